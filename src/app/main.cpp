@@ -1,0 +1,18 @@
+// The program block: creates the application and its main window, then runs
+// the message loop.
+#include "app/MainWindow.h"
+#include "app/ProgramOptions.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Q11"));
+    const QString root = DataRootFromArguments(QApplication::arguments(), QApplication::applicationDirPath());
+    QDir().mkpath(root);
+    MainWindow window(root);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,32 @@
+#include "app/MainWindow.h"
+#include "app/ProgramOptions.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(MainWindowSmoke, OpensOffscreenAndQuits)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    MainWindow window(root.path());
+    window.show();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.objectName(), QStringLiteral("FrmMDI"));
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+TEST(ProgramOptions, DataRootFromArguments)
+{
+    struct Case { QStringList args; QString expected; };
+    const Case cases[] = {
+        {{"q11"}, "/exe"},
+        {{"q11", "--data-root", "/demo"}, "/demo"},
+        {{"q11", "--data-root=/demo2"}, "/demo2"},
+        {{"q11", "--data-root"}, "/exe"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DataRootFromArguments(c.args, "/exe"), c.expected) << c.args.join(' ').toStdString();
+}
