@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 bool TryTextToFloat(const QString& text, double& value, QChar decimalSeparator)
 {
@@ -77,4 +78,45 @@ double ParseImporte(const QString& text, double defaultValue)
     t.remove(Regional::ThousandSeparator);
     double value = 0;
     return TryTextToFloat(t, value) ? value : defaultValue;
+}
+
+QString FloatToGeneralText(double value, QChar decimalSeparator)
+{
+    if (value == 0 || !std::isfinite(value))
+        return value == 0 || std::isnan(value) ? QStringLiteral("0")
+                                               : QString(value < 0 ? "-INF" : "INF");
+    // Fifteen significant digits as d.dddddddddddddde±x, then trimmed.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const std::string sci(buffer, result.ptr);
+    const auto ePos = sci.find('e');
+    const bool negative = sci[0] == '-';
+    std::string digits;
+    for (char c : sci.substr(0, ePos))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    const int exponent = std::stoi(sci.substr(ePos + 1));
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    QString text = negative ? QStringLiteral("-") : QString();
+    if (exponent < -4 || exponent >= 15) {
+        text += QChar(digits[0]);
+        if (digits.size() > 1)
+            text += decimalSeparator + QString::fromLatin1(digits.substr(1));
+        text += QLatin1Char('E') + QString::number(exponent);
+        return text;
+    }
+    if (exponent < 0) {
+        text += QLatin1Char('0') + decimalSeparator + QString(-exponent - 1, u'0') + QString::fromLatin1(digits);
+        return text;
+    }
+    const size_t intDigits = size_t(exponent) + 1;
+    if (digits.size() <= intDigits) {
+        text += QString::fromLatin1(digits) + QString(int(intDigits - digits.size()), u'0');
+    } else {
+        text += QString::fromLatin1(digits.substr(0, intDigits)) + decimalSeparator
+              + QString::fromLatin1(digits.substr(intDigits));
+    }
+    return text;
 }

@@ -21,3 +21,9 @@ double StrToFloatAny(const QString& text, double defaultValue);
 // Amount reader: drops "%", "€", spaces and "." (thousands marks), then reads
 // with the decimal comma; the default when that fails. "1.234,56 €" is 1234.56.
 double ParseImporte(const QString& text, double defaultValue);
+
+// The general number format: the shortest form with up to 15 significant
+// digits and the given decimal separator, no thousands marks; plain notation
+// for magnitudes from 0.0001 up to below 1E15, exponent notation outside
+// ("1E-5", "1,5E15"); 0 is "0".
+QString FloatToGeneralText(double value, QChar decimalSeparator = Regional::DecimalSeparator);

@@ -25,3 +25,17 @@ TEST(NumberRead, StrToFloatAnyAndParseImporte)
         EXPECT_DOUBLE_EQ(ParseImporte(QString::fromUtf8(c.text), d), c.importe) << c.text;
     }
 }
+
+TEST(NumberText, GeneralFormat)
+{
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {0, "0"}, {12.5, "12,5"}, {1.0 / 3, "0,333333333333333"}, {2.5, "2,5"}, {-7, "-7"},
+        {0.0001, "0,0001"}, {0.00001, "1E-5"}, {1e15, "1E15"}, {1.5e15, "1,5E15"},
+        {999999999999999.0, "999999999999999"}, {123456789, "123456789"}, {0.1 + 0.2, "0,3"},
+        {-0.000123, "-0,000123"}, {45000.75, "45000,75"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FloatToGeneralText(c.value).toStdString(), c.text) << c.value;
+    EXPECT_EQ(FloatToGeneralText(12.5, u'.'), QStringLiteral("12.5"));
+}
