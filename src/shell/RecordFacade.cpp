@@ -1,0 +1,349 @@
+#include "shell/RecordFacade.h"
+
+#include "core/Errors.h"
+#include "core/NumberText.h"
+#include "core/RecordText.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "shell/AccessLog.h"
+#include "shell/CurrentPatient.h"
+#include "shell/RecordListQuery.h"
+#include "shell/UnitData_Q11.h"
+#include "shell/UnitGlobal_SES.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+
+constexpr qint64 IdsPerKind = 1000000;
+constexpr qint64 FirstPatientId = 12000001;
+constexpr qint64 LastPatientId = 12999999;
+constexpr qint64 FirstPatientRecordId = 13000001;
+constexpr qint64 LastPatientRecordId = 13999999;
+// The kinds a patient owns, deleted with it.
+constexpr int PatientOwnedKinds[] = {13, 15, 16, 18, 19, 22, 24};
+const QString DatosFolder = QStringLiteral("Datos\\");
+const QString StampItem = QStringLiteral("FechaRecUTC");
+
+constexpr double UnixEpochSerial = 25569.0;
+constexpr double MsecsPerDay = 86400000.0;
+
+TDateTime serialOf(const QDateTime& dt)
+{
+    // The date and time as shown in the value's own time spec.
+    const QDateTime asUtc(dt.date(), dt.time(), Qt::UTC);
+    return UnixEpochSerial + double(asUtc.toMSecsSinceEpoch()) / MsecsPerDay;
+}
+
+qint64 idFromText(const QString& text)
+{
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw AppError(u'\'' + text + QStringLiteral("' is not a valid integer value"));
+    return id;
+}
+
+bool isEmptyId(const QString& id)
+{
+    return id.isEmpty() || id == QStringLiteral("0");
+}
+
+bool isPatientId(qint64 id)
+{
+    return id >= FirstPatientId && id <= LastPatientId;
+}
+
+QString idText(qint64 id)
+{
+    return QString::number(id);
+}
+
+std::vector<ListRow> readRows(db::Database& database, const ListQuery& q)
+{
+    std::vector<ListRow> rows;
+    QString sql;
+    QVariantList params;
+    switch (q.cursor) {
+    case ListCursor::ByRefId:
+        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Ref = ? AND Id BETWEEN ? AND ? ORDER BY Ref, Id");
+        params = {q.ref, q.idFrom, q.idTo};
+        break;
+    case ListCursor::ByCita:
+        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Cita BETWEEN ? AND ? AND Id BETWEEN ? AND ? "
+                             "ORDER BY Cita, Id");
+        params = {q.citaFrom, q.citaTo, q.idFrom, q.idTo};
+        break;
+    case ListCursor::ById:
+        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? ORDER BY Id");
+        params = {q.idFrom, q.idTo};
+        break;
+    }
+    db::Query query(database, sql, params);
+    while (query.next()) {
+        ListRow row{query.integer(0), query.text(1)};
+        if (RowPasses(q, row))
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+RecordFacade::RecordFacade(TData_Q11& data, AccessLog& accessLog, ModuleHooks& hooks, const QString& programFolder)
+    : m_data(data)
+    , m_log(accessLog)
+    , m_hooks(hooks)
+    , m_programFolder(programFolder)
+    , m_tra([](const QString& text) { return text; })
+    , m_nowLocal([] { return serialOf(QDateTime::currentDateTime()); })
+    , m_nowUtc([] { return serialOf(QDateTime::currentDateTimeUtc()); })
+    , m_patient(std::make_unique<CurrentPatient>(*this))
+{
+}
+
+RecordFacade::~RecordFacade() = default;
+
+void RecordFacade::setClock(std::function<TDateTime()> nowLocal, std::function<TDateTime()> nowUtc)
+{
+    m_nowLocal = std::move(nowLocal);
+    m_nowUtc = std::move(nowUtc);
+}
+
+// ---- Records -------------------------------------------------------------
+
+QString RecordFacade::GetReg(qint64 id)
+{
+    if (id == 0)
+        return {};
+    QMutexLocker lock(&m_data.storeLock());
+    return m_data.SDSGetReg(idText(id));
+}
+
+QString RecordFacade::GetReg(const QString& id)
+{
+    bool ok = false;
+    const qint64 n = id.trimmed().toLongLong(&ok);
+    return GetReg(ok ? n : 0);
+}
+
+bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSinRec)
+{
+    if (isEmptyId(vId))
+        return false;
+    const qint64 id = idFromText(vId);
+    {
+        QMutexLocker lock(&m_data.storeLock());
+        m_log.ensureOpen(m_data.Db(), m_nowLocal());
+        db::Database::Transaction tx(m_data.Db());
+        postLocked(vId, vCampos, vSinRec);
+        tx.commit();
+    }
+    afterWrite(id);
+    return true;
+}
+
+bool RecordFacade::postLocked(const QString& vId, QString campos, bool vSinRec)
+{
+    const qint64 id = idFromText(vId);
+    if (!vSinRec)
+        SetRegFloat(campos, StampItem, IsLocalOnlyId(vId) ? 0.0 : m_nowUtc());
+    const bool exists = !m_data.Db()
+                             .scalar(QStringLiteral("SELECT 1 FROM Main WHERE Id = ?"), {id})
+                             .isNull();
+    logLocked(exists ? QStringLiteral("Edit") : QStringLiteral("Append"), campos);
+    m_data.PostMain(id, campos);
+    return true;
+}
+
+bool RecordFacade::DeleteReg(const QString& id, bool SinRec)
+{
+    if (isEmptyId(id))
+        return false;
+    const qint64 n = idFromText(id);
+    {
+        QMutexLocker lock(&m_data.storeLock());
+        m_log.ensureOpen(m_data.Db(), m_nowLocal());
+        db::Database::Transaction tx(m_data.Db());
+        const QString current = m_data.SDSGetReg(idText(n));
+        if (current.isEmpty()
+            && m_data.Db().scalar(QStringLiteral("SELECT 1 FROM Main WHERE Id = ?"), {n}).isNull())
+            throw AppError(QStringLiteral("E7254ufm: ID not found. ") + id);
+        if (!SinRec) {
+            QString stamped = current;
+            SetRegFloat(stamped, StampItem, m_nowUtc());
+            postLocked(idText(n), stamped, false);
+            logLocked(QStringLiteral("Delete"), m_data.SDSGetReg(idText(n)));
+        }
+        m_data.DeleteMain(n);
+        tx.commit();
+    }
+    afterWrite(n);
+    return true;
+}
+
+QString RecordFacade::GetList(qint64 Desde, qint64 Hasta, const QString& Con, const QString& Orden, const QString& Sin,
+                              const QString& CampoRango, const QString& RangoDesde, const QString& RangoHasta,
+                              int nPagina, const QString& RegIni, const QString& RegFin)
+{
+    const ListQuery q = BuildListQuery(Desde, Hasta, Con, Orden, Sin, CampoRango, RangoDesde, RangoHasta, nPagina,
+                                       RegIni, RegFin);
+    std::vector<ListRow> rows;
+    {
+        QMutexLocker lock(&m_data.storeLock());
+        rows = readRows(m_data.Db(), q);
+    }
+    return OrderedIds(std::move(rows), Orden);
+}
+
+QString RecordFacade::GetNextId(const QString& millon)
+{
+    const qint64 kind = idFromText(millon);
+    QMutexLocker lock(&m_data.storeLock());
+    return idText(m_data.NextID(kind));
+}
+
+bool RecordFacade::IsPlainDataFileName(const QString& name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:]|^\\.\\.?$|\\.\\."));
+    return !name.trimmed().isEmpty() && !unsafe.match(name).hasMatch()
+           && std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 32; });
+}
+
+bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
+{
+    if (id.endsWith(QStringLiteral("000000")) || id.startsWith(QStringLiteral("14")))
+        throw AppError(QStringLiteral("E7974: Invalid Delete Id: ") + id);
+    const qint64 n = idFromText(id);
+    QStringList filesToDelete;
+    {
+        QMutexLocker lock(&m_data.storeLock());
+        m_log.ensureOpen(m_data.Db(), m_nowLocal());
+        db::Database::Transaction tx(m_data.Db());
+        deleteRelatedLocked(n, id, filesToDelete);
+        tx.commit();
+    }
+    // Files go only once their records are gone for good.
+    if (DataFolderFilesHook* files = m_hooks.dataFolderFiles) {
+        for (const QString& path : filesToDelete) {
+            if (files->fileExists(path, false))
+                files->deleteFile(path);
+        }
+    }
+    afterWrite(n);
+    return true;
+}
+
+void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QStringList& filesToDelete)
+{
+    const QString canonical = idText(id);
+    if (isPatientId(id)) {
+        for (int kind : PatientOwnedKinds) {
+            const ListQuery q = BuildListQuery(qint64(kind) * IdsPerKind + 1, 0,
+                                               QStringLiteral("<124>Ref:") + canonical + QStringLiteral("<124>"),
+                                               QStringLiteral("Fecha"), {}, {}, {}, {}, -1, {}, {});
+            const QString ids = OrderedIds(readRows(m_data.Db(), q), QStringLiteral("Fecha"));
+            for (int i = 1; i <= PipeCount(ids); ++i) {
+                const qint64 child = PipeItem(ids, i).toLongLong();
+                deleteRelatedLocked(child, idText(child), filesToDelete);
+            }
+        }
+        // The patient's own files: the id is always its eight digits here.
+        if (DataFolderFilesHook* files = m_hooks.dataFolderFiles) {
+            const QString names = files->hacerDir(DatosFolder + canonical + QStringLiteral("_*.*"), false);
+            for (int i = 1; i <= PipeCount(names); ++i) {
+                const QString name = PipeItem(names, i);
+                if (IsPlainDataFileName(name))
+                    filesToDelete << DatosFolder + name;
+            }
+        }
+    }
+    if (isPatientId(id) || (id >= FirstPatientRecordId && id <= LastPatientRecordId)) {
+        const QString file = GetRegStr(m_data.SDSGetReg(canonical), QStringLiteral("File"));
+        if (IsPlainDataFileName(file))
+            filesToDelete << DatosFolder + file;
+    }
+    if (m_data.Db().scalar(QStringLiteral("SELECT 1 FROM Main WHERE Id = ?"), {id}).isNull())
+        throw AppError(QStringLiteral("E7254ufm: ID not found. ") + idTextGiven);
+    QString stamped = m_data.SDSGetReg(canonical);
+    SetRegFloat(stamped, StampItem, m_nowUtc());
+    postLocked(canonical, stamped, false);
+    logLocked(QStringLiteral("Delete"), m_data.SDSGetReg(canonical));
+    m_data.DeleteMain(id);
+}
+
+// ---- Access log and activity --------------------------------------------
+
+QString RecordFacade::currentUser() const
+{
+    return m_session ? m_session->NombreUsuario : AccessLog::NoSessionUser;
+}
+
+void RecordFacade::logLocked(const QString& accion, const QString& texto)
+{
+    m_log.append(m_data.Db(), m_nowLocal(), currentUser(), accion, texto);
+}
+
+void RecordFacade::LogAccess(const QString& Accion, const QString& Texto)
+{
+    QMutexLocker lock(&m_data.storeLock());
+    m_log.ensureOpen(m_data.Db(), m_nowLocal());
+    logLocked(Accion, Texto);
+}
+
+void RecordFacade::Registra_Actividad_Usuario_TRV(tTipoActividad Tipo)
+{
+    if (!m_session)
+        return;
+    QString reg;
+    SetRegDate(reg, QStringLiteral("Fecha"), m_nowLocal());
+    SetRegStr(reg, QStringLiteral("Ref"), QString::number(m_session->IdUsuario));
+    SetRegStr(reg, QStringLiteral("Name"), m_session->NombreUsuario);
+    SetRegStr(reg, QStringLiteral("Acción"), QString::number(int(Tipo)));
+    SetRegStr(reg, QStringLiteral("Session"), m_session->SesionActividad());
+    PostReg(GetNextId(QStringLiteral("28000000")), reg);
+}
+
+// ---- Effects on windows ---------------------------------------------------
+
+void RecordFacade::runOnUiThread(std::function<void()> effect)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        effect();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(effect), Qt::QueuedConnection);
+}
+
+void RecordFacade::afterWrite(qint64 id)
+{
+    ModuleHooks& hooks = m_hooks;
+    runOnUiThread([&hooks, id] {
+        if (hooks.cloudStatus)
+            hooks.cloudStatus->rearmAfterWrite();
+        if (isPatientId(id) && hooks.patientList)
+            hooks.patientList->closeDataset();
+    });
+}
+
+// ---- Attached files -------------------------------------------------------
+
+QString RecordFacade::GetPathAdjuntos()
+{
+    return DatosFolder;
+}
+
+QString RecordFacade::GetPathAdjuntosWID(const QString& id) const
+{
+    return DatosFolder + (id.isEmpty() ? idText(IdPacienteActual()) : id) + u'_';
+}
+
+QString RecordFacade::GetFileNameTXE(const QString& id)
+{
+    return DatosFolder + id + QStringLiteral("_NOTAS.TXE");
+}
