@@ -11,11 +11,14 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <cmath>
 
 namespace {
 
@@ -102,7 +105,7 @@ RecordFacade::RecordFacade(TData_Q11& data, AccessLog& accessLog, ModuleHooks& h
     , m_tra([](const QString& text) { return text; })
     , m_nowLocal([] { return serialOf(QDateTime::currentDateTime()); })
     , m_nowUtc([] { return serialOf(QDateTime::currentDateTimeUtc()); })
-    , m_patient(std::make_unique<CurrentPatient>(*this))
+    , m_patient(std::make_unique<CurrentPatient>([this](const QString& kind) { return GetNextId(kind); }))
 {
 }
 
@@ -322,12 +325,15 @@ void RecordFacade::runOnUiThread(std::function<void()> effect)
 
 void RecordFacade::afterWrite(qint64 id)
 {
-    ModuleHooks& hooks = m_hooks;
-    runOnUiThread([&hooks, id] {
-        if (hooks.cloudStatus)
-            hooks.cloudStatus->rearmAfterWrite();
-        if (isPatientId(id) && hooks.patientList)
-            hooks.patientList->closeDataset();
+    CloudStatusHook* cloud = m_hooks.cloudStatus;
+    PatientListHook* patientList = idText(id).startsWith(QStringLiteral("12")) ? m_hooks.patientList : nullptr;
+    if (!cloud && !patientList)
+        return;
+    runOnUiThread([cloud, patientList] {
+        if (cloud)
+            cloud->rearmAfterWrite();
+        if (patientList)
+            patientList->closeDataset();
     });
 }
 
@@ -346,4 +352,115 @@ QString RecordFacade::GetPathAdjuntosWID(const QString& id) const
 QString RecordFacade::GetFileNameTXE(const QString& id)
 {
     return DatosFolder + id + QStringLiteral("_NOTAS.TXE");
+}
+
+// ---- Current patient ------------------------------------------------------
+
+DataSet& RecordFacade::Registros()
+{
+    return m_patient->Registros();
+}
+
+qint64 RecordFacade::IdPacienteActual() const
+{
+    return m_patient->Tag;
+}
+
+QString RecordFacade::GetNombrePaciente(const QString& id)
+{
+    const QString reg = GetReg(id);
+    return (GetRegStr(reg, QStringLiteral("Nombre")) + u' ' + GetRegStr(reg, QStringLiteral("Apellidos"))).trimmed();
+}
+
+bool RecordFacade::CargarPacienteID(const QString& Id, bool AndShow)
+{
+    if (m_hooks.filePage)
+        m_hooks.filePage->hideChangesPanel();
+    m_patient->empty();
+    const QString reg = GetReg(Id);
+    if (reg.isEmpty()) {
+        QApplication::beep();
+        return false;
+    }
+    const qint64 id = Id.trimmed().toLongLong();
+    NombrePaciente = (GetRegStr(reg, QStringLiteral("Nombre")).trimmed() + u' '
+                      + GetRegStr(reg, QStringLiteral("Apellidos")))
+                         .trimmed();
+    m_patient->Tag = id;
+    const QString ids = idText(id) + u'|'
+                        + GetList(FirstPatientRecordId, LastPatientRecordId,
+                                  QStringLiteral("<124>Ref:") + idText(id) + QStringLiteral("<124>"),
+                                  QStringLiteral("Fecha"), {});
+    for (int i = 1; i <= PipeCount(ids); ++i) {
+        const qint64 lineId = PipeItem(ids, i).toLongLong();
+        const QString campos = GetReg(lineId);
+        if (!campos.isEmpty())
+            m_patient->addLoaded(lineId, campos, m_tra);
+    }
+    if (m_hooks.filePage)
+        m_hooks.filePage->closeDataTable();
+    if (AndShow && m_hooks.filePage)
+        m_hooks.filePage->showPatient(pageRequest());
+    return true;
+}
+
+PatientPageShow RecordFacade::pageRequest()
+{
+    PatientPageShow request;
+    request.patientId = idText(m_patient->Tag);
+    // The end of the newest record's day (the first row is the patient's own).
+    DataSet& registros = m_patient->Registros();
+    TDateTime day = m_nowLocal();
+    if (registros.recordCount() >= 2) {
+        registros.first();
+        registros.next();
+        day = registros.fieldByName(u"Fecha").asDateTime();
+        registros.first();
+    }
+    request.selectedDay = std::floor(day) + 0.99999;
+    request.restricted = m_session && m_session->TienePrivilegios(QStringLiteral("S"));
+    if (m_hooks.chartStyles) {
+        const QStringList styles = m_hooks.chartStyles->styleNames();
+        if (!styles.isEmpty()) {
+            request.chartStyleName = styles.first();
+            request.chartStyleContent = m_hooks.chartStyles->styleContent(styles.first());
+        }
+    }
+    return request;
+}
+
+void RecordFacade::CerrarPaciente()
+{
+    if (m_hooks.filePage) {
+        m_hooks.filePage->hideChangesPanel();
+        m_hooks.filePage->closeDataTable();
+    }
+    m_patient->close();
+    NombrePaciente.clear();
+}
+
+double RecordFacade::BuscaValor(const QString& NombreCampo, const QString& NombreTabla, TDateTime DesdeFecha,
+                                TDateTime HastaFecha)
+{
+    return takeFound(m_patient->buscaValor(NombreCampo, NombreTabla, DesdeFecha, HastaFecha), true).toDouble();
+}
+
+QString RecordFacade::BuscaValorStr(const QString& NombreCampo, const QString& NombreTabla)
+{
+    return takeFound(m_patient->buscaValorStr(NombreCampo, NombreTabla), false).toString();
+}
+
+double RecordFacade::BuscaValorEnSerial(const QString& NombreCampo, TDateTime DesdeFecha, TDateTime HastaFecha)
+{
+    return takeFound(m_patient->buscaValorEnSerial(NombreCampo, DesdeFecha, HastaFecha), true).toDouble();
+}
+
+QVariant RecordFacade::takeFound(const CurrentPatient::Found& found, bool asNumber)
+{
+    BuscaValorRegistroCompleto.clear();
+    if (!found.found)
+        return asNumber ? QVariant(0.0) : QVariant(QString());
+    BuscaValorRegistroCompleto = found.campos;
+    BuscaValorRegistroId = found.lineId;
+    return asNumber ? QVariant(CurrentPatient::ValueAsNumber(found.value)) : QVariant(found.value);
 }

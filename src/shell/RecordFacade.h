@@ -15,16 +15,16 @@
 // searches over it belong to the user-interface thread.
 
 #include "core/DateTimeTypes.h"
+#include "shell/CurrentPatient.h"
 #include "shell/ModuleHooks.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 
 class AccessLog;
-class CurrentPatient;
-class DataSet;
 class TData_Q11;
 class TSES;
 
@@ -89,6 +89,8 @@ private:
     void logLocked(const QString& accion, const QString& texto);
     QString currentUser() const;
     void afterWrite(qint64 id);
+    PatientPageShow pageRequest();
+    QVariant takeFound(const CurrentPatient::Found& found, bool asNumber);
     void runOnUiThread(std::function<void()> effect);
 
     TData_Q11& m_data;
