@@ -4,6 +4,7 @@
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "shell/AccessLog.h"
 #include "shell/CurrentPatient.h"
@@ -139,15 +140,24 @@ bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSin
     if (isEmptyId(vId))
         return false;
     const qint64 id = idFromText(vId);
-    {
-        QMutexLocker lock(&m_data.storeLock());
-        m_log.ensureOpen(m_data.Db(), m_nowLocal());
-        db::Database::Transaction tx(m_data.Db());
-        postLocked(vId, vCampos, vSinRec);
-        tx.commit();
-    }
+    inWriteTransaction(vId, [&] { postLocked(vId, vCampos, vSinRec); });
     afterWrite(id);
     return true;
+}
+
+void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write)
+{
+    QMutexLocker lock(&m_data.storeLock());
+    m_log.ensureOpen(m_data.Db(), m_nowLocal());
+    try {
+        db::Database::Transaction tx(m_data.Db());
+        write();
+        tx.commit();
+    } catch (const db::DbError& e) {
+        throw AppError(QStringLiteral("E7301ufm: No se pudo grabar el registro ") + id
+                       + QStringLiteral(" con su línea del registro de accesos ") + m_log.filePath() + u'|'
+                       + e.message());
+    }
 }
 
 bool RecordFacade::postLocked(const QString& vId, QString campos, bool vSinRec)
@@ -168,10 +178,7 @@ bool RecordFacade::DeleteReg(const QString& id, bool SinRec)
     if (isEmptyId(id))
         return false;
     const qint64 n = idFromText(id);
-    {
-        QMutexLocker lock(&m_data.storeLock());
-        m_log.ensureOpen(m_data.Db(), m_nowLocal());
-        db::Database::Transaction tx(m_data.Db());
+    inWriteTransaction(id, [&] {
         const QString current = m_data.SDSGetReg(idText(n));
         if (current.isEmpty()
             && m_data.Db().scalar(QStringLiteral("SELECT 1 FROM Main WHERE Id = ?"), {n}).isNull())
@@ -183,8 +190,7 @@ bool RecordFacade::DeleteReg(const QString& id, bool SinRec)
             logLocked(QStringLiteral("Delete"), m_data.SDSGetReg(idText(n)));
         }
         m_data.DeleteMain(n);
-        tx.commit();
-    }
+    });
     afterWrite(n);
     return true;
 }
@@ -223,13 +229,7 @@ bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
         throw AppError(QStringLiteral("E7974: Invalid Delete Id: ") + id);
     const qint64 n = idFromText(id);
     QStringList filesToDelete;
-    {
-        QMutexLocker lock(&m_data.storeLock());
-        m_log.ensureOpen(m_data.Db(), m_nowLocal());
-        db::Database::Transaction tx(m_data.Db());
-        deleteRelatedLocked(n, id, filesToDelete);
-        tx.commit();
-    }
+    inWriteTransaction(id, [&] { deleteRelatedLocked(n, id, filesToDelete); });
     // Files go only once their records are gone for good.
     if (DataFolderFilesHook* files = m_hooks.dataFolderFiles) {
         for (const QString& path : filesToDelete) {

@@ -84,6 +84,8 @@ public:
     QString GetNombrePaciente(const QString& id);
 
 private:
+    // Runs a write under the store lock in one transaction with its log rows.
+    void inWriteTransaction(const QString& id, const std::function<void()>& write);
     bool postLocked(const QString& vId, QString campos, bool vSinRec);
     void deleteRelatedLocked(qint64 id, const QString& idText, QStringList& filesToDelete);
     void logLocked(const QString& accion, const QString& texto);
