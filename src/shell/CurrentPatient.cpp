@@ -2,37 +2,15 @@
 
 #include "core/NumberText.h"
 #include "core/RecordText.h"
+#include "shell/RecordKinds.h"
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
 // 1 January 1900: the date of a record without one.
 constexpr TDateTime UndatedRecord = 2.0;
 const QString PatientTabla = QStringLiteral("Paciente");
-
-const std::pair<const char*, const char*> TablaCaptions[] = {
-    {"Paciente", "Ficha Paciente"},
-    {"Riesgo", "Riesgo"},
-    {"PesoIdeal", "Control de Peso"},
-    {"Perimetros", "Perímetros"},
-    {"PlanEjercicios", "Plan de Ejercicios"},
-    {"Pliegues", "Pliegues"},
-    {"BioImpedancia", "Composición Corporal"},
-    {"Valores", "Valores de Control"},
-    {"Fichero", "Fichero Adjunto"},
-    {"Percentiles", "Percentiles Pediátricos"},
-    {"PlanDieta4", "Plan de Objetivos"},
-    {"PlanDeObjetivos", "Plan de Objetivos"},
-    {"Antropometria", "Antropometría"},
-    {"Dynamic", "Velmora Dynamic"},
-    {"Dietas", "Dieta (Orvane 6)"},
-    {"PlanDieta", "Plan de Dieta"},
-    {"PlanDieta2", "Plan de Dieta (7.0)"},
-    {"Calorimetria", "Calorimetría"},
-    {"Calorimetría", "Calorimetría"},
-};
 
 // The names read instead when a body-composition item is missing.
 QString aliasValue(const QString& campos, const QString& nombreCampo)
@@ -67,15 +45,6 @@ bool datePasses(TDateTime fecha, TDateTime desde, TDateTime hasta)
 }
 
 } // namespace
-
-QString TablaCaption(const QString& tabla)
-{
-    for (const auto& [name, caption] : TablaCaptions) {
-        if (tabla == QString::fromUtf8(name))
-            return QString::fromUtf8(caption);
-    }
-    return {};
-}
 
 CurrentPatient::CurrentPatient(std::function<QString(const QString&)> nextId)
     : m_nextId(std::move(nextId))
@@ -122,7 +91,7 @@ bool CurrentPatient::addLoaded(qint64 lineId, QString campos, const std::functio
     QString texto = tabla;
     if (tabla == QStringLiteral("Fichero")) {
         texto = GetRegStr(campos, QStringLiteral("Nombre"));
-    } else if (const QString caption = TablaCaption(tabla); !caption.isEmpty()) {
+    } else if (const QString caption = RecordKinds::CaptionOfTabla(tabla); !caption.isEmpty()) {
         texto = translate(caption);
     }
     TDateTime fecha = UndatedRecord;

@@ -11,9 +11,6 @@
 
 #include <functional>
 
-// The caption of a record's sub-kind (`Tabla`), empty when it has none.
-QString TablaCaption(const QString& tabla);
-
 class CurrentPatient
 {
 public:

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "shell/AccessLog.h"
 #include "shell/CurrentPatient.h"
+#include "shell/RecordKinds.h"
 #include "shell/RecordListQuery.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -23,15 +23,12 @@
 
 namespace {
 
-constexpr qint64 IdsPerKind = 1000000;
-constexpr qint64 FirstPatientId = 12000001;
-constexpr qint64 LastPatientId = 12999999;
-constexpr qint64 FirstPatientRecordId = 13000001;
-constexpr qint64 LastPatientRecordId = 13999999;
+using namespace RecordKinds;
+
 // The kinds a patient owns, deleted with it.
-constexpr int PatientOwnedKinds[] = {13, 15, 16, 18, 19, 22, 24};
+constexpr int PatientOwnedKinds[] = {Acciones, ApuntesContables, SaldosContables, ValoresAnaliticas,
+                                     Citas, Caracteristicas, CaracteristicasFitness};
 const QString DatosFolder = QStringLiteral("Datos\\");
-const QString StampItem = QStringLiteral("FechaRecUTC");
 
 constexpr double UnixEpochSerial = 25569.0;
 constexpr double MsecsPerDay = 86400000.0;
@@ -55,11 +52,6 @@ qint64 idFromText(const QString& text)
 bool isEmptyId(const QString& id)
 {
     return id.isEmpty() || id == QStringLiteral("0");
-}
-
-bool isPatientId(qint64 id)
-{
-    return id >= FirstPatientId && id <= LastPatientId;
 }
 
 QString idText(qint64 id)
@@ -105,17 +97,21 @@ RecordFacade::RecordFacade(TData_Q11& data, AccessLog& accessLog, ModuleHooks& h
     , m_programFolder(programFolder)
     , m_tra([](const QString& text) { return text; })
     , m_nowLocal([] { return serialOf(QDateTime::currentDateTime()); })
-    , m_nowUtc([] { return serialOf(QDateTime::currentDateTimeUtc()); })
     , m_patient(std::make_unique<CurrentPatient>([this](const QString& kind) { return GetNextId(kind); }))
 {
+    // The store calls this inside the write's own transaction, so the record
+    // and its log row commit together or not at all.
+    m_data.SetAccessLogHook([this](const QString& accion, qint64, const QString& campos) { logLocked(accion, campos); });
 }
 
-RecordFacade::~RecordFacade() = default;
+RecordFacade::~RecordFacade()
+{
+    m_data.SetAccessLogHook({});
+}
 
-void RecordFacade::setClock(std::function<TDateTime()> nowLocal, std::function<TDateTime()> nowUtc)
+void RecordFacade::setClock(std::function<TDateTime()> nowLocal)
 {
     m_nowLocal = std::move(nowLocal);
-    m_nowUtc = std::move(nowUtc);
 }
 
 // ---- Records -------------------------------------------------------------
@@ -124,8 +120,7 @@ QString RecordFacade::GetReg(qint64 id)
 {
     if (id == 0)
         return {};
-    QMutexLocker lock(&m_data.storeLock());
-    return m_data.SDSGetReg(idText(id));
+    return m_data.GetRecord(id);
 }
 
 QString RecordFacade::GetReg(const QString& id)
@@ -140,14 +135,16 @@ bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSin
     if (isEmptyId(vId))
         return false;
     const qint64 id = idFromText(vId);
-    inWriteTransaction(vId, [&] { postLocked(vId, vCampos, vSinRec); });
+    inWriteTransaction(vId, [&] {
+        m_data.PostRecord(id, vCampos, vSinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now);
+    });
     afterWrite(id);
     return true;
 }
 
 void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write)
 {
-    QMutexLocker lock(&m_data.storeLock());
+    auto lock = m_data.LockStore();
     m_log.ensureOpen(m_data.Db(), m_nowLocal());
     try {
         db::Database::Transaction tx(m_data.Db());
@@ -160,39 +157,20 @@ void RecordFacade::inWriteTransaction(const QString& id, const std::function<voi
     }
 }
 
-bool RecordFacade::postLocked(const QString& vId, QString campos, bool vSinRec)
-{
-    const qint64 id = idFromText(vId);
-    if (!vSinRec)
-        SetRegFloat(campos, StampItem, IsLocalOnlyId(vId) ? 0.0 : m_nowUtc());
-    const bool exists = !m_data.Db()
-                             .scalar(QStringLiteral("SELECT 1 FROM Main WHERE Id = ?"), {id})
-                             .isNull();
-    logLocked(exists ? QStringLiteral("Edit") : QStringLiteral("Append"), campos);
-    m_data.PostMain(id, campos);
-    return true;
-}
-
 bool RecordFacade::DeleteReg(const QString& id, bool SinRec)
 {
     if (isEmptyId(id))
         return false;
     const qint64 n = idFromText(id);
-    inWriteTransaction(id, [&] {
-        const QString current = m_data.SDSGetReg(idText(n));
-        if (current.isEmpty()
-            && m_data.Db().scalar(QStringLiteral("SELECT 1 FROM Main WHERE Id = ?"), {n}).isNull())
-            throw AppError(QStringLiteral("E7254ufm: ID not found. ") + id);
-        if (!SinRec) {
-            QString stamped = current;
-            SetRegFloat(stamped, StampItem, m_nowUtc());
-            postLocked(idText(n), stamped, false);
-            logLocked(QStringLiteral("Delete"), m_data.SDSGetReg(idText(n)));
-        }
-        m_data.DeleteMain(n);
-    });
+    inWriteTransaction(id, [&] { deleteLocked(n, id, SinRec); });
     afterWrite(n);
     return true;
+}
+
+void RecordFacade::deleteLocked(qint64 id, const QString& idGiven, bool sinRec)
+{
+    if (!m_data.DeleteRecord(id, sinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now))
+        throw AppError(QStringLiteral("E7254ufm: ID not found. ") + idGiven);
 }
 
 QString RecordFacade::GetList(qint64 Desde, qint64 Hasta, const QString& Con, const QString& Orden, const QString& Sin,
@@ -203,7 +181,7 @@ QString RecordFacade::GetList(qint64 Desde, qint64 Hasta, const QString& Con, co
                                        RegIni, RegFin);
     std::vector<ListRow> rows;
     {
-        QMutexLocker lock(&m_data.storeLock());
+        auto lock = m_data.LockStore();
         rows = readRows(m_data.Db(), q);
     }
     return OrderedIds(std::move(rows), Orden);
@@ -211,9 +189,7 @@ QString RecordFacade::GetList(qint64 Desde, qint64 Hasta, const QString& Con, co
 
 QString RecordFacade::GetNextId(const QString& millon)
 {
-    const qint64 kind = idFromText(millon);
-    QMutexLocker lock(&m_data.storeLock());
-    return idText(m_data.NextID(kind));
+    return idText(m_data.NextID(idFromText(millon)));
 }
 
 bool RecordFacade::IsPlainDataFileName(const QString& name)
@@ -244,9 +220,9 @@ bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
 void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QStringList& filesToDelete)
 {
     const QString canonical = idText(id);
-    if (isPatientId(id)) {
+    if (IsPatientId(id)) {
         for (int kind : PatientOwnedKinds) {
-            const ListQuery q = BuildListQuery(qint64(kind) * IdsPerKind + 1, 0,
+            const ListQuery q = BuildListQuery(FirstIdOfKind(kind), 0,
                                                QStringLiteral("<124>Ref:") + canonical + QStringLiteral("<124>"),
                                                QStringLiteral("Fecha"), {}, {}, {}, {}, -1, {}, {});
             const QString ids = OrderedIds(readRows(m_data.Db(), q), QStringLiteral("Fecha"));
@@ -265,18 +241,12 @@ void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QS
             }
         }
     }
-    if (isPatientId(id) || (id >= FirstPatientRecordId && id <= LastPatientRecordId)) {
-        const QString file = GetRegStr(m_data.SDSGetReg(canonical), QStringLiteral("File"));
+    if (IsPatientId(id) || KindOfId(id) == Acciones) {
+        const QString file = GetRegStr(m_data.GetRecord(id), QStringLiteral("File"));
         if (IsPlainDataFileName(file))
             filesToDelete << DatosFolder + file;
     }
-    if (m_data.Db().scalar(QStringLiteral("SELECT 1 FROM Main WHERE Id = ?"), {id}).isNull())
-        throw AppError(QStringLiteral("E7254ufm: ID not found. ") + idTextGiven);
-    QString stamped = m_data.SDSGetReg(canonical);
-    SetRegFloat(stamped, StampItem, m_nowUtc());
-    postLocked(canonical, stamped, false);
-    logLocked(QStringLiteral("Delete"), m_data.SDSGetReg(canonical));
-    m_data.DeleteMain(id);
+    deleteLocked(id, idTextGiven, false);
 }
 
 // ---- Access log and activity --------------------------------------------
@@ -293,7 +263,7 @@ void RecordFacade::logLocked(const QString& accion, const QString& texto)
 
 void RecordFacade::LogAccess(const QString& Accion, const QString& Texto)
 {
-    QMutexLocker lock(&m_data.storeLock());
+    auto lock = m_data.LockStore();
     m_log.ensureOpen(m_data.Db(), m_nowLocal());
     logLocked(Accion, Texto);
 }
@@ -388,7 +358,7 @@ bool RecordFacade::CargarPacienteID(const QString& Id, bool AndShow)
                          .trimmed();
     m_patient->Tag = id;
     const QString ids = idText(id) + u'|'
-                        + GetList(FirstPatientRecordId, LastPatientRecordId,
+                        + GetList(FirstIdOfKind(Acciones), LastIdOfKind(Acciones),
                                   QStringLiteral("<124>Ref:") + idText(id) + QStringLiteral("<124>"),
                                   QStringLiteral("Fecha"), {});
     for (int i = 1; i <= PipeCount(ids); ++i) {

@@ -43,8 +43,8 @@ public:
     void setSession(TSES* session) { m_session = session; }
     // Translation of the record titles; unchanged text until one is set.
     void setTranslator(std::function<QString(const QString&)> tra) { m_tra = std::move(tra); }
-    // The clock: local time and UTC as date-time serials (tests fix them).
-    void setClock(std::function<TDateTime()> nowLocal, std::function<TDateTime()> nowUtc);
+    // The local clock of the log rows and activity records (tests fix it).
+    void setClock(std::function<TDateTime()> nowLocal);
 
     // Records
     QString GetReg(qint64 id);
@@ -86,7 +86,7 @@ public:
 private:
     // Runs a write under the store lock in one transaction with its log rows.
     void inWriteTransaction(const QString& id, const std::function<void()>& write);
-    bool postLocked(const QString& vId, QString campos, bool vSinRec);
+    void deleteLocked(qint64 id, const QString& idGiven, bool sinRec);
     void deleteRelatedLocked(qint64 id, const QString& idText, QStringList& filesToDelete);
     void logLocked(const QString& accion, const QString& texto);
     QString currentUser() const;
@@ -102,6 +102,5 @@ private:
     TSES* m_session = nullptr;
     std::function<QString(const QString&)> m_tra;
     std::function<TDateTime()> m_nowLocal;
-    std::function<TDateTime()> m_nowUtc;
     std::unique_ptr<CurrentPatient> m_patient;
 };

@@ -10,6 +10,7 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,9 +42,14 @@ struct RecordingFilePage : PatientFilePageHook
     void showPatient(const PatientPageShow& request) override { shown << request; }
 };
 
-// Fixed clock: local 15/12/2026 19:30, UTC one hour earlier.
+// Fixed local clock of the log rows: 15/12/2026 19:30.
 constexpr TDateTime FixedLocal = 46371.8125;
-constexpr TDateTime FixedUtc = 46371.7708333;
+
+// The current UTC time as a date-time serial, to bound the store's stamps.
+inline TDateTime utcNow()
+{
+    return 25569.0 + double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0;
+}
 
 class FacadeFixture : public ::testing::Test
 {
@@ -52,8 +58,8 @@ protected:
     {
         ASSERT_TRUE(root.isValid());
         QDir(root.path()).mkpath(QStringLiteral("Datos"));
-        data = std::make_unique<TData_Q11>(root.path());
-        data->OpenDatabaseTRV();
+        data = std::make_unique<TData_Q11>();
+        data->OpenDatabaseTRV(root.path());
         log = std::make_unique<AccessLog>(AccessLog::FileNameFor(root.path(), QStringLiteral("1234")));
         files = std::make_unique<LocalDataFolderFiles>(root.path());
         hooks.cloudStatus = &cloud;
@@ -61,7 +67,7 @@ protected:
         hooks.filePage = &filePage;
         hooks.dataFolderFiles = files.get();
         facade = std::make_unique<RecordFacade>(*data, *log, hooks, root.path());
-        facade->setClock([] { return FixedLocal; }, [] { return FixedUtc; });
+        facade->setClock([] { return FixedLocal; });
     }
 
     db::Database& db() { return data->Db(); }

@@ -12,10 +12,13 @@ using FacadeRecords = FacadeFixture;
 
 TEST_F(FacadeRecords, PostStampsUtcAndGetReadsItBack)
 {
+    const TDateTime before = utcNow();
     ASSERT_TRUE(facade->PostReg(QStringLiteral("13000010"), QStringLiteral("|Tabla:PesoIdeal|Ref:12000001|Peso:70,5|")));
     const QString reg = facade->GetReg(13000010);
     EXPECT_EQ(GetRegStr(reg, QStringLiteral("Peso")), QStringLiteral("70,5"));
-    EXPECT_NEAR(GetRegFloat(reg, QStringLiteral("FechaRecUTC")), FixedUtc, 1e-6);
+    const TDateTime stamp = GetRegFloat(reg, QStringLiteral("FechaRecUTC"));
+    EXPECT_GE(stamp, before - 1e-6);
+    EXPECT_LE(stamp, utcNow() + 1e-6);
     EXPECT_EQ(facade->GetReg(QStringLiteral("13000010")), reg);
     EXPECT_EQ(cloud.rearmed, 1);
     EXPECT_EQ(patientList.closed, 0);
@@ -28,7 +31,7 @@ TEST_F(FacadeRecords, LocalOnlyIdsKeepAZeroStamp)
         EXPECT_EQ(GetRegStr(facade->GetReg(QString::fromLatin1(id)), QStringLiteral("FechaRecUTC")), QStringLiteral("0")) << id;
     }
     ASSERT_TRUE(facade->PostReg(QStringLiteral("14000003"), QStringLiteral("|Exclusiones:|")));
-    EXPECT_NEAR(GetRegFloat(facade->GetReg(14000003), QStringLiteral("FechaRecUTC")), FixedUtc, 1e-6);
+    EXPECT_NEAR(GetRegFloat(facade->GetReg(14000003), QStringLiteral("FechaRecUTC")), utcNow(), 1.0 / 24 / 60);
 }
 
 TEST_F(FacadeRecords, SinRecKeepsTheStampTheRecordCarries)
@@ -103,16 +106,35 @@ TEST_F(FacadeRecords, FailedWriteLeavesNeitherRecordNorLogRow)
     EXPECT_EQ(cloud.rearmed, 1);
 }
 
+TEST_F(FacadeRecords, LockedLogRefusesTheWriteWithAClearErrorAndKeepsNothing)
+{
+    ASSERT_TRUE(facade->PostReg(QStringLiteral("13000001"), QStringLiteral("|Tabla:X|")));
+    db().exec(QStringLiteral("PRAGMA busy_timeout = 100"));
+    db::Database other;
+    other.open(log->filePath(), {.busyTimeoutMs = 0});
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    try {
+        facade->PostReg(QStringLiteral("13000002"), QStringLiteral("|Tabla:X|"));
+        ADD_FAILURE() << "written with the log locked";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("E7301ufm: No se pudo grabar el registro 13000002")))
+            << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(log->filePath())) << e.message().toStdString();
+    }
+    other.exec(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(facade->GetReg(13000002).isEmpty());
+    EXPECT_EQ(logActions(), (QStringList{QStringLiteral("StartProgram"), QStringLiteral("Append")}));
+}
+
 TEST_F(FacadeRecords, DeleteStampsLogsAndCopiesToBorrados)
 {
     ASSERT_TRUE(facade->PostReg(QStringLiteral("12000001"), QStringLiteral("|Nombre:Ana|FechaRecUTC:1|"), true));
-    const TDateTime deletionUtc = FixedUtc + 1;
-    facade->setClock([] { return FixedLocal; }, [deletionUtc] { return deletionUtc; });
+    const TDateTime before = utcNow();
     ASSERT_TRUE(facade->DeleteReg(QStringLiteral("12000001")));
     EXPECT_TRUE(facade->GetReg(12000001).isEmpty());
     const QString copy = borrado(12000001);
     EXPECT_EQ(GetRegStr(copy, QStringLiteral("BorradoREC")), QStringLiteral("SI"));
-    EXPECT_NEAR(GetRegFloat(copy, QStringLiteral("FechaRecUTC")), deletionUtc, 1e-6);
+    EXPECT_GE(GetRegFloat(copy, QStringLiteral("FechaRecUTC")), before - 1e-6);
     EXPECT_EQ(logActions(), (QStringList{QStringLiteral("StartProgram"), QStringLiteral("Append"),
                                          QStringLiteral("Edit"), QStringLiteral("Delete")}));
     EXPECT_EQ(patientList.closed, 2);
@@ -164,7 +186,12 @@ TEST_F(FacadeRecords, ActivityRecordsOfOneRunShareTheirSession)
     EXPECT_DOUBLE_EQ(GetRegFloat(first, QStringLiteral("Fecha")), FixedLocal);
     EXPECT_EQ(GetRegStr(first, QStringLiteral("Session")), session.SesionActividad());
     EXPECT_EQ(GetRegStr(second, QStringLiteral("Session")), session.SesionActividad());
-    EXPECT_TRUE(first.startsWith(QStringLiteral("|Session:")));
+    // Items in the order written, each new one in front.
+    const auto at = [&first](const char* item) { return first.indexOf(QString::fromUtf8(item)); };
+    EXPECT_LT(at("|Session:"), at("|Acción:"));
+    EXPECT_LT(at("|Acción:"), at("|Name:"));
+    EXPECT_LT(at("|Name:"), at("|Ref:"));
+    EXPECT_LT(at("|Ref:"), at("|Fecha:"));
 }
 
 } // namespace
