@@ -1,5 +1,6 @@
 #include "shell/LocalDataFolderFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,4 +47,17 @@ bool LocalDataFolderFiles::deleteFile(const QString& path)
 {
     QFile::remove(absolutePath(path));
     return true;
+}
+
+TDateTime LocalDataFolderFiles::fileDate(const QString& path)
+{
+    const QFileInfo file(absolutePath(path));
+    if (!file.isFile())
+        return 0;
+    // The local date and time as shown, as a date-time serial.
+    const QDateTime modified = file.lastModified();
+    constexpr double UnixEpochSerial = 25569.0;
+    constexpr double MsecsPerDay = 86400000.0;
+    const QDateTime asShown(modified.date(), modified.time(), Qt::UTC);
+    return UnixEpochSerial + double(asShown.toMSecsSinceEpoch()) / MsecsPerDay;
 }

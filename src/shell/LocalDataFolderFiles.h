@@ -13,6 +13,7 @@ public:
     QString hacerDir(const QString& pathMask, bool excluir0Bytes) override;
     bool fileExists(const QString& path, bool excluir0Bytes) override;
     bool deleteFile(const QString& path) override;
+    TDateTime fileDate(const QString& path) override;
 
     // The absolute path of a path given absolute or relative to the program
     // folder, with "\" read as the folder separator.

@@ -77,6 +77,8 @@ public:
     virtual bool fileExists(const QString& path, bool excluir0Bytes) = 0;
     // Deletes the file; true whether or not it existed.
     virtual bool deleteFile(const QString& path) = 0;
+    // The file's last-write date as a local date-time serial; 0 when missing.
+    virtual TDateTime fileDate(const QString& path) = 0;
 };
 
 // The registered implementations; null until their module registers them.

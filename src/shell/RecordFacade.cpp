@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -433,4 +436,106 @@ QVariant RecordFacade::takeFound(const CurrentPatient::Found& found, bool asNumb
     BuscaValorRegistroCompleto = found.campos;
     BuscaValorRegistroId = found.lineId;
     return asNumber ? QVariant(CurrentPatient::ValueAsNumber(found.value)) : QVariant(found.value);
+}
+
+QString RecordFacade::relativeToProgramFolder(const QString& path) const
+{
+    const QString folder = QDir::cleanPath(m_programFolder);
+    if (path.compare(folder, Qt::CaseInsensitive) == 0)
+        return {};
+    for (const QString& prefix : {folder + u'/', QDir::toNativeSeparators(folder) + u'\\'}) {
+        if (path.startsWith(prefix, Qt::CaseInsensitive))
+            return path.mid(prefix.size());
+    }
+    return path;
+}
+
+void RecordFacade::BorrarFichero_CeroBytes(const QString& fp)
+{
+    QString relative = relativeToProgramFolder(fp);
+    relative.replace(u'\\', u'/');
+    const QString path = QDir(m_programFolder).filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("E7302ufm: No se puede vaciar el fichero ") + QDir::toNativeSeparators(path)
+                       + u'|' + file.errorString());
+}
+
+void RecordFacade::AgregarRegistroDeAdjunto(const QString& fn, TDateTime EnFecha)
+{
+    const qint64 patient = m_patient->Tag;
+    if (patient == 0)
+        return;
+    const QString name = QFileInfo(QString(fn).replace(u'\\', u'/')).fileName();
+    DataSet& registros = m_patient->Registros();
+    DataSet cursor;
+    cursor.cloneCursor(registros);
+    for (cursor.first(); !cursor.eof(); cursor.next()) {
+        if (cursor.fieldByName(u"Tabla").asString() == QStringLiteral("Fichero")
+            && cursor.fieldByName(u"Campos").asString().contains(name))
+            return;
+    }
+    if (EnFecha == 0 && m_hooks.dataFolderFiles)
+        EnFecha = m_hooks.dataFolderFiles->fileDate(fn);
+    const QString shownName = name.mid(name.indexOf(u'_') + 1);
+    QString reg;
+    SetRegStr(reg, QStringLiteral("Tabla"), QStringLiteral("Fichero"));
+    SetRegStr(reg, QStringLiteral("Ref"), idText(patient));
+    SetRegStr(reg, QStringLiteral("File"), name);
+    SetRegDate(reg, QStringLiteral("Fecha"), EnFecha);
+    SetRegStr(reg, QStringLiteral("Nombre"), shownName);
+    SetRegStr(reg, QStringLiteral("Texto"), shownName);
+    if (PostReg(GetNextId(QStringLiteral("13")), reg))
+        CargarPacienteID(idText(patient), true);
+}
+
+void RecordFacade::RegistrarFicheroParaSincro(const QString& fp)
+{
+    const QString path = relativeToProgramFolder(fp);
+    if (path.isEmpty())
+        return;
+    const QString item = QStringLiteral("|File:") + path + u'|';
+    auto lock = m_data.LockStore();
+    QString found;
+    {
+        db::Query q(m_data.Db(), QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? ORDER BY Id"),
+                    {FirstIdOfKind(FicherosEnLineas), LastIdOfKind(FicherosEnLineas)});
+        while (q.next()) {
+            if (q.text(1).contains(item, Qt::CaseInsensitive)) {
+                found = QString::number(q.integer(0));
+                break;
+            }
+        }
+    }
+    if (!found.isEmpty()) {
+        PostReg(found, GetReg(found));
+        return;
+    }
+    QString reg;
+    SetRegStr(reg, QStringLiteral("File"), path);
+    PostReg(GetNextId(QString::number(FicherosEnLineas)), reg);
+}
+
+QString RecordFacade::GetNombreConsulta(int i)
+{
+    if (i == 0)
+        return m_tra(QStringLiteral("Sin Asignar"));
+    const QString name = GetRegStr(GetReg(IdCabeceraConsultas + i), QStringLiteral("Nombre"));
+    return name.isEmpty() ? m_tra(QStringLiteral("Consulta")) + u' ' + QString::number(i) : name;
+}
+
+QString RecordFacade::GetNombreEstado(int i) const
+{
+    static const QString fixed[] = {QStringLiteral("Activo"), QStringLiteral("En Espera"), QStringLiteral("Inactivo"),
+                                    QStringLiteral("Alerta")};
+    if (i >= 0 && i < 4)
+        return fixed[i];
+    return m_tra(QStringLiteral("Estado")) + u' ' + QString::number(i);
+}
+
+bool RecordFacade::ComprobarRGPDdelPacienteActual_TRV() const
+{
+    // The consent date (`FechaRGPD`) is not acted on: the report goes on.
+    return false;
 }

@@ -68,6 +68,18 @@ public:
     // True for a plain file name inside the data folder: no folder
     // separators, no drive, no "..".
     static bool IsPlainDataFileName(const QString& name);
+    // Writes an empty file of 0 bytes (creating or emptying it); a path not
+    // under the program folder is taken relative to it.
+    void BorrarFichero_CeroBytes(const QString& fp);
+    // Adds a record of the attached file to the current patient, once.
+    void AgregarRegistroDeAdjunto(const QString& fn, TDateTime EnFecha);
+    // Registers a file under the program folder for synchronisation: one
+    // kind-26 record per file, stamped again on every registration.
+    void RegistrarFicheroParaSincro(const QString& fp);
+
+    // Names
+    QString GetNombreConsulta(int i);
+    QString GetNombreEstado(int i) const;
 
     // Current patient
     DataSet& Registros();
@@ -82,6 +94,8 @@ public:
     QString BuscaValorStr(const QString& NombreCampo, const QString& NombreTabla);
     double BuscaValorEnSerial(const QString& NombreCampo, TDateTime DesdeFecha, TDateTime HastaFecha);
     QString GetNombrePaciente(const QString& id);
+    // Whether the loaded patient's consent stops a report: it never does.
+    bool ComprobarRGPDdelPacienteActual_TRV() const;
 
 private:
     // Runs a write under the store lock in one transaction with its log rows.
@@ -94,6 +108,7 @@ private:
     PatientPageShow pageRequest();
     QVariant takeFound(const CurrentPatient::Found& found, bool asNumber);
     void runOnUiThread(std::function<void()> effect);
+    QString relativeToProgramFolder(const QString& path) const;
 
     TData_Q11& m_data;
     AccessLog& m_log;

@@ -1,5 +1,8 @@
 #include "shell/UnitGlobal_SES.h"
 
+#include "shell/RecordKinds.h"
+
+#include <QDateTime>
 #include <QRandomGenerator>
 
 TSES* SES = nullptr;
@@ -15,6 +18,8 @@ const QString MasterKeyPrivileges = QStringLiteral("AGEPD");
 TSES::TSES(const TSESInstalacion& instalacion)
     : m_instalacion(instalacion)
 {
+    // New record ids are drawn from a generator seeded once per run here.
+    RecordKinds::SeedIdGenerator(std::uint32_t(QDateTime::currentMSecsSinceEpoch()));
     m_instalacion.NumConsultas = qBound(MinConsultas, m_instalacion.NumConsultas, MaxConsultas);
 }
 

@@ -25,7 +25,8 @@ struct TSESInstalacion
 class TSES
 {
 public:
-    // The creation event: empties the user and takes the installation settings.
+    // The creation event: seeds the generator of new record ids, empties the
+    // user and takes the installation settings.
     explicit TSES(const TSESInstalacion& instalacion = {});
 
     // The user fields, set by the login.
