@@ -278,6 +278,31 @@ const QList<AddedIndex>& indexesAddedOnOpening()
     return all;
 }
 
+db::TableDef tableDef(const Table& table)
+{
+    db::TableDef def;
+    def.name = table.name;
+    for (const Field& f : table.fields) {
+        db::ColumnDef c;
+        c.name = f.name;
+        c.size = f.size;
+        c.required = f.required;
+        switch (f.type) {
+        case FieldType::Integer: c.type = db::FieldType::Integer; break;
+        case FieldType::SmallInt: c.type = db::FieldType::SmallInt; break;
+        case FieldType::Float: c.type = db::FieldType::Float; break;
+        case FieldType::Text: c.type = db::FieldType::Text; break;
+        case FieldType::Memo: c.type = db::FieldType::Memo; break;
+        case FieldType::Boolean: c.type = db::FieldType::Boolean; break;
+        case FieldType::DateTime: c.type = db::FieldType::DateTime; break;
+        }
+        def.columns << c;
+    }
+    for (const Index& i : table.indexes)
+        def.indexes << db::IndexDef{i.name, i.fields.join(u';'), i.primary, i.unique, i.caseInsensitive};
+    return def;
+}
+
 QString fieldNameToText(const QString& column)
 {
     QString s = column;

@@ -3,6 +3,8 @@
 // widths, indexes and table tags. Both file kinds hold the same tables; only a
 // bank holds `Borrados`.
 
+#include "platform/db/Schema.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,9 @@ const Table* tableByLetter(QChar letter);
 // Indexes that opening a file adds when missing (besides IndFechaRecUtc).
 struct AddedIndex { QString table; QString name; QStringList fields; };
 const QList<AddedIndex>& indexesAddedOnOpening();
+
+// The definition of a table for the database layer.
+db::TableDef tableDef(const Table& table);
 
 // Row text field names: ":" inside a column name is written "#".
 QString fieldNameToText(const QString& column);
