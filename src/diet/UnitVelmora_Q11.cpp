@@ -5,6 +5,7 @@
 #include "diet/RowText.h"
 #include "diet/UnitGlobal_ABS.h"
 
+#include "core/DateText.h"
 #include "core/Errors.h"
 #include "platform/db/Query.h"
 
@@ -24,10 +25,6 @@ namespace {
 const QString EsFitness = QStringLiteral("EsFitness");
 const QString EsPrivado = QStringLiteral("EsPrivado");
 constexpr int LineasKeyWidth = 19;
-
-// Serial day of 30 December 1899 counted from 1 January 1970.
-constexpr double UnixEpochAsTDateTime = 25569.0;
-constexpr double MsPerDay = 86400000.0;
 
 struct NutRequerido
 {
@@ -197,7 +194,7 @@ TVM_Q11::~TVM_Q11()
 
 TDateTime TVM_Q11::now() const
 {
-    return UnixEpochAsTDateTime + double(QDateTime::currentMSecsSinceEpoch()) / MsPerDay;
+    return NowUtc();
 }
 
 // ---------------------------------------------------------------- opening
