@@ -1,11 +1,18 @@
 #include "core/UnitModDic.h"
 
+#include "core/ChoiceDialogHook.h"
+#include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/PaintedButton.h"
+#include "core/Scramblers.h"
+#include "core/TextChecksums.h"
+#include "core/TextRoutines.h"
+#include "platform/text/AnsiCodec.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVariant>
@@ -13,9 +20,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
+const QString CRLF = QStringLiteral("\r\n");
 const QChar MarkFound = u'\u00B9';   // "¹"
 const QChar MarkMissing = u'\u00B0'; // "°"
 
@@ -206,6 +215,8 @@ void TModDic::SetCarpeta(const QString& folder)
 QString TModDic::ListaIdiomas(const QString& Modulos)
 {
     Q_UNUSED(Modulos);
+    if (OptionOn(QStringLiteral("NoTra")))
+        return QString();
     const QStringList files =
         QDir(Carpeta()).entryList({QStringLiteral("*") + FileExtension()}, QDir::Files, QDir::Name);
     QString list;
@@ -215,18 +226,181 @@ QString TModDic::ListaIdiomas(const QString& Modulos)
     return list;
 }
 
+namespace {
+
+struct DatePlaceholder
+{
+    QString form;        // the placeholder as chosen for its group, lower case
+    QString replacement; // what it stands for in this date
+};
+
+// The first form of a group that the pattern holds (without regard to case).
+QString ChooseForm(const QString& pattern, std::initializer_list<const char*> forms)
+{
+    for (const char* form : forms)
+        if (pattern.contains(QLatin1String(form), Qt::CaseInsensitive))
+            return QLatin1String(form);
+    return QString();
+}
+
+} // namespace
+
 QString TModDic::TraFecha(const QString& f, TDateTime dt)
 {
-    Q_UNUSED(dt);
-    return f;
+    int year = 0, month = 0, day = 0;
+    DecodeDate(dt, year, month, day);
+    const int weekday = DayOfTheWeek(dt);  // 1 Monday .. 7 Sunday
+    const int sundayFirst = weekday % 7 + 1;
+    const QString d = QString::number(weekday);
+    const QString m = QString::number(month);
+
+    auto named = [&](const QString& form) -> QString {
+        if (form == QLatin1String("dddd"))
+            return Tra(QStringLiteral("DiaSem") + d, CapitalizeWords(LongDayName(sundayFirst)), true);
+        if (form == QLatin1String("ddd"))
+            return Tra(QStringLiteral("DiaSemCorto") + d, CapitalizeWords(ShortDayName(sundayFirst)), true);
+        if (form == QLatin1String("mmmm"))
+            return Tra(QStringLiteral("StrMesLargo") + m, CapitalizeWords(LongMonthName(month)), true);
+        if (form == QLatin1String("mmm"))
+            return Tra(QStringLiteral("StrMesCorto") + m, CapitalizeWords(ShortMonthName(month)), true);
+        return FormatDateTime(form, dt);
+    };
+
+    std::vector<DatePlaceholder> chosen;
+    for (const QString& form : {ChooseForm(f, {"yyyy", "yy"}), ChooseForm(f, {"ddddd", "dddd", "ddd", "dd", "d"}),
+                                ChooseForm(f, {"mmmm", "mmm", "mm", "m"}), ChooseForm(f, {"hh", "h"}),
+                                ChooseForm(f, {"nn", "n"})})
+        if (!form.isEmpty())
+            chosen.push_back({form, named(form)});
+
+    // One pass over the pattern: names put in by one group are never read
+    // again by another (a month name holding "n" under a pattern with minutes).
+    QString result;
+    for (int i = 0; i < f.size();) {
+        const auto hit = std::find_if(chosen.cbegin(), chosen.cend(), [&](const DatePlaceholder& p) {
+            return QStringView(f).mid(i).startsWith(p.form, Qt::CaseInsensitive);
+        });
+        if (hit == chosen.cend()) {
+            result += f.at(i++);
+        } else {
+            result += hit->replacement;
+            i += int(hit->form.size());
+        }
+    }
+    return result;
+}
+
+QByteArray TModDic::BuildFile(const QStringList& entries)
+{
+    QString body;
+    for (const QString& entry : entries)
+        body += ScrambleDicText(entry, QString(), 0) + CRLF;
+    const QString checksum = ScrambleDicText(ChecksumText6(body), QString(), 0);
+    return UnicodeToAnsi(body + QStringLiteral("CHECKSUM=") + checksum + CRLF);
+}
+
+QString TModDic::FilePath(const QString& idioma) const
+{
+    return QDir(Carpeta()).filePath(idioma + FileExtension());
 }
 
 bool TModDic::LoadFile(const QString& s)
 {
-    throw AppError(QStringLiteral("LoadFile of %1 is not available yet").arg(s));
+    const QString path = FilePath(s);
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("E376umd: Traslation file not found.|") + path);
+    QStringList lines = AnsiToUnicode(file.readAll()).split(CRLF);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+
+    // The checksum line, found by its name without regard to case, is taken out.
+    const auto checksumLine = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.contains(u'=') &&
+               line.section(u'=', 0, 0).compare(QLatin1String("CHECKSUM"), Qt::CaseInsensitive) == 0;
+    });
+    const bool hasChecksum = checksumLine != lines.end();
+    QString storedChecksum;
+    if (hasChecksum) {
+        storedChecksum = ScrambleDicText(checksumLine->mid(checksumLine->indexOf(u'=') + 1), QString(), 1);
+        lines.erase(checksumLine);
+    }
+
+    QString body;
+    for (const QString& line : lines)
+        body += line + CRLF;
+    if (!hasChecksum || ChecksumText6(body) != storedChecksum)
+        throw AppError(QStringLiteral("Dictionary File Corrupted. \"%1\"").arg(s + FileExtension()));
+
+    QStringList decoded;
+    decoded.reserve(lines.size());
+    for (const QString& line : lines)
+        decoded.append(ScrambleDicText(line, QString(), 1));
+    SetEntries(decoded, s);
+    return true;
 }
 
-void TModDic::Execute() {}
+QStringList TModDic::IdiomasEnCarpeta() const
+{
+    const QStringList files =
+        QDir(Carpeta()).entryList({QStringLiteral("*") + FileExtension()}, QDir::Files, QDir::Name);
+    QStringList idiomas;
+    for (const QString& file : files)
+        idiomas.append(file.section(u'.', 0, 0));
+    return idiomas;
+}
+
+QString TModDic::ElegirIdioma(const QStringList& idiomas, const QString& candidato)
+{
+    if (idiomas.contains(candidato))
+        return candidato;
+    if (idiomas.size() == 1)
+        return idiomas.first();
+    QString buttons;
+    for (const QString& idioma : idiomas)
+        buttons += idioma + QStringLiteral("=Traslate/Traducir >> ") + idioma + u'|';
+    const int chosen = CallMessageDlgChoice(QStringLiteral("Traslate - Traducir"),
+                                            QStringLiteral("Select language - Elige el idioma"), buttons, 1, true);
+    return chosen >= 1 && chosen <= idiomas.size() ? idiomas.at(chosen - 1) : QString();
+}
+
+void TModDic::Execute()
+{
+    if (OptionOn(QStringLiteral("NoTra")))
+        return;
+    const QStringList idiomas = IdiomasEnCarpeta();
+    if (idiomas.isEmpty()) {
+        Idioma = QStringLiteral("PorDefecto");
+        return;
+    }
+    QString candidato = ReadLastIdioma();
+    if (OptionOn(QStringLiteral("Idioma")))
+        candidato.clear();
+    if (OptionOn(QStringLiteral("CheckDic")))
+        candidato = QStringLiteral("Castellano");
+
+    const QString idioma = ElegirIdioma(idiomas, candidato);
+    if (idioma.isEmpty())
+        return;
+    LoadFile(idioma);
+    WriteLastIdioma(idioma);
+}
+
+bool TModDic::OptionOn(const QString& name)
+{
+    Q_UNUSED(name);
+    return false;
+}
+
+QString TModDic::ReadLastIdioma() const
+{
+    return QStringLiteral("Castellano");
+}
+
+void TModDic::WriteLastIdioma(const QString& idioma)
+{
+    Q_UNUSED(idioma);
+}
 
 TModDic& ModDic()
 {

@@ -64,6 +64,15 @@ public:
     // without "=" are dropped) and sets the language name.
     void SetEntries(const QStringList& lines, const QString& idioma);
 
+    // The bytes of a dictionary file holding the given "key=text" entries
+    // (line breaks in texts written "<13><10>"): each line scrambled, the
+    // checksum line last.
+    static QByteArray BuildFile(const QStringList& entries);
+    // Full name of the dictionary file of a language.
+    QString FilePath(const QString& idioma) const;
+    // The languages of the dictionary files in the folder, in name order.
+    QStringList IdiomasEnCarpeta() const;
+
     // Folder of the dictionary files: the program's folder unless set.
     QString Carpeta() const;
     void SetCarpeta(const QString& folder);
@@ -74,6 +83,12 @@ public:
 
 private:
     int indexOfKey(const QString& key) const;
+    // The candidate when found, the only language when there is one, else
+    // the user's choice (empty when cancelled).
+    static QString ElegirIdioma(const QStringList& idiomas, const QString& candidato);
+    static bool OptionOn(const QString& name);
+    QString ReadLastIdioma() const;
+    void WriteLastIdioma(const QString& idioma);
 
     QString m_carpeta;
 };
