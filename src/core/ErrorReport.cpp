@@ -2,11 +2,11 @@
 
 #include "core/ChoiceDialogHook.h"
 #include "core/Errors.h"
+#include "core/Files.h"
+#include "core/LogFile.h"
 #include "core/TextRoutines.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -52,10 +52,6 @@ QStringList MessageLines(const QString& message)
     return lines;
 }
 
-void WriteLogEntry(const QString& entry)
-{
-    Q_UNUSED(entry);
-}
 
 } // namespace
 
@@ -118,8 +114,7 @@ QString ErrorLogFileName()
 {
     if (!LogFileOverride().isEmpty())
         return LogFileOverride();
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    return QDir(exe.absolutePath()).filePath(exe.completeBaseName() + QStringLiteral(".ErrorLog.Txt"));
+    return AppFileWithExtension(QStringLiteral(".ErrorLog.Txt"));
 }
 
 void SetErrorLogFileName(const QString& fileName)
@@ -142,9 +137,9 @@ void ShowExceptionReport(const QString& message, const QString& Info)
     const bool fatal = ErrorFatal;
     TExceptionReport report;
     try {
-        report = BuildExceptionReport(message, Info, fatal, QCoreApplication::applicationName(),
-                                      QCoreApplication::applicationVersion(), Contact());
-        WriteLogEntry(report.LogEntry);
+        report = BuildExceptionReport(message, Info, fatal, QCoreApplication::applicationName(), FileVersionStr(),
+                                      Contact());
+        AppendToLog(report.LogEntry, ErrorLogFileName());
     } catch (...) {
         // The report never raises; a failing log is ignored.
     }

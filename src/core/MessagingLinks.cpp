@@ -1,7 +1,8 @@
 #include "core/MessagingLinks.h"
 
+#include "core/CommandLine.h"
 #include "core/Errors.h"
-#include "platform/os/DesktopShell.h"
+#include "core/Files.h"
 
 #include <QSet>
 
@@ -40,11 +41,6 @@ bool ValidTable(const QString& table)
     return upper == TableSize / 2 && lower == TableSize / 2;
 }
 
-bool DebugOptionOn()
-{
-    return false;
-}
-
 } // namespace
 
 QString WhatsAppLink(const QString& Phone, const QString& Text)
@@ -55,11 +51,11 @@ QString WhatsAppLink(const QString& Phone, const QString& Text)
 void OpenWhatsAppLink(const QString& Phone, const QString& Text)
 {
     const QString link = WhatsAppLink(Phone, Text);
-    if (DebugOptionOn() && ShowTextHook()) {
+    if (IsDebugOption() && ShowTextHook()) {
         ShowTextHook()(QStringLiteral("WhatsApp"), link);
         return;
     }
-    os::OpenWithDefaultProgram(link);
+    OpenDocument(link);
 }
 
 void SetShowTextHook(std::function<void(const QString&, const QString&)> show)

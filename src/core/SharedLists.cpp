@@ -1,10 +1,9 @@
 #include "core/SharedLists.h"
 
+#include "core/Files.h"
 #include "core/NumberText.h"
 #include "core/TextRoutines.h"
 
-#include <QDir>
-#include <QStandardPaths>
 
 const QStringList& DiasDeLaSemana()
 {
@@ -84,9 +83,5 @@ QString PipeNormalize(const QString& List)
 
 QString OldVersionDataFolder()
 {
-    // The system's common application-data folder: here the last, system-wide
-    // entry of the shared data locations.
-    const QStringList shared = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-    const QString base = shared.isEmpty() ? QDir::homePath() : shared.last();
-    return QDir(base).filePath(QStringLiteral("Velmora/Orvane/8")) + u'/';
+    return IncludeSlash(SpecialFolderPath(SpecialFolder::CommonAppData)) + QStringLiteral("Velmora/Orvane/8/");
 }

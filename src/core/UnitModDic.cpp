@@ -1,16 +1,18 @@
 #include "core/UnitModDic.h"
 
 #include "core/ChoiceDialogHook.h"
+#include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/PaintedButton.h"
 #include "core/Scramblers.h"
 #include "core/TextChecksums.h"
 #include "core/TextRoutines.h"
+#include "platform/ini/IniFile.h"
 #include "platform/text/AnsiCodec.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -204,7 +206,7 @@ void TModDic::TraControl(QWidget* c, const QString& key, const QString& sDef)
 
 QString TModDic::Carpeta() const
 {
-    return m_carpeta.isEmpty() ? QCoreApplication::applicationDirPath() : m_carpeta;
+    return m_carpeta.isEmpty() ? ExeFolder() : m_carpeta;
 }
 
 void TModDic::SetCarpeta(const QString& folder)
@@ -212,15 +214,18 @@ void TModDic::SetCarpeta(const QString& folder)
     m_carpeta = folder;
 }
 
+QStringList TModDic::DictionaryFiles() const
+{
+    return QDir(Carpeta()).entryList({QStringLiteral("*") + FileExtension()}, QDir::Files, QDir::Name);
+}
+
 QString TModDic::ListaIdiomas(const QString& Modulos)
 {
     Q_UNUSED(Modulos);
-    if (OptionOn(QStringLiteral("NoTra")))
+    if (MyCommandLine().FindCmd(QStringLiteral("NoTra")))
         return QString();
-    const QStringList files =
-        QDir(Carpeta()).entryList({QStringLiteral("*") + FileExtension()}, QDir::Files, QDir::Name);
     QString list;
-    for (const QString& f : files)
+    for (const QString& f : DictionaryFiles())
         list += f + u'|';
     list.remove(QStringLiteral("Help.txe|"));
     return list;
@@ -307,10 +312,10 @@ QString TModDic::FilePath(const QString& idioma) const
 bool TModDic::LoadFile(const QString& s)
 {
     const QString path = FilePath(s);
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!QFile::exists(path) || !ReadFileBytes(path, bytes))
         throw AppError(QStringLiteral("E376umd: Traslation file not found.|") + path);
-    QStringList lines = AnsiToUnicode(file.readAll()).split(CRLF);
+    QStringList lines = AnsiToUnicode(bytes).split(CRLF);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
 
@@ -342,10 +347,8 @@ bool TModDic::LoadFile(const QString& s)
 
 QStringList TModDic::IdiomasEnCarpeta() const
 {
-    const QStringList files =
-        QDir(Carpeta()).entryList({QStringLiteral("*") + FileExtension()}, QDir::Files, QDir::Name);
     QStringList idiomas;
-    for (const QString& file : files)
+    for (const QString& file : DictionaryFiles())
         idiomas.append(file.section(u'.', 0, 0));
     return idiomas;
 }
@@ -366,7 +369,7 @@ QString TModDic::ElegirIdioma(const QStringList& idiomas, const QString& candida
 
 void TModDic::Execute()
 {
-    if (OptionOn(QStringLiteral("NoTra")))
+    if (MyCommandLine().FindCmd(QStringLiteral("NoTra")))
         return;
     const QStringList idiomas = IdiomasEnCarpeta();
     if (idiomas.isEmpty()) {
@@ -374,9 +377,9 @@ void TModDic::Execute()
         return;
     }
     QString candidato = ReadLastIdioma();
-    if (OptionOn(QStringLiteral("Idioma")))
+    if (FindCmdLineSwitch(QStringLiteral("Idioma")))
         candidato.clear();
-    if (OptionOn(QStringLiteral("CheckDic")))
+    if (FindCmdLineSwitch(QStringLiteral("CheckDic")))
         candidato = QStringLiteral("Castellano");
 
     const QString idioma = ElegirIdioma(idiomas, candidato);
@@ -386,20 +389,17 @@ void TModDic::Execute()
     WriteLastIdioma(idioma);
 }
 
-bool TModDic::OptionOn(const QString& name)
-{
-    Q_UNUSED(name);
-    return false;
-}
-
 QString TModDic::ReadLastIdioma() const
 {
-    return QStringLiteral("Castellano");
+    const QString castellano = QStringLiteral("Castellano");
+    return Link2MainFormIni ? Link2MainFormIni->ReadString(QStringLiteral("Last"), QStringLiteral("Idioma"), castellano)
+                            : castellano;
 }
 
 void TModDic::WriteLastIdioma(const QString& idioma)
 {
-    Q_UNUSED(idioma);
+    if (Link2MainFormIni)
+        Link2MainFormIni->WriteString(QStringLiteral("Last"), QStringLiteral("Idioma"), idioma);
 }
 
 TModDic& ModDic()

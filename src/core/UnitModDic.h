@@ -13,7 +13,9 @@
 #include <functional>
 
 class QWidget;
-class TIniFile;
+namespace ini {
+class IniFile;
+}
 
 class TModDic : public QObject
 {
@@ -32,7 +34,7 @@ public:
     // "PorDefecto" when the folder holds no dictionary file at all.
     QString Idioma;
     // The application INI file (not owned), set by the shell before Execute.
-    TIniFile* Link2MainFormIni = nullptr;
+    ini::IniFile* Link2MainFormIni = nullptr;
     // Check mode for translators: found texts come back with "¹" in front,
     // missing ones with "°".
     bool Modo_CheckTraslate = false;
@@ -73,7 +75,7 @@ public:
     // The languages of the dictionary files in the folder, in name order.
     QStringList IdiomasEnCarpeta() const;
 
-    // Folder of the dictionary files: the program's folder unless set.
+    // Folder of the dictionary files: the program's folder (its data root) unless set.
     QString Carpeta() const;
     void SetCarpeta(const QString& folder);
 
@@ -83,10 +85,11 @@ public:
 
 private:
     int indexOfKey(const QString& key) const;
+    // Names of the dictionary files in the folder, in name order.
+    QStringList DictionaryFiles() const;
     // The candidate when found, the only language when there is one, else
     // the user's choice (empty when cancelled).
     static QString ElegirIdioma(const QStringList& idiomas, const QString& candidato);
-    static bool OptionOn(const QString& name);
     QString ReadLastIdioma() const;
     void WriteLastIdioma(const QString& idioma);
 

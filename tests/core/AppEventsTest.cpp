@@ -92,12 +92,15 @@ TEST_F(AppEventsReport, ExceptionInAnEventHandlerReachesTheReport)
     ThrowingWidget w;
     Click(w);
     EXPECT_EQ(shown, QStringList{QStringLiteral("ERROR E12abc: fallo en el clic")});
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral("Exception: E12abc: fallo en el clic|segunda l")));
     EXPECT_FALSE(ErrorFatal);
     EXPECT_EQ(terminations, 0);
 
     w.kind = ThrowingWidget::Kind::Foreign;
     Click(w);
     EXPECT_EQ(shown.last(), QStringLiteral("ERROR index out of range"));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Exception: index out of range|")));
 }
 
 TEST_F(AppEventsReport, CancellationPassesSilently)

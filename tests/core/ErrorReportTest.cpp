@@ -107,6 +107,9 @@ TEST_F(ErrorReportShow, RepeatsUntilAnsweredAndEndsTheProgramWhenFatal)
     EXPECT_EQ(shown.size(), 3);
     EXPECT_EQ(shown.first(), QStringLiteral("ERROR E1abc: arranque#Close=Close this message and finalize program."));
     EXPECT_EQ(terminations, 1);
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(QStringLiteral(" : ") + Arrows + CRLF + QStringLiteral("Exception: E1abc: arranque||THE PROGRAM CANNOT CONTINUE|")));
+    EXPECT_TRUE(log.contains(QStringLiteral("|detalle||Application: ")));
 }
 
 TEST_F(ErrorReportShow, NotFatalContinues)
@@ -115,6 +118,16 @@ TEST_F(ErrorReportShow, NotFatalContinues)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first(), QStringLiteral("ERROR plain failure#Continue=Close this message and continue."));
     EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(Log().count(Arrows), 1);
+    ShowExceptionReport(QStringLiteral("segundo"));
+    EXPECT_EQ(Log().count(Arrows), 2);
+}
+
+TEST_F(ErrorReportShow, UnwritableLogDoesNotStopTheReport)
+{
+    SetErrorLogFileName(dir.filePath(QStringLiteral("no/such/folder/q11.ErrorLog.Txt")));
+    ShowExceptionReport(QStringLiteral("sin log"));
+    EXPECT_EQ(shown.size(), 1);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // Dictionary files written and read back, damaged files refused, the
 // language list and choice, and dates with translated names.
 #include "core/ChoiceDialogHook.h"
+#include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/Scramblers.h"
 #include "core/UnitModDic.h"
+#include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,10 +125,16 @@ TEST_F(ModDicFile, ListOfLanguagesAndChoiceAtStart)
         asked << title << text << buttons;
         return 0;
     });
+    const QString iniPath = QDir(dir.path()).filePath(QStringLiteral("q11.INI"));
+    ini::IniFile iniFile(iniPath);
+    iniFile.WriteString(QStringLiteral("Last"), QStringLiteral("Idioma"), QStringLiteral("Deutsch"));
+    const QByteArray iniBefore = ReadBytes(iniPath);
     TModDic fresh;
     fresh.SetCarpeta(dir.path());
+    fresh.Link2MainFormIni = &iniFile;
     fresh.Execute();
     EXPECT_TRUE(fresh.Idioma.isEmpty());
+    EXPECT_EQ(ReadBytes(iniPath), iniBefore);
     EXPECT_EQ(fresh.Tra(QStringLiteral("Menú")), QStringLiteral("Menú"));
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(asked[0], QStringLiteral("Traslate - Traducir"));
@@ -137,6 +145,34 @@ TEST_F(ModDicFile, ListOfLanguagesAndChoiceAtStart)
     fresh.Execute();
     EXPECT_EQ(fresh.Idioma, QStringLiteral("Francais"));
     EXPECT_EQ(fresh.Tra(QStringLiteral("Menú")), QStringLiteral("Menu FR"));
+    EXPECT_EQ(iniFile.ReadString(QStringLiteral("Last"), QStringLiteral("Idioma"), QString()), QStringLiteral("Francais"));
+
+    // The remembered language is taken without asking.
+    asked.clear();
+    SetMessageDlgChoiceHook([&](const QString& title, const QString&, const QString&, int, bool) {
+        asked << title;
+        return 0;
+    });
+    TModDic next;
+    next.SetCarpeta(dir.path());
+    next.Link2MainFormIni = &iniFile;
+    next.Execute();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(next.Idioma, QStringLiteral("Francais"));
+}
+
+TEST_F(ModDicFile, OptionNoTraKeepsEveryTextSpanish)
+{
+    WriteBytes(PathOf(QStringLiteral("English")), TModDic::BuildFile(EnglishEntries));
+    tMyCommandLine& options = MyCommandLine();
+    options.InicializaTRV();
+    options.Elementos.append({QStringLiteral("NoTra"), true});
+    dic.Execute();
+    const QString lista = dic.ListaIdiomas();
+    options.Elementos.removeLast();
+    EXPECT_TRUE(dic.Idioma.isEmpty());
+    EXPECT_TRUE(lista.isEmpty());
+    EXPECT_EQ(dic.Tra(QStringLiteral("Menú")), QStringLiteral("Menú"));
 }
 
 TEST_F(ModDicFile, OnlyLanguageIsTakenWithoutAsking)
