@@ -144,11 +144,15 @@ void ShowExceptionReport(const QString& message, const QString& Info)
         // The report never raises; a failing log is ignored.
     }
 
-    if (HasMessageDlgChoiceHook()) {
-        while (CallMessageDlgChoice(report.DialogTitle, report.DialogText, report.Button, 1, true) != 1) {
+    try {
+        if (HasMessageDlgChoiceHook()) {
+            while (CallMessageDlgChoice(report.DialogTitle, report.DialogText, report.Button, 1, true) != 1) {
+            }
+        } else {
+            std::fprintf(stderr, "%s\n%s\n", qPrintable(report.DialogTitle), qPrintable(report.Text));
         }
-    } else {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(report.DialogTitle), qPrintable(report.Text));
+    } catch (...) {
+        // A dialog that fails cannot stop the report: the entry is in the log.
     }
 
     if (fatal && TerminateHook())
