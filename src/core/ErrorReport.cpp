@@ -52,7 +52,6 @@ QStringList MessageLines(const QString& message)
     return lines;
 }
 
-
 } // namespace
 
 void SetSupportContact(const SupportContact& contact)

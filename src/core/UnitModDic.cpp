@@ -187,11 +187,11 @@ void TModDic::TraControl(QWidget* c, const QString& key, const QString& sDef)
         return;
     }
 
-    auto translateCaption = [&](QWidget* w, const QString& caption, auto setCaption) {
+    auto translateCaption = [&](QWidget* w, const QString& caption, auto setCaption, bool offerMissing = true) {
         if (NothingRecorded(RecordedSource(w)))
             w->setProperty(SourceTextProperty, caption);
         const QString source = RecordedSource(w);
-        setCaption(Tra(key.isEmpty() ? source : key, source, true));
+        setCaption(Tra(key.isEmpty() ? source : key, source, offerMissing));
     };
 
     if (auto* label = qobject_cast<QLabel*>(c)) {
@@ -200,7 +200,7 @@ void TModDic::TraControl(QWidget* c, const QString& key, const QString& sDef)
         translateCaption(button, button->text(), [button](const QString& t) { button->setText(t); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(c)) {
         if (QLabel* label = BuddyLabelOf(edit))
-            translateCaption(label, label->text(), [label](const QString& t) { label->setText(t); });
+            translateCaption(label, label->text(), [label](const QString& t) { label->setText(t); }, false);
     }
 }
 
