@@ -153,11 +153,13 @@ double RoundToDigits(double value, int digits)
     digits = std::clamp(digits, -20, 20);
     if (!std::isfinite(value))
         return value;
-    // At extended precision, so that 2.675 * 100 is not pushed across a half
-    // by the product's own rounding error.
-    const long double scale = std::pow(10.0L, -digits);
-    const long double unscale = std::pow(10.0L, digits);
-    return double(std::nearbyint(static_cast<long double>(value) * scale) * unscale);
+    // At extended precision and with exact powers of ten on both sides, so
+    // that neither the scaling nor the way back moves a value across a half.
+    const long double power = std::pow(10.0L, std::abs(digits));
+    const long double v = value;
+    if (digits <= 0)
+        return double(std::nearbyint(v * power) / power);
+    return double(std::nearbyint(v / power) * power);
 }
 
 // ---------------------------------------------------------------------------
@@ -342,7 +344,10 @@ QString applySection(const QString& s, const SectionLayout& layout, const std::s
             }
             ++place;
         } else if (c == u'.') {
-            if (!decimalWritten && !fracDigits.empty())
+            // The first "." places the decimal separator; later ones are text.
+            if (decimalWritten)
+                out += c;
+            else if (!fracDigits.empty())
                 out += Regional::DecimalSeparator;
             decimalWritten = true;
         } else if (c == u',') {

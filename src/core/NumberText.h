@@ -46,7 +46,8 @@ double RoundToDigits(double value, int digits);
 
 // The pattern formatter of the program ("#,##0.##", "0%", "+0.00%;-0.00%"):
 // "0" a digit, "#" an optional digit, the first "." the decimal separator
-// (written as ","), any "," groups thousands (written "."), "E+"/"E-" an
+// (later ones are literal)
+// written as ",", any "," groups thousands (written "."), "E+"/"E-" an
 // exponent, quoted text and every other character literal ("%" is literal: the
 // value is not scaled). Up to three sections split by ";" for positive,
 // negative and zero values; a negative value without its own section gets a

@@ -7,7 +7,7 @@ qint32 StrChecksum6(const QString& text)
     qint32 r = Checksum6::Seed;
     for (qsizetype i = text.size() - 1; i >= 0; --i) {
         const qint32 c = text[i].unicode();
-        r ^= c * c;
+        r ^= qint32(quint32(c) * quint32(c));
         r = qint32(quint32(quint64(qint64(r) * qint64(r))));
         // In 64 bits, so that the absolute value of the most negative 32-bit
         // value stays positive.

@@ -44,9 +44,9 @@ qsizetype nthSeparator(const QString& text, int n, QChar separator)
     return pos;
 }
 
-qsizetype firstDelimiter(const QString& text, const QString& delimiters)
+qsizetype firstDelimiter(const QString& text, const QString& delimiters, qsizetype from = 0)
 {
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (qsizetype i = from; i < text.size(); ++i)
         if (delimiters.contains(text[i]))
             return i;
     return -1;
@@ -382,11 +382,15 @@ QString cutAt(QString& text, qsizetype end, bool repeatDash)
     return token;
 }
 
+// A "-" repeated at the start of the rest belongs to the next word, so the
+// cutters that repeat it look for delimiters after it.
+qsizetype wordStart(const QString& text) { return text.startsWith(u'-') ? 1 : 0; }
+
 } // namespace
 
 QString CutToken(QString& text, const QString& delimiters)
 {
-    const qsizetype pos = firstDelimiter(text, delimiters);
+    const qsizetype pos = firstDelimiter(text, delimiters, wordStart(text));
     if (pos < 0)
         return cutAt(text, text.size() - 1, false);
     const bool dashInside = text[pos] == u'-' && pos < text.size() - 1;
@@ -406,7 +410,7 @@ QString CutTokenOrTag(QString& text, const QString& delimiters)
         return cutAt(text, close < 0 ? text.size() - 1 : close, false);
     }
     const qsizetype tag = text.indexOf(u'<');
-    const qsizetype pos = firstDelimiter(tag < 0 ? text : text.left(tag), delimiters);
+    const qsizetype pos = firstDelimiter(tag < 0 ? text : text.left(tag), delimiters, wordStart(text));
     if (pos < 0)
         return cutAt(text, (tag < 0 ? text.size() : tag) - 1, false);
     return cutAt(text, pos, text[pos] == u'-');

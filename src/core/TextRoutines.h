@@ -83,7 +83,9 @@ inline int PipeFieldCount(const QString& text) { return SepFieldCount(text, u'|'
 
 // Up to and including the first delimiter (the whole text when none). A "-"
 // that ends a word inside the text is also repeated at the start of the rest,
-// as Spanish typesetting repeats the hyphen of a compound broken at a line end.
+// as Spanish typesetting repeats the hyphen of a compound broken at a line end;
+// a "-" at the start of the text is part of the token's word, never a token
+// of its own (so the cutting always ends).
 QString CutToken(QString& text, const QString& delimiters);
 // As CutToken, without repeating the "-".
 QString CutTokenPlain(QString& text, const QString& delimiters);
