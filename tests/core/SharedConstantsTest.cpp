@@ -1,6 +1,7 @@
 // Fixed lists, display units, "|"-list normalising, the palette, the
 // WhatsApp link and the default patient web password.
 #include "core/ColourScheme.h"
+#include "core/CommandLine.h"
 #include "core/Errors.h"
 #include "core/MessagingLinks.h"
 #include "core/SharedLists.h"
@@ -68,6 +69,19 @@ TEST(MessagingLinks, ShortClickToChatForm)
 {
     EXPECT_EQ(WhatsAppLink(QStringLiteral("34600111222"), QStringLiteral("Hola%20Ana")),
               QStringLiteral("https://wa.me/34600111222/?text=Hola%20Ana"));
+}
+
+TEST(MessagingLinks, UnderDebugTheLinkIsShownNotOpened)
+{
+    QStringList shown;
+    SetShowTextHook([&](const QString&, const QString& text) { shown << text; });
+    tMyCommandLine& options = MyCommandLine();
+    options.InicializaTRV();
+    options.Elementos.append({QStringLiteral("Debug"), true});
+    OpenWhatsAppLink(QStringLiteral("34600111222"), QStringLiteral("Hola"));
+    options.Elementos.removeLast();
+    SetShowTextHook({});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("https://wa.me/34600111222/?text=Hola")});
 }
 
 class PatientKey : public ::testing::Test
