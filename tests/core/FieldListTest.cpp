@@ -137,6 +137,7 @@ TEST(FieldList, AppendListKeepsCounting)
 TEST(FieldList, BytesAreWindows1252AndRoundTrip)
 {
     tPx px;
+    px.RequiereNombresDeCampo = true;
     px.Bed(QStringLiteral("Nombre"), QString::fromUtf8("Íñigo"));
     px.Bed(QStringLiteral("Peso"), QStringLiteral("70"));
     const QByteArray bytes = px.ToBytes();
