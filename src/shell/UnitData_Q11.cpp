@@ -193,6 +193,7 @@ void TData_Q11::OpenDatabaseTRV(const QString& dataRoot)
         for (const db::TableDef& def : {MainDef(), BorradosDef(), PacientesDef()})
             m_upgradeSummary += m_db.upgradeTable(def, {.dropColumns = true}).summary;
         CheckStructure(columnNames(m_db.columns(TMain)), columnNames(m_db.columns(TBorrados)));
+        repairPacientes();
         auto open = [this](const QString& table) {
             auto cursor = std::make_unique<Cursor>(m_db, table);
             cursor->setReadOnly(true);
@@ -206,6 +207,26 @@ void TData_Q11::OpenDatabaseTRV(const QString& dataRoot)
         Close();
         throw;
     }
+}
+
+void TData_Q11::repairPacientes()
+{
+    const QVariantList patients{RecordKinds::FirstIdOfKind(RecordKinds::Pacientes),
+                                RecordKinds::LastIdOfKind(RecordKinds::Pacientes)};
+    Database::Transaction tx(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM Pacientes WHERE NOT EXISTS (SELECT 1 FROM Main WHERE Main.Id = Pacientes.Id)"));
+    std::vector<std::pair<qint64, QString>> missing;
+    {
+        Query q(m_db,
+                QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? AND "
+                               "NOT EXISTS (SELECT 1 FROM Pacientes WHERE Pacientes.Id = Main.Id)"),
+                patients);
+        while (q.next())
+            missing.emplace_back(q.integer(0), q.text(1));
+    }
+    for (const auto& [id, campos] : missing)
+        TbMainAfterPost(id, campos);
+    tx.commit();
 }
 
 void TData_Q11::Close()
