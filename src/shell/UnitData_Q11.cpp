@@ -1,5 +1,8 @@
 #include "shell/UnitData_Q11.h"
 
+#include "core/DateText.h"
+#include "core/TextRoutines.h"
+
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
@@ -25,50 +28,15 @@ namespace {
 const QString TMain = QStringLiteral("Main");
 const QString TBorrados = QStringLiteral("Borrados");
 const QString TPacientes = QStringLiteral("Pacientes");
-constexpr qint64 MsecsPerDay = 86400000;
-constexpr double UnixEpochSerial = 25569.0;      // 1 January 1970 as a TDateTime
 constexpr double AdultAgeDays = 18 * 365.25;
-constexpr TDateTime LastDate = 2958465.99999;    // undated records list last
+constexpr TDateTime LastDate = DateTimeRange::Max; // undated records list last
 constexpr int ArgonTimeCost = 2;
 constexpr int ArgonMemoryKiB = 19456;
 constexpr int ArgonLanes = 1;
 constexpr int ArgonSaltBytes = 16;
 constexpr int ArgonHashBytes = 32;
 
-// Here until the shared date conversions exist: TDateTime from the clock.
-TDateTime nowUtc() { return double(QDateTime::currentMSecsSinceEpoch()) / MsecsPerDay + UnixEpochSerial; }
-
-TDateTime nowLocal()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return double(now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000) / MsecsPerDay + UnixEpochSerial;
-}
-
-QDate dateOf(TDateTime value) { return QDate(1899, 12, 30).addDays(qint64(std::floor(value))); }
-
-// Here until the shared text routines exist: vowels with an accent or a
-// diaeresis to their plain letters (ñ and ç stay).
-QString stripAccents(const QString& text)
-{
-    static const QString from = QStringLiteral("áéíóúÁÉÍÓÚàèìòùÀÈÌÒÙÜüïÏ");
-    static const QString to = QStringLiteral("aeiouAEIOUaeiouAEIOUUuiI");
-    QString out = text;
-    for (QChar& c : out) {
-        const qsizetype i = from.indexOf(c);
-        if (i >= 0)
-            c = to[i];
-    }
-    return out;
-}
-
-// Here until the shared number formats exist: "#,##0" with thousands points.
-QString withThousands(qint64 value)
-{
-    QString digits = QString::number(value < 0 ? -value : value);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, Regional::ThousandSeparator);
-    return value < 0 ? u'-' + digits : digits;
-}
+QString ThousandsText(qint64 value) { return FormatFloat(QStringLiteral("#,##0"), double(value)); }
 
 QStringList columnNames(const QList<db::ColumnDef>& columns)
 {
@@ -193,6 +161,7 @@ void TData_Q11::OpenDatabaseTRV(const QString& dataRoot)
         for (const db::TableDef& def : {MainDef(), BorradosDef(), PacientesDef()})
             m_upgradeSummary += m_db.upgradeTable(def, {.dropColumns = true}).summary;
         CheckStructure(columnNames(m_db.columns(TMain)), columnNames(m_db.columns(TBorrados)));
+        repairPacientes();
         auto open = [this](const QString& table) {
             auto cursor = std::make_unique<Cursor>(m_db, table);
             cursor->setReadOnly(true);
@@ -206,6 +175,26 @@ void TData_Q11::OpenDatabaseTRV(const QString& dataRoot)
         Close();
         throw;
     }
+}
+
+void TData_Q11::repairPacientes()
+{
+    const QVariantList patients{RecordKinds::FirstIdOfKind(RecordKinds::Pacientes),
+                                RecordKinds::LastIdOfKind(RecordKinds::Pacientes)};
+    Database::Transaction tx(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM Pacientes WHERE NOT EXISTS (SELECT 1 FROM Main WHERE Main.Id = Pacientes.Id)"));
+    std::vector<std::pair<qint64, QString>> missing;
+    {
+        Query q(m_db,
+                QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? AND "
+                               "NOT EXISTS (SELECT 1 FROM Pacientes WHERE Pacientes.Id = Main.Id)"),
+                patients);
+        while (q.next())
+            missing.emplace_back(q.integer(0), q.text(1));
+    }
+    for (const auto& [id, campos] : missing)
+        TbMainAfterPost(id, campos);
+    tx.commit();
 }
 
 void TData_Q11::Close()
@@ -277,7 +266,7 @@ bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
     requireOpen();
     QString text = campos;
     if (stamp == Stamp::Now)
-        SetRegFloat(text, QStringLiteral("FechaRecUTC"), IsLocalOnlyId(QString::number(id)) ? 0.0 : nowUtc());
+        SetRegFloat(text, QStringLiteral("FechaRecUTC"), IsLocalOnlyId(QString::number(id)) ? 0.0 : NowUtc());
     Database::Transaction tx(m_db);
     const bool exists = m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"), {id}).toBool();
     if (m_accessLog)
@@ -294,20 +283,20 @@ void TData_Q11::TbMainAfterPost(qint64 id, const QString& campos)
     const QString name = (GetValue(campos, QStringLiteral("Nombre")).trimmed() + u' '
                           + GetValue(campos, QStringLiteral("Apellidos")).trimmed())
                              .trimmed();
-    const QString searchKey = stripAccents(name + u' ' + Str2FFStr(GetValue(campos, QStringLiteral("Telefono"))) + u' '
+    const QString searchKey = StripAccents(name + u' ' + Str2FFStr(GetValue(campos, QStringLiteral("Telefono"))) + u' '
                                            + GetValue(campos, QStringLiteral("Email")).trimmed() + u' '
                                            + Str2FFStr(GetValue(campos, QStringLiteral("NIF"))))
                                   .toUpper();
     const TDateTime birth = GetRegFloat(campos, QStringLiteral("FechaNacimiento"));
     int ageGroup = 3;
-    if (!(birth > nowLocal() - AdultAgeDays))
+    if (!(birth > NowLocal() - AdultAgeDays))
         ageGroup = GetRegInt(campos, QStringLiteral("Sexo"), 0) == 1 ? 1 : 2;
     const QVariantList values{name.left(50),
                               searchKey.left(160),
                               GetRegInt(campos, QStringLiteral("Estado"), 0),
                               ageGroup,
                               GetRegInt(campos, QStringLiteral("Consulta"), 0),
-                              dateOf(birth).toString(QStringLiteral("MMdd")),
+                              ToQDate(birth).toString(QStringLiteral("MMdd")),
                               id};
     m_db.exec(QStringLiteral("UPDATE Pacientes SET NombreApellidos = ?, NombreApellidosSA = ?, Estado = ?, "
                              "GrupoEdad = ?, Consulta = ?, \"Cumpleaños\" = ? WHERE Id = ?"),
@@ -549,19 +538,19 @@ QString TData_Q11::GetResumen()
         const qint64 n = m_db.scalar(QStringLiteral("SELECT count(*) FROM Main WHERE Id BETWEEN ? AND ?"),
                                      {RecordKinds::FirstIdOfKind(kind.number), RecordKinds::LastIdOfKind(kind.number)})
                              .toLongLong();
-        counts << kind.caption + u'[' + withThousands(n) + u']';
+        counts << kind.caption + u'[' + ThousandsText(n) + u']';
     }
     const auto count = [this](const QString& table) {
-        return withThousands(m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteIdent(table))).toLongLong());
+        return ThousandsText(m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteIdent(table))).toLongLong());
     };
     const QString crlf = QStringLiteral("\r\n");
     // The file has no extents; its page count stands in that line.
     return QStringLiteral("Fichero = ") + QDir::toNativeSeparators(FileName()) + crlf
-        + QStringLiteral("FileSize = ") + withThousands(QFileInfo(FileName()).size()) + QStringLiteral(" Bytes") + crlf
+        + QStringLiteral("FileSize = ") + ThousandsText(QFileInfo(FileName()).size()) + QStringLiteral(" Bytes") + crlf
         + QStringLiteral("AbsMain.RecordCount = ") + count(TMain) + crlf
         + QStringLiteral("AbsBorrados.RecordCount = ") + count(TBorrados) + crlf
-        + QStringLiteral("PageCountInExtent = ") + withThousands(m_db.pageCount()) + crlf
-        + QStringLiteral("PageSize = ") + withThousands(m_db.pageSize()) + crlf
+        + QStringLiteral("PageCountInExtent = ") + ThousandsText(m_db.pageCount()) + crlf
+        + QStringLiteral("PageSize = ") + ThousandsText(m_db.pageSize()) + crlf
         + crlf
         + QStringLiteral("CONTENIDO:") + crlf
         + counts.join(QStringLiteral("  ")) + crlf;
@@ -689,7 +678,7 @@ int TData_Q11::GetPaCount(const QString& s) { return PipeCount(s); }
 
 QString TData_Q11::Str2FFStr(const QString& s)
 {
-    QString t = stripAccents(s.toUpper());
+    QString t = StripAccents(s.toUpper());
     t.replace(QStringLiteral("Mª"), QStringLiteral("MARIA"));
     t.replace(QStringLiteral("FCO."), QStringLiteral("FRANCISCO"));
     for (const char16_t* title : {u"SRA.", u"SR.", u"DRA.", u"DR."})

@@ -55,8 +55,9 @@ public:
 
     // Opens Datos/Datos.QB11 under the data root, creating a new empty data
     // file (private to its owner) when there is none, then creates missing
-    // tables, brings the columns and indexes into line with the definitions
-    // and checks the column order.
+    // tables, brings the columns and indexes into line with the definitions,
+    // checks the column order and puts the patient search copy back in step
+    // with `Main` where it is not (a new or damaged `Pacientes`).
     void OpenDatabaseTRV(const QString& dataRoot);
     void Close();
     bool IsOpen() const { return m_db.isOpen(); }
@@ -153,6 +154,7 @@ private:
     void TbMainAfterPost(qint64 id, const QString& campos);
     void TbMainBeforeDelete(qint64 id, const QString& campos);
     void upsertBorrados(qint64 id, const QString& campos);
+    void repairPacientes();
 
     std::recursive_mutex m_lock;
     db::Database m_db;

@@ -77,6 +77,7 @@ TEST(DataQ11Open, UpgradesAnOldFileAndRepairsItsColumnOrder)
                                 "Cita DATETIME_REAL, FechaRecUtc DATETIME_REAL)"));
         old.exec(QStringLiteral("CREATE UNIQUE INDEX \"Main.IndId\" ON Main (Id)"));
         old.exec(QStringLiteral("INSERT INTO Main (Id, Campos, Ref) VALUES (13000005, '|Ref:12000001|', 12000001)"));
+        old.exec(QStringLiteral("INSERT INTO Main (Id, Campos) VALUES (12000001, '|Nombre:Ana|Apellidos:Ruiz|')"));
         old.exec(QStringLiteral("CREATE TABLE Borrados (Id INTEGER, Campos TEXT, Fecha DATETIME_REAL, Ref INTEGER, "
                                 "Cita DATETIME_REAL, FechaRecUtc DATETIME_REAL, TipoEquipo VARCHAR(8))"));
         old.exec(QStringLiteral("INSERT INTO Borrados (Id, Campos, Ref, Fecha) VALUES (13000009, '|x:1|', 12000001, 45000)"));
@@ -93,6 +94,28 @@ TEST(DataQ11Open, UpgradesAnOldFileAndRepairsItsColumnOrder)
     EXPECT_EQ(data.Db().scalar(QStringLiteral("SELECT Fecha FROM Borrados WHERE Id = 13000009")).toDouble(), 45000.0);
     EXPECT_EQ(data.SDSGetList(13, 0, QStringLiteral("<124>Ref:12000001<124>"), {}, {}, {}, {}, {}),
               QStringLiteral("13000005|"));
+    // The new search copy holds the patients already in Main.
+    EXPECT_EQ(data.Db().scalar(QStringLiteral("SELECT NombreApellidos FROM Pacientes WHERE Id = 12000001")).toString(),
+              QStringLiteral("Ana Ruiz"));
+}
+
+TEST(DataQ11Open, PutsTheSearchCopyBackInStep)
+{
+    QTemporaryDir root;
+    {
+        TData_Q11 data;
+        data.OpenDatabaseTRV(root.path());
+        data.PostRecord(12000001, QStringLiteral("|Nombre:Ana|"));
+        data.PostRecord(12000002, QStringLiteral("|Nombre:Eva|"));
+        // Damage from outside the write path: a lost row and a stray one.
+        data.Db().exec(QStringLiteral("DELETE FROM Pacientes WHERE Id = 12000002"));
+        data.Db().exec(QStringLiteral("INSERT INTO Pacientes (Id, NombreApellidos) VALUES (12000009, 'Ghost')"));
+    }
+    TData_Q11 data;
+    data.OpenDatabaseTRV(root.path());
+    EXPECT_EQ(data.Db().scalar(QStringLiteral("SELECT group_concat(NombreApellidos, ',') FROM "
+                                              "(SELECT NombreApellidos FROM Pacientes ORDER BY Id)")).toString(),
+              QStringLiteral("Ana,Eva"));
 }
 
 TEST(DataQ11Structure, CorrelationErrors)
