@@ -1,6 +1,7 @@
 #include "shell/LocalDataFolderFiles.h"
 
-#include <QDateTime>
+#include "core/DateText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,10 +55,5 @@ TDateTime LocalDataFolderFiles::fileDate(const QString& path)
     const QFileInfo file(absolutePath(path));
     if (!file.isFile())
         return 0;
-    // The local date and time as shown, as a date-time serial.
-    const QDateTime modified = file.lastModified();
-    constexpr double UnixEpochSerial = 25569.0;
-    constexpr double MsecsPerDay = 86400000.0;
-    const QDateTime asShown(modified.date(), modified.time(), Qt::UTC);
-    return UnixEpochSerial + double(asShown.toMSecsSinceEpoch()) / MsecsPerDay;
+    return FromQDateTime(file.lastModified());
 }

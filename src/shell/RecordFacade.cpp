@@ -1,5 +1,6 @@
 #include "shell/RecordFacade.h"
 
+#include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,16 +32,6 @@ using namespace RecordKinds;
 constexpr int PatientOwnedKinds[] = {Acciones, ApuntesContables, SaldosContables, ValoresAnaliticas,
                                      Citas, Caracteristicas, CaracteristicasFitness};
 const QString DatosFolder = QStringLiteral("Datos\\");
-
-constexpr double UnixEpochSerial = 25569.0;
-constexpr double MsecsPerDay = 86400000.0;
-
-TDateTime serialOf(const QDateTime& dt)
-{
-    // The date and time as shown in the value's own time spec.
-    const QDateTime asUtc(dt.date(), dt.time(), Qt::UTC);
-    return UnixEpochSerial + double(asUtc.toMSecsSinceEpoch()) / MsecsPerDay;
-}
 
 qint64 idFromText(const QString& text)
 {
@@ -99,7 +89,7 @@ RecordFacade::RecordFacade(TData_Q11& data, AccessLog& accessLog, ModuleHooks& h
     , m_hooks(hooks)
     , m_programFolder(programFolder)
     , m_tra([](const QString& text) { return text; })
-    , m_nowLocal([] { return serialOf(QDateTime::currentDateTime()); })
+    , m_nowLocal(&NowLocal)
     , m_patient(std::make_unique<CurrentPatient>([this](const QString& kind) { return GetNextId(kind); }))
 {
     // The store calls this inside the write's own transaction, so the record

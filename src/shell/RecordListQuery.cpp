@@ -1,10 +1,12 @@
 #include "shell/RecordListQuery.h"
 
+#include "core/DateText.h"
 #include "core/DateTimeTypes.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
+#include "core/RecordText.h"
+#include "shell/UnitData_Q11.h"
 
-#include <QDateTime>
 #include <algorithm>
 
 namespace {
@@ -35,27 +37,10 @@ bool readNumber(const QString& text, double& value)
     return TryTextToFloat(t, value, u',');
 }
 
-double itemFloat(const QString& campos, const QString& name)
-{
-    QString raw = RawItemValue(campos, name);
-    raw.replace(Escaped124, QStringLiteral("|"));
-    return StrToFloatAny(raw, 0);
-}
-
 // A date written as text ("dd/MM/yyyy", optionally with a time).
-bool readDateText(const QString& text, qint64& msecs)
+bool readDateText(const QString& text, double& serial)
 {
-    static const char* const formats[] = {"dd/MM/yyyy", "dd/MM/yyyy hh:mm", "dd/MM/yyyy hh:mm:ss",
-                                          "d/M/yyyy"};
-    const QString t = text.trimmed();
-    for (const char* format : formats) {
-        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
-        if (dt.isValid()) {
-            msecs = dt.toMSecsSinceEpoch();
-            return true;
-        }
-    }
-    return false;
+    return TryTextToDateTime(text.trimmed(), serial);
 }
 
 enum class KeyKind { Number, Date, Text };
@@ -75,9 +60,8 @@ KeyKind classify(const std::vector<QString>& values)
         if (v.isEmpty())
             continue;
         double n = 0;
-        qint64 ms = 0;
         allNumbers = allNumbers && readNumber(v, n);
-        allDates = allDates && readDateText(v, ms);
+        allDates = allDates && readDateText(v, n);
         if (!allNumbers && !allDates)
             return KeyKind::Text;
     }
@@ -91,7 +75,7 @@ std::vector<SortKey> itemKeys(const std::vector<ListRow>& rows, const QString& o
     std::vector<QString> values;
     values.reserve(rows.size());
     for (const ListRow& row : rows)
-        values.push_back(RawItemValue(row.campos, orden).trimmed());
+        values.push_back(TData_Q11::GetValue(row.campos, orden).trimmed());
     const KeyKind kind = (isName(orden, "Código") || isName(orden, "Numero")) ? KeyKind::Number
                                                                              : classify(values);
     std::vector<SortKey> keys(rows.size());
@@ -101,9 +85,7 @@ std::vector<SortKey> itemKeys(const std::vector<ListRow>& rows, const QString& o
         if (kind == KeyKind::Number) {
             key.empty = !readNumber(v, key.number);
         } else if (kind == KeyKind::Date) {
-            qint64 ms = 0;
-            key.empty = !readDateText(v, ms);
-            key.number = double(ms);
+            key.empty = !readDateText(v, key.number);
         } else {
             key.empty = v.isEmpty();
             key.text = v;
@@ -116,7 +98,7 @@ std::vector<SortKey> fechaKeys(const std::vector<ListRow>& rows)
 {
     std::vector<SortKey> keys(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        const double fecha = itemFloat(rows[i].campos, QStringLiteral("Fecha"));
+        const double fecha = GetRegFloat(rows[i].campos, QStringLiteral("Fecha"));
         // Undated records come last.
         keys[i].empty = false;
         keys[i].number = fecha == 0 ? DateTimeRange::Max : fecha;
@@ -138,17 +120,6 @@ bool keyLess(const SortKey& a, const SortKey& b)
 }
 
 } // namespace
-
-QString RawItemValue(const QString& campos, const QString& name)
-{
-    const QString key = u'|' + name + u':';
-    const qsizetype at = campos.indexOf(key, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return {};
-    const qsizetype start = at + key.size();
-    const qsizetype end = campos.indexOf(u'|', start);
-    return end < 0 ? campos.mid(start) : campos.mid(start, end - start);
-}
 
 QStringList SplitConditions(const QString& text)
 {
@@ -205,7 +176,7 @@ ListQuery BuildListQuery(qint64 desde, qint64 hasta, const QString& con, const Q
 
     if (conText.startsWith(QStringLiteral("|Ref:12"), Qt::CaseInsensitive)) {
         q.cursor = ListCursor::ByRefId;
-        q.ref = RawItemValue(conText, QStringLiteral("Ref")).trimmed().toLongLong();
+        q.ref = TData_Q11::GetValue(conText, QStringLiteral("Ref")).trimmed().toLongLong();
     } else if (QString::number(q.idFrom).startsWith(QStringLiteral("19")) && conText.isEmpty()
                && isName(orden, "Cita") && isName(campoRango, "Cita")) {
         q.cursor = ListCursor::ByCita;
@@ -226,7 +197,7 @@ bool RowPasses(const ListQuery& query, const ListRow& row)
             return false;
     }
     if (!query.campoRango.isEmpty()) {
-        const double v = itemFloat(row.campos, query.campoRango);
+        const double v = GetRegFloat(row.campos, query.campoRango);
         if (v < query.rangoDesde || v > query.rangoHasta)
             return false;
     }

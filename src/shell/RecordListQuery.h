@@ -11,8 +11,8 @@
 // - any other item is classified over all passing rows: when every non-empty
 //   value reads as a number (decimal comma or point; dates are stored as
 //   serial numbers) the values compare as numbers; when every non-empty
-//   value is a date written "dd/MM/yyyy" (with an optional time) they compare
-//   as dates; otherwise as text, ignoring letter case. Empty values come
+//   value is a date written as text ("dd/MM/yyyy", with an optional time)
+//   they compare as dates; otherwise as text, ignoring letter case. Empty values come
 //   first, as in a text order;
 // - rows with equal values keep the cursor's order; an empty `Orden` keeps
 //   the cursor's order.
@@ -62,7 +62,3 @@ bool RowPasses(const ListQuery& query, const ListRow& row);
 
 // The ids of the rows in the query's order, each followed by "|".
 QString OrderedIds(std::vector<ListRow> rows, const QString& orden);
-
-// The raw value of an item: the text after "|" + name + ":" (ignoring case)
-// up to the next "|", not unescaped.
-QString RawItemValue(const QString& campos, const QString& name);

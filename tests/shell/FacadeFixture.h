@@ -2,6 +2,7 @@
 // A record store on a temporary data root with the facade over it, its
 // access log, and hooks that count what the facade asks of later modules.
 
+#include "core/DateText.h"
 #include "platform/db/Database.h"
 #include "shell/AccessLog.h"
 #include "shell/LocalDataFolderFiles.h"
@@ -10,7 +11,6 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,10 +45,10 @@ struct RecordingFilePage : PatientFilePageHook
 // Fixed local clock of the log rows: 15/12/2026 19:30.
 constexpr TDateTime FixedLocal = 46371.8125;
 
-// The current UTC time as a date-time serial, to bound the store's stamps.
+// The current UTC time, to bound the store's stamps.
 inline TDateTime utcNow()
 {
-    return 25569.0 + double(QDateTime::currentMSecsSinceEpoch()) / 86400000.0;
+    return NowUtc();
 }
 
 class FacadeFixture : public ::testing::Test

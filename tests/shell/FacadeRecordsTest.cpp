@@ -117,9 +117,13 @@ TEST_F(FacadeRecords, LockedLogRefusesTheWriteWithAClearErrorAndKeepsNothing)
         facade->PostReg(QStringLiteral("13000002"), QStringLiteral("|Tabla:X|"));
         ADD_FAILURE() << "written with the log locked";
     } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("E7301ufm: No se pudo grabar el registro 13000002")))
-            << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains(log->filePath())) << e.message().toStdString();
+        // Refused when the transaction begins or when the row is appended:
+        // either way the message names the log file.
+        const QString& m = e.message();
+        EXPECT_TRUE(m.startsWith(QStringLiteral("E7301ufm: No se pudo grabar el registro 13000002"))
+                    || m.startsWith(QStringLiteral("E104ALog: No se puede escribir en el registro de accesos")))
+            << m.toStdString();
+        EXPECT_TRUE(m.contains(log->filePath())) << m.toStdString();
     }
     other.exec(QStringLiteral("ROLLBACK"));
     EXPECT_TRUE(facade->GetReg(13000002).isEmpty());
