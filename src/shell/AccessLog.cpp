@@ -100,6 +100,9 @@ void AccessLog::ensureOpen(db::Database& dataDb, TDateTime nowLocal)
 {
     try {
         if (!attached(dataDb)) {
+            // A file can only be attached outside a transaction.
+            if (dataDb.transactionDepth() > 0)
+                fail(QStringLiteral("E107ALog: El registro de accesos se abre fuera de una transacción: "), {});
             createFileWhenMissing();
             dataDb.exec(QStringLiteral("ATTACH DATABASE ? AS ") + SchemaName, {m_filePath});
             dataDb.exec(QStringLiteral("PRAGMA ") + SchemaName + QStringLiteral(".synchronous = FULL"));

@@ -254,6 +254,12 @@ void RecordFacade::logLocked(const QString& accion, const QString& texto)
     m_log.append(m_data.Db(), m_nowLocal(), currentUser(), accion, texto);
 }
 
+void RecordFacade::AbrirRegistroDeAccesos()
+{
+    auto lock = m_data.LockStore();
+    m_log.ensureOpen(m_data.Db(), m_nowLocal());
+}
+
 void RecordFacade::LogAccess(const QString& Accion, const QString& Texto)
 {
     auto lock = m_data.LockStore();

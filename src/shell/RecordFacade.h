@@ -57,7 +57,9 @@ public:
     QString GetNextId(const QString& millon);
     bool BorraRegistroYRelacionados(const QString& id);
 
-    // Access log and activity records
+    // Access log and activity records. The start-up opens the log right
+    // after the data file, before any batch of writes holds a transaction.
+    void AbrirRegistroDeAccesos();
     void LogAccess(const QString& Accion, const QString& Texto);
     void Registra_Actividad_Usuario_TRV(tTipoActividad Tipo);
 

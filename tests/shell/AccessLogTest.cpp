@@ -139,3 +139,19 @@ TEST_F(AccessLogTest, MissingFolderGivesAClearError)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AccessLogTest, OpeningInsideATransactionIsRefusedClearly)
+{
+    AccessLog log(logPath());
+    db::Database::Transaction tx(data);
+    try {
+        log.ensureOpen(data, 1);
+        ADD_FAILURE() << "opened inside a transaction";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("E107ALog"))) << e.message().toStdString();
+    }
+}
+
+} // namespace
