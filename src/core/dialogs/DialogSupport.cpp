@@ -1,0 +1,123 @@
+#include "core/dialogs/DialogSupport.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+
+bool g_escapeHeld = false;
+bool g_optionVideo = false;
+QPointer<QWidget> g_mainWindow;
+
+QColor blend(const QColor& from, const QColor& to, int percent)
+{
+    auto mix = [percent](int a, int b) { return a + (b - a) * percent / 100; };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
+}
+
+DialogPalette startPalette()
+{
+    DialogPalette p;
+    const QColor white(255, 255, 255);
+    p.ColorLinea = QColor(168, 203, 255);
+    p.ColorBoton = white;
+    p.ColorTexto = QColor(117, 122, 191);
+    p.ColorTextoBoton = QColor(0, 0, 128);
+    p.ColorTextoBotonInactivo = QColor(128, 128, 128);
+    p.ColorRelleno = blend(white, p.ColorLinea, 75);
+    p.ColorFijoRejilla = blend(white, QColor(0, 0, 0), 10);
+    p.ColorDialogo = blend(white, p.ColorLinea, 25);
+    p.ColorEdicion = blend(white, p.ColorLinea, 10);
+    p.ColorTextoControles = QColor(48, 48, 48);
+    p.ColorTextoEtiquetas = QColor(64, 64, 64);
+    return p;
+}
+
+} // namespace
+
+QString DlgTra(const QString& key, const QString& def, bool /*anadirTRV*/)
+{
+    return def.isEmpty() ? key : def;
+}
+
+QString DlgIdioma()
+{
+    return QString();
+}
+
+const DialogPalette& DlgPalette()
+{
+    static const DialogPalette palette = startPalette();
+    return palette;
+}
+
+bool DlgEscapeHeld()
+{
+    QCoreApplication::processEvents();
+    return g_escapeHeld;
+}
+
+void DlgSetEscapeHeld(bool held)
+{
+    g_escapeHeld = held;
+}
+
+void DlgWaitMs(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && !QCoreApplication::closingDown()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+QWidget* DlgMainWindow()
+{
+    if (g_mainWindow)
+        return g_mainWindow;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("FrmMDI"))
+            return w;
+    return nullptr;
+}
+
+void DlgSetMainWindow(QWidget* window)
+{
+    g_mainWindow = window;
+}
+
+QRect DlgMainWindowRect()
+{
+    if (QWidget* main = DlgMainWindow())
+        return main->frameGeometry();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry();
+    return QRect(0, 0, 1280, 720);
+}
+
+QString DlgApplicationTitle()
+{
+    const QString name = QGuiApplication::applicationDisplayName();
+    return name.isEmpty() ? QCoreApplication::applicationName() : name;
+}
+
+void DlgBeep()
+{
+    QApplication::beep();
+}
+
+bool DlgOptionVideo()
+{
+    return g_optionVideo;
+}
+
+void DlgSetOptionVideo(bool on)
+{
+    g_optionVideo = on;
+}
