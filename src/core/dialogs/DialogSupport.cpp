@@ -1,5 +1,7 @@
 #include "core/dialogs/DialogSupport.h"
 
+#include "core/UnitModDic.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -41,14 +43,14 @@ DialogPalette startPalette()
 
 } // namespace
 
-QString DlgTra(const QString& key, const QString& def, bool /*anadirTRV*/)
+QString DlgTra(const QString& key, const QString& def, bool anadirTRV)
 {
-    return def.isEmpty() ? key : def;
+    return ModDic().Tra(key, def, anadirTRV);
 }
 
 QString DlgIdioma()
 {
-    return QString();
+    return ModDic().Idioma;
 }
 
 const DialogPalette& DlgPalette()
