@@ -373,9 +373,22 @@ void TPatronDlg2::BtnAyudaClick()
         ShowHelp(keyword);
 }
 
+bool TPatronDlg2::ControlKeyDown(QObject*, QKeyEvent*)
+{
+    return false;
+}
+
+void TPatronDlg2::TraducirSiCambioIdioma()
+{
+}
+
 void TPatronDlg2::showEvent(QShowEvent* event)
 {
     FormCreate();
+    if (UltimoIdiomaEnEsteForm != DlgIdioma() || UltimoIdiomaEnEsteForm.isEmpty()) {
+        TraducirSiCambioIdioma();
+        UltimoIdiomaEnEsteForm = DlgIdioma();
+    }
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         FormShow();
@@ -423,6 +436,8 @@ bool TPatronDlg2::handlePreviewKey(QObject* receiver, QKeyEvent* key)
         ShowDictionaryEditor();
         return true;
     }
+    if (ControlKeyDown(receiver, key))
+        return true;
     if (isEnterKey(key->key())) {
         if (m_enter2ok.contains(receiver) && mods == Qt::NoModifier)
             BtnOK->Click();

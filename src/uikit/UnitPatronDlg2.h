@@ -94,6 +94,12 @@ public slots:
     virtual void BtnAyudaClick();
 
 protected:
+    // A control's own key-down handling, which runs after the dialog's Ctrl+A
+    // and before its Enter, Escape and "|" rules; true when the key is used.
+    virtual bool ControlKeyDown(QObject* receiver, QKeyEvent* key);
+    // Re-translates the dialog's texts when the interface language changed
+    // since the last showing; derived dialogs translate their own texts.
+    virtual void TraducirSiCambioIdioma();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
