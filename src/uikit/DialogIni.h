@@ -1,16 +1,19 @@
 #pragma once
 // Where dialogs keep their saved bounds: the application INI file. The shell
-// hands it over at start-up; without one nothing is read or written.
+// may hand over the one it keeps open; otherwise the file of AppIniFileName()
+// is used.
 
 #include <QString>
 
-#include <optional>
+namespace ini {
+class IniFile;
+}
 
-class TIniFile;
+void SetDialogIni(ini::IniFile* ini);
+ini::IniFile& DialogIni();
 
-void SetDialogIni(TIniFile* ini);
-TIniFile* DialogIni();
-
-// The integer of `key` in `section`, or `def` when there is no INI file or key.
+// The integer of `key` in `section`, or `def` when there is no such key.
 int DialogIniReadInteger(const QString& section, const QString& key, int def);
+// Writes the integer; a failed write is ignored, because losing a window's
+// position must never stop the dialog from closing.
 void DialogIniWriteInteger(const QString& section, const QString& key, int value);

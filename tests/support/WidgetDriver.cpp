@@ -54,3 +54,23 @@ void TypeText(QWidget* target, const QString& text)
         PressKey(target, key, Qt::NoModifier, QString(c));
     }
 }
+
+namespace {
+QWidget& keyHolder()
+{
+    static QWidget* holder = new QWidget;
+    return *holder;
+}
+} // namespace
+
+void HoldKey(int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&keyHolder(), &press);
+}
+
+void ReleaseKey(int key)
+{
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(&keyHolder(), &release);
+}

@@ -22,3 +22,8 @@ void PressKey(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModif
 
 // Types the characters one by one into `target`.
 void TypeText(QWidget* target, const QString& text);
+
+// Holds a key down (a press without release, seen by the application's key
+// tracker) and lets it go again.
+void HoldKey(int key);
+void ReleaseKey(int key);

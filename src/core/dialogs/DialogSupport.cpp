@@ -1,20 +1,18 @@
 #include "core/dialogs/DialogSupport.h"
 
+#include "core/CommandLine.h"
+#include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 
 namespace {
 
-bool g_escapeHeld = false;
-bool g_optionVideo = false;
 QPointer<QWidget> g_mainWindow;
 
 QColor blend(const QColor& from, const QColor& to, int percent)
@@ -61,22 +59,20 @@ const DialogPalette& DlgPalette()
 
 bool DlgEscapeHeld()
 {
-    QCoreApplication::processEvents();
-    return g_escapeHeld;
+    return KeyIsDown(Qt::Key_Escape);
 }
 
-void DlgSetEscapeHeld(bool held)
+bool DlgEscapeHeldNow()
 {
-    g_escapeHeld = held;
+    // KeyIsDown also reports a press made since it was last asked; asking
+    // twice leaves only a key that is really held at this moment.
+    KeyIsDown(Qt::Key_Escape);
+    return KeyIsDown(Qt::Key_Escape);
 }
 
 void DlgWaitMs(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired() && !QCoreApplication::closingDown()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
+    WaitMs(ms, 5);
 }
 
 QWidget* DlgMainWindow()
@@ -116,10 +112,5 @@ void DlgBeep()
 
 bool DlgOptionVideo()
 {
-    return g_optionVideo;
-}
-
-void DlgSetOptionVideo(bool on)
-{
-    g_optionVideo = on;
+    return MyCommandLine().FindCmd(QStringLiteral("Video"));
 }

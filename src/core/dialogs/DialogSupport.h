@@ -36,11 +36,12 @@ struct DialogPalette
 };
 const DialogPalette& DlgPalette();
 
-// True while the Escape key is held down; pending events are handled first.
+// True while the Escape key is held down, or when it was pressed since the
+// last time it was asked about (so a quick tap still stops a long loop);
+// pending events are handled first.
 bool DlgEscapeHeld();
-// Tells the dialogs that Escape is held or released (the application's key
-// tracking calls this; tests simulate a held key with it).
-void DlgSetEscapeHeld(bool held);
+// True only while Escape is held down at this moment.
+bool DlgEscapeHeldNow();
 
 // Waits the given milliseconds while letting events through.
 void DlgWaitMs(int ms);
@@ -62,4 +63,3 @@ void DlgBeep();
 // Whether the command-line option "Video" is on (dialogs then stay inside the
 // 1280 x 720 main window).
 bool DlgOptionVideo();
-void DlgSetOptionVideo(bool on);

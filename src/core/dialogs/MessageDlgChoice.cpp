@@ -197,7 +197,7 @@ int TFrmMessageDlgChoice::Run()
     move(topLeft);
     KeepFormOnScreen(this, true);
     // An Escape still held from an earlier window must not cancel this one.
-    m_cancelEnabled = !DlgEscapeHeld();
+    m_cancelEnabled = !DlgEscapeHeldNow();
     const int modal = exec();
     ResetDialogAnchor();
     setMinimumSize(0, 0);

@@ -1,5 +1,6 @@
 #include "support/QStringPrinter.h"
 #include "core/Errors.h"
+#include "core/Stopwatch.h"
 #include "core/dialogs/DialogSupport.h"
 #include "core/dialogs/MessageDlgChoice.h"
 #include "support/WidgetDriver.h"
@@ -27,7 +28,7 @@ class ChoiceDialog : public ::testing::Test
 protected:
     void TearDown() override
     {
-        DlgSetEscapeHeld(false);
+        ReleaseKey(Qt::Key_Escape);
         ResetDialogAnchor();
     }
 };
@@ -104,7 +105,8 @@ TEST_F(ChoiceDialog, RowsFollowTheSizesAndLongCaptionsCarryAHint)
 
 TEST_F(ChoiceDialog, EscapeHeldWhileOpeningDoesNotCancel)
 {
-    DlgSetEscapeHeld(true);
+    InstallKeyTracker();
+    HoldKey(Qt::Key_Escape);
     bool cancelEnabled = true;
     bool stillOpenAfterEscape = false;
     WhenShown([&] {
