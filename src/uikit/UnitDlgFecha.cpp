@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -22,6 +23,8 @@ TDlgFecha::TDlgFecha(QWidget* parent) : TPatronDlg2(parent)
     Cal->setObjectName(QStringLiteral("Cal"));
     Cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     Cal->setFirstDayOfWeek(Qt::Monday);
+    // Day and month names in Spanish, whatever the system's language.
+    Cal->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
     QPalette calPalette = Cal->palette();
     calPalette.setColor(QPalette::Base, DlgPalette().ColorEdicion);
     Cal->setPalette(calPalette);

@@ -102,17 +102,22 @@ TDlgSelect::TDlgSelect(QWidget* parent) : TPatronDlg2(parent)
     LblAyuda = new QLabel(kHelpLine, ImaBottom);
     LblAyuda->setObjectName(QStringLiteral("LblAyuda"));
     LblAyuda->setWordWrap(true);
+    LblAyuda->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    QFont small = LblAyuda->font();
+    small.setPointSize(8);
+    LblAyuda->setFont(small);
     BtnTodo = new PaintedImageButton(PaintedButtonKind::Generic, ImaBottom);
     BtnTodo->setObjectName(QStringLiteral("BtnTodo"));
     BtnTodo->SetHint(QStringLiteral("<<|"));
-    BtnTodo->setFixedSize(40, 33);
+    BtnTodo->setFixedSize(33, 33);
     BtnNada = new PaintedImageButton(PaintedButtonKind::Generic, ImaBottom);
     BtnNada->setObjectName(QStringLiteral("BtnNada"));
     BtnNada->SetHint(QStringLiteral(">>|"));
-    BtnNada->setFixedSize(40, 33);
+    BtnNada->setFixedSize(33, 33);
     BottomLayout()->insertWidget(0, BtnTodo);
     BottomLayout()->insertWidget(1, BtnNada);
     BottomLayout()->insertWidget(2, LblAyuda, 1);
+    BottomLayout()->setStretch(3, 0); // the help line takes the free room of the bar
     connect(BtnTodo, &PaintedImageButton::clicked, this, &TDlgSelect::BtnTodoClick);
     connect(BtnNada, &PaintedImageButton::clicked, this, &TDlgSelect::BtnNadaClick);
     BtnOK->SetHint(QStringLiteral("Guardar|"));
