@@ -3,6 +3,7 @@
 #include "core/dialogs/DialogSupport.h"
 #include "core/dialogs/RunTimeWindows.h"
 #include "uikit/DialogIni.h"
+#include "uikit/GridRules.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,6 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -98,6 +103,77 @@ void colourControl(QWidget* w)
         setRole(w, QPalette::Text, pal.ColorTextoControles);
     }
 }
+
+// Draws the cells of a dialog's data grid as the dialogs always did.
+class TDbgCellDelegate : public QStyledItemDelegate
+{
+public:
+    TDbgCellDelegate(QTableView* grid, const bool* focusPermanent)
+        : QStyledItemDelegate(grid), m_grid(grid), m_focusPermanent(focusPermanent)
+    {
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        p->save();
+        QFont f = m_grid->font();
+        if (f.pointSize() > 2)
+            f.setPointSize(f.pointSize() - 2);
+        p->setFont(f);
+        CellHighlightState state;
+        state.rowSelect = m_grid->selectionBehavior() == QAbstractItemView::SelectRows;
+        state.gridIsActive = m_grid->window()->focusWidget() == m_grid;
+        state.selected = option.state & QStyle::State_Selected;
+        state.focused = option.state & QStyle::State_HasFocus;
+        state.focusPermanent = *m_focusPermanent;
+        const QColor background =
+            CellHighlighted(state) ? DlgPalette().ColorRelleno : m_grid->palette().color(QPalette::Base);
+        p->fillRect(option.rect, background);
+        const QColor fontColour = m_grid->horizontalHeader()->palette().color(QPalette::ButtonText);
+
+        const QVariant value = index.data(Qt::DisplayRole);
+        const QString field = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+        const bool isBool = value.typeId() == QMetaType::Bool;
+        const bool isEstado = field == QLatin1String("Estado") && value.typeId() == QMetaType::Int;
+        if (isBool || isEstado) {
+            const QColor mark = isBool ? BooleanMarkColour(value.toBool(), field == QLatin1String("Bloqueado"))
+                                       : EstadoMarkColour(value.toInt(), background);
+            if (mark.isValid()) {
+                p->setRenderHint(QPainter::Antialiasing, true);
+                p->setPen(Qt::NoPen);
+                p->setBrush(mark);
+                const QRect r = option.rect;
+                p->drawRoundedRect(QRect(QPoint(r.left() + 5, r.top() + 5), QPoint(r.left() + 16, r.top() + 17)), 2, 2);
+            }
+        } else if (value.isValid()) {
+            const QFontMetrics fm(f);
+            const int width = option.rect.width();
+            const QString text =
+                CutCellText(value.toString(), width, [&fm](const QString& t) { return fm.horizontalAdvance(t); });
+            const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+            QRect box = option.rect.adjusted(6, 0, -6, 0);
+            int flags = Qt::AlignVCenter;
+            if (align & Qt::AlignHCenter)
+                flags |= Qt::AlignHCenter;
+            else if (align & Qt::AlignRight)
+                flags |= Qt::AlignRight;
+            else
+                flags |= Qt::AlignLeft;
+            p->setPen(fontColour);
+            p->drawText(box, flags, text);
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            p->setPen(QPen(fontColour, 1, Qt::DotLine));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        }
+        p->restore();
+    }
+
+private:
+    QTableView* m_grid;
+    const bool* m_focusPermanent;
+};
 
 } // namespace
 
@@ -311,6 +387,63 @@ void TPatronDlg2::CambiarColoresParaOrvane11(QObject* com)
     }
 }
 
+void TPatronDlg2::GenDbgAjustaColumnaAlAncho(QTableView* grid, int ColNum)
+{
+    if (!grid)
+        return;
+    grid->setShowGrid(false);
+    grid->verticalHeader()->hide();
+    setRole(grid->horizontalHeader(), QPalette::Button, DlgPalette().ColorFijoRejilla);
+    QFont f = grid->font();
+    if (f.pointSize() != 12) {
+        f.setPointSize(12);
+        grid->setFont(f);
+    }
+    if (ColNum == -2)
+        return;
+    grid->setProperty("Tag", 1);
+    QList<int> widths;
+    QList<bool> visible;
+    for (int c = 0; c < grid->horizontalHeader()->count(); ++c) {
+        widths.append(grid->columnWidth(c));
+        visible.append(!grid->isColumnHidden(c));
+    }
+    const int width = StretchedColumnWidth(widths, visible, ColNum, grid->viewport()->width());
+    if (width < 0)
+        return;
+    int column = ColNum;
+    if (column < 0)
+        for (int c = 0; c < visible.size(); ++c)
+            if (visible.at(c))
+                column = c;
+    grid->setColumnWidth(column, width);
+    grid->setProperty("Tag", 0);
+}
+
+void TPatronDlg2::GenDbgDrawColumnCell(QTableView* grid)
+{
+    if (grid)
+        grid->setItemDelegate(new TDbgCellDelegate(grid, &ModoDbgConFocoPermamente));
+}
+
+void TPatronDlg2::ClbClickCheck(QListWidget* clb)
+{
+    if (!clb)
+        return;
+    connect(clb, &QListWidget::itemChanged, this, [clb](QListWidgetItem* changed) {
+        const QSignalBlocker block(clb);
+        if (changed->checkState() != Qt::Checked) {
+            // A radio group keeps one choice: unchecking the checked one undoes itself.
+            changed->setCheckState(Qt::Checked);
+            return;
+        }
+        for (int i = 0; i < clb->count(); ++i)
+            if (clb->item(i) != changed)
+                clb->item(i)->setCheckState(Qt::Unchecked);
+        clb->setProperty("Tag", clb->row(changed));
+    });
+}
+
 void TPatronDlg2::Point2DecimalSeparatorKeyPress(QLineEdit* edit)
 {
     if (edit)
@@ -421,12 +554,38 @@ bool TPatronDlg2::eventFilter(QObject* watched, QEvent* event)
             ImaTopMouseMove(me->buttons(), me->position().toPoint());
         }
     }
+    if (event->type() == QEvent::Wheel) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && isVisible() && FormMouseWheel(static_cast<QWheelEvent*>(event)))
+            return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && isVisible())
             return handlePreviewKey(watched, static_cast<QKeyEvent*>(event));
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TPatronDlg2::FormMouseWheel(QWheelEvent* wheel)
+{
+    bool handled = false;
+    const QList<QTableView*> grids = findChildren<QTableView*>();
+    for (QTableView* grid : grids) {
+        if (!MouseOverControl(grid))
+            continue;
+        handled = true;
+        QAbstractItemModel* model = grid->model();
+        if (!model || model->rowCount() == 0)
+            continue;
+        const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+        const int visibleRows = grid->viewport()->height() / rowHeight;
+        const int step = std::max(0, visibleRows - 1) * (wheel->angleDelta().y() < 0 ? 1 : -1);
+        const QModelIndex current = grid->currentIndex();
+        const int row = std::clamp((current.isValid() ? current.row() : 0) + step, 0, model->rowCount() - 1);
+        grid->setCurrentIndex(model->index(row, current.isValid() ? current.column() : 0));
+    }
+    return handled;
 }
 
 bool TPatronDlg2::handlePreviewKey(QObject* receiver, QKeyEvent* key)

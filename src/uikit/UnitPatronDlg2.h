@@ -15,6 +15,8 @@
 
 class QHBoxLayout;
 class QLineEdit;
+class QListWidget;
+class QTableView;
 
 enum class TBorderStyle
 {
@@ -74,6 +76,16 @@ public:
     void BtnVrAutoSize(PaintedImageButton* btn);
     void CambiarColoresParaOrvane11(QObject* com);
 
+    // Data grids: styling and fitting one column (ColNum; -1 the last visible
+    // one, -2 styling only) to the grid's width; the grid's "Tag" property
+    // is 0 after a change and 1 otherwise.
+    void GenDbgAjustaColumnaAlAncho(QTableView* grid, int ColNum);
+    // Owner drawing of a grid's cells: state and yes/no marks, cut texts,
+    // the fill colour on highlighted cells.
+    void GenDbgDrawColumnCell(QTableView* grid);
+    // A check list that behaves as a radio group: only one item checked.
+    void ClbClickCheck(QListWidget* clb);
+
     // Ready key handlers wired to a derived dialog's own fields.
     void Point2DecimalSeparatorKeyPress(QLineEdit* edit);
     void Many2DateSeparatorKeyPress(QLineEdit* edit);
@@ -106,6 +118,7 @@ protected:
 
 private:
     bool handlePreviewKey(QObject* receiver, QKeyEvent* key);
+    bool FormMouseWheel(QWheelEvent* wheel);
     bool applyKeyRule(QObject* receiver, QKeyEvent* key);
 
     TBorderStyle m_borderStyle = TBorderStyle::bsDialog;

@@ -1,6 +1,7 @@
 #include "support/QStringPrinter.h"
 #include "platform/ini/IniFile.h"
 #include "support/WidgetDriver.h"
+#include "core/UnitModDic.h"
 #include "uikit/DialogIni.h"
 #include "uikit/UnitDlgComboBox.h"
 #include "uikit/UnitDlgEdit.h"
@@ -183,4 +184,22 @@ TEST_F(SmallDialogs, DlgComboBoxListsNamesSortedAndReturnsTheText)
     EXPECT_EQ(dlg->exec(), QDialog::Accepted);
     EXPECT_EQ(dlg->Cbx->currentText(), "Nuevo");
     EXPECT_EQ(dlg->windowTitle(), "Guardar Estilo...");
+}
+
+TEST_F(SmallDialogs, ButtonsFollowAChangeOfLanguage)
+{
+    ModDic().SetEntries({"Guardar=Save", "Cancelar=Cancel", "DlgStr024=Double click or space moves an item."},
+                        "English");
+    TDlgSelect* dlg = DlgSelect();
+    dlg->show();
+    EXPECT_EQ(dlg->BtnOK->Caption(), "Save");
+    EXPECT_EQ(dlg->BtnCancelar->Caption(), "Cancel");
+    EXPECT_EQ(dlg->LblAyuda->text(), "Double click or space moves an item.");
+    EXPECT_EQ(dlg->UltimoIdiomaEnEsteForm, "English");
+    dlg->close();
+
+    ResetModDic();
+    dlg->show();
+    EXPECT_EQ(dlg->BtnOK->Caption(), "Guardar");
+    dlg->close();
 }
