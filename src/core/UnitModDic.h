@@ -13,7 +13,9 @@
 #include <functional>
 
 class QWidget;
-class TIniFile;
+namespace ini {
+class IniFile;
+}
 
 class TModDic : public QObject
 {
@@ -32,7 +34,7 @@ public:
     // "PorDefecto" when the folder holds no dictionary file at all.
     QString Idioma;
     // The application INI file (not owned), set by the shell before Execute.
-    TIniFile* Link2MainFormIni = nullptr;
+    ini::IniFile* Link2MainFormIni = nullptr;
     // Check mode for translators: found texts come back with "¹" in front,
     // missing ones with "°".
     bool Modo_CheckTraslate = false;
@@ -64,7 +66,16 @@ public:
     // without "=" are dropped) and sets the language name.
     void SetEntries(const QStringList& lines, const QString& idioma);
 
-    // Folder of the dictionary files: the program's folder unless set.
+    // The bytes of a dictionary file holding the given "key=text" entries
+    // (line breaks in texts written "<13><10>"): each line scrambled, the
+    // checksum line last.
+    static QByteArray BuildFile(const QStringList& entries);
+    // Full name of the dictionary file of a language.
+    QString FilePath(const QString& idioma) const;
+    // The languages of the dictionary files in the folder, in name order.
+    QStringList IdiomasEnCarpeta() const;
+
+    // Folder of the dictionary files: the program's folder (its data root) unless set.
     QString Carpeta() const;
     void SetCarpeta(const QString& folder);
 
@@ -74,6 +85,13 @@ public:
 
 private:
     int indexOfKey(const QString& key) const;
+    // Names of the dictionary files in the folder, in name order.
+    QStringList DictionaryFiles() const;
+    // The candidate when found, the only language when there is one, else
+    // the user's choice (empty when cancelled).
+    static QString ElegirIdioma(const QStringList& idiomas, const QString& candidato);
+    QString ReadLastIdioma() const;
+    void WriteLastIdioma(const QString& idioma);
 
     QString m_carpeta;
 };

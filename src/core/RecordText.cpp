@@ -1,0 +1,386 @@
+#include "core/RecordText.h"
+
+#include "core/Errors.h"
+#include "core/NumberText.h"
+
+#include <QSet>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr QChar Bar = u'|';
+
+// Upper case of one character as the Windows-1252 ("ANSI") upper-casing gives
+// it: ASCII and Latin-1 letters, plus š, œ, ž and ÿ; µ and ß have no capital
+// in the code page and stay. Characters outside the code page take their
+// simple (one-to-one) Unicode capital, so positions never shift.
+char16_t ansiUpper(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return char16_t(c - 0x20);
+    switch (c) {
+    case 0xFF: return 0x178;  // ÿ
+    case 0x161: return 0x160; // š
+    case 0x153: return 0x152; // œ
+    case 0x17E: return 0x17D; // ž
+    default: break;
+    }
+    if (c < 0x100)
+        return c;
+    return QChar::toUpper(c);
+}
+
+QString cleanBars(QString text, int passes)
+{
+    for (int i = 0; i < passes; ++i)
+        text.replace(QStringLiteral("||"), QStringLiteral("|"));
+    return text;
+}
+
+// The aliases of the body-composition items: tried when the name, with exactly
+// this letter case, gives nothing.
+QString aliasValue(const QString& reg, const QString& name)
+{
+    struct Alias { const char16_t* name; const char16_t* alias; };
+    static const Alias aliases[] = {
+        {u"MG", u"MasaGrasa"},
+        {u"MLG", u"MasaMagra"},
+        {u"ACT", u"TBW"},
+        {u"IMC", u"BMI"},
+        {u"IndiceMuscular", u"\u00CDndiceMuscular"},
+    };
+    for (const Alias& a : aliases) {
+        if (name != QStringView(a.name))
+            continue;
+        QString value = GetRegStr(reg, QString::fromUtf16(a.alias), QString());
+        if (value.isEmpty() && name == u"ACT")
+            value = GetRegStr(reg, QStringLiteral("AguaTotal"), QString());
+        return value;
+    }
+    return QString();
+}
+
+// The fields of a separated list read as if framed by the separator: "" and
+// the lone separator hold none, a|b, |a|b and |a|b| hold a and b.
+class ListFields
+{
+public:
+    ListFields(QStringView list, QChar separator) : m_separator(separator)
+    {
+        if (list.isEmpty() || (list.size() == 1 && list[0] == separator))
+            return;
+        const qsizetype start = list.startsWith(separator) ? 1 : 0;
+        const qsizetype end = list.endsWith(separator) ? list.size() - 1 : list.size();
+        m_inner = list.mid(start, std::max<qsizetype>(end - start, 0));
+        m_hasFields = true;
+    }
+
+    int count() const { return m_hasFields ? int(m_inner.count(m_separator)) + 1 : 0; }
+
+    // Calls visit(field, index) from index 1 on until it returns false.
+    template <typename Visit>
+    void forEach(Visit visit) const
+    {
+        if (!m_hasFields)
+            return;
+        qsizetype from = 0;
+        for (int index = 1;; ++index) {
+            const qsizetype bar = m_inner.indexOf(m_separator, from);
+            const QStringView field = m_inner.mid(from, (bar < 0 ? m_inner.size() : bar) - from);
+            if (!visit(field, index) || bar < 0)
+                return;
+            from = bar + 1;
+        }
+    }
+
+    QStringView item(int n) const
+    {
+        QStringView found;
+        if (n > 0)
+            forEach([&](QStringView field, int index) {
+                if (index == n)
+                    found = field;
+                return index < n;
+            });
+        return found;
+    }
+
+private:
+    QChar m_separator;
+    QStringView m_inner;
+    bool m_hasFields = false;
+};
+
+} // namespace
+
+namespace RecordTextDetail {
+
+qsizetype findItem(QStringView reg, QStringView name, Qt::CaseSensitivity cs)
+{
+    const qsizetype nameLength = name.size();
+    QVarLengthArray<char16_t, 64> wanted(nameLength);
+    for (qsizetype i = 0; i < nameLength; ++i)
+        wanted[i] = cs == Qt::CaseSensitive ? name[i].unicode() : ansiUpper(name[i].unicode());
+
+    const char16_t* text = reinterpret_cast<const char16_t*>(reg.utf16());
+    for (qsizetype p = reg.indexOf(Bar); p >= 0 && p + nameLength + 1 < reg.size(); p = reg.indexOf(Bar, p + 1)) {
+        if (text[p + 1 + nameLength] != u':')
+            continue;
+        qsizetype i = 0;
+        if (cs == Qt::CaseSensitive) {
+            while (i < nameLength && text[p + 1 + i] == wanted[i])
+                ++i;
+        } else {
+            while (i < nameLength && ansiUpper(text[p + 1 + i]) == wanted[i])
+                ++i;
+        }
+        if (i == nameLength)
+            return p;
+    }
+    return -1;
+}
+
+QStringView itemValue(QStringView reg, qsizetype pos, qsizetype nameLength)
+{
+    const qsizetype start = pos + nameLength + 2;
+    const qsizetype end = reg.indexOf(Bar, start);
+    return reg.mid(start, (end < 0 ? reg.size() : end) - start);
+}
+
+QString escapeValue(const QString& value)
+{
+    QString text = value;
+    text.replace(u'\r', QStringLiteral("<13>"));
+    text.replace(u'\n', QStringLiteral("<10>"));
+    text.replace(u'|', QStringLiteral("<124>"));
+    return text;
+}
+
+QString unescapeValue(QStringView value)
+{
+    QString text = value.toString();
+    if (!value.contains(u'<'))
+        return text;
+    text.replace(QStringLiteral("<13>"), QStringLiteral("\r"));
+    text.replace(QStringLiteral("<10>"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("<124>"), QStringLiteral("|"));
+    return text;
+}
+
+void setItem(QString& reg, const QString& name, const QString& value, int cleaningPasses)
+{
+    const QString item = Bar + name + u':' + escapeValue(value) + Bar;
+    const qsizetype pos = findItem(reg, name, Qt::CaseInsensitive);
+    QString text;
+    if (pos < 0) {
+        text = item + reg;
+    } else {
+        const qsizetype next = reg.indexOf(Bar, pos + 1);
+        text = reg.left(pos + 1) + item + (next < 0 ? QString(Bar) : reg.mid(next));
+    }
+    reg = cleanBars(Bar + text + Bar, cleaningPasses);
+}
+
+int valueToInt(const QString& value, int defaultValue)
+{
+    const double number = ParseImporte(value, std::numeric_limits<double>::quiet_NaN());
+    if (std::isnan(number))
+        return defaultValue;
+    const double whole = std::trunc(number);
+    if (whole < double(std::numeric_limits<int>::min()) || whole > double(std::numeric_limits<int>::max()))
+        return defaultValue;
+    return int(whole);
+}
+
+bool valueToBool(const QString& value, bool defaultValue)
+{
+    if (value.compare(u"True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (value.compare(u"False", Qt::CaseInsensitive) == 0)
+        return false;
+    double number = 0;
+    if (TryTextToFloat(value, number))
+        return number != 0;
+    return defaultValue;
+}
+
+} // namespace RecordTextDetail
+
+using namespace RecordTextDetail;
+
+QString GetRegStr(const QString& reg, const QString& name, const QString& defaultValue)
+{
+    const qsizetype pos = findItem(reg, name, Qt::CaseInsensitive);
+    const QString result = pos < 0 ? defaultValue : unescapeValue(itemValue(reg, pos, name.size()));
+    if (!result.isEmpty())
+        return result;
+    return aliasValue(reg, name);
+}
+
+void SetRegStr(QString& reg, const QString& name, const QString& value)
+{
+    setItem(reg, name, value, 2);
+}
+
+void SetRegFloat(QString& reg, const QString& name, double value)
+{
+    SetRegStr(reg, name, FloatToGeneralText(value));
+}
+
+void SetRegBool(QString& reg, const QString& name, bool value)
+{
+    SetRegStr(reg, name, value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void SetRegDate(QString& reg, const QString& name, TDateTime value)
+{
+    SetRegStr(reg, name, FloatToGeneralText(value));
+}
+
+int GetRegInt(const QString& reg, const QString& name, int defaultValue)
+{
+    return valueToInt(GetRegStr(reg, name), defaultValue);
+}
+
+double GetRegImporte(const QString& reg, const QString& name)
+{
+    return ParseImporte(GetRegStr(reg, name), 0);
+}
+
+double GetRegFloat(const QString& reg, const QString& name)
+{
+    return StrToFloatAny(GetRegStr(reg, name), 0);
+}
+
+bool GetRegBool(const QString& reg, const QString& name, bool defaultValue)
+{
+    return valueToBool(GetRegStr(reg, name), defaultValue);
+}
+
+TDateTime GetRegDate(const QString& reg, const QString& name)
+{
+    QString text = GetRegStr(reg, name);
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    text.replace(u'.', Regional::DecimalSeparator);
+    text.replace(u',', Regional::DecimalSeparator);
+    double value = 0;
+    if (!TryTextToFloat(text, value))
+        throw AppError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return std::clamp(value, DateTimeRange::Min, DateTimeRange::Max);
+}
+
+void DelRegKey(QString& reg, const QString& name)
+{
+    const qsizetype pos = findItem(reg, name, Qt::CaseInsensitive);
+    if (pos < 0)
+        return;
+    const qsizetype next = reg.indexOf(Bar, pos + 1);
+    if (next < 0)
+        return;
+    reg = cleanBars(reg.left(pos + 1) + reg.mid(next), 1);
+}
+
+void DelRegKeyNorm(QString& reg, const QString& name)
+{
+    const qsizetype pos = findItem(reg, name, Qt::CaseInsensitive);
+    if (pos >= 0) {
+        const qsizetype next = reg.indexOf(Bar, pos + 1);
+        reg = next < 0 ? reg.left(pos + 1) : cleanBars(reg.left(pos + 1) + reg.mid(next), 1);
+    }
+    reg = cleanBars(Bar + reg + Bar, 1);
+}
+
+bool IsLocalOnlyId(const QString& id)
+{
+    static const QStringView fixedLocalIds[] = {u"14000005", u"14000007", u"14000008"};
+    if (id.isEmpty() || id == u"0" || id.startsWith(u"16") || id.startsWith(u"25") || id.endsWith(u"000000"))
+        return true;
+    return std::find(std::begin(fixedLocalIds), std::end(fixedLocalIds), QStringView(id)) != std::end(fixedLocalIds);
+}
+
+int PipeCount(QStringView list)
+{
+    return ListFields(list, Bar).count();
+}
+
+QString PipeItem(QStringView list, int n)
+{
+    return ListFields(list, Bar).item(n).toString();
+}
+
+int PipeItemInt(QStringView list, int n)
+{
+    bool ok = false;
+    const int value = ListFields(list, Bar).item(n).toInt(&ok);
+    return ok ? value : 0;
+}
+
+double PipeItemFloat(QStringView list, int n)
+{
+    return StrToFloatAny(PipeItem(list, n), 0);
+}
+
+QString PipeSetItem(QStringView list, int n, const QString& value)
+{
+    const ListFields fields(list, Bar);
+    const int count = fields.count();
+    if (n <= 0)
+        n = count + 1;
+    QString result(Bar);
+    fields.forEach([&](QStringView field, int index) {
+        result += index == n ? QStringView(value) : field;
+        result += Bar;
+        return true;
+    });
+    for (int index = count + 1; index <= n; ++index)
+        result += (index == n ? value : QString()) + Bar;
+    return result;
+}
+
+QString PipeUnique(QStringView list)
+{
+    QString result(Bar);
+    QSet<QStringView> seen;
+    ListFields(list, Bar).forEach([&](QStringView field, int) {
+        if (!field.isEmpty() && !seen.contains(field)) {
+            seen.insert(field);
+            result += field;
+            result += Bar;
+        }
+        return true;
+    });
+    return result;
+}
+
+int PipeIndexOf(QStringView value, QStringView list, bool prefix)
+{
+    int found = 0;
+    ListFields(list, Bar).forEach([&](QStringView field, int index) {
+        if (prefix ? field.startsWith(value) : field == value)
+            found = index;
+        return found == 0;
+    });
+    return found;
+}
+
+QString SepListReverse(QStringView list, QChar separator)
+{
+    QList<QStringView> fields;
+    ListFields(list, separator).forEach([&](QStringView field, int) {
+        fields.append(field);
+        return true;
+    });
+    QString result(separator);
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        result += *it;
+        result += separator;
+    }
+    return result;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// An in-memory typed table with one cursor (the "client dataset"): field
+// definitions, rows, a current row and the browse/edit/insert states.
+//
+// The rows live in a DataTable shared through a pointer; this class keeps only
+// the cursor: the view (which stored rows it shows, in which order), the
+// position and the edit buffer. Sort orders, filters and clones build on that
+// split by changing the view or sharing the table.
+
+#include "platform/dataset/DataTable.h"
+#include "platform/dataset/Field.h"
+
+#include <QList>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+class DataSet
+{
+public:
+    DataSet() = default;
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    // Structure. Field definitions change only while the dataset is closed;
+    // the Field objects follow the definitions and stay valid across
+    // open and close.
+    const QList<FieldDef>& fieldDefs() const { return m_fieldDefs; }
+    void addFieldDef(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+    void clearFieldDefs();
+
+    int fieldCount() const { return int(m_fields.size()); }
+    Field& field(int index) { return *m_fields.at(size_t(index)); }
+    const Field& field(int index) const { return *m_fields.at(size_t(index)); }
+    Field* findField(QStringView name);
+    Field& fieldByName(QStringView name);
+
+    // Life cycle. createDataSet makes a new empty table from the field
+    // definitions; close discards the rows; open on a closed dataset creates it.
+    void createDataSet();
+    void open();
+    void close();
+    void emptyDataSet();
+    bool active() const { return m_state != DataSetState::Inactive; }
+    DataSetState state() const { return m_state; }
+
+    // Editing. append starts a new row after the last one; edit copies the
+    // current row (on an empty dataset it appends); post stores the buffer;
+    // cancel drops it. Moving the cursor or appending posts a pending change.
+    void append();
+    void edit();
+    void post();
+    void cancel();
+
+    // Navigation.
+    void first();
+    void next();
+    bool eof() const { return m_eof; }
+    bool isEmpty() const;
+    int recordCount() const { return int(m_view.size()); }
+    // 1-based position of the current row in the view; 0 when there is none.
+    int recNo() const { return m_position + 1; }
+
+private:
+    friend class Field;
+    const FieldDef& fieldDef(int index) const { return m_fieldDefs.at(index); }
+    QVariant fieldValue(int index) const;
+    void setFieldValue(int index, QVariant value);
+
+    void checkActive() const;
+    void checkInactive(const char* action) const;
+    void checkBrowseMode();
+
+    QList<FieldDef> m_fieldDefs;
+    std::vector<std::unique_ptr<Field>> m_fields;
+
+    std::shared_ptr<DataTable> m_table;
+    QList<int> m_view;      // row ids of m_table in cursor order
+    int m_position = -1;    // index into m_view
+    bool m_eof = true;
+    DataSetState m_state = DataSetState::Inactive;
+    DataRow m_buffer;       // the row being edited or inserted
+};

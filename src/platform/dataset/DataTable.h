@@ -1,0 +1,36 @@
+#pragma once
+// Row storage of an in-memory table: the field definitions and the rows, with
+// no cursor. Cursors (DataSet) hold it through a shared pointer, so several
+// views of one table can share its data.
+
+#include "platform/dataset/FieldTypes.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <vector>
+
+// One row: a value per field, in field order; an invalid QVariant is null.
+using DataRow = QList<QVariant>;
+
+class DataTable
+{
+public:
+    explicit DataTable(QList<FieldDef> fieldDefs);
+
+    const QList<FieldDef>& fieldDefs() const { return m_fieldDefs; }
+    int fieldCount() const { return int(m_fieldDefs.size()); }
+
+    int rowCount() const { return int(m_rows.size()); }
+    const DataRow& row(int rowId) const { return m_rows.at(size_t(rowId)); }
+    DataRow emptyRow() const { return DataRow(m_fieldDefs.size()); }
+
+    // Adds a row at the end of the storage and gives its id.
+    int appendRow(DataRow row);
+    void replaceRow(int rowId, DataRow row);
+    void clear() { m_rows.clear(); }
+
+private:
+    QList<FieldDef> m_fieldDefs;
+    std::vector<DataRow> m_rows;
+};
