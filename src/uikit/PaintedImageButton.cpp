@@ -93,7 +93,7 @@ QSize PaintedImageButton::sizeHint() const
 
 void PaintedImageButton::PaintDefault(QPainter& p, const PaintedImageButton& b)
 {
-    const DialogPalette& pal = DlgPalette();
+    const TPalette& pal = DlgPalette();
     const bool enabled = BtnImaEnabled(b);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF frame = QRectF(b.rect()).adjusted(0.5, 0.5, -0.5, -0.5);

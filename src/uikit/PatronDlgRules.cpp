@@ -1,6 +1,5 @@
 #include "uikit/PatronDlgRules.h"
 
-#include <QDate>
 #include <QStringList>
 
 QString BoundsSection(const QString& dialogName)
@@ -99,26 +98,4 @@ int IndexAfterMove(int index, int count)
     if (count <= 0)
         return -1;
     return index < count ? (index < 0 ? 0 : index) : count - 1;
-}
-
-QDate ReadShortDate(const QString& text)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
-    if (parts.size() != 3)
-        return QDate();
-    bool okDay = false, okMonth = false, okYear = false;
-    const int day = parts.at(0).toInt(&okDay);
-    const int month = parts.at(1).toInt(&okMonth);
-    const int year = parts.at(2).toInt(&okYear);
-    if (!okDay || !okMonth || !okYear || parts.at(2).size() != 4 || parts.at(0).size() > 2 || parts.at(1).size() > 2)
-        return QDate();
-    return QDate(year, month, day);
-}
-
-QString ShortDateText(const QDate& date)
-{
-    return QStringLiteral("%1/%2/%3")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year(), 4, 10, QLatin1Char('0'));
 }

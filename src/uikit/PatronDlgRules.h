@@ -5,7 +5,6 @@
 // numeric, date, file-name and password fields, and the cutting of list items.
 
 #include <QChar>
-#include <QDate>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -77,9 +76,3 @@ QString ElideItemText(const QString& text, int width, const std::function<int(co
 // The current index after an item moved out of a list that now holds `count`
 // items: the same index, limited to the last item (-1 when empty).
 int IndexAfterMove(int index, int count);
-
-// A date in the program's short date format ("dd/MM/yyyy", day and month
-// with one or two digits); an invalid QDate when the text is not one.
-
-QDate ReadShortDate(const QString& text);
-QString ShortDateText(const QDate& date);

@@ -1,5 +1,6 @@
 #include "uikit/UnitDlgFecha.h"
 
+#include "core/DateText.h"
 #include "core/dialogs/DialogSupport.h"
 
 #include <QCalendarWidget>
@@ -50,15 +51,16 @@ TDlgFecha::TDlgFecha(QWidget* parent) : TPatronDlg2(parent)
 
 void TDlgFecha::TxtChange()
 {
-    const QDate date = ReadShortDate(Txt->text());
-    SetBtnImaEnabled(*BtnOK, date.isValid());
-    if (date.isValid())
-        Cal->setSelectedDate(date);
+    TDateTime date = 0;
+    const bool valid = TryTextToDate(Txt->text(), date);
+    SetBtnImaEnabled(*BtnOK, valid);
+    if (valid)
+        Cal->setSelectedDate(ToQDate(date));
 }
 
 void TDlgFecha::CalClick()
 {
-    const QString text = ShortDateText(Cal->selectedDate());
+    const QString text = FormatDateTime(Regional::ShortDateFormat, FromQDate(Cal->selectedDate()));
     if (Txt->text() != text)
         Txt->setText(text);
     Txt->setFocus();

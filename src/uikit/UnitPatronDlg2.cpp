@@ -58,7 +58,7 @@ QRect primaryScreenGeometry()
 
 void colourLabel(QLabel* label)
 {
-    const DialogPalette& pal = DlgPalette();
+    const TPalette& pal = DlgPalette();
     if (label->property("Clickable").toBool()) {
         setRole(label, QPalette::WindowText, pal.ColorTextoControles);
         return;
@@ -78,7 +78,7 @@ bool insideColouredPanel(QWidget* w)
 
 void colourControl(QWidget* w)
 {
-    const DialogPalette& pal = DlgPalette();
+    const TPalette& pal = DlgPalette();
     if (auto* label = qobject_cast<QLabel*>(w)) {
         colourLabel(label);
     } else if (qobject_cast<QAbstractButton*>(w)) {
@@ -228,7 +228,7 @@ TPatronDlg2::TPatronDlg2(QWidget* parent) : QDialog(parent)
 
     // The dialog's own colours; the controls of a derived dialog get theirs
     // in FormCreate, once they exist.
-    const DialogPalette& pal = DlgPalette();
+    const TPalette& pal = DlgPalette();
     setAutoFillBackground(true);
     setRole(this, QPalette::Window, Qt::white);
     setRole(this, QPalette::WindowText, pal.ColorTexto);

@@ -116,13 +116,3 @@ TEST(ListItems, IndexAfterMoveStaysOnTheSameRowOrTheLast)
     EXPECT_EQ(IndexAfterMove(4, 4), 3); // the last item moved: the new last one
     EXPECT_EQ(IndexAfterMove(0, 0), -1);
 }
-
-TEST(ShortDate, ReadsDayMonthYear)
-{
-    EXPECT_EQ(ReadShortDate("05/03/2025"), QDate(2025, 3, 5));
-    EXPECT_EQ(ReadShortDate("5/3/2025"), QDate(2025, 3, 5));
-    EXPECT_FALSE(ReadShortDate("31/02/2025").isValid());
-    EXPECT_FALSE(ReadShortDate("12/5").isValid());
-    EXPECT_FALSE(ReadShortDate("ab/cd/efgh").isValid());
-    EXPECT_EQ(ShortDateText(QDate(2025, 3, 5)), "05/03/2025");
-}

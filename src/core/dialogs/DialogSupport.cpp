@@ -15,30 +15,6 @@ namespace {
 
 QPointer<QWidget> g_mainWindow;
 
-QColor blend(const QColor& from, const QColor& to, int percent)
-{
-    auto mix = [percent](int a, int b) { return a + (b - a) * percent / 100; };
-    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
-}
-
-DialogPalette startPalette()
-{
-    DialogPalette p;
-    const QColor white(255, 255, 255);
-    p.ColorLinea = QColor(168, 203, 255);
-    p.ColorBoton = white;
-    p.ColorTexto = QColor(117, 122, 191);
-    p.ColorTextoBoton = QColor(0, 0, 128);
-    p.ColorTextoBotonInactivo = QColor(128, 128, 128);
-    p.ColorRelleno = blend(white, p.ColorLinea, 75);
-    p.ColorFijoRejilla = blend(white, QColor(0, 0, 0), 10);
-    p.ColorDialogo = blend(white, p.ColorLinea, 25);
-    p.ColorEdicion = blend(white, p.ColorLinea, 10);
-    p.ColorTextoControles = QColor(48, 48, 48);
-    p.ColorTextoEtiquetas = QColor(64, 64, 64);
-    return p;
-}
-
 } // namespace
 
 QString DlgTra(const QString& key, const QString& def, bool anadirTRV)
@@ -51,10 +27,9 @@ QString DlgIdioma()
     return ModDic().Idioma;
 }
 
-const DialogPalette& DlgPalette()
+const TPalette& DlgPalette()
 {
-    static const DialogPalette palette = startPalette();
-    return palette;
+    return Palette();
 }
 
 bool DlgEscapeHeld()

@@ -5,6 +5,8 @@
 // thin forward, so that the dialogs follow the system's services as they are
 // wired in without touching the dialog code.
 
+#include "core/ColourScheme.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
@@ -19,22 +21,8 @@ QString DlgTra(const QString& key, const QString& def = QString(), bool anadirTR
 // language they last translated into.
 QString DlgIdioma();
 
-// The palette entries that the dialogs paint with.
-struct DialogPalette
-{
-    QColor ColorDialogo;
-    QColor ColorTexto;
-    QColor ColorTextoControles;
-    QColor ColorTextoEtiquetas;
-    QColor ColorEdicion;
-    QColor ColorFijoRejilla;
-    QColor ColorRelleno;
-    QColor ColorBoton;
-    QColor ColorTextoBoton;
-    QColor ColorTextoBotonInactivo;
-    QColor ColorLinea;
-};
-const DialogPalette& DlgPalette();
+// The palette in force, which the dialogs paint with.
+const TPalette& DlgPalette();
 
 // True while the Escape key is held down, or when it was pressed since the
 // last time it was asked about (so a quick tap still stops a long loop);
