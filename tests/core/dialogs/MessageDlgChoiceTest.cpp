@@ -6,6 +6,8 @@
 #include "support/WidgetDriver.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -171,4 +173,19 @@ TEST_F(ChoiceDialog, PopupChoiceReturnsValuesAndEscapeGivesMinusOne)
     }
     WhenShown([] { PressKey(QApplication::activeModalWidget(), Qt::Key_Escape); });
     EXPECT_EQ(PopupChoice("A|B|C"), -1);
+}
+
+TEST_F(ChoiceDialog, VeryLongTextWidensTheDialogToTwoThirdsOfTheWorkArea)
+{
+    TFrmMessageDlgChoice* dlg = window();
+    dlg->Prepare("T", "corto", "Sí", 1, false);
+    EXPECT_EQ(dlg->width(), 400);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QStringLiteral("Línea %1 del informe de errores").arg(i);
+    dlg->Prepare("T", lines.join('\n'), "Sí", 1, false);
+    EXPECT_EQ(dlg->width(), area.width() / 3 * 2);
+    auto* text = dlg->findChild<QLabel*>("LblText");
+    EXPECT_EQ(text->width(), dlg->width() - 20);
 }
