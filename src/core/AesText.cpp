@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/Keys.h"
+#include "platform/text/AnsiCodec.h"
 
 #include <QtEndian>
 
@@ -84,4 +85,18 @@ QByteArray DecryptStrAES(const QString& text, const QByteArray& key)
     if (body.isEmpty())
         return {};
     return RunEcb(body, key, false).left(length);
+}
+
+QString EncryptStoredPassword(const QString& password, Keys::PasswordKeyId id)
+{
+    return EncryptStrAES(UnicodeToAnsi(password), Keys::PasswordKey(id));
+}
+
+QString DecryptStoredPassword(const QString& stored, Keys::PasswordKeyId id)
+{
+    try {
+        return AnsiToUnicode(DecryptStrAES(stored, Keys::PasswordKey(id)));
+    } catch (const AppError&) {
+        return {};
+    }
 }

@@ -7,6 +7,8 @@
 // group of it is reversed before the standard key expansion, which is how the
 // stored files were written. An empty key selects the built-in key.
 
+#include "core/Keys.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,3 +18,9 @@ QString EncryptStrAES(const QByteArray& text, const QByteArray& key = QByteArray
 // length field, or holds a stored length that is negative or larger than the
 // deciphered data; never gives bytes that were not deciphered.
 QByteArray DecryptStrAES(const QString& text, const QByteArray& key = QByteArray());
+
+// A password as stored in an INI file: its Windows-1252 bytes enciphered
+// under the installation's key for that password.
+QString EncryptStoredPassword(const QString& password, Keys::PasswordKeyId id);
+// The stored password deciphered; empty when the value cannot be deciphered.
+QString DecryptStoredPassword(const QString& stored, Keys::PasswordKeyId id);

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Stopwatch.h"
+#include "core/TextRoutines.h"
 #include "platform/ini/IniFile.h"
 
 #include <QCheckBox>
@@ -95,7 +96,7 @@ QString tMyCommandLine::GetValue(const QString& name)
     const QString prefix = name + u':';
     for (const tMyCommandElement& element : Elementos) {
         if (element.Comando.size() >= prefix.size() && SameAscii(QStringView(element.Comando).left(prefix.size()), prefix))
-            return element.Estado ? element.Comando.section(u':', 1, 1) : QString();
+            return element.Estado ? SepField(element.Comando, 2, u':') : QString();
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "platform/os/FileAccess.h"
 #include "platform/os/ProcessList.h"
 #include "platform/os/SingleInstanceLock.h"
+#include "platform/text/AnsiCodec.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -21,7 +22,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <map>
@@ -32,18 +32,6 @@ namespace {
 
 QString g_dataRoot;
 QMutex g_dataRootMutex;
-
-QString DecodeAnsi(const QByteArray& bytes)
-{
-    QStringDecoder decoder("windows-1252");
-    return decoder(bytes);
-}
-
-QByteArray EncodeAnsi(const QString& text)
-{
-    QStringEncoder encoder("windows-1252");
-    return encoder(text);
-}
 
 QString Quoted(const QString& name)
 {
@@ -333,7 +321,7 @@ QString FileToString(const QString& fileName)
 {
     if (!QFileInfo(fileName).isFile())
         throw AppError(QStringLiteral("ERROR FileToString: File Not exists: %1").arg(Quoted(fileName)));
-    return DecodeAnsi(ReadAll(fileName));
+    return AnsiToUnicode(ReadAll(fileName));
 }
 
 QString LoadTextFile(const QString& fileName)
@@ -348,7 +336,7 @@ QString LoadTextFile(const QString& fileName)
         QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         text = decoder(bytes.mid(2));
     } else {
-        text = DecodeAnsi(bytes);
+        text = AnsiToUnicode(bytes);
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     if (text.isEmpty())
@@ -383,7 +371,7 @@ bool BytesToFile(const QString& fileName, const QByteArray& bytes)
 
 void StringToFile(const QString& fileName, const QString& text)
 {
-    BytesToFile(fileName, EncodeAnsi(text));
+    BytesToFile(fileName, UnicodeToAnsi(text));
 }
 
 // ---- File tests and facts ----

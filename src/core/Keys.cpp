@@ -23,6 +23,9 @@ QStringView LinkTextKeyPhrase() { return u"Cada Mensaje Viaja Cifrado al Portal 
 QStringView IdTextKeyPhrase() { return u"Una Receta Sencilla Pide Tiempo Lento"; }
 QStringView DownloadTokenTag() { return u"DESCARGA"; }
 
+QStringView PatientKeyTableDefault() { return u"KmRtAbWnYcPeDqHsJfLgMuNvQxSwTzUaVy"; }
+int PatientKeyAddendDefault() { return 417; }
+
 QByteArray ScrambleStrKey() { return QByteArrayLiteral("Rk7#Lm2!Qz9@Vw4%Tx8*Hn3+Pb6=Jc5?"); }
 QByteArray AesDefaultKey() { return QByteArrayLiteral("m4T!vQ8#zR2@kW6%yB9^nC3&hF7*pL1?"); }
 

@@ -27,6 +27,12 @@ QStringView LinkTextKeyPhrase();// 41 characters
 QStringView IdTextKeyPhrase();  // 37 characters
 QStringView DownloadTokenTag(); // 8 characters, checked by the downloads page
 
+// The start values of the patient default-password settings: a table of 34
+// distinct letters (17 capital, 17 small) and an addend. Each installation
+// sets its own.
+QStringView PatientKeyTableDefault();
+int PatientKeyAddendDefault();
+
 // Built-in 32-byte keys of the byte scrambler and of the AES text cipher.
 QByteArray ScrambleStrKey();
 QByteArray AesDefaultKey();

@@ -2,11 +2,11 @@
 
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "platform/text/AnsiCodec.h"
 
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStringEncoder>
 
 #include <cstdio>
 
@@ -16,12 +16,6 @@ QMutex& LogMutex()
 {
     static QMutex mutex;
     return mutex;
-}
-
-QByteArray EncodeAnsi(const QString& text)
-{
-    QStringEncoder encoder("windows-1252");
-    return encoder(text);
 }
 
 } // namespace
@@ -41,7 +35,7 @@ QString LogLine(const QString& text, const QDateTime& at)
 void AppendToLog(const QString& text, const QString& logFile)
 {
     const QString fileName = logFile.isEmpty() ? DefaultLogFileName() : logFile;
-    const QByteArray bytes = EncodeAnsi(LogLine(text, QDateTime::currentDateTime())) + "\r\n";
+    const QByteArray bytes = UnicodeToAnsi(LogLine(text, QDateTime::currentDateTime())) + "\r\n";
     QMutexLocker lock(&LogMutex());
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -3,6 +3,7 @@
 #include "core/CommandLine.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/Keys.h"
 
 #include <QSet>
 
@@ -20,8 +21,7 @@ std::function<void(const QString&, const QString&)>& ShowTextHook()
 
 PatientKeySettings& Settings()
 {
-    // The value a new installation starts with; an installation sets its own.
-    static PatientKeySettings settings{QStringLiteral("KmRtAbWnYcPeDqHsJfLgMuNvQxSwTzUaVy"), 417};
+    static PatientKeySettings settings{Keys::PatientKeyTableDefault().toString(), Keys::PatientKeyAddendDefault()};
     return settings;
 }
 

@@ -1,9 +1,11 @@
 #include "core/Scramblers.h"
 
 #include "core/Errors.h"
+#include "core/Identifiers.h"
 #include "core/Keys.h"
+#include "core/TextRoutines.h"
+#include "platform/text/AnsiCodec.h"
 
-#include <QRandomGenerator>
 
 namespace {
 
@@ -51,10 +53,9 @@ QString ChainScramble(const QString& text, QStringView alphabet, QStringView key
 QString RandomLetters(int count, char last)
 {
     QString letters;
-    const int span = last - 'A' + 1;
-    for (int i = 0; i < count; ++i)
-        letters += QChar(u'A' + QRandomGenerator::global()->bounded(span));
-    return letters;
+    for (char c = 'A'; c <= last; ++c)
+        letters += QLatin1Char(c);
+    return RandomText(count, letters);
 }
 
 constexpr int ScrambleLow = 32;
@@ -107,6 +108,14 @@ QString ScrambleLinkText(const QString& text, int decodeFlag)
 {
     return ChainScramble(text, Keys::LinkTextAlphabet(), Keys::LinkTextKeyPhrase(), decodeFlag == 1,
                          KeyTerm::FromSameCharacter);
+}
+
+QString DownloadLinkToken(const QString& accountNumber)
+{
+    const QString scrambledAccount = ScrambleStoredText(ReverseText(accountNumber), QString(), 0).toUpper();
+    const QString payload = accountNumber + u'|' + scrambledAccount + u'|' + Keys::DownloadTokenTag().toString() + u'|';
+    const QString token = RandomLetters(SaltLength, 'Z') + ScrambleLinkText(payload, 0);
+    return QStringLiteral("AE=") + QString::fromLatin1(UnicodeToAnsi(token).toHex().toUpper());
 }
 
 QString ScrambleIdText(const QString& text, int decodeFlag)

@@ -31,7 +31,14 @@ QString LinkV2Code(const QString& text, int direction);
 QString ScrambleLinkText(const QString& text, int decodeFlag);
 QString ScrambleIdText(const QString& text, int decodeFlag);
 
-// Salted byte scrambler over bytes 32 to 255. Direction 0 encodes and puts
+// The token of the downloads-page link: "AE=" and the hexadecimal Windows-1252
+// bytes of three random capital letters followed by the link-text scrambling
+// of: account + "|" + the reversed account scrambled as stored text and
+// upper-cased + "|" + the fixed tag + "|".
+QString DownloadLinkToken(const QString& accountNumber);
+
+// Salted byte scrambler over bytes 32 to 255 (Windows-1252 text: convert with
+// UnicodeToAnsi and AnsiToUnicode). Direction 0 encodes and puts
 // three random capital letters in front; any other value decodes and drops
 // them. Bytes below 32 pass unchanged and do not advance the key. An empty key
 // selects the built-in key. Every byte comes back as it was given.

@@ -1,6 +1,7 @@
 #include "core/Stopwatch.h"
 
 #include "core/CommandLine.h"
+#include "core/NumberText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,22 +33,6 @@ void ReadFrequency()
 {
     if (g_frequency.load() == 0)
         g_frequency.store(Clock::period::den / Clock::period::num);
-}
-
-// Numbers with "." as thousands mark and "," as decimal mark. Kept here until
-// the shared number text routines offer a pattern formatter.
-QString GroupedNumber(double value, int decimals)
-{
-    const QString plain = QString::number(std::fabs(value), 'f', decimals);
-    const qsizetype point = plain.indexOf(u'.');
-    QString whole = point < 0 ? plain : plain.left(point);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, u'.');
-    QString text = value < 0 && plain.toDouble() != 0 ? QStringLiteral("-") : QString();
-    text += whole;
-    if (point >= 0)
-        text += u',' + plain.mid(point + 1);
-    return text;
 }
 
 bool IsModifierKey(int key)
@@ -200,7 +185,7 @@ void LapShow(const QString& caption)
     const double elapsed = LapElapsedMs();
     if (FindCmdLineSwitch(QStringLiteral("debug")))
         QMessageBox::information(nullptr, QCoreApplication::applicationName(),
-                                 caption + QStringLiteral("\n\n") + GroupedNumber(elapsed, 1)
+                                 caption + QStringLiteral("\n\n") + FormatFloat(QStringLiteral("#,##0.0"), elapsed)
                                      + QStringLiteral(" MiliSegundos"));
     g_lapMark = PerfCounterTicks();
 }
@@ -249,12 +234,12 @@ quint32 tCronoParcial::GetInterval(const QString& name)
     const qint64 ticks = PerfCounterTicks() - crono.Start;
     const qint64 frequency = g_frequency.load();
     const double ms = static_cast<double>(ticks) * 1000.0 / static_cast<double>(frequency);
-    return static_cast<quint32>(std::nearbyint(std::clamp(ms, 0.0, 4294967295.0)));
+    return static_cast<quint32>(RoundHalfEven(std::clamp(ms, 0.0, 4294967295.0)));
 }
 
 QString tCronoParcial::GetIntervalStr(const QString& name)
 {
-    return GroupedNumber(GetInterval(name), 0) + QStringLiteral(" ms");
+    return FormatFloat(QStringLiteral("#,##0"), GetInterval(name)) + QStringLiteral(" ms");
 }
 
 void tCronoParcial::ShowInterval(const QString& name)
@@ -269,8 +254,8 @@ QString tCronoParcial::Resume()
     const double frequency = static_cast<double>(g_frequency.load());
     QString text;
     for (const tCronos& crono : m_cronos) {
-        const double ms = std::nearbyint(static_cast<double>(crono.MsAcum) * 1000.0 / frequency);
-        text += crono.Name + QStringLiteral(" = ") + GroupedNumber(ms, 2) + u'\n';
+        const double ms = RoundHalfEven(static_cast<double>(crono.MsAcum) * 1000.0 / frequency);
+        text += crono.Name + QStringLiteral(" = ") + FormatFloat(QStringLiteral("#,##0.00"), ms) + u'\n';
     }
     return text;
 }

@@ -75,3 +75,28 @@ TEST(AesTextTest, DamagedValuesRaiseAnErrorTheCallerCanHandle)
     }
     EXPECT_EQ(DecryptStrAES(withLength(16), "k"), QByteArray("dieciseis bytes!"));
 }
+
+TEST(AesTextTest, StoredPasswordsUseTheInstallationKey)
+{
+    using Keys::PasswordKeyId;
+    const QString password = QStringLiteral("Contraseña€1");
+    const QString stored = EncryptStoredPassword(password, PasswordKeyId::EmailPassword);
+    EXPECT_FALSE(stored.contains(QStringLiteral("Contrase")));
+    EXPECT_EQ(DecryptStoredPassword(stored, PasswordKeyId::EmailPassword), password);
+    EXPECT_EQ(stored, EncryptStrAES("Contrase\xf1" "a\x80" "1", Keys::PasswordKey(PasswordKeyId::EmailPassword)));
+    EXPECT_EQ(Keys::PasswordKey(PasswordKeyId::EmailPassword).size(), 16);
+    EXPECT_NE(Keys::PasswordKey(PasswordKeyId::EmailPassword), Keys::PasswordKey(PasswordKeyId::ProxyPassword));
+    EXPECT_NE(DecryptStoredPassword(stored, PasswordKeyId::ProxyPassword), password);
+
+    // An installation with its own key reads its own values; the default comes back when it is cleared.
+    Keys::SetPasswordKey(PasswordKeyId::EmailPassword, "clave-de-la-instalacion");
+    EXPECT_NE(DecryptStoredPassword(stored, PasswordKeyId::EmailPassword), password);
+    const QString own = EncryptStoredPassword(password, PasswordKeyId::EmailPassword);
+    EXPECT_EQ(DecryptStoredPassword(own, PasswordKeyId::EmailPassword), password);
+    Keys::SetPasswordKey(PasswordKeyId::EmailPassword, QByteArray());
+    EXPECT_EQ(DecryptStoredPassword(stored, PasswordKeyId::EmailPassword), password);
+
+    // A damaged value gives an empty password, never an error at start-up.
+    EXPECT_EQ(DecryptStoredPassword(QStringLiteral("dañado%%"), PasswordKeyId::ProxyPassword), QString());
+    EXPECT_EQ(DecryptStoredPassword(QString(), PasswordKeyId::ProxyPassword), QString());
+}

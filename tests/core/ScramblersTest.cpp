@@ -1,8 +1,10 @@
 #include "core/Errors.h"
 #include "core/Keys.h"
 #include "core/Scramblers.h"
+#include "platform/text/AnsiCodec.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
@@ -226,4 +228,19 @@ TEST(ScramblersTest, Base64WrappersRoundTripAndRejectDamage)
     wrapped.insert(64, "\r\n");
     EXPECT_EQ(ScrambleFromBase64(wrapped, "clave"), text);
     EXPECT_EQ(ScrambleFromBase64("no es base64!", "clave"), QByteArray());
+}
+
+TEST(ScramblersTest, DownloadLinkTokenCarriesTheScrambledAccount)
+{
+    const QString account = QStringLiteral("20461");
+    const QString token = DownloadLinkToken(account);
+    ASSERT_TRUE(token.startsWith(QStringLiteral("AE=")));
+    const QString hex = token.mid(3);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9A-F]{2})+$")).match(hex).hasMatch());
+    const QString joined = AnsiToUnicode(QByteArray::fromHex(hex.toLatin1()));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{3}")).match(joined).hasMatch());
+    const QString payload = ScrambleLinkText(joined.mid(3), 1);
+    const QString reversedScrambled = ScrambleStoredText(QStringLiteral("16402"), QString(), 0).toUpper();
+    EXPECT_EQ(payload, account + u'|' + reversedScrambled + u'|' + Keys::DownloadTokenTag().toString() + u'|');
+    EXPECT_NE(joined.mid(3), payload);
 }

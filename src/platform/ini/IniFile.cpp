@@ -1,11 +1,11 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/text/AnsiCodec.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <limits>
 #include <optional>
@@ -29,17 +29,11 @@ struct Document
     Encoding encoding = Encoding::Ansi;
 };
 
-QString DecodeAnsi(const QByteArray& bytes)
-{
-    QStringDecoder decoder("windows-1252");
-    return decoder(bytes);
-}
-
+// Windows-1252 when every character survives the trip; nothing otherwise.
 std::optional<QByteArray> EncodeAnsi(const QString& text)
 {
-    QStringEncoder encoder("windows-1252");
-    QByteArray bytes = encoder(text);
-    if (encoder.hasError())
+    QByteArray bytes = UnicodeToAnsi(text);
+    if (AnsiToUnicode(bytes) != text)
         return std::nullopt;
     return bytes;
 }
@@ -60,7 +54,7 @@ Document Load(const QString& fileName)
         const QByteArray body = bytes.mid(2);
         text = QString::fromUtf16(reinterpret_cast<const char16_t*>(body.constData()), body.size() / 2);
     } else {
-        text = DecodeAnsi(bytes);
+        text = AnsiToUnicode(bytes);
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     doc.lines = text.split(u'\n');

@@ -1,0 +1,157 @@
+#pragma once
+// The embedded database: one SQLite file holding tables made from TableDef
+// definitions. Files run in WAL mode with synchronous=FULL, so a committed
+// write survives a crash or a power loss. Every statement is parameterised.
+//
+// A Database object is one connection. It may be used from several threads
+// when the caller serialises its use (the record store holds one lock for it).
+
+#include "platform/db/Schema.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+struct OpenOptions {
+    bool create = false;    // create the file, and its folder, when missing
+    bool ownerOnly = true;  // a file or folder created here is readable by its owner only
+    int busyTimeoutMs = 10000;
+};
+
+struct UpgradeOptions {
+    bool dropColumns = false;  // drop columns the definition does not have
+    bool dropIndexes = false;  // drop indexes the definition does not have
+};
+
+struct UpgradeResult {
+    bool created = false;         // the table was missing and has been created
+    bool columnsChanged = false;  // columns added, resized, retyped, reordered or dropped
+    bool indexesChanged = false;  // indexes added, rebuilt or dropped
+    QString summary;              // one line per change, "NEWFIELD IN Main >> TipoEquipo " ...
+    bool changed() const { return created || columnsChanged || indexesChanged; }
+};
+
+// Progress of a whole-database copy: return false to cancel (the copy is then
+// rolled back). Row numbers count from 1 within each table.
+struct CopyProgress {
+    int tableNo = 0;
+    int tableCount = 0;
+    QString table;
+    qint64 rowNo = 0;
+    qint64 rowCount = 0;
+};
+using CopyProgressFn = std::function<bool(const CopyProgress&)>;
+
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the file; with options.create a missing file (and folder) is made.
+    // Throws DbError when the file is missing, locked or not a database.
+    void open(const QString& path, const OpenOptions& options = {});
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString fileName() const { return m_path; }
+
+    void exec(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, null when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    // Transactions nest: the outer level is a real transaction, inner levels
+    // are savepoints that roll back on their own.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_txDepth; }
+
+    class Transaction
+    {
+    public:
+        explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+        ~Transaction();
+        void commit();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        Database& m_db;
+        bool m_done = false;
+    };
+
+    // Structure.
+    bool tableExists(const QString& table);
+    QStringList tableNames();
+    QList<ColumnDef> columns(const QString& table);
+    QList<IndexDef> indexes(const QString& table);
+    bool indexExists(const QString& table, const QString& index);
+    void createTable(const TableDef& def);
+    void dropTable(const QString& table);
+    void createIndex(const QString& table, const IndexDef& index);
+    void dropIndex(const QString& table, const QString& index);
+    // Adds the index when the table has none of that name; true when added.
+    bool ensureIndex(const QString& table, const IndexDef& index);
+    // Creates the table when missing; otherwise brings its columns and indexes
+    // into line with the definition: adds missing columns, gives text columns
+    // the defined width (narrower values are cut), puts the columns in the
+    // defined order, and adds or rebuilds the defined indexes; with the options
+    // it also drops what the definition lacks. Runs in one transaction.
+    UpgradeResult upgradeTable(const TableDef& def, const UpgradeOptions& options = {});
+
+    // Copies and maintenance.
+    // An online copy of the live database (SQLite's backup API) written to a
+    // temporary name and then renamed, so `target` is always a complete copy.
+    void backupTo(const QString& target);
+    // A new database file with every table (definitions and indexes) and, in
+    // one transaction, every row. False when cancelled or failed; the new file
+    // then has its tables and no rows.
+    bool copyTo(const QString& target, const CopyProgressFn& progress = {});
+    void compact();        // rewrites the file without free pages
+    void checkpoint();     // writes the WAL into the main file
+    qint64 pageSize();
+    qint64 pageCount();
+    // "ok" when the file is sound, otherwise SQLite's list of problems.
+    QString integrityCheck();
+    QString lastCopyError() const { return m_lastCopyError; }
+
+    // True when `path` opens as a database whose integrity check passes and
+    // that holds every one of `tables`.
+    static bool isCompleteDatabase(const QString& path, const QStringList& tables);
+
+    // For Query and Cursor.
+    sqlite3* handle() const { return m_db; }
+    sqlite3_stmt* acquireStatement(const QString& sql);
+    void releaseStatement(const QString& sql, sqlite3_stmt* stmt);
+    [[noreturn]] void raise(const QString& what) const;
+    quint64 schemaGeneration() const { return m_schemaGeneration; }
+
+private:
+    void finalizeStatements();
+    void schemaChanged();
+    QString sqlIndexName(const QString& table, const QString& index) const;
+    bool rebuildTable(const TableDef& def, const QList<ColumnDef>& target, const QList<ColumnDef>& existing);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    int m_txDepth = 0;
+    quint64 m_schemaGeneration = 1;
+    QString m_lastCopyError;
+    QMutex m_cacheMutex;
+    QHash<QString, QList<sqlite3_stmt*>> m_freeStatements;
+};
+
+} // namespace db

@@ -1,0 +1,139 @@
+#include "diet/UnitVelmora_Q11.h"
+
+#include "core/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace BankSchema;
+
+namespace {
+
+class WorkingCopy : public ::testing::Test
+{
+protected:
+    QTemporaryDir root;
+    QString path(const QString& rel) const { return QDir(root.path()).filePath(rel); }
+
+    QString makeFile(const QString& rel)
+    {
+        QDir(root.path()).mkpath(QFileInfo(path(rel)).path());
+        TVM_Q11 vm(QStringLiteral("Maker"), root.path());
+        vm.OpenBDA(path(rel), true);
+        return path(rel);
+    }
+
+    QStringList tempFiles() const
+    {
+        return QDir(path(QStringLiteral("Temp"))).entryList(QDir::Files);
+    }
+};
+
+} // namespace
+
+TEST_F(WorkingCopy, BankCopyIsSavedBackAndReusedWhenUnchanged)
+{
+    const QString bank = makeFile(QStringLiteral("Bancos/Estandar.VM11B"));
+    TVM_Q11 vm(QStringLiteral("A"), root.path());
+    vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
+    EXPECT_TRUE(vm.EsBancoTemporal);
+    EXPECT_EQ(vm.BancoActual, bank);
+    EXPECT_TRUE(vm.copiaTemporal().startsWith(path(QStringLiteral("Temp/VM_"))));
+    vm.PostRow(TagGru, {{QStringLiteral("ID"), 1200001}, {QStringLiteral("Nombre"), QStringLiteral("Cremas")}});
+    const QString firstCopy = vm.copiaTemporal();
+    vm.SaveBDATemporal();
+    EXPECT_FALSE(vm.estaAbierta());
+    EXPECT_EQ(QFileInfo(bank).lastModified(), QFileInfo(firstCopy).lastModified()); // the date travels with it
+
+    TVM_Q11 direct(QStringLiteral("B"), root.path());
+    direct.OpenBDA(bank, false);
+    EXPECT_FALSE(direct.GetRow(TagGru, 1200001).isEmpty());
+    direct.CloseBDA();
+
+    // The copy now has the bank's date: opening again reuses it as it stands.
+    vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
+    vm.PostEnLineas(QStringLiteral("SoloEnLaCopia"), QStringLiteral("1"));
+    const QString copy = vm.copiaTemporal();
+    vm.CloseBDA();
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QFileInfo(bank).lastModified(), QFileDevice::FileModificationTime);
+    f.close();
+    vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
+    EXPECT_EQ(vm.GetEnLineas(QStringLiteral("SoloEnLaCopia")), QStringLiteral("1"));
+}
+
+TEST_F(WorkingCopy, DietCopiesAreSeparateAndRemovedWhenDone)
+{
+    const QString a = makeFile(QStringLiteral("Datos/12000001.VM11D"));
+    const QString b = makeFile(QStringLiteral("DietasCarpeta/12000001.VM11D"));
+    {
+        TVM_Q11 va(QStringLiteral("A"), root.path());
+        TVM_Q11 vb(QStringLiteral("B"), root.path());
+        va.OpenBDAComoTemporal(a, QStringLiteral("VM"), false);
+        vb.OpenBDAComoTemporal(b, QStringLiteral("VM"), false);
+        EXPECT_NE(va.copiaTemporal(), vb.copiaTemporal());
+        va.PostEnLineas(QStringLiteral("Quien"), QStringLiteral("A"));
+        vb.PostEnLineas(QStringLiteral("Quien"), QStringLiteral("B"));
+        va.SaveBDATemporal();
+        vb.SaveBDATemporal();
+        EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(u',').toStdString();
+
+        va.OpenBDAComoTemporal(a, QStringLiteral("VM"), false);
+        EXPECT_EQ(va.GetEnLineas(QStringLiteral("Quien")), QStringLiteral("A"));
+        EXPECT_FALSE(tempFiles().isEmpty());
+    } // destroying the module closes the diet and removes its copy
+    EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(u',').toStdString();
+
+    TVM_Q11 vb(QStringLiteral("B"), root.path());
+    vb.OpenBDA(b, false);
+    EXPECT_EQ(vb.GetEnLineas(QStringLiteral("Quien")), QStringLiteral("B"));
+}
+
+TEST_F(WorkingCopy, MissingFileGivesANewCopyAndFailedSaveRaises)
+{
+    TVM_Q11 vm(QStringLiteral("A"), root.path());
+    const QString missing = path(QStringLiteral("Datos/Nueva.VM11D"));
+    vm.OpenBDAComoTemporal(missing, QStringLiteral("VM"), false);
+    EXPECT_TRUE(vm.estaAbierta());
+    EXPECT_EQ(vm.BancoActual, missing);
+    try {
+        vm.SaveBDATemporal(); // the folder Datos does not exist
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("E1727UVMS: Temporal File Not Saved. ") + missing);
+    }
+    EXPECT_FALSE(vm.estaAbierta());
+}
+
+TEST_F(WorkingCopy, UpgradedCopyIsWrittenBackAtOnce)
+{
+    const QString bank = path(QStringLiteral("Bancos/Viejo.VM11B"));
+    QDir(root.path()).mkpath(QStringLiteral("Bancos"));
+    {
+        db::Database old;
+        db::OpenOptions o;
+        o.create = true;
+        old.open(bank, o);
+        db::TableDef fam;
+        fam.name = QStringLiteral("Fam");
+        fam.columns = {db::intCol(QStringLiteral("ID")), db::textCol(QStringLiteral("Nombre"), 50)};
+        old.createTable(fam);
+    }
+    TVM_Q11 vm(QStringLiteral("A"), root.path());
+    vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
+    EXPECT_TRUE(vm.estaAbierta());
+    EXPECT_EQ(vm.BancoActual, bank);
+    vm.CloseBDA();
+
+    db::Database check;
+    check.open(bank);
+    QStringList names;
+    for (const db::ColumnDef& c : check.columns(QStringLiteral("Fam")))
+        names << c.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("NoUsarEnListaCompra"))) << names.join(u',').toStdString();
+    EXPECT_TRUE(check.tableExists(QStringLiteral("Borrados")));
+}
