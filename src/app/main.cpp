@@ -3,6 +3,10 @@
 #include "app/MainWindow.h"
 #include "app/ProgramOptions.h"
 #include "core/AppEvents.h"
+#include "core/ChoiceDialogHook.h"
+#include "core/MessagingLinks.h"
+#include "core/dialogs/MessageDlgChoice.h"
+#include "core/dialogs/RunTimeWindows.h"
 #include "core/Files.h"
 #include "core/NumberText.h"
 #include "platform/dataset/FieldNumberText.h"
@@ -20,6 +24,9 @@ int main(int argc, char** argv)
     // Dataset fields show and read numbers with the program's own routines.
     setFieldNumberText({[](double v) { return FloatToGeneralText(v); },
                         [](const QString& t, double& v) { return TryTextToFloat(t, v); }});
+    // Core asks the user through the dialog kit's windows.
+    SetMessageDlgChoiceHook(&MessageDlgChoice);
+    SetShowTextHook([](const QString&, const QString& text) { ShowTextWindow(text); });
     MainWindow window(root);
     window.show();
     return QApplication::exec();
