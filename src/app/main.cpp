@@ -2,24 +2,17 @@
 // the message loop.
 #include "app/MainWindow.h"
 #include "app/ProgramOptions.h"
+#include "app/ProgramServices.h"
 #include "core/AppEvents.h"
-#include "core/Files.h"
-#include "core/NumberText.h"
-#include "platform/dataset/FieldNumberText.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char** argv)
 {
     TApplicationQ11 app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q11"));
     const QString root = DataRootFromArguments(QApplication::arguments(), QApplication::applicationDirPath());
-    QDir().mkpath(root);
-    SetDataRootFolder(root);
-    // Dataset fields show and read numbers with the program's own routines.
-    setFieldNumberText({[](double v) { return FloatToGeneralText(v); },
-                        [](const QString& t, double& v) { return TryTextToFloat(t, v); }});
+    PrepareProgramServices(root);
     MainWindow window(root);
     window.show();
     return QApplication::exec();
