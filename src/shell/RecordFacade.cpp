@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
+#include "core/UnitModDic.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -88,7 +89,7 @@ RecordFacade::RecordFacade(TData_Q11& data, AccessLog& accessLog, ModuleHooks& h
     , m_log(accessLog)
     , m_hooks(hooks)
     , m_programFolder(programFolder)
-    , m_tra([](const QString& text) { return text; })
+    , m_tra([](const QString& text) { return ModDic().Tra(text, text); })
     , m_nowLocal(&NowLocal)
     , m_patient(std::make_unique<CurrentPatient>([this](const QString& kind) { return GetNextId(kind); }))
 {

@@ -41,7 +41,7 @@ public:
 
     // The session object whose user the access log names; none before it exists.
     void setSession(TSES* session) { m_session = session; }
-    // Translation of the record titles; unchanged text until one is set.
+    // Translation of titles and names; the program's dictionary by default.
     void setTranslator(std::function<QString(const QString&)> tra) { m_tra = std::move(tra); }
     // The local clock of the log rows and activity records (tests fix it).
     void setClock(std::function<TDateTime()> nowLocal);
