@@ -261,6 +261,12 @@ void RecordFacade::AbrirRegistroDeAccesos()
     m_log.ensureOpen(m_data.Db(), m_nowLocal());
 }
 
+void RecordFacade::CerrarRegistroDeAccesos()
+{
+    auto lock = m_data.LockStore();
+    m_log.close(m_data.Db(), m_nowLocal());
+}
+
 void RecordFacade::LogAccess(const QString& Accion, const QString& Texto)
 {
     auto lock = m_data.LockStore();

@@ -60,6 +60,8 @@ public:
     // Access log and activity records. The start-up opens the log right
     // after the data file, before any batch of writes holds a transaction.
     void AbrirRegistroDeAccesos();
+    // The end row of the run; the log is detached from the data file.
+    void CerrarRegistroDeAccesos();
     void LogAccess(const QString& Accion, const QString& Texto);
     void Registra_Actividad_Usuario_TRV(tTipoActividad Tipo);
 

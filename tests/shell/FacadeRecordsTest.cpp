@@ -171,6 +171,22 @@ TEST_F(FacadeRecords, NextIdStaysInItsKindAndSkipsUsedIds)
     }
 }
 
+TEST_F(FacadeRecords, RunOpensAndClosesTheLogWithItsStartAndEndRows)
+{
+    facade->AbrirRegistroDeAccesos();
+    facade->LogAccess(QStringLiteral("ValidaUserError"), QStringLiteral("User:nadie"));
+    facade->CerrarRegistroDeAccesos();
+    facade->AbrirRegistroDeAccesos(); // opened again: a new start row
+    const QList<AccessLogRow> rows = logRows();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].User, QStringLiteral(">>>"));
+    EXPECT_EQ(rows[1].User, QStringLiteral("StartUp"));
+    EXPECT_EQ(rows[1].Texto, QStringLiteral("User:nadie"));
+    EXPECT_EQ(rows[2].User, QStringLiteral("<<<"));
+    EXPECT_EQ(rows[2].Accion, QStringLiteral("EndProgram"));
+    EXPECT_EQ(rows[3].Accion, QStringLiteral("StartProgram"));
+}
+
 TEST_F(FacadeRecords, ActivityRecordsOfOneRunShareTheirSession)
 {
     TSES session;
