@@ -53,35 +53,6 @@ QString idText(qint64 id)
     return QString::number(id);
 }
 
-std::vector<ListRow> readRows(db::Database& database, const ListQuery& q)
-{
-    std::vector<ListRow> rows;
-    QString sql;
-    QVariantList params;
-    switch (q.cursor) {
-    case ListCursor::ByRefId:
-        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Ref = ? AND Id BETWEEN ? AND ? ORDER BY Ref, Id");
-        params = {q.ref, q.idFrom, q.idTo};
-        break;
-    case ListCursor::ByCita:
-        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Cita BETWEEN ? AND ? AND Id BETWEEN ? AND ? "
-                             "ORDER BY Cita, Id");
-        params = {q.citaFrom, q.citaTo, q.idFrom, q.idTo};
-        break;
-    case ListCursor::ById:
-        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? ORDER BY Id");
-        params = {q.idFrom, q.idTo};
-        break;
-    }
-    db::Query query(database, sql, params);
-    while (query.next()) {
-        ListRow row{query.integer(0), query.text(1)};
-        if (RowPasses(q, row))
-            rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
 } // namespace
 
 RecordFacade::RecordFacade(TData_Q11& data, AccessLog& accessLog, ModuleHooks& hooks, const QString& programFolder)
@@ -175,8 +146,7 @@ QString RecordFacade::GetList(qint64 Desde, qint64 Hasta, const QString& Con, co
                                        RegIni, RegFin);
     std::vector<ListRow> rows;
     {
-        auto lock = m_data.LockStore();
-        rows = readRows(m_data.Db(), q);
+        rows = m_data.ReadListRows(q);
     }
     return OrderedIds(std::move(rows), Orden);
 }
@@ -219,7 +189,7 @@ void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QS
             const ListQuery q = BuildListQuery(FirstIdOfKind(kind), 0,
                                                QStringLiteral("<124>Ref:") + canonical + QStringLiteral("<124>"),
                                                QStringLiteral("Fecha"), {}, {}, {}, {}, -1, {}, {});
-            const QString ids = OrderedIds(readRows(m_data.Db(), q), QStringLiteral("Fecha"));
+            const QString ids = OrderedIds(m_data.ReadListRows(q), QStringLiteral("Fecha"));
             for (int i = 1; i <= PipeCount(ids); ++i) {
                 const qint64 child = PipeItem(ids, i).toLongLong();
                 deleteRelatedLocked(child, idText(child), filesToDelete);

@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/TextRoutines.h"
+#include "shell/RecordListQuery.h"
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -29,7 +30,6 @@ const QString TMain = QStringLiteral("Main");
 const QString TBorrados = QStringLiteral("Borrados");
 const QString TPacientes = QStringLiteral("Pacientes");
 constexpr double AdultAgeDays = 18 * 365.25;
-constexpr TDateTime LastDate = DateTimeRange::Max; // undated records list last
 constexpr int ArgonTimeCost = 2;
 constexpr int ArgonMemoryKiB = 19456;
 constexpr int ArgonLanes = 1;
@@ -44,20 +44,6 @@ QStringList columnNames(const QList<db::ColumnDef>& columns)
     for (const db::ColumnDef& c : columns)
         names << c.name;
     return names;
-}
-
-// The items of a condition text: "<124>" stands for "|", items are separated
-// by ";" and an empty item ends the list.
-QStringList conditionItems(QString text)
-{
-    text.replace(QStringLiteral("<124>"), QStringLiteral("|"));
-    QStringList items;
-    for (const QString& item : text.split(u';')) {
-        if (item.isEmpty())
-            break;
-        items << item;
-    }
-    return items;
 }
 
 db::IndexDef indexId() { return {QStringLiteral("IndId"), QStringLiteral("Id"), true}; }
@@ -388,118 +374,39 @@ qint64 TData_Q11::NextID(qint64 IdMillion)
 QString TData_Q11::SDSGetList(qint64 Desde, qint64 Hasta, const QString& Con, const QString& Orden, const QString& Sin,
                               const QString& CampoRango, const QString& RangoDesde, const QString& RangoHasta)
 {
+    const ListQuery q = BuildListQuery(Desde, Hasta, Con, Orden, Sin, CampoRango, RangoDesde, RangoHasta, -1, {}, {});
+    return OrderedIds(ReadListRows(q), Orden);
+}
+
+std::vector<ListRow> TData_Q11::ReadListRows(const ListQuery& q)
+{
     auto lock = LockStore();
     requireOpen();
-    qint64 firstId = Desde, lastId = Hasta;
-    if (Hasta == 0) {
-        const qint64 base = (Desde >= 100 ? Desde : Desde * RecordKinds::IdsPerKind) / RecordKinds::IdsPerKind
-            * RecordKinds::IdsPerKind;
-        firstId = base + 1;
-        lastId = base + RecordKinds::IdsPerKind - 1;
-    }
-    const QStringList with = conditionItems(Con), without = conditionItems(Sin);
-    const QString con = QString(Con).replace(QStringLiteral("<124>"), QStringLiteral("|"));
-
-    Cursor* cursor = nullptr;
-    bool checkIds = false;
-    if (con.startsWith(QStringLiteral("|Ref:12"), Qt::CaseInsensitive)) {
-        const QString ref = GetValue(con, QStringLiteral("Ref"));
-        bool ok = false;
-        const qint64 refId = ref.toLongLong(&ok);
-        const QVariant r = ok ? QVariant(refId) : QVariant(ref);
-        cursor = &GetTbWithIndex(QStringLiteral("Ref;Id"));
-        cursor->setRange({r, firstId}, {r, lastId});
-    } else if (QString::number(firstId).startsWith(QStringLiteral("19")) && con.isEmpty()
-               && Orden.compare(u"Cita", Qt::CaseInsensitive) == 0
-               && CampoRango.compare(u"Cita", Qt::CaseInsensitive) == 0) {
-        cursor = &GetTbWithIndex(QStringLiteral("Cita"));
-        cursor->setRange({StrToFloatAny(RangoDesde, 0)}, {StrToFloatAny(RangoHasta, 0)});
-        checkIds = true; // other kinds may carry a Cita item too
-    } else {
-        cursor = &GetTbWithIndex(QStringLiteral("Id"));
-        cursor->setRange({firstId}, {lastId});
-    }
-
-    double low = 0, high = 0;
-    if (!CampoRango.isEmpty()) {
-        if (!TryTextToFloat(RangoDesde, low))
-            low = 0;
-        if (!TryTextToFloat(RangoHasta, high))
-            high = 0;
-    }
-
-    enum class OrderKind { None, ById, Integer, Date, Text };
-    OrderKind orderKind = OrderKind::Text;
-    if (Orden.isEmpty())
-        orderKind = OrderKind::None;
-    else if (Orden.compare(u"Id", Qt::CaseInsensitive) == 0)
-        orderKind = OrderKind::ById;
-    else if (Orden.compare(u"Código", Qt::CaseInsensitive) == 0 || Orden.compare(u"Numero", Qt::CaseInsensitive) == 0)
-        orderKind = OrderKind::Integer;
-    else if (Orden.compare(u"Fecha", Qt::CaseInsensitive) == 0)
-        orderKind = OrderKind::Date;
-
-    struct Row {
-        qint64 id;
-        double number;
-        QString text;
-    };
-    std::vector<Row> rows;
-    for (cursor->first(); !cursor->eof(); cursor->next()) {
-        const qint64 id = cursor->value(IxId).toLongLong();
-        if (checkIds && (id < firstId || id > lastId))
-            continue;
-        const QString text = cursor->value(IxCampos).toString();
-        const auto has = [&text](const QString& item) { return text.contains(item); };
-        if (!std::all_of(with.begin(), with.end(), has) || std::any_of(without.begin(), without.end(), has))
-            continue;
-        if (!CampoRango.isEmpty()) {
-            const double v = GetRegFloat(text, CampoRango);
-            if (v < low || v > high)
-                continue;
-        }
-        Row row{id, 0, {}};
-        const QString raw = orderKind == OrderKind::None || orderKind == OrderKind::ById ? QString() : GetValue(text, Orden);
-        switch (orderKind) {
-        case OrderKind::Integer: {
-            bool ok = false;
-            row.number = raw.trimmed().toLongLong(&ok);
-            break;
-        }
-        case OrderKind::Date:
-            if (Orden == u"Fecha" && (raw.isEmpty() || raw == u"0"))
-                row.number = LastDate;
-            else
-                row.number = StrToFloatAny(raw, 0);
-            break;
-        case OrderKind::Text:
-            row.text = raw.left(19);
-            break;
-        default:
-            break;
-        }
-        rows.push_back(std::move(row));
-    }
-    cursor->cancelRange();
-
-    switch (orderKind) {
-    case OrderKind::ById:
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+    QString sql;
+    QVariantList params;
+    switch (q.cursor) {
+    case ListCursor::ByRefId:
+        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Ref = ? AND Id BETWEEN ? AND ? ORDER BY Ref, Id");
+        params = {q.ref, q.idFrom, q.idTo};
         break;
-    case OrderKind::Integer:
-    case OrderKind::Date:
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
+    case ListCursor::ByCita:
+        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Cita BETWEEN ? AND ? AND Id BETWEEN ? AND ? "
+                             "ORDER BY Cita, Id");
+        params = {q.citaFrom, q.citaTo, q.idFrom, q.idTo};
         break;
-    case OrderKind::Text:
-        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.text < b.text; });
-        break;
-    case OrderKind::None:
+    case ListCursor::ById:
+        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? ORDER BY Id");
+        params = {q.idFrom, q.idTo};
         break;
     }
-    QString result;
-    for (const Row& row : rows)
-        result += QString::number(row.id) + u'|';
-    return result;
+    std::vector<ListRow> rows;
+    Query query(m_db, sql, params);
+    while (query.next()) {
+        ListRow row{query.integer(0), query.text(1)};
+        if (RowPasses(q, row))
+            rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 QString TData_Q11::ValidaUsuario(const QString& sUsuario, const QString& sPassword)

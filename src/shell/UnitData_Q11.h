@@ -16,6 +16,7 @@
 #include "core/DateTimeTypes.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Database.h"
+#include "shell/RecordListQuery.h"
 
 #include <QDateTime>
 #include <QString>
@@ -99,6 +100,8 @@ public:
     QString GetRecord(qint64 id);
     QString SDSGetList(qint64 Desde, qint64 Hasta, const QString& Con, const QString& Orden, const QString& Sin,
                        const QString& CampoRango, const QString& RangoDesde, const QString& RangoHasta);
+    // The rows of a list query that pass its conditions, in its cursor's order.
+    std::vector<ListRow> ReadListRows(const ListQuery& query);
     QString ValidaUsuario(const QString& sUsuario, const QString& sPassword);
     qint64 NextID(qint64 IdMillion);
     QString GetResumen();
