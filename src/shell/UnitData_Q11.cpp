@@ -518,6 +518,24 @@ std::unique_ptr<db::Cursor> TData_Q11::NewTbWithIndex(const QString& vIndexField
     return cursor;
 }
 
+DataSet& TData_Q11::GetCdsWithIndex(DataSet& vCds, const QString& vIndexFieldsNames)
+{
+    const QString fields = QString(vIndexFieldsNames).remove(u';');
+    if (fields.compare(u"Id", Qt::CaseInsensitive) == 0)
+        return vCds;
+    std::unique_ptr<DataSet>& clone = m_cdsClones[{&vCds, vIndexFieldsNames.toUpper()}];
+    if (!clone) {
+        clone = std::make_unique<DataSet>();
+        clone->cloneCursor(vCds);
+        if (vCds.hasIndexDef(vIndexFieldsNames))
+            clone->setIndexName(vIndexFieldsNames);
+        else
+            clone->setIndexFieldNames(vIndexFieldsNames);
+        clone->first();
+    }
+    return *clone;
+}
+
 QString TData_Q11::CamposAsString(db::Cursor* cursor)
 {
     auto lock = LockStore();

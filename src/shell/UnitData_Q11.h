@@ -14,6 +14,7 @@
 // be one (the record-store facade) hold it through LockStore().
 
 #include "core/DateTimeTypes.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Database.h"
 #include "shell/RecordListQuery.h"
@@ -117,6 +118,11 @@ public:
     // A new cursor each time (the caller owns it).
     std::unique_ptr<db::Cursor> NewTbWithIndex(const QString& vIndexFieldNames,
                                                const QString& base = QStringLiteral("TbMain"));
+    // A clone of an in-memory dataset ordered by the given fields, made on
+    // first use and kept; the dataset itself for the order "Id". The clone
+    // uses the dataset's index of that name when it has one. It shows the
+    // rows the dataset held when the clone was made.
+    DataSet& GetCdsWithIndex(DataSet& vCds, const QString& vIndexFieldsNames);
     // The `Campos` text of the cursor's current row (TbMain when none is given).
     QString CamposAsString(db::Cursor* cursor = nullptr);
 
@@ -165,5 +171,6 @@ private:
     AccessLogHook m_accessLog;
     std::unique_ptr<db::Cursor> m_tbMain, m_tbBorrados, m_tbPacientes;
     std::map<QString, std::unique_ptr<db::Cursor>> m_indexCursors;
+    std::map<std::pair<const DataSet*, QString>, std::unique_ptr<DataSet>> m_cdsClones;
     bool m_modoGuardarBorrados = true;
 };

@@ -320,6 +320,30 @@ TEST_F(DataQ11, CachedIndexCursorsAreReadOnly)
     EXPECT_THROW(data.TbMain().remove(), db::DbError);
 }
 
+TEST_F(DataQ11, DatasetClonesByIndexAreKept)
+{
+    DataSet cds;
+    cds.addFieldDef(QStringLiteral("Id"), FieldType::Integer);
+    cds.addFieldDef(QStringLiteral("Nombre"), FieldType::String, 20);
+    cds.createDataSet();
+    for (const auto& [id, nombre] : {std::pair{3, "Bea"}, std::pair{1, "Carla"}, std::pair{2, "Ana"}}) {
+        cds.append();
+        cds.fieldByName(u"Id").setAsInteger(id);
+        cds.fieldByName(u"Nombre").setAsString(QString::fromUtf8(nombre));
+        cds.post();
+    }
+    EXPECT_EQ(&data.GetCdsWithIndex(cds, QStringLiteral("Id")), &cds);
+    DataSet& byName = data.GetCdsWithIndex(cds, QStringLiteral("Nombre"));
+    EXPECT_NE(&byName, &cds);
+    EXPECT_EQ(&data.GetCdsWithIndex(cds, QStringLiteral("Nombre")), &byName);
+    QString order;
+    for (byName.first(); !byName.eof(); byName.next())
+        order += byName.fieldByName(u"Nombre").asString() + u' ';
+    EXPECT_EQ(order, QStringLiteral("Ana Bea Carla "));
+    cds.first();
+    EXPECT_EQ(cds.fieldByName(u"Nombre").asString(), QStringLiteral("Bea")) << "the source keeps its own order";
+}
+
 TEST_F(DataQ11, SummaryCountsEachKind)
 {
     data.PostRecord(11000001, QStringLiteral("|Nombre:Admin|"));

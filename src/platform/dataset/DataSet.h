@@ -72,6 +72,7 @@ public:
     // cursor stays on the row it posted. An empty name is insertion order.
     void addIndexDef(const QString& name, const QString& fields, const QString& descFields = {});
     void setIndexName(const QString& name);
+    bool hasIndexDef(const QString& name) const;
     const QString& indexName() const { return m_indexName; }
     // An ascending order on the listed fields, without a named index.
     void setIndexFieldNames(const QString& fields);

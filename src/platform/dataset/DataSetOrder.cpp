@@ -65,6 +65,12 @@ void DataSet::addIndexDef(const QString& name, const QString& fields, const QStr
     m_indexDefs.append(makeIndexDef(name, fields, descFields));
 }
 
+bool DataSet::hasIndexDef(const QString& name) const
+{
+    return std::any_of(m_indexDefs.cbegin(), m_indexDefs.cend(),
+                       [&name](const IndexDef& def) { return def.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
 void DataSet::setIndexName(const QString& name)
 {
     IndexDef order;
