@@ -197,13 +197,19 @@ void DietGenerator::terminaRelleno()
 
 // ------------------------------------------------------------ the improvement
 
+int DietGenerator::trabajoDeDia() const
+{
+    // Evaluating a day costs about one candidate evaluation per column.
+    return std::max(1, m_columnas);
+}
+
 int DietGenerator::empiezaDia()
 {
     calculaTodo(m_dia + 1, m_dia, m_columnas - 1);
     anotaErrorDia(m_dia);
     // A day without error is left alone.
     m_col = m_eval.ErrorMax == 0 ? m_columnas : 0;
-    return 1;
+    return trabajoDeDia();
 }
 
 int DietGenerator::visitaCelda(int d, int h)
@@ -231,7 +237,7 @@ int DietGenerator::visitaCelda(int d, int h)
     if (soloGramos && propio.hecho < 0)
         tries = 0;
 
-    int trabajo = 1;
+    int trabajo = trabajoDeDia();
     while (tries > 0) {
         --tries;
         ++trabajo;

@@ -118,8 +118,9 @@ public:
     // is left for, joined by ", ", each once, in the order of the cells.
     QString gruposSinRecetas() const;
 
-    // Advances the run by about `trabajo` units (one unit per try, per cell
-    // filled or visited), never stopping inside a cell. Returns false once the
+    // Advances the run by about `trabajo` units (one per try and per cell
+    // filled, one per column for each evaluation of a day), never stopping
+    // inside a cell. Returns false once the
     // run is over.
     bool step(int trabajo);
     // Ends the run (whatever its phase): the whole diet is evaluated once
@@ -159,6 +160,7 @@ private:
 
     int rellenaCelda(int d, int h);
     void terminaRelleno();
+    int trabajoDeDia() const;
     int empiezaDia();
     int visitaCelda(int d, int h);
     void siguienteCelda();
