@@ -66,6 +66,14 @@ bool AseguraIndice(db::Database& database, const QString& table, const QString& 
     return database.ensureIndex(table, index);
 }
 
+void AbreTablaComoPlantilla(const db::Cursor& plantilla, std::unique_ptr<db::Cursor>& tabla, const QString& indexFields)
+{
+    if (!tabla || &tabla->database() != &plantilla.database() || tabla->tableName() != plantilla.tableName())
+        tabla = std::make_unique<db::Cursor>(plantilla.database(), plantilla.tableName());
+    if (!indexFields.isEmpty() && tabla->indexFieldNames() != indexFields)
+        tabla->setIndexFieldNames(indexFields);
+}
+
 bool TablaReestructurada()
 {
     return g_tablaReestructurada;
@@ -85,10 +93,10 @@ QString ReestructureTableFileTRV(db::Database& database, const db::TableDef& tab
     db::UpgradeOptions options;
     options.dropColumns = allowDelete;
     const db::UpgradeResult result = database.upgradeTable(table, options);
-    if (!result.columnsChanged && !result.created)
+    if (!result.changed())
         return {};
     SetTablaReestructurada(true);
-    return table.name + QStringLiteral(" en ") + database.fileName() + QStringLiteral("\r\n\r\n") + result.summary;
+    return result.summary;
 }
 
 bool CopiaBaseDeDatosABS(db::Database& database, const QString& fileName, bool /*samePassword*/,

@@ -3,6 +3,7 @@
 // BY clause of a query, making sure a table has an index, bringing a table up
 // to its definition, copying a whole database and copying one row's values.
 
+#include "platform/db/Cursor.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
@@ -23,6 +24,11 @@ std::unique_ptr<db::Query> CambiaOrderByYAbre(db::Database& database, const QStr
 // Adds the index "Ind" + fields without ";" on the fields when the table has
 // no index of that name; true when it was added.
 bool AseguraIndice(db::Database& database, const QString& table, const QString& fields);
+
+// Points a cursor at the template's table (made anew when it is missing or on
+// another database or table) and gives it indexFields as its order when that
+// is not empty and differs.
+void AbreTablaComoPlantilla(const db::Cursor& plantilla, std::unique_ptr<db::Cursor>& tabla, const QString& indexFields);
 
 // The restructured flag: set by ReestructureTableFileTRV whenever it changed a
 // table; the bank module clears it before opening a file and reads it after.

@@ -5,6 +5,7 @@
 #include "diet/RowText.h"
 #include "diet/UnitGlobal_ABS.h"
 
+#include "core/DateText.h"
 #include "core/Errors.h"
 #include "platform/db/Query.h"
 
@@ -24,10 +25,6 @@ namespace {
 const QString EsFitness = QStringLiteral("EsFitness");
 const QString EsPrivado = QStringLiteral("EsPrivado");
 constexpr int LineasKeyWidth = 19;
-
-// Serial day of 30 December 1899 counted from 1 January 1970.
-constexpr double UnixEpochAsTDateTime = 25569.0;
-constexpr double MsPerDay = 86400000.0;
 
 struct NutRequerido
 {
@@ -197,14 +194,22 @@ TVM_Q11::~TVM_Q11()
 
 TDateTime TVM_Q11::now() const
 {
-    return UnixEpochAsTDateTime + double(QDateTime::currentMSecsSinceEpoch()) / MsPerDay;
+    return NowUtc();
 }
 
 // ---------------------------------------------------------------- opening
 
+void TVM_Q11::closeDatabase()
+{
+    m_nutxOrden.reset();
+    m_nutxCampo.reset();
+    m_nut.reset();
+    m_db->close();
+}
+
 void TVM_Q11::CloseBDA()
 {
-    m_db->close();
+    closeDatabase();
     dropWorkingCopy();
     EsBancoTemporal = false;
 }
@@ -223,7 +228,7 @@ void TVM_Q11::OpenBDA(const QString& vPathAndFile, bool vCreateNew)
     EsBancoTemporal = false;
     SetTablaReestructurada(false);
     m_resumen.clear();
-    m_db->close();
+    closeDatabase();
     if (m_copiaTemporal != vPathAndFile)
         dropWorkingCopy();
 
@@ -253,6 +258,9 @@ void TVM_Q11::OpenBDA(const QString& vPathAndFile, bool vCreateNew)
     prepareTables();
     AseguraIndice(*m_db, QStringLiteral("RecIng"), QStringLiteral("Idreceta;Gramos"));
     AseguraIndice(*m_db, QStringLiteral("Rec"), QStringLiteral("IdIngrediente"));
+    m_nut = TablaConTag(TagNut);
+    AbreTablaComoPlantilla(*m_nut, m_nutxOrden, QStringLiteral("Orden"));
+    AbreTablaComoPlantilla(*m_nut, m_nutxCampo, QStringLiteral("Campo"));
     CcaRefresh();
 }
 
@@ -359,7 +367,7 @@ void TVM_Q11::ensureGroupsAndNutrients()
 
 void TVM_Q11::OpenBDAComoTemporal(const QString& fn, const QString& vStringAdicional, bool CreateNew)
 {
-    m_db->close();
+    closeDatabase();
     dropWorkingCopy();
     makeWritable(fn);
     const QString tempDir = QDir(m_programFolder).filePath(QStringLiteral("Temp"));
@@ -400,7 +408,7 @@ void TVM_Q11::SaveBDATemporal(const QString& fn)
     const QString copy = m_copiaTemporal.isEmpty() ? m_db->fileName() : m_copiaTemporal;
     if (m_db->isOpen()) {
         m_db->checkpoint();
-        m_db->close();
+        closeDatabase();
     }
     if (copy.isEmpty() || target.isEmpty() || !copyDatabaseFile(copy, target))
         throw AppError(QStringLiteral("E1727UVMS: Temporal File Not Saved. ") + target);
@@ -577,6 +585,40 @@ void TVM_Q11::RegistraElBorradoDelRegistro(int tag, int id1, int id2)
     }
     tx.commit();
     Modificado = true;
+}
+
+std::unique_ptr<db::Cursor> TVM_Q11::TablaConTag(int tag, const QString& indexFields)
+{
+    auto cursor = std::make_unique<db::Cursor>(*m_db, tagged(tag).name);
+    if (!indexFields.isEmpty())
+        cursor->setIndexFieldNames(indexFields);
+    cursor->beforePost = [this](db::Cursor& c) { TbTagBeforePost(c); };
+    cursor->beforeDelete = [this, tag](db::Cursor& c) { RegistraElBorradoDelRegistro(c, tag); };
+    return cursor;
+}
+
+db::Cursor& TVM_Q11::openView(const std::unique_ptr<db::Cursor>& view)
+{
+    if (!view)
+        throw AppError(QStringLiteral("E1731UVM: No food bank is open. "));
+    return *view;
+}
+
+void TVM_Q11::TbTagBeforePost(db::Cursor& DataSet)
+{
+    if (!EsUnaDieta)
+        DataSet.setValue(FechaRecUtc, now());
+}
+
+void TVM_Q11::RegistraElBorradoDelRegistro(db::Cursor& Ds, int tag)
+{
+    if (tag <= 0 || EsUnaDieta)
+        return;
+    const Table& table = tagged(tag);
+    const Key key = keyOf(table);
+    const int id1 = int(Ds.asInteger(key.fields[0]));
+    const int id2 = key.fields.size() > 1 ? int(Ds.asInteger(key.fields[1])) : 0;
+    RegistraElBorradoDelRegistro(tag, id1, id2);
 }
 
 const Table& TVM_Q11::DbLine_TabId2Abs(const QString& s)

@@ -7,6 +7,7 @@
 #include "diet/BankSchema.h"
 #include "diet/DietModel.h"
 
+#include "platform/db/Cursor.h"
 #include "platform/db/Database.h"
 
 #include <QList>
@@ -86,6 +87,16 @@ public:
     // Records a deletion of a row of a tagged table (tag 1..19).
     void RegistraElBorradoDelRegistro(int tag, int id1, int id2);
 
+    // A cursor on a tagged table that writes through the same rules: posts
+    // are stamped and deletions recorded (banks only).
+    std::unique_ptr<db::Cursor> TablaConTag(int tag, const QString& indexFields = {});
+    void TbTagBeforePost(db::Cursor& DataSet);
+    // Records the deletion of the cursor's current row of a tagged table.
+    void RegistraElBorradoDelRegistro(db::Cursor& Ds, int tag);
+    // Views of `Nut` in the order of `Orden` and of `Campo`; open with the file.
+    db::Cursor& NutxOrden() { return openView(m_nutxOrden); }
+    db::Cursor& NutxCampo() { return openView(m_nutxCampo); }
+
     static const BankSchema::Table& DbLine_TabId2Abs(const QString& s);
     [[noreturn]] static void DbLine_TabId2Cds(const QString& s);
 
@@ -122,11 +133,16 @@ private:
     void ensureGroupsAndNutrients();
     void openCopy(const QString& fn, const QString& copy, bool createNew);
     void dropWorkingCopy();
+    void closeDatabase();
+    static db::Cursor& openView(const std::unique_ptr<db::Cursor>& view);
     TDateTime now() const;
 
     QString m_name;
     QString m_programFolder;
     std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<db::Cursor> m_nut;
+    std::unique_ptr<db::Cursor> m_nutxOrden;
+    std::unique_ptr<db::Cursor> m_nutxCampo;
     QString m_copiaTemporal;
     QString m_resumen;
 };

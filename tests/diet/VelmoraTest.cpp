@@ -160,6 +160,30 @@ TEST_F(VelmoraTest, DeletionRowsKeepOneRowWithTheLaterTime)
     EXPECT_FALSE(q.next());
 }
 
+TEST_F(VelmoraTest, CursorsOfTheModuleStampPostsAndRecordDeletions)
+{
+    TVM_Q11 vm(QStringLiteral("A"), root.path());
+    EXPECT_THROW(vm.NutxOrden(), AppError);
+    vm.OpenBDA(path(QStringLiteral("C.VM11B")), true);
+    auto rec = vm.TablaConTag(TagRec, QStringLiteral("Id"));
+    rec->append();
+    rec->setValue(QStringLiteral("Id"), 1000009);
+    rec->setValue(QStringLiteral("Nombre"), QStringLiteral("Tortilla"));
+    rec->post();
+    EXPECT_GT(vm.GetFruWithTags(TagRec, 1000009, 0), 40000.0);
+    ASSERT_TRUE(rec->findKey({1000009}));
+    rec->remove();
+    EXPECT_EQ(count(vm, QStringLiteral("SELECT COUNT(*) FROM \"Borrados\" WHERE \"TagTabla\" = 1 AND \"Id1\" = 1000009 AND \"Id2\" = 0")), 1);
+
+    db::Cursor& porOrden = vm.NutxOrden();
+    QList<qint64> orden;
+    for (porOrden.first(); !porOrden.eof(); porOrden.next())
+        orden << porOrden.asInteger(QStringLiteral("Orden"));
+    EXPECT_EQ(orden, (QList<qint64>{3, 3, 4, 99, 99}));
+    EXPECT_TRUE(vm.NutxCampo().findKey({QStringLiteral("sal")})); // the Campo index ignores case
+    EXPECT_EQ(vm.NutxCampo().asInteger(QStringLiteral("Id")), 995);
+}
+
 TEST_F(VelmoraTest, RowTextsRoundTripBetweenBanks)
 {
     TVM_Q11 a(QStringLiteral("A"), root.path());

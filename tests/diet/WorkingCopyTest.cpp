@@ -108,3 +108,32 @@ TEST_F(WorkingCopy, MissingFileGivesANewCopyAndFailedSaveRaises)
     }
     EXPECT_FALSE(vm.estaAbierta());
 }
+
+TEST_F(WorkingCopy, UpgradedCopyIsWrittenBackAtOnce)
+{
+    const QString bank = path(QStringLiteral("Bancos/Viejo.VM11B"));
+    QDir(root.path()).mkpath(QStringLiteral("Bancos"));
+    {
+        db::Database old;
+        db::OpenOptions o;
+        o.create = true;
+        old.open(bank, o);
+        db::TableDef fam;
+        fam.name = QStringLiteral("Fam");
+        fam.columns = {db::intCol(QStringLiteral("ID")), db::textCol(QStringLiteral("Nombre"), 50)};
+        old.createTable(fam);
+    }
+    TVM_Q11 vm(QStringLiteral("A"), root.path());
+    vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
+    EXPECT_TRUE(vm.estaAbierta());
+    EXPECT_EQ(vm.BancoActual, bank);
+    vm.CloseBDA();
+
+    db::Database check;
+    check.open(bank);
+    QStringList names;
+    for (const db::ColumnDef& c : check.columns(QStringLiteral("Fam")))
+        names << c.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("NoUsarEnListaCompra"))) << names.join(u',').toStdString();
+    EXPECT_TRUE(check.tableExists(QStringLiteral("Borrados")));
+}
