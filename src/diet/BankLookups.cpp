@@ -25,13 +25,6 @@ const Table& tableOfTag(int tag)
     return *t;
 }
 
-std::unique_ptr<db::Cursor> openView(db::Database& database, const QString& table, const QString& fields)
-{
-    auto cursor = std::make_unique<db::Cursor>(database, table);
-    cursor->setIndexFieldNames(fields);
-    return cursor;
-}
-
 // Texts of the dictionary keep line breaks as "<13>" and "<10>".
 QString codificaSaltos(QString s)
 {
@@ -52,13 +45,24 @@ QString TableViews::viewName(const QString& table, const QString& vIndexFieldsNa
     return table + AditionalText + u'_' + QString(vIndexFieldsNames).remove(u';');
 }
 
+std::unique_ptr<db::Cursor> TableViews::openView(const QString& table, const QString& fields) const
+{
+    const Table* t = tableByName(table);
+    if (t && t->tag >= 1)
+        return m_vm.TablaConTag(t->tag, fields);
+    auto cursor = std::make_unique<db::Cursor>(m_vm.database(), t ? t->name : table);
+    cursor->setIndexFieldNames(fields);
+    return cursor;
+}
+
 db::Cursor& TableViews::GetTableWithIndex(const QString& table, const QString& vIndexFieldsNames,
                                           const QString& AditionalText)
 {
     View& view = m_views[viewName(table, vIndexFieldsNames, AditionalText)];
-    if (!view.cursor || view.file != m_db.fileName()) {
-        view.cursor = openView(m_db, table, vIndexFieldsNames);
-        view.file = m_db.fileName();
+    const QString file = m_vm.database().fileName();
+    if (!view.cursor || view.file != file) {
+        view.cursor = openView(table, vIndexFieldsNames);
+        view.file = file;
     }
     view.cursor->cancelRange();
     view.cursor->first();
@@ -68,7 +72,7 @@ db::Cursor& TableViews::GetTableWithIndex(const QString& table, const QString& v
 std::unique_ptr<db::Cursor> TableViews::GetTableWithIndexNew(const QString& table,
                                                              const QString& vIndexFieldsNames) const
 {
-    auto cursor = openView(m_db, table, vIndexFieldsNames);
+    auto cursor = openView(table, vIndexFieldsNames);
     cursor->first();
     return cursor;
 }

@@ -19,11 +19,12 @@ class TVM_Q11;
 // Views of the bank's tables, each a cursor with its own order. A view is
 // named by its table, an additional text and its order fields; asking again
 // for the same name gives the same cursor (cached), opened again on the
-// current database file when the module moved to another one.
+// current database file when the module moved to another one. A view of a
+// tagged table writes by the module's rules (stamps and deletion rows).
 class TableViews
 {
 public:
-    explicit TableViews(db::Database& database) : m_db(database) {}
+    explicit TableViews(TVM_Q11& vm) : m_vm(vm) {}
     TableViews(const TableViews&) = delete;
     TableViews& operator=(const TableViews&) = delete;
 
@@ -45,7 +46,9 @@ private:
         QString file;
         std::unique_ptr<db::Cursor> cursor;
     };
-    db::Database& m_db;
+    std::unique_ptr<db::Cursor> openView(const QString& table, const QString& fields) const;
+
+    TVM_Q11& m_vm;
     std::map<QString, View> m_views;
 };
 

@@ -46,7 +46,7 @@ TEST_F(BankLookupsTest, CachedAndForcedViews)
 {
     vm().PostRow(TagGru, V{{"ID", 5}, {"Nombre", "Zanahorias"}});
     vm().PostRow(TagGru, V{{"ID", 7}, {"Nombre", "Albóndigas"}});
-    TableViews views(database());
+    TableViews views(vm());
     db::Cursor& a = views.GetTableWithIndex(QStringLiteral("Gru"), QStringLiteral("Nombre"));
     a.next();
     db::Cursor& b = views.GetTableWithIndex(QStringLiteral("Gru"), QStringLiteral("Nombre"));
@@ -68,6 +68,12 @@ TEST_F(BankLookupsTest, CachedAndForcedViews)
     vm().OpenBDA(other, true);
     db::Cursor& moved = views.GetTableWithIndex(QStringLiteral("Gru"), QStringLiteral("Nombre"));
     EXPECT_EQ(moved.asString(QStringLiteral("Nombre")), QStringLiteral("Suplementos"));
+    // Posting through a view stamps the row.
+    moved.edit();
+    moved.setValue(QStringLiteral("Nombre"), QStringLiteral("Suplementos 2"));
+    database().exec(QStringLiteral("UPDATE \"Gru\" SET \"FechaRecUtc\" = 5"));
+    moved.post();
+    EXPECT_GT(vm().GetFruWithTags(TagGru, IdGrupoSuplementos, 0), 40000);
     views.release(TableViews::viewName(QStringLiteral("Gru"), QStringLiteral("Nombre"), {}));
     EXPECT_EQ(views.cachedCount(), 1);
 }
