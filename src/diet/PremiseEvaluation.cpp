@@ -37,10 +37,7 @@ double factorEnergia(int id)
 
 double at(const double* values, int column)
 {
-    if (column < 0)
-        return 0.0;
-    const double v = values[column];
-    return std::isnan(v) ? 0.0 : v;
+    return column < 0 ? 0.0 : values[column];
 }
 
 // Meal slot of a column, or -1 when the diet has no valid slot for it.
@@ -76,6 +73,14 @@ double desvioComprimido(float desvio)
     if (x > UmbralCompresion)
         x = 2 * std::sqrt(x - UmbralCompresion) + UmbralCompresion;
     return x;
+}
+
+// The day's amount from the slots, added pairwise: the same order everywhere,
+// and short dependency chains for the tried-cell loop.
+double sumaDia(const std::array<double, MealSlotCount>& h)
+{
+    static_assert(MealSlotCount == 12);
+    return (((h[0] + h[1]) + (h[2] + h[3])) + ((h[4] + h[5]) + (h[6] + h[7]))) + ((h[8] + h[9]) + (h[10] + h[11]));
 }
 
 } // namespace
@@ -125,25 +130,48 @@ void PremiseEvaluator::preparePlan(const tArrayCCa& cca, const NutrientMatrix& m
     if (a == tafCell && m_plan.size() == cca.size() && m_planMatrix == &matrix &&
         m_planGeneration == matrix.generation())
         return;
+    std::vector<int> columns;
+    auto denseIndex = [&columns](int matrixColumn) {
+        if (matrixColumn < 0)
+            return -1;
+        const auto it = std::find(columns.begin(), columns.end(), matrixColumn);
+        if (it != columns.end())
+            return int(it - columns.begin());
+        columns.push_back(matrixColumn);
+        return int(columns.size()) - 1;
+    };
+    m_fixed.kcal = denseIndex(matrix.columnOf(QStringLiteral("kcalorias")));
+    m_fixed.protidos = denseIndex(matrix.columnOf(QStringLiteral("Protidos")));
+    m_fixed.glucidos = denseIndex(matrix.columnOf(QStringLiteral("Glucidos")));
+    m_fixed.lipidos = denseIndex(matrix.columnOf(QStringLiteral("Lipidos")));
+    m_fixed.saturada = denseIndex(matrix.columnOf(QStringLiteral("GrasasSatur")));
+    m_fixed.poli = denseIndex(matrix.columnOf(QStringLiteral("GrasasPoliInSatur")));
+    m_fixed.mono = denseIndex(matrix.columnOf(QStringLiteral("GrasasMonoInSatur")));
     m_plan.resize(cca.size());
     for (size_t i = 0; i < cca.size(); ++i) {
         const tCcaRegQ11& row = cca[i];
         RowPlan& p = m_plan[i];
-        p.column = row.Nut.Campo.isEmpty() ? -1 : matrix.columnOf(row.Nut.Campo);
+        p.column = row.Nut.Campo.isEmpty() ? -1 : denseIndex(matrix.columnOf(row.Nut.Campo));
         p.nutriente = row.Nut.Id;
         p.porcentual = EsNutrientePorcentual(row.Nut.Id);
         p.repartoDias = row.EsRepartoDias();
         p.repartoComidas = row.EsRepartoComidas();
     }
-    m_fixed.kcal = matrix.columnOf(QStringLiteral("kcalorias"));
-    m_fixed.protidos = matrix.columnOf(QStringLiteral("Protidos"));
-    m_fixed.glucidos = matrix.columnOf(QStringLiteral("Glucidos"));
-    m_fixed.lipidos = matrix.columnOf(QStringLiteral("Lipidos"));
-    m_fixed.saturada = matrix.columnOf(QStringLiteral("GrasasSatur"));
-    m_fixed.poli = matrix.columnOf(QStringLiteral("GrasasPoliInSatur"));
-    m_fixed.mono = matrix.columnOf(QStringLiteral("GrasasMonoInSatur"));
+    if (m_planMatrix != &matrix || m_planGeneration != matrix.generation() || columns != m_denseColumns)
+        prepareDense(matrix, columns);
     m_planMatrix = &matrix;
     m_planGeneration = matrix.generation();
+}
+
+void PremiseEvaluator::prepareDense(const NutrientMatrix& matrix, const std::vector<int>& columns)
+{
+    m_denseColumns = columns;
+    m_denseWidth = columns.size();
+    m_dense.resize(size_t(matrix.recipeCount()) * m_denseWidth);
+    double* out = m_dense.data();
+    for (int r = 0; r < matrix.recipeCount(); ++r)
+        for (int c : columns)
+            *out++ = matrix.valueOrZero(r, c);
 }
 
 double PremiseEvaluator::energia(const double* v) const
@@ -188,16 +216,17 @@ void PremiseEvaluator::addBase(const TDieta_Q11& dieta, const NutrientMatrix& ma
             if (recipe < 0)
                 continue;
             const double g = plato.Gramos;
-            const double* v = matrix.rowValues(recipe);
+            const double* v = denseRow(recipe);
             PglBase += g * energia(v);
             PmsBase += g * grasas(v) / 100;
             ProBase += g * proteinas(v) / 100;
             const int slot = slotOf(dieta, l);
+            const double portion = g / 100;
             for (size_t r = 0; r < rows; ++r) {
                 const RowPlan& p = m_plan[r];
                 if (p.column < 0)
                     continue;
-                const double amount = g * at(v, p.column) / 100;
+                const double amount = portion * v[p.column];
                 if (slot >= 0)
                     TotBase[r].Horas[size_t(slot)] += amount;
                 if (perDay && p.repartoDias)
@@ -226,18 +255,19 @@ void PremiseEvaluator::addCell(const TDieta_Q11& dieta, const NutrientMatrix& ma
     if (recipe < 0)
         return;
     const double g = plato.Gramos;
-    const double* v = matrix.rowValues(recipe);
+    const double* v = denseRow(recipe);
     if (g > 0) {
         PglCelda = g * energia(v);
         PmsCelda = g * grasas(v) / 100;
         ProCelda = g * proteinas(v) / 100;
     }
     const int slot = slotOf(dieta, h);
+    const double portion = g / 100;
     for (size_t r = 0; r < rows; ++r) {
         const RowPlan& p = m_plan[r];
         if (p.column < 0)
             continue;
-        const double amount = g * at(v, p.column) / 100;
+        const double amount = portion * v[p.column];
         if (slot >= 0)
             TotCelda[r].Horas[size_t(slot)] += amount;
         if (perDay && p.repartoDias)
@@ -253,22 +283,22 @@ void PremiseEvaluator::combine(int Dia, int J, int first, int last, bool perDay)
     ProTot = ProBase + ProCelda;
     for (size_t r = 0; r < m_plan.size(); ++r) {
         const RowPlan& p = m_plan[r];
+        const auto& base = TotBase[r].Horas;
+        const auto& cell = TotCelda[r].Horas;
+        auto& horas = Tot[r].Horas;
         // The daily average is computed into the totals; the base keeps its
         // sums, so a later cell evaluation never divides them twice.
-        const bool promedio = Dia == 0 && !p.porcentual;
-        tTotReg& tot = Tot[r];
-        tot.Dia = 0;
-        for (size_t s = 0; s < size_t(MealSlotCount); ++s) {
-            if (promedio)
-                tot.Horas[s] = J == 0 ? 0.0 : TotBase[r].Horas[s] / J + TotCelda[r].Horas[s] / J;
-            else
-                tot.Horas[s] = TotBase[r].Horas[s] + TotCelda[r].Horas[s];
-            tot.Dia += tot.Horas[s];
+        if (Dia == 0 && !p.porcentual) {
+            for (size_t s = 0; s < size_t(MealSlotCount); ++s)
+                horas[s] = J == 0 ? 0.0 : base[s] / J + cell[s] / J;
+        } else {
+            for (size_t s = 0; s < size_t(MealSlotCount); ++s)
+                horas[s] = base[s] + cell[s];
         }
+        Tot[r].Dia = sumaDia(horas);
         if (perDay && p.repartoDias)
-            for (int dia = first; dia <= last; ++dia)
-                m_totDia[dayIndex(int(r), dia)] =
-                    m_totDiaBase[dayIndex(int(r), dia)] + m_totDiaCelda[dayIndex(int(r), dia)];
+            for (int d = first; d <= last; ++d)
+                m_totDia[dayIndex(int(r), d)] = m_totDiaBase[dayIndex(int(r), d)] + m_totDiaCelda[dayIndex(int(r), d)];
     }
 }
 
@@ -328,10 +358,10 @@ double PremiseEvaluator::macroTargets(const TDieta_Q11& dieta, const NutrientMat
                 const int recipe = matrix.rowOf(platos[size_t(m)]);
                 if (recipe < 0)
                     continue;
-                const double g = platos[size_t(m)].Gramos;
-                const double* v = matrix.rowValues(recipe);
+                const double portion = platos[size_t(m)].Gramos / 100.0;
+                const double* v = denseRow(recipe);
                 for (size_t k = 0; k < 4; ++k)
-                    out.premisas[k].Obtenido = float(out.premisas[k].Obtenido + g * at(v, cols[k]) / 100);
+                    out.premisas[k].Obtenido = float(out.premisas[k].Obtenido + portion * at(v, cols[k]));
             }
             for (tPremisaPlato& t : out.premisas) {
                 t.Desvio = desvioTrasTolerancia(t.Objetivo, t.Obtenido, options.ToleranciaDesvio);
@@ -368,11 +398,12 @@ void PremiseEvaluator::errors(const tArrayCCa& cca, const EvaluationOptions& opt
             }
         } else if (m_plan[r].repartoComidas) {
             const double dia = Tot[r].Dia;
+            const double share = dia == 0 ? 0.0 : 100 / dia;
             for (size_t s = 0; s < size_t(MealSlotCount); ++s) {
                 const double T = row.RepCom[s];
                 if (!options.ComidasEnUso[s] || T <= 0)
                     continue;
-                const double S = dia == 0 ? 0.0 : 100 / dia * Tot[r].Horas[s];
+                const double S = dia == 0 ? 0.0 : share * Tot[r].Horas[s];
                 const double diferencia = std::fabs(T - S);
                 if (diferencia > HolguraReparto)
                     out.Error = std::max(out.Error, diferencia);

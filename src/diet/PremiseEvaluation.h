@@ -122,6 +122,9 @@ private:
     size_t dayIndex(int fila, int dia) const { return size_t(fila) * size_t(m_dias) + size_t(dia); }
     void prepareArrays(const TDieta_Q11& dieta, int rows, tafAction a, int Dia);
     void preparePlan(const tArrayCCa& cca, const NutrientMatrix& matrix, tafAction a);
+    void prepareDense(const NutrientMatrix& matrix, const std::vector<int>& columns);
+    // The dense values of a recipe row: its premise columns only, nulls as 0.
+    const double* denseRow(int recipe) const { return m_dense.data() + size_t(recipe) * m_denseWidth; }
     void addBase(const TDieta_Q11& dieta, const NutrientMatrix& matrix, int first, int last, int d, int h,
                  bool perDay);
     void addCell(const TDieta_Q11& dieta, const NutrientMatrix& matrix, int d, int h, bool perDay);
@@ -135,7 +138,12 @@ private:
     double proteinas(const double* values) const;
 
     std::vector<RowPlan> m_plan;
-    Fixed m_fixed;
+    Fixed m_fixed; // columns of the dense rows
+    // The recipes' values of the columns the rows and the energy need, copied
+    // from the matrix so that one recipe's values lie in a few cache lines.
+    std::vector<int> m_denseColumns; // matrix columns, in dense order
+    std::vector<double> m_dense;
+    size_t m_denseWidth = 0;
     const NutrientMatrix* m_planMatrix = nullptr;
     std::uint64_t m_planGeneration = 0;
 

@@ -164,3 +164,11 @@ bool Rec_FindKey(const NutrientMatrix& matrix, tPlato& p)
     p.RN_Rec = row + 1;
     return true;
 }
+
+void refreshRecipeRows(TDieta_Q11& dieta, const NutrientMatrix& matrix)
+{
+    for (auto& day : dieta.Platos)
+        for (tPlato& p : day)
+            if (!Rec_FindKey(matrix, p))
+                p.RN_Rec = 0;
+}

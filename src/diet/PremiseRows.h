@@ -47,3 +47,7 @@ void AnadirPremisasParaGraficoPastel_TRV(db::Database& database, tArrayCCa& cca,
 // Finds the cell's recipe in the matrix, trying the cached record number
 // first, and refreshes the cache. False when the bank has no such recipe.
 bool Rec_FindKey(const NutrientMatrix& matrix, tPlato& p);
+
+// Rec_FindKey of every cell, so that the cells' cached record numbers follow
+// the matrix (after loading a diet or a change of bank).
+void refreshRecipeRows(TDieta_Q11& dieta, const NutrientMatrix& matrix);
