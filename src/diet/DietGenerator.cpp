@@ -93,12 +93,12 @@ QString DietGenerator::gruposSinRecetas() const
     QStringList names;
     for (int d = 0; d < m_dias; ++d) {
         for (int h = 0; h < m_columnas; ++h) {
-            const tPlato& p = m_in.dieta.Platos[size_t(d)][size_t(h)];
-            if (!participa(p) || !candidatosDe(p.Grupo).empty())
+            const tPlato* p = celda(d, h);
+            if (!p || !participa(*p) || !candidatosDe(p->Grupo).empty())
                 continue;
-            QString name = m_in.recetas.nombreGrupo(p.Grupo);
-            if (!m_in.recetas.tieneGrupo(p.Grupo))
-                name = QStringLiteral("<Gru%1>").arg(p.Grupo);
+            QString name = m_in.recetas.nombreGrupo(p->Grupo);
+            if (!m_in.recetas.tieneGrupo(p->Grupo))
+                name = QStringLiteral("<Gru%1>").arg(p->Grupo);
             if (!names.contains(name))
                 names << name;
         }
@@ -107,6 +107,12 @@ QString DietGenerator::gruposSinRecetas() const
 }
 
 // ------------------------------------------------------------ cells
+
+tPlato* DietGenerator::celda(int d, int h) const
+{
+    auto& day = m_in.dieta.Platos[size_t(d)];
+    return h < int(day.size()) ? &day[size_t(h)] : nullptr;
+}
 
 bool DietGenerator::repetida(int d, int h, const Candidato& c) const
 {
@@ -120,7 +126,7 @@ int DietGenerator::gramosPara(const Candidato& c)
 
 void DietGenerator::pon(int d, int h, const Candidato& c, int gramos)
 {
-    tPlato& p = m_in.dieta.Platos[size_t(d)][size_t(h)];
+    tPlato& p = *celda(d, h);
     p.Receta = c.id;
     p.Gramos = gramos;
     p.RN_Rec = c.fila + 1;
@@ -149,9 +155,10 @@ void DietGenerator::anotaErrorDia(int d)
 
 int DietGenerator::rellenaCelda(int d, int h)
 {
-    tPlato& p = m_in.dieta.Platos[size_t(d)][size_t(h)];
-    if (!participa(p) || p.Receta != 0)
+    tPlato* cell = celda(d, h);
+    if (!cell || !participa(*cell) || cell->Receta != 0)
         return 1;
+    tPlato& p = *cell;
     const Lista& lista = candidatosDe(p.Grupo);
     const int n = int(lista.size());
     int trabajo = 1;
@@ -214,9 +221,10 @@ int DietGenerator::empiezaDia()
 
 int DietGenerator::visitaCelda(int d, int h)
 {
-    tPlato& p = m_in.dieta.Platos[size_t(d)][size_t(h)];
-    if (!participa(p))
+    tPlato* cell = celda(d, h);
+    if (!cell || !participa(*cell))
         return 1;
+    tPlato& p = *cell;
     ++m_cuentas.visitas;
     calculaTodo(d + 1, d, h);
     anotaErrorDia(d);

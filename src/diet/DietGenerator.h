@@ -14,7 +14,8 @@
 // work per call of step(), always stopping between two cells, so the diet
 // window can drive it from a timer and stop it at once, and tests and
 // benchmarks can drive it directly. Between steps the diet is always whole:
-// every cell holds either its old content or a kept candidate. Random choices
+// every cell holds either its old content or a kept candidate. The caller
+// stops the run before it changes the shape of the diet. Random choices
 // come from the given source, so a seed gives the same diet every time.
 
 #include "diet/DietModel.h"
@@ -152,6 +153,8 @@ private:
     };
     using Lista = std::vector<Candidato>;
 
+    // The cell, or nullptr when its day is shorter than the first one.
+    tPlato* celda(int d, int h) const;
     bool participa(const tPlato& p) const { return p.Bloqueado == 0 && p.Grupo > 0; }
     const Lista& candidatosDe(int grupo) const;
     bool repetida(int d, int h, const Candidato& c) const;

@@ -215,6 +215,13 @@ TEST_F(GeneratorTest, KeptCandidatesStrictlyLowerTheDayErrorAndLockedCellsNeverC
         o.ToleranciaDesvio = 10;
         fresh.Calcula(d, cca, shared().matrix, o, tafTodo, c.dia + 1, c.dia, c.columna);
         EXPECT_NEAR(fresh.ErrorMax, c.despues, 1e-9);
+        // The changed cell is the only one selected.
+        int selected = 0;
+        for (const auto& day : d.Platos)
+            for (const tPlato& p : day)
+                selected += p.Selected;
+        EXPECT_EQ(selected, 1);
+        EXPECT_TRUE(d.Platos[size_t(c.dia)][size_t(c.columna)].Selected);
     };
     runSteps(g, 400);
     EXPECT_GT(kept, 0);
@@ -324,6 +331,27 @@ TEST_F(GeneratorTest, SoloGramosKeepsRecipesAndDiaModeChangesOnlyItsDay)
     EXPECT_FALSE(sameCells(day, filled));
     const double score = g.evaluaAcierto();
     EXPECT_DOUBLE_EQ(score, AciertoDeError(g.UltErrorDia(3)));
+}
+
+TEST_F(GeneratorTest, MetPremisesGiveAFullScoreAndNoTriesAndAShortDayIsNoFault)
+{
+    tArrayCCa free;
+    for (tCcaRegQ11 row : cca) {
+        if (row.EsRangoNutriente()) {
+            row.Min = 0;
+            row.Max = CcaMarker::SinMaximo;
+            free.push_back(row);
+        }
+    }
+    cca = free;
+    TDieta_Q11 d = diet(3);
+    d.Platos[2].resize(3); // a day shorter than the first
+    DietGenerator& g = start(d, 4);
+    runSteps(g, 50);
+    EXPECT_EQ(g.cuentas().intentos, 0);
+    EXPECT_DOUBLE_EQ(g.evaluaAcierto(), 100);
+    EXPECT_TRUE(g.aciertoSuficiente());
+    EXPECT_NE(d.Platos[2][2].Receta, 0);
 }
 
 TEST(GeneratorPortion, EligeGramos)
