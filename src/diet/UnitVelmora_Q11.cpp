@@ -687,6 +687,11 @@ QString TVM_Q11::GetExclusionesImplicitas(const QString& Explicitas)
     return Exclusion::ExpandeExclusiones(Explicitas, lookup, ExcluirSoloIngredientePrincipal);
 }
 
+std::unique_ptr<Exclusion::ExclusionLookup> TVM_Q11::exclusionLookup()
+{
+    return std::make_unique<BankExclusionLookup>(*m_db);
+}
+
 void TVM_Q11::CcaRefresh()
 {
     if (!m_db->isOpen())

@@ -6,6 +6,7 @@
 
 #include "diet/BankSchema.h"
 #include "diet/DietModel.h"
+#include "diet/Exclusions.h"
 
 #include "platform/db/Cursor.h"
 #include "platform/db/Database.h"
@@ -110,6 +111,8 @@ public:
 
     // The exclusion token string expanded down to recipes.
     QString GetExclusionesImplicitas(const QString& Explicitas);
+    // The bank lookups the expansion uses, for other readers of exclusions.
+    std::unique_ptr<Exclusion::ExclusionLookup> exclusionLookup();
 
     // The premise rows reload their nutrient descriptor from `Nut`.
     void CcaRefresh();

@@ -1,0 +1,337 @@
+#include "diet/DietGenerator.h"
+
+#include "diet/NutrientMatrix.h"
+
+#include "core/ClinicalFormulas.h"
+#include "core/Identifiers.h"
+#include "core/NumberText.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+int EligeGramos(const RecipeFact& receta, int kcal, const GeneratorSettings& settings, int FactorRacionMaxima,
+                RandomSource& random)
+{
+    if (settings.BtnChkGramosBase)
+        return receta.gramosBase;
+    const int top = GramosMaxSegunKcal(receta.grMax, receta.grMin, kcal);
+    // A draw from GrMin up to one below the largest portion.
+    const long long span = static_cast<long long>(top) * FactorRacionMaxima - receta.grMin;
+    int r = receta.grMin + (span > 0 ? random.between(0, int(std::min<long long>(span, INT_MAX)) - 1) : 0);
+    if (settings.BtnChkAutomataRedondeo10)
+        r = int(RoundHalfEvenInt(r / 10.0)) * 10;
+    if (receta.grMin > top)
+        return top;
+    return std::clamp(r, receta.grMin, top);
+}
+
+void VaciarCeldasNoBloqueadas(TDieta_Q11& dieta)
+{
+    for (auto& day : dieta.Platos) {
+        for (tPlato& p : day) {
+            if (p.Bloqueado == 0)
+                p.Receta = 0;
+            p.Selected = false;
+        }
+    }
+}
+
+double AciertoDeError(double error)
+{
+    return std::clamp(100.0 - std::fabs(error), 0.0, 100.0);
+}
+
+// ------------------------------------------------------------ set-up
+
+DietGenerator::DietGenerator(Inputs inputs, Run run) : m_in(inputs), m_run(run)
+{
+    m_in.opciones.ToleranciaDesvio = 10;
+    FactorRacionMaxima = 1;
+    m_dias = m_in.dieta.GetNumDias();
+    m_columnas = m_dias > 0 ? m_in.dieta.GetNumPlatos() : 0;
+
+    // The admissible recipes of each group, as the bank knows them.
+    for (const auto& [grupo, ids] : m_in.exclusiones.RecGruMEM) {
+        Lista& lista = m_candidatos[grupo];
+        lista.reserve(ids.size());
+        for (int id : ids) {
+            const int hecho = m_in.recetas.indexOf(id);
+            if (hecho >= 0)
+                lista.push_back(Candidato{id, hecho, m_in.matriz.rowOf(id)});
+        }
+    }
+    m_grid = RecipeGrid(m_in.dieta, m_in.recetas);
+
+    if (m_dias == 0 || m_columnas == 0) {
+        m_fase = Fase::Terminada;
+        return;
+    }
+    for (int d = 0; d < m_dias; ++d) {
+        calculaTodo(d + 1, -1, -1);
+        anotaErrorDia(d);
+    }
+    if (m_run.modo == GeneratorMode::Dia) {
+        m_primerDia = m_ultimoDia = std::clamp(m_run.DiaTotales, 1, m_dias) - 1;
+    } else {
+        m_primerDia = 0;
+        m_ultimoDia = m_dias - 1;
+    }
+}
+
+const DietGenerator::Lista& DietGenerator::candidatosDe(int grupo) const
+{
+    static const Lista none;
+    const auto it = m_candidatos.find(grupo);
+    return it == m_candidatos.end() ? none : it->second;
+}
+
+QString DietGenerator::gruposSinRecetas() const
+{
+    QStringList names;
+    for (int d = 0; d < m_dias; ++d) {
+        for (int h = 0; h < m_columnas; ++h) {
+            const tPlato* p = celda(d, h);
+            if (!p || !participa(*p) || !candidatosDe(p->Grupo).empty())
+                continue;
+            QString name = m_in.recetas.nombreGrupo(p->Grupo);
+            if (!m_in.recetas.tieneGrupo(p->Grupo))
+                name = QStringLiteral("<Gru%1>").arg(p->Grupo);
+            if (!names.contains(name))
+                names << name;
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// ------------------------------------------------------------ cells
+
+tPlato* DietGenerator::celda(int d, int h) const
+{
+    auto& day = m_in.dieta.Platos[size_t(d)];
+    return h < int(day.size()) ? &day[size_t(h)] : nullptr;
+}
+
+bool DietGenerator::repetida(int d, int h, const Candidato& c) const
+{
+    return m_in.repeticiones.repetido(m_grid, d, h, c.hecho);
+}
+
+int DietGenerator::gramosPara(const Candidato& c)
+{
+    return EligeGramos(m_in.recetas.at(c.hecho), 0, m_run.settings, FactorRacionMaxima, m_in.random);
+}
+
+void DietGenerator::pon(int d, int h, const Candidato& c, int gramos)
+{
+    tPlato& p = *celda(d, h);
+    p.Receta = c.id;
+    p.Gramos = gramos;
+    p.RN_Rec = c.fila + 1;
+    m_grid.set(d, h, c.hecho);
+}
+
+void DietGenerator::calculaTodo(int Dia, int d, int h)
+{
+    m_eval.Calcula(m_in.dieta, m_in.premisas, m_in.matriz, m_in.opciones, tafTodo, Dia, d, h);
+    ++m_cuentas.evaluacionesDia;
+}
+
+void DietGenerator::calculaCelda(int Dia, int d, int h)
+{
+    m_eval.Calcula(m_in.dieta, m_in.premisas, m_in.matriz, m_in.opciones, tafCell, Dia, d, h);
+    ++m_cuentas.evaluacionesCelda;
+}
+
+void DietGenerator::anotaErrorDia(int d)
+{
+    if (d < DiasDeErrorDia)
+        m_ultErrorDia[size_t(d)] = m_eval.ErrorMax;
+}
+
+// ------------------------------------------------------------ the fill
+
+int DietGenerator::rellenaCelda(int d, int h)
+{
+    tPlato* cell = celda(d, h);
+    if (!cell || !participa(*cell) || cell->Receta != 0)
+        return 1;
+    tPlato& p = *cell;
+    const Lista& lista = candidatosDe(p.Grupo);
+    const int n = int(lista.size());
+    int trabajo = 1;
+    const auto vacia = [&] {
+        const bool changed = p.Gramos != 0;
+        p.Receta = 0;
+        p.Gramos = 0;
+        m_grid.set(d, h, -1);
+        if (changed && alCambiar)
+            alCambiar(Cambio{d, h, true, 0, 0});
+    };
+    if (n == 0) {
+        vacia();
+        return trabajo;
+    }
+    const int start = m_in.random.between(0, n - 1);
+    int k = start;
+    if (!m_run.fitness) {
+        while (repetida(d, h, lista[size_t(k)])) {
+            ++trabajo;
+            k = (k + 1) % n;
+            if (k == start) {
+                vacia();
+                return trabajo;
+            }
+        }
+    }
+    const Candidato& c = lista[size_t(k)];
+    pon(d, h, c, gramosPara(c));
+    if (alCambiar)
+        alCambiar(Cambio{d, h, true, 0, 0});
+    return trabajo;
+}
+
+void DietGenerator::terminaRelleno()
+{
+    calculaTodo(0, -1, -1);
+    m_p = 1;
+    m_dia = m_primerDia;
+    m_col = -1;
+    m_fase = Fase::Mejora;
+}
+
+// ------------------------------------------------------------ the improvement
+
+int DietGenerator::trabajoDeDia() const
+{
+    // Evaluating a day costs about one candidate evaluation per column.
+    return std::max(1, m_columnas);
+}
+
+int DietGenerator::empiezaDia()
+{
+    calculaTodo(m_dia + 1, m_dia, m_columnas - 1);
+    anotaErrorDia(m_dia);
+    // A day without error is left alone.
+    m_col = m_eval.ErrorMax == 0 ? m_columnas : 0;
+    return trabajoDeDia();
+}
+
+int DietGenerator::visitaCelda(int d, int h)
+{
+    tPlato* cell = celda(d, h);
+    if (!cell || !participa(*cell))
+        return 1;
+    tPlato& p = *cell;
+    ++m_cuentas.visitas;
+    calculaTodo(d + 1, d, h);
+    anotaErrorDia(d);
+    double best = m_eval.ErrorMax;
+
+    const Lista& lista = candidatosDe(p.Grupo);
+    const int n = int(lista.size());
+    int tries = m_p / m_dias;
+    int k = 0;
+    if (best == 0 || n == 0)
+        tries = 0;
+    else
+        k = m_in.random.between(0, n - 1);
+
+    // Solo Gramos tries new portions of the cell's own recipe.
+    const bool soloGramos = m_run.modo == GeneratorMode::SoloGramos;
+    Candidato propio{p.Receta, m_grid.at(d, h), m_in.matriz.rowOf(p)};
+    if (soloGramos && propio.hecho < 0)
+        tries = 0;
+
+    int trabajo = trabajoDeDia();
+    while (tries > 0) {
+        --tries;
+        ++trabajo;
+        ++m_cuentas.intentos;
+        k = (k + 1) % n;
+        const Candidato& candidato = lista[size_t(k)];
+        if (repetida(d, h, candidato))
+            continue;
+        const Candidato& usado = soloGramos ? propio : candidato;
+        const int receta = p.Receta, gramos = p.Gramos, rn = p.RN_Rec;
+        p.Receta = usado.id;
+        p.Gramos = gramosPara(usado);
+        p.RN_Rec = usado.fila + 1;
+        calculaCelda(d + 1, d, h);
+        if (m_eval.ErrorMax >= best) {
+            p.Receta = receta;
+            p.Gramos = gramos;
+            p.RN_Rec = rn;
+            continue;
+        }
+        const double antes = best;
+        best = m_eval.ErrorMax;
+        m_grid.set(d, h, usado.hecho);
+        for (auto& day : m_in.dieta.Platos)
+            for (tPlato& cell : day)
+                cell.Selected = false;
+        p.Selected = true;
+        ++m_cuentas.aceptados;
+        if (alCambiar)
+            alCambiar(Cambio{d, h, false, antes, best});
+    }
+    return trabajo;
+}
+
+void DietGenerator::siguienteCelda()
+{
+    if (m_col < m_columnas)
+        return;
+    m_p = std::min(m_p + 1, PasadaMaxima);
+    m_dia = m_dia >= m_ultimoDia ? m_primerDia : m_dia + 1;
+    m_col = -1;
+}
+
+bool DietGenerator::step(int trabajo)
+{
+    int hecho = 0;
+    while (hecho < trabajo && m_fase != Fase::Terminada) {
+        if (m_fase == Fase::Relleno) {
+            if (m_celda >= m_dias * m_columnas) {
+                terminaRelleno();
+                ++hecho;
+                continue;
+            }
+            const int d = m_celda / m_columnas, h = m_celda % m_columnas;
+            ++m_celda;
+            hecho += rellenaCelda(d, h);
+        } else if (m_col < 0) {
+            hecho += empiezaDia();
+            siguienteCelda();
+        } else {
+            hecho += visitaCelda(m_dia, m_col);
+            ++m_col;
+            siguienteCelda();
+        }
+    }
+    return m_fase != Fase::Terminada;
+}
+
+void DietGenerator::detener()
+{
+    if (m_fase == Fase::Terminada)
+        return;
+    calculaTodo(0, -1, -1);
+    m_fase = Fase::Terminada;
+}
+
+double DietGenerator::evaluaAcierto()
+{
+    if (m_dias == 0)
+        return 0;
+    if (m_run.modo == GeneratorMode::Dia) {
+        const int dia = m_primerDia + 1;
+        calculaTodo(dia, -1, -1);
+        anotaErrorDia(m_primerDia);
+        return AciertoDeError(UltErrorDia(dia));
+    }
+    calculaTodo(0, -1, -1);
+    return AciertoDeError(m_eval.UltErrorMax);
+}
