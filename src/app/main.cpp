@@ -2,16 +2,17 @@
 // the message loop.
 #include "app/MainWindow.h"
 #include "app/ProgramOptions.h"
+#include "app/ProgramServices.h"
+#include "core/AppEvents.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TApplicationQ11 app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q11"));
     const QString root = DataRootFromArguments(QApplication::arguments(), QApplication::applicationDirPath());
-    QDir().mkpath(root);
+    PrepareProgramServices(root);
     MainWindow window(root);
     window.show();
     return QApplication::exec();

@@ -219,6 +219,14 @@ bool readNumber(const QString& text, int& value)
 QString LongDayName(int dayOfWeekSundayFirst) { return nameAt(LongDayNames, dayOfWeekSundayFirst); }
 QString ShortDayName(int dayOfWeekSundayFirst) { return nameAt(ShortDayNames, dayOfWeekSundayFirst); }
 QString LongMonthName(int month) { return nameAt(LongMonthNames, month); }
+
+const QStringList& NombresDiaSemana()
+{
+    static const QStringList names = {QStringLiteral("Lunes"), QStringLiteral("Martes"), QStringLiteral("Miércoles"),
+                                      QStringLiteral("Jueves"), QStringLiteral("Viernes"), QStringLiteral("Sábado"),
+                                      QStringLiteral("Domingo")};
+    return names;
+}
 QString ShortMonthName(int month) { return nameAt(ShortMonthNames, month); }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& value)

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 namespace Regional {
@@ -31,6 +32,8 @@ QString LongDayName(int dayOfWeekSundayFirst);
 QString ShortDayName(int dayOfWeekSundayFirst);
 QString LongMonthName(int month);
 QString ShortMonthName(int month);
+// "Lunes" .. "Domingo", Monday first: entry DayOfTheWeek - 1. Not translated.
+const QStringList& NombresDiaSemana();
 
 // The serial of 30 December 1899 is 0. Dates before it count down, with the
 // time of day still added as a positive fraction of the day (-1.25 is

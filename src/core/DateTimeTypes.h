@@ -5,7 +5,8 @@
 using TDateTime = double;
 
 namespace DateTimeRange {
-// 1 January of year 1, 00:00, and 31 December 9999, 23:59:59.
+// The range of date-time serials: -657434 is 1 January of year 100, 00:00;
+// 2958465.99999 is 31 December 9999, 23:59:59.
 constexpr TDateTime Min = -657434.0;
 constexpr TDateTime Max = 2958465.99999;
 }

@@ -1,5 +1,7 @@
 #include "core/FieldList.h"
 
+#include "platform/text/AnsiCodec.h"
+
 #include "core/Errors.h"
 #include "core/NumberText.h"
 
@@ -247,4 +249,14 @@ QString tPx::ToText(const QString& separator, bool framed)
     if (!framed)
         text.chop(1);
     return text;
+}
+
+QByteArray tPx::ToBytes()
+{
+    return UnicodeToAnsi(ToText());
+}
+
+void tPx::FromBytes(const QByteArray& bytes, const QString& separator)
+{
+    SetList(AnsiToUnicode(bytes), separator, QString());
 }

@@ -55,4 +55,8 @@ struct tPx
     void AppendList(const QString& text, const QString& separator = QString());
     QString GetList(const QString& separator = QString());
     QString ToText(const QString& separator = QString(), bool framed = true);
+
+    // The framed text with the default separator as Windows-1252 bytes, and back.
+    QByteArray ToBytes();
+    void FromBytes(const QByteArray& bytes, const QString& separator = QString());
 };

@@ -1,5 +1,10 @@
 #include "app/MainWindow.h"
 #include "app/ProgramOptions.h"
+#include "app/ProgramServices.h"
+#include "core/ChoiceDialogHook.h"
+#include "core/Files.h"
+
+#include <QDir>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -29,4 +34,15 @@ TEST(ProgramOptions, DataRootFromArguments)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DataRootFromArguments(c.args, "/exe"), c.expected) << c.args.join(' ').toStdString();
+}
+
+TEST(ProgramServices, WireTheDataRootAndDialogHooks)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString dataRoot = root.path() + QStringLiteral("/practice");
+    PrepareProgramServices(dataRoot);
+    EXPECT_TRUE(QDir(dataRoot).exists());
+    EXPECT_EQ(QDir(ExeFolder()).absolutePath(), QDir(dataRoot).absolutePath());
+    EXPECT_TRUE(HasMessageDlgChoiceHook());
 }

@@ -132,6 +132,8 @@ TEST(DateText, NamedDateTexts)
     EXPECT_EQ(s(LongDayName(1)), "domingo");
     EXPECT_EQ(s(ShortMonthName(9)), "sept.");
     EXPECT_EQ(s(LongMonthName(13)), "");
+    EXPECT_EQ(s(NombresDiaSemana().at(DayOfTheWeek(monday) - 1)), "Lunes");
+    EXPECT_EQ(s(NombresDiaSemana().at(DayOfTheWeek(EncodeDate(2024, 3, 9)) - 1)), "Sábado");
 }
 
 TEST(DateText, UtcHelpers)

@@ -133,3 +133,19 @@ TEST(FieldList, AppendListKeepsCounting)
     px.AppendList(QStringLiteral("nosep"), QString());
     EXPECT_EQ(px.Count(), 4);
 }
+
+TEST(FieldList, BytesAreWindows1252AndRoundTrip)
+{
+    tPx px;
+    px.RequiereNombresDeCampo = true;
+    px.Bed(QStringLiteral("Nombre"), QString::fromUtf8("Íñigo"));
+    px.Bed(QStringLiteral("Peso"), QStringLiteral("70"));
+    const QByteArray bytes = px.ToBytes();
+    EXPECT_TRUE(bytes.contains("\xCD\xF1igo")); // Í and ñ as single ANSI bytes
+    EXPECT_EQ(bytes.front(), '|');
+    tPx back;
+    back.RequiereNombresDeCampo = true; // FromBytes keeps the list's kind
+    back.FromBytes(bytes);
+    EXPECT_EQ(back.Get(QStringLiteral("Nombre")), QString::fromUtf8("Íñigo"));
+    EXPECT_EQ(back.Get(QStringLiteral("Peso")), QStringLiteral("70"));
+}

@@ -99,14 +99,21 @@ void DataSet::edit()
 
 void DataSet::post()
 {
+    if (m_state != DataSetState::Insert && m_state != DataSetState::Edit)
+        return;
+    if (beforePost)
+        beforePost(*this);
     if (m_state == DataSetState::Insert) {
-        m_view.append(m_table->appendRow(std::move(m_buffer)));
+        assignAutoInc();
+        const int rowId = m_table->appendRow(std::move(m_buffer));
+        m_view.append(rowId);
         m_position = int(m_view.size()) - 1;
         m_eof = false;
-    } else if (m_state == DataSetState::Edit) {
-        m_table->replaceRow(m_view.at(m_position), std::move(m_buffer));
+        placeInOrder(rowId);
     } else {
-        return;
+        const int rowId = m_view.at(m_position);
+        m_table->replaceRow(rowId, std::move(m_buffer));
+        placeInOrder(rowId);
     }
     m_buffer.clear();
     m_state = DataSetState::Browse;

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -64,7 +65,43 @@ public:
     // 1-based position of the current row in the view; 0 when there is none.
     int recNo() const { return m_position + 1; }
 
+    // Sort orders (DataSetOrder.cpp). An index orders the rows by its
+    // ";"-separated fields, those also named in `descFields` descending;
+    // nulls come first in an ascending field, rows with equal keys keep
+    // their insertion order. The active order is kept on every post, and the
+    // cursor stays on the row it posted. An empty name is insertion order.
+    void addIndexDef(const QString& name, const QString& fields, const QString& descFields = {});
+    void setIndexName(const QString& name);
+    const QString& indexName() const { return m_indexName; }
+    // An ascending order on the listed fields, without a named index.
+    void setIndexFieldNames(const QString& fields);
+
+    // A second cursor on the source's rows: the same fields, indexes and
+    // active order, its own position (on the first row) and edit buffer. It
+    // shows the rows the source held when it was made.
+    void cloneCursor(const DataSet& source);
+
+    // Called by post before a row in edit or insert state is stored, so that
+    // the handler can still set its fields.
+    std::function<void(DataSet&)> beforePost;
+
 private:
+    struct IndexDef
+    {
+        QString name;
+        QList<int> fields;
+        QList<bool> descending;
+    };
+    IndexDef makeIndexDef(const QString& name, const QString& fields, const QString& descFields);
+    void sortView();
+    void placeInOrder(int rowId);
+    bool rowLess(int a, int b) const;
+    void assignAutoInc();
+
+    QList<IndexDef> m_indexDefs;
+    QString m_indexName;
+    IndexDef m_order;           // the active order; no fields means insertion order
+
     friend class Field;
     const FieldDef& fieldDef(int index) const { return m_fieldDefs.at(index); }
     QVariant fieldValue(int index) const;

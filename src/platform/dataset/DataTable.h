@@ -30,7 +30,12 @@ public:
     void replaceRow(int rowId, DataRow row);
     void clear() { m_rows.clear(); }
 
+    // The next value of the table's auto-increment counter (1, 2, ...); it
+    // is never given twice, also after rows are removed or the table emptied.
+    qint64 nextAutoInc() { return ++m_lastAutoInc; }
+
 private:
     QList<FieldDef> m_fieldDefs;
     std::vector<DataRow> m_rows;
+    qint64 m_lastAutoInc = 0;
 };

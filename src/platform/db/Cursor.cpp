@@ -578,6 +578,12 @@ void Cursor::requireEditing() const
         fail(QStringLiteral("setting a field: the table is not in edit or insert mode"));
 }
 
+void Cursor::requireWritable(const char* what) const
+{
+    if (m_readOnly)
+        fail(QStringLiteral("%1: the table is read-only here").arg(QLatin1String(what)));
+}
+
 void Cursor::fail(const QString& what) const
 {
     throw DbError(QStringLiteral("Table %1 in %2, %3").arg(m_table, m_db.fileName(), what));
@@ -587,6 +593,7 @@ void Cursor::edit()
 {
     if (m_state != State::Browse)
         return;
+    requireWritable("editing");
     ensureSchema();
     requireRow("editing");
     m_buffer = m_row;
@@ -595,6 +602,7 @@ void Cursor::edit()
 
 void Cursor::append()
 {
+    requireWritable("appending");
     checkBrowseMode();
     ensureSchema();
     m_buffer = QVariantList(m_columns.size());
@@ -665,6 +673,7 @@ void Cursor::cancel()
 
 void Cursor::remove()
 {
+    requireWritable("deleting");
     if (m_state != State::Browse)
         cancel();
     ensureSchema();

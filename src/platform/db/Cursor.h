@@ -117,6 +117,11 @@ public:
     void cancel();
     void remove();
 
+    // A read-only cursor refuses edit(), append() and remove(), for tables
+    // that only their owner's write path may change.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
     std::function<void(Cursor&)> beforePost;
     std::function<void(Cursor&)> afterPost;
     std::function<void(Cursor&)> beforeDelete;
@@ -155,6 +160,7 @@ private:
     QVariant coerce(int field, const QVariant& value) const;
     void requireRow(const char* what) const;
     void requireEditing() const;
+    void requireWritable(const char* what) const;
     [[noreturn]] void fail(const QString& what) const;
 
     Database& m_db;
@@ -173,6 +179,7 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     State m_state = State::Browse;
+    bool m_readOnly = false;
 };
 
 } // namespace db

@@ -116,6 +116,7 @@ void Database::open(const QString& path, const OpenOptions& options)
         if (mode.compare(u"wal", Qt::CaseInsensitive) != 0)
             throw DbError(QStringLiteral("Cannot put the database file %1 in WAL mode (%2)").arg(path, mode));
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        exec(QStringLiteral("PRAGMA cache_size=-16384")); // 16 MiB of pages
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     } catch (...) {
         close();

@@ -1,0 +1,62 @@
+#include "core/DataSetText.h"
+
+#include "core/NumberText.h"
+#include "platform/dataset/DataSet.h"
+
+namespace {
+
+const QString LineBreak = QStringLiteral("\r\n");
+
+bool writtenAsNumber(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer: case FieldType::Word: case FieldType::SmallInt: case FieldType::Float:
+    case FieldType::Currency: case FieldType::Date: case FieldType::Time: case FieldType::DateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString valueText(const Field& field)
+{
+    if (field.isNull())
+        return QString();
+    if (writtenAsNumber(field.dataType()))
+        return FloatToGeneralText(field.asFloat());
+    QString text = field.asString();
+    text.replace(u'\r', QLatin1String("<13>"));
+    text.replace(u'\n', QLatin1String("<10>"));
+    return text;
+}
+
+} // namespace
+
+QString DataSetToText(DataSet& dataSet, const QString& rowEnd, bool withNames)
+{
+    if (dataSet.state() == DataSetState::Edit || dataSet.state() == DataSetState::Insert)
+        dataSet.post();
+    if (!dataSet.active() || dataSet.isEmpty())
+        return QString();
+    QString text;
+    for (dataSet.first(); !dataSet.eof(); dataSet.next()) {
+        if (withNames)
+            text += QStringLiteral(" >> ") + QString::number(dataSet.recNo()) + LineBreak;
+        for (int i = 0; i < dataSet.fieldCount(); ++i) {
+            const Field& field = dataSet.field(i);
+            if (field.fieldKind() != FieldKind::Data)
+                continue;
+            if (withNames)
+                text += field.fieldName() + u':';
+            text += valueText(field) + u'|';
+        }
+        text += rowEnd;
+    }
+    dataSet.first();
+    return text;
+}
+
+QString FloatFieldTextOr(const Field& field, const QString& defaultText)
+{
+    return field.asFloat() == 0 ? defaultText : field.asString();
+}

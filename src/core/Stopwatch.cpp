@@ -1,0 +1,279 @@
+#include "core/Stopwatch.h"
+
+#include "core/CommandLine.h"
+#include "core/NumberText.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+std::atomic<qint64> g_frequency{0};
+std::atomic<bool> g_terminating{false};
+qint64 g_lapMark = 0;
+QElapsedTimer g_tickMark;
+
+using Clock = std::chrono::steady_clock;
+
+void ReadFrequency()
+{
+    if (g_frequency.load() == 0)
+        g_frequency.store(Clock::period::den / Clock::period::num);
+}
+
+bool IsModifierKey(int key)
+{
+    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta;
+}
+
+Qt::KeyboardModifier ModifierOf(int key)
+{
+    switch (key) {
+    case Qt::Key_Control: return Qt::ControlModifier;
+    case Qt::Key_Shift: return Qt::ShiftModifier;
+    case Qt::Key_Alt: return Qt::AltModifier;
+    default: return Qt::MetaModifier;
+    }
+}
+
+class KeyTracker : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool isDown(int key)
+    {
+        const bool tapped = m_pressedSinceAsked.remove(key);
+        return m_held.contains(key) || tapped;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            m_held.insert(key);
+            m_pressedSinceAsked.insert(key);
+            break;
+        }
+        case QEvent::KeyRelease: {
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            if (!keyEvent->isAutoRepeat())
+                m_held.remove(keyEvent->key());
+            break;
+        }
+        case QEvent::ApplicationDeactivate:
+            m_held.clear();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QSet<int> m_held;
+    QSet<int> m_pressedSinceAsked;
+};
+
+QPointer<KeyTracker> g_keyTracker;
+
+void ProcessPendingEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+qint64 PerfCounterFrequency()
+{
+    return g_frequency.load();
+}
+
+qint64 PerfCounterTicks()
+{
+    ReadFrequency();
+    return Clock::now().time_since_epoch().count();
+}
+
+qint64 TicksToMs(qint64 ticks)
+{
+    const qint64 frequency = g_frequency.load();
+    return frequency == 0 ? 0 : static_cast<qint64>(static_cast<long double>(ticks) * 1000 / frequency);
+}
+
+void WaitMs(int milliseconds, int step)
+{
+    if (step >= 0 && step > milliseconds)
+        step = milliseconds;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds && !ApplicationTerminating()) {
+        if (step > 0)
+            QThread::msleep(static_cast<unsigned long>(step));
+        ProcessPendingEvents();
+    }
+}
+
+void TickMark()
+{
+    g_tickMark.start();
+}
+
+void WaitSinceTickMark(int milliseconds)
+{
+    if (!g_tickMark.isValid())
+        g_tickMark.start();
+    while (g_tickMark.elapsed() < milliseconds && !ApplicationTerminating())
+        ProcessPendingEvents();
+}
+
+bool ApplicationTerminating()
+{
+    return g_terminating.load();
+}
+
+void RequestApplicationTerminate()
+{
+    g_terminating.store(true);
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void InstallKeyTracker()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || g_keyTracker)
+        return;
+    g_keyTracker = new KeyTracker(app);
+    app->installEventFilter(g_keyTracker);
+    QObject::connect(app, &QCoreApplication::aboutToQuit, [] { g_terminating.store(true); });
+}
+
+bool KeyIsDown(int key)
+{
+    InstallKeyTracker();
+    ProcessPendingEvents();
+    if (IsModifierKey(key))
+        return QGuiApplication::queryKeyboardModifiers().testFlag(ModifierOf(key));
+    return g_keyTracker && g_keyTracker->isDown(key);
+}
+
+void LapStart()
+{
+    g_lapMark = PerfCounterTicks();
+}
+
+void LapShow(const QString& caption)
+{
+    const double elapsed = LapElapsedMs();
+    if (FindCmdLineSwitch(QStringLiteral("debug")))
+        QMessageBox::information(nullptr, QCoreApplication::applicationName(),
+                                 caption + QStringLiteral("\n\n") + FormatFloat(QStringLiteral("#,##0.0"), elapsed)
+                                     + QStringLiteral(" MiliSegundos"));
+    g_lapMark = PerfCounterTicks();
+}
+
+double LapElapsedMs()
+{
+    const qint64 frequency = g_frequency.load();
+    if (frequency == 0)
+        return -1;
+    return static_cast<double>(PerfCounterTicks() - g_lapMark) * 1000.0 / static_cast<double>(frequency);
+}
+
+int tCronoParcial::findOrAppendLocked(const QString& name)
+{
+    for (int i = static_cast<int>(m_cronos.size()) - 1; i >= 0; --i) {
+        if (m_cronos[i].Name == name)
+            return i;
+    }
+    m_cronos.append(tCronos{name, 0, 0});
+    return static_cast<int>(m_cronos.size()) - 1;
+}
+
+int tCronoParcial::FindOrAppend(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    return findOrAppendLocked(name);
+}
+
+void tCronoParcial::StartCrono(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    m_cronos[findOrAppendLocked(name)].Start = PerfCounterTicks();
+}
+
+void tCronoParcial::StopCrono(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    tCronos& crono = m_cronos[findOrAppendLocked(name)];
+    crono.MsAcum += PerfCounterTicks() - crono.Start;
+}
+
+quint32 tCronoParcial::GetInterval(const QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    const tCronos& crono = m_cronos[findOrAppendLocked(name)];
+    const qint64 ticks = PerfCounterTicks() - crono.Start;
+    const qint64 frequency = g_frequency.load();
+    const double ms = static_cast<double>(ticks) * 1000.0 / static_cast<double>(frequency);
+    return static_cast<quint32>(RoundHalfEven(std::clamp(ms, 0.0, 4294967295.0)));
+}
+
+QString tCronoParcial::GetIntervalStr(const QString& name)
+{
+    return FormatFloat(QStringLiteral("#,##0"), GetInterval(name)) + QStringLiteral(" ms");
+}
+
+void tCronoParcial::ShowInterval(const QString& name)
+{
+    QMessageBox::information(nullptr, QCoreApplication::applicationName(), GetIntervalStr(name));
+}
+
+QString tCronoParcial::Resume()
+{
+    QMutexLocker lock(&m_mutex);
+    ReadFrequency();
+    const double frequency = static_cast<double>(g_frequency.load());
+    QString text;
+    for (const tCronos& crono : m_cronos) {
+        const double ms = RoundHalfEven(static_cast<double>(crono.MsAcum) * 1000.0 / frequency);
+        text += crono.Name + QStringLiteral(" = ") + FormatFloat(QStringLiteral("#,##0.00"), ms) + u'\n';
+    }
+    return text;
+}
+
+void tCronoParcial::Clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_cronos.clear();
+}
+
+QVector<tCronos> tCronoParcial::Cronos() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cronos;
+}
+
+tCronoParcial& CronoParcial()
+{
+    static tCronoParcial instance;
+    return instance;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The access log: a database file of its own in the program folder, named
+// after the practice's cloud account number, with one row in table `Log` for
+// every record written or deleted through the record-store facade, every
+// login and every start and end of the program. It stays on the computer
+// where it was written.
+//
+// The log is attached to the data file's connection under the name
+// "AbsLog", so that a record and its log row are written in one transaction
+// and commit together or not at all. Use it under the record-store lock.
+
+#include "core/DateTimeTypes.h"
+#include "platform/db/Schema.h"
+
+#include <QList>
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+struct AccessLogRow
+{
+    TDateTime Fecha = 0;
+    QString User;
+    QString Accion;
+    QString Texto;
+};
+
+class AccessLog
+{
+public:
+    // The user written in the start and end rows, and while no session exists.
+    static const QString StartUser;   // ">>>"
+    static const QString EndUser;     // "<<<"
+    static const QString NoSessionUser; // "StartUp"
+
+    // The log file of an account in the program folder.
+    static QString FileNameFor(const QString& programFolder, const QString& numeroCuenta);
+    // The definition of table `Log` with its index `IndFecha`.
+    static db::TableDef LogTableDef();
+    // The text without any item `Clave` or `HashClave`, however often they occur.
+    static QString SinClaves(const QString& texto);
+
+    explicit AccessLog(const QString& filePath);
+
+    const QString& filePath() const { return m_filePath; }
+
+    // Attaches the log to the data file's connection, creating the file and
+    // the table when missing. The first opening of the run appends the start
+    // row. Raises AppError when the file cannot be opened or is locked.
+    // Must not be called inside a transaction.
+    void ensureOpen(db::Database& dataDb, TDateTime nowLocal);
+    bool isOpen() const { return m_started; }
+
+    // Appends one row, without password items, inside the caller's
+    // transaction when there is one. Raises AppError on failure.
+    void append(db::Database& dataDb, TDateTime nowLocal, const QString& user, const QString& accion,
+                const QString& texto);
+
+    // Appends the end row and detaches the log.
+    void close(db::Database& dataDb, TDateTime nowLocal);
+
+    // Every row in the order of `IndFecha` (rows of one moment in the order written).
+    QList<AccessLogRow> rows(db::Database& dataDb);
+
+private:
+    bool attached(db::Database& dataDb);
+    void createFileWhenMissing();
+    [[noreturn]] void fail(const QString& what, const QString& detail) const;
+
+    QString m_filePath;
+    bool m_started = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The data-folder file operations on the local data folders under the
+// program folder: what the facade uses when the synchronisation module has
+// not registered its own.
+
+#include "shell/ModuleHooks.h"
+
+class LocalDataFolderFiles : public DataFolderFilesHook
+{
+public:
+    explicit LocalDataFolderFiles(const QString& programFolder);
+
+    QString hacerDir(const QString& pathMask, bool excluir0Bytes) override;
+    bool fileExists(const QString& path, bool excluir0Bytes) override;
+    bool deleteFile(const QString& path) override;
+    TDateTime fileDate(const QString& path) override;
+
+    // The absolute path of a path given absolute or relative to the program
+    // folder, with "\" read as the folder separator.
+    QString absolutePath(const QString& path) const;
+
+private:
+    QString m_programFolder;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// What the shell's record-store facade uses of modules built on top of it
+// (the patient list, the patient file page and its charts, the cloud-status
+// cycle and the data-folder file operations). Each is a small interface that
+// the later module registers with the shell at start-up; until one is
+// registered, the feature that needs it does nothing.
+
+#include "core/DateTimeTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+// The patient list frame's dataset over the search table `Pacientes`
+// (`TFramePacientes.AbsPacNA`). The facade closes it after every write or
+// deletion of a patient so that the list is read again when next shown.
+class PatientListHook
+{
+public:
+    virtual ~PatientListHook() = default;
+    virtual bool isDatasetOpen() const = 0;
+    virtual void closeDataset() = 0;
+};
+
+// What the shell asks of the patient file page (`TChdScroll`) and its
+// evolution chart when a patient is loaded or closed.
+struct PatientPageShow
+{
+    QString patientId;
+    TDateTime selectedDay = 0;   // `FechaRegistroSel`: end of the newest record's day
+    bool restricted = false;     // privilege "S": no evolution, history or report button
+    QString chartStyleName;      // evolution chart style and its content
+    QString chartStyleContent;
+};
+
+class PatientFilePageHook
+{
+public:
+    virtual ~PatientFilePageHook() = default;
+    // Hides the panel that tells of changes made on another computer.
+    virtual void hideChangesPanel() = 0;
+    // Closes the page's own data table after a patient is loaded or closed.
+    virtual void closeDataTable() = 0;
+    // Shows the page, rebuilds it from `Registros` from the top and draws the
+    // evolution chart of the patient.
+    virtual void showPatient(const PatientPageShow& request) = 0;
+};
+
+// The saved styles of the evolution chart (`TDlgPersonalizarGraficos`).
+class ChartStylesHook
+{
+public:
+    virtual ~ChartStylesHook() = default;
+    virtual QStringList styleNames() const = 0;
+    virtual QString styleContent(const QString& name) const = 0;
+};
+
+// The cloud-status cycle (`TimerNubeRT`): after every write the facade asks
+// it to run a pass shortly (100 ms) when the cloud button is visible and
+// the timer is running.
+class CloudStatusHook
+{
+public:
+    virtual ~CloudStatusHook() = default;
+    virtual void rearmAfterWrite() = 0;
+};
+
+// The data-folder file operations (`Remote_HacerDir`, `Remote_FileExists`,
+// `Remote_DeleteFile`, `Remote_GetFileAge`). A path that does not begin with
+// the program folder is taken relative to it.
+class DataFolderFilesHook
+{
+public:
+    virtual ~DataFolderFilesHook() = default;
+    // The names (without folder) of the ordinary files matching the mask,
+    // each followed by "|"; files of 0 bytes left out when asked.
+    virtual QString hacerDir(const QString& pathMask, bool excluir0Bytes) = 0;
+    virtual bool fileExists(const QString& path, bool excluir0Bytes) = 0;
+    // Deletes the file; true whether or not it existed.
+    virtual bool deleteFile(const QString& path) = 0;
+    // The file's last-write date as a local date-time serial; 0 when missing.
+    virtual TDateTime fileDate(const QString& path) = 0;
+};
+
+// The registered implementations; null until their module registers them.
+// The shell owns one set and the modules fill it at start-up.
+struct ModuleHooks
+{
+    PatientListHook* patientList = nullptr;
+    PatientFilePageHook* filePage = nullptr;
+    ChartStylesHook* chartStyles = nullptr;
+    CloudStatusHook* cloudStatus = nullptr;
+    DataFolderFilesHook* dataFolderFiles = nullptr;
+};

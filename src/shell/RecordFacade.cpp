@@ -1,0 +1,544 @@
+#include "shell/RecordFacade.h"
+
+#include "core/DateText.h"
+#include "core/Errors.h"
+#include "core/NumberText.h"
+#include "core/RecordText.h"
+#include "core/UnitModDic.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "shell/AccessLog.h"
+#include "shell/CurrentPatient.h"
+#include "shell/RecordKinds.h"
+#include "shell/RecordListQuery.h"
+#include "shell/UnitData_Q11.h"
+#include "shell/UnitGlobal_SES.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+using namespace RecordKinds;
+
+// The kinds a patient owns, deleted with it.
+constexpr int PatientOwnedKinds[] = {Acciones, ApuntesContables, SaldosContables, ValoresAnaliticas,
+                                     Citas, Caracteristicas, CaracteristicasFitness};
+const QString DatosFolder = QStringLiteral("Datos\\");
+
+qint64 idFromText(const QString& text)
+{
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw AppError(u'\'' + text + QStringLiteral("' is not a valid integer value"));
+    return id;
+}
+
+bool isEmptyId(const QString& id)
+{
+    return id.isEmpty() || id == QStringLiteral("0");
+}
+
+QString idText(qint64 id)
+{
+    return QString::number(id);
+}
+
+std::vector<ListRow> readRows(db::Database& database, const ListQuery& q)
+{
+    std::vector<ListRow> rows;
+    QString sql;
+    QVariantList params;
+    switch (q.cursor) {
+    case ListCursor::ByRefId:
+        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Ref = ? AND Id BETWEEN ? AND ? ORDER BY Ref, Id");
+        params = {q.ref, q.idFrom, q.idTo};
+        break;
+    case ListCursor::ByCita:
+        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Cita BETWEEN ? AND ? AND Id BETWEEN ? AND ? "
+                             "ORDER BY Cita, Id");
+        params = {q.citaFrom, q.citaTo, q.idFrom, q.idTo};
+        break;
+    case ListCursor::ById:
+        sql = QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? ORDER BY Id");
+        params = {q.idFrom, q.idTo};
+        break;
+    }
+    db::Query query(database, sql, params);
+    while (query.next()) {
+        ListRow row{query.integer(0), query.text(1)};
+        if (RowPasses(q, row))
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+RecordFacade::RecordFacade(TData_Q11& data, AccessLog& accessLog, ModuleHooks& hooks, const QString& programFolder)
+    : m_data(data)
+    , m_log(accessLog)
+    , m_hooks(hooks)
+    , m_programFolder(programFolder)
+    , m_tra([](const QString& text) { return ModDic().Tra(text, text); })
+    , m_nowLocal(&NowLocal)
+    , m_patient(std::make_unique<CurrentPatient>([this](const QString& kind) { return GetNextId(kind); }))
+{
+    // The store calls this inside the write's own transaction, so the record
+    // and its log row commit together or not at all.
+    m_data.SetAccessLogHook([this](const QString& accion, qint64, const QString& campos) { logLocked(accion, campos); });
+}
+
+RecordFacade::~RecordFacade()
+{
+    m_data.SetAccessLogHook({});
+}
+
+void RecordFacade::setClock(std::function<TDateTime()> nowLocal)
+{
+    m_nowLocal = std::move(nowLocal);
+}
+
+// ---- Records -------------------------------------------------------------
+
+QString RecordFacade::GetReg(qint64 id)
+{
+    if (id == 0)
+        return {};
+    return m_data.GetRecord(id);
+}
+
+QString RecordFacade::GetReg(const QString& id)
+{
+    bool ok = false;
+    const qint64 n = id.trimmed().toLongLong(&ok);
+    return GetReg(ok ? n : 0);
+}
+
+bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSinRec)
+{
+    if (isEmptyId(vId))
+        return false;
+    const qint64 id = idFromText(vId);
+    inWriteTransaction(vId, [&] {
+        m_data.PostRecord(id, vCampos, vSinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now);
+    });
+    afterWrite(id);
+    return true;
+}
+
+void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write)
+{
+    auto lock = m_data.LockStore();
+    m_log.ensureOpen(m_data.Db(), m_nowLocal());
+    try {
+        db::Database::Transaction tx(m_data.Db());
+        write();
+        tx.commit();
+    } catch (const db::DbError& e) {
+        throw AppError(QStringLiteral("E7301ufm: No se pudo grabar el registro ") + id
+                       + QStringLiteral(" con su línea del registro de accesos ") + m_log.filePath() + u'|'
+                       + e.message());
+    }
+}
+
+bool RecordFacade::DeleteReg(const QString& id, bool SinRec)
+{
+    if (isEmptyId(id))
+        return false;
+    const qint64 n = idFromText(id);
+    inWriteTransaction(id, [&] { deleteLocked(n, id, SinRec); });
+    afterWrite(n);
+    return true;
+}
+
+void RecordFacade::deleteLocked(qint64 id, const QString& idGiven, bool sinRec)
+{
+    if (!m_data.DeleteRecord(id, sinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now))
+        throw AppError(QStringLiteral("E7254ufm: ID not found. ") + idGiven);
+}
+
+QString RecordFacade::GetList(qint64 Desde, qint64 Hasta, const QString& Con, const QString& Orden, const QString& Sin,
+                              const QString& CampoRango, const QString& RangoDesde, const QString& RangoHasta,
+                              int nPagina, const QString& RegIni, const QString& RegFin)
+{
+    const ListQuery q = BuildListQuery(Desde, Hasta, Con, Orden, Sin, CampoRango, RangoDesde, RangoHasta, nPagina,
+                                       RegIni, RegFin);
+    std::vector<ListRow> rows;
+    {
+        auto lock = m_data.LockStore();
+        rows = readRows(m_data.Db(), q);
+    }
+    return OrderedIds(std::move(rows), Orden);
+}
+
+QString RecordFacade::GetNextId(const QString& millon)
+{
+    return idText(m_data.NextID(idFromText(millon)));
+}
+
+bool RecordFacade::IsPlainDataFileName(const QString& name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:]|^\\.\\.?$|\\.\\."));
+    return !name.trimmed().isEmpty() && !unsafe.match(name).hasMatch()
+           && std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 32; });
+}
+
+bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
+{
+    if (id.endsWith(QStringLiteral("000000")) || id.startsWith(QStringLiteral("14")))
+        throw AppError(QStringLiteral("E7974: Invalid Delete Id: ") + id);
+    const qint64 n = idFromText(id);
+    QStringList filesToDelete;
+    inWriteTransaction(id, [&] { deleteRelatedLocked(n, id, filesToDelete); });
+    // Files go only once their records are gone for good.
+    if (DataFolderFilesHook* files = m_hooks.dataFolderFiles) {
+        for (const QString& path : filesToDelete) {
+            if (files->fileExists(path, false))
+                files->deleteFile(path);
+        }
+    }
+    afterWrite(n);
+    return true;
+}
+
+void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QStringList& filesToDelete)
+{
+    const QString canonical = idText(id);
+    if (IsPatientId(id)) {
+        for (int kind : PatientOwnedKinds) {
+            const ListQuery q = BuildListQuery(FirstIdOfKind(kind), 0,
+                                               QStringLiteral("<124>Ref:") + canonical + QStringLiteral("<124>"),
+                                               QStringLiteral("Fecha"), {}, {}, {}, {}, -1, {}, {});
+            const QString ids = OrderedIds(readRows(m_data.Db(), q), QStringLiteral("Fecha"));
+            for (int i = 1; i <= PipeCount(ids); ++i) {
+                const qint64 child = PipeItem(ids, i).toLongLong();
+                deleteRelatedLocked(child, idText(child), filesToDelete);
+            }
+        }
+        // The patient's own files: the id is always its eight digits here.
+        if (DataFolderFilesHook* files = m_hooks.dataFolderFiles) {
+            const QString names = files->hacerDir(DatosFolder + canonical + QStringLiteral("_*.*"), false);
+            for (int i = 1; i <= PipeCount(names); ++i) {
+                const QString name = PipeItem(names, i);
+                if (IsPlainDataFileName(name))
+                    filesToDelete << DatosFolder + name;
+            }
+        }
+    }
+    if (IsPatientId(id) || KindOfId(id) == Acciones) {
+        const QString file = GetRegStr(m_data.GetRecord(id), QStringLiteral("File"));
+        if (IsPlainDataFileName(file))
+            filesToDelete << DatosFolder + file;
+    }
+    deleteLocked(id, idTextGiven, false);
+}
+
+// ---- Access log and activity --------------------------------------------
+
+QString RecordFacade::currentUser() const
+{
+    return m_session ? m_session->NombreUsuario : AccessLog::NoSessionUser;
+}
+
+void RecordFacade::logLocked(const QString& accion, const QString& texto)
+{
+    m_log.append(m_data.Db(), m_nowLocal(), currentUser(), accion, texto);
+}
+
+void RecordFacade::AbrirRegistroDeAccesos()
+{
+    auto lock = m_data.LockStore();
+    m_log.ensureOpen(m_data.Db(), m_nowLocal());
+}
+
+void RecordFacade::CerrarRegistroDeAccesos()
+{
+    auto lock = m_data.LockStore();
+    m_log.close(m_data.Db(), m_nowLocal());
+}
+
+void RecordFacade::LogAccess(const QString& Accion, const QString& Texto)
+{
+    auto lock = m_data.LockStore();
+    m_log.ensureOpen(m_data.Db(), m_nowLocal());
+    logLocked(Accion, Texto);
+}
+
+void RecordFacade::Registra_Actividad_Usuario_TRV(tTipoActividad Tipo)
+{
+    if (!m_session)
+        return;
+    QString reg;
+    SetRegDate(reg, QStringLiteral("Fecha"), m_nowLocal());
+    SetRegStr(reg, QStringLiteral("Ref"), QString::number(m_session->IdUsuario));
+    SetRegStr(reg, QStringLiteral("Name"), m_session->NombreUsuario);
+    SetRegStr(reg, QStringLiteral("Acción"), QString::number(int(Tipo)));
+    SetRegStr(reg, QStringLiteral("Session"), m_session->SesionActividad());
+    PostReg(GetNextId(QStringLiteral("28000000")), reg);
+}
+
+// ---- Effects on windows ---------------------------------------------------
+
+void RecordFacade::runOnUiThread(std::function<void()> effect)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        effect();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(effect), Qt::QueuedConnection);
+}
+
+void RecordFacade::afterWrite(qint64 id)
+{
+    CloudStatusHook* cloud = m_hooks.cloudStatus;
+    PatientListHook* patientList = idText(id).startsWith(QStringLiteral("12")) ? m_hooks.patientList : nullptr;
+    if (!cloud && !patientList)
+        return;
+    runOnUiThread([cloud, patientList] {
+        if (cloud)
+            cloud->rearmAfterWrite();
+        if (patientList)
+            patientList->closeDataset();
+    });
+}
+
+// ---- Attached files -------------------------------------------------------
+
+QString RecordFacade::GetPathAdjuntos()
+{
+    return DatosFolder;
+}
+
+QString RecordFacade::GetPathAdjuntosWID(const QString& id) const
+{
+    return DatosFolder + (id.isEmpty() ? idText(IdPacienteActual()) : id) + u'_';
+}
+
+QString RecordFacade::GetFileNameTXE(const QString& id)
+{
+    return DatosFolder + id + QStringLiteral("_NOTAS.TXE");
+}
+
+// ---- Current patient ------------------------------------------------------
+
+DataSet& RecordFacade::Registros()
+{
+    return m_patient->Registros();
+}
+
+qint64 RecordFacade::IdPacienteActual() const
+{
+    return m_patient->Tag;
+}
+
+QString RecordFacade::GetNombrePaciente(const QString& id)
+{
+    const QString reg = GetReg(id);
+    return (GetRegStr(reg, QStringLiteral("Nombre")) + u' ' + GetRegStr(reg, QStringLiteral("Apellidos"))).trimmed();
+}
+
+bool RecordFacade::CargarPacienteID(const QString& Id, bool AndShow)
+{
+    if (m_hooks.filePage)
+        m_hooks.filePage->hideChangesPanel();
+    m_patient->empty();
+    const QString reg = GetReg(Id);
+    if (reg.isEmpty()) {
+        QApplication::beep();
+        return false;
+    }
+    const qint64 id = Id.trimmed().toLongLong();
+    NombrePaciente = (GetRegStr(reg, QStringLiteral("Nombre")).trimmed() + u' '
+                      + GetRegStr(reg, QStringLiteral("Apellidos")))
+                         .trimmed();
+    m_patient->Tag = id;
+    const QString ids = idText(id) + u'|'
+                        + GetList(FirstIdOfKind(Acciones), LastIdOfKind(Acciones),
+                                  QStringLiteral("<124>Ref:") + idText(id) + QStringLiteral("<124>"),
+                                  QStringLiteral("Fecha"), {});
+    for (int i = 1; i <= PipeCount(ids); ++i) {
+        const qint64 lineId = PipeItem(ids, i).toLongLong();
+        const QString campos = GetReg(lineId);
+        if (!campos.isEmpty())
+            m_patient->addLoaded(lineId, campos, m_tra);
+    }
+    if (m_hooks.filePage)
+        m_hooks.filePage->closeDataTable();
+    if (AndShow && m_hooks.filePage)
+        m_hooks.filePage->showPatient(pageRequest());
+    return true;
+}
+
+PatientPageShow RecordFacade::pageRequest()
+{
+    PatientPageShow request;
+    request.patientId = idText(m_patient->Tag);
+    // The end of the newest record's day (the first row is the patient's own).
+    DataSet& registros = m_patient->Registros();
+    TDateTime day = m_nowLocal();
+    if (registros.recordCount() >= 2) {
+        registros.first();
+        registros.next();
+        day = registros.fieldByName(u"Fecha").asDateTime();
+        registros.first();
+    }
+    request.selectedDay = std::floor(day) + 0.99999;
+    request.restricted = m_session && m_session->TienePrivilegios(QStringLiteral("S"));
+    if (m_hooks.chartStyles) {
+        const QStringList styles = m_hooks.chartStyles->styleNames();
+        if (!styles.isEmpty()) {
+            request.chartStyleName = styles.first();
+            request.chartStyleContent = m_hooks.chartStyles->styleContent(styles.first());
+        }
+    }
+    return request;
+}
+
+void RecordFacade::CerrarPaciente()
+{
+    if (m_hooks.filePage) {
+        m_hooks.filePage->hideChangesPanel();
+        m_hooks.filePage->closeDataTable();
+    }
+    m_patient->close();
+    NombrePaciente.clear();
+}
+
+double RecordFacade::BuscaValor(const QString& NombreCampo, const QString& NombreTabla, TDateTime DesdeFecha,
+                                TDateTime HastaFecha)
+{
+    return takeFound(m_patient->buscaValor(NombreCampo, NombreTabla, DesdeFecha, HastaFecha), true).toDouble();
+}
+
+QString RecordFacade::BuscaValorStr(const QString& NombreCampo, const QString& NombreTabla)
+{
+    return takeFound(m_patient->buscaValorStr(NombreCampo, NombreTabla), false).toString();
+}
+
+double RecordFacade::BuscaValorEnSerial(const QString& NombreCampo, TDateTime DesdeFecha, TDateTime HastaFecha)
+{
+    return takeFound(m_patient->buscaValorEnSerial(NombreCampo, DesdeFecha, HastaFecha), true).toDouble();
+}
+
+QVariant RecordFacade::takeFound(const CurrentPatient::Found& found, bool asNumber)
+{
+    BuscaValorRegistroCompleto.clear();
+    if (!found.found)
+        return asNumber ? QVariant(0.0) : QVariant(QString());
+    BuscaValorRegistroCompleto = found.campos;
+    BuscaValorRegistroId = found.lineId;
+    return asNumber ? QVariant(CurrentPatient::ValueAsNumber(found.value)) : QVariant(found.value);
+}
+
+QString RecordFacade::relativeToProgramFolder(const QString& path) const
+{
+    const QString folder = QDir::cleanPath(m_programFolder);
+    if (path.compare(folder, Qt::CaseInsensitive) == 0)
+        return {};
+    for (const QString& prefix : {folder + u'/', QDir::toNativeSeparators(folder) + u'\\'}) {
+        if (path.startsWith(prefix, Qt::CaseInsensitive))
+            return path.mid(prefix.size());
+    }
+    return path;
+}
+
+void RecordFacade::BorrarFichero_CeroBytes(const QString& fp)
+{
+    QString relative = relativeToProgramFolder(fp);
+    relative.replace(u'\\', u'/');
+    const QString path = QDir(m_programFolder).filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("E7302ufm: No se puede vaciar el fichero ") + QDir::toNativeSeparators(path)
+                       + u'|' + file.errorString());
+}
+
+void RecordFacade::AgregarRegistroDeAdjunto(const QString& fn, TDateTime EnFecha)
+{
+    const qint64 patient = m_patient->Tag;
+    if (patient == 0)
+        return;
+    const QString name = QFileInfo(QString(fn).replace(u'\\', u'/')).fileName();
+    DataSet& registros = m_patient->Registros();
+    DataSet cursor;
+    cursor.cloneCursor(registros);
+    for (cursor.first(); !cursor.eof(); cursor.next()) {
+        if (cursor.fieldByName(u"Tabla").asString() == QStringLiteral("Fichero")
+            && cursor.fieldByName(u"Campos").asString().contains(name))
+            return;
+    }
+    if (EnFecha == 0 && m_hooks.dataFolderFiles)
+        EnFecha = m_hooks.dataFolderFiles->fileDate(fn);
+    const QString shownName = name.mid(name.indexOf(u'_') + 1);
+    QString reg;
+    SetRegStr(reg, QStringLiteral("Tabla"), QStringLiteral("Fichero"));
+    SetRegStr(reg, QStringLiteral("Ref"), idText(patient));
+    SetRegStr(reg, QStringLiteral("File"), name);
+    SetRegDate(reg, QStringLiteral("Fecha"), EnFecha);
+    SetRegStr(reg, QStringLiteral("Nombre"), shownName);
+    SetRegStr(reg, QStringLiteral("Texto"), shownName);
+    if (PostReg(GetNextId(QStringLiteral("13")), reg))
+        CargarPacienteID(idText(patient), true);
+}
+
+void RecordFacade::RegistrarFicheroParaSincro(const QString& fp)
+{
+    const QString path = relativeToProgramFolder(fp);
+    if (path.isEmpty())
+        return;
+    const QString item = QStringLiteral("|File:") + path + u'|';
+    auto lock = m_data.LockStore();
+    QString found;
+    {
+        db::Query q(m_data.Db(), QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? ORDER BY Id"),
+                    {FirstIdOfKind(FicherosEnLineas), LastIdOfKind(FicherosEnLineas)});
+        while (q.next()) {
+            if (q.text(1).contains(item, Qt::CaseInsensitive)) {
+                found = QString::number(q.integer(0));
+                break;
+            }
+        }
+    }
+    if (!found.isEmpty()) {
+        PostReg(found, GetReg(found));
+        return;
+    }
+    QString reg;
+    SetRegStr(reg, QStringLiteral("File"), path);
+    PostReg(GetNextId(QString::number(FicherosEnLineas)), reg);
+}
+
+QString RecordFacade::GetNombreConsulta(int i)
+{
+    if (i == 0)
+        return m_tra(QStringLiteral("Sin Asignar"));
+    const QString name = GetRegStr(GetReg(IdCabeceraConsultas + i), QStringLiteral("Nombre"));
+    return name.isEmpty() ? m_tra(QStringLiteral("Consulta")) + u' ' + QString::number(i) : name;
+}
+
+QString RecordFacade::GetNombreEstado(int i) const
+{
+    static const QString fixed[] = {QStringLiteral("Activo"), QStringLiteral("En Espera"), QStringLiteral("Inactivo"),
+                                    QStringLiteral("Alerta")};
+    if (i >= 0 && i < 4)
+        return fixed[i];
+    return m_tra(QStringLiteral("Estado")) + u' ' + QString::number(i);
+}
+
+bool RecordFacade::ComprobarRGPDdelPacienteActual_TRV() const
+{
+    // The consent date (`FechaRGPD`) is not acted on: the report goes on.
+    return false;
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The record-store facade of the main window: modules read, write, delete
+// and list records through it, never through the tables. Every write is
+// stamped for synchronisation, logged in the access log in the same
+// transaction, and re-arms the cloud-status cycle. The facade also holds the
+// current patient: the dataset `Registros` with every record of the patient
+// open in the file page, and the searches over it.
+//
+// The main window owns one instance and forwards its methods to it. Every
+// store operation runs under the record-store lock from its first lookup to
+// its last write, so the user-interface thread and the background
+// synchronisation thread may call it at once. Effects on windows (the
+// cloud-status timer, the patient list) run on the user-interface thread; a
+// call from a worker queues them there and does not wait. `Registros` and the
+// searches over it belong to the user-interface thread.
+
+#include "core/DateTimeTypes.h"
+#include "shell/CurrentPatient.h"
+#include "shell/ModuleHooks.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class AccessLog;
+class TData_Q11;
+class TSES;
+
+// The events of the user activity records (kind 28), stored as their number.
+enum tTipoActividad { taProgramStart = 0, taProgramClose = 1, taLoginOk = 2, taLoginError = 3, taCompo = 4, taDieta = 5 };
+
+class RecordFacade
+{
+public:
+    RecordFacade(TData_Q11& data, AccessLog& accessLog, ModuleHooks& hooks, const QString& programFolder);
+    ~RecordFacade();
+    RecordFacade(const RecordFacade&) = delete;
+    RecordFacade& operator=(const RecordFacade&) = delete;
+
+    // The session object whose user the access log names; none before it exists.
+    void setSession(TSES* session) { m_session = session; }
+    // Translation of titles and names; the program's dictionary by default.
+    void setTranslator(std::function<QString(const QString&)> tra) { m_tra = std::move(tra); }
+    // The local clock of the log rows and activity records (tests fix it).
+    void setClock(std::function<TDateTime()> nowLocal);
+
+    // Records
+    QString GetReg(qint64 id);
+    QString GetReg(const QString& id);
+    bool PostReg(const QString& vId, const QString& vCampos, bool vSinRec = false);
+    bool DeleteReg(const QString& id, bool SinRec = false);
+    QString GetList(qint64 Desde, qint64 Hasta, const QString& Con, const QString& Orden, const QString& Sin,
+                    const QString& CampoRango = {}, const QString& RangoDesde = {}, const QString& RangoHasta = {},
+                    int nPagina = -1, const QString& RegIni = {}, const QString& RegFin = {});
+    QString GetNextId(const QString& millon);
+    bool BorraRegistroYRelacionados(const QString& id);
+
+    // Access log and activity records. The start-up opens the log right
+    // after the data file, before any batch of writes holds a transaction.
+    void AbrirRegistroDeAccesos();
+    // The end row of the run; the log is detached from the data file.
+    void CerrarRegistroDeAccesos();
+    void LogAccess(const QString& Accion, const QString& Texto);
+    void Registra_Actividad_Usuario_TRV(tTipoActividad Tipo);
+
+    // Attached files
+    static QString GetPathAdjuntos();
+    QString GetPathAdjuntosWID(const QString& id) const;
+    static QString GetFileNameTXE(const QString& id);
+    // True for a plain file name inside the data folder: no folder
+    // separators, no drive, no "..".
+    static bool IsPlainDataFileName(const QString& name);
+    // Writes an empty file of 0 bytes (creating or emptying it); a path not
+    // under the program folder is taken relative to it.
+    void BorrarFichero_CeroBytes(const QString& fp);
+    // Adds a record of the attached file to the current patient, once.
+    void AgregarRegistroDeAdjunto(const QString& fn, TDateTime EnFecha);
+    // Registers a file under the program folder for synchronisation: one
+    // kind-26 record per file, stamped again on every registration.
+    void RegistrarFicheroParaSincro(const QString& fp);
+
+    // Names
+    QString GetNombreConsulta(int i);
+    QString GetNombreEstado(int i) const;
+
+    // Current patient
+    DataSet& Registros();
+    qint64 IdPacienteActual() const;
+    QString NombrePaciente;
+    QString BuscaValorRegistroCompleto;
+    qint64 BuscaValorRegistroId = 0;
+    // Loads a patient into `Registros`; false (with a beep) when it does not exist.
+    bool CargarPacienteID(const QString& Id, bool AndShow);
+    void CerrarPaciente();
+    double BuscaValor(const QString& NombreCampo, const QString& NombreTabla, TDateTime DesdeFecha, TDateTime HastaFecha);
+    QString BuscaValorStr(const QString& NombreCampo, const QString& NombreTabla);
+    double BuscaValorEnSerial(const QString& NombreCampo, TDateTime DesdeFecha, TDateTime HastaFecha);
+    QString GetNombrePaciente(const QString& id);
+    // Whether the loaded patient's consent stops a report: it never does.
+    bool ComprobarRGPDdelPacienteActual_TRV() const;
+
+private:
+    // Runs a write under the store lock in one transaction with its log rows.
+    void inWriteTransaction(const QString& id, const std::function<void()>& write);
+    void deleteLocked(qint64 id, const QString& idGiven, bool sinRec);
+    void deleteRelatedLocked(qint64 id, const QString& idText, QStringList& filesToDelete);
+    void logLocked(const QString& accion, const QString& texto);
+    QString currentUser() const;
+    void afterWrite(qint64 id);
+    PatientPageShow pageRequest();
+    QVariant takeFound(const CurrentPatient::Found& found, bool asNumber);
+    void runOnUiThread(std::function<void()> effect);
+    QString relativeToProgramFolder(const QString& path) const;
+
+    TData_Q11& m_data;
+    AccessLog& m_log;
+    ModuleHooks& m_hooks;
+    QString m_programFolder;
+    TSES* m_session = nullptr;
+    std::function<QString(const QString&)> m_tra;
+    std::function<TDateTime()> m_nowLocal;
+    std::unique_ptr<CurrentPatient> m_patient;
+};

@@ -1,0 +1,724 @@
+#include "shell/UnitData_Q11.h"
+
+#include "core/DateText.h"
+#include "core/TextRoutines.h"
+
+#include "core/Errors.h"
+#include "core/NumberText.h"
+#include "core/RecordText.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "shell/RecordKinds.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <argon2.h>
+
+#include <algorithm>
+#include <cmath>
+
+using db::Cursor;
+using db::Database;
+using db::Query;
+
+namespace {
+
+const QString TMain = QStringLiteral("Main");
+const QString TBorrados = QStringLiteral("Borrados");
+const QString TPacientes = QStringLiteral("Pacientes");
+constexpr double AdultAgeDays = 18 * 365.25;
+constexpr TDateTime LastDate = DateTimeRange::Max; // undated records list last
+constexpr int ArgonTimeCost = 2;
+constexpr int ArgonMemoryKiB = 19456;
+constexpr int ArgonLanes = 1;
+constexpr int ArgonSaltBytes = 16;
+constexpr int ArgonHashBytes = 32;
+
+QString ThousandsText(qint64 value) { return FormatFloat(QStringLiteral("#,##0"), double(value)); }
+
+QStringList columnNames(const QList<db::ColumnDef>& columns)
+{
+    QStringList names;
+    for (const db::ColumnDef& c : columns)
+        names << c.name;
+    return names;
+}
+
+// The items of a condition text: "<124>" stands for "|", items are separated
+// by ";" and an empty item ends the list.
+QStringList conditionItems(QString text)
+{
+    text.replace(QStringLiteral("<124>"), QStringLiteral("|"));
+    QStringList items;
+    for (const QString& item : text.split(u';')) {
+        if (item.isEmpty())
+            break;
+        items << item;
+    }
+    return items;
+}
+
+db::IndexDef indexId() { return {QStringLiteral("IndId"), QStringLiteral("Id"), true}; }
+
+} // namespace
+
+// ----- definitions
+
+db::TableDef TData_Q11::MainDef()
+{
+    using namespace db;
+    return {TMain,
+            {intCol(QStringLiteral("Id"), true), memoCol(QStringLiteral("Campos")), intCol(QStringLiteral("Ref")),
+             dateTimeCol(QStringLiteral("Fecha")), dateTimeCol(QStringLiteral("Cita")),
+             dateTimeCol(QStringLiteral("FechaRecUtc")), textCol(QStringLiteral("TipoEquipo"), 8)},
+            {indexId(),
+             {QStringLiteral("IndRefId"), QStringLiteral("Ref;Id"), false, false, true},
+             {QStringLiteral("IndRefFecha2"), QStringLiteral("Ref;Fecha")},
+             {QStringLiteral("IndFechaRecUtc"), QStringLiteral("FechaRecUtc")},
+             {QStringLiteral("IndCita"), QStringLiteral("Cita")},
+             {QStringLiteral("IndTipoEquipo"), QStringLiteral("TipoEquipo")}}};
+}
+
+db::TableDef TData_Q11::BorradosDef()
+{
+    db::TableDef def = MainDef();
+    def.name = TBorrados;
+    def.indexes = {indexId(), {QStringLiteral("IndFechaRecUtc"), QStringLiteral("FechaRecUtc")}};
+    return def;
+}
+
+db::TableDef TData_Q11::PacientesDef()
+{
+    using namespace db;
+    return {TPacientes,
+            {intCol(QStringLiteral("Id"), true), textCol(QStringLiteral("NombreApellidos"), 50),
+             textCol(QStringLiteral("NombreApellidosSA"), 160), intCol(QStringLiteral("Estado")),
+             intCol(QStringLiteral("GrupoEdad")), intCol(QStringLiteral("Consulta")),
+             textCol(QStringLiteral("Cumpleaños"), 4)},
+            {indexId(),
+             {QStringLiteral("IndNombreApellidosSA"), QStringLiteral("NombreApellidosSA"), false, false, true},
+             {QStringLiteral("IndCumpleaños"), QStringLiteral("Cumpleaños")}}};
+}
+
+QString TData_Q11::DataFilePath(const QString& dataRoot)
+{
+    return QDir(dataRoot).filePath(QStringLiteral("Datos/Datos.QB11"));
+}
+
+QStringList TData_Q11::TableNames() { return {TMain, TBorrados, TPacientes}; }
+
+// ----- lifecycle
+
+TData_Q11::TData_Q11()
+{
+    m_modoGuardarBorrados = true;
+    CheckStructure(columnNames(MainDef().columns), columnNames(BorradosDef().columns));
+}
+
+TData_Q11::~TData_Q11()
+{
+    Close();
+}
+
+void TData_Q11::CheckStructure(const QStringList& mainFields, const QStringList& borradosFields)
+{
+    if (mainFields.size() != borradosFields.size())
+        throw AppError(QStringLiteral("E136DQ11: Correlation Error 6"));
+    for (int i = 0; i < mainFields.size(); ++i)
+        if (mainFields[i].compare(borradosFields[i], Qt::CaseInsensitive) != 0)
+            throw AppError(QStringLiteral("E126SDS: Correlation Error (%1)").arg(mainFields[i]));
+    struct Fixed {
+        const char16_t* name;
+        int position;
+        const char16_t* error;
+    };
+    static const Fixed fixed[] = {
+        {u"Id", IxId, u"E127SDS: Correlation Error 0"},
+        {u"Campos", IxCampos, u"E127SDS: Correlation Error 1"},
+        {u"Ref", IxRef, u"E127SDS: Correlation Error 2"},
+        {u"Fecha", IxFecha, u"E127SDS: Correlation Error 3"},
+        {u"Cita", IxCita, u"E127SDS: Correlation Error 4"},
+        {u"FechaRecUtc", IxFechaRecUtc, u"E147SDS: Correlation Error 5"},
+    };
+    for (const Fixed& f : fixed) {
+        const bool inPlace = f.position < mainFields.size()
+            && mainFields[f.position].compare(QStringView(f.name), Qt::CaseInsensitive) == 0;
+        if (!inPlace)
+            throw AppError(QString::fromUtf16(f.error));
+    }
+}
+
+void TData_Q11::OpenDatabaseTRV(const QString& dataRoot)
+{
+    auto lock = LockStore();
+    Close();
+    m_db.open(DataFilePath(dataRoot), {.create = true, .ownerOnly = true});
+    try {
+        m_upgradeSummary.clear();
+        // The record store's tables keep exactly their defined columns.
+        for (const db::TableDef& def : {MainDef(), BorradosDef(), PacientesDef()})
+            m_upgradeSummary += m_db.upgradeTable(def, {.dropColumns = true}).summary;
+        CheckStructure(columnNames(m_db.columns(TMain)), columnNames(m_db.columns(TBorrados)));
+        repairPacientes();
+        auto open = [this](const QString& table) {
+            auto cursor = std::make_unique<Cursor>(m_db, table);
+            cursor->setReadOnly(true);
+            cursor->setIndexName(QStringLiteral("IndId"));
+            return cursor;
+        };
+        m_tbMain = open(TMain);
+        m_tbBorrados = open(TBorrados);
+        m_tbPacientes = open(TPacientes);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TData_Q11::repairPacientes()
+{
+    const QVariantList patients{RecordKinds::FirstIdOfKind(RecordKinds::Pacientes),
+                                RecordKinds::LastIdOfKind(RecordKinds::Pacientes)};
+    Database::Transaction tx(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM Pacientes WHERE NOT EXISTS (SELECT 1 FROM Main WHERE Main.Id = Pacientes.Id)"));
+    std::vector<std::pair<qint64, QString>> missing;
+    {
+        Query q(m_db,
+                QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? AND "
+                               "NOT EXISTS (SELECT 1 FROM Pacientes WHERE Pacientes.Id = Main.Id)"),
+                patients);
+        while (q.next())
+            missing.emplace_back(q.integer(0), q.text(1));
+    }
+    for (const auto& [id, campos] : missing)
+        TbMainAfterPost(id, campos);
+    tx.commit();
+}
+
+void TData_Q11::Close()
+{
+    auto lock = LockStore();
+    m_indexCursors.clear();
+    m_tbMain.reset();
+    m_tbBorrados.reset();
+    m_tbPacientes.reset();
+    m_db.close();
+}
+
+void TData_Q11::requireOpen() const
+{
+    if (!m_db.isOpen())
+        throw AppError(QStringLiteral("The data file is not open"));
+}
+
+void TData_Q11::SetAccessLogHook(AccessLogHook hook)
+{
+    auto lock = LockStore();
+    m_accessLog = std::move(hook);
+}
+
+// ----- the write path
+
+QVariantList TData_Q11::columnCopy(const db::TableDef& def, const QString& campos) const
+{
+    // Every column after Campos takes the record's item of the same name; a
+    // missing item gives 0 or empty text.
+    QVariantList values;
+    for (int i = IxRef; i < def.columns.size(); ++i) {
+        const db::ColumnDef& c = def.columns[i];
+        if (db::isIntegerType(c.type))
+            values << GetRegInt(campos, c.name, 0);
+        else if (db::isFloatType(c.type))
+            values << GetRegFloat(campos, c.name);
+        else if (c.type == db::FieldType::Text)
+            values << GetValue(campos, c.name).left(c.size);
+        else
+            values << GetValue(campos, c.name);
+    }
+    return values;
+}
+
+void TData_Q11::writeMainRow(qint64 id, const QString& campos, bool exists)
+{
+    const db::TableDef def = MainDef();
+    QStringList cols;
+    for (int i = IxCampos; i < def.columns.size(); ++i)
+        cols << db::quoteIdent(def.columns[i].name);
+    QVariantList values{campos};
+    values << columnCopy(def, campos);
+    values << id;
+    if (exists) {
+        m_db.exec(QStringLiteral("UPDATE Main SET %1 = ? WHERE Id = ?").arg(cols.join(QStringLiteral(" = ?, "))), values);
+    } else {
+        m_db.exec(QStringLiteral("INSERT INTO Main (%1, Id) VALUES (%2?)")
+                      .arg(cols.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(cols.size())),
+                  values);
+    }
+}
+
+bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
+{
+    if (id < 1)
+        return false;
+    auto lock = LockStore();
+    requireOpen();
+    QString text = campos;
+    if (stamp == Stamp::Now)
+        SetRegFloat(text, QStringLiteral("FechaRecUTC"), IsLocalOnlyId(QString::number(id)) ? 0.0 : NowUtc());
+    Database::Transaction tx(m_db);
+    const bool exists = m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"), {id}).toBool();
+    if (m_accessLog)
+        m_accessLog(exists ? QStringLiteral("Edit") : QStringLiteral("Append"), id, text);
+    writeMainRow(id, text, exists);
+    if (RecordKinds::IsPatientId(id))
+        TbMainAfterPost(id, text);
+    tx.commit();
+    return true;
+}
+
+void TData_Q11::TbMainAfterPost(qint64 id, const QString& campos)
+{
+    const QString name = (GetValue(campos, QStringLiteral("Nombre")).trimmed() + u' '
+                          + GetValue(campos, QStringLiteral("Apellidos")).trimmed())
+                             .trimmed();
+    const QString searchKey = StripAccents(name + u' ' + Str2FFStr(GetValue(campos, QStringLiteral("Telefono"))) + u' '
+                                           + GetValue(campos, QStringLiteral("Email")).trimmed() + u' '
+                                           + Str2FFStr(GetValue(campos, QStringLiteral("NIF"))))
+                                  .toUpper();
+    const TDateTime birth = GetRegFloat(campos, QStringLiteral("FechaNacimiento"));
+    int ageGroup = 3;
+    if (!(birth > NowLocal() - AdultAgeDays))
+        ageGroup = GetRegInt(campos, QStringLiteral("Sexo"), 0) == 1 ? 1 : 2;
+    const QVariantList values{name.left(50),
+                              searchKey.left(160),
+                              GetRegInt(campos, QStringLiteral("Estado"), 0),
+                              ageGroup,
+                              GetRegInt(campos, QStringLiteral("Consulta"), 0),
+                              ToQDate(birth).toString(QStringLiteral("MMdd")),
+                              id};
+    m_db.exec(QStringLiteral("UPDATE Pacientes SET NombreApellidos = ?, NombreApellidosSA = ?, Estado = ?, "
+                             "GrupoEdad = ?, Consulta = ?, \"Cumpleaños\" = ? WHERE Id = ?"),
+              values);
+    if (m_db.changes() == 0)
+        m_db.exec(QStringLiteral("INSERT INTO Pacientes (NombreApellidos, NombreApellidosSA, Estado, GrupoEdad, "
+                                 "Consulta, \"Cumpleaños\", Id) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  values);
+}
+
+bool TData_Q11::DeleteRecord(qint64 id, Stamp stamp)
+{
+    auto lock = LockStore();
+    requireOpen();
+    Database::Transaction tx(m_db);
+    QString text = GetRecord(id);
+    if (!m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"), {id}).toBool())
+        return false;
+    if (stamp == Stamp::Now) {
+        PostRecord(id, text, Stamp::Now);
+        text = GetRecord(id);
+        if (m_accessLog)
+            m_accessLog(QStringLiteral("Delete"), id, text);
+    }
+    TbMainBeforeDelete(id, text);
+    m_db.exec(QStringLiteral("DELETE FROM Main WHERE Id = ?"), {id});
+    tx.commit();
+    return true;
+}
+
+void TData_Q11::TbMainBeforeDelete(qint64 id, const QString& campos)
+{
+    if (!m_modoGuardarBorrados)
+        return;
+    if (RecordKinds::IsPatientId(id))
+        m_db.exec(QStringLiteral("DELETE FROM Pacientes WHERE Id = ?"), {id});
+    QString copy = campos;
+    SetValue(copy, QStringLiteral("BorradoREC"), QStringLiteral("SI"));
+    upsertBorrados(id, copy);
+}
+
+void TData_Q11::upsertBorrados(qint64 id, const QString& campos)
+{
+    const db::TableDef def = BorradosDef();
+    QStringList cols;
+    for (int i = IxCampos; i < def.columns.size(); ++i)
+        cols << db::quoteIdent(def.columns[i].name);
+    QVariantList values{campos};
+    values << columnCopy(def, campos);
+    values << id;
+    m_db.exec(QStringLiteral("UPDATE Borrados SET %1 = ? WHERE Id = ?").arg(cols.join(QStringLiteral(" = ?, "))), values);
+    if (m_db.changes() == 0)
+        m_db.exec(QStringLiteral("INSERT INTO Borrados (%1, Id) VALUES (%2?)")
+                      .arg(cols.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(cols.size())),
+                  values);
+}
+
+// ----- reading
+
+QString TData_Q11::GetRecord(qint64 id)
+{
+    auto lock = LockStore();
+    requireOpen();
+    return m_db.scalar(QStringLiteral("SELECT Campos FROM Main WHERE Id = ?"), {id}).toString();
+}
+
+QString TData_Q11::SDSGetReg(const QString& id)
+{
+    bool ok = false;
+    const qint64 value = id.trimmed().toLongLong(&ok);
+    return ok ? GetRecord(value) : QString();
+}
+
+bool TData_Q11::idTaken(qint64 id)
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?) OR EXISTS(SELECT 1 FROM Borrados WHERE Id = ?)"),
+                {id, id})
+        .toBool();
+}
+
+qint64 TData_Q11::NextID(qint64 IdMillion)
+{
+    auto lock = LockStore();
+    requireOpen();
+    return RecordKinds::NextID(IdMillion, [this](qint64 id) { return idTaken(id); });
+}
+
+QString TData_Q11::SDSGetList(qint64 Desde, qint64 Hasta, const QString& Con, const QString& Orden, const QString& Sin,
+                              const QString& CampoRango, const QString& RangoDesde, const QString& RangoHasta)
+{
+    auto lock = LockStore();
+    requireOpen();
+    qint64 firstId = Desde, lastId = Hasta;
+    if (Hasta == 0) {
+        const qint64 base = (Desde >= 100 ? Desde : Desde * RecordKinds::IdsPerKind) / RecordKinds::IdsPerKind
+            * RecordKinds::IdsPerKind;
+        firstId = base + 1;
+        lastId = base + RecordKinds::IdsPerKind - 1;
+    }
+    const QStringList with = conditionItems(Con), without = conditionItems(Sin);
+    const QString con = QString(Con).replace(QStringLiteral("<124>"), QStringLiteral("|"));
+
+    Cursor* cursor = nullptr;
+    bool checkIds = false;
+    if (con.startsWith(QStringLiteral("|Ref:12"), Qt::CaseInsensitive)) {
+        const QString ref = GetValue(con, QStringLiteral("Ref"));
+        bool ok = false;
+        const qint64 refId = ref.toLongLong(&ok);
+        const QVariant r = ok ? QVariant(refId) : QVariant(ref);
+        cursor = &GetTbWithIndex(QStringLiteral("Ref;Id"));
+        cursor->setRange({r, firstId}, {r, lastId});
+    } else if (QString::number(firstId).startsWith(QStringLiteral("19")) && con.isEmpty()
+               && Orden.compare(u"Cita", Qt::CaseInsensitive) == 0
+               && CampoRango.compare(u"Cita", Qt::CaseInsensitive) == 0) {
+        cursor = &GetTbWithIndex(QStringLiteral("Cita"));
+        cursor->setRange({StrToFloatAny(RangoDesde, 0)}, {StrToFloatAny(RangoHasta, 0)});
+        checkIds = true; // other kinds may carry a Cita item too
+    } else {
+        cursor = &GetTbWithIndex(QStringLiteral("Id"));
+        cursor->setRange({firstId}, {lastId});
+    }
+
+    double low = 0, high = 0;
+    if (!CampoRango.isEmpty()) {
+        if (!TryTextToFloat(RangoDesde, low))
+            low = 0;
+        if (!TryTextToFloat(RangoHasta, high))
+            high = 0;
+    }
+
+    enum class OrderKind { None, ById, Integer, Date, Text };
+    OrderKind orderKind = OrderKind::Text;
+    if (Orden.isEmpty())
+        orderKind = OrderKind::None;
+    else if (Orden.compare(u"Id", Qt::CaseInsensitive) == 0)
+        orderKind = OrderKind::ById;
+    else if (Orden.compare(u"Código", Qt::CaseInsensitive) == 0 || Orden.compare(u"Numero", Qt::CaseInsensitive) == 0)
+        orderKind = OrderKind::Integer;
+    else if (Orden.compare(u"Fecha", Qt::CaseInsensitive) == 0)
+        orderKind = OrderKind::Date;
+
+    struct Row {
+        qint64 id;
+        double number;
+        QString text;
+    };
+    std::vector<Row> rows;
+    for (cursor->first(); !cursor->eof(); cursor->next()) {
+        const qint64 id = cursor->value(IxId).toLongLong();
+        if (checkIds && (id < firstId || id > lastId))
+            continue;
+        const QString text = cursor->value(IxCampos).toString();
+        const auto has = [&text](const QString& item) { return text.contains(item); };
+        if (!std::all_of(with.begin(), with.end(), has) || std::any_of(without.begin(), without.end(), has))
+            continue;
+        if (!CampoRango.isEmpty()) {
+            const double v = GetRegFloat(text, CampoRango);
+            if (v < low || v > high)
+                continue;
+        }
+        Row row{id, 0, {}};
+        const QString raw = orderKind == OrderKind::None || orderKind == OrderKind::ById ? QString() : GetValue(text, Orden);
+        switch (orderKind) {
+        case OrderKind::Integer: {
+            bool ok = false;
+            row.number = raw.trimmed().toLongLong(&ok);
+            break;
+        }
+        case OrderKind::Date:
+            if (Orden == u"Fecha" && (raw.isEmpty() || raw == u"0"))
+                row.number = LastDate;
+            else
+                row.number = StrToFloatAny(raw, 0);
+            break;
+        case OrderKind::Text:
+            row.text = raw.left(19);
+            break;
+        default:
+            break;
+        }
+        rows.push_back(std::move(row));
+    }
+    cursor->cancelRange();
+
+    switch (orderKind) {
+    case OrderKind::ById:
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
+        break;
+    case OrderKind::Integer:
+    case OrderKind::Date:
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
+        break;
+    case OrderKind::Text:
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.text < b.text; });
+        break;
+    case OrderKind::None:
+        break;
+    }
+    QString result;
+    for (const Row& row : rows)
+        result += QString::number(row.id) + u'|';
+    return result;
+}
+
+QString TData_Q11::ValidaUsuario(const QString& sUsuario, const QString& sPassword)
+{
+    auto lock = LockStore();
+    requireOpen();
+    const QString wanted = sUsuario.toUpper();
+    std::unique_ptr<Cursor> users = NewTbWithIndex(QStringLiteral("Id"));
+    users->setRange({RecordKinds::FirstIdOfKind(RecordKinds::Usuarios)}, {RecordKinds::LastIdOfKind(RecordKinds::Usuarios)});
+    bool nameFound = false;
+    for (users->first(); !users->eof(); users->next()) {
+        QString text = users->value(IxCampos).toString();
+        if (GetValue(text, QStringLiteral("Nombre")).toUpper() != wanted)
+            continue;
+        nameFound = true;
+        if (ClaveCoincide(GetValue(text, QStringLiteral("Clave")), sPassword)) {
+            SetValue(text, QStringLiteral("Id"), QString::number(users->value(IxId).toLongLong()));
+            return text;
+        }
+    }
+    if (!nameFound) {
+        // The same work as for a known name, so the time taken does not tell
+        // which user names exist.
+        static const QString dummy = HashClave(QStringLiteral("-"));
+        ClaveCoincide(dummy, sPassword);
+    }
+    return {};
+}
+
+QString TData_Q11::GetResumen()
+{
+    auto lock = LockStore();
+    requireOpen();
+    QStringList counts;
+    for (const RecordKinds::Kind& kind : RecordKinds::AllKinds()) {
+        const qint64 n = m_db.scalar(QStringLiteral("SELECT count(*) FROM Main WHERE Id BETWEEN ? AND ?"),
+                                     {RecordKinds::FirstIdOfKind(kind.number), RecordKinds::LastIdOfKind(kind.number)})
+                             .toLongLong();
+        counts << kind.caption + u'[' + ThousandsText(n) + u']';
+    }
+    const auto count = [this](const QString& table) {
+        return ThousandsText(m_db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(db::quoteIdent(table))).toLongLong());
+    };
+    const QString crlf = QStringLiteral("\r\n");
+    // The file has no extents; its page count stands in that line.
+    return QStringLiteral("Fichero = ") + QDir::toNativeSeparators(FileName()) + crlf
+        + QStringLiteral("FileSize = ") + ThousandsText(QFileInfo(FileName()).size()) + QStringLiteral(" Bytes") + crlf
+        + QStringLiteral("AbsMain.RecordCount = ") + count(TMain) + crlf
+        + QStringLiteral("AbsBorrados.RecordCount = ") + count(TBorrados) + crlf
+        + QStringLiteral("PageCountInExtent = ") + ThousandsText(m_db.pageCount()) + crlf
+        + QStringLiteral("PageSize = ") + ThousandsText(m_db.pageSize()) + crlf
+        + crlf
+        + QStringLiteral("CONTENIDO:") + crlf
+        + counts.join(QStringLiteral("  ")) + crlf;
+}
+
+// ----- cursors
+
+db::Cursor& TData_Q11::baseCursor(const QString& base)
+{
+    requireOpen();
+    if (base.compare(u"TbMain", Qt::CaseInsensitive) == 0)
+        return *m_tbMain;
+    if (base.compare(u"TbBorrados", Qt::CaseInsensitive) == 0)
+        return *m_tbBorrados;
+    if (base.compare(u"TbPacientes", Qt::CaseInsensitive) == 0)
+        return *m_tbPacientes;
+    throw AppError(QStringLiteral("Unknown table component %1").arg(base));
+}
+
+db::Cursor& TData_Q11::TbMain()
+{
+    auto lock = LockStore();
+    return baseCursor(QStringLiteral("TbMain"));
+}
+
+db::Cursor& TData_Q11::TbBorrados()
+{
+    auto lock = LockStore();
+    return baseCursor(QStringLiteral("TbBorrados"));
+}
+
+db::Cursor& TData_Q11::TbPacientes()
+{
+    auto lock = LockStore();
+    return baseCursor(QStringLiteral("TbPacientes"));
+}
+
+db::Cursor& TData_Q11::GetTbWithIndex(const QString& vIndexFieldNames, const QString& base)
+{
+    auto lock = LockStore();
+    const QString table = baseCursor(base).tableName();
+    const QString name = (base + u'_' + QString(vIndexFieldNames).remove(u';')).toLower();
+    auto it = m_indexCursors.find(name);
+    if (it == m_indexCursors.end()) {
+        it = m_indexCursors.emplace(name, NewTbWithIndex(vIndexFieldNames, base)).first;
+    } else {
+        it->second->cancelRange();
+    }
+    return *it->second;
+}
+
+std::unique_ptr<db::Cursor> TData_Q11::NewTbWithIndex(const QString& vIndexFieldNames, const QString& base)
+{
+    auto lock = LockStore();
+    auto cursor = std::make_unique<Cursor>(m_db, baseCursor(base).tableName());
+    cursor->setReadOnly(true);
+    cursor->setIndexFieldNames(vIndexFieldNames);
+    return cursor;
+}
+
+QString TData_Q11::CamposAsString(db::Cursor* cursor)
+{
+    auto lock = LockStore();
+    Cursor& c = cursor ? *cursor : baseCursor(QStringLiteral("TbMain"));
+    return c.value(IxCampos).toString();
+}
+
+// ----- copies
+
+QString TData_Q11::BackUpFileName(const QString& dataFile, const QDateTime& localTime, bool daily)
+{
+    const QFileInfo info(dataFile);
+    const QString stamp = localTime.toString(daily ? QStringLiteral("dd-MM-yyyy") : QStringLiteral("dd-MM-yyyy hh-mm-ss"));
+    return info.dir().filePath(info.completeBaseName() + u'.' + stamp + QStringLiteral(".QB11"));
+}
+
+bool TData_Q11::HacerBackUpEn(const QDateTime& localTime, bool daily)
+{
+    auto lock = LockStore();
+    requireOpen();
+    const QString target = BackUpFileName(FileName(), localTime, daily);
+    // A copy of that name counts only when it is complete; a cut one is made again.
+    if (QFileInfo::exists(target) && Database::isCompleteDatabase(target, TableNames()))
+        return true;
+    try {
+        m_db.backupTo(target);
+    } catch (const db::DbError&) {
+        return false;
+    }
+    return QFileInfo::exists(target);
+}
+
+bool TData_Q11::HacerBackUp() { return HacerBackUpEn(QDateTime::currentDateTime(), false); }
+
+bool TData_Q11::HacerBackUpDia() { return HacerBackUpEn(QDateTime::currentDateTime(), true); }
+
+void TData_Q11::FlushAllData()
+{
+    auto lock = LockStore();
+    requireOpen();
+    m_db.checkpoint();
+}
+
+// ----- record text helpers
+
+QString TData_Q11::GetValue(const QString& s, const QString& f)
+{
+    const qsizetype pos = RecordTextDetail::findItem(s, f, Qt::CaseInsensitive);
+    return pos < 0 ? QString() : RecordTextDetail::itemValue(s, pos, f.size()).toString();
+}
+
+void TData_Q11::SetValue(QString& s, const QString& t, const QString& v)
+{
+    RecordTextDetail::setItem(s, t, v, 1);
+}
+
+void TData_Q11::SetDate(QString& s, const QString& t, TDateTime v)
+{
+    SetValue(s, t, FloatToGeneralText(v));
+}
+
+void TData_Q11::DeleteValue(QString& s, const QString& t) { DelRegKeyNorm(s, t); }
+
+int TData_Q11::GetPaCount(const QString& s) { return PipeCount(s); }
+
+QString TData_Q11::Str2FFStr(const QString& s)
+{
+    QString t = StripAccents(s.toUpper());
+    t.replace(QStringLiteral("Mª"), QStringLiteral("MARIA"));
+    t.replace(QStringLiteral("FCO."), QStringLiteral("FRANCISCO"));
+    for (const char16_t* title : {u"SRA.", u"SR.", u"DRA.", u"DR."})
+        t.remove(QString::fromUtf16(title));
+    t.replace(QStringLiteral("S.L."), QStringLiteral("SL"));
+    t.replace(QStringLiteral("S.L"), QStringLiteral("SL"));
+    t.replace(QStringLiteral("S.A."), QStringLiteral("SA"));
+    t.replace(QStringLiteral("S.A"), QStringLiteral("SA"));
+    t.remove(u'%');
+    t.remove(u'-');
+    t.remove(u'+');
+    t.replace(u',', u' ');
+    t.remove(u'.');
+    t.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return t.trimmed();
+}
+
+// ----- passwords
+
+QString TData_Q11::HashClave(const QString& password)
+{
+    const QByteArray plain = password.toUpper().toUtf8();
+    QByteArray salt(ArgonSaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(salt.data()),
+                                         reinterpret_cast<quint32*>(salt.data() + salt.size()));
+    const size_t length = argon2_encodedlen(ArgonTimeCost, ArgonMemoryKiB, ArgonLanes, ArgonSaltBytes, ArgonHashBytes,
+                                            Argon2_id);
+    QByteArray encoded(qsizetype(length), '\0');
+    const int rc = argon2id_hash_encoded(ArgonTimeCost, ArgonMemoryKiB, ArgonLanes, plain.constData(), size_t(plain.size()),
+                                         salt.constData(), size_t(salt.size()), ArgonHashBytes, encoded.data(), length);
+    if (rc != ARGON2_OK)
+        throw AppError(QStringLiteral("Cannot hash the password: %1").arg(QString::fromUtf8(argon2_error_message(rc))));
+    return QString::fromLatin1(encoded.constData());
+}
+
+bool TData_Q11::ClaveCoincide(const QString& stored, const QString& password)
+{
+    if (!stored.startsWith(QStringLiteral("$argon2id$")))
+        return false;
+    const QByteArray encoded = stored.toLatin1();
+    const QByteArray plain = password.toUpper().toUtf8();
+    return argon2id_verify(encoded.constData(), plain.constData(), size_t(plain.size())) == ARGON2_OK;
+}

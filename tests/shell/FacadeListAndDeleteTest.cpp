@@ -1,0 +1,119 @@
+// Lists through the facade on a real data file (each cursor, filter and
+// order) and the deletion of a record with its related records and files.
+#include "FacadeFixture.h"
+
+#include "core/Errors.h"
+#include "core/RecordText.h"
+
+namespace {
+
+class FacadeListAndDelete : public FacadeFixture
+{
+protected:
+    void post(qint64 id, const QString& campos) { ASSERT_TRUE(facade->PostReg(QString::number(id), campos)); }
+};
+
+TEST_F(FacadeListAndDelete, PatientRecordsByRefWithConditionsAndOrders)
+{
+    post(12000001, QStringLiteral("|Nombre:Ana|"));
+    post(13000003, QStringLiteral("|Tabla:PesoIdeal|Ref:12000001|Fecha:46000|Peso:9|"));
+    post(13000001, QStringLiteral("|Tabla:PesoIdeal|Ref:12000001|Fecha:45000,5|Peso:100|"));
+    post(13000002, QStringLiteral("|Tabla:Riesgo|Ref:12000001|Peso:20|"));
+    post(13000004, QStringLiteral("|Tabla:PesoIdeal|Ref:12000002|Fecha:1|Peso:1|"));
+    post(13000005, QStringLiteral("|Tabla:PesoIdeal|Ref:12000001|Fecha:44000|Peso:10|Oculto:1|"));
+
+    const QString ref = QStringLiteral("<124>Ref:12000001<124>");
+    // By date, the undated record last.
+    EXPECT_EQ(facade->GetList(13, 0, ref, QStringLiteral("Fecha"), {}),
+              QStringLiteral("13000005|13000001|13000003|13000002|"));
+    // By a numeric item: text order would give 10, 100, 20, 9.
+    EXPECT_EQ(facade->GetList(13, 0, ref, QStringLiteral("Peso"), {}),
+              QStringLiteral("13000003|13000005|13000002|13000001|"));
+    // Con with two items, Sin excluding one.
+    EXPECT_EQ(facade->GetList(13000000, 0, ref + QStringLiteral(";<124>Tabla:PesoIdeal<124>"), QStringLiteral("Id"),
+                              QStringLiteral("<124>Oculto:1<124>")),
+              QStringLiteral("13000001|13000003|"));
+    // No order: the cursor's, by id within the patient.
+    EXPECT_EQ(facade->GetList(13, 0, ref, {}, {}), QStringLiteral("13000001|13000002|13000003|13000005|"));
+    // A value range on an item.
+    EXPECT_EQ(facade->GetList(13, 0, ref, QStringLiteral("Peso"), {}, QStringLiteral("Peso"), QStringLiteral("9,5"),
+                              QStringLiteral("20")),
+              QStringLiteral("13000005|13000002|"));
+    EXPECT_TRUE(facade->GetList(14, 0, {}, {}, {}).isEmpty());
+}
+
+TEST_F(FacadeListAndDelete, AppointmentsOfAPeriodInTimeOrder)
+{
+    post(19000000, QStringLiteral("|Tabla:Citas|"));
+    post(19000001, QStringLiteral("|Cita:46002,5|Ref:12000001|"));
+    post(19000002, QStringLiteral("|Cita:46001,75|Ref:12000001|"));
+    post(19000003, QStringLiteral("|Cita:46010|Ref:12000001|"));
+    post(19000004, QStringLiteral("|Cita:46001,25|Ref:12000002|"));
+    EXPECT_EQ(facade->GetList(19, 0, {}, QStringLiteral("Cita"), {}, QStringLiteral("Cita"), QStringLiteral("46001"),
+                              QStringLiteral("46003")),
+              QStringLiteral("19000004|19000002|19000001|"));
+}
+
+TEST_F(FacadeListAndDelete, DateTextOrderThatTextOrderWouldGetWrong)
+{
+    post(15000001, QStringLiteral("|Vence:15/01/2025|"));
+    post(15000002, QStringLiteral("|Vence:02/03/2024|"));
+    post(15000003, QStringLiteral("|Vence:20/12/2024|"));
+    EXPECT_EQ(facade->GetList(15, 0, {}, QStringLiteral("Vence"), {}), QStringLiteral("15000002|15000003|15000001|"));
+}
+
+TEST_F(FacadeListAndDelete, PatientGoesWithItsOwnedRecordsAndFiles)
+{
+    post(12000001, QStringLiteral("|Tabla:Paciente|Nombre:Ana|File:12000001_ficha.pdf|"));
+    for (int kind : {13, 15, 16, 18, 19, 22, 24, 17, 20, 21, 23})
+        post(qint64(kind) * 1000000 + 10, QStringLiteral("|Ref:12000001|Fecha:46000|"));
+    post(13000011, QStringLiteral("|Tabla:Fichero|Ref:12000001|File:13000011_informe.pdf|"));
+    post(13000012, QStringLiteral("|Tabla:Fichero|Ref:12000001|File:..\\..\\fuera.txt|"));
+    post(13000013, QStringLiteral("|Tabla:Fichero|Ref:12000002|File:12000002_otro.pdf|"));
+    writeFile(QStringLiteral("Datos/12000001_foto.jpg"));
+    writeFile(QStringLiteral("Datos/12000001_ficha.pdf"));
+    writeFile(QStringLiteral("Datos/13000011_informe.pdf"));
+    writeFile(QStringLiteral("Datos/12000002_otro.pdf"));
+    writeFile(QStringLiteral("fuera.txt"));
+
+    ASSERT_TRUE(facade->BorraRegistroYRelacionados(QStringLiteral("12000001")));
+
+    for (int kind : {13, 15, 16, 18, 19, 22, 24}) {
+        const qint64 id = qint64(kind) * 1000000 + 10;
+        EXPECT_TRUE(facade->GetReg(id).isEmpty()) << id;
+        EXPECT_EQ(GetRegStr(borrado(id), QStringLiteral("BorradoREC")), QStringLiteral("SI")) << id;
+    }
+    for (int kind : {17, 20, 21, 23})
+        EXPECT_FALSE(facade->GetReg(qint64(kind) * 1000000 + 10).isEmpty()) << kind;
+    EXPECT_TRUE(facade->GetReg(12000001).isEmpty());
+    EXPECT_TRUE(facade->GetReg(13000012).isEmpty());
+    EXPECT_FALSE(facade->GetReg(13000013).isEmpty());
+    EXPECT_FALSE(fileExists(QStringLiteral("Datos/12000001_foto.jpg")));
+    EXPECT_FALSE(fileExists(QStringLiteral("Datos/12000001_ficha.pdf")));
+    EXPECT_FALSE(fileExists(QStringLiteral("Datos/13000011_informe.pdf")));
+    // A file name that leaves the data folder is never deleted.
+    EXPECT_TRUE(fileExists(QStringLiteral("fuera.txt")));
+    EXPECT_TRUE(fileExists(QStringLiteral("Datos/12000002_otro.pdf")));
+}
+
+TEST_F(FacadeListAndDelete, HeaderAndFixedRecordsAreNeverDeleted)
+{
+    for (const char* id : {"19000000", "20000000", "14000003", "14000005"}) {
+        try {
+            facade->BorraRegistroYRelacionados(QString::fromLatin1(id));
+            ADD_FAILURE() << id;
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("E7974: Invalid Delete Id: ") + QString::fromLatin1(id));
+        }
+    }
+}
+
+TEST(FacadeDataFileNames, OnlyPlainNamesInsideTheDataFolder)
+{
+    for (const char* ok : {"12000001_foto.jpg", "informe final.pdf", "a.b.c"})
+        EXPECT_TRUE(RecordFacade::IsPlainDataFileName(QString::fromLatin1(ok))) << ok;
+    for (const char* bad : {"", " ", "..", ".", "../x", "..\\x", "a/b", "a\\b", "C:x", "/etc/passwd", "x..y"})
+        EXPECT_FALSE(RecordFacade::IsPlainDataFileName(QString::fromLatin1(bad))) << bad;
+}
+
+} // namespace

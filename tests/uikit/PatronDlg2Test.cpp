@@ -1,0 +1,198 @@
+#include "support/QStringPrinter.h"
+#include "platform/ini/IniFile.h"
+#include "support/WidgetDriver.h"
+#include "uikit/DialogIni.h"
+#include "uikit/UnitPatronDlg2.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A dialog as derived dialogs are: its own name, border style and fields.
+class TDlgPrueba : public TPatronDlg2
+{
+public:
+    TDlgPrueba(const QString& name, TBorderStyle style)
+    {
+        setObjectName(name);
+        SetBorderStyle(style);
+        auto* column = new QVBoxLayout(Client);
+        TxtNombre = new QLineEdit(Client);
+        TxtNombre->setObjectName("TxtNombre");
+        TxtPeso = new QLineEdit(Client);
+        TxtPeso->setObjectName("TxtPeso");
+        TxtFecha = new QLineEdit(Client);
+        TxtFecha->setObjectName("TxtFecha");
+        column->addWidget(TxtNombre);
+        column->addWidget(TxtPeso);
+        column->addWidget(TxtFecha);
+        Point2DecimalSeparatorKeyPress(TxtPeso);
+        Many2DateSeparatorKeyPress(TxtFecha);
+    }
+    QLineEdit* TxtNombre;
+    QLineEdit* TxtPeso;
+    QLineEdit* TxtFecha;
+};
+
+class DialogBase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ini = std::make_unique<ini::IniFile>(dir.filePath("Q11.ini"));
+        SetDialogIni(ini.get());
+    }
+    void TearDown() override { SetDialogIni(nullptr); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ini::IniFile> ini;
+};
+
+} // namespace
+
+TEST_F(DialogBase, SizeableDialogSavesAndRestoresItsBoundsUnderItsFirstName)
+{
+    {
+        TDlgPrueba dlg("DlgAgendaAbs_1", TBorderStyle::bsSizeable);
+        dlg.show();
+        dlg.setGeometry(120, 90, 430, 310);
+        dlg.BtnCancelar->Click();
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    EXPECT_EQ(ini->ReadInteger("DlgAgendaAbs", "Width", 0), 430);
+    EXPECT_EQ(ini->ReadInteger("DlgAgendaAbs", "Height", 0), 310);
+    EXPECT_FALSE(ini->SectionExists("DlgAgendaAbs_1"));
+
+    TDlgPrueba again("DlgAgendaAbs", TBorderStyle::bsSizeable);
+    again.show();
+    EXPECT_EQ(again.size(), QSize(430, 310));
+    EXPECT_EQ(again.x(), ini->ReadInteger("DlgAgendaAbs", "Left", -1));
+    EXPECT_EQ(again.y(), ini->ReadInteger("DlgAgendaAbs", "Top", -1));
+    again.close();
+}
+
+TEST_F(DialogBase, FixedDialogNeitherReadsNorWritesBounds)
+{
+    ini->WriteInteger("DlgFijo", "Width", 999);
+    TDlgPrueba dlg("DlgFijo", TBorderStyle::bsDialog);
+    const QSize designed = dlg.size();
+    dlg.show();
+    EXPECT_EQ(dlg.size(), designed);
+    dlg.BtnOK->Click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(ini->ValueExists("DlgFijo", "Left"));
+}
+
+TEST_F(DialogBase, SavingCanBeTurnedOff)
+{
+    TDlgPrueba dlg("DlgSinGuardar", TBorderStyle::bsSizeable);
+    dlg.show();
+    dlg.GuardarTamanoAlSalir = false;
+    dlg.close();
+    EXPECT_FALSE(ini->SectionExists("DlgSinGuardar"));
+}
+
+TEST_F(DialogBase, PipeIsRefusedAndEnterNeverReachesTheEdit)
+{
+    TDlgPrueba dlg("DlgTeclas", TBorderStyle::bsDialog);
+    dlg.show();
+    bool returnPressed = false;
+    QObject::connect(dlg.TxtNombre, &QLineEdit::returnPressed, [&] { returnPressed = true; });
+    TypeText(dlg.TxtNombre, "a|b");
+    EXPECT_EQ(dlg.TxtNombre->text(), "ab");
+    PressKey(dlg.TxtNombre, Qt::Key_Return);
+    EXPECT_FALSE(returnPressed);
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.close();
+}
+
+TEST_F(DialogBase, EscapeCancelsAndEnterToOkConfirms)
+{
+    TDlgPrueba dlg("DlgTeclas", TBorderStyle::bsDialog);
+    WhenShown([&] { PressKey(dlg.TxtNombre, Qt::Key_Escape); });
+    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
+
+    dlg.Enter2ok(dlg.TxtNombre);
+    WhenShown([&] { PressKey(dlg.TxtNombre, Qt::Key_Return, Qt::ShiftModifier); });
+    WhenShown([&] { PressKey(dlg.TxtNombre, Qt::Key_Return); });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+}
+
+TEST_F(DialogBase, NumericAndDateFieldFilters)
+{
+    TDlgPrueba dlg("DlgTeclas", TBorderStyle::bsDialog);
+    dlg.show();
+    TypeText(dlg.TxtPeso, "7a2.5");
+    EXPECT_EQ(dlg.TxtPeso->text(), "72,5");
+    PressKey(dlg.TxtPeso, Qt::Key_Backspace);
+    EXPECT_EQ(dlg.TxtPeso->text(), "72,");
+
+    TypeText(dlg.TxtFecha, "12.5.2024.10.30");
+    EXPECT_EQ(dlg.TxtFecha->text(), "12/5/2024 10:30");
+    dlg.close();
+}
+
+TEST_F(DialogBase, CtrlAOpensTheDictionaryEditor)
+{
+    int opened = 0;
+    TPatronDlg2::ShowDictionaryEditor = [&] { ++opened; };
+    TDlgPrueba dlg("DlgTeclas", TBorderStyle::bsDialog);
+    dlg.show();
+    PressKey(dlg.TxtNombre, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    EXPECT_EQ(opened, 1);
+    dlg.CtrlAAbreDiccionario = false;
+    PressKey(dlg.TxtNombre, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    EXPECT_EQ(opened, 1);
+    TPatronDlg2::ShowDictionaryEditor = nullptr;
+    dlg.close();
+}
+
+TEST_F(DialogBase, PlacementNextToAControl)
+{
+    QWidget form;
+    form.setGeometry(40, 40, 500, 400);
+    auto* btn = new QWidget(&form);
+    btn->setObjectName("Btn3");
+    btn->setGeometry(100, 50, 80, 30);
+    form.show();
+    TDlgPrueba dlg("DlgSitio", TBorderStyle::bsDialog);
+    dlg.resize(200, 150);
+    dlg.ColocaSegunControl(btn, TAlign::alBottom);
+    EXPECT_EQ(dlg.pos(), btn->mapToGlobal(QPoint(0, 30)));
+    dlg.ColocaSegunBtn(&form, 3, TAlign::alRight);
+    EXPECT_EQ(dlg.pos(), btn->mapToGlobal(QPoint(80, 0)));
+}
+
+TEST_F(DialogBase, AutoSizeOfPaintedButtons)
+{
+    TDlgPrueba dlg("DlgBotones", TBorderStyle::bsDialog);
+    dlg.BtnOK->SetHint("Guardar|Guarda los cambios");
+    EXPECT_EQ(dlg.BtnOK->Caption(), "Guardar");
+    EXPECT_EQ(dlg.BtnOK->toolTip(), "Guarda los cambios");
+    QFont f = dlg.font();
+    f.setPointSize(10);
+    const int text = QFontMetrics(f).horizontalAdvance("Guardar");
+    dlg.BtnVrAutoSize(dlg.BtnOK);
+    EXPECT_EQ(dlg.BtnOK->width(), text + 20);
+    dlg.BtnOK->IconName = "Ok";
+    dlg.BtnVrAutoSize(dlg.BtnOK);
+    EXPECT_EQ(dlg.BtnOK->width(), text + 10 + 33);
+}
+
+TEST_F(DialogBase, DisabledPaintedButtonDoesNotClick)
+{
+    TDlgPrueba dlg("DlgBotones", TBorderStyle::bsDialog);
+    dlg.show();
+    SetBtnImaEnabled(*dlg.BtnOK, false);
+    dlg.BtnOK->Click();
+    EXPECT_TRUE(dlg.isVisible());
+    SetBtnImaEnabled(*dlg.BtnOK, true);
+    dlg.BtnOK->Click();
+    EXPECT_FALSE(dlg.isVisible());
+}
