@@ -85,6 +85,11 @@ double sumaDia(const std::array<double, MealSlotCount>& h)
 
 } // namespace
 
+double Acierto(double errorMax)
+{
+    return std::clamp(100 - std::fabs(errorMax), 0.0, 100.0);
+}
+
 bool EsNutrientePorcentual(int idNutriente)
 {
     return esMacroPorcentual(idNutriente) || esFraccionGrasa(idNutriente);
