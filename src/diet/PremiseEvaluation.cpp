@@ -290,7 +290,9 @@ void PremiseEvaluator::combine(int Dia, int J, int first, int last, bool perDay)
         const RowPlan& p = m_plan[r];
         const auto& base = TotBase[r].Horas;
         const auto& cell = TotCelda[r].Horas;
-        auto& horas = Tot[r].Horas;
+        // Summed in a local array: the totals may not alias the parts, so the
+        // loops run without reloading what they store.
+        std::array<double, MealSlotCount> horas;
         // The daily average is computed into the totals; the base keeps its
         // sums, so a later cell evaluation never divides them twice.
         if (Dia == 0 && !p.porcentual) {
@@ -300,6 +302,7 @@ void PremiseEvaluator::combine(int Dia, int J, int first, int last, bool perDay)
             for (size_t s = 0; s < size_t(MealSlotCount); ++s)
                 horas[s] = base[s] + cell[s];
         }
+        Tot[r].Horas = horas;
         Tot[r].Dia = sumaDia(horas);
         if (perDay && p.repartoDias)
             for (int d = first; d <= last; ++d)
