@@ -6,8 +6,10 @@
 #include "core/Errors.h"
 #include "core/Identifiers.h"
 #include "core/NumberText.h"
+#include "core/Scramblers.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Query.h"
+#include "platform/text/AnsiCodec.h"
 
 #include <QFileInfo>
 
@@ -225,6 +227,11 @@ QList<FormatoDeCampo> CargaFormatosDeCampos(db::Database& database, const QStrin
             result.append({name, it->first, it->second});
     }
     return result;
+}
+
+QString EncriptaRapidoVM(const QString& s, bool DesEncripta, const QString& Key)
+{
+    return AnsiToUnicode(ScrambleStr(UnicodeToAnsi(s), DesEncripta ? 1 : 0, UnicodeToAnsi(Key)));
 }
 
 void DblFindChanges()

@@ -94,6 +94,11 @@ struct FormatoDeCampo
 // ignored), its format and label, in the order of the names.
 QList<FormatoDeCampo> CargaFormatosDeCampos(db::Database& database, const QStringList& fieldNames);
 
+// The scrambler of the scrambled lines of older bank files: scrambling puts
+// three random letters in front, unscrambling removes them. An empty key
+// selects the core services' own key.
+QString EncriptaRapidoVM(const QString& s, bool DesEncripta, const QString& Key = {});
+
 // The change-finding services that this bank never offered.
 [[noreturn]] void DblFindChanges();
 [[noreturn]] void DblSendChanges();

@@ -85,6 +85,11 @@ double sumaDia(const std::array<double, MealSlotCount>& h)
 
 } // namespace
 
+double Acierto(double errorMax)
+{
+    return std::clamp(100 - std::fabs(errorMax), 0.0, 100.0);
+}
+
 bool EsNutrientePorcentual(int idNutriente)
 {
     return esMacroPorcentual(idNutriente) || esFraccionGrasa(idNutriente);
@@ -285,7 +290,9 @@ void PremiseEvaluator::combine(int Dia, int J, int first, int last, bool perDay)
         const RowPlan& p = m_plan[r];
         const auto& base = TotBase[r].Horas;
         const auto& cell = TotCelda[r].Horas;
-        auto& horas = Tot[r].Horas;
+        // Summed in a local array: the totals may not alias the parts, so the
+        // loops run without reloading what they store.
+        std::array<double, MealSlotCount> horas;
         // The daily average is computed into the totals; the base keeps its
         // sums, so a later cell evaluation never divides them twice.
         if (Dia == 0 && !p.porcentual) {
@@ -295,6 +302,7 @@ void PremiseEvaluator::combine(int Dia, int J, int first, int last, bool perDay)
             for (size_t s = 0; s < size_t(MealSlotCount); ++s)
                 horas[s] = base[s] + cell[s];
         }
+        Tot[r].Horas = horas;
         Tot[r].Dia = sumaDia(horas);
         if (perDay && p.repartoDias)
             for (int d = first; d <= last; ++d)

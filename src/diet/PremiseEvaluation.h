@@ -42,6 +42,9 @@ constexpr double Lipidos = 9.0;
 // True for the nutrients evaluated as a percentage (2, 3, 4, 7, 8, 9).
 bool EsNutrientePorcentual(int idNutriente);
 
+// Score of a diet ("Acierto"): 100 − |largest premise error|, within 0..100.
+double Acierto(double errorMax);
+
 // What the evaluation reads of the module besides the diet and the rows.
 struct EvaluationOptions
 {
@@ -76,7 +79,9 @@ class PremiseEvaluator
 public:
     // The evaluation. Dia 0 evaluates the whole diet, Dia n (1-based) day n
     // only; d and h are the day (0-based) and column of the cell being tried,
-    // -1 when none.
+    // -1 when none. tafCell keeps the nutrient columns that the evaluation
+    // setting up the base resolved for the rows: the rows must not change
+    // between the two.
     void Calcula(const TDieta_Q11& dieta, const tArrayCCa& cca, const NutrientMatrix& matrix,
                  const EvaluationOptions& options, tafAction a, int Dia, int d = -1, int h = -1);
     // The next evaluation rebuilds its arrays (what adding a row asks).

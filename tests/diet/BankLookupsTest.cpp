@@ -198,6 +198,18 @@ TEST_F(BankLookupsTest, FieldFormatsOfCatalogueNutrients)
     EXPECT_THROW(DblSendChanges(), AppError);
 }
 
+TEST(BankLookupsScrambler, OlderBankLinesRoundTrip)
+{
+    const QString line = QStringLiteral("R|1000001|Paella de verduras|Ñoquis, café");
+    for (const QString& key : {QString(), QStringLiteral("Clave")}) {
+        const QString scrambled = EncriptaRapidoVM(line, false, key);
+        EXPECT_EQ(scrambled.size(), line.size() + 3);
+        EXPECT_NE(scrambled.mid(3), line);
+        EXPECT_EQ(EncriptaRapidoVM(scrambled, true, key), line);
+    }
+    EXPECT_NE(EncriptaRapidoVM(EncriptaRapidoVM(line, false, QStringLiteral("A")), true, QStringLiteral("B")), line);
+}
+
 TEST_F(BankLookupsTest, ChangeListFromAMoment)
 {
     vm().PostRow(TagRec, V{{"Id", 1000001}, {"Nombre", "Vieja"}});

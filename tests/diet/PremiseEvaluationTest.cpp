@@ -100,6 +100,14 @@ TEST_F(PremiseEvaluationTest, WorkedExampleOfOneCellOfTenTenTen)
     EXPECT_EQ(e.UltErrorMax, 0);
 }
 
+TEST(PremiseScore, AciertoIsLimitedToZeroToHundred)
+{
+    EXPECT_EQ(Acierto(0), 100);
+    EXPECT_EQ(Acierto(-20), 80);
+    EXPECT_DOUBLE_EQ(Acierto(68.97), 100 - 68.97);
+    EXPECT_EQ(Acierto(250), 0);
+}
+
 TEST_F(PremiseEvaluationTest, CellWithoutGramsOrRecipeContributesNothing)
 {
     TDieta_Q11 d = diet(1, {cDesayuno_Q11, cAlmuerzo_Q11, cCena_Q11});
