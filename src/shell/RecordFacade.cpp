@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "shell/CurrentPatient.h"
 #include "shell/RecordKinds.h"
@@ -33,6 +34,8 @@ using namespace RecordKinds;
 constexpr int PatientOwnedKinds[] = {Acciones, ApuntesContables, SaldosContables, ValoresAnaliticas,
                                      Citas, Caracteristicas, CaracteristicasFitness};
 const QString DatosFolder = QStringLiteral("Datos\\");
+// The INI section named after the main window.
+const QString MainWindowSection = QStringLiteral("FrmMDI");
 
 qint64 idFromText(const QString& text)
 {
@@ -100,9 +103,13 @@ bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSin
     if (isEmptyId(vId))
         return false;
     const qint64 id = idFromText(vId);
+    bool written = false;
     inWriteTransaction(vId, [&] {
-        m_data.PostRecord(id, vCampos, vSinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now);
+        written = m_data.PostRecord(id, vCampos, vSinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now);
     });
+    // An id the store refuses (below 1) wrote nothing: no success, no effects.
+    if (!written)
+        return false;
     afterWrite(id);
     return true;
 }
@@ -165,9 +172,15 @@ bool RecordFacade::IsPlainDataFileName(const QString& name)
 
 bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
 {
-    if (id.endsWith(QStringLiteral("000000")) || id.startsWith(QStringLiteral("14")))
-        throw AppError(QStringLiteral("E7974: Invalid Delete Id: ") + id);
+    const auto refuseHeaderOrFixed = [&id](const QString& digits) {
+        if (digits.endsWith(QStringLiteral("000000")) || digits.startsWith(QStringLiteral("14")))
+            throw AppError(QStringLiteral("E7974: Invalid Delete Id: ") + id);
+    };
+    refuseHeaderOrFixed(id);
     const qint64 n = idFromText(id);
+    // Spaces, a sign or leading zeros must not carry a header or fixed
+    // record past the check: it applies to the id's own digits too.
+    refuseHeaderOrFixed(idText(n));
     QStringList filesToDelete;
     inWriteTransaction(id, [&] { deleteRelatedLocked(n, id, filesToDelete); });
     // Files go only once their records are gone for good.
@@ -345,6 +358,8 @@ bool RecordFacade::CargarPacienteID(const QString& Id, bool AndShow)
     }
     if (m_hooks.filePage)
         m_hooks.filePage->closeDataTable();
+    if (AndShow && m_appIni)
+        m_appIni->WriteString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), idText(id));
     if (AndShow && m_hooks.filePage)
         m_hooks.filePage->showPatient(pageRequest());
     return true;
@@ -367,10 +382,12 @@ PatientPageShow RecordFacade::pageRequest()
     request.restricted = m_session && m_session->TienePrivilegios(QStringLiteral("S"));
     if (m_hooks.chartStyles) {
         const QStringList styles = m_hooks.chartStyles->styleNames();
-        if (!styles.isEmpty()) {
-            request.chartStyleName = styles.first();
-            request.chartStyleContent = m_hooks.chartStyles->styleContent(styles.first());
-        }
+        const QString firstStyle = styles.isEmpty() ? QString() : styles.first();
+        request.chartStyleName = m_appIni ? m_appIni->ReadString(MainWindowSection,
+                                                                 QStringLiteral("UltimoGraficoEvolutivo"), firstStyle)
+                                          : firstStyle;
+        if (!request.chartStyleName.isEmpty())
+            request.chartStyleContent = m_hooks.chartStyles->styleContent(request.chartStyleName);
     }
     return request;
 }

@@ -98,7 +98,10 @@ TEST_F(FacadeListAndDelete, PatientGoesWithItsOwnedRecordsAndFiles)
 
 TEST_F(FacadeListAndDelete, HeaderAndFixedRecordsAreNeverDeleted)
 {
-    for (const char* id : {"19000000", "20000000", "14000003", "14000005"}) {
+    ASSERT_TRUE(facade->PostReg(QStringLiteral("14000003"), QStringLiteral("|Exclusiones:x|")));
+    // Spaces, a sign or leading zeros do not hide a fixed or header id.
+    for (const char* id : {"19000000", "20000000", "14000003", "14000005", " 14000003", "014000003", "+14000003",
+                           "020000000"}) {
         try {
             facade->BorraRegistroYRelacionados(QString::fromLatin1(id));
             ADD_FAILURE() << id;
@@ -106,6 +109,7 @@ TEST_F(FacadeListAndDelete, HeaderAndFixedRecordsAreNeverDeleted)
             EXPECT_EQ(e.message(), QStringLiteral("E7974: Invalid Delete Id: ") + QString::fromLatin1(id));
         }
     }
+    EXPECT_FALSE(facade->GetReg(14000003).isEmpty());
 }
 
 TEST(FacadeDataFileNames, OnlyPlainNamesInsideTheDataFolder)
