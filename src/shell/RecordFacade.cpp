@@ -11,6 +11,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "shell/CurrentPatient.h"
+#include "shell/LocalDataFolderFiles.h"
 #include "shell/RecordKinds.h"
 #include "shell/RecordListQuery.h"
 #include "shell/UnitData_Q11.h"
@@ -442,9 +443,10 @@ QString RecordFacade::relativeToProgramFolder(const QString& path) const
 
 void RecordFacade::BorrarFichero_CeroBytes(const QString& fp)
 {
-    QString relative = relativeToProgramFolder(fp);
-    relative.replace(u'\\', u'/');
-    const QString path = QDir(m_programFolder).filePath(relative);
+    // Only a file inside the program folder is ever emptied.
+    const QString path = LocalDataFolderFiles::InsideProgramFolder(m_programFolder, fp);
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("E7303ufm: El fichero no está en la carpeta del programa: ") + fp);
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
