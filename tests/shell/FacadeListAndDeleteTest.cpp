@@ -121,3 +121,29 @@ TEST(FacadeDataFileNames, OnlyPlainNamesInsideTheDataFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FacadeDataFileNames, PathsAreTakenInsideTheProgramFolder)
+{
+    const struct
+    {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"Datos\\a.txt", "/p/q11/Datos/a.txt"},
+        {"/P/Q11/Datos/a.txt", "/p/q11/Datos/a.txt"},
+        {"/etc/passwd", "/p/q11/etc/passwd"},
+        {"/p/q11x/a.txt", "/p/q11/p/q11x/a.txt"},
+        {"Datos\\..\\Recursos\\b.QBP", "/p/q11/Recursos/b.QBP"},
+        {"..\\a.txt", ""},
+        {"/p/q11/../a.txt", ""},
+        {"/p/q11", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalDataFolderFiles::InsideProgramFolder(QStringLiteral("/p/q11/"), QString::fromLatin1(c.given)),
+                  QString::fromLatin1(c.expected))
+            << c.given;
+}
+
+} // namespace
