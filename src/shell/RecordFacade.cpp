@@ -164,6 +164,14 @@ QString RecordFacade::GetNextId(const QString& millon)
     return idText(m_data.NextID(idFromText(millon)));
 }
 
+bool RecordFacade::postNew(const QString& millon, const QString& campos)
+{
+    // The new id is drawn and written under one hold of the lock, so the
+    // other thread cannot take the same id in between.
+    auto lock = m_data.LockStore();
+    return PostReg(GetNextId(millon), campos);
+}
+
 bool RecordFacade::IsPlainDataFileName(const QString& name)
 {
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:]|^\\.\\.?$|\\.\\."));
@@ -268,7 +276,7 @@ void RecordFacade::Registra_Actividad_Usuario_TRV(tTipoActividad Tipo)
     SetRegStr(reg, QStringLiteral("Name"), m_session->NombreUsuario);
     SetRegStr(reg, QStringLiteral("Acción"), QString::number(int(Tipo)));
     SetRegStr(reg, QStringLiteral("Session"), m_session->SesionActividad());
-    PostReg(GetNextId(QStringLiteral("28000000")), reg);
+    postNew(QStringLiteral("28000000"), reg);
 }
 
 // ---- Effects on windows ---------------------------------------------------
@@ -478,7 +486,7 @@ void RecordFacade::AgregarRegistroDeAdjunto(const QString& fn, TDateTime EnFecha
     SetRegDate(reg, QStringLiteral("Fecha"), EnFecha);
     SetRegStr(reg, QStringLiteral("Nombre"), shownName);
     SetRegStr(reg, QStringLiteral("Texto"), shownName);
-    if (PostReg(GetNextId(QStringLiteral("13")), reg))
+    if (postNew(QStringLiteral("13"), reg))
         CargarPacienteID(idText(patient), true);
 }
 
@@ -506,7 +514,7 @@ void RecordFacade::RegistrarFicheroParaSincro(const QString& fp)
     }
     QString reg;
     SetRegStr(reg, QStringLiteral("File"), path);
-    PostReg(GetNextId(QString::number(FicherosEnLineas)), reg);
+    postNew(QString::number(FicherosEnLineas), reg);
 }
 
 QString RecordFacade::GetNombreConsulta(int i)

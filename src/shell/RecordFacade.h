@@ -110,6 +110,8 @@ public:
 private:
     // Runs a write under the store lock in one transaction with its log rows.
     void inWriteTransaction(const QString& id, const std::function<void()>& write);
+    // Writes a record under a new id of the kind.
+    bool postNew(const QString& millon, const QString& campos);
     void deleteLocked(qint64 id, const QString& idGiven, bool sinRec);
     void deleteRelatedLocked(qint64 id, const QString& idText, QStringList& filesToDelete);
     void logLocked(const QString& accion, const QString& texto);
