@@ -175,19 +175,26 @@ bool KeyIsDown(int key)
     return g_keyTracker && g_keyTracker->isDown(key);
 }
 
+void LapStep(int mode, const QString& caption)
+{
+    if (mode == 1) {
+        const double elapsed = LapElapsedMs();
+        if (FindCmdLineSwitch(QStringLiteral("debug")))
+            QMessageBox::information(nullptr, QCoreApplication::applicationName(),
+                                     caption + QStringLiteral("\n\n")
+                                         + FormatFloat(QStringLiteral("#,##0.0"), elapsed) + QStringLiteral(" MiliSegundos"));
+    }
+    g_lapMark = PerfCounterTicks();
+}
+
 void LapStart()
 {
-    g_lapMark = PerfCounterTicks();
+    LapStep(0, QString());
 }
 
 void LapShow(const QString& caption)
 {
-    const double elapsed = LapElapsedMs();
-    if (FindCmdLineSwitch(QStringLiteral("debug")))
-        QMessageBox::information(nullptr, QCoreApplication::applicationName(),
-                                 caption + QStringLiteral("\n\n") + FormatFloat(QStringLiteral("#,##0.0"), elapsed)
-                                     + QStringLiteral(" MiliSegundos"));
-    g_lapMark = PerfCounterTicks();
+    LapStep(1, caption);
 }
 
 double LapElapsedMs()

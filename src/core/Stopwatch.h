@@ -37,8 +37,10 @@ void InstallKeyTracker();
 // Shift, Alt and Meta are asked of the window system directly.
 bool KeyIsDown(int key);
 
-// The lap stopwatch: LapShow shows the time since the last mark, only when
-// the program was started with the switch "debug", and sets a new mark.
+// The lap stopwatch. Mode 0 sets the lap mark; mode 1 shows the caption and
+// the time since the last mark, only when the program was started with the
+// switch "debug", and sets a new mark. LapStart and LapShow are its two modes.
+void LapStep(int mode, const QString& caption);
 void LapStart();
 void LapShow(const QString& caption);
 // Milliseconds since the last lap mark; -1 while the frequency is still 0.
