@@ -149,11 +149,12 @@ bool ApplicationTerminating()
     return g_terminating.load();
 }
 
-void RequestApplicationTerminate()
+void RequestApplicationTerminate(int exitCode)
 {
     g_terminating.store(true);
     if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 void InstallKeyTracker()

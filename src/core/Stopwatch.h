@@ -23,9 +23,11 @@ void WaitMs(int milliseconds, int step);
 void TickMark();
 void WaitSinceTickMark(int milliseconds);
 
-// Whether the application has been told to terminate, and the telling.
+// Whether the application has been told to terminate, and the telling: the
+// waits above return at once from then on, and the event loop ends with the
+// exit code once control gets back to it.
 bool ApplicationTerminating();
-void RequestApplicationTerminate();
+void RequestApplicationTerminate(int exitCode = 0);
 
 // Installs the application-wide key tracker (done by KeyIsDown on first use;
 // the shell installs it at start so no press is missed).
