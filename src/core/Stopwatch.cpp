@@ -154,7 +154,17 @@ void RequestApplicationTerminate(int exitCode)
     g_terminating.store(true);
     if (QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [exitCode] {
+                if (g_terminating.load())
+                    QCoreApplication::exit(exitCode);
+            },
+            Qt::QueuedConnection);
+}
+
+void ResetApplicationTerminate()
+{
+    g_terminating.store(false);
 }
 
 void InstallKeyTracker()

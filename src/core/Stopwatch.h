@@ -28,6 +28,9 @@ void WaitSinceTickMark(int milliseconds);
 // exit code once control gets back to it.
 bool ApplicationTerminating();
 void RequestApplicationTerminate(int exitCode = 0);
+// Withdraws a request that has not reached the event loop yet: the run goes
+// on (a test that asked for the end, for one).
+void ResetApplicationTerminate();
 
 // Installs the application-wide key tracker (done by KeyIsDown on first use;
 // the shell installs it at start so no press is missed).

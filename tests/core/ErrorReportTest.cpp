@@ -137,6 +137,7 @@ TEST_F(ErrorReportShow, FatalReportTellsTheApplicationToTerminate)
     timer.start();
     WaitMs(5000, 10);
     EXPECT_LT(timer.elapsed(), 1000);
+    ResetApplicationTerminate();
 }
 
 TEST_F(ErrorReportShow, UnwritableLogDoesNotStopTheReport)
