@@ -59,8 +59,9 @@ bool TDlgEdit::eventFilter(QObject* watched, QEvent* event)
             || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (!key->text().isEmpty() && !control && !handledByBase) {
             const QChar typed = key->text().at(0);
-            const bool refused = (SoloCaracteresDeFileName && !FileNameCharAllowed(typed))
-                || (SoloCaracteresDePassword && !PasswordCharAllowed(typed));
+            const bool refused = IsTypedCharacter(typed)
+                && ((SoloCaracteresDeFileName && !FileNameCharAllowed(typed))
+                    || (SoloCaracteresDePassword && !PasswordCharAllowed(typed)));
             if (refused) {
                 DlgBeep();
                 return true;

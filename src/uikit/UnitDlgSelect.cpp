@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kMargin = 16;
 constexpr int kItemHeight = 17;
+const QString kCaption = QStringLiteral("Seleccione");
+const QString kLabelSi = QStringLiteral("Campos Selecionados");
+const QString kLabelNO = QStringLiteral("Campos NO Selecionados");
 const QString kHelpLine =
     QStringLiteral("Use \"DobleClick\" o \"Barra de Espacio\" para seleccionar y deseleccionar elementos.");
 
@@ -81,16 +84,16 @@ SelectListsGeometry LayOutSelectLists(const QSize& client, int labelHeight)
 TDlgSelect::TDlgSelect(QWidget* parent) : TPatronDlg2(parent)
 {
     setObjectName(QStringLiteral("DlgSelect"));
-    setWindowTitle(QStringLiteral("Seleccione"));
+    setWindowTitle(kCaption);
     SetBorderStyle(TBorderStyle::bsSizeable);
     CtrlAAbreDiccionario = false;
     const int minHeight = 504;
     setMinimumSize(497, minHeight);
     resize(497, minHeight);
 
-    LblSi = new QLabel(QStringLiteral("Campos Selecionados"), Client);
+    LblSi = new QLabel(kLabelSi, Client);
     LblSi->setObjectName(QStringLiteral("LblSi"));
-    LblNO = new QLabel(QStringLiteral("Campos NO Selecionados"), Client);
+    LblNO = new QLabel(kLabelNO, Client);
     LblNO->setObjectName(QStringLiteral("LblNO"));
     LbxSi = newList(QStringLiteral("LbxSi"), Client);
     LbxNO = newList(QStringLiteral("LbxNO"), Client);
@@ -233,6 +236,9 @@ void TDlgSelect::showEvent(QShowEvent* event)
 
 void TDlgSelect::TraducirSiCambioIdioma()
 {
+    setWindowTitle(Tra(kCaption));
+    LblSi->setText(Tra(kLabelSi));
+    LblNO->setText(Tra(kLabelNO));
     TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
     TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
 }

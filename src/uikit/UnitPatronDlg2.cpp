@@ -624,6 +624,8 @@ bool TPatronDlg2::applyKeyRule(QObject* receiver, QKeyEvent* key)
         || key->key() == Qt::Key_Backtab)
         return false;
     const QChar typed = key->text().at(0);
+    if (!IsTypedCharacter(typed))
+        return false;
     const KeyDecision d = numeric ? NumericKeyRule(typed) : DateKeyRule(edit->text(), typed);
     switch (d.kind) {
     case KeyDecision::Pass:

@@ -188,7 +188,8 @@ TEST_F(SmallDialogs, DlgComboBoxListsNamesSortedAndReturnsTheText)
 
 TEST_F(SmallDialogs, ButtonsFollowAChangeOfLanguage)
 {
-    ModDic().SetEntries({"Guardar=Save", "Cancelar=Cancel", "DlgStr024=Double click or space moves an item."},
+    ModDic().SetEntries({"Guardar=Save", "Cancelar=Cancel", "DlgStr024=Double click or space moves an item.",
+                         "Seleccione=Select", "Campos Selecionados=Chosen fields"},
                         "English");
     TDlgSelect* dlg = DlgSelect();
     dlg->show();
@@ -196,10 +197,13 @@ TEST_F(SmallDialogs, ButtonsFollowAChangeOfLanguage)
     EXPECT_EQ(dlg->BtnCancelar->Caption(), "Cancel");
     EXPECT_EQ(dlg->LblAyuda->text(), "Double click or space moves an item.");
     EXPECT_EQ(dlg->UltimoIdiomaEnEsteForm, "English");
+    EXPECT_EQ(dlg->windowTitle(), "Select");
+    EXPECT_EQ(dlg->LblSi->text(), "Chosen fields");
     dlg->close();
 
     ResetModDic();
     dlg->show();
     EXPECT_EQ(dlg->BtnOK->Caption(), "Guardar");
+    EXPECT_EQ(dlg->LblSi->text(), "Campos Selecionados");
     dlg->close();
 }

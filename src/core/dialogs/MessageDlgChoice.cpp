@@ -1,6 +1,7 @@
 #include "core/dialogs/MessageDlgChoice.h"
 
 #include "core/Errors.h"
+#include "core/TextRoutines.h"
 #include "core/dialogs/DialogSupport.h"
 #include "core/dialogs/RunTimeWindows.h"
 
@@ -108,7 +109,7 @@ void TFrmMessageDlgChoice::Prepare(const QString& title, const QString& text, co
     m_text->setGeometry(kMargin, textTop, width - 2 * kMargin, textHeight);
 
     if (!m_cancel) {
-        m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        m_cancel = new QPushButton(DlgTra(QStringLiteral("Cancelar")), this);
         m_cancel->setObjectName(QStringLiteral("BtnCancel"));
         m_cancel->setAutoDefault(false);
         m_cancel->setFocusPolicy(Qt::NoFocus);
@@ -118,7 +119,8 @@ void TFrmMessageDlgChoice::Prepare(const QString& title, const QString& text, co
     m_cancelEnabled = true;
 
     QList<ChoiceItem> items = ParseButtonList(buttons, DlgTra(QStringLiteral("Cerrar")));
-    if (buttons.isEmpty())
+    // A list without items shows the one button "Cerrar", which takes the focus.
+    if (PipeField(buttons, 1).isEmpty())
         defaultButton = 1;
     const int bottom = layoutButtons(items, defaultButton, m_text->geometry().bottom() + 1);
 
@@ -208,11 +210,24 @@ int TFrmMessageDlgChoice::Run()
 
 void TFrmMessageDlgChoice::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         if (m_cancelEnabled && m_cancel)
             m_cancel->click();
         event->accept();
         return;
+    }
+    // The dialog holds no field to type into, so a hotkey character presses
+    // its button without Alt, as the dialog always allowed.
+    if ((mods == Qt::NoModifier || mods == Qt::ShiftModifier) && !event->text().isEmpty()) {
+        QStringList captions;
+        for (const QPushButton* btn : std::as_const(m_buttons))
+            captions << btn->text();
+        if (QPushButton* btn = button(HotkeyButton(captions, event->text().at(0)))) {
+            event->accept();
+            btn->click();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }
@@ -292,7 +307,7 @@ TFrmPopupChoice::TFrmPopupChoice(const QString& list)
     }
     setAutoFillBackground(true);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(DlgTra(QStringLiteral("Cancelar")), this);
     cancel->setObjectName(QStringLiteral("BtnCancel"));
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setAutoDefault(false);

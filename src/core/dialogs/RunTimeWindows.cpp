@@ -60,10 +60,10 @@ public:
         edit->setObjectName(QStringLiteral("txtEdit"));
         memo = new QPlainTextEdit(this);
         memo->setObjectName(QStringLiteral("txtEditMemo"));
-        ok = new QPushButton(DlgTra(QStringLiteral("&Ok")), this);
+        ok = new QPushButton(this);
         ok->setObjectName(QStringLiteral("BtnOk"));
         ok->setDefault(true);
-        cancel = new QPushButton(DlgTra(QStringLiteral("&Cancelar")), this);
+        cancel = new QPushButton(this);
         cancel->setObjectName(QStringLiteral("BtnCancel"));
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -74,6 +74,9 @@ public:
     {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // Translated on every call, so that a change of language reaches them.
+        ok->setText(DlgTra(QStringLiteral("&Ok")));
+        cancel->setText(DlgTra(QStringLiteral("&Cancelar")));
         const int inner = width() - 20;
         title->setText(titleText);
         title->setGeometry(10, 10, inner, title->heightForWidth(inner));
@@ -87,7 +90,9 @@ public:
         edit->setVisible(!multiLine);
         const QFontMetrics fm(memo->font());
         memo->setPlainText(value);
-        memo->setGeometry(10, top, inner, std::max(lines, 1) * fm.boundingRect(QStringLiteral("Abc")).height() + 20);
+        // A line is the font's full text height (what "Abc" measures on a
+        // canvas), not the tighter ink box of those three letters.
+        memo->setGeometry(10, top, inner, std::max(lines, 1) * fm.height() + 20);
         memo->setVisible(multiLine);
         QWidget* editor = multiLine ? static_cast<QWidget*>(memo) : edit;
 
@@ -196,7 +201,7 @@ void ShowMessageAndAbort(const QString& text)
 void ShowErrorAndAbort(const QString& title, const QString& text)
 {
     DlgBeep();
-    const QString shownTitle = title.isEmpty() ? QStringLiteral("Error") : title;
+    const QString shownTitle = title.isEmpty() ? DlgTra(QStringLiteral("Error")) : title;
     if (!text.isEmpty())
         MessageDlgChoice(shownTitle, text, QString(), 2, false);
     else
@@ -212,7 +217,7 @@ void ShowFieldErrorAndAbort(const QString& text, QWidget* control)
             control->setFocus(Qt::OtherFocusReason);
         SetDialogAnchor(control);
     }
-    MessageDlgChoice(QStringLiteral("Error"), text, QString(), 2, false);
+    MessageDlgChoice(DlgTra(QStringLiteral("Error")), text, QString(), 2, false);
     throw AbortError();
 }
 

@@ -67,6 +67,22 @@ TEST_F(ChoiceDialog, DefaultButtonTakesEnterAndCloseBoxCancels)
     EXPECT_EQ(MessageDlgChoice("¿Seguro?", "Se borrará el registro.", "Sí|No", 2, false), 0);
 }
 
+TEST_F(ChoiceDialog, HotkeyCharacterPressesItsButton)
+{
+    WhenShown([] { PressKey(FocusOr(window()), Qt::Key_N, Qt::NoModifier, "n"); });
+    EXPECT_EQ(MessageDlgChoice("¿Seguro?", "", "Sí|No|Nunca", 1, false), 2);
+    EXPECT_EQ(button("Btn3")->text(), "N&unca");
+    WhenShown([] { PressKey(FocusOr(window()), Qt::Key_U, Qt::ShiftModifier, "U"); });
+    EXPECT_EQ(MessageDlgChoice("¿Seguro?", "", "Sí|No|Nunca", 1, false), 3);
+    // A character that is no button's hotkey leaves the dialog open.
+    WhenShown([] {
+        PressKey(FocusOr(window()), Qt::Key_X, Qt::NoModifier, "x");
+        EXPECT_TRUE(window()->isVisible());
+        button("Btn1")->click();
+    });
+    EXPECT_EQ(MessageDlgChoice("¿Seguro?", "", "Sí|No|Nunca", 2, false), 1);
+}
+
 TEST_F(ChoiceDialog, ThirdButtonReturnsThree)
 {
     WhenShown([] { button("Btn3")->click(); });

@@ -50,7 +50,8 @@ TEST(InputTextDlg, MemoOfFiveLinesAndCancelKeepsTheValue)
         EXPECT_TRUE(memo->isVisible());
         EXPECT_FALSE(modal()->findChild<QLineEdit*>("txtEdit")->isVisible());
         memoHeight = memo->height();
-        expectedHeight = 5 * memo->fontMetrics().boundingRect("Abc").height() + 20;
+        expectedHeight = 5 * memo->fontMetrics().height() + 20;
+        EXPECT_GE(memo->viewport()->height(), 5 * memo->fontMetrics().lineSpacing());
         memo->setPlainText("cambiado");
         modal()->findChild<QPushButton*>("BtnCancel")->click();
     });
