@@ -250,8 +250,17 @@ int MessageDlgChoice(const QString& title, const QString& text, const QString& b
                      bool mainColours)
 {
     TFrmMessageDlgChoice* dlg = MessageDlgChoiceWindow(mainColours);
-    dlg->Prepare(title, text, buttons, defaultButton, mainColours);
-    return dlg->Run();
+    if (!dlg->isVisible()) {
+        dlg->Prepare(title, text, buttons, defaultButton, mainColours);
+        return dlg->Run();
+    }
+    // A question asked while the shared window is open (from a timer, or by
+    // code that runs during its showing) gets a window of its own: reusing
+    // the open one would replace its buttons under the user and could not
+    // be shown modally a second time.
+    TFrmMessageDlgChoice nested(mainColours);
+    nested.Prepare(title, text, buttons, defaultButton, mainColours);
+    return nested.Run();
 }
 
 void SetDialogAnchorFrom(QObject* anchor)

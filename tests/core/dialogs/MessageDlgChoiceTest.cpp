@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,6 +24,19 @@ TFrmMessageDlgChoice* window()
 QPushButton* button(const char* name)
 {
     return window()->findChild<QPushButton*>(name);
+}
+
+// Clicks the button `name` of the next modal window that is not `outer`.
+void ClickInModalOtherThan(QWidget* outer, const QString& name)
+{
+    QTimer::singleShot(0, qApp, [outer, name] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == outer || !modal->isVisible()) {
+            ClickInModalOtherThan(outer, name);
+            return;
+        }
+        modal->findChild<QPushButton*>(name)->click();
+    });
 }
 
 class ChoiceDialog : public ::testing::Test
@@ -89,6 +103,21 @@ TEST_F(ChoiceDialog, ThirdButtonReturnsThree)
     EXPECT_EQ(MessageDlgChoice("T", "", "Uno|Dos|Tres", 1, false), 3);
     WhenShown([] { button("Btn2")->click(); });
     EXPECT_EQ(MessageDlgChoice("T", "", "Uno|Dos|Tres", 1, false), 2);
+}
+
+TEST_F(ChoiceDialog, QuestionAskedWhileTheDialogIsOpenGetsItsOwnWindow)
+{
+    int inner = -1;
+    QString outerCaption;
+    WhenShown([&] {
+        ClickInModalOtherThan(window(), "Btn2");
+        inner = MessageDlgChoice("Otra pregunta", "", "A|B", 1, false);
+        outerCaption = button("Btn3")->text();
+        button("Btn3")->click();
+    });
+    EXPECT_EQ(MessageDlgChoice("T", "", "Uno|Dos|Tres", 1, false), 3);
+    EXPECT_EQ(inner, 2);
+    EXPECT_EQ(outerCaption, "&Tres");
 }
 
 TEST_F(ChoiceDialog, ShorterListRemovesButtonsOfAnEarlierCall)

@@ -33,7 +33,7 @@ TEST(InputTextDlg, OneLineEditReturnsWhatWasTyped)
         memoHidden = !modal()->findChild<QPlainTextEdit*>("txtEditMemo")->isVisible();
         edit->clear();
         TypeText(edit, "Dieta blanda");
-        modal()->findChild<QPushButton*>("BtnOk")->click();
+        PressKey(edit, Qt::Key_Return);
     });
     EXPECT_TRUE(InputTextDlg("Nombre", "Escriba el nombre", value, 1));
     EXPECT_TRUE(memoHidden);
@@ -53,7 +53,7 @@ TEST(InputTextDlg, MemoOfFiveLinesAndCancelKeepsTheValue)
         expectedHeight = 5 * memo->fontMetrics().height() + 20;
         EXPECT_GE(memo->viewport()->height(), 5 * memo->fontMetrics().lineSpacing());
         memo->setPlainText("cambiado");
-        modal()->findChild<QPushButton*>("BtnCancel")->click();
+        PressKey(memo, Qt::Key_Escape);
     });
     EXPECT_FALSE(InputTextDlg("Notas", "", value, 5));
     EXPECT_EQ(memoHeight, expectedHeight);
