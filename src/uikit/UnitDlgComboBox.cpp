@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,8 +27,7 @@ TDlgComboBox::TDlgComboBox(QWidget* parent) : TPatronDlg2(parent)
     column->addWidget(Lbl);
     column->addWidget(Cbx);
     column->addStretch(1);
-    BtnOK->SetHint(QStringLiteral("Guardar|"));
-    BtnCancelar->SetHint(QStringLiteral("Cancelar|"));
+    TraducirGuardarYCancelar();
     FormCreate();
 }
 
@@ -46,14 +44,10 @@ void TDlgComboBox::TraducirSiCambioIdioma()
 {
     setWindowTitle(Tra(kCaption));
     Lbl->setText(Tra(kLabel));
-    TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
-    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
+    TraducirGuardarYCancelar();
 }
 
 TDlgComboBox* DlgComboBox()
 {
-    static QPointer<TDlgComboBox> dialog;
-    if (!dialog)
-        dialog = new TDlgComboBox;
-    return dialog;
+    return DialogOfTheRun<TDlgComboBox>();
 }

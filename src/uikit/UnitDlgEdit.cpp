@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 TDlgEdit::TDlgEdit(QWidget* parent) : TPatronDlg2(parent)
@@ -27,8 +26,7 @@ TDlgEdit::TDlgEdit(QWidget* parent) : TPatronDlg2(parent)
     column->addWidget(TxtEdit);
     column->addStretch(1);
     Enter2ok(TxtEdit);
-    BtnOK->SetHint(QStringLiteral("Guardar|"));
-    BtnCancelar->SetHint(QStringLiteral("Cancelar|"));
+    TraducirGuardarYCancelar();
     FormCreate();
 }
 
@@ -82,14 +80,10 @@ void TDlgEdit::hideEvent(QHideEvent* event)
 
 void TDlgEdit::TraducirSiCambioIdioma()
 {
-    TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
-    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
+    TraducirGuardarYCancelar();
 }
 
 TDlgEdit* DlgEdit()
 {
-    static QPointer<TDlgEdit> dialog;
-    if (!dialog)
-        dialog = new TDlgEdit;
-    return dialog;
+    return DialogOfTheRun<TDlgEdit>();
 }

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -123,8 +122,7 @@ TDlgSelect::TDlgSelect(QWidget* parent) : TPatronDlg2(parent)
     BottomLayout()->setStretch(3, 0); // the help line takes the free room of the bar
     connect(BtnTodo, &PaintedImageButton::clicked, this, &TDlgSelect::BtnTodoClick);
     connect(BtnNada, &PaintedImageButton::clicked, this, &TDlgSelect::BtnNadaClick);
-    BtnOK->SetHint(QStringLiteral("Guardar|"));
-    BtnCancelar->SetHint(QStringLiteral("Cancelar|"));
+    TraducirGuardarYCancelar();
     Client->installEventFilter(this);
     layOutLists();
     FormCreate();
@@ -239,14 +237,10 @@ void TDlgSelect::TraducirSiCambioIdioma()
     setWindowTitle(Tra(kCaption));
     LblSi->setText(Tra(kLabelSi));
     LblNO->setText(Tra(kLabelNO));
-    TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
-    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
+    TraducirGuardarYCancelar();
 }
 
 TDlgSelect* DlgSelect()
 {
-    static QPointer<TDlgSelect> dialog;
-    if (!dialog)
-        dialog = new TDlgSelect;
-    return dialog;
+    return DialogOfTheRun<TDlgSelect>();
 }

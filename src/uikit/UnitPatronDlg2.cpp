@@ -515,6 +515,12 @@ void TPatronDlg2::TraducirSiCambioIdioma()
 {
 }
 
+void TPatronDlg2::TraducirGuardarYCancelar()
+{
+    TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
+    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
+}
+
 void TPatronDlg2::showEvent(QShowEvent* event)
 {
     FormCreate();

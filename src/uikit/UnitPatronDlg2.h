@@ -9,6 +9,7 @@
 #include "uikit/PatronDlgRules.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -112,6 +113,9 @@ protected:
     // Re-translates the dialog's texts when the interface language changed
     // since the last showing; derived dialogs translate their own texts.
     virtual void TraducirSiCambioIdioma();
+    // OK and Cancel captioned "Guardar" and "Cancelar" in the interface
+    // language and sized to their captions, as the small input dialogs have them.
+    void TraducirGuardarYCancelar();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -131,3 +135,14 @@ private:
     QSet<QObject*> m_moveImages;
     QPoint m_grab;
 };
+
+// The one instance of a dialog kept for the run: created on first use with no
+// owner window, created again if something deleted it.
+template <class TDialog>
+TDialog* DialogOfTheRun()
+{
+    static QPointer<TDialog> dialog;
+    if (!dialog)
+        dialog = new TDialog;
+    return dialog;
+}

@@ -43,33 +43,10 @@ int labelHeight(QLabel* label, int width)
 TFrmMessageDlgChoice::TFrmMessageDlgChoice(bool mainColours)
 {
     setObjectName(QStringLiteral("FrmMessageDlgChoice"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(DlgApplicationTitle());
-    QWidget* main = DlgMainWindow();
-    if (main)
-        setFont(main->font());
-    QPalette pal = palette();
-    if (mainColours && main) {
-        pal.setColor(QPalette::Window, main->palette().color(QPalette::Window));
-        pal.setColor(QPalette::WindowText, main->palette().color(QPalette::WindowText));
-    } else {
-        pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
-    }
-    setPalette(pal);
-    setAutoFillBackground(true);
-    m_fontColour = pal.color(QPalette::WindowText);
-
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("LblTitle"));
-    QFont bold = font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->setWordWrap(true);
-    m_text = new QLabel(this);
-    m_text->setObjectName(QStringLiteral("LblText"));
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-    m_title->setTextFormat(Qt::PlainText);
+    SetUpRunTimeDialog(this, mainColours);
+    m_fontColour = palette().color(QPalette::WindowText);
+    m_title = NewWrappedLabel(this, QStringLiteral("LblTitle"), true);
+    m_text = NewWrappedLabel(this, QStringLiteral("LblText"), false);
     resize(kChoiceDialogWidth, 200);
 }
 
@@ -140,10 +117,7 @@ int TFrmMessageDlgChoice::layoutButtons(const QList<ChoiceItem>& items, int defa
         if (i > m_buttons.size()) {
             auto* btn = new QPushButton(this);
             btn->setObjectName(QStringLiteral("Btn%1").arg(i));
-            auto* lbl = new QLabel(this);
-            lbl->setObjectName(QStringLiteral("Lbl%1").arg(i));
-            lbl->setWordWrap(true);
-            lbl->setTextFormat(Qt::PlainText);
+            QLabel* lbl = NewWrappedLabel(this, QStringLiteral("Lbl%1").arg(i), false);
             connect(btn, &QPushButton::clicked, this, [this, i] { done(ChoiceModalResult(i)); });
             m_buttons.append(btn);
             m_descriptions.append(lbl);

@@ -38,24 +38,10 @@ public:
     TFrmInputText()
     {
         setObjectName(QStringLiteral("FrmInputText"));
-        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-        setWindowTitle(DlgApplicationTitle());
-        if (QWidget* main = DlgMainWindow())
-            setFont(main->font());
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
-        setPalette(pal);
-        setAutoFillBackground(true);
+        SetUpRunTimeDialog(this, false);
         resize(400, 200);
-        title = new QLabel(this);
-        title->setObjectName(QStringLiteral("LblTitle"));
-        QFont bold = font();
-        bold.setBold(true);
-        title->setFont(bold);
-        title->setWordWrap(true);
-        prompt = new QLabel(this);
-        prompt->setObjectName(QStringLiteral("LblPrompt"));
-        prompt->setWordWrap(true);
+        title = NewWrappedLabel(this, QStringLiteral("LblTitle"), true);
+        prompt = NewWrappedLabel(this, QStringLiteral("LblPrompt"), false);
         edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("txtEdit"));
         memo = new QPlainTextEdit(this);
