@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,26 @@ TEST_F(SmallDialogs, DlgSelectMovesItemsBetweenSortedLists)
     EXPECT_EQ(dlg->LbxSi->count(), 0);
     dlg->BtnOK->Click();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(SmallDialogs, DlgSelectShowsALongItemWholeAsTheHint)
+{
+    TDlgSelect* dlg = DlgSelect();
+    dlg->ResetDlgSelect();
+    const QString longItem = "Índice de masa corporal calculado con el peso de la última visita del paciente";
+    dlg->LbxSi->addItems({"Altura", longItem});
+    dlg->show();
+    auto hoverOver = [dlg](int row) {
+        const QPoint at = dlg->LbxSi->visualItemRect(dlg->LbxSi->item(row)).center();
+        QMouseEvent move(QEvent::MouseMove, at, dlg->LbxSi->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(dlg->LbxSi->viewport(), &move);
+    };
+    hoverOver(1);
+    EXPECT_EQ(dlg->LbxSi->toolTip(), longItem);
+    hoverOver(0);
+    EXPECT_TRUE(dlg->LbxSi->toolTip().isEmpty()); // a short item needs no hint
+    dlg->close();
 }
 
 TEST_F(SmallDialogs, DlgSelectListsShareTheWidth)

@@ -111,6 +111,17 @@ public:
 
 QPointer<TFrmInputText> g_input;
 
+// The platform's plain message box, its one button captioned in the
+// interface language.
+void ShowStandardMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, DlgApplicationTitle(), text, QMessageBox::Ok, DlgMainWindow());
+    box.setObjectName(QStringLiteral("FrmShowMessage"));
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setText(DlgTra(QStringLiteral("Aceptar")));
+    box.exec();
+}
+
 } // namespace
 
 QDialog* CreateTextWindow(const QString& text, QWidget* parent)
@@ -147,7 +158,7 @@ QDialog* CreateTextWindow(const QString& text, QWidget* parent)
 void ShowText(const QString& text, bool inWindow)
 {
     if (!inWindow) {
-        QMessageBox::information(DlgMainWindow(), DlgApplicationTitle(), text);
+        ShowStandardMessage(text);
         return;
     }
     QDialog* dlg = CreateTextWindow(text);
@@ -180,7 +191,7 @@ bool InputTextDlg(const QString& title, const QString& prompt, QString& value, i
 void ShowMessageAndAbort(const QString& text)
 {
     DlgBeep();
-    QMessageBox::information(DlgMainWindow(), DlgApplicationTitle(), text);
+    ShowStandardMessage(text);
     throw AbortError();
 }
 

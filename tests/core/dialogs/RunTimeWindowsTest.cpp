@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -94,6 +95,21 @@ TEST(AbortRoutines, ErrorWithoutTitleOrTextShowsErrorAndAbortsSilently)
     EXPECT_EQ(title, "Error");
 }
 
+TEST(AbortRoutines, MessageAndAbortShowsThePlainTextAndAborts)
+{
+    QString text, button;
+    WhenShown([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        button = box->button(QMessageBox::Ok)->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_THROW(ShowMessageAndAbort("<b>Sin datos</b>"), AbortError);
+    EXPECT_EQ(text, "<b>Sin datos</b>");
+    EXPECT_EQ(button, "Aceptar");
+}
+
 TEST(AbortRoutines, FieldErrorOpensAtTheField)
 {
     QWidget form;
@@ -144,6 +160,18 @@ TEST_F(ProgressPanelTest, AddAndReplaceLinesAndMove)
     ShowProgress("abc,20", ProgressMove);
     EXPECT_EQ(ProgressPanelWindow()->pos(), QPoint(300, 20));
     EXPECT_EQ(ProgressPanelLabel()->text(), "uno\ndos\ntres");
+}
+
+TEST_F(ProgressPanelTest, ThrottledUpdatesSkipCallsWhileThePanelIsFresh)
+{
+    ShowProgress("", ProgressShowText);
+    ShowProgressThrottled("uno", ProgressShowText); // hidden panel: shown at once
+    EXPECT_EQ(ProgressPanelLabel()->text(), "uno");
+    ShowProgressThrottled("dos", ProgressShowText); // within 250 ms: skipped
+    EXPECT_EQ(ProgressPanelLabel()->text(), "uno");
+    ShowProgress("", ProgressShowText);
+    ShowProgressThrottled("tres", ProgressShowText); // hidden again: shown
+    EXPECT_EQ(ProgressPanelLabel()->text(), "tres");
 }
 
 TEST_F(ProgressPanelTest, CancelTestHidesThePanelWhileEscapeIsHeld)
