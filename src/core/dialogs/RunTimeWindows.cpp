@@ -20,6 +20,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -181,10 +182,20 @@ QDialog* PrepareInputTextDlg(const QString& title, const QString& prompt, const 
 
 bool InputTextDlg(const QString& title, const QString& prompt, QString& value, int lines)
 {
-    PrepareInputTextDlg(title, prompt, value, lines);
-    if (g_input->exec() != QDialog::Accepted)
+    // While the shared dialog is open (a question asked from a timer during
+    // its showing), a dialog of its own keeps the open one's text intact.
+    std::unique_ptr<TFrmInputText> nested;
+    TFrmInputText* dlg = g_input;
+    if (dlg && dlg->isVisible()) {
+        nested = std::make_unique<TFrmInputText>();
+        dlg = nested.get();
+        dlg->layOut(title, prompt, value, lines);
+    } else {
+        dlg = static_cast<TFrmInputText*>(PrepareInputTextDlg(title, prompt, value, lines));
+    }
+    if (dlg->exec() != QDialog::Accepted)
         return false;
-    value = g_input->text();
+    value = dlg->text();
     return true;
 }
 

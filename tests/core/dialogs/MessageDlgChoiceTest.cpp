@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,19 +23,6 @@ TFrmMessageDlgChoice* window()
 QPushButton* button(const char* name)
 {
     return window()->findChild<QPushButton*>(name);
-}
-
-// Clicks the button `name` of the next modal window that is not `outer`.
-void ClickInModalOtherThan(QWidget* outer, const QString& name)
-{
-    QTimer::singleShot(0, qApp, [outer, name] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == outer || !modal->isVisible()) {
-            ClickInModalOtherThan(outer, name);
-            return;
-        }
-        modal->findChild<QPushButton*>(name)->click();
-    });
 }
 
 class ChoiceDialog : public ::testing::Test
@@ -110,7 +96,9 @@ TEST_F(ChoiceDialog, QuestionAskedWhileTheDialogIsOpenGetsItsOwnWindow)
     int inner = -1;
     QString outerCaption;
     WhenShown([&] {
-        ClickInModalOtherThan(window(), "Btn2");
+        WhenModalOtherThan(window(), [] {
+            QApplication::activeModalWidget()->findChild<QPushButton*>("Btn2")->click();
+        });
         inner = MessageDlgChoice("Otra pregunta", "", "A|B", 1, false);
         outerCaption = button("Btn3")->text();
         button("Btn3")->click();

@@ -61,6 +61,26 @@ TEST(InputTextDlg, MemoOfFiveLinesAndCancelKeepsTheValue)
     EXPECT_EQ(value, "uno\ndos");
 }
 
+TEST(InputTextDlg, SecondQuestionWhileOpenKeepsTheFirstOnesText)
+{
+    QString outerValue = "primero";
+    QString innerValue = "segundo";
+    bool innerOk = false;
+    QString outerTextAfter;
+    WhenShown([&] {
+        QDialog* outer = modal();
+        WhenModalOtherThan(outer, [] { modal()->findChild<QPushButton*>("BtnOk")->click(); });
+        innerOk = InputTextDlg("Otra", "", innerValue, 1);
+        outerTextAfter = outer->findChild<QLineEdit*>("txtEdit")->text();
+        outer->findChild<QPushButton*>("BtnOk")->click();
+    });
+    EXPECT_TRUE(InputTextDlg("Una", "", outerValue, 1));
+    EXPECT_TRUE(innerOk);
+    EXPECT_EQ(innerValue, "segundo");
+    EXPECT_EQ(outerTextAfter, "primero");
+    EXPECT_EQ(outerValue, "primero");
+}
+
 TEST(TextWindow, HalfTheScreenWithTheTextReadOnly)
 {
     std::unique_ptr<QDialog> dlg(CreateTextWindow("línea 1\nlínea 2"));
