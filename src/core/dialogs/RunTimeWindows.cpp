@@ -259,7 +259,11 @@ QString FileDialogFilter(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString mask = parts.at(i + 1);
         mask.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters.append(parts.at(i) + QStringLiteral(" (") + mask.simplified() + QLatin1Char(')'));
+        const QString masks = QStringLiteral("(") + mask.simplified() + QLatin1Char(')');
+        // Descriptions usually name their masks already ("Textos (*.txt)").
+        QString shown = parts.at(i).trimmed();
+        shown.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters.append(shown.simplified().endsWith(masks) ? shown : parts.at(i) + QLatin1Char(' ') + masks);
     }
     return filters.join(QStringLiteral(";;"));
 }

@@ -81,6 +81,22 @@ TEST(InputTextDlg, SecondQuestionWhileOpenKeepsTheFirstOnesText)
     EXPECT_EQ(outerValue, "primero");
 }
 
+TEST(FileDialogFilter, CallersFiltersBecomeNameFilters)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Textos|*.txt", "Textos (*.txt)"},
+        {"Textos (*.txt)|*.txt|Todos (*.*)|*.*", "Textos (*.txt);;Todos (*.*)"},
+        {"Imágenes|*.png;*.jpg", "Imágenes (*.png *.jpg)"},
+        {"Imágenes (*.png;*.jpg)|*.png;*.jpg", "Imágenes (*.png *.jpg)"}, // the dialog reads blank-separated masks
+        {"Dietas (*.VM11D)|*.VM11D|", "Dietas (*.VM11D)"},
+        {"Copias (*.zip)|*.bak", "Copias (*.zip) (*.bak)"}, // the masks in use win
+        {"*.csv", "*.csv"},
+        {"", ""},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(FileDialogFilter(filter), expected) << filter.toStdString();
+}
+
 TEST(TextWindow, HalfTheScreenWithTheTextReadOnly)
 {
     std::unique_ptr<QDialog> dlg(CreateTextWindow("línea 1\nlínea 2"));
