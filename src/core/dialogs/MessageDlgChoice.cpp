@@ -192,8 +192,9 @@ void TFrmMessageDlgChoice::keyPressEvent(QKeyEvent* event)
         return;
     }
     // The dialog holds no field to type into, so a hotkey character presses
-    // its button without Alt, as the dialog always allowed.
-    if ((mods == Qt::NoModifier || mods == Qt::ShiftModifier) && !event->text().isEmpty()) {
+    // its button with or without Alt, as the dialog always allowed.
+    const bool plainOrAlt = (mods & ~(Qt::ShiftModifier | Qt::AltModifier)) == Qt::NoModifier;
+    if (plainOrAlt && !event->text().isEmpty()) {
         QStringList captions;
         for (const QPushButton* btn : std::as_const(m_buttons))
             captions << btn->text();

@@ -74,6 +74,8 @@ TEST_F(ChoiceDialog, HotkeyCharacterPressesItsButton)
     EXPECT_EQ(button("Btn3")->text(), "N&unca");
     WhenShown([] { PressKey(FocusOr(window()), Qt::Key_U, Qt::ShiftModifier, "U"); });
     EXPECT_EQ(MessageDlgChoice("¿Seguro?", "", "Sí|No|Nunca", 1, false), 3);
+    WhenShown([] { PressKey(FocusOr(window()), Qt::Key_S, Qt::AltModifier, "s"); });
+    EXPECT_EQ(MessageDlgChoice("¿Seguro?", "", "Sí|No|Nunca", 2, false), 1);
     // A character that is no button's hotkey leaves the dialog open.
     WhenShown([] {
         PressKey(FocusOr(window()), Qt::Key_X, Qt::NoModifier, "x");
