@@ -14,9 +14,7 @@ TDlgComboBox::TDlgComboBox(QWidget* parent) : TPatronDlg2(parent)
     setObjectName(QStringLiteral("DlgComboBox"));
     setWindowTitle(kCaption);
     resize(420, 150);
-    auto* column = new QVBoxLayout(Client);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(8);
+    QVBoxLayout* column = NewClientColumn();
     Lbl = new QLabel(kLabel, Client);
     Lbl->setObjectName(QStringLiteral("Lbl"));
     Lbl->setWordWrap(true);

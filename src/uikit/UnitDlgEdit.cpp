@@ -12,9 +12,7 @@ TDlgEdit::TDlgEdit(QWidget* parent) : TPatronDlg2(parent)
 {
     setObjectName(QStringLiteral("DlgEdit"));
     resize(420, 150);
-    auto* column = new QVBoxLayout(Client);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(8);
+    QVBoxLayout* column = NewClientColumn();
     LblEdit = new QLabel(Client);
     LblEdit->setObjectName(QStringLiteral("LblEdit"));
     LblEdit->setWordWrap(true);

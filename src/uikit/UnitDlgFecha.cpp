@@ -14,9 +14,7 @@ TDlgFecha::TDlgFecha(QWidget* parent) : TPatronDlg2(parent)
 {
     setObjectName(QStringLiteral("DlgFecha"));
     resize(300, 310);
-    auto* column = new QVBoxLayout(Client);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(8);
+    QVBoxLayout* column = NewClientColumn();
     Txt = new QLineEdit(Client);
     Txt->setObjectName(QStringLiteral("Txt"));
     Cal = new QCalendarWidget(Client);

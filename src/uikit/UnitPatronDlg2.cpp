@@ -515,6 +515,14 @@ void TPatronDlg2::TraducirSiCambioIdioma()
 {
 }
 
+QVBoxLayout* TPatronDlg2::NewClientColumn()
+{
+    auto* column = new QVBoxLayout(Client);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+    return column;
+}
+
 void TPatronDlg2::TraducirGuardarYCancelar()
 {
     TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));

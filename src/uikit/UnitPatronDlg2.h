@@ -15,6 +15,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLineEdit;
 class QListWidget;
 class QTableView;
@@ -116,6 +117,8 @@ protected:
     // OK and Cancel captioned "Guardar" and "Cancelar" in the interface
     // language and sized to their captions, as the small input dialogs have them.
     void TraducirGuardarYCancelar();
+    // A column layout on the client area with the small dialogs' margins.
+    QVBoxLayout* NewClientColumn();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
