@@ -53,6 +53,25 @@ TPalette SchemePalette()
     return p;
 }
 
+namespace {
+QString& DesignFont()
+{
+    static QString family = QStringLiteral("DejaVu Sans");
+    return family;
+}
+} // namespace
+
+QString DesignFontFamily()
+{
+    return DesignFont();
+}
+
+void SetDesignFontFamily(const QString& family)
+{
+    if (!family.trimmed().isEmpty())
+        DesignFont() = family.trimmed();
+}
+
 TPalette& Palette()
 {
     static TPalette palette = StartPalette();

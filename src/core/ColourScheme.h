@@ -45,6 +45,11 @@ TPalette& Palette();
 // Puts the colour scheme in force.
 void AplicaColores();
 
+// The design font of windows and dialogs: a setting of the installation,
+// by default the free font that the install script installs.
+QString DesignFontFamily();
+void SetDesignFontFamily(const QString& family);
+
 // The main window's chrome under the colour scheme.
 namespace MainWindowScheme {
 constexpr int FontSize = 10;

@@ -1,5 +1,7 @@
 #include "uikit/UnitPatronDlg2.h"
 
+#include "core/ColourScheme.h"
+
 #include "core/dialogs/DialogSupport.h"
 #include "core/dialogs/RunTimeWindows.h"
 #include "uikit/DialogIni.h"
@@ -181,7 +183,7 @@ TPatronDlg2::TPatronDlg2(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PatronDlg2"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Segoe UI"));
+    QFont f(DesignFontFamily());
     f.setPixelSize(13);
     setFont(f);
     resize(572, 337);
