@@ -1,7 +1,7 @@
 #pragma once
-// The message and choice dialog is built by the dialog kit, above core. Core
-// code that must ask the user (the language choice, the error report) calls
-// it through this hook, which the dialog kit sets at start-up.
+// Core code that must ask the user (the language choice, the error report)
+// calls the message and choice dialog through this hook, so that it runs
+// without windows in tests; the program sets it to the dialog at start-up.
 
 #include <QString>
 
