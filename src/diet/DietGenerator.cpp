@@ -25,8 +25,13 @@ int EligeGramos(const RecipeFact& receta, int kcal, const GeneratorSettings& set
     const long long span = static_cast<long long>(top) * FactorRacionMaxima - receta.grMin;
     long long r = receta.grMin + (span > 0 ? random.between(0, int(std::min<long long>(span, INT_MAX)) - 1) : 0);
     if (settings.BtnChkAutomataRedondeo10)
-        r = RoundHalfEvenInt(double(r) / 10.0) * 10;
+        r = RedondeaADiez(r);
     return int(std::clamp<long long>(r, receta.grMin, top));
+}
+
+long long RedondeaADiez(long long gramos)
+{
+    return RoundHalfEvenInt(double(gramos) / 10.0) * 10;
 }
 
 void VaciarCeldasNoBloqueadas(TDieta_Q11& dieta)
