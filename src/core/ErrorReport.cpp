@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/LogFile.h"
+#include "core/Stopwatch.h"
 #include "core/TextRoutines.h"
 
 #include <QCoreApplication>
@@ -29,9 +30,16 @@ QString& LogFileOverride()
     return fileName;
 }
 
+// Told like every other request to end, so that running waits and loops stop
+// too; the run ends with an error code.
+void TerminateAfterFatalReport()
+{
+    RequestApplicationTerminate(1);
+}
+
 std::function<void()>& TerminateHook()
 {
-    static std::function<void()> hook = [] { QCoreApplication::exit(1); };
+    static std::function<void()> hook = TerminateAfterFatalReport;
     return hook;
 }
 
@@ -123,7 +131,7 @@ void SetErrorLogFileName(const QString& fileName)
 
 void SetTerminateHook(std::function<void()> terminate)
 {
-    TerminateHook() = std::move(terminate);
+    TerminateHook() = terminate ? std::move(terminate) : std::function<void()>(TerminateAfterFatalReport);
 }
 
 void ShowExceptionReport(const std::exception& E, const QString& Info)
@@ -154,6 +162,6 @@ void ShowExceptionReport(const QString& message, const QString& Info)
         // A dialog that fails cannot stop the report: the entry is in the log.
     }
 
-    if (fatal && TerminateHook())
+    if (fatal)
         TerminateHook()();
 }

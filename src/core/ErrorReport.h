@@ -54,6 +54,7 @@ void SetErrorLogFileName(const QString& fileName);
 void ShowExceptionReport(const std::exception& E, const QString& Info = QString());
 void ShowExceptionReport(const QString& message, const QString& Info = QString());
 
-// What ends the program after a fatal report; by default the application's
-// event loop is asked to exit. Tests replace it.
+// What ends the program after a fatal report; by default the application is
+// told to terminate (RequestApplicationTerminate) with exit code 1. Tests
+// replace it; an empty function restores the default.
 void SetTerminateHook(std::function<void()> terminate);

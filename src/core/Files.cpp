@@ -1,5 +1,6 @@
 #include "core/Files.h"
 
+#include "core/DateText.h"
 #include "core/Errors.h"
 #include "platform/os/DesktopShell.h"
 #include "platform/os/FileAccess.h"
@@ -301,7 +302,7 @@ QString UniqueFileName(const QString& fileName, const QString& word)
 QString TimestampedFileName(const QString& fileName, const QDateTime& at)
 {
     const qsizetype extAt = ExtensionStart(fileName);
-    return fileName.left(extAt) + QStringLiteral(" (") + at.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + u')'
+    return fileName.left(extAt) + QStringLiteral(" (") + FormatDateTime(QStringLiteral("yyyy-mm-dd hh-nn-ss"), FromQDateTime(at)) + u')'
            + fileName.mid(extAt);
 }
 

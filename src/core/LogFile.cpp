@@ -1,5 +1,6 @@
 #include "core/LogFile.h"
 
+#include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "platform/text/AnsiCodec.h"
@@ -29,7 +30,7 @@ QString LogLine(const QString& text, const QDateTime& at)
 {
     if (text.isEmpty())
         return {};
-    return at.toString(QStringLiteral("dd/MM/yy HH:mm:ss")) + QStringLiteral(" : ") + text;
+    return FormatDateTime(QStringLiteral("dd/mm/yy hh:nn:ss"), FromQDateTime(at)) + QStringLiteral(" : ") + text;
 }
 
 void AppendToLog(const QString& text, const QString& logFile)

@@ -31,6 +31,16 @@ public:
     virtual void RepaintButton() = 0;
 };
 
+// A control that draws its caption itself (a paint box). Its Spanish source
+// text is its object name without the three-letter kind prefix; the
+// dictionary records that and asks for a repaint, and the paint handler draws
+// the translation of the recorded text.
+class PaintBoxCaption
+{
+public:
+    virtual ~PaintBoxCaption() = default;
+};
+
 // True when the button is enabled (its state is 0 or more).
 bool BtnImaEnabled(const PaintedButtonState& button);
 // Enables or disables the button; it repaints only when its state changed.

@@ -25,7 +25,10 @@ bool isGridNumber(FieldType type)
     }
 }
 
-// How FieldsToReg and RegToFields carry each type; Unsupported raises.
+// How FieldsToReg and RegToFields carry each type; Unsupported raises. The
+// integer, Boolean and number types are carried as the dataset keeps them;
+// of the text types only the narrow string, the memos and the blob are
+// carried (a wide string raises, as stored record texts expect).
 enum class ItemKind { Text, IntegerText, Boolean, Number, Unsupported };
 
 ItemKind itemKindOf(FieldType type)
@@ -36,25 +39,14 @@ ItemKind itemKindOf(FieldType type)
     case FieldType::FmtMemo:
     case FieldType::Blob:
         return ItemKind::Text;
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::Word:
-    case FieldType::AutoInc:
-    case FieldType::LargeInt:
-    case FieldType::LongWord:
-    case FieldType::ShortInt:
-    case FieldType::Byte:
-        return ItemKind::IntegerText;
-    case FieldType::Boolean:
-        return ItemKind::Boolean;
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
-        return ItemKind::Number;
     default:
-        return ItemKind::Unsupported;
+        break;
+    }
+    switch (valueClassOf(type)) {
+    case ValueClass::Integer: return ItemKind::IntegerText;
+    case ValueClass::Boolean: return ItemKind::Boolean;
+    case ValueClass::Number: return ItemKind::Number;
+    default: return ItemKind::Unsupported;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
+#include "core/SeparatedFields.h"
 
 #include <QSet>
 #include <QVarLengthArray>
@@ -65,57 +66,6 @@ QString aliasValue(const QString& reg, const QString& name)
     }
     return QString();
 }
-
-// The fields of a separated list read as if framed by the separator: "" and
-// the lone separator hold none, a|b, |a|b and |a|b| hold a and b.
-class ListFields
-{
-public:
-    ListFields(QStringView list, QChar separator) : m_separator(separator)
-    {
-        if (list.isEmpty() || (list.size() == 1 && list[0] == separator))
-            return;
-        const qsizetype start = list.startsWith(separator) ? 1 : 0;
-        const qsizetype end = list.endsWith(separator) ? list.size() - 1 : list.size();
-        m_inner = list.mid(start, std::max<qsizetype>(end - start, 0));
-        m_hasFields = true;
-    }
-
-    int count() const { return m_hasFields ? int(m_inner.count(m_separator)) + 1 : 0; }
-
-    // Calls visit(field, index) from index 1 on until it returns false.
-    template <typename Visit>
-    void forEach(Visit visit) const
-    {
-        if (!m_hasFields)
-            return;
-        qsizetype from = 0;
-        for (int index = 1;; ++index) {
-            const qsizetype bar = m_inner.indexOf(m_separator, from);
-            const QStringView field = m_inner.mid(from, (bar < 0 ? m_inner.size() : bar) - from);
-            if (!visit(field, index) || bar < 0)
-                return;
-            from = bar + 1;
-        }
-    }
-
-    QStringView item(int n) const
-    {
-        QStringView found;
-        if (n > 0)
-            forEach([&](QStringView field, int index) {
-                if (index == n)
-                    found = field;
-                return index < n;
-            });
-        return found;
-    }
-
-private:
-    QChar m_separator;
-    QStringView m_inner;
-    bool m_hasFields = false;
-};
 
 } // namespace
 
@@ -307,18 +257,18 @@ bool IsLocalOnlyId(const QString& id)
 
 int PipeCount(QStringView list)
 {
-    return ListFields(list, Bar).count();
+    return SeparatedFields(list, Bar).count();
 }
 
 QString PipeItem(QStringView list, int n)
 {
-    return ListFields(list, Bar).item(n).toString();
+    return SeparatedFields(list, Bar).item(n).toString();
 }
 
 int PipeItemInt(QStringView list, int n)
 {
     bool ok = false;
-    const int value = ListFields(list, Bar).item(n).toInt(&ok);
+    const int value = SeparatedFields(list, Bar).item(n).toInt(&ok);
     return ok ? value : 0;
 }
 
@@ -329,7 +279,7 @@ double PipeItemFloat(QStringView list, int n)
 
 QString PipeSetItem(QStringView list, int n, const QString& value)
 {
-    const ListFields fields(list, Bar);
+    const SeparatedFields fields(list, Bar);
     const int count = fields.count();
     if (n <= 0)
         n = count + 1;
@@ -348,7 +298,7 @@ QString PipeUnique(QStringView list)
 {
     QString result(Bar);
     QSet<QStringView> seen;
-    ListFields(list, Bar).forEach([&](QStringView field, int) {
+    SeparatedFields(list, Bar).forEach([&](QStringView field, int) {
         if (!field.isEmpty() && !seen.contains(field)) {
             seen.insert(field);
             result += field;
@@ -362,7 +312,7 @@ QString PipeUnique(QStringView list)
 int PipeIndexOf(QStringView value, QStringView list, bool prefix)
 {
     int found = 0;
-    ListFields(list, Bar).forEach([&](QStringView field, int index) {
+    SeparatedFields(list, Bar).forEach([&](QStringView field, int index) {
         if (prefix ? field.startsWith(value) : field == value)
             found = index;
         return found == 0;
@@ -373,7 +323,7 @@ int PipeIndexOf(QStringView value, QStringView list, bool prefix)
 QString SepListReverse(QStringView list, QChar separator)
 {
     QList<QStringView> fields;
-    ListFields(list, separator).forEach([&](QStringView field, int) {
+    SeparatedFields(list, separator).forEach([&](QStringView field, int) {
         fields.append(field);
         return true;
     });

@@ -149,11 +149,22 @@ bool ApplicationTerminating()
     return g_terminating.load();
 }
 
-void RequestApplicationTerminate()
+void RequestApplicationTerminate(int exitCode)
 {
     g_terminating.store(true);
     if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [exitCode] {
+                if (g_terminating.load())
+                    QCoreApplication::exit(exitCode);
+            },
+            Qt::QueuedConnection);
+}
+
+void ResetApplicationTerminate()
+{
+    g_terminating.store(false);
 }
 
 void InstallKeyTracker()
@@ -175,19 +186,26 @@ bool KeyIsDown(int key)
     return g_keyTracker && g_keyTracker->isDown(key);
 }
 
+void LapStep(int mode, const QString& caption)
+{
+    if (mode == 1) {
+        const double elapsed = LapElapsedMs();
+        if (FindCmdLineSwitch(QStringLiteral("debug")))
+            QMessageBox::information(nullptr, QCoreApplication::applicationName(),
+                                     caption + QStringLiteral("\n\n")
+                                         + FormatFloat(QStringLiteral("#,##0.0"), elapsed) + QStringLiteral(" MiliSegundos"));
+    }
+    g_lapMark = PerfCounterTicks();
+}
+
 void LapStart()
 {
-    g_lapMark = PerfCounterTicks();
+    LapStep(0, QString());
 }
 
 void LapShow(const QString& caption)
 {
-    const double elapsed = LapElapsedMs();
-    if (FindCmdLineSwitch(QStringLiteral("debug")))
-        QMessageBox::information(nullptr, QCoreApplication::applicationName(),
-                                 caption + QStringLiteral("\n\n") + FormatFloat(QStringLiteral("#,##0.0"), elapsed)
-                                     + QStringLiteral(" MiliSegundos"));
-    g_lapMark = PerfCounterTicks();
+    LapStep(1, caption);
 }
 
 double LapElapsedMs()

@@ -23,9 +23,14 @@ void WaitMs(int milliseconds, int step);
 void TickMark();
 void WaitSinceTickMark(int milliseconds);
 
-// Whether the application has been told to terminate, and the telling.
+// Whether the application has been told to terminate, and the telling: the
+// waits above return at once from then on, and the event loop ends with the
+// exit code once control gets back to it.
 bool ApplicationTerminating();
-void RequestApplicationTerminate();
+void RequestApplicationTerminate(int exitCode = 0);
+// Withdraws a request that has not reached the event loop yet: the run goes
+// on (a test that asked for the end, for one).
+void ResetApplicationTerminate();
 
 // Installs the application-wide key tracker (done by KeyIsDown on first use;
 // the shell installs it at start so no press is missed).
@@ -37,8 +42,10 @@ void InstallKeyTracker();
 // Shift, Alt and Meta are asked of the window system directly.
 bool KeyIsDown(int key);
 
-// The lap stopwatch: LapShow shows the time since the last mark, only when
-// the program was started with the switch "debug", and sets a new mark.
+// The lap stopwatch. Mode 0 sets the lap mark; mode 1 shows the caption and
+// the time since the last mark, only when the program was started with the
+// switch "debug", and sets a new mark. LapStart and LapShow are its two modes.
+void LapStep(int mode, const QString& caption);
 void LapStart();
 void LapShow(const QString& caption);
 // Milliseconds since the last lap mark; -1 while the frequency is still 0.

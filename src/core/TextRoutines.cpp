@@ -1,6 +1,7 @@
 #include "core/TextRoutines.h"
 
 #include "core/Errors.h"
+#include "core/SeparatedFields.h"
 #include "platform/text/AnsiCodec.h"
 
 #include <QRegularExpression>
@@ -20,16 +21,6 @@ bool asciiEqualAt(const QString& text, qsizetype from, const QString& part)
         if (asciiUpper(text[from + i]) != asciiUpper(part[i]))
             return false;
     return true;
-}
-
-QString framed(const QString& text, QChar separator)
-{
-    QString f = text;
-    if (!f.startsWith(separator))
-        f.prepend(separator);
-    if (!f.endsWith(separator))
-        f.append(separator);
-    return f;
 }
 
 // Position (0-based) of the n-th separator, or -1.
@@ -324,26 +315,19 @@ QString EscapeLineBreaksMax(const QString& text, int maximum, int& consumed)
 
 QString SepField(const QString& text, int n, QChar separator)
 {
-    if (n < 1)
-        return QString();
-    const QString f = framed(text, separator);
-    const qsizetype start = nthSeparator(f, n, separator);
-    if (start < 0)
-        return QString();
-    const qsizetype end = f.indexOf(separator, start + 1);
-    return end < 0 ? QString() : f.mid(start + 1, end - start - 1);
+    return SeparatedFields(text, separator).item(n).toString();
 }
 
 int SepFieldInt(const QString& text, int n, QChar separator)
 {
     bool ok = false;
-    const int value = SepField(text, n, separator).toInt(&ok);
+    const int value = SeparatedFields(text, separator).item(n).toInt(&ok);
     return ok ? value : 0;
 }
 
 int SepFieldCount(const QString& text, QChar separator)
 {
-    return int(framed(text, separator).count(separator)) - 1;
+    return SeparatedFields(text, separator).count();
 }
 
 QString SepFieldSet(const QString& text, int n, const QString& value, QChar separator)

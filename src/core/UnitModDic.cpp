@@ -187,6 +187,13 @@ void TModDic::TraControl(QWidget* c, const QString& key, const QString& sDef)
         return;
     }
 
+    if (dynamic_cast<PaintBoxCaption*>(c)) {
+        if (NothingRecorded(RecordedSource(c)))
+            c->setProperty(SourceTextProperty, c->objectName().mid(3));
+        c->update();
+        return;
+    }
+
     auto translateCaption = [&](QWidget* w, const QString& caption, auto setCaption, bool offerMissing = true) {
         if (NothingRecorded(RecordedSource(w)))
             w->setProperty(SourceTextProperty, caption);

@@ -52,7 +52,9 @@ public:
     // The date formatted by pattern f with day and month names from the dictionary.
     QString TraFecha(const QString& f, TDateTime dt);
     // Translates the control's visible text in place, recording its Spanish
-    // source text on the control.
+    // source text on the control. A painted button takes the translation as
+    // its hint and repaints; a paint box (PaintBoxCaption) only records its
+    // source and repaints, its paint handler translating the text.
     void TraControl(QWidget* c, const QString& key = QString(), const QString& sDef = QString());
     // Loads "<s>.Traslate_Q11" from the dictionary folder; raises AppError on a
     // missing or corrupted file and keeps the previous dictionary then.

@@ -35,6 +35,8 @@ public:
     std::unique_ptr<db::Cursor> GetTableWithIndexNew(const QString& table, const QString& vIndexFieldsNames) const;
     // Frees a cached view; the next call makes it again.
     void release(const QString& viewName);
+    // Frees every cached view (the module closing its file).
+    void releaseAll() { m_views.clear(); }
     int cachedCount() const { return int(m_views.size()); }
 
     // table + AditionalText + "_" + the order fields without ";".

@@ -68,7 +68,6 @@ double AciertoDeError(double error);
 
 constexpr double AciertoParaParar = 99.95;
 constexpr int PasadaMaxima = 140;
-constexpr int DiasDeErrorDia = 42;
 
 class DietGenerator
 {

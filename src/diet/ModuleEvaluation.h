@@ -10,19 +10,25 @@
 
 class TVM_Q11;
 
+// What the evaluation reads of the module's settings (HayQueCalcularTotalesDias,
+// CalculaGrasaPMSxKcal, FrmMain_EsModoDeportivo, ToleranciaDesvio, ComidasEnUso).
+EvaluationOptions opcionesDeEvaluacion(const TVM_Q11& vm);
+
 class ModuleEvaluation
 {
 public:
-    // TVM_Q11.Calcula: evaluates vm.Dieta against vm.CCA. Every mode but
-    // tafCell first reloads the matrix when the bank changed; tafCell reads
-    // memory only. The results go to vm.CCA (Real, Error, EnGramos) and to the
-    // per-meal macro targets of vm.Dieta's cells.
+    // TVM_Q11.Calcula: evaluates vm.Dieta against vm.CCA with the module's
+    // settings. Every mode but tafCell first brings the matrix up to date
+    // (matrizActual); tafCell reads memory only. The results go to vm.CCA
+    // (Real, Error, EnGramos) and to the per-meal macro targets of vm.Dieta's
+    // cells.
     void Calcula(TVM_Q11& vm, tafAction a, int Dia, int d = -1, int h = -1);
 
-    // What the module's own flags do not hold: the fat-fraction mode, the
-    // sports mode and the meal slots in use. HayQueCalcularTotalesDias and
-    // ToleranciaDesvio are read from the module on every evaluation.
-    EvaluationOptions options;
+    // The matrix of the module's open bank, loaded again when the bank changed
+    // (none when the module is closed); the diet's cached record numbers
+    // follow a reload.
+    const NutrientMatrix& matrizActual(TVM_Q11& vm);
+
     NutrientMatrix matrix;
     PremiseEvaluator evaluator;
 };

@@ -9,11 +9,18 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace {
 
 const QString RecTable = QStringLiteral("Rec");
+
+std::uint64_t nextGeneration()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
 
 } // namespace
 
@@ -25,7 +32,7 @@ void NutrientMatrix::clear()
     m_values.clear();
     m_present.clear();
     m_stamp = {};
-    ++m_generation;
+    m_generation = nextGeneration();
 }
 
 NutrientMatrix::Stamp NutrientMatrix::stampOf(db::Database& database)

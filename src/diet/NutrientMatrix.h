@@ -60,8 +60,10 @@ public:
     // The recipe's row of values, columnCount() long.
     const double* rowValues(int row) const { return m_values.data() + size_t(row) * m_columns.size(); }
 
-    // Counts the loads: an evaluation that resolved columns against the
-    // matrix knows from it when to resolve them again.
+    // Changes with every load or clear, and no two loads of any matrices
+    // share a value: an evaluation that resolved columns against the matrix
+    // knows from it when to resolve them again, even when another matrix
+    // later takes the same address.
     std::uint64_t generation() const { return m_generation; }
 
 private:

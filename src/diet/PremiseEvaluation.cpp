@@ -131,9 +131,10 @@ void PremiseEvaluator::prepareArrays(const TDieta_Q11& dieta, int rows, tafActio
 void PremiseEvaluator::preparePlan(const tArrayCCa& cca, const NutrientMatrix& matrix, tafAction a)
 {
     // Trying recipes in a cell keeps the rows of the evaluation that set up its
-    // base; anything else resolves the nutrient columns again.
-    if (a == tafCell && m_plan.size() == cca.size() && m_planMatrix == &matrix &&
-        m_planGeneration == matrix.generation())
+    // base; anything else looks whether the rows still are the ones resolved.
+    if (a == tafCell ? m_plan.size() == cca.size() && m_planMatrix == &matrix &&
+                           m_planGeneration == matrix.generation()
+                     : planMatches(cca, matrix))
         return;
     std::vector<int> columns;
     auto denseIndex = [&columns](int matrixColumn) {
@@ -153,9 +154,11 @@ void PremiseEvaluator::preparePlan(const tArrayCCa& cca, const NutrientMatrix& m
     m_fixed.poli = denseIndex(matrix.columnOf(QStringLiteral("GrasasPoliInSatur")));
     m_fixed.mono = denseIndex(matrix.columnOf(QStringLiteral("GrasasMonoInSatur")));
     m_plan.resize(cca.size());
+    m_planCampos.resize(cca.size());
     for (size_t i = 0; i < cca.size(); ++i) {
         const tCcaRegQ11& row = cca[i];
         RowPlan& p = m_plan[i];
+        m_planCampos[i] = row.Nut.Campo;
         p.column = row.Nut.Campo.isEmpty() ? -1 : denseIndex(matrix.columnOf(row.Nut.Campo));
         p.nutriente = row.Nut.Id;
         p.porcentual = EsNutrientePorcentual(row.Nut.Id);
@@ -166,6 +169,20 @@ void PremiseEvaluator::preparePlan(const tArrayCCa& cca, const NutrientMatrix& m
         prepareDense(matrix, columns);
     m_planMatrix = &matrix;
     m_planGeneration = matrix.generation();
+}
+
+bool PremiseEvaluator::planMatches(const tArrayCCa& cca, const NutrientMatrix& matrix) const
+{
+    if (m_plan.size() != cca.size() || m_planMatrix != &matrix || m_planGeneration != matrix.generation())
+        return false;
+    for (size_t i = 0; i < cca.size(); ++i) {
+        const RowPlan& p = m_plan[i];
+        const tCcaRegQ11& row = cca[i];
+        if (p.nutriente != row.Nut.Id || p.repartoDias != row.EsRepartoDias() ||
+            p.repartoComidas != row.EsRepartoComidas() || m_planCampos[i] != row.Nut.Campo)
+            return false;
+    }
+    return true;
 }
 
 void PremiseEvaluator::prepareDense(const NutrientMatrix& matrix, const std::vector<int>& columns)

@@ -15,6 +15,8 @@
 
 #include "diet/DietModel.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -44,6 +46,9 @@ bool EsNutrientePorcentual(int idNutriente);
 
 // Score of a diet ("Acierto"): 100 − |largest premise error|, within 0..100.
 double Acierto(double errorMax);
+
+// Days whose error is recorded one by one (UltErrorDia), days 1..42.
+constexpr int DiasDeErrorDia = 42;
 
 // What the evaluation reads of the module besides the diet and the rows.
 struct EvaluationOptions
@@ -79,13 +84,19 @@ class PremiseEvaluator
 public:
     // The evaluation. Dia 0 evaluates the whole diet, Dia n (1-based) day n
     // only; d and h are the day (0-based) and column of the cell being tried,
-    // -1 when none. tafCell keeps the nutrient columns that the evaluation
-    // setting up the base resolved for the rows: the rows must not change
-    // between the two.
+    // -1 when none. The nutrient columns of the rows are resolved once and
+    // kept while the rows' nutrients and kinds and the matrix stay the same.
+    // tafCell trusts them without looking: the rows must not change between
+    // the evaluation that set up the base and the cells tried on it.
     void Calcula(const TDieta_Q11& dieta, const tArrayCCa& cca, const NutrientMatrix& matrix,
                  const EvaluationOptions& options, tafAction a, int Dia, int d = -1, int h = -1);
-    // The next evaluation rebuilds its arrays (what adding a row asks).
-    void Invalida() { LastDia = -2; }
+    // The next evaluation rebuilds its arrays and resolves the rows' nutrient
+    // columns again (what adding a row asks).
+    void Invalida()
+    {
+        LastDia = -2;
+        m_plan.clear();
+    }
 
     // Results of the last evaluation, one per premise row.
     const std::vector<RowOutcome>& filas() const { return m_filas; }
@@ -127,6 +138,7 @@ private:
     size_t dayIndex(int fila, int dia) const { return size_t(fila) * size_t(m_dias) + size_t(dia); }
     void prepareArrays(const TDieta_Q11& dieta, int rows, tafAction a, int Dia);
     void preparePlan(const tArrayCCa& cca, const NutrientMatrix& matrix, tafAction a);
+    bool planMatches(const tArrayCCa& cca, const NutrientMatrix& matrix) const;
     void prepareDense(const NutrientMatrix& matrix, const std::vector<int>& columns);
     // The dense values of a recipe row: its premise columns only, nulls as 0.
     const double* denseRow(int recipe) const { return m_dense.data() + size_t(recipe) * m_denseWidth; }
@@ -143,6 +155,7 @@ private:
     double proteinas(const double* values) const;
 
     std::vector<RowPlan> m_plan;
+    std::vector<QString> m_planCampos; // the Campo each row's column was resolved from
     Fixed m_fixed; // columns of the dense rows
     // The recipes' values of the columns the rows and the energy need, copied
     // from the matrix so that one recipe's values lie in a few cache lines.

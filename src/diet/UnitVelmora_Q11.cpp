@@ -1,7 +1,9 @@
 #include "diet/UnitVelmora_Q11.h"
 
 #include "diet/BankFiles.h"
+#include "diet/BankCheck.h"
 #include "diet/Exclusions.h"
+#include "diet/PremiseRows.h"
 #include "diet/RowText.h"
 #include "diet/UnitGlobal_ABS.h"
 
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <filesystem>
@@ -201,6 +204,7 @@ TDateTime TVM_Q11::now() const
 
 void TVM_Q11::closeDatabase()
 {
+    m_vistas.releaseAll();
     m_nutxOrden.reset();
     m_nutxCampo.reset();
     m_nut.reset();
@@ -692,21 +696,164 @@ std::unique_ptr<Exclusion::ExclusionLookup> TVM_Q11::exclusionLookup()
     return std::make_unique<BankExclusionLookup>(*m_db);
 }
 
+// ------------------------------------------------------------ premise rows
+
 void TVM_Q11::CcaRefresh()
 {
-    if (!m_db->isOpen())
-        return;
-    for (tCcaRegQ11& row : CCA) {
-        db::Query q(*m_db, QStringLiteral("SELECT \"Campo\", \"Nombre\", \"Formato\", \"Recomendado\", \"FinEscala\" "
-                                          "FROM \"Nut\" WHERE \"Id\" = ?"),
-                    {row.Nut.Id});
-        if (q.next()) {
-            row.Nut.Campo = q.text(0);
-            row.Nut.Nombre = q.text(1);
-            row.Nut.Formato = q.text(2);
-            row.Nut.Recomendado = q.real(3);
-            row.Nut.FinEscala = q.real(4);
-        }
-        row.Nut.RecNoInRec = -1;
-    }
+    ::CcaRefresh(database(), CCA);
+}
+
+void TVM_Q11::CargaNutriente(tRegNut& n)
+{
+    ::CargaNutriente(database(), n);
+}
+
+int TVM_Q11::CcaAdd(int n, int h, double min, double max)
+{
+    const int i = ::CcaAdd(database(), CCA, n, h, min, max);
+    m_evaluacion.evaluator.Invalida();
+    return i;
+}
+
+void TVM_Q11::CcaKill(int i)
+{
+    ::CcaKill(CCA, i);
+}
+
+int TVM_Q11::CcaFind(int IdNut, tTipoCcaQ11 TipoCca) const
+{
+    return ::CcaFind(CCA, IdNut, TipoCca);
+}
+
+int TVM_Q11::CcaFindOrCreate(int IdNut, tTipoCcaQ11 TipoCca)
+{
+    const size_t rows = CCA.size();
+    const int i = ::CcaFindOrCreate(database(), CCA, IdNut, TipoCca);
+    if (CCA.size() != rows)
+        m_evaluacion.evaluator.Invalida();
+    return i;
+}
+
+void TVM_Q11::CcaReorden()
+{
+    ::CcaReorden(database(), CCA);
+}
+
+void TVM_Q11::AnadirPremisasParaGraficoPastel_TRV()
+{
+    ::AnadirPremisasParaGraficoPastel_TRV(database(), CCA, ElBancoTieneValoresDeProteinasAVS);
+    m_evaluacion.evaluator.Invalida();
+}
+
+// ------------------------------------------------------------ totals
+
+bool TVM_Q11::Rec_FindKey(tPlato& p)
+{
+    return ::Rec_FindKey(matrizNutrientes(), p);
+}
+
+TotalesDia TVM_Q11::CalculaTotalesDia(int d)
+{
+    return ::CalculaTotalesDia(Dieta, matrizNutrientes(), d);
+}
+
+void TVM_Q11::CalculaIngestaDiaHora(const QString& Campo, int nDia, int nHora, double& TotDia, double& TotHora)
+{
+    ::CalculaIngestaDiaHora(Dieta, matrizNutrientes(), Campo, nDia, nHora, TotDia, TotHora);
+}
+
+void TVM_Q11::CalculaTotBro()
+{
+    const QScopedValueRollback<bool> calculando(CalculandoTotBro, true);
+    TotBro = ::CalculaTotBro(database(), Dieta, matrizNutrientes());
+}
+
+void TVM_Q11::Piramide_Llenar()
+{
+    PiramideDieta p = ::Piramide_Llenar(database(), Dieta);
+    Piramide = p.Piramide;
+    PirDes = std::move(p.PirDes);
+}
+
+void TVM_Q11::CrearNutrientesNuevosTRV()
+{
+    ::CrearNutrientesNuevosTRV(*this);
+}
+
+int TVM_Q11::AgregarNutriente(const QString& Nombre)
+{
+    return ::AgregarNutriente(*this, Nombre);
+}
+
+// ------------------------------------------------------------ bank services
+
+db::Cursor& TVM_Q11::GetTableWithIndex(const QString& table, const QString& vIndexFieldsNames,
+                                       const QString& AditionalText)
+{
+    return m_vistas.GetTableWithIndex(table, vIndexFieldsNames, AditionalText);
+}
+
+std::unique_ptr<db::Cursor> TVM_Q11::GetTableWithIndexNew(const QString& table, const QString& vIndexFieldsNames) const
+{
+    return m_vistas.GetTableWithIndexNew(table, vIndexFieldsNames);
+}
+
+QString TVM_Q11::GetRtlName(const QString& table, int id)
+{
+    return ::GetRtlName(database(), table, id);
+}
+
+QString TVM_Q11::GetRecPhotoFileName(int recipeId)
+{
+    return ::GetRecPhotoFileName(recipeId);
+}
+
+QString TVM_Q11::GetResumen()
+{
+    return ::GetResumen(*this);
+}
+
+int TVM_Q11::NextIdABS(int tag)
+{
+    return ::NextIdABS(database(), tag);
+}
+
+void TVM_Q11::DuplicaRelaciones(int tag, const QString& fn, int IdAct, int IdNew)
+{
+    ::DuplicaRelaciones(*this, tag, fn, IdAct, IdNew);
+}
+
+void TVM_Q11::Llenar_CdsCambios(TDateTime dtFRU)
+{
+    CdsCambios = ::Llenar_CdsCambios(database(), dtFRU);
+}
+
+QString TVM_Q11::Revisar()
+{
+    return ::Revisar(*this);
+}
+
+QString TVM_Q11::TraVM(const QString& n, const QString& def)
+{
+    return ::TraVM(database(), n, def);
+}
+
+QList<FormatoDeCampo> TVM_Q11::CargaFormatosDeCampos(const QStringList& fieldNames)
+{
+    return ::CargaFormatosDeCampos(database(), fieldNames);
+}
+
+QString TVM_Q11::EncriptaRapidoVM(const QString& s, bool DesEncripta, const QString& Key)
+{
+    return ::EncriptaRapidoVM(s, DesEncripta, Key);
+}
+
+void TVM_Q11::DblFindChanges()
+{
+    ::DblFindChanges();
+}
+
+void TVM_Q11::DblSendChanges()
+{
+    ::DblSendChanges();
 }

@@ -4,9 +4,13 @@
 // write to a bank table goes through PostRow/DeleteRow, which stamp the change
 // time and keep the deletion rows (banks only; diet files keep neither).
 
+#include "diet/BankLookups.h"
 #include "diet/BankSchema.h"
+#include "diet/ChangeList.h"
 #include "diet/DietModel.h"
 #include "diet/Exclusions.h"
+#include "diet/ModuleEvaluation.h"
+#include "diet/NutrientTotals.h"
 
 #include "platform/db/Cursor.h"
 #include "platform/db/Database.h"
@@ -16,7 +20,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 class TVM_Q11
 {
@@ -45,11 +51,8 @@ public:
     bool OcultarShowProgress = false;
     QString DirBancos;
 
-    double ToleranciaDesvio = 10;
-    bool HayQueCalcularTotalesDias = false;
     bool DbLine_SoloLines = false;
     bool ExcluirSoloIngredientePrincipal = false;
-    bool CalculandoTotBro = false;
 
     QString nombre() const { return m_name; }
     QString nombreBaseDeDatos() const { return QStringLiteral("Db_") + m_name; }
@@ -114,9 +117,97 @@ public:
     // The bank lookups the expansion uses, for other readers of exclusions.
     std::unique_ptr<Exclusion::ExclusionLookup> exclusionLookup();
 
+    // ---- Evaluation of Dieta against CCA (ModuleEvaluation, PremiseEvaluator)
+
+    // Settings the evaluation reads.
+    bool HayQueCalcularTotalesDias = false;
+    bool CalculaGrasaPMSxKcal = false;
+    bool FrmMain_EsModoDeportivo = false;
+    int ToleranciaDesvio = 10;
+    std::array<bool, MealSlotCount> ComidasEnUso{};
+
+    void Calcula(tafAction a, int Dia, int d = -1, int h = -1) { m_evaluacion.Calcula(*this, a, Dia, d, h); }
+    // The error of each day (days 1..42 at 0..41), written by the generator
+    // and the diet window's recalculation.
+    std::array<double, DiasDeErrorDia> UltErrorDia{};
+
+    // Results of the last evaluation.
+    double ErrorMax() const { return evaluador().ErrorMax; }
+    double UltErrorMax() const { return evaluador().UltErrorMax; }
+    int LastDia() const { return evaluador().LastDia; }
+    const std::vector<tTotReg>& TotBase() const { return evaluador().TotBase; }
+    const std::vector<tTotReg>& TotCelda() const { return evaluador().TotCelda; }
+    const std::vector<tTotReg>& Tot() const { return evaluador().Tot; }
+    double TotDiaBase(int fila, int dia) const { return evaluador().TotDiaBase(fila, dia); }
+    double TotDiaCelda(int fila, int dia) const { return evaluador().TotDiaCelda(fila, dia); }
+    double TotDia(int fila, int dia) const { return evaluador().TotDia(fila, dia); }
+    double PglBase() const { return evaluador().PglBase; }
+    double PglCelda() const { return evaluador().PglCelda; }
+    double PglTot() const { return evaluador().PglTot; }
+    double PmsBase() const { return evaluador().PmsBase; }
+    double PmsCelda() const { return evaluador().PmsCelda; }
+    double PmsTot() const { return evaluador().PmsTot; }
+    double ProBase() const { return evaluador().ProBase; }
+    double ProCelda() const { return evaluador().ProCelda; }
+    double ProTot() const { return evaluador().ProTot; }
+    const PremiseEvaluator& evaluador() const { return m_evaluacion.evaluator; }
+    // The open bank's nutrient matrix, brought up to date.
+    const NutrientMatrix& matrizNutrientes() { return m_evaluacion.matrizActual(*this); }
+
+    // ---- Premise rows (PremiseRows)
+
     // The premise rows reload their nutrient descriptor from `Nut`.
     void CcaRefresh();
     void CcaClear() { CCA.clear(); }
+    void CargaNutriente(tRegNut& n);
+    // Adding rows makes the next evaluation rebuild its arrays.
+    int CcaAdd(int n, int h, double min, double max);
+    void CcaKill(int i);
+    int CcaFind(int IdNut, tTipoCcaQ11 TipoCca) const;
+    int CcaFindOrCreate(int IdNut, tTipoCcaQ11 TipoCca);
+    void CcaReorden();
+    void AnadirPremisasParaGraficoPastel_TRV();
+
+    // ---- Totals for the reports and the pyramid (NutrientTotals)
+
+    bool Rec_FindKey(tPlato& p);
+    TotalesDia CalculaTotalesDia(int d);
+    void CalculaIngestaDiaHora(const QString& Campo, int nDia, int nHora, double& TotDia, double& TotHora);
+    // Fills TotBro; CalculandoTotBro is true meanwhile.
+    void CalculaTotBro();
+    std::vector<tTotBroReg> TotBro;
+    bool CalculandoTotBro = false;
+    void Piramide_Borrar() { Piramide.fill(0); }
+    void Piramide_Llenar();
+    std::array<double, NivelesPiramide> Piramide{};
+    std::vector<tPirDes> PirDes;
+    void CrearNutrientesNuevosTRV();
+    int AgregarNutriente(const QString& Nombre);
+
+    // ---- Bank lookups, ids, change list and check (BankLookups, ChangeList, BankCheck)
+
+    // Cached views: the same name gives the same cursor; dropped on closing.
+    db::Cursor& GetTableWithIndex(const QString& table, const QString& vIndexFieldsNames,
+                                  const QString& AditionalText = {});
+    // A view of the caller's own (ForceNew).
+    std::unique_ptr<db::Cursor> GetTableWithIndexNew(const QString& table, const QString& vIndexFieldsNames) const;
+    TableViews& vistas() { return m_vistas; }
+    QString GetRtlName(const QString& table, int id);
+    static QString GetRecPhotoFileName(int recipeId);
+    QString GetResumen();
+    int NextIdABS(int tag);
+    void DuplicaRelaciones(int tag, const QString& fn, int IdAct, int IdNew);
+    // Fills CdsCambios with the rows changed or deleted from dtFRU on.
+    void Llenar_CdsCambios(TDateTime dtFRU);
+    std::vector<CambioReg> CdsCambios;
+    QString Revisar();
+    QString TraVM(const QString& n, const QString& def = {});
+    QList<FormatoDeCampo> CargaFormatosDeCampos(const QStringList& fieldNames);
+    static QString EncriptaRapidoVM(const QString& s, bool DesEncripta, const QString& Key = {});
+    [[noreturn]] static void DblFindChanges();
+    [[noreturn]] static void DblSendChanges();
+    // Protein-origin values need no activation here.
+    void ActivarProteinasAVS() {}
 
 private:
     struct Key
@@ -148,4 +239,7 @@ private:
     std::unique_ptr<db::Cursor> m_nutxCampo;
     QString m_copiaTemporal;
     QString m_resumen;
+    ModuleEvaluation m_evaluacion;
+    // After m_db: its cursors go before the database.
+    TableViews m_vistas{*this};
 };

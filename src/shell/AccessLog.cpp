@@ -81,13 +81,13 @@ bool AccessLog::attached(db::Database& dataDb)
     return !dataDb.scalar(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ?"), {SchemaName}).isNull();
 }
 
-void AccessLog::createFileWhenMissing()
+void AccessLog::prepareFile()
 {
-    if (QFileInfo::exists(m_filePath))
-        return;
     if (!QFileInfo(QFileInfo(m_filePath).path()).isDir())
         fail(QStringLiteral("E101ALog: No existe la carpeta del registro de accesos "),
              QFileInfo(m_filePath).path());
+    // The file is created when missing, and the table `Log` with its index
+    // when the file lacks them.
     db::Database logDb;
     db::OpenOptions options;
     options.create = true;
@@ -103,7 +103,7 @@ void AccessLog::ensureOpen(db::Database& dataDb, TDateTime nowLocal)
             // A file can only be attached outside a transaction.
             if (dataDb.transactionDepth() > 0)
                 fail(QStringLiteral("E107ALog: El registro de accesos se abre fuera de una transacción: "), {});
-            createFileWhenMissing();
+            prepareFile();
             dataDb.exec(QStringLiteral("ATTACH DATABASE ? AS ") + SchemaName, {m_filePath});
             dataDb.exec(QStringLiteral("PRAGMA ") + SchemaName + QStringLiteral(".synchronous = FULL"));
             if (dataDb.scalar(QStringLiteral("SELECT 1 FROM ") + SchemaName

@@ -47,7 +47,7 @@ public:
     const QString& filePath() const { return m_filePath; }
 
     // Attaches the log to the data file's connection, creating the file and
-    // the table when missing. The first opening of the run appends the start
+    // the table `Log` when missing. The first opening of the run appends the start
     // row. Raises AppError when the file cannot be opened or is locked.
     // Must not be called inside a transaction.
     void ensureOpen(db::Database& dataDb, TDateTime nowLocal);
@@ -66,7 +66,7 @@ public:
 
 private:
     bool attached(db::Database& dataDb);
-    void createFileWhenMissing();
+    void prepareFile();
     [[noreturn]] void fail(const QString& what, const QString& detail) const;
 
     QString m_filePath;

@@ -11,18 +11,32 @@ LocalDataFolderFiles::LocalDataFolderFiles(const QString& programFolder)
 {
 }
 
-QString LocalDataFolderFiles::absolutePath(const QString& path) const
+QString LocalDataFolderFiles::InsideProgramFolder(const QString& programFolder, const QString& path)
 {
+    const QString folder = QDir::cleanPath(programFolder);
     QString p = path;
     p.replace(u'\\', u'/');
-    if (p.startsWith(m_programFolder + u'/', Qt::CaseInsensitive))
-        return p;
-    return m_programFolder + u'/' + p;
+    if (p.startsWith(folder + u'/', Qt::CaseInsensitive) || p.compare(folder, Qt::CaseInsensitive) == 0)
+        p = folder + p.mid(folder.size());
+    else
+        p = folder + u'/' + p;
+    p = QDir::cleanPath(p);
+    if (!p.startsWith(folder + u'/'))
+        return {};
+    return p;
+}
+
+QString LocalDataFolderFiles::absolutePath(const QString& path) const
+{
+    return InsideProgramFolder(m_programFolder, path);
 }
 
 QString LocalDataFolderFiles::hacerDir(const QString& pathMask, bool excluir0Bytes)
 {
-    const QFileInfo mask(absolutePath(pathMask));
+    const QString maskPath = absolutePath(pathMask);
+    if (maskPath.isEmpty())
+        return {};
+    const QFileInfo mask(maskPath);
     QString pattern = mask.fileName();
     // "*.*" names every file, also those without an extension.
     if (pattern.endsWith(QStringLiteral("*.*")))
@@ -40,20 +54,26 @@ QString LocalDataFolderFiles::hacerDir(const QString& pathMask, bool excluir0Byt
 
 bool LocalDataFolderFiles::fileExists(const QString& path, bool excluir0Bytes)
 {
-    const QFileInfo file(absolutePath(path));
+    const QString absolute = absolutePath(path);
+    if (absolute.isEmpty())
+        return false;
+    const QFileInfo file(absolute);
     return file.isFile() && (!excluir0Bytes || file.size() > 0);
 }
 
 bool LocalDataFolderFiles::deleteFile(const QString& path)
 {
-    QFile::remove(absolutePath(path));
+    // Nothing outside the program folder is ever deleted.
+    if (const QString absolute = absolutePath(path); !absolute.isEmpty())
+        QFile::remove(absolute);
     return true;
 }
 
 TDateTime LocalDataFolderFiles::fileDate(const QString& path)
 {
-    const QFileInfo file(absolutePath(path));
-    if (!file.isFile())
+    const QString absolute = absolutePath(path);
+    const QFileInfo file(absolute);
+    if (absolute.isEmpty() || !file.isFile())
         return 0;
     return FromQDateTime(file.lastModified());
 }

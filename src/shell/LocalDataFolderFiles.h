@@ -16,8 +16,13 @@ public:
     TDateTime fileDate(const QString& path) override;
 
     // The absolute path of a path given absolute or relative to the program
-    // folder, with "\" read as the folder separator.
+    // folder, with "\" read as the folder separator; empty when the path
+    // leaves the program folder (through "..").
     QString absolutePath(const QString& path) const;
+    // The same for any program folder: a path that does not begin with the
+    // folder (ignoring case) is taken relative to it, a leading separator
+    // included, and the result must lie inside the folder.
+    static QString InsideProgramFolder(const QString& programFolder, const QString& path);
 
 private:
     QString m_programFolder;

@@ -8,8 +8,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "shell/CurrentPatient.h"
+#include "shell/LocalDataFolderFiles.h"
 #include "shell/RecordKinds.h"
 #include "shell/RecordListQuery.h"
 #include "shell/UnitData_Q11.h"
@@ -33,6 +35,8 @@ using namespace RecordKinds;
 constexpr int PatientOwnedKinds[] = {Acciones, ApuntesContables, SaldosContables, ValoresAnaliticas,
                                      Citas, Caracteristicas, CaracteristicasFitness};
 const QString DatosFolder = QStringLiteral("Datos\\");
+// The INI section named after the main window.
+const QString MainWindowSection = QStringLiteral("FrmMDI");
 
 qint64 idFromText(const QString& text)
 {
@@ -100,9 +104,13 @@ bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSin
     if (isEmptyId(vId))
         return false;
     const qint64 id = idFromText(vId);
+    bool written = false;
     inWriteTransaction(vId, [&] {
-        m_data.PostRecord(id, vCampos, vSinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now);
+        written = m_data.PostRecord(id, vCampos, vSinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now);
     });
+    // An id the store refuses (below 1) wrote nothing: no success, no effects.
+    if (!written)
+        return false;
     afterWrite(id);
     return true;
 }
@@ -156,6 +164,14 @@ QString RecordFacade::GetNextId(const QString& millon)
     return idText(m_data.NextID(idFromText(millon)));
 }
 
+bool RecordFacade::postNew(const QString& millon, const QString& campos)
+{
+    // The new id is drawn and written under one hold of the lock, so the
+    // other thread cannot take the same id in between.
+    auto lock = m_data.LockStore();
+    return PostReg(GetNextId(millon), campos);
+}
+
 bool RecordFacade::IsPlainDataFileName(const QString& name)
 {
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:]|^\\.\\.?$|\\.\\."));
@@ -165,9 +181,15 @@ bool RecordFacade::IsPlainDataFileName(const QString& name)
 
 bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
 {
-    if (id.endsWith(QStringLiteral("000000")) || id.startsWith(QStringLiteral("14")))
-        throw AppError(QStringLiteral("E7974: Invalid Delete Id: ") + id);
+    const auto refuseHeaderOrFixed = [&id](const QString& digits) {
+        if (digits.endsWith(QStringLiteral("000000")) || digits.startsWith(QStringLiteral("14")))
+            throw AppError(QStringLiteral("E7974: Invalid Delete Id: ") + id);
+    };
+    refuseHeaderOrFixed(id);
     const qint64 n = idFromText(id);
+    // Spaces, a sign or leading zeros must not carry a header or fixed
+    // record past the check: it applies to the id's own digits too.
+    refuseHeaderOrFixed(idText(n));
     QStringList filesToDelete;
     inWriteTransaction(id, [&] { deleteRelatedLocked(n, id, filesToDelete); });
     // Files go only once their records are gone for good.
@@ -254,7 +276,7 @@ void RecordFacade::Registra_Actividad_Usuario_TRV(tTipoActividad Tipo)
     SetRegStr(reg, QStringLiteral("Name"), m_session->NombreUsuario);
     SetRegStr(reg, QStringLiteral("Acción"), QString::number(int(Tipo)));
     SetRegStr(reg, QStringLiteral("Session"), m_session->SesionActividad());
-    PostReg(GetNextId(QStringLiteral("28000000")), reg);
+    postNew(QStringLiteral("28000000"), reg);
 }
 
 // ---- Effects on windows ---------------------------------------------------
@@ -345,6 +367,8 @@ bool RecordFacade::CargarPacienteID(const QString& Id, bool AndShow)
     }
     if (m_hooks.filePage)
         m_hooks.filePage->closeDataTable();
+    if (AndShow && m_appIni)
+        m_appIni->WriteString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), idText(id));
     if (AndShow && m_hooks.filePage)
         m_hooks.filePage->showPatient(pageRequest());
     return true;
@@ -367,10 +391,12 @@ PatientPageShow RecordFacade::pageRequest()
     request.restricted = m_session && m_session->TienePrivilegios(QStringLiteral("S"));
     if (m_hooks.chartStyles) {
         const QStringList styles = m_hooks.chartStyles->styleNames();
-        if (!styles.isEmpty()) {
-            request.chartStyleName = styles.first();
-            request.chartStyleContent = m_hooks.chartStyles->styleContent(styles.first());
-        }
+        const QString firstStyle = styles.isEmpty() ? QString() : styles.first();
+        request.chartStyleName = m_appIni ? m_appIni->ReadString(MainWindowSection,
+                                                                 QStringLiteral("UltimoGraficoEvolutivo"), firstStyle)
+                                          : firstStyle;
+        if (!request.chartStyleName.isEmpty())
+            request.chartStyleContent = m_hooks.chartStyles->styleContent(request.chartStyleName);
     }
     return request;
 }
@@ -425,9 +451,10 @@ QString RecordFacade::relativeToProgramFolder(const QString& path) const
 
 void RecordFacade::BorrarFichero_CeroBytes(const QString& fp)
 {
-    QString relative = relativeToProgramFolder(fp);
-    relative.replace(u'\\', u'/');
-    const QString path = QDir(m_programFolder).filePath(relative);
+    // Only a file inside the program folder is ever emptied.
+    const QString path = LocalDataFolderFiles::InsideProgramFolder(m_programFolder, fp);
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("E7303ufm: El fichero no está en la carpeta del programa: ") + fp);
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -459,7 +486,7 @@ void RecordFacade::AgregarRegistroDeAdjunto(const QString& fn, TDateTime EnFecha
     SetRegDate(reg, QStringLiteral("Fecha"), EnFecha);
     SetRegStr(reg, QStringLiteral("Nombre"), shownName);
     SetRegStr(reg, QStringLiteral("Texto"), shownName);
-    if (PostReg(GetNextId(QStringLiteral("13")), reg))
+    if (postNew(QStringLiteral("13"), reg))
         CargarPacienteID(idText(patient), true);
 }
 
@@ -487,7 +514,7 @@ void RecordFacade::RegistrarFicheroParaSincro(const QString& fp)
     }
     QString reg;
     SetRegStr(reg, QStringLiteral("File"), path);
-    PostReg(GetNextId(QString::number(FicherosEnLineas)), reg);
+    postNew(QString::number(FicherosEnLineas), reg);
 }
 
 QString RecordFacade::GetNombreConsulta(int i)

@@ -27,6 +27,9 @@
 class AccessLog;
 class TData_Q11;
 class TSES;
+namespace ini {
+class IniFile;
+}
 
 // The events of the user activity records (kind 28), stored as their number.
 enum tTipoActividad { taProgramStart = 0, taProgramClose = 1, taLoginOk = 2, taLoginError = 3, taCompo = 4, taDieta = 5 };
@@ -43,6 +46,9 @@ public:
     void setSession(TSES* session) { m_session = session; }
     // Translation of titles and names; the program's dictionary by default.
     void setTranslator(std::function<QString(const QString&)> tra) { m_tra = std::move(tra); }
+    // The application INI file (`AppIni`): the last patient shown and the
+    // evolution chart's last style. None: neither is remembered.
+    void setAppIni(ini::IniFile* appIni) { m_appIni = appIni; }
     // The local clock of the log rows and activity records (tests fix it).
     void setClock(std::function<TDateTime()> nowLocal);
 
@@ -104,6 +110,8 @@ public:
 private:
     // Runs a write under the store lock in one transaction with its log rows.
     void inWriteTransaction(const QString& id, const std::function<void()>& write);
+    // Writes a record under a new id of the kind.
+    bool postNew(const QString& millon, const QString& campos);
     void deleteLocked(qint64 id, const QString& idGiven, bool sinRec);
     void deleteRelatedLocked(qint64 id, const QString& idText, QStringList& filesToDelete);
     void logLocked(const QString& accion, const QString& texto);
@@ -119,6 +127,7 @@ private:
     ModuleHooks& m_hooks;
     QString m_programFolder;
     TSES* m_session = nullptr;
+    ini::IniFile* m_appIni = nullptr;
     std::function<QString(const QString&)> m_tra;
     std::function<TDateTime()> m_nowLocal;
     std::unique_ptr<CurrentPatient> m_patient;

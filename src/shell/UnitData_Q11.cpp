@@ -226,20 +226,23 @@ QVariantList TData_Q11::columnCopy(const db::TableDef& def, const QString& campo
     return values;
 }
 
-void TData_Q11::writeMainRow(qint64 id, const QString& campos, bool exists)
+void TData_Q11::writeRow(const db::TableDef& def, qint64 id, const QString& campos, bool exists)
 {
-    const db::TableDef def = MainDef();
+    // Campos and the columns copied from it, then the id; the names come
+    // from our own definitions only.
     QStringList cols;
     for (int i = IxCampos; i < def.columns.size(); ++i)
         cols << db::quoteIdent(def.columns[i].name);
     QVariantList values{campos};
     values << columnCopy(def, campos);
     values << id;
+    const QString table = db::quoteIdent(def.name);
     if (exists) {
-        m_db.exec(QStringLiteral("UPDATE Main SET %1 = ? WHERE Id = ?").arg(cols.join(QStringLiteral(" = ?, "))), values);
+        m_db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(table, cols.join(QStringLiteral(" = ?, "))),
+                  values);
     } else {
-        m_db.exec(QStringLiteral("INSERT INTO Main (%1, Id) VALUES (%2?)")
-                      .arg(cols.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(cols.size())),
+        m_db.exec(QStringLiteral("INSERT INTO %1 (%2, Id) VALUES (%3?)")
+                      .arg(table, cols.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(cols.size())),
                   values);
     }
 }
@@ -257,7 +260,7 @@ bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
     const bool exists = m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"), {id}).toBool();
     if (m_accessLog)
         m_accessLog(exists ? QStringLiteral("Edit") : QStringLiteral("Append"), id, text);
-    writeMainRow(id, text, exists);
+    writeRow(MainDef(), id, text, exists);
     if (RecordKinds::IsPatientId(id))
         TbMainAfterPost(id, text);
     tx.commit();
@@ -326,18 +329,9 @@ void TData_Q11::TbMainBeforeDelete(qint64 id, const QString& campos)
 
 void TData_Q11::upsertBorrados(qint64 id, const QString& campos)
 {
-    const db::TableDef def = BorradosDef();
-    QStringList cols;
-    for (int i = IxCampos; i < def.columns.size(); ++i)
-        cols << db::quoteIdent(def.columns[i].name);
-    QVariantList values{campos};
-    values << columnCopy(def, campos);
-    values << id;
-    m_db.exec(QStringLiteral("UPDATE Borrados SET %1 = ? WHERE Id = ?").arg(cols.join(QStringLiteral(" = ?, "))), values);
-    if (m_db.changes() == 0)
-        m_db.exec(QStringLiteral("INSERT INTO Borrados (%1, Id) VALUES (%2?)")
-                      .arg(cols.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(cols.size())),
-                  values);
+    // A re-deleted id replaces the copy it left before.
+    const bool exists = m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Borrados WHERE Id = ?)"), {id}).toBool();
+    writeRow(BorradosDef(), id, campos, exists);
 }
 
 // ----- reading
@@ -411,25 +405,37 @@ std::vector<ListRow> TData_Q11::ReadListRows(const ListQuery& q)
 
 QString TData_Q11::ValidaUsuario(const QString& sUsuario, const QString& sPassword)
 {
-    auto lock = LockStore();
-    requireOpen();
+    // The users of that name, read under the lock; the slow hash checks run
+    // after it is released, so a login does not hold up the worker.
     const QString wanted = sUsuario.toUpper();
-    std::unique_ptr<Cursor> users = NewTbWithIndex(QStringLiteral("Id"));
-    users->setRange({RecordKinds::FirstIdOfKind(RecordKinds::Usuarios)}, {RecordKinds::LastIdOfKind(RecordKinds::Usuarios)});
-    bool nameFound = false;
-    for (users->first(); !users->eof(); users->next()) {
-        QString text = users->value(IxCampos).toString();
-        if (GetValue(text, QStringLiteral("Nombre")).toUpper() != wanted)
+    std::vector<std::pair<qint64, QString>> candidates;
+    {
+        auto lock = LockStore();
+        requireOpen();
+        std::unique_ptr<Cursor> users = NewTbWithIndex(QStringLiteral("Id"));
+        users->setRange({RecordKinds::FirstIdOfKind(RecordKinds::Usuarios)},
+                        {RecordKinds::LastIdOfKind(RecordKinds::Usuarios)});
+        for (users->first(); !users->eof(); users->next()) {
+            const QString text = users->value(IxCampos).toString();
+            if (GetValue(text, QStringLiteral("Nombre")).toUpper() == wanted)
+                candidates.emplace_back(users->value(IxId).toLongLong(), text);
+        }
+    }
+    bool hashChecked = false;
+    for (auto& [id, text] : candidates) {
+        // A password kept in the clear is never accepted.
+        const QString stored = GetValue(text, QStringLiteral("Clave"));
+        if (!IsClaveHash(stored))
             continue;
-        nameFound = true;
-        if (ClaveCoincide(GetValue(text, QStringLiteral("Clave")), sPassword)) {
-            SetValue(text, QStringLiteral("Id"), QString::number(users->value(IxId).toLongLong()));
+        hashChecked = true;
+        if (ClaveCoincide(stored, sPassword)) {
+            SetValue(text, QStringLiteral("Id"), QString::number(id));
             return text;
         }
     }
-    if (!nameFound) {
-        // The same work as for a known name, so the time taken does not tell
-        // which user names exist.
+    if (!hashChecked) {
+        // The same work as for a known user, so the time taken does not tell
+        // which user names exist or how their passwords are kept.
         static const QString dummy = HashClave(QStringLiteral("-"));
         ClaveCoincide(dummy, sPassword);
     }
@@ -639,9 +645,14 @@ QString TData_Q11::HashClave(const QString& password)
     return QString::fromLatin1(encoded.constData());
 }
 
+bool TData_Q11::IsClaveHash(const QString& stored)
+{
+    return stored.startsWith(QStringLiteral("$argon2id$"));
+}
+
 bool TData_Q11::ClaveCoincide(const QString& stored, const QString& password)
 {
-    if (!stored.startsWith(QStringLiteral("$argon2id$")))
+    if (!IsClaveHash(stored))
         return false;
     const QByteArray encoded = stored.toLatin1();
     const QByteArray plain = password.toUpper().toUtf8();

@@ -153,13 +153,15 @@ public:
     // to letter case, so the upper-cased password is hashed.
     static QString HashClave(const QString& password);
     static bool ClaveCoincide(const QString& stored, const QString& password);
+    // True for a stored password in its hashed form; any other is refused.
+    static bool IsClaveHash(const QString& stored);
 
 private:
     void requireOpen() const;
     db::Cursor& baseCursor(const QString& base);
     bool idTaken(qint64 id);
     QVariantList columnCopy(const db::TableDef& def, const QString& campos) const; // TbMainBeforePost
-    void writeMainRow(qint64 id, const QString& campos, bool exists);
+    void writeRow(const db::TableDef& def, qint64 id, const QString& campos, bool exists);
     void TbMainAfterPost(qint64 id, const QString& campos);
     void TbMainBeforeDelete(qint64 id, const QString& campos);
     void upsertBorrados(qint64 id, const QString& campos);

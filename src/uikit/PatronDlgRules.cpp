@@ -47,6 +47,11 @@ int BtnVrAutoSizeWidth(int textWidth, int buttonHeight, bool hasIcon)
     return textWidth + 10 + (hasIcon ? buttonHeight : 10);
 }
 
+bool IsTypedCharacter(QChar c)
+{
+    return c.isPrint() || c == QLatin1Char('\b') || c == QLatin1Char('\r');
+}
+
 KeyDecision NumericKeyRule(QChar typed)
 {
     if (typed == QLatin1Char(',') || typed == QLatin1Char('.'))

@@ -57,6 +57,11 @@ struct KeyDecision
     QChar ch;
 };
 
+// Whether a key's character is one that the typing filters see: printable
+// characters, Backspace and Enter. Keys such as Delete carry a control
+// character in their text but type nothing, so the filters let them through.
+bool IsTypedCharacter(QChar c);
+
 // Numeric fields: "," and "." give the decimal comma; anything but
 // "+-1234567890.," Backspace and Enter is refused.
 KeyDecision NumericKeyRule(QChar typed);

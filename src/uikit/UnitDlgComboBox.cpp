@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -15,9 +14,7 @@ TDlgComboBox::TDlgComboBox(QWidget* parent) : TPatronDlg2(parent)
     setObjectName(QStringLiteral("DlgComboBox"));
     setWindowTitle(kCaption);
     resize(420, 150);
-    auto* column = new QVBoxLayout(Client);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(8);
+    QVBoxLayout* column = NewClientColumn();
     Lbl = new QLabel(kLabel, Client);
     Lbl->setObjectName(QStringLiteral("Lbl"));
     Lbl->setWordWrap(true);
@@ -28,8 +25,7 @@ TDlgComboBox::TDlgComboBox(QWidget* parent) : TPatronDlg2(parent)
     column->addWidget(Lbl);
     column->addWidget(Cbx);
     column->addStretch(1);
-    BtnOK->SetHint(QStringLiteral("Guardar|"));
-    BtnCancelar->SetHint(QStringLiteral("Cancelar|"));
+    TraducirGuardarYCancelar();
     FormCreate();
 }
 
@@ -46,14 +42,10 @@ void TDlgComboBox::TraducirSiCambioIdioma()
 {
     setWindowTitle(Tra(kCaption));
     Lbl->setText(Tra(kLabel));
-    TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
-    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
+    TraducirGuardarYCancelar();
 }
 
 TDlgComboBox* DlgComboBox()
 {
-    static QPointer<TDlgComboBox> dialog;
-    if (!dialog)
-        dialog = new TDlgComboBox;
-    return dialog;
+    return DialogOfTheRun<TDlgComboBox>();
 }

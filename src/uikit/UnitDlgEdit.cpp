@@ -6,16 +6,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 TDlgEdit::TDlgEdit(QWidget* parent) : TPatronDlg2(parent)
 {
     setObjectName(QStringLiteral("DlgEdit"));
     resize(420, 150);
-    auto* column = new QVBoxLayout(Client);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(8);
+    QVBoxLayout* column = NewClientColumn();
     LblEdit = new QLabel(Client);
     LblEdit->setObjectName(QStringLiteral("LblEdit"));
     LblEdit->setWordWrap(true);
@@ -27,8 +24,7 @@ TDlgEdit::TDlgEdit(QWidget* parent) : TPatronDlg2(parent)
     column->addWidget(TxtEdit);
     column->addStretch(1);
     Enter2ok(TxtEdit);
-    BtnOK->SetHint(QStringLiteral("Guardar|"));
-    BtnCancelar->SetHint(QStringLiteral("Cancelar|"));
+    TraducirGuardarYCancelar();
     FormCreate();
 }
 
@@ -59,8 +55,9 @@ bool TDlgEdit::eventFilter(QObject* watched, QEvent* event)
             || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (!key->text().isEmpty() && !control && !handledByBase) {
             const QChar typed = key->text().at(0);
-            const bool refused = (SoloCaracteresDeFileName && !FileNameCharAllowed(typed))
-                || (SoloCaracteresDePassword && !PasswordCharAllowed(typed));
+            const bool refused = IsTypedCharacter(typed)
+                && ((SoloCaracteresDeFileName && !FileNameCharAllowed(typed))
+                    || (SoloCaracteresDePassword && !PasswordCharAllowed(typed)));
             if (refused) {
                 DlgBeep();
                 return true;
@@ -81,14 +78,10 @@ void TDlgEdit::hideEvent(QHideEvent* event)
 
 void TDlgEdit::TraducirSiCambioIdioma()
 {
-    TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
-    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
+    TraducirGuardarYCancelar();
 }
 
 TDlgEdit* DlgEdit()
 {
-    static QPointer<TDlgEdit> dialog;
-    if (!dialog)
-        dialog = new TDlgEdit;
-    return dialog;
+    return DialogOfTheRun<TDlgEdit>();
 }

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPointer>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
@@ -15,9 +14,7 @@ TDlgFecha::TDlgFecha(QWidget* parent) : TPatronDlg2(parent)
 {
     setObjectName(QStringLiteral("DlgFecha"));
     resize(300, 310);
-    auto* column = new QVBoxLayout(Client);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(8);
+    QVBoxLayout* column = NewClientColumn();
     Txt = new QLineEdit(Client);
     Txt->setObjectName(QStringLiteral("Txt"));
     Cal = new QCalendarWidget(Client);
@@ -37,8 +34,7 @@ TDlgFecha::TDlgFecha(QWidget* parent) : TPatronDlg2(parent)
     BtnLibre->SetHint(QStringLiteral("Libre|"));
     BtnLibre->setFixedSize(70, 33);
     BottomLayout()->insertWidget(0, BtnLibre);
-    BtnOK->SetHint(QStringLiteral("Guardar|"));
-    BtnCancelar->SetHint(QStringLiteral("Cancelar|"));
+    TraducirGuardarYCancelar();
 
     Many2DateSeparatorKeyPress(Txt);
     Enter2ok(Txt);
@@ -90,14 +86,10 @@ void TDlgFecha::showEvent(QShowEvent* event)
 void TDlgFecha::TraducirSiCambioIdioma()
 {
     TraHintsAndAutoSize(BtnLibre, QStringLiteral("Libre"));
-    TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
-    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
+    TraducirGuardarYCancelar();
 }
 
 TDlgFecha* DlgFecha()
 {
-    static QPointer<TDlgFecha> dialog;
-    if (!dialog)
-        dialog = new TDlgFecha;
-    return dialog;
+    return DialogOfTheRun<TDlgFecha>();
 }

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -17,6 +16,9 @@ namespace {
 
 constexpr int kMargin = 16;
 constexpr int kItemHeight = 17;
+const QString kCaption = QStringLiteral("Seleccione");
+const QString kLabelSi = QStringLiteral("Campos Selecionados");
+const QString kLabelNO = QStringLiteral("Campos NO Selecionados");
 const QString kHelpLine =
     QStringLiteral("Use \"DobleClick\" o \"Barra de Espacio\" para seleccionar y deseleccionar elementos.");
 
@@ -81,16 +83,16 @@ SelectListsGeometry LayOutSelectLists(const QSize& client, int labelHeight)
 TDlgSelect::TDlgSelect(QWidget* parent) : TPatronDlg2(parent)
 {
     setObjectName(QStringLiteral("DlgSelect"));
-    setWindowTitle(QStringLiteral("Seleccione"));
+    setWindowTitle(kCaption);
     SetBorderStyle(TBorderStyle::bsSizeable);
     CtrlAAbreDiccionario = false;
     const int minHeight = 504;
     setMinimumSize(497, minHeight);
     resize(497, minHeight);
 
-    LblSi = new QLabel(QStringLiteral("Campos Selecionados"), Client);
+    LblSi = new QLabel(kLabelSi, Client);
     LblSi->setObjectName(QStringLiteral("LblSi"));
-    LblNO = new QLabel(QStringLiteral("Campos NO Selecionados"), Client);
+    LblNO = new QLabel(kLabelNO, Client);
     LblNO->setObjectName(QStringLiteral("LblNO"));
     LbxSi = newList(QStringLiteral("LbxSi"), Client);
     LbxNO = newList(QStringLiteral("LbxNO"), Client);
@@ -120,8 +122,7 @@ TDlgSelect::TDlgSelect(QWidget* parent) : TPatronDlg2(parent)
     BottomLayout()->setStretch(3, 0); // the help line takes the free room of the bar
     connect(BtnTodo, &PaintedImageButton::clicked, this, &TDlgSelect::BtnTodoClick);
     connect(BtnNada, &PaintedImageButton::clicked, this, &TDlgSelect::BtnNadaClick);
-    BtnOK->SetHint(QStringLiteral("Guardar|"));
-    BtnCancelar->SetHint(QStringLiteral("Cancelar|"));
+    TraducirGuardarYCancelar();
     Client->installEventFilter(this);
     layOutLists();
     FormCreate();
@@ -233,14 +234,13 @@ void TDlgSelect::showEvent(QShowEvent* event)
 
 void TDlgSelect::TraducirSiCambioIdioma()
 {
-    TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
-    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
+    setWindowTitle(Tra(kCaption));
+    LblSi->setText(Tra(kLabelSi));
+    LblNO->setText(Tra(kLabelNO));
+    TraducirGuardarYCancelar();
 }
 
 TDlgSelect* DlgSelect()
 {
-    static QPointer<TDlgSelect> dialog;
-    if (!dialog)
-        dialog = new TDlgSelect;
-    return dialog;
+    return DialogOfTheRun<TDlgSelect>();
 }

@@ -515,6 +515,20 @@ void TPatronDlg2::TraducirSiCambioIdioma()
 {
 }
 
+QVBoxLayout* TPatronDlg2::NewClientColumn()
+{
+    auto* column = new QVBoxLayout(Client);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+    return column;
+}
+
+void TPatronDlg2::TraducirGuardarYCancelar()
+{
+    TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
+    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
+}
+
 void TPatronDlg2::showEvent(QShowEvent* event)
 {
     FormCreate();
@@ -624,6 +638,8 @@ bool TPatronDlg2::applyKeyRule(QObject* receiver, QKeyEvent* key)
         || key->key() == Qt::Key_Backtab)
         return false;
     const QChar typed = key->text().at(0);
+    if (!IsTypedCharacter(typed))
+        return false;
     const KeyDecision d = numeric ? NumericKeyRule(typed) : DateKeyRule(edit->text(), typed);
     switch (d.kind) {
     case KeyDecision::Pass:

@@ -9,11 +9,13 @@
 #include "uikit/PatronDlgRules.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLineEdit;
 class QListWidget;
 class QTableView;
@@ -112,6 +114,11 @@ protected:
     // Re-translates the dialog's texts when the interface language changed
     // since the last showing; derived dialogs translate their own texts.
     virtual void TraducirSiCambioIdioma();
+    // OK and Cancel captioned "Guardar" and "Cancelar" in the interface
+    // language and sized to their captions, as the small input dialogs have them.
+    void TraducirGuardarYCancelar();
+    // A column layout on the client area with the small dialogs' margins.
+    QVBoxLayout* NewClientColumn();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -131,3 +138,14 @@ private:
     QSet<QObject*> m_moveImages;
     QPoint m_grab;
 };
+
+// The one instance of a dialog kept for the run: created on first use with no
+// owner window, created again if something deleted it.
+template <class TDialog>
+TDialog* DialogOfTheRun()
+{
+    static QPointer<TDialog> dialog;
+    if (!dialog)
+        dialog = new TDialog;
+    return dialog;
+}

@@ -2,7 +2,9 @@
 #include "core/ChoiceDialogHook.h"
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
+#include "core/Stopwatch.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -121,6 +123,21 @@ TEST_F(ErrorReportShow, NotFatalContinues)
     EXPECT_EQ(Log().count(Arrows), 1);
     ShowExceptionReport(QStringLiteral("segundo"));
     EXPECT_EQ(Log().count(Arrows), 2);
+}
+
+// Without a hook of its own, a fatal report tells the application to end, so
+// that waits still running return at once.
+TEST_F(ErrorReportShow, FatalReportTellsTheApplicationToTerminate)
+{
+    SetTerminateHook({});
+    ErrorFatal = true;
+    ShowExceptionReport(QStringLiteral("E2abc: arranque"));
+    EXPECT_TRUE(ApplicationTerminating());
+    QElapsedTimer timer;
+    timer.start();
+    WaitMs(5000, 10);
+    EXPECT_LT(timer.elapsed(), 1000);
+    ResetApplicationTerminate();
 }
 
 TEST_F(ErrorReportShow, UnwritableLogDoesNotStopTheReport)

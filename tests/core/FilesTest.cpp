@@ -232,12 +232,12 @@ TEST_F(FilesTest, ImagesShrinkAndFit)
     EXPECT_THROW(ShrinkImageFile(at(QStringLiteral("roto.jpg")), at(QStringLiteral("r.jpg")), 100), AppError);
 }
 
-// Run as a second process by SingleInstanceGuardRefusesASecondProcess.
-TEST(FilesChildProcess, ReportsTheSingleInstanceGuard)
+// The second process of SingleInstanceGuardRefusesASecondProcess, which runs
+// it explicitly; disabled so that a plain run of the tests leaves it out.
+TEST(FilesChildProcess, DISABLED_ReportsTheSingleInstanceGuard)
 {
     const QByteArray folder = qgetenv("Q11_SINGLE_INSTANCE_FOLDER");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "only run as the second process of the single-instance test";
+    ASSERT_FALSE(folder.isEmpty());
     SetDataRootFolder(QString::fromLocal8Bit(folder));
     std::printf("%s\n", IsAlreadyRunning(QString::fromLocal8Bit(qgetenv("Q11_SINGLE_INSTANCE_NAME"))) ? "RUNNING" : "FREE");
     std::fflush(stdout);
@@ -252,7 +252,8 @@ TEST_F(FilesTest, SingleInstanceGuardRefusesASecondProcess)
         env.insert(QStringLiteral("Q11_SINGLE_INSTANCE_NAME"), name);
         second.setProcessEnvironment(env);
         second.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=FilesChildProcess.ReportsTheSingleInstanceGuard")});
+                     {QStringLiteral("--gtest_filter=FilesChildProcess.DISABLED_ReportsTheSingleInstanceGuard"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")});
         EXPECT_TRUE(second.waitForFinished(20000));
         const QString out = QString::fromLocal8Bit(second.readAllStandardOutput());
         return out.contains(QStringLiteral("RUNNING")) ? QStringLiteral("RUNNING")

@@ -24,6 +24,10 @@ public:
     int repaints = 0;
 };
 
+class FakePaintBox : public QWidget, public PaintBoxCaption
+{
+};
+
 void LoadEnglish(TModDic& dic)
 {
     dic.SetEntries({QStringLiteral("Guardar=Save"), QStringLiteral("Nombre=Name"), QStringLiteral("Cerrar=Close"),
@@ -114,6 +118,24 @@ TEST(ModDicTraControl, PaintedButtonHintIsTranslatedAndRepainted)
 
     dic.TraControl(&button, QStringLiteral("Str99"), QStringLiteral("Abrir"));
     EXPECT_EQ(button.Hint(), QStringLiteral("Abrir"));
+}
+
+TEST(ModDicTraControl, PaintBoxRecordsItsNameWithoutThePrefix)
+{
+    TModDic dic;
+    LoadEnglish(dic);
+    FakePaintBox box;
+    box.setObjectName(QStringLiteral("PbxGuardar"));
+    dic.TraControl(&box);
+    EXPECT_EQ(box.property(TModDic::SourceTextProperty).toString(), QStringLiteral("Guardar"));
+    EXPECT_EQ(dic.Tra(box.property(TModDic::SourceTextProperty).toString()), QStringLiteral("Save"));
+
+    // A source already recorded stays.
+    FakePaintBox titled;
+    titled.setObjectName(QStringLiteral("PbxTitulo"));
+    titled.setProperty(TModDic::SourceTextProperty, QStringLiteral("Cerrar"));
+    dic.TraControl(&titled);
+    EXPECT_EQ(titled.property(TModDic::SourceTextProperty).toString(), QStringLiteral("Cerrar"));
 }
 
 TEST(PaintedButtonConventions, EnableRepaintsOnlyOnChangeAndCheckState)

@@ -107,4 +107,5 @@ TEST(StopwatchTest, WaitsLetEventsThroughAndStopWhenTerminating)
     WaitMs(5000, 10);
     WaitSinceTickMark(5000);
     EXPECT_LT(timer.elapsed(), 1000);
+    ResetApplicationTerminate();
 }

@@ -202,6 +202,35 @@ TEST_F(DbDatabase, OnlineBackupIsACompleteCopy)
     EXPECT_FALSE(Database::isCompleteDatabase(copy, {QStringLiteral("Ing")}));
 }
 
+TEST_F(DbDatabase, OnlineBackupIgnoresALogLeftBesideAnOlderTarget)
+{
+    addFood(db, 1, QStringLiteral("pan"));
+    const QString copy = path(QStringLiteral("copy.db"));
+    QByteArray staleLog;
+    {
+        // Another database of the same name whose log outlived it.
+        Database older;
+        older.open(copy, {.create = true});
+        older.exec(QStringLiteral("CREATE TABLE Otra (X INTEGER)"));
+        older.exec(QStringLiteral("INSERT INTO Otra VALUES (1)"));
+        QFile wal(copy + QStringLiteral("-wal"));
+        ASSERT_TRUE(wal.open(QIODevice::ReadOnly));
+        staleLog = wal.readAll();
+    }
+    ASSERT_FALSE(staleLog.isEmpty());
+    QFile wal(copy + QStringLiteral("-wal"));
+    ASSERT_TRUE(wal.open(QIODevice::WriteOnly));
+    wal.write(staleLog);
+    wal.close();
+
+    db.backupTo(copy);
+    Database other;
+    other.open(copy);
+    EXPECT_FALSE(other.tableExists(QStringLiteral("Otra")));
+    EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 1);
+    EXPECT_EQ(other.integrityCheck(), QStringLiteral("ok"));
+}
+
 TEST_F(DbDatabase, WholeCopyInOneTransactionThatCancelRollsBack)
 {
     db.createTable({QStringLiteral("Lineas"), {textCol(QStringLiteral("Key"), 19), memoCol(QStringLiteral("Texto"))},

@@ -81,6 +81,18 @@ TEST_F(AccessLogTest, FirstOpeningOfTheRunWritesTheStartRowAndRowsCarryNoPasswor
     EXPECT_EQ(rows[3].Accion, QStringLiteral("StartProgram"));
 }
 
+TEST_F(AccessLogTest, LogFileWithoutItsTableGetsIt)
+{
+    {
+        db::Database empty;
+        empty.open(logPath(), {.create = true});
+    }
+    AccessLog log(logPath());
+    log.ensureOpen(data, 1);
+    log.append(data, 2, QStringLiteral("Ana"), QStringLiteral("Edit"), {});
+    EXPECT_EQ(log.rows(data).size(), 2);
+}
+
 TEST_F(AccessLogTest, LongUserAndActionAreCutToTheirColumns)
 {
     AccessLog log(logPath());

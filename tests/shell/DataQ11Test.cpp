@@ -446,6 +446,10 @@ TEST_F(DataQ11, LoginAgainstPasswordHashes)
     EXPECT_TRUE(data.ValidaUsuario(QStringLiteral("Admin"), QStringLiteral("otro")).isEmpty());
     EXPECT_TRUE(data.ValidaUsuario(QStringLiteral("Plain"), QStringLiteral("abc")).isEmpty()) << "no clear-text passwords";
     EXPECT_TRUE(data.ValidaUsuario(QStringLiteral("Nadie"), QStringLiteral("secreto")).isEmpty());
+    // A later user of the same name whose password is kept hashed is found.
+    data.PostRecord(11000003, QStringLiteral("|Nombre:Plain|Clave:") + TData_Q11::HashClave(QStringLiteral("abc")) + u'|');
+    EXPECT_EQ(GetRegStr(data.ValidaUsuario(QStringLiteral("plain"), QStringLiteral("ABC")), QStringLiteral("Id")),
+              QStringLiteral("11000003"));
 }
 
 TEST_F(DataQ11, TwoThreadsShareTheStore)

@@ -4,6 +4,7 @@
 
 #include "core/RecordText.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ini/IniFile.h"
 
 namespace {
 
@@ -62,6 +63,42 @@ TEST_F(FacadeCurrentPatient, LoadingPutsThePatientFirstThenNewestToOldest)
     EXPECT_EQ(filePage.shown[0].patientId, QStringLiteral("12000001"));
     EXPECT_DOUBLE_EQ(filePage.shown[0].selectedDay, 46000 + 0.99999);
     EXPECT_GE(filePage.tableClosed, 1);
+}
+
+struct TwoChartStyles : ChartStylesHook
+{
+    QStringList styleNames() const override { return {QStringLiteral("Peso"), QStringLiteral("Grasa")}; }
+    QString styleContent(const QString& name) const override { return QStringLiteral("estilo de ") + name; }
+};
+
+TEST_F(FacadeCurrentPatient, ShowingRemembersThePatientAndDrawsTheLastChartStyle)
+{
+    TwoChartStyles styles;
+    hooks.chartStyles = &styles;
+    ini::IniFile appIni(root.filePath(QStringLiteral("Q11.ini")));
+    facade->setAppIni(&appIni);
+    TSES session;
+    session.EntrarComoUsuario(QStringLiteral("Eva"), 11000001, QStringLiteral("SC01"));
+    facade->setSession(&session);
+
+    // No style chosen yet: the first saved one.
+    ASSERT_TRUE(facade->CargarPacienteID(QStringLiteral("12000001"), true));
+    EXPECT_EQ(appIni.ReadString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), {}), QStringLiteral("12000001"));
+    ASSERT_EQ(filePage.shown.size(), 1);
+    EXPECT_EQ(filePage.shown[0].chartStyleName, QStringLiteral("Peso"));
+    EXPECT_EQ(filePage.shown[0].chartStyleContent, QStringLiteral("estilo de Peso"));
+    EXPECT_TRUE(filePage.shown[0].restricted);
+
+    appIni.WriteString(QStringLiteral("FrmMDI"), QStringLiteral("UltimoGraficoEvolutivo"), QStringLiteral("Grasa"));
+    ASSERT_TRUE(facade->CargarPacienteID(QStringLiteral("12000001"), true));
+    EXPECT_EQ(filePage.shown.last().chartStyleName, QStringLiteral("Grasa"));
+    EXPECT_EQ(filePage.shown.last().chartStyleContent, QStringLiteral("estilo de Grasa"));
+
+    // Loading without showing leaves the remembered patient alone.
+    appIni.WriteString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), QStringLiteral("12000077"));
+    ASSERT_TRUE(facade->CargarPacienteID(QStringLiteral("12000001"), false));
+    EXPECT_EQ(appIni.ReadString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), {}), QStringLiteral("12000077"));
+    facade->setSession(nullptr);
 }
 
 TEST_F(FacadeCurrentPatient, MissingPatientLoadsNothing)

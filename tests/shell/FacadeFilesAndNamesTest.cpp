@@ -2,6 +2,7 @@
 // names of consulting rooms and patient states.
 #include "FacadeFixture.h"
 
+#include "core/Errors.h"
 #include "core/RecordText.h"
 #include "platform/dataset/DataSet.h"
 
@@ -52,6 +53,14 @@ TEST_F(FacadeFilesAndNames, EmptyFileIsWrittenUnderTheProgramFolder)
     facade->BorrarFichero_CeroBytes(root.filePath(QStringLiteral("Datos/nuevo/vacio.txt")));
     EXPECT_EQ(QFileInfo(root.filePath(QStringLiteral("Datos/13000001_NOTAS.TXE"))).size(), 0);
     EXPECT_TRUE(fileExists(QStringLiteral("Datos/nuevo/vacio.txt")));
+    // A path outside the program folder is taken relative to it; one that
+    // climbs out of it is refused and nothing outside is emptied.
+    facade->BorrarFichero_CeroBytes(QStringLiteral("/Datos/otro.txt"));
+    EXPECT_TRUE(fileExists(QStringLiteral("Datos/otro.txt")));
+    const QString outside = QFileInfo(root.path()).fileName() + QStringLiteral("_fuera.txt");
+    EXPECT_THROW(facade->BorrarFichero_CeroBytes(QStringLiteral("Datos\\..\\..\\") + outside), AppError);
+    EXPECT_THROW(facade->BorrarFichero_CeroBytes(root.filePath(QStringLiteral("../") + outside)), AppError);
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("../") + outside)));
     EXPECT_EQ(RecordFacade::GetFileNameTXE(QStringLiteral("13000001")), QStringLiteral("Datos\\13000001_NOTAS.TXE"));
     EXPECT_EQ(facade->GetPathAdjuntosWID(QStringLiteral("13000001")), QStringLiteral("Datos\\13000001_"));
 }

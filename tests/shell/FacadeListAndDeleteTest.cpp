@@ -98,7 +98,10 @@ TEST_F(FacadeListAndDelete, PatientGoesWithItsOwnedRecordsAndFiles)
 
 TEST_F(FacadeListAndDelete, HeaderAndFixedRecordsAreNeverDeleted)
 {
-    for (const char* id : {"19000000", "20000000", "14000003", "14000005"}) {
+    ASSERT_TRUE(facade->PostReg(QStringLiteral("14000003"), QStringLiteral("|Exclusiones:x|")));
+    // Spaces, a sign or leading zeros do not hide a fixed or header id.
+    for (const char* id : {"19000000", "20000000", "14000003", "14000005", " 14000003", "014000003", "+14000003",
+                           "020000000"}) {
         try {
             facade->BorraRegistroYRelacionados(QString::fromLatin1(id));
             ADD_FAILURE() << id;
@@ -106,6 +109,7 @@ TEST_F(FacadeListAndDelete, HeaderAndFixedRecordsAreNeverDeleted)
             EXPECT_EQ(e.message(), QStringLiteral("E7974: Invalid Delete Id: ") + QString::fromLatin1(id));
         }
     }
+    EXPECT_FALSE(facade->GetReg(14000003).isEmpty());
 }
 
 TEST(FacadeDataFileNames, OnlyPlainNamesInsideTheDataFolder)
@@ -114,6 +118,32 @@ TEST(FacadeDataFileNames, OnlyPlainNamesInsideTheDataFolder)
         EXPECT_TRUE(RecordFacade::IsPlainDataFileName(QString::fromLatin1(ok))) << ok;
     for (const char* bad : {"", " ", "..", ".", "../x", "..\\x", "a/b", "a\\b", "C:x", "/etc/passwd", "x..y"})
         EXPECT_FALSE(RecordFacade::IsPlainDataFileName(QString::fromLatin1(bad))) << bad;
+}
+
+} // namespace
+
+namespace {
+
+TEST(FacadeDataFileNames, PathsAreTakenInsideTheProgramFolder)
+{
+    const struct
+    {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"Datos\\a.txt", "/p/q11/Datos/a.txt"},
+        {"/P/Q11/Datos/a.txt", "/p/q11/Datos/a.txt"},
+        {"/etc/passwd", "/p/q11/etc/passwd"},
+        {"/p/q11x/a.txt", "/p/q11/p/q11x/a.txt"},
+        {"Datos\\..\\Recursos\\b.QBP", "/p/q11/Recursos/b.QBP"},
+        {"..\\a.txt", ""},
+        {"/p/q11/../a.txt", ""},
+        {"/p/q11", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalDataFolderFiles::InsideProgramFolder(QStringLiteral("/p/q11/"), QString::fromLatin1(c.given)),
+                  QString::fromLatin1(c.expected))
+            << c.given;
 }
 
 } // namespace

@@ -51,12 +51,16 @@ TEST_F(FacadeRecords, EmptyOrZeroIdsWriteNothing)
 {
     EXPECT_FALSE(facade->PostReg({}, QStringLiteral("|A:1|")));
     EXPECT_FALSE(facade->PostReg(QStringLiteral("0"), QStringLiteral("|A:1|")));
+    // An id below 1 is refused by the store: no success, no stamp, no log row.
+    EXPECT_FALSE(facade->PostReg(QStringLiteral("-13000001"), QStringLiteral("|A:1|")));
+    EXPECT_TRUE(facade->GetReg(-13000001).isEmpty());
     EXPECT_FALSE(facade->DeleteReg({}));
     EXPECT_FALSE(facade->DeleteReg(QStringLiteral("0")));
     EXPECT_TRUE(facade->GetReg(0).isEmpty());
     EXPECT_TRUE(facade->GetReg(QStringLiteral("abc")).isEmpty());
     EXPECT_TRUE(facade->GetReg(13999999).isEmpty());
     EXPECT_EQ(cloud.rearmed, 0);
+    EXPECT_EQ(logActions(), QStringList{QStringLiteral("StartProgram")});
 }
 
 TEST_F(FacadeRecords, NonNumericIdIsAConversionErrorAndLogsNothing)

@@ -5,16 +5,22 @@
 #include <QTimer>
 #include <QWidget>
 
-void WhenShown(std::function<void()> action)
+void WhenModalOtherThan(QWidget* outer, std::function<void()> action)
 {
     // Events may be handled before the modal loop starts (the windows pump
     // events while they prepare), so wait until a modal window is up.
-    QTimer::singleShot(0, qApp, [action = std::move(action)]() mutable {
-        if (QApplication::activeModalWidget() && QApplication::activeModalWidget()->isVisible())
+    QTimer::singleShot(0, qApp, [outer, action = std::move(action)]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != outer && modal->isVisible())
             action();
         else
-            WhenShown(std::move(action));
+            WhenModalOtherThan(outer, std::move(action));
     });
+}
+
+void WhenShown(std::function<void()> action)
+{
+    WhenModalOtherThan(nullptr, std::move(action));
 }
 
 QWidget* FocusOr(QWidget* fallback)

@@ -14,6 +14,10 @@ class QWidget;
 // its window.
 void WhenShown(std::function<void()> action);
 
+// Runs `action` once a modal window other than `outer` is up: for a second
+// window opened while `outer` is showing.
+void WhenModalOtherThan(QWidget* outer, std::function<void()> action);
+
 // The widget with the keyboard focus in the active window, else `fallback`.
 QWidget* FocusOr(QWidget* fallback);
 

@@ -132,6 +132,11 @@ TEST_F(DialogBase, NumericAndDateFieldFilters)
     EXPECT_EQ(dlg.TxtPeso->text(), "72,5");
     PressKey(dlg.TxtPeso, Qt::Key_Backspace);
     EXPECT_EQ(dlg.TxtPeso->text(), "72,");
+    // Delete carries a control character in its text but types nothing: it
+    // must reach the edit rather than be refused with a beep.
+    dlg.TxtPeso->setCursorPosition(0);
+    PressKey(dlg.TxtPeso, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+    EXPECT_EQ(dlg.TxtPeso->text(), "2,");
 
     TypeText(dlg.TxtFecha, "12.5.2024.10.30");
     EXPECT_EQ(dlg.TxtFecha->text(), "12/5/2024 10:30");

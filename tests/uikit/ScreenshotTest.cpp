@@ -40,7 +40,8 @@ TEST(Screenshots, ChoiceDialog)
     dlg->Prepare(QStringLiteral("¿Desea guardar los cambios de la dieta?"),
                  QStringLiteral("La dieta \"Semana 12\" tiene cambios sin guardar. Si sale sin guardar, se perderán."),
                  QStringLiteral("Guardar=Guarda la dieta y cierra la ventana|No guardar=Cierra sin guardar los "
-                                "cambios|Cancelar=Vuelve a la dieta"),
+                                "cambios|Guardar una copia con otro nombre y seguir=Pide el nombre de la copia; un botón de "
+                                "más de 30 letras se corta con tres puntos|Cancelar=Vuelve a la dieta"),
                  1, false);
     saveShot(dlg, QStringLiteral("MessageDlgChoice.png"));
     dlg->hide();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -127,6 +128,26 @@ TEST_F(SmallDialogs, DlgSelectMovesItemsBetweenSortedLists)
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
+TEST_F(SmallDialogs, DlgSelectShowsALongItemWholeAsTheHint)
+{
+    TDlgSelect* dlg = DlgSelect();
+    dlg->ResetDlgSelect();
+    const QString longItem = "Índice de masa corporal calculado con el peso de la última visita del paciente";
+    dlg->LbxSi->addItems({"Altura", longItem});
+    dlg->show();
+    auto hoverOver = [dlg](int row) {
+        const QPoint at = dlg->LbxSi->visualItemRect(dlg->LbxSi->item(row)).center();
+        QMouseEvent move(QEvent::MouseMove, at, dlg->LbxSi->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(dlg->LbxSi->viewport(), &move);
+    };
+    hoverOver(1);
+    EXPECT_EQ(dlg->LbxSi->toolTip(), longItem);
+    hoverOver(0);
+    EXPECT_TRUE(dlg->LbxSi->toolTip().isEmpty()); // a short item needs no hint
+    dlg->close();
+}
+
 TEST_F(SmallDialogs, DlgSelectListsShareTheWidth)
 {
     const SelectListsGeometry g = LayOutSelectLists(QSize(497, 461), 20);
@@ -188,7 +209,8 @@ TEST_F(SmallDialogs, DlgComboBoxListsNamesSortedAndReturnsTheText)
 
 TEST_F(SmallDialogs, ButtonsFollowAChangeOfLanguage)
 {
-    ModDic().SetEntries({"Guardar=Save", "Cancelar=Cancel", "DlgStr024=Double click or space moves an item."},
+    ModDic().SetEntries({"Guardar=Save", "Cancelar=Cancel", "DlgStr024=Double click or space moves an item.",
+                         "Seleccione=Select", "Campos Selecionados=Chosen fields"},
                         "English");
     TDlgSelect* dlg = DlgSelect();
     dlg->show();
@@ -196,10 +218,13 @@ TEST_F(SmallDialogs, ButtonsFollowAChangeOfLanguage)
     EXPECT_EQ(dlg->BtnCancelar->Caption(), "Cancel");
     EXPECT_EQ(dlg->LblAyuda->text(), "Double click or space moves an item.");
     EXPECT_EQ(dlg->UltimoIdiomaEnEsteForm, "English");
+    EXPECT_EQ(dlg->windowTitle(), "Select");
+    EXPECT_EQ(dlg->LblSi->text(), "Chosen fields");
     dlg->close();
 
     ResetModDic();
     dlg->show();
     EXPECT_EQ(dlg->BtnOK->Caption(), "Guardar");
+    EXPECT_EQ(dlg->LblSi->text(), "Campos Selecionados");
     dlg->close();
 }

@@ -1,27 +1,12 @@
 #include "core/dialogs/ChoiceRules.h"
 
+#include "core/TextRoutines.h"
+
 #include <QStringList>
 
 #include <algorithm>
 
 namespace {
-
-// The fields of a "|" list read with its frame: a leading or trailing "|" is
-// not an empty field.
-QStringList framedPipeFields(const QString& list)
-{
-    if (list.isEmpty() || list == QLatin1String("|"))
-        return {};
-    QString framed = list;
-    if (!framed.startsWith(QLatin1Char('|')))
-        framed.prepend(QLatin1Char('|'));
-    if (!framed.endsWith(QLatin1Char('|')))
-        framed.append(QLatin1Char('|'));
-    QStringList fields = framed.split(QLatin1Char('|'));
-    fields.removeFirst();
-    fields.removeLast();
-    return fields;
-}
 
 bool isHotkeyChar(QChar upper)
 {
@@ -40,9 +25,9 @@ bool isFreeHotkey(QChar c, const QString& used)
 QList<ChoiceItem> ParseButtonList(const QString& list, const QString& closeCaption)
 {
     QList<ChoiceItem> items;
-    const QStringList fields = framedPipeFields(list);
-    for (const QString& field : fields) {
-        if (field.isEmpty() || items.size() >= kMaxChoiceItems)
+    for (int i = 1; i <= kMaxChoiceItems; ++i) {
+        const QString field = PipeField(list, i);
+        if (field.isEmpty())
             break;
         const QStringList parts = field.split(QLatin1Char('='));
         items.append({parts.value(0), parts.value(1)});
@@ -87,6 +72,20 @@ QString AssignHotkey(const QString& caption, QString& used)
         }
     }
     return caption;
+}
+
+int HotkeyButton(const QStringList& captions, QChar key)
+{
+    const QChar upper = key.toUpper();
+    if (!isHotkeyChar(upper))
+        return 0;
+    for (int i = 0; i < captions.size(); ++i) {
+        const QString& caption = captions.at(i);
+        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < caption.size() && caption.at(amp + 1).toUpper() == upper)
+            return i + 1;
+    }
+    return 0;
 }
 
 int ChoiceButtonWidth(const QList<ChoiceItem>& items, const TextWidthFn& textWidth)

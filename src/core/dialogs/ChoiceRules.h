@@ -4,6 +4,7 @@
 // cutting of long captions and the shared button width.
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -49,6 +50,10 @@ CaptionDisplay CutCaption(const QString& caption);
 // other button of the same showing has; `used` holds the upper-case hotkeys
 // given so far and is updated.
 QString AssignHotkey(const QString& caption, QString& used);
+
+// The 1-based number of the first caption whose hotkey (the character after
+// its first "&") is `key`, whatever its case; 0 when no caption has it.
+int HotkeyButton(const QStringList& captions, QChar key);
 
 // The width shared by all buttons: the largest of 10 and, over the items, the
 // width of four spaces, the first 30 characters of the caption and four spaces.

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -88,4 +90,36 @@ void DlgBeep()
 bool DlgOptionVideo()
 {
     return MyCommandLine().FindCmd(QStringLiteral("Video"));
+}
+
+void SetUpRunTimeDialog(QDialog* dialog, bool mainColours)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialog->setWindowTitle(DlgApplicationTitle());
+    QWidget* main = DlgMainWindow();
+    if (main)
+        dialog->setFont(main->font());
+    QPalette pal = dialog->palette();
+    if (mainColours && main) {
+        pal.setColor(QPalette::Window, main->palette().color(QPalette::Window));
+        pal.setColor(QPalette::WindowText, main->palette().color(QPalette::WindowText));
+    } else {
+        pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
+    }
+    dialog->setPalette(pal);
+    dialog->setAutoFillBackground(true);
+}
+
+QLabel* NewWrappedLabel(QWidget* parent, const QString& name, bool bold)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    if (bold) {
+        QFont f = parent->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    return label;
 }

@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QString>
 
+class QDialog;
+class QLabel;
 class QWidget;
 
 // The dialogs' own texts in the interface language (the Spanish default while
@@ -51,3 +53,13 @@ void DlgBeep();
 // Whether the command-line option "Video" is on (dialogs then stay inside the
 // 1280 x 720 main window).
 bool DlgOptionVideo();
+
+// Sets up a window built at run time as the system's own: caption = the
+// application title, border icons the system menu only, the main window's
+// font, background the system window colour or, with `mainColours`, the main
+// window's colour and font colour.
+void SetUpRunTimeDialog(QDialog* dialog, bool mainColours);
+
+// A word-wrapped label that shows its text as plain text (a caller's text is
+// never read as markup), bold when asked.
+QLabel* NewWrappedLabel(QWidget* parent, const QString& name, bool bold);

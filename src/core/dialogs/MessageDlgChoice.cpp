@@ -1,6 +1,7 @@
 #include "core/dialogs/MessageDlgChoice.h"
 
 #include "core/Errors.h"
+#include "core/TextRoutines.h"
 #include "core/dialogs/DialogSupport.h"
 #include "core/dialogs/RunTimeWindows.h"
 
@@ -42,33 +43,10 @@ int labelHeight(QLabel* label, int width)
 TFrmMessageDlgChoice::TFrmMessageDlgChoice(bool mainColours)
 {
     setObjectName(QStringLiteral("FrmMessageDlgChoice"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(DlgApplicationTitle());
-    QWidget* main = DlgMainWindow();
-    if (main)
-        setFont(main->font());
-    QPalette pal = palette();
-    if (mainColours && main) {
-        pal.setColor(QPalette::Window, main->palette().color(QPalette::Window));
-        pal.setColor(QPalette::WindowText, main->palette().color(QPalette::WindowText));
-    } else {
-        pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
-    }
-    setPalette(pal);
-    setAutoFillBackground(true);
-    m_fontColour = pal.color(QPalette::WindowText);
-
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("LblTitle"));
-    QFont bold = font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->setWordWrap(true);
-    m_text = new QLabel(this);
-    m_text->setObjectName(QStringLiteral("LblText"));
-    m_text->setWordWrap(true);
-    m_text->setTextFormat(Qt::PlainText);
-    m_title->setTextFormat(Qt::PlainText);
+    SetUpRunTimeDialog(this, mainColours);
+    m_fontColour = palette().color(QPalette::WindowText);
+    m_title = NewWrappedLabel(this, QStringLiteral("LblTitle"), true);
+    m_text = NewWrappedLabel(this, QStringLiteral("LblText"), false);
     resize(kChoiceDialogWidth, 200);
 }
 
@@ -108,7 +86,7 @@ void TFrmMessageDlgChoice::Prepare(const QString& title, const QString& text, co
     m_text->setGeometry(kMargin, textTop, width - 2 * kMargin, textHeight);
 
     if (!m_cancel) {
-        m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        m_cancel = new QPushButton(DlgTra(QStringLiteral("Cancelar")), this);
         m_cancel->setObjectName(QStringLiteral("BtnCancel"));
         m_cancel->setAutoDefault(false);
         m_cancel->setFocusPolicy(Qt::NoFocus);
@@ -118,7 +96,8 @@ void TFrmMessageDlgChoice::Prepare(const QString& title, const QString& text, co
     m_cancelEnabled = true;
 
     QList<ChoiceItem> items = ParseButtonList(buttons, DlgTra(QStringLiteral("Cerrar")));
-    if (buttons.isEmpty())
+    // A list without items shows the one button "Cerrar", which takes the focus.
+    if (PipeField(buttons, 1).isEmpty())
         defaultButton = 1;
     const int bottom = layoutButtons(items, defaultButton, m_text->geometry().bottom() + 1);
 
@@ -138,10 +117,7 @@ int TFrmMessageDlgChoice::layoutButtons(const QList<ChoiceItem>& items, int defa
         if (i > m_buttons.size()) {
             auto* btn = new QPushButton(this);
             btn->setObjectName(QStringLiteral("Btn%1").arg(i));
-            auto* lbl = new QLabel(this);
-            lbl->setObjectName(QStringLiteral("Lbl%1").arg(i));
-            lbl->setWordWrap(true);
-            lbl->setTextFormat(Qt::PlainText);
+            QLabel* lbl = NewWrappedLabel(this, QStringLiteral("Lbl%1").arg(i), false);
             connect(btn, &QPushButton::clicked, this, [this, i] { done(ChoiceModalResult(i)); });
             m_buttons.append(btn);
             m_descriptions.append(lbl);
@@ -208,11 +184,25 @@ int TFrmMessageDlgChoice::Run()
 
 void TFrmMessageDlgChoice::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
         if (m_cancelEnabled && m_cancel)
             m_cancel->click();
         event->accept();
         return;
+    }
+    // The dialog holds no field to type into, so a hotkey character presses
+    // its button with or without Alt, as the dialog always allowed.
+    const bool plainOrAlt = (mods & ~(Qt::ShiftModifier | Qt::AltModifier)) == Qt::NoModifier;
+    if (plainOrAlt && !event->text().isEmpty()) {
+        QStringList captions;
+        for (const QPushButton* btn : std::as_const(m_buttons))
+            captions << btn->text();
+        if (QPushButton* btn = button(HotkeyButton(captions, event->text().at(0)))) {
+            event->accept();
+            btn->click();
+            return;
+        }
     }
     QDialog::keyPressEvent(event);
 }
@@ -235,8 +225,17 @@ int MessageDlgChoice(const QString& title, const QString& text, const QString& b
                      bool mainColours)
 {
     TFrmMessageDlgChoice* dlg = MessageDlgChoiceWindow(mainColours);
-    dlg->Prepare(title, text, buttons, defaultButton, mainColours);
-    return dlg->Run();
+    if (!dlg->isVisible()) {
+        dlg->Prepare(title, text, buttons, defaultButton, mainColours);
+        return dlg->Run();
+    }
+    // A question asked while the shared window is open (from a timer, or by
+    // code that runs during its showing) gets a window of its own: reusing
+    // the open one would replace its buttons under the user and could not
+    // be shown modally a second time.
+    TFrmMessageDlgChoice nested(mainColours);
+    nested.Prepare(title, text, buttons, defaultButton, mainColours);
+    return nested.Run();
 }
 
 void SetDialogAnchorFrom(QObject* anchor)
@@ -292,7 +291,7 @@ TFrmPopupChoice::TFrmPopupChoice(const QString& list)
     }
     setAutoFillBackground(true);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(DlgTra(QStringLiteral("Cancelar")), this);
     cancel->setObjectName(QStringLiteral("BtnCancel"));
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setAutoDefault(false);

@@ -92,7 +92,7 @@ void applyMode(QWidget* panel, QLabel* label, const QString& text, int mode)
     case ProgressShowText:
     case ProgressAddLine:
     case ProgressReplaceLastLine: {
-        const int capacity = ProgressCapacity(panel->height(), label->fontMetrics().boundingRect(QStringLiteral("Abc")).height());
+        const int capacity = ProgressCapacity(panel->height(), label->fontMetrics().height());
         label->setText(ProgressLabelText(label->text(), text, mode, capacity));
         break;
     }

@@ -20,6 +20,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -38,32 +39,18 @@ public:
     TFrmInputText()
     {
         setObjectName(QStringLiteral("FrmInputText"));
-        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-        setWindowTitle(DlgApplicationTitle());
-        if (QWidget* main = DlgMainWindow())
-            setFont(main->font());
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
-        setPalette(pal);
-        setAutoFillBackground(true);
+        SetUpRunTimeDialog(this, false);
         resize(400, 200);
-        title = new QLabel(this);
-        title->setObjectName(QStringLiteral("LblTitle"));
-        QFont bold = font();
-        bold.setBold(true);
-        title->setFont(bold);
-        title->setWordWrap(true);
-        prompt = new QLabel(this);
-        prompt->setObjectName(QStringLiteral("LblPrompt"));
-        prompt->setWordWrap(true);
+        title = NewWrappedLabel(this, QStringLiteral("LblTitle"), true);
+        prompt = NewWrappedLabel(this, QStringLiteral("LblPrompt"), false);
         edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("txtEdit"));
         memo = new QPlainTextEdit(this);
         memo->setObjectName(QStringLiteral("txtEditMemo"));
-        ok = new QPushButton(DlgTra(QStringLiteral("&Ok")), this);
+        ok = new QPushButton(this);
         ok->setObjectName(QStringLiteral("BtnOk"));
         ok->setDefault(true);
-        cancel = new QPushButton(DlgTra(QStringLiteral("&Cancelar")), this);
+        cancel = new QPushButton(this);
         cancel->setObjectName(QStringLiteral("BtnCancel"));
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -74,6 +61,9 @@ public:
     {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // Translated on every call, so that a change of language reaches them.
+        ok->setText(DlgTra(QStringLiteral("&Ok")));
+        cancel->setText(DlgTra(QStringLiteral("&Cancelar")));
         const int inner = width() - 20;
         title->setText(titleText);
         title->setGeometry(10, 10, inner, title->heightForWidth(inner));
@@ -87,7 +77,9 @@ public:
         edit->setVisible(!multiLine);
         const QFontMetrics fm(memo->font());
         memo->setPlainText(value);
-        memo->setGeometry(10, top, inner, std::max(lines, 1) * fm.boundingRect(QStringLiteral("Abc")).height() + 20);
+        // A line is the font's full text height (what "Abc" measures on a
+        // canvas), not the tighter ink box of those three letters.
+        memo->setGeometry(10, top, inner, std::max(lines, 1) * fm.height() + 20);
         memo->setVisible(multiLine);
         QWidget* editor = multiLine ? static_cast<QWidget*>(memo) : edit;
 
@@ -119,6 +111,17 @@ public:
 };
 
 QPointer<TFrmInputText> g_input;
+
+// The platform's plain message box, its one button captioned in the
+// interface language.
+void ShowStandardMessage(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, DlgApplicationTitle(), text, QMessageBox::Ok, DlgMainWindow());
+    box.setObjectName(QStringLiteral("FrmShowMessage"));
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Ok)->setText(DlgTra(QStringLiteral("Aceptar")));
+    box.exec();
+}
 
 } // namespace
 
@@ -156,7 +159,7 @@ QDialog* CreateTextWindow(const QString& text, QWidget* parent)
 void ShowText(const QString& text, bool inWindow)
 {
     if (!inWindow) {
-        QMessageBox::information(DlgMainWindow(), DlgApplicationTitle(), text);
+        ShowStandardMessage(text);
         return;
     }
     QDialog* dlg = CreateTextWindow(text);
@@ -179,24 +182,34 @@ QDialog* PrepareInputTextDlg(const QString& title, const QString& prompt, const 
 
 bool InputTextDlg(const QString& title, const QString& prompt, QString& value, int lines)
 {
-    PrepareInputTextDlg(title, prompt, value, lines);
-    if (g_input->exec() != QDialog::Accepted)
+    // While the shared dialog is open (a question asked from a timer during
+    // its showing), a dialog of its own keeps the open one's text intact.
+    std::unique_ptr<TFrmInputText> nested;
+    TFrmInputText* dlg = g_input;
+    if (dlg && dlg->isVisible()) {
+        nested = std::make_unique<TFrmInputText>();
+        dlg = nested.get();
+        dlg->layOut(title, prompt, value, lines);
+    } else {
+        dlg = static_cast<TFrmInputText*>(PrepareInputTextDlg(title, prompt, value, lines));
+    }
+    if (dlg->exec() != QDialog::Accepted)
         return false;
-    value = g_input->text();
+    value = dlg->text();
     return true;
 }
 
 void ShowMessageAndAbort(const QString& text)
 {
     DlgBeep();
-    QMessageBox::information(DlgMainWindow(), DlgApplicationTitle(), text);
+    ShowStandardMessage(text);
     throw AbortError();
 }
 
 void ShowErrorAndAbort(const QString& title, const QString& text)
 {
     DlgBeep();
-    const QString shownTitle = title.isEmpty() ? QStringLiteral("Error") : title;
+    const QString shownTitle = title.isEmpty() ? DlgTra(QStringLiteral("Error")) : title;
     if (!text.isEmpty())
         MessageDlgChoice(shownTitle, text, QString(), 2, false);
     else
@@ -212,7 +225,7 @@ void ShowFieldErrorAndAbort(const QString& text, QWidget* control)
             control->setFocus(Qt::OtherFocusReason);
         SetDialogAnchor(control);
     }
-    MessageDlgChoice(QStringLiteral("Error"), text, QString(), 2, false);
+    MessageDlgChoice(DlgTra(QStringLiteral("Error")), text, QString(), 2, false);
     throw AbortError();
 }
 
@@ -246,7 +259,11 @@ QString FileDialogFilter(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString mask = parts.at(i + 1);
         mask.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters.append(parts.at(i) + QStringLiteral(" (") + mask.simplified() + QLatin1Char(')'));
+        const QString masks = QStringLiteral("(") + mask.simplified() + QLatin1Char(')');
+        // Descriptions usually name their masks already ("Textos (*.txt)").
+        QString shown = parts.at(i).trimmed();
+        shown.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters.append(shown.simplified().endsWith(masks) ? shown : parts.at(i) + QLatin1Char(' ') + masks);
     }
     return filters.join(QStringLiteral(";;"));
 }

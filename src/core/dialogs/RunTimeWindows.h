@@ -34,7 +34,8 @@ void KeepFormOnScreen(QWidget* form, bool nearestMonitor);
 
 // A filter in the "description|mask|description|mask" form of the callers
 // turned into the file dialog's "description (mask);;..." form; masks
-// separated by ";" become blank-separated. Other text passes unchanged.
+// separated by ";" become blank-separated, and a description that already
+// ends with its masks in brackets is kept as it is. Other text passes unchanged.
 QString FileDialogFilter(const QString& filter);
 
 bool SelectFolderDlg(QString& folder, const QString& title, const QString& okLabel);

@@ -304,14 +304,19 @@ void Cursor::checkBrowseMode()
         post();
 }
 
-bool Cursor::first()
+bool Cursor::fetchEnd(bool last)
 {
     checkBrowseMode();
     ensureSchema();
     Sql sql{m_head + QStringLiteral(" WHERE 1"), {}};
     addRange(sql);
-    sql.text += orderBy(false) + QStringLiteral(" LIMIT 1");
-    const bool found = fetch(sql, false);
+    sql.text += orderBy(last) + QStringLiteral(" LIMIT 1");
+    return fetch(sql, false);
+}
+
+bool Cursor::first()
+{
+    const bool found = fetchEnd(false);
     m_bof = true;
     m_eof = !found;
     return found;
@@ -319,12 +324,7 @@ bool Cursor::first()
 
 bool Cursor::last()
 {
-    checkBrowseMode();
-    ensureSchema();
-    Sql sql{m_head + QStringLiteral(" WHERE 1"), {}};
-    addRange(sql);
-    sql.text += orderBy(true) + QStringLiteral(" LIMIT 1");
-    const bool found = fetch(sql, false);
+    const bool found = fetchEnd(true);
     m_eof = true;
     m_bof = !found;
     return found;

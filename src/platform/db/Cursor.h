@@ -153,6 +153,8 @@ private:
     void addCompare(Sql& sql, bool after, const QVariantList& values, qint64 rowid, bool orEqual) const;
     QVariantList currentKey() const;
     bool fetch(const Sql& sql, bool keepPositionWhenNone);
+    // The first (or last) row of the range in the order.
+    bool fetchEnd(bool last);
     bool seekAfterCurrent();
     bool seekBeforeCurrent();
     bool loadRow(qint64 rowid);

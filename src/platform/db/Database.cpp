@@ -553,6 +553,11 @@ void Database::backupTo(const QString& target)
         }
     }
     sqlite3_close_v2(dest);
+    // A log left beside an older file of the target's name would be read
+    // into the new copy when it is opened: it goes first.
+    if (error.isEmpty())
+        for (const char* suffix : {"-wal", "-shm"})
+            QFile::remove(target + QLatin1String(suffix));
     if (error.isEmpty() && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)
         error = QStringLiteral("cannot rename the copy");
     if (!error.isEmpty()) {

@@ -9,25 +9,23 @@
 
 namespace os {
 
-namespace {
-
-QUrl UrlOf(const QString& fileOrLink)
+QUrl UrlToOpen(const QString& fileOrLink)
 {
     if (QFileInfo::exists(fileOrLink))
         return QUrl::fromLocalFile(QFileInfo(fileOrLink).absoluteFilePath());
-    const QUrl url(fileOrLink, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1)
+    // Tolerant, so that a link holding a blank still opens as a link and is
+    // not taken for a file name.
+    const QUrl url(fileOrLink, QUrl::TolerantMode);
+    if (url.isValid() && url.scheme().size() > 1)
         return url;
     return QUrl::fromLocalFile(fileOrLink);
 }
-
-} // namespace
 
 bool OpenWithDefaultProgram(const QString& fileOrLink)
 {
     if (fileOrLink.trimmed().isEmpty())
         return false;
-    return QDesktopServices::openUrl(UrlOf(fileOrLink));
+    return QDesktopServices::openUrl(UrlToOpen(fileOrLink));
 }
 
 bool ShowInFileManager(const QString& filePath)

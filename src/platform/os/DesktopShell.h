@@ -6,12 +6,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace os {
 
 // Opens a local file, folder or an address (http:, https:, mailto: ...) with
 // the desktop's default program. False when the desktop refused.
 bool OpenWithDefaultProgram(const QString& fileOrLink);
+// The address OpenWithDefaultProgram opens: an existing path as a local file;
+// a text with a scheme of two letters or more as that address (characters an
+// address cannot hold, such as blanks, percent-encoded); anything else as a
+// local file name.
+QUrl UrlToOpen(const QString& fileOrLink);
 
 // Shows the file selected in the file manager (freedesktop FileManager1 over
 // D-Bus); where no such service answers, opens the file's folder instead.

@@ -105,6 +105,17 @@ TEST(AssignHotkey, GivesEachButtonAFreeCharacter)
     }
 }
 
+TEST(HotkeyButton, FindsTheButtonOfATypedCharacter)
+{
+    const QStringList shown = {"&Sí", "S&alir", "&2ª vez", "áéíñ"};
+    EXPECT_EQ(HotkeyButton(shown, 's'), 1);
+    EXPECT_EQ(HotkeyButton(shown, 'A'), 2);
+    EXPECT_EQ(HotkeyButton(shown, '2'), 3);
+    EXPECT_EQ(HotkeyButton(shown, 'l'), 0);     // a letter of a caption, not its hotkey
+    EXPECT_EQ(HotkeyButton(shown, u'\u00f1'), 0); // only A-Z and 0-9 are hotkeys
+    EXPECT_EQ(HotkeyButton(shown, '&'), 0);
+}
+
 TEST(ChoiceButtonWidth, MeasuresFirstThirtyCharactersWithPadding)
 {
     const QList<ChoiceItem> items = {{"No", ""}, {QString(40, 'x'), ""}};

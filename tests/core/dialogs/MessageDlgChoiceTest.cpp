@@ -67,12 +67,47 @@ TEST_F(ChoiceDialog, DefaultButtonTakesEnterAndCloseBoxCancels)
     EXPECT_EQ(MessageDlgChoice("¿Seguro?", "Se borrará el registro.", "Sí|No", 2, false), 0);
 }
 
+TEST_F(ChoiceDialog, HotkeyCharacterPressesItsButton)
+{
+    WhenShown([] { PressKey(FocusOr(window()), Qt::Key_N, Qt::NoModifier, "n"); });
+    EXPECT_EQ(MessageDlgChoice("¿Seguro?", "", "Sí|No|Nunca", 1, false), 2);
+    EXPECT_EQ(button("Btn3")->text(), "N&unca");
+    WhenShown([] { PressKey(FocusOr(window()), Qt::Key_U, Qt::ShiftModifier, "U"); });
+    EXPECT_EQ(MessageDlgChoice("¿Seguro?", "", "Sí|No|Nunca", 1, false), 3);
+    WhenShown([] { PressKey(FocusOr(window()), Qt::Key_S, Qt::AltModifier, "s"); });
+    EXPECT_EQ(MessageDlgChoice("¿Seguro?", "", "Sí|No|Nunca", 2, false), 1);
+    // A character that is no button's hotkey leaves the dialog open.
+    WhenShown([] {
+        PressKey(FocusOr(window()), Qt::Key_X, Qt::NoModifier, "x");
+        EXPECT_TRUE(window()->isVisible());
+        button("Btn1")->click();
+    });
+    EXPECT_EQ(MessageDlgChoice("¿Seguro?", "", "Sí|No|Nunca", 2, false), 1);
+}
+
 TEST_F(ChoiceDialog, ThirdButtonReturnsThree)
 {
     WhenShown([] { button("Btn3")->click(); });
     EXPECT_EQ(MessageDlgChoice("T", "", "Uno|Dos|Tres", 1, false), 3);
     WhenShown([] { button("Btn2")->click(); });
     EXPECT_EQ(MessageDlgChoice("T", "", "Uno|Dos|Tres", 1, false), 2);
+}
+
+TEST_F(ChoiceDialog, QuestionAskedWhileTheDialogIsOpenGetsItsOwnWindow)
+{
+    int inner = -1;
+    QString outerCaption;
+    WhenShown([&] {
+        WhenModalOtherThan(window(), [] {
+            QApplication::activeModalWidget()->findChild<QPushButton*>("Btn2")->click();
+        });
+        inner = MessageDlgChoice("Otra pregunta", "", "A|B", 1, false);
+        outerCaption = button("Btn3")->text();
+        button("Btn3")->click();
+    });
+    EXPECT_EQ(MessageDlgChoice("T", "", "Uno|Dos|Tres", 1, false), 3);
+    EXPECT_EQ(inner, 2);
+    EXPECT_EQ(outerCaption, "&Tres");
 }
 
 TEST_F(ChoiceDialog, ShorterListRemovesButtonsOfAnEarlierCall)

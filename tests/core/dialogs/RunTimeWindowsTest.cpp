@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -33,7 +34,7 @@ TEST(InputTextDlg, OneLineEditReturnsWhatWasTyped)
         memoHidden = !modal()->findChild<QPlainTextEdit*>("txtEditMemo")->isVisible();
         edit->clear();
         TypeText(edit, "Dieta blanda");
-        modal()->findChild<QPushButton*>("BtnOk")->click();
+        PressKey(edit, Qt::Key_Return);
     });
     EXPECT_TRUE(InputTextDlg("Nombre", "Escriba el nombre", value, 1));
     EXPECT_TRUE(memoHidden);
@@ -50,13 +51,50 @@ TEST(InputTextDlg, MemoOfFiveLinesAndCancelKeepsTheValue)
         EXPECT_TRUE(memo->isVisible());
         EXPECT_FALSE(modal()->findChild<QLineEdit*>("txtEdit")->isVisible());
         memoHeight = memo->height();
-        expectedHeight = 5 * memo->fontMetrics().boundingRect("Abc").height() + 20;
+        expectedHeight = 5 * memo->fontMetrics().height() + 20;
+        EXPECT_GE(memo->viewport()->height(), 5 * memo->fontMetrics().lineSpacing());
         memo->setPlainText("cambiado");
-        modal()->findChild<QPushButton*>("BtnCancel")->click();
+        PressKey(memo, Qt::Key_Escape);
     });
     EXPECT_FALSE(InputTextDlg("Notas", "", value, 5));
     EXPECT_EQ(memoHeight, expectedHeight);
     EXPECT_EQ(value, "uno\ndos");
+}
+
+TEST(InputTextDlg, SecondQuestionWhileOpenKeepsTheFirstOnesText)
+{
+    QString outerValue = "primero";
+    QString innerValue = "segundo";
+    bool innerOk = false;
+    QString outerTextAfter;
+    WhenShown([&] {
+        QDialog* outer = modal();
+        WhenModalOtherThan(outer, [] { modal()->findChild<QPushButton*>("BtnOk")->click(); });
+        innerOk = InputTextDlg("Otra", "", innerValue, 1);
+        outerTextAfter = outer->findChild<QLineEdit*>("txtEdit")->text();
+        outer->findChild<QPushButton*>("BtnOk")->click();
+    });
+    EXPECT_TRUE(InputTextDlg("Una", "", outerValue, 1));
+    EXPECT_TRUE(innerOk);
+    EXPECT_EQ(innerValue, "segundo");
+    EXPECT_EQ(outerTextAfter, "primero");
+    EXPECT_EQ(outerValue, "primero");
+}
+
+TEST(FileDialogFilter, CallersFiltersBecomeNameFilters)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"Textos|*.txt", "Textos (*.txt)"},
+        {"Textos (*.txt)|*.txt|Todos (*.*)|*.*", "Textos (*.txt);;Todos (*.*)"},
+        {"Imágenes|*.png;*.jpg", "Imágenes (*.png *.jpg)"},
+        {"Imágenes (*.png;*.jpg)|*.png;*.jpg", "Imágenes (*.png *.jpg)"}, // the dialog reads blank-separated masks
+        {"Dietas (*.VM11D)|*.VM11D|", "Dietas (*.VM11D)"},
+        {"Copias (*.zip)|*.bak", "Copias (*.zip) (*.bak)"}, // the masks in use win
+        {"*.csv", "*.csv"},
+        {"", ""},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(FileDialogFilter(filter), expected) << filter.toStdString();
 }
 
 TEST(TextWindow, HalfTheScreenWithTheTextReadOnly)
@@ -91,6 +129,21 @@ TEST(AbortRoutines, ErrorWithoutTitleOrTextShowsErrorAndAbortsSilently)
     });
     EXPECT_THROW(ShowErrorAndAbort("", "Falta el nombre"), AbortError);
     EXPECT_EQ(title, "Error");
+}
+
+TEST(AbortRoutines, MessageAndAbortShowsThePlainTextAndAborts)
+{
+    QString text, button;
+    WhenShown([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        button = box->button(QMessageBox::Ok)->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_THROW(ShowMessageAndAbort("<b>Sin datos</b>"), AbortError);
+    EXPECT_EQ(text, "<b>Sin datos</b>");
+    EXPECT_EQ(button, "Aceptar");
 }
 
 TEST(AbortRoutines, FieldErrorOpensAtTheField)
@@ -143,6 +196,18 @@ TEST_F(ProgressPanelTest, AddAndReplaceLinesAndMove)
     ShowProgress("abc,20", ProgressMove);
     EXPECT_EQ(ProgressPanelWindow()->pos(), QPoint(300, 20));
     EXPECT_EQ(ProgressPanelLabel()->text(), "uno\ndos\ntres");
+}
+
+TEST_F(ProgressPanelTest, ThrottledUpdatesSkipCallsWhileThePanelIsFresh)
+{
+    ShowProgress("", ProgressShowText);
+    ShowProgressThrottled("uno", ProgressShowText); // hidden panel: shown at once
+    EXPECT_EQ(ProgressPanelLabel()->text(), "uno");
+    ShowProgressThrottled("dos", ProgressShowText); // within 250 ms: skipped
+    EXPECT_EQ(ProgressPanelLabel()->text(), "uno");
+    ShowProgress("", ProgressShowText);
+    ShowProgressThrottled("tres", ProgressShowText); // hidden again: shown
+    EXPECT_EQ(ProgressPanelLabel()->text(), "tres");
 }
 
 TEST_F(ProgressPanelTest, CancelTestHidesThePanelWhileEscapeIsHeld)
