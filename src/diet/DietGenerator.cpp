@@ -18,14 +18,20 @@ int EligeGramos(const RecipeFact& receta, int kcal, const GeneratorSettings& set
     if (settings.BtnChkGramosBase)
         return receta.gramosBase;
     const int top = GramosMaxSegunKcal(receta.grMax, receta.grMin, kcal);
-    // A draw from GrMin up to one below the largest portion.
-    const long long span = static_cast<long long>(top) * FactorRacionMaxima - receta.grMin;
-    int r = receta.grMin + (span > 0 ? random.between(0, int(std::min<long long>(span, INT_MAX)) - 1) : 0);
-    if (settings.BtnChkAutomataRedondeo10)
-        r = int(RoundHalfEvenInt(r / 10.0)) * 10;
     if (receta.grMin > top)
         return top;
-    return std::clamp(r, receta.grMin, top);
+    // A draw from GrMin up to one below the largest portion, in 64 bits so
+    // that no limit a bank holds can overflow it.
+    const long long span = static_cast<long long>(top) * FactorRacionMaxima - receta.grMin;
+    long long r = receta.grMin + (span > 0 ? random.between(0, int(std::min<long long>(span, INT_MAX)) - 1) : 0);
+    if (settings.BtnChkAutomataRedondeo10)
+        r = RedondeaADiez(r);
+    return int(std::clamp<long long>(r, receta.grMin, top));
+}
+
+long long RedondeaADiez(long long gramos)
+{
+    return RoundHalfEvenInt(double(gramos) / 10.0) * 10;
 }
 
 void VaciarCeldasNoBloqueadas(TDieta_Q11& dieta)

@@ -55,6 +55,10 @@ enum class GeneratorMode {
 int EligeGramos(const RecipeFact& receta, int kcal, const GeneratorSettings& settings, int FactorRacionMaxima,
                 RandomSource& random);
 
+// A portion rounded to the nearest multiple of 10, an exact half to the even
+// ten (125 gives 120, 135 gives 140).
+long long RedondeaADiez(long long gramos);
+
 // "Autómata Recalcular" empties every unlocked cell (recipe 0; group and grams
 // stay) before the run.
 void VaciarCeldasNoBloqueadas(TDieta_Q11& dieta);

@@ -380,6 +380,14 @@ int QuitarRecetasExcluidas(TDieta_Q11& dieta, const QString& expansion, bool inc
     return emptied;
 }
 
+bool PuedeExcluirReceta(const TDieta_Q11& dieta, int dia, int comida)
+{
+    if (dia < 0 || comida < 0 || dia >= dieta.GetNumDias())
+        return false;
+    const auto& day = dieta.Platos[size_t(dia)];
+    return comida < int(day.size()) && day[size_t(comida)].Receta != 0;
+}
+
 void ExcluirRecetaDeLaDieta(TDieta_Q11& dieta, int idReceta)
 {
     dieta.Exclusiones = AgregaToken(dieta.Exclusiones, QString(Receta) + QString::number(idReceta));

@@ -184,6 +184,10 @@ private:
 // of cells emptied.
 int QuitarRecetasExcluidas(TDieta_Q11& dieta, const QString& expansion, bool incluirBloqueadas);
 
+// "Excluir Receta" applies: the cell (day, meal) lies in the diet and holds a
+// recipe.
+bool PuedeExcluirReceta(const TDieta_Q11& dieta, int dia, int comida);
+
 // "Excluir Receta": the recipe becomes an R token of the diet's own text and
 // every cell holding it loses it (group and grams stay) and is selected.
 void ExcluirRecetaDeLaDieta(TDieta_Q11& dieta, int idReceta);

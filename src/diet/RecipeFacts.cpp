@@ -6,10 +6,17 @@
 #include "platform/db/Query.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-int wholeGrams(double value) { return int(RoundHalfEvenInt(value)); }
+// Whole grams of a portion limit. A bank may hold any number there; one no
+// portion can have is held at the limits of an int rather than wrapped.
+int wholeGrams(double value)
+{
+    return int(std::clamp<qint64>(RoundHalfEvenInt(value), std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
 
 } // namespace
 

@@ -36,27 +36,40 @@ bool RepetitionRules::repetido(const RecipeGrid& grid, int d, int h, int candida
     return m_settings.BtnChkRepeticionesPorTipologia && wordTypeTooClose(grid, d, h, candidate);
 }
 
-bool RepetitionRules::sameRecipeOrMainIngredient(const RecipeGrid& grid, int d, int h, int candidate) const
+namespace {
+
+// True when `test` holds for one of the recipes placed within `days` days of
+// day d (limited to the diet), the cell (d, h) itself left out; cells are
+// walked day by day, meal by meal.
+template <typename Test>
+bool anyCellWithin(const RecipeGrid& grid, int d, int h, int days, Test test)
 {
-    const RecipeFact& c = m_facts.at(candidate);
-    if (c.idIngrediente == 0 || c.repeticion <= 0)
-        return false;
-    const int first = std::max(0, d - c.repeticion);
-    const int last = std::min(grid.dias() - 1, d + c.repeticion);
+    const int first = std::max(0, d - days);
+    const int last = std::min(grid.dias() - 1, d + days);
     for (int t = first; t <= last; ++t) {
         for (int m = 0; m < grid.columnas(); ++m) {
             if (t == d && m == h)
                 continue;
             const int other = grid.at(t, m);
-            if (other < 0)
-                continue;
-            if (other == candidate)
-                return true;
-            if (m_facts.at(other).idIngrediente == c.idIngrediente && !m_settings.BtnChkRepeticionesPorNombre)
+            if (other >= 0 && test(t, m, other))
                 return true;
         }
     }
     return false;
+}
+
+} // namespace
+
+bool RepetitionRules::sameRecipeOrMainIngredient(const RecipeGrid& grid, int d, int h, int candidate) const
+{
+    const RecipeFact& c = m_facts.at(candidate);
+    if (c.idIngrediente == 0 || c.repeticion <= 0)
+        return false;
+    return anyCellWithin(grid, d, h, c.repeticion, [&](int, int, int other) {
+        if (other == candidate)
+            return true;
+        return m_facts.at(other).idIngrediente == c.idIngrediente && !m_settings.BtnChkRepeticionesPorNombre;
+    });
 }
 
 bool RepetitionRules::wordTypeTooClose(const RecipeGrid& grid, int d, int h, int candidate) const
@@ -64,29 +77,20 @@ bool RepetitionRules::wordTypeTooClose(const RecipeGrid& grid, int d, int h, int
     const RecipeFact& c = m_facts.at(candidate);
     if (c.espaciadas.empty())
         return false;
-    const int first = std::max(0, d - c.diasMax);
-    const int last = std::min(grid.dias() - 1, d + c.diasMax);
-    for (int t = first; t <= last; ++t) {
-        for (int m = 0; m < grid.columnas(); ++m) {
-            if (t == d && m == h)
+    return anyCellWithin(grid, d, h, c.diasMax, [&](int t, int m, int other) {
+        for (int pal : m_facts.at(other).palabras) {
+            // The last entry with the id counts.
+            const auto found = std::find_if(c.espaciadas.rbegin(), c.espaciadas.rend(),
+                                            [pal](const WordSpacing& w) { return w.idPalabra == pal; });
+            if (found == c.espaciadas.rend() || found->dias + found->horas <= 0)
                 continue;
-            const int other = grid.at(t, m);
-            if (other < 0)
-                continue;
-            for (int pal : m_facts.at(other).palabras) {
-                // The last entry with the id counts.
-                const auto found = std::find_if(c.espaciadas.rbegin(), c.espaciadas.rend(),
-                                                [pal](const WordSpacing& w) { return w.idPalabra == pal; });
-                if (found == c.espaciadas.rend() || found->dias + found->horas <= 0)
-                    continue;
-                if (d - found->dias < t && t < d + found->dias)
-                    return true;
-                if (t == d && h - found->horas < m && m < h + found->horas)
-                    return true;
-            }
+            if (d - found->dias < t && t < d + found->dias)
+                return true;
+            if (t == d && h - found->horas < m && m < h + found->horas)
+                return true;
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 QString RepeatedRecipeMarks::RecetaRepetida(const TDieta_Q11& dieta, int id, bool BtnChkMostrarRepeticiones)

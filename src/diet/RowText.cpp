@@ -3,12 +3,27 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 
+#include <cmath>
+#include <limits>
+
 namespace RowText {
 
 using BankSchema::FieldType;
 
 namespace {
 const QString EscapedBar = QStringLiteral("<124>");
+
+// A whole number for an integer field, rounded half to even as a number is
+// when it is stored in such a field; a value the field cannot hold is refused
+// rather than wrapped into another id.
+qint64 wholeNumber(const QString& text, qint64 low, qint64 high)
+{
+    const double value = StrToFloatAny(text, 0);
+    const qint64 whole = RoundHalfEvenInt(value);
+    if (!std::isfinite(value) || whole < low || whole > high)
+        throw AppError(QStringLiteral("E3387UVM: Number out of range in row text: ") + text.left(60));
+    return whole;
+}
 
 bool isNumeric(FieldType type)
 {
@@ -60,8 +75,9 @@ QVariant textToValue(const QString& text, FieldType type)
         return {};
     switch (type) {
     case FieldType::Integer:
+        return wholeNumber(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
     case FieldType::SmallInt:
-        return qRound64(StrToFloatAny(text, 0));
+        return wholeNumber(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
     case FieldType::Float:
     case FieldType::DateTime:
         return StrToFloatAny(text, 0);

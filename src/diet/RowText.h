@@ -26,8 +26,9 @@ QString rowToText(const BankSchema::Table& table, const QList<QVariant>& values)
 QList<QPair<QString, QString>> parseItems(const QString& text);
 
 // A value read back from text for a field of that type: numbers and
-// date-times with either decimal mark (0 when no number), Booleans from
-// "True", text as it is. Empty text gives a null value.
+// date-times with either decimal mark (0 when no number), integers rounded
+// half to even and refused when the field's width cannot hold them, Booleans
+// from "True", text as it is. Empty text gives a null value.
 QVariant textToValue(const QString& text, BankSchema::FieldType type);
 
 // The tags of a row text: "tag:Id1:Id2".

@@ -1,6 +1,8 @@
 #include "diet/UnitGlobal_ABS.h"
 
+#include "core/CommandLine.h"
 #include "core/Errors.h"
+#include "core/dialogs/RunTimeWindows.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +11,23 @@
 
 namespace {
 std::atomic<bool> g_tablaReestructurada{false};
+
+std::atomic<bool>& mostrarResumen()
+{
+    static std::atomic<bool> flag{IsDebugOption()};
+    return flag;
+}
+
+void enLaVentanaDeTexto(const QString& text)
+{
+    ShowTextWindow(text);
+}
+
+std::function<void(const QString&)>& muestraResumen()
+{
+    static std::function<void(const QString&)> show = enLaVentanaDeTexto;
+    return show;
+}
 
 bool isSupportedForRestructure(db::FieldType type)
 {
@@ -84,6 +103,21 @@ void SetTablaReestructurada(bool value)
     g_tablaReestructurada = value;
 }
 
+bool MostrarResumenReestructura()
+{
+    return mostrarResumen();
+}
+
+void SetMostrarResumenReestructura(bool value)
+{
+    mostrarResumen() = value;
+}
+
+void SetMuestraResumenReestructura(std::function<void(const QString& text)> show)
+{
+    muestraResumen() = show ? std::move(show) : enLaVentanaDeTexto;
+}
+
 QString ReestructureTableFileTRV(db::Database& database, const db::TableDef& table, bool allowDelete)
 {
     for (const db::ColumnDef& c : table.columns)
@@ -96,6 +130,8 @@ QString ReestructureTableFileTRV(db::Database& database, const db::TableDef& tab
     if (!result.changed())
         return {};
     SetTablaReestructurada(true);
+    if (MostrarResumenReestructura())
+        muestraResumen()(QStringLiteral("Resumen de \"ReestructureTableFileTRV\"\r\n\r\n") + result.summary);
     return result.summary;
 }
 

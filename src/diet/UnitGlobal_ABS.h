@@ -35,6 +35,15 @@ void AbreTablaComoPlantilla(const db::Cursor& plantilla, std::unique_ptr<db::Cur
 bool TablaReestructurada();
 void SetTablaReestructurada(bool value);
 
+// The summary flag: while it is set, every restructuring that changed a table
+// shows its summary in the program's text window. It starts as the
+// command-line option "Debug".
+bool MostrarResumenReestructura();
+void SetMostrarResumenReestructura(bool value);
+// Where a summary is shown: the text window, unless replaced (an empty
+// function puts the text window back).
+void SetMuestraResumenReestructura(std::function<void(const QString& text)> show);
+
 // Brings the table of the file up to its definition: fields added, widened or
 // narrowed, and with allowDelete the fields only the file has dropped. A field
 // type the restructuring cannot add raises "E189uga: Invalid Field "name"".

@@ -216,6 +216,16 @@ TEST_F(ExclusionRulesTest, CacheRebuildsOnlyAfterAClose)
     EXPECT_FALSE(cache.tablas().recetaExcluida(102));
 }
 
+TEST_F(ExclusionRulesTest, ExcludingARecipeOfADietWithoutExclusionsExcludesItOnTheNextBuild)
+{
+    TDieta_Q11 dieta;
+    ExcluirRecetaDeLaDieta(dieta, 102);
+    EXPECT_EQ(dieta.Exclusiones, QStringLiteral(".R102."));
+    const ExclusionTables t = build(TextoDeExclusiones(QString(), dieta.Exclusiones, QString()));
+    EXPECT_EQ(t.CeR.value(102), QStringLiteral(".R102"));
+    EXPECT_EQ(group(t, 50), std::vector<int>({100, 101}));
+}
+
 TEST(ExclusionCells, RemovingExcludedRecipesAndExcludingTheActiveOne)
 {
     TDieta_Q11 dieta;
@@ -243,6 +253,12 @@ TEST(ExclusionCells, RemovingExcludedRecipesAndExcludingTheActiveOne)
     copy = dieta;
     EXPECT_EQ(QuitarRecetasExcluidas(copy, QStringLiteral(".R7."), true), 2);
     EXPECT_EQ(copy.Platos[0][1].Bloqueado, 0);
+
+    struct Cell { int dia, comida; bool puede; };
+    for (const Cell& c : {Cell{0, 0, true}, Cell{1, 1, true}, Cell{-1, 0, false}, Cell{0, -1, false},
+                          Cell{2, 0, false}, Cell{0, 2, false}})
+        EXPECT_EQ(PuedeExcluirReceta(dieta, c.dia, c.comida), c.puede) << c.dia << "/" << c.comida;
+    EXPECT_FALSE(PuedeExcluirReceta(TDieta_Q11{}, 0, 0));
 
     ExcluirRecetaDeLaDieta(dieta, 7);
     EXPECT_EQ(dieta.Exclusiones, QStringLiteral(".R7."));

@@ -371,6 +371,10 @@ TEST(GeneratorPortion, EligeGramos)
         EXPECT_GE(plain, 95);
         EXPECT_LT(plain, 150);
     }
+    struct Tens { long long draw, grams; };
+    for (const Tens& t : {Tens{95, 100}, Tens{105, 100}, Tens{115, 120}, Tens{125, 120}, Tens{135, 140},
+                          Tens{145, 140}, Tens{149, 150}, Tens{0, 0}})
+        EXPECT_EQ(RedondeaADiez(t.draw), t.grams) << t.draw;
     EXPECT_EQ(EligeGramos(r, 0, GeneratorSettings{true, true}, 1, random), 333);
     RecipeFact inverted;
     inverted.grMin = 200;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // Recipes: 1 and 2 share main ingredient 40 and repeat within 3 days; 3 has no
@@ -104,7 +106,7 @@ TEST(RepetitionRules, FactsLoadFromTheBank)
 {
     SmallBank bank;
     bank.recipe(1, 40, {{QStringLiteral("Repeticion"), 2}, {QStringLiteral("GrMin"), 95.4}, {QStringLiteral("GrMax"), 150.5}});
-    bank.recipe(2, 40);
+    bank.recipe(2, 40, {{QStringLiteral("GrMax"), 1e12}});
     bank.post(QStringLiteral("Pal"), {{QStringLiteral("ID"), 70}, {QStringLiteral("Nombre"), QStringLiteral("Frito")},
                                       {QStringLiteral("Dias"), 1}, {QStringLiteral("Horas"), 2}});
     bank.link(QStringLiteral("RecPal"), QStringLiteral("IdReceta"), 2, QStringLiteral("IdPalabra"), 70);
@@ -117,6 +119,7 @@ TEST(RepetitionRules, FactsLoadFromTheBank)
     EXPECT_EQ(one.grMin, 95);
     EXPECT_EQ(one.grMax, 150) << "whole grams, half to even";
     const RecipeFact& two = facts.at(facts.indexOf(2));
+    EXPECT_EQ(two.grMax, INT_MAX) << "a limit no int holds is held at the largest";
     ASSERT_EQ(two.espaciadas.size(), 1u);
     EXPECT_EQ(two.espaciadas[0].dias, 1);
     EXPECT_EQ(two.espaciadas[0].horas, 2);

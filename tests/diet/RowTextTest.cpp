@@ -30,6 +30,17 @@ TEST(RowText, ValuesAndFieldNamesRoundTrip)
     EXPECT_TRUE(RowText::textToValue(QString(), FieldType::Float).isNull()); // missing stays null, not 0
     EXPECT_EQ(RowText::textToValue(QStringLiteral("12.5"), FieldType::Float), 12.5);
     EXPECT_EQ(RowText::textToValue(QStringLiteral("abc"), FieldType::Float), 0.0);
+
+    // Integers are rounded as the field stores them; a value the field cannot
+    // hold is refused instead of being wrapped into another id.
+    struct Whole { const char* text; FieldType type; qint64 value; };
+    const Whole wholes[] = {{"2,5", FieldType::Integer, 2}, {"3.5", FieldType::Integer, 4},
+                            {"-2147483648", FieldType::Integer, -2147483648LL}, {"32767", FieldType::SmallInt, 32767}};
+    for (const Whole& w : wholes)
+        EXPECT_EQ(RowText::textToValue(QString::fromLatin1(w.text), w.type), QVariant(w.value)) << w.text;
+    for (const char* bad : {"2147483647,5", "1e300", "-1e19"})
+        EXPECT_THROW(RowText::textToValue(QString::fromLatin1(bad), FieldType::Integer), AppError) << bad;
+    EXPECT_THROW(RowText::textToValue(QStringLiteral("40000"), FieldType::SmallInt), AppError);
     EXPECT_THROW(RowText::parseItems(QStringLiteral("Id:1|sin dos puntos|")), AppError);
 }
 

@@ -100,7 +100,17 @@ TEST_F(TableHelpers, RestructureAddsWidensNarrowsAndDrops)
     EXPECT_TRUE(columnNames(database, QStringLiteral("Plato")).contains(QStringLiteral("Notas")));
     EXPECT_EQ(database.scalar(QStringLiteral("SELECT \"Nombre\" FROM \"Plato\" WHERE \"Id\" = 1")).toString(), QStringLiteral("Lentejas"));
 
+    // With the summary flag ("Debug") the summary of a change is shown.
+    QStringList shown;
+    SetMuestraResumenReestructura([&](const QString& text) { shown << text; });
+    SetMostrarResumenReestructura(true);
     ReestructureTableFileTRV(database, narrow, true);
+    ReestructureTableFileTRV(database, narrow, true); // nothing changes: nothing shown
+    SetMostrarResumenReestructura(false);
+    SetMuestraResumenReestructura({});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Resumen de \"ReestructureTableFileTRV\"\r\n\r\nPlato en ")));
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("KILLFIELD IN Plato >> EsSuplemento")));
     EXPECT_EQ(columnNames(database, QStringLiteral("Plato")),
               QStringList({QStringLiteral("Id"), QStringLiteral("Nombre"), QStringLiteral("GrasaSatC4:0/C10:0")}));
 }

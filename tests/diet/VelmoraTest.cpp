@@ -1,5 +1,6 @@
 #include "diet/UnitVelmora_Q11.h"
 
+#include "diet/BankFolder.h"
 #include "diet/SyntheticBankWriter.h"
 #include "diet/UnitGlobal_ABS.h"
 
@@ -16,12 +17,9 @@ using namespace BankSchema;
 
 namespace {
 
-class VelmoraTest : public ::testing::Test
+class VelmoraTest : public BankFolderTest
 {
 protected:
-    QTemporaryDir root;
-    QString path(const QString& name) const { return QDir(root.path()).filePath(name); }
-
     static QVariant field(const QList<QVariant>& row, int tag, const QString& name)
     {
         return row.value(tableByTag(tag)->fieldIndex(name));
@@ -290,18 +288,10 @@ TEST_F(VelmoraTest, ExclusionsExpandOverARealBank)
 TEST_F(VelmoraTest, OpeningUpgradesOldTablesWithoutDroppingFields)
 {
     const QString bank = path(QStringLiteral("Viejo.VM11B"));
-    {
-        db::Database old;
-        db::OpenOptions o;
-        o.create = true;
-        old.open(bank, o);
-        db::TableDef fam;
-        fam.name = QStringLiteral("Fam");
-        fam.columns = {db::intCol(QStringLiteral("ID")), db::textCol(QStringLiteral("Nombre"), 20),
-                       db::textCol(QStringLiteral("Viejo"), 5)};
-        old.createTable(fam);
-        old.exec(QStringLiteral("INSERT INTO \"Fam\" (\"ID\", \"Nombre\", \"Viejo\") VALUES (3, 'Lácteos', 'x')"));
-    }
+    writeOldFamTable(bank,
+                     {db::intCol(QStringLiteral("ID")), db::textCol(QStringLiteral("Nombre"), 20),
+                      db::textCol(QStringLiteral("Viejo"), 5)},
+                     QStringLiteral("INSERT INTO \"Fam\" (\"ID\", \"Nombre\", \"Viejo\") VALUES (3, 'Lácteos', 'x')"));
     TVM_Q11 vm(QStringLiteral("A"), root.path());
     vm.OpenBDA(bank, false);
     EXPECT_TRUE(vm.Modificado);

@@ -1,5 +1,7 @@
 #include "diet/UnitVelmora_Q11.h"
 
+#include "diet/BankFolder.h"
+
 #include "core/Errors.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +14,9 @@ using namespace BankSchema;
 
 namespace {
 
-class WorkingCopy : public ::testing::Test
+class WorkingCopy : public BankFolderTest
 {
 protected:
-    QTemporaryDir root;
-    QString path(const QString& rel) const { return QDir(root.path()).filePath(rel); }
-
     QString makeFile(const QString& rel)
     {
         QDir(root.path()).mkpath(QFileInfo(path(rel)).path());
@@ -113,16 +112,7 @@ TEST_F(WorkingCopy, UpgradedCopyIsWrittenBackAtOnce)
 {
     const QString bank = path(QStringLiteral("Bancos/Viejo.VM11B"));
     QDir(root.path()).mkpath(QStringLiteral("Bancos"));
-    {
-        db::Database old;
-        db::OpenOptions o;
-        o.create = true;
-        old.open(bank, o);
-        db::TableDef fam;
-        fam.name = QStringLiteral("Fam");
-        fam.columns = {db::intCol(QStringLiteral("ID")), db::textCol(QStringLiteral("Nombre"), 50)};
-        old.createTable(fam);
-    }
+    writeOldFamTable(bank, {db::intCol(QStringLiteral("ID")), db::textCol(QStringLiteral("Nombre"), 50)});
     TVM_Q11 vm(QStringLiteral("A"), root.path());
     vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
     EXPECT_TRUE(vm.estaAbierta());
