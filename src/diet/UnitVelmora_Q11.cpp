@@ -104,6 +104,23 @@ void foldWriteAheadLog(const QString& path)
     d.close();
 }
 
+// True when a connection, of this process or another, still has the file
+// open. An open file in WAL mode keeps its shared-memory file; the last
+// connection to close removes it, so opening and closing once clears what a
+// crashed session left behind and leaves it only where someone holds the file.
+bool databaseFileInUse(const QString& path)
+{
+    const QString shm = path + QStringLiteral("-shm");
+    if (!QFileInfo::exists(shm) && !QFileInfo::exists(path + QStringLiteral("-wal")))
+        return false;
+    {
+        db::Database d;
+        d.open(path);
+        d.close();
+    }
+    return QFileInfo::exists(shm);
+}
+
 // Copies a closed database file over another, keeping the file date. The copy
 // is written beside the target and renamed over it, and a stale log of the
 // target is removed first so that it can never be replayed onto the new file.
@@ -396,7 +413,10 @@ void TVM_Q11::openCopy(const QString& fn, const QString& copy, bool createNew)
         return;
     }
     foldWriteAheadLog(fn);
-    if (!QFileInfo::exists(copy) || modificationTime(copy) != modificationTime(fn)) {
+    // A copy whose log still holds writes was left by a session that ended
+    // without saving: those writes were never saved, so the copy is stale.
+    const bool copyHasUnsavedLog = QFileInfo(copy + QStringLiteral("-wal")).size() > 0;
+    if (!QFileInfo::exists(copy) || copyHasUnsavedLog || modificationTime(copy) != modificationTime(fn)) {
         removeDatabaseFiles(copy);
         if (!copyDatabaseFile(fn, copy))
             throw AppError(QStringLiteral("E1726UVMS: Temporal File Not Created. ") + copy);
@@ -414,7 +434,8 @@ void TVM_Q11::SaveBDATemporal(const QString& fn)
         m_db->checkpoint();
         closeDatabase();
     }
-    if (copy.isEmpty() || target.isEmpty() || !copyDatabaseFile(copy, target))
+    // Replacing a file that someone else has open would throw away their writes.
+    if (copy.isEmpty() || target.isEmpty() || databaseFileInUse(target) || !copyDatabaseFile(copy, target))
         throw AppError(QStringLiteral("E1727UVMS: Temporal File Not Saved. ") + target);
     dropWorkingCopy();
 }

@@ -3,6 +3,8 @@
 #include "diet/BankFolder.h"
 
 #include "core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +128,62 @@ TEST_F(WorkingCopy, UpgradedCopyIsWrittenBackAtOnce)
         names << c.name;
     EXPECT_TRUE(names.contains(QStringLiteral("NoUsarEnListaCompra"))) << names.join(u',').toStdString();
     EXPECT_TRUE(check.tableExists(QStringLiteral("Borrados")));
+}
+
+TEST_F(WorkingCopy, CopyLeftWithUnsavedWritesIsTakenAgainFromTheFile)
+{
+    const QString bank = makeFile(QStringLiteral("Bancos/Estandar.VM11B"));
+    TVM_Q11 vm(QStringLiteral("A"), root.path());
+    vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
+    const QString copy = vm.copiaTemporal();
+    vm.CloseBDA();
+
+    // A session that died leaves its unsaved writes in the copy's log, and
+    // the copy's own date unchanged.
+    // The image of such a crash: the files as they stand while the writer
+    // still has them open, put back after it has gone.
+    const QDateTime date = QFileInfo(copy).lastModified();
+    {
+        db::Database writer;
+        writer.open(copy);
+        writer.exec(QStringLiteral("CREATE TABLE Unsaved(x)"));
+        ASSERT_TRUE(QFile::copy(copy, copy + QStringLiteral(".crash")));
+        ASSERT_TRUE(QFile::copy(copy + QStringLiteral("-wal"), copy + QStringLiteral(".crash-wal")));
+        writer.close();
+    }
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-wal"));
+    QFile::rename(copy + QStringLiteral(".crash"), copy);
+    QFile::rename(copy + QStringLiteral(".crash-wal"), copy + QStringLiteral("-wal"));
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(date, QFileDevice::FileModificationTime);
+    f.close();
+
+    vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
+    db::Query q(vm.database(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Unsaved'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(0), 0) << "the unsaved table must not come back";
+}
+
+TEST_F(WorkingCopy, SavingOverAFileSomeoneHasOpenIsRefused)
+{
+    const QString bank = makeFile(QStringLiteral("Bancos/Estandar.VM11B"));
+    TVM_Q11 vm(QStringLiteral("A"), root.path());
+    vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
+    vm.PostEnLineas(QStringLiteral("EnLaCopia"), QStringLiteral("1"));
+
+    TVM_Q11 other(QStringLiteral("B"), root.path());
+    other.OpenBDA(bank, false);
+    other.PostEnLineas(QStringLiteral("DelOtro"), QStringLiteral("1"));
+    EXPECT_THROW(vm.SaveBDATemporal(), AppError);
+    EXPECT_EQ(other.GetEnLineas(QStringLiteral("DelOtro")), QStringLiteral("1"));
+    other.CloseBDA();
+
+    vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
+    vm.PostEnLineas(QStringLiteral("EnLaCopia"), QStringLiteral("1"));
+    vm.SaveBDATemporal();
+    TVM_Q11 check(QStringLiteral("C"), root.path());
+    check.OpenBDA(bank, false);
+    EXPECT_EQ(check.GetEnLineas(QStringLiteral("EnLaCopia")), QStringLiteral("1"));
 }
