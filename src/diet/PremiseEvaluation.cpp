@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -35,9 +36,19 @@ double factorEnergia(int id)
     }
 }
 
-double at(const double* values, int column)
+// out[i] := g × values[i] / 100 for an even count n, two at a time: the
+// same rounding as one at a time, at half the divisions.
+void porCien(double g, const double* values, double* out, size_t n)
 {
-    return column < 0 ? 0.0 : values[column];
+    using Par = double __attribute__((vector_size(16)));
+    const Par gg = {g, g};
+    const Par cien = {100, 100};
+    for (size_t i = 0; i < n; i += 2) {
+        Par v;
+        std::memcpy(&v, values + i, sizeof v);
+        const Par a = gg * v / cien;
+        std::memcpy(out + i, &a, sizeof a);
+    }
 }
 
 // Meal slot of a column, or -1 when the diet has no valid slot for it.
@@ -136,35 +147,36 @@ void PremiseEvaluator::preparePlan(const tArrayCCa& cca, const NutrientMatrix& m
                            m_planGeneration == matrix.generation()
                      : planMatches(cca, matrix))
         return;
-    std::vector<int> columns;
-    auto denseIndex = [&columns](int matrixColumn) {
-        if (matrixColumn < 0)
-            return -1;
-        const auto it = std::find(columns.begin(), columns.end(), matrixColumn);
-        if (it != columns.end())
-            return int(it - columns.begin());
-        columns.push_back(matrixColumn);
-        return int(columns.size()) - 1;
-    };
-    m_fixed.kcal = denseIndex(matrix.columnOf(QStringLiteral("kcalorias")));
-    m_fixed.protidos = denseIndex(matrix.columnOf(QStringLiteral("Protidos")));
-    m_fixed.glucidos = denseIndex(matrix.columnOf(QStringLiteral("Glucidos")));
-    m_fixed.lipidos = denseIndex(matrix.columnOf(QStringLiteral("Lipidos")));
-    m_fixed.saturada = denseIndex(matrix.columnOf(QStringLiteral("GrasasSatur")));
-    m_fixed.poli = denseIndex(matrix.columnOf(QStringLiteral("GrasasPoliInSatur")));
-    m_fixed.mono = denseIndex(matrix.columnOf(QStringLiteral("GrasasMonoInSatur")));
+    // Matrix column of every dense value, -1 for a value that is always 0:
+    // the fixed columns, then one per premise row, padded to pairs.
+    std::vector<int> columns{matrix.columnOf(QStringLiteral("kcalorias")),
+                             matrix.columnOf(QStringLiteral("Protidos")),
+                             matrix.columnOf(QStringLiteral("Glucidos")),
+                             matrix.columnOf(QStringLiteral("Lipidos")),
+                             matrix.columnOf(QStringLiteral("GrasasSatur")),
+                             matrix.columnOf(QStringLiteral("GrasasPoliInSatur")),
+                             matrix.columnOf(QStringLiteral("GrasasMonoInSatur")),
+                             -1};
+    static_assert(Fijas::Ancho == 8);
     m_plan.resize(cca.size());
     m_planCampos.resize(cca.size());
+    m_filasPorDia.clear();
     for (size_t i = 0; i < cca.size(); ++i) {
         const tCcaRegQ11& row = cca[i];
         RowPlan& p = m_plan[i];
         m_planCampos[i] = row.Nut.Campo;
-        p.column = row.Nut.Campo.isEmpty() ? -1 : denseIndex(matrix.columnOf(row.Nut.Campo));
+        p.column = row.Nut.Campo.isEmpty() ? -1 : matrix.columnOf(row.Nut.Campo);
         p.nutriente = row.Nut.Id;
         p.porcentual = EsNutrientePorcentual(row.Nut.Id);
         p.repartoDias = row.EsRepartoDias();
         p.repartoComidas = row.EsRepartoComidas();
+        columns.push_back(p.column);
+        if (p.repartoDias && p.column >= 0)
+            m_filasPorDia.push_back(i);
     }
+    m_filasPares = (cca.size() + 1) / 2 * 2;
+    columns.resize(Fijas::Ancho + m_filasPares, -1);
+    m_cantidades.assign(m_filasPares, 0.0);
     if (m_planMatrix != &matrix || m_planGeneration != matrix.generation() || columns != m_denseColumns)
         prepareDense(matrix, columns);
     m_planMatrix = &matrix;
@@ -193,26 +205,27 @@ void PremiseEvaluator::prepareDense(const NutrientMatrix& matrix, const std::vec
     double* out = m_dense.data();
     for (int r = 0; r < matrix.recipeCount(); ++r)
         for (int c : columns)
-            *out++ = matrix.valueOrZero(r, c);
+            *out++ = c < 0 ? 0.0 : matrix.valueOrZero(r, c);
 }
 
-double PremiseEvaluator::energia(const double* v) const
+double PremiseEvaluator::energia(const double* v)
 {
-    return at(v, m_fixed.protidos) / 100 * FactorEnergia::Proteinas + at(v, m_fixed.lipidos) / 100 * FactorEnergia::Lipidos +
-           at(v, m_fixed.glucidos) / 100 * FactorEnergia::Glucidos;
+    return v[Fijas::Protidos] / 100 * FactorEnergia::Proteinas + v[Fijas::Lipidos] / 100 * FactorEnergia::Lipidos +
+           v[Fijas::Glucidos] / 100 * FactorEnergia::Glucidos;
 }
 
-double PremiseEvaluator::grasas(const double* v) const
+double PremiseEvaluator::grasas(const double* v)
 {
-    return at(v, m_fixed.poli) + at(v, m_fixed.mono) + at(v, m_fixed.saturada);
-}
-
-double PremiseEvaluator::proteinas(const double* v) const
-{
-    return at(v, m_fixed.protidos);
+    return v[Fijas::Poli] + v[Fijas::Mono] + v[Fijas::Saturada];
 }
 
 // ------------------------------------------------------------ the totals
+
+const double* PremiseEvaluator::cantidades(double g, const double* v)
+{
+    porCien(g, v + Fijas::Ancho, m_cantidades.data(), m_filasPares);
+    return m_cantidades.data();
+}
 
 void PremiseEvaluator::addBase(const TDieta_Q11& dieta, const NutrientMatrix& matrix, int first, int last, int d,
                                int h, bool perDay)
@@ -241,19 +254,15 @@ void PremiseEvaluator::addBase(const TDieta_Q11& dieta, const NutrientMatrix& ma
             const double* v = denseRow(recipe);
             PglBase += g * energia(v);
             PmsBase += g * grasas(v) / 100;
-            ProBase += g * proteinas(v) / 100;
+            ProBase += g * v[Fijas::Protidos] / 100;
+            const double* amounts = cantidades(g, v);
             const int slot = slotOf(dieta, l);
-            const double portion = g / 100;
-            for (size_t r = 0; r < rows; ++r) {
-                const RowPlan& p = m_plan[r];
-                if (p.column < 0)
-                    continue;
-                const double amount = portion * v[p.column];
-                if (slot >= 0)
-                    TotBase[r].Horas[size_t(slot)] += amount;
-                if (perDay && p.repartoDias)
-                    m_totDiaBase[dayIndex(int(r), dia)] += amount;
-            }
+            if (slot >= 0)
+                for (size_t r = 0; r < rows; ++r)
+                    TotBase[r].Horas[size_t(slot)] += amounts[r];
+            if (perDay)
+                for (size_t r : m_filasPorDia)
+                    m_totDiaBase[dayIndex(int(r), dia)] += amounts[r];
         }
     }
     const int K = last - first + 1;
@@ -281,20 +290,16 @@ void PremiseEvaluator::addCell(const TDieta_Q11& dieta, const NutrientMatrix& ma
     if (g > 0) {
         PglCelda = g * energia(v);
         PmsCelda = g * grasas(v) / 100;
-        ProCelda = g * proteinas(v) / 100;
+        ProCelda = g * v[Fijas::Protidos] / 100;
     }
+    const double* amounts = cantidades(g, v);
     const int slot = slotOf(dieta, h);
-    const double portion = g / 100;
-    for (size_t r = 0; r < rows; ++r) {
-        const RowPlan& p = m_plan[r];
-        if (p.column < 0)
-            continue;
-        const double amount = portion * v[p.column];
-        if (slot >= 0)
-            TotCelda[r].Horas[size_t(slot)] += amount;
-        if (perDay && p.repartoDias)
-            m_totDiaCelda[dayIndex(int(r), d)] = amount;
-    }
+    if (slot >= 0)
+        for (size_t r = 0; r < rows; ++r)
+            TotCelda[r].Horas[size_t(slot)] += amounts[r];
+    if (perDay)
+        for (size_t r : m_filasPorDia)
+            m_totDiaCelda[dayIndex(int(r), d)] = amounts[r];
 }
 
 void PremiseEvaluator::combine(int Dia, int J, int first, int last, bool perDay)
@@ -367,7 +372,6 @@ double PremiseEvaluator::macroTargets(const TDieta_Q11& dieta, const NutrientMat
     double G = 0;
     if (!options.FrmMain_EsModoDeportivo || first > last)
         return G;
-    const int cols[4] = {m_fixed.kcal, m_fixed.protidos, m_fixed.glucidos, m_fixed.lipidos};
     for (int dia = first; dia <= last; ++dia) {
         const std::vector<tPlato>& platos = dieta.Platos[size_t(dia)];
         const int n = int(platos.size());
@@ -383,10 +387,13 @@ double PremiseEvaluator::macroTargets(const TDieta_Q11& dieta, const NutrientMat
                 const int recipe = matrix.rowOf(platos[size_t(m)]);
                 if (recipe < 0)
                     continue;
-                const double portion = platos[size_t(m)].Gramos / 100.0;
-                const double* v = denseRow(recipe);
+                // kcalorias, Protidos, Glucidos and Lipidos lie first in the dense row.
+                static_assert(Fijas::Kcal == 0 && Fijas::Protidos == 1 && Fijas::Glucidos == 2 &&
+                              Fijas::Lipidos == 3);
+                double amounts[4];
+                porCien(platos[size_t(m)].Gramos, denseRow(recipe), amounts, 4);
                 for (size_t k = 0; k < 4; ++k)
-                    out.premisas[k].Obtenido = float(out.premisas[k].Obtenido + portion * at(v, cols[k]));
+                    out.premisas[k].Obtenido = float(out.premisas[k].Obtenido + amounts[k]);
             }
             for (tPremisaPlato& t : out.premisas) {
                 t.Desvio = desvioTrasTolerancia(t.Objetivo, t.Obtenido, options.ToleranciaDesvio);

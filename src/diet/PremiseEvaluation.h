@@ -129,10 +129,11 @@ private:
         bool repartoDias = false;
         bool repartoComidas = false;
     };
-    struct Fixed
+    // Places of the fixed values at the start of a dense row; the premise
+    // rows' values follow from Ancho on.
+    struct Fijas
     {
-        int kcal = -1, protidos = -1, glucidos = -1, lipidos = -1;
-        int saturada = -1, poli = -1, mono = -1;
+        enum : size_t { Kcal, Protidos, Glucidos, Lipidos, Saturada, Poli, Mono, Ancho = 8 };
     };
 
     size_t dayIndex(int fila, int dia) const { return size_t(fila) * size_t(m_dias) + size_t(dia); }
@@ -150,16 +151,21 @@ private:
     double macroTargets(const TDieta_Q11& dieta, const NutrientMatrix& matrix, const EvaluationOptions& options,
                         int first, int last);
     void errors(const tArrayCCa& cca, const EvaluationOptions& options, int first, int last, bool perDay);
-    double energia(const double* values) const;
-    double grasas(const double* values) const;
-    double proteinas(const double* values) const;
+    static double energia(const double* values);
+    static double grasas(const double* values);
+    // g × value / 100 of every premise row for a recipe's dense row, in a
+    // buffer of the evaluator (rows without a nutrient column give 0).
+    const double* cantidades(double g, const double* values);
 
     std::vector<RowPlan> m_plan;
     std::vector<QString> m_planCampos; // the Campo each row's column was resolved from
-    Fixed m_fixed; // columns of the dense rows
-    // The recipes' values of the columns the rows and the energy need, copied
-    // from the matrix so that one recipe's values lie in a few cache lines.
-    std::vector<int> m_denseColumns; // matrix columns, in dense order
+    // The recipes' values that the energy and the rows need, copied from the
+    // matrix so that one recipe's values lie in a few cache lines: the fixed
+    // values (Fijas), then one value per premise row, padded to pairs.
+    std::vector<int> m_denseColumns; // matrix columns, in dense order; -1 for 0
+    std::vector<size_t> m_filasPorDia; // per-day rows with a nutrient column
+    size_t m_filasPares = 0;           // rows rounded up to pairs
+    std::vector<double> m_cantidades;  // buffer of cantidades()
     std::vector<double> m_dense;
     size_t m_denseWidth = 0;
     const NutrientMatrix* m_planMatrix = nullptr;

@@ -122,6 +122,20 @@ TEST_F(PremiseEvaluationTest, CellWithoutGramsOrRecipeContributesNothing)
     EXPECT_EQ(e.filas()[1].Real, 0);
 }
 
+TEST_F(PremiseEvaluationTest, CellAmountIsGramsTimesValueOverHundred)
+{
+    // 3 g of 60 mg per 100 g: (3 × 60) / 100 is 1.8 exactly, 3 / 100 × 60 is not.
+    TDieta_Q11 d = diet(1, {cAlmuerzo_Q11});
+    put(d, 0, 0, Calcio60, 3);
+    const tArrayCCa rows{range(20, 0, 999999)};
+    PremiseEvaluator whole, tried;
+    whole.Calcula(d, rows, matrix, options, tafTodo, 1);
+    EXPECT_EQ(whole.filas()[0].Real, 1.8);
+    tried.Calcula(d, rows, matrix, options, tafBase, 1, 0, 0);
+    tried.Calcula(d, rows, matrix, options, tafCell, 1, 0, 0);
+    EXPECT_EQ(tried.filas()[0].Real, 1.8);
+}
+
 TEST_F(PremiseEvaluationTest, RangeErrorsAreSignedWithDeadBand)
 {
     struct Case { double min, max; int grams; double error; };
