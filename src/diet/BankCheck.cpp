@@ -46,6 +46,12 @@ QString quitaToken(const QString& text, const QString& token)
     return pieces.join(u'.');
 }
 
+// A stored id that is a whole number (not empty, not text).
+bool esEntero(const QVariant& v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+}
+
 QString tablaDeLetra(QChar letter)
 {
     switch (letter.unicode()) {
@@ -226,9 +232,9 @@ private:
                 line(e.linea1 + quoted(id1.toString()) + u'.');
             if (falta2)
                 line(e.linea2 + quoted(id2.toString()) + u'.');
-            if (!id1.isNull() && !id2.isNull())
+            if (esEntero(id1) && esEntero(id2))
                 m_vm.DeleteRow(e.tag, id1.toInt(), id2.toInt());
-            else // a row without both ids has no key: removed as it stands
+            else // a row without two whole-number ids has no key: removed as it stands
                 m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 IS ? AND %3 IS ?")
                               .arg(db::quoteIdent(e.tabla), db::quoteIdent(e.campo1), db::quoteIdent(e.campo2)),
                           {id1, id2});

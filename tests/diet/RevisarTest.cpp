@@ -71,6 +71,8 @@ TEST(RevisarTest, CraftedBankReportsAndRepairsEachFinding)
         bank.nutrient(5, "Retirado", "Agua");
         tx.commit();
     }
+    // A damaged link row whose id is text, not a number.
+    vm.database().exec(QStringLiteral("INSERT INTO \"RecGru\" (\"IdReceta\", \"IdGrupo\") VALUES (71, 'x')"));
     vm.Modificado = false;
 
     const QString expected = QStringLiteral(
@@ -83,6 +85,7 @@ TEST(RevisarTest, CraftedBankReportsAndRepairsEachFinding)
         "En INGFAM se elimina un registro por hacer referencia al ingrediente desconocido \"55\".\r\n"
         "En INGFAM se elimina un registro por hacer referencia a la familia con ID desconocido \"66\".\r\n"
         "En RECGRU se borra reg por ID Grupo \"32\".\r\n"
+        "En RECGRU se borra reg por ID Grupo \"x\".\r\n"
         "En RECPAL se borra reg por ID Receta \"72\".\r\n"
         "En RECING se borra reg por ID Receta \"73\".\r\n"
         "En RECING se borra reg por ID Ingrediente \"12\".\r\n"
