@@ -54,7 +54,6 @@ void SetErrorLogFileName(const QString& fileName);
 void ShowExceptionReport(const std::exception& E, const QString& Info = QString());
 void ShowExceptionReport(const QString& message, const QString& Info = QString());
 
-// What ends the program after a fatal report; by default the application is
-// told to terminate (RequestApplicationTerminate) with exit code 1. Tests
-// replace it; an empty function restores the default.
-void SetTerminateHook(std::function<void()> terminate);
+// What ends the program after a fatal report is Hooks().terminateAfterFatalReport
+// (core/ProcessHooks.h); by default the application is told to terminate
+// (RequestApplicationTerminate) with exit code 1.

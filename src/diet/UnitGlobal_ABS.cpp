@@ -2,7 +2,7 @@
 
 #include "core/CommandLine.h"
 #include "core/Errors.h"
-#include "core/dialogs/RunTimeWindows.h"
+#include "core/ui/RunTimeWindows.h"
 
 #include <QElapsedTimer>
 #include <QFile>

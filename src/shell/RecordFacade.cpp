@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Errors.h"
+#include "core/ProcessHooks.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
@@ -17,7 +18,6 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -347,7 +347,7 @@ bool RecordFacade::CargarPacienteID(const QString& Id, bool AndShow)
     m_patient->empty();
     const QString reg = GetReg(Id);
     if (reg.isEmpty()) {
-        QApplication::beep();
+        CallBeep();
         return false;
     }
     const qint64 id = Id.trimmed().toLongLong();

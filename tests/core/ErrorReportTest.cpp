@@ -1,5 +1,5 @@
 // The error report: its text, its log entry, its dialog and the fatal end.
-#include "core/ChoiceDialogHook.h"
+#include "core/ProcessHooks.h"
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
 #include "core/Stopwatch.h"
@@ -75,8 +75,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         SetErrorLogFileName(dir.filePath(QStringLiteral("q11.ErrorLog.Txt")));
-        SetTerminateHook([this] { ++terminations; });
-        SetMessageDlgChoiceHook([this](const QString& title, const QString&, const QString& buttons, int, bool) {
+        Hooks().terminateAfterFatalReport = ([this] { ++terminations; });
+        Hooks().messageDlgChoice = ([this](const QString& title, const QString&, const QString& buttons, int, bool) {
             shown << title + u'#' + buttons;
             return answers.isEmpty() ? 1 : answers.takeFirst();
         });
@@ -85,8 +85,8 @@ protected:
     void TearDown() override
     {
         ErrorFatal = false;
-        SetMessageDlgChoiceHook({});
-        SetTerminateHook({});
+        Hooks().messageDlgChoice = nullptr;
+        Hooks().terminateAfterFatalReport = nullptr;
         SetErrorLogFileName(QString());
     }
     QString Log() const
@@ -129,7 +129,7 @@ TEST_F(ErrorReportShow, NotFatalContinues)
 // that waits still running return at once.
 TEST_F(ErrorReportShow, FatalReportTellsTheApplicationToTerminate)
 {
-    SetTerminateHook({});
+    Hooks().terminateAfterFatalReport = nullptr;
     ErrorFatal = true;
     ShowExceptionReport(QStringLiteral("E2abc: arranque"));
     EXPECT_TRUE(ApplicationTerminating());

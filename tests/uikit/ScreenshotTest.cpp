@@ -1,10 +1,10 @@
 // Renders a choice dialog and dialogs built on the dialog base offscreen and
 // saves them as PNG files in the build folder ("screenshots"), so that a
 // person can look at them.
-#include "core/dialogs/MessageDlgChoice.h"
-#include "uikit/UnitDlgEdit.h"
-#include "uikit/UnitDlgFecha.h"
-#include "uikit/UnitDlgSelect.h"
+#include "core/ui/MessageDlgChoice.h"
+#include "uikit/ui/UnitDlgEdit.h"
+#include "uikit/ui/UnitDlgFecha.h"
+#include "uikit/ui/UnitDlgSelect.h"
 
 #include <QCoreApplication>
 #include <QDir>
