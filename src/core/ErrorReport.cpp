@@ -39,9 +39,9 @@ void TerminateAfterFatalReport()
 
 QString MessageOf(const std::exception& e)
 {
-    if (const auto* app = dynamic_cast<const AppError*>(&e))
-        return app->message();
-    return QString::fromLocal8Bit(e.what());
+    if (const auto* error = dynamic_cast<const Q11Error*>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
 }
 
 // The lines of a "|"-list, read as the separated-field routines read them.

@@ -3,6 +3,9 @@
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
 #include "core/Stopwatch.h"
+#include "platform/dataset/DataSetError.h"
+#include "platform/db/DbError.h"
+#include "platform/ini/IniFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -123,6 +126,27 @@ TEST_F(ErrorReportShow, NotFatalContinues)
     EXPECT_EQ(Log().count(Arrows), 1);
     ShowExceptionReport(QStringLiteral("segundo"));
     EXPECT_EQ(Log().count(Arrows), 2);
+}
+
+// Every exception of the program shares one base: its text reaches the dialog
+// as written, accents and all, whatever layer raised it.
+TEST_F(ErrorReportShow, EveryProgramErrorShowsItsTextAsWritten)
+{
+    const QString text = QStringLiteral("Índice dañado en «Año»: ñ");
+    const std::exception_ptr errors[] = {
+        std::make_exception_ptr(AppError(text)), std::make_exception_ptr(db::DbError(text)),
+        std::make_exception_ptr(DataSetError(text)), std::make_exception_ptr(ini::IniError(text))};
+    for (const std::exception_ptr& error : errors) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Q11Error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), text);
+            ShowExceptionReport(e);
+        }
+    }
+    ASSERT_EQ(shown.size(), 4);
+    for (const QString& title : shown)
+        EXPECT_TRUE(title.startsWith(QStringLiteral("ERROR ") + text + u'#')) << title.toStdString();
 }
 
 // Without a hook of its own, a fatal report tells the application to end, so
