@@ -45,11 +45,6 @@ void VaciarCeldasNoBloqueadas(TDieta_Q11& dieta)
     }
 }
 
-double AciertoDeError(double error)
-{
-    return std::clamp(100.0 - std::fabs(error), 0.0, 100.0);
-}
-
 // ------------------------------------------------------------ set-up
 
 DietGenerator::DietGenerator(Inputs inputs, Run run) : m_in(inputs), m_run(run)
@@ -336,8 +331,8 @@ double DietGenerator::evaluaAcierto()
         const int dia = m_primerDia + 1;
         calculaTodo(dia, -1, -1);
         anotaErrorDia(m_primerDia);
-        return AciertoDeError(UltErrorDia(dia));
+        return Acierto(UltErrorDia(dia));
     }
     calculaTodo(0, -1, -1);
-    return AciertoDeError(m_eval.UltErrorMax);
+    return Acierto(m_eval.UltErrorMax);
 }

@@ -63,9 +63,6 @@ long long RedondeaADiez(long long gramos);
 // stay) before the run.
 void VaciarCeldasNoBloqueadas(TDieta_Q11& dieta);
 
-// The score ("Acierto") of an error: 100 - |error| within 0..100.
-double AciertoDeError(double error);
-
 constexpr double AciertoParaParar = 99.95;
 constexpr int PasadaMaxima = 140;
 

@@ -151,10 +151,10 @@ public:
     // ----- user passwords (Argon2id)
     // The stored form of a login password. Passwords compare without regard
     // to letter case, so the upper-cased password is hashed.
-    static QString HashClave(const QString& password);
-    static bool ClaveCoincide(const QString& stored, const QString& password);
+    static QString HashPassword(const QString& password);
+    static bool PasswordMatches(const QString& stored, const QString& password);
     // True for a stored password in its hashed form; any other is refused.
-    static bool IsClaveHash(const QString& stored);
+    static bool IsPasswordHash(const QString& stored);
 
 private:
     void requireOpen() const;

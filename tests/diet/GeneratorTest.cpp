@@ -257,7 +257,7 @@ TEST_F(GeneratorTest, StoppingMidRunLeavesAWholeConsistentDiet)
     o.ToleranciaDesvio = 10;
     fresh.Calcula(d, cca, shared().matrix, o, tafTodo, 0);
     EXPECT_DOUBLE_EQ(g.UltErrorMax(), fresh.UltErrorMax);
-    EXPECT_NEAR(g.evaluaAcierto(), AciertoDeError(fresh.UltErrorMax), 1e-9);
+    EXPECT_NEAR(g.evaluaAcierto(), Acierto(fresh.UltErrorMax), 1e-9);
 }
 
 TEST_F(GeneratorTest, ExclusionsAndRepetitionRulesHoldInEveryCellOfSeededRuns)
@@ -330,7 +330,7 @@ TEST_F(GeneratorTest, SoloGramosKeepsRecipesAndDiaModeChangesOnlyItsDay)
             }
     EXPECT_FALSE(sameCells(day, filled));
     const double score = g.evaluaAcierto();
-    EXPECT_DOUBLE_EQ(score, AciertoDeError(g.UltErrorDia(3)));
+    EXPECT_DOUBLE_EQ(score, Acierto(g.UltErrorDia(3)));
 }
 
 TEST_F(GeneratorTest, MetPremisesGiveAFullScoreAndNoTriesAndAShortDayIsNoFault)
@@ -400,6 +400,6 @@ TEST(GeneratorPortion, RecalcularEmptiesUnlockedCellsKeepingGroupAndGrams)
     EXPECT_EQ(d.Platos[0][0].Gramos, 90);
     EXPECT_FALSE(d.Platos[0][0].Selected);
     EXPECT_EQ(d.Platos[0][1].Receta, 11);
-    EXPECT_DOUBLE_EQ(AciertoDeError(-3.5), 96.5);
-    EXPECT_DOUBLE_EQ(AciertoDeError(250), 0);
+    EXPECT_DOUBLE_EQ(Acierto(-3.5), 96.5);
+    EXPECT_DOUBLE_EQ(Acierto(250), 0);
 }

@@ -433,7 +433,7 @@ TEST_F(DataQ11, BackupsByTheSecondAndByTheDay)
 
 TEST_F(DataQ11, LoginAgainstPasswordHashes)
 {
-    const QString hash = TData_Q11::HashClave(QStringLiteral("Secreto"));
+    const QString hash = TData_Q11::HashPassword(QStringLiteral("Secreto"));
     EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
     EXPECT_FALSE(hash.contains(QStringLiteral("ecreto"), Qt::CaseInsensitive));
     data.PostRecord(11000001, QStringLiteral("|Nombre:Plain|Clave:abc|"));
@@ -447,7 +447,7 @@ TEST_F(DataQ11, LoginAgainstPasswordHashes)
     EXPECT_TRUE(data.ValidaUsuario(QStringLiteral("Plain"), QStringLiteral("abc")).isEmpty()) << "no clear-text passwords";
     EXPECT_TRUE(data.ValidaUsuario(QStringLiteral("Nadie"), QStringLiteral("secreto")).isEmpty());
     // A later user of the same name whose password is kept hashed is found.
-    data.PostRecord(11000003, QStringLiteral("|Nombre:Plain|Clave:") + TData_Q11::HashClave(QStringLiteral("abc")) + u'|');
+    data.PostRecord(11000003, QStringLiteral("|Nombre:Plain|Clave:") + TData_Q11::HashPassword(QStringLiteral("abc")) + u'|');
     EXPECT_EQ(GetRegStr(data.ValidaUsuario(QStringLiteral("plain"), QStringLiteral("ABC")), QStringLiteral("Id")),
               QStringLiteral("11000003"));
 }
