@@ -6,7 +6,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <limits>

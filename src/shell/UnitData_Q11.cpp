@@ -524,14 +524,14 @@ std::unique_ptr<db::Cursor> TData_Q11::NewTbWithIndex(const QString& vIndexField
     return cursor;
 }
 
-DataSet& TData_Q11::GetCdsWithIndex(DataSet& vCds, const QString& vIndexFieldsNames)
+dataset::DataSet& TData_Q11::GetCdsWithIndex(dataset::DataSet& vCds, const QString& vIndexFieldsNames)
 {
     const QString fields = QString(vIndexFieldsNames).remove(u';');
     if (fields.compare(u"Id", Qt::CaseInsensitive) == 0)
         return vCds;
-    std::unique_ptr<DataSet>& clone = m_cdsClones[{&vCds, vIndexFieldsNames.toUpper()}];
+    std::unique_ptr<dataset::DataSet>& clone = m_cdsClones[{&vCds, vIndexFieldsNames.toUpper()}];
     if (!clone) {
-        clone = std::make_unique<DataSet>();
+        clone = std::make_unique<dataset::DataSet>();
         clone->cloneCursor(vCds);
         if (vCds.hasIndexDef(vIndexFieldsNames))
             clone->setIndexName(vIndexFieldsNames);

@@ -135,7 +135,7 @@ TEST_F(ErrorReportShow, EveryProgramErrorShowsItsTextAsWritten)
     const QString text = QStringLiteral("Índice dañado en «Año»: ñ");
     const std::exception_ptr errors[] = {
         std::make_exception_ptr(AppError(text)), std::make_exception_ptr(db::DbError(text)),
-        std::make_exception_ptr(DataSetError(text)), std::make_exception_ptr(ini::IniError(text))};
+        std::make_exception_ptr(dataset::DataSetError(text)), std::make_exception_ptr(ini::IniError(text))};
     for (const std::exception_ptr& error : errors) {
         try {
             std::rethrow_exception(error);

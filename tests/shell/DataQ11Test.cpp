@@ -322,9 +322,9 @@ TEST_F(DataQ11, CachedIndexCursorsAreReadOnly)
 
 TEST_F(DataQ11, DatasetClonesByIndexAreKept)
 {
-    DataSet cds;
-    cds.addFieldDef(QStringLiteral("Id"), FieldType::Integer);
-    cds.addFieldDef(QStringLiteral("Nombre"), FieldType::String, 20);
+    dataset::DataSet cds;
+    cds.addFieldDef(QStringLiteral("Id"), dataset::FieldType::Integer);
+    cds.addFieldDef(QStringLiteral("Nombre"), dataset::FieldType::String, 20);
     cds.createDataSet();
     for (const auto& [id, nombre] : {std::pair{3, "Bea"}, std::pair{1, "Carla"}, std::pair{2, "Ana"}}) {
         cds.append();
@@ -333,7 +333,7 @@ TEST_F(DataQ11, DatasetClonesByIndexAreKept)
         cds.post();
     }
     EXPECT_EQ(&data.GetCdsWithIndex(cds, QStringLiteral("Id")), &cds);
-    DataSet& byName = data.GetCdsWithIndex(cds, QStringLiteral("Nombre"));
+    dataset::DataSet& byName = data.GetCdsWithIndex(cds, QStringLiteral("Nombre"));
     EXPECT_NE(&byName, &cds);
     EXPECT_EQ(&data.GetCdsWithIndex(cds, QStringLiteral("Nombre")), &byName);
     QString order;

@@ -10,7 +10,7 @@
 
 void SetupCore(ProcessHooks& hooks)
 {
-    setFieldNumberText({[](double v) { return FloatToGeneralText(v); },
+    dataset::setFieldNumberText({[](double v) { return FloatToGeneralText(v); },
                         [](const QString& t, double& v) { return TryTextToFloat(t, v); }});
     hooks.messageDlgChoice = &MessageDlgChoice;
     hooks.showText = [](const QString&, const QString& text) { ShowTextWindow(text); };

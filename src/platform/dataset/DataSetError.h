@@ -6,8 +6,12 @@
 
 #include <QString>
 
+namespace dataset {
+
 class DataSetError : public Q11Error
 {
 public:
     using Q11Error::Q11Error;
 };
+
+} // namespace dataset
