@@ -8,8 +8,8 @@
 #   q11_<module>_ui  its widgets: every source under src/<module>/ui/. Links Qt Widgets, its own
 #                    engine and every library below it.
 # src/platform/ is cut one level deeper: each subfolder is a module of its own (q11_platform_db,
-# q11_platform_ini, ... and q11_platform_<part>_ui for a ui/ inside it), with its extra link list
-# in Q11_LINKS_platform_<part>; with none it links Qt Core only.
+# q11_platform_ini, ... and q11_platform_<part>_ui for a ui/ inside it). A part links Qt Core and
+# only what Q11_LINKS_platform_<part> names (other parts, Qt Gui, system libraries).
 # src/app/ is the composition root: one library q11_app that links every library.
 # A folder without a .cpp makes no library (its headers are still found through src/).
 #
@@ -47,12 +47,13 @@ function(_q11_library name sources made)
   set(${made} TRUE PARENT_SCOPE)
 endfunction()
 
-# The engine and ui libraries of the folder dir, named q11_<name> and q11_<name>_ui.
-function(_q11_engine_and_ui name dir)
+# The engine and ui libraries of the folder dir, named q11_<name> and q11_<name>_ui; the
+# engine links the libraries in lower (a platform part: none but its own list).
+function(_q11_engine_and_ui name dir lower)
   _q11_sources(all ${dir})
   set(engine ${all})
   list(FILTER engine EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${dir}/ui/")
-  _q11_library(${name} "${engine}" made ${Q11_ENGINE_LIBRARIES})
+  _q11_library(${name} "${engine}" made ${lower})
   if(made)
     list(APPEND Q11_ENGINE_LIBRARIES q11_${name})
   endif()
@@ -72,14 +73,14 @@ function(q11_add_module module)
     foreach(part IN LISTS parts)
       if(IS_DIRECTORY ${part})
         get_filename_component(part ${part} NAME)
-        _q11_engine_and_ui(platform_${part} src/platform/${part})
+        _q11_engine_and_ui(platform_${part} src/platform/${part} "")
       endif()
     endforeach()
   elseif(module STREQUAL "app")
     _q11_sources(all src/app)
     _q11_library(app "${all}" made ${Q11_ENGINE_LIBRARIES} ${Q11_UI_LIBRARIES} Qt6::Widgets)
   else()
-    _q11_engine_and_ui(${module} src/${module})
+    _q11_engine_and_ui(${module} src/${module} "${Q11_ENGINE_LIBRARIES}")
   endif()
   set(Q11_ENGINE_LIBRARIES ${Q11_ENGINE_LIBRARIES} PARENT_SCOPE)
   set(Q11_UI_LIBRARIES ${Q11_UI_LIBRARIES} PARENT_SCOPE)
