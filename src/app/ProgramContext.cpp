@@ -1,5 +1,6 @@
 #include "app/ProgramContext.h"
 
+#include "core/ErrorReport.h"
 #include "core/Files.h"
 #include "core/ModuleSetup.h"
 #include "core/ProcessHooks.h"
@@ -66,6 +67,9 @@ void InstallServices(ProgramContext& context)
     SES = &context.session();
     Hooks().sessionExists = [] { return SES != nullptr; };
     InstallKeyTracker();
+    // The installation settings (SetSupportContact, SetPatientKeySettings,
+    // Keys::SetPasswordKey) keep their start values until the settings model
+    // exists; it feeds them here.
 
     SetupCore(Hooks());
     SetupShell(context);
@@ -78,5 +82,6 @@ void ResetProgramState()
     InstallModDic(nullptr);
     SES = nullptr;
     SetDataRootFolder(QString());
+    ErrorFatal = false;
     ResetApplicationTerminate();
 }

@@ -41,7 +41,7 @@ private:
 void InstallServices(ProgramContext& context);
 
 // Empties what the context and InstallServices set for the process (the
-// seams, the run's dictionary and session, the data root, a requested
-// termination); the installed context's destructor calls it, and tests call
+// seams, the run's dictionary and session, the data root, a fatal error or
+// a requested termination); the installed context's destructor calls it, and tests call
 // it between cases.
 void ResetProgramState();
