@@ -15,7 +15,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # tools the tests use: PDF and ZIP checks, a virtual display, the UI font
-  poppler-utils unzip zip xvfb xauth fonts-dejavu-core fonts-liberation2 fontconfig
+  poppler-utils unzip zip xvfb xauth fonts-dejavu-core fonts-liberation2 fontconfig zbar-tools
 )
 
 missing=()
