@@ -172,11 +172,17 @@ int redondeo(double value) { return int(RoundHalfEvenInt(value)); }
 
 QString texto(const char* utf8) { return QString::fromUtf8(utf8); }
 
-const PercentilesGrasa* percentilesNino(bool hombre, int edad)
+// The children's cut-offs of ages 5 to 18: P2, P85 and P95 rounded; false
+// for other ages, the outputs left alone.
+bool cortesNino(bool hombre, int edad, int& bajo, int& saludable, int& alto)
 {
     if (edad < EdadNinoDesde || edad > EdadNinoHasta)
-        return nullptr;
-    return &(hombre ? GrasaNinos : GrasaNinas)[size_t(edad - EdadNinoDesde)];
+        return false;
+    const PercentilesGrasa& p = (hombre ? GrasaNinos : GrasaNinas)[size_t(edad - EdadNinoDesde)];
+    bajo = redondeo(p.p2);
+    saludable = redondeo(p.p85);
+    alto = redondeo(p.p95);
+    return true;
 }
 
 // "Bajo", "Saludable", "Alto", "Obesidad" for levels 0 to 3.
@@ -250,12 +256,8 @@ void tFatRatioSportNutrition::CortesSegunSexoyEdad(bool Masculino, int Anyos, in
         Bajo = Ideal = Alto = 0;
         return;
     }
-    if (const PercentilesGrasa* p = percentilesNino(Masculino, Anyos)) {
-        Bajo = redondeo(p->p2);
-        Ideal = redondeo(p->p85);
-        Alto = redondeo(p->p95);
+    if (cortesNino(Masculino, Anyos, Bajo, Ideal, Alto))
         return;
-    }
     for (const BandaDeporte& b : GrasaDeporte)
         if (Anyos <= b.edadHasta) {
             Bajo = Masculino ? b.bajoHombre : b.bajoMujer;
@@ -455,12 +457,8 @@ void TBio::FATRatio2EstadoCortes(bool Hombre, int Edad, int& FRBajo, int& FRSalu
     FRBajo = FRSaludable = FRAlto = 0;
     if (Edad < EdadNinoDesde)
         return;
-    if (const PercentilesGrasa* p = percentilesNino(Hombre, Edad)) {
-        FRBajo = redondeo(p->p2);
-        FRSaludable = redondeo(p->p85);
-        FRAlto = redondeo(p->p95);
+    if (cortesNino(Hombre, Edad, FRBajo, FRSaludable, FRAlto))
         return;
-    }
     if (Edad == EdadAdultoJoven) {
         const std::array<int, 3>& c = Hombre ? GrasaHombre19 : GrasaMujer19;
         FRBajo = c[0];
