@@ -1,9 +1,8 @@
 #include "core/ClinicalFormulas.h"
 
+#include "core/ColourValues.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
-
-#include "core/ColourValues.h"
 
 #include <array>
 #include <cmath>
