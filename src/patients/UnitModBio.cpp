@@ -555,7 +555,7 @@ int TBio::Im2mc180(const QString& CadenaSerie, int im) const
     return PuntuacionMuscular[size_t(im - primero)];
 }
 
-int TBio::Edad(TDateTime Nacio, TDateTime Ahora, Field* CampoEdad) const
+int TBio::Edad(TDateTime Nacio, TDateTime Ahora, dataset::Field* CampoEdad) const
 {
     const int edad = CalculaEdad(Nacio, Ahora);
     if (CampoEdad && edad > 0)

@@ -14,7 +14,9 @@
 #include <array>
 #include <vector>
 
+namespace dataset {
 class Field;
+}
 
 // The body-mass classification criterion; the settings keep the user's choice.
 enum tCriterioImc { CimcOMS = 0, CimcSEEDO = 1, CimcNIH = 2 };
@@ -133,7 +135,7 @@ public:
     int Im2mc180(const QString& CadenaSerie, int im) const;
 
     // Whole years; a positive age is also written into `CampoEdad` when given.
-    int Edad(TDateTime Nacio, TDateTime Ahora, Field* CampoEdad = nullptr) const;
+    int Edad(TDateTime Nacio, TDateTime Ahora, dataset::Field* CampoEdad = nullptr) const;
     // "2 años y 3 meses", "5 meses", "recién nacido"; years only from 18 on;
     // "- - -" for a reference date before the birth or a missing date.
     QString EdadTxt(TDateTime Nacio, TDateTime Ahora) const;

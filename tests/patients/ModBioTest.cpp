@@ -232,11 +232,11 @@ TEST(ModBio, AgesAndAgeTexts)
     EXPECT_EQ(bio().Edad(0, EncodeDate(2001, 3, 1)), 0);
     EXPECT_EQ(bio().Edad(leap, 0), 0);
 
-    DataSet ds;
-    ds.addFieldDef(QStringLiteral("Edad"), FieldType::Float);
+    dataset::DataSet ds;
+    ds.addFieldDef(QStringLiteral("Edad"), dataset::FieldType::Float);
     ds.createDataSet();
     ds.append();
-    Field& field = ds.fieldByName(u"Edad");
+    dataset::Field& field = ds.fieldByName(u"Edad");
     field.setAsFloat(7);
     EXPECT_EQ(bio().Edad(leap, EncodeDate(2001, 2, 28), &field), 0);
     EXPECT_EQ(field.asFloat(), 7); // an age of 0 leaves the field alone
