@@ -2,6 +2,8 @@
 
 #include "core/DateText.h"
 #include "core/dialogs/DialogSupport.h"
+#include "platform/canvas/ImageCanvas.h"
+#include "uikit/FramePaintShapes.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -14,7 +16,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-std::function<void(QPainter&, const QRect&, const QString&, bool)> TDlgMenu::PintaIcono;
+std::function<void(Canvas&, const QRectF&, const QString&, bool)> TDlgMenu::PintaIcono;
 std::function<bool(const QString&)> TDlgMenu::AlertaEnIcono;
 
 namespace {
@@ -26,13 +28,6 @@ constexpr int kFadeMs = 30;
 constexpr int kFadeStep = 15;
 constexpr int kArrowStep = 40;
 constexpr int kScreenMargin = 60;
-
-QColor mixColour(const QColor& a, const QColor& b, int percentOfB)
-{
-    const double t = std::clamp(percentOfB, 0, 100) / 100.0;
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t);
-}
 
 QRect workArea()
 {
@@ -50,16 +45,16 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), DlgPalette().ColorBoton);
+        PainterCanvas c(p, size());
+        c.fillRect(rect(), DlgPalette().ColorBoton);
         if (TDlgMenu::PintaIcono) {
-            TDlgMenu::PintaIcono(p, rect(), QStringLiteral("Lupa"), false);
+            TDlgMenu::PintaIcono(c, rect(), QStringLiteral("Lupa"), false);
             return;
         }
-        p.setPen(QPen(DlgPalette().ColorTextoBoton, 2));
+        const QPen pen(DlgPalette().ColorTextoBoton, 2);
         const double s = width();
-        p.drawEllipse(QRectF(s * 0.2, s * 0.2, s * 0.4, s * 0.4));
-        p.drawLine(QPointF(s * 0.55, s * 0.55), QPointF(s * 0.8, s * 0.8));
+        c.strokeEllipse(QRectF(s * 0.2, s * 0.2, s * 0.4, s * 0.4), pen);
+        c.drawLine(QPointF(s * 0.55, s * 0.55), QPointF(s * 0.8, s * 0.8), pen);
     }
 };
 
@@ -381,68 +376,66 @@ int TDlgMenuItems::EntryAt(const QPoint& p) const
     return -1;
 }
 
-QImage TDlgMenuItems::PaintItem(int i) const
+void TDlgMenuItems::PaintItem(Canvas& c, int i) const
 {
     const MenuEntry& e = m_menu->m_entries.at(i);
     const TPalette& pal = DlgPalette();
-    const int w = m_menu->m_columnWidth;
-    const int h = TDlgMenu::kItemHeight;
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    const int w = c.size().width();
+    const int h = c.size().height();
     const int tag = i < Tags.size() ? Tags.at(i) : 0;
     QColor fill = pal.ColorFondoSombra;
     if (tag == 100)
         fill = pal.ColorRelleno;
     else if (tag > 0)
-        fill = mixColour(pal.ColorFondoSombra, pal.ColorRelleno, tag);
-    image.fill(fill);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = m_menu->font();
-    p.setFont(f);
-    const QFontMetrics fm(f);
+        fill = frame_paint::mixColour(pal.ColorFondoSombra, pal.ColorRelleno, tag);
+    c.clear(fill);
+    const QFont f = m_menu->font();
+    c.setFont(f);
     const QColor textColour = e.enabled ? pal.ColorTextoBoton : pal.ColorTextoBotonInactivo;
-    const auto width = [&fm](const QString& t) { return fm.horizontalAdvance(t); };
+    const auto width = [&c](const QString& t) { return int(std::ceil(c.textWidth(t))); };
     int textLeft = 8;
     int room = w - 16;
     if (m_menu->AnchoIconoMasMargenX2 > 0) {
-        const QRect square(3, 3, h - 6, h - 6);
+        const QRectF square(3, 3, h - 6, h - 6);
         if (TDlgMenu::PintaIcono && !e.icon.isEmpty())
-            TDlgMenu::PintaIcono(p, square, e.icon, !e.enabled);
+            TDlgMenu::PintaIcono(c, square, e.icon, !e.enabled);
         textLeft = m_menu->AnchoIconoMasMargenX2;
         room = w - textLeft - 8;
     }
-    p.setPen(textColour);
     const QString caption = MenuItemCaption(e.hint().trimmed(), room, width);
-    p.drawText(QRect(textLeft, 0, w - textLeft, h), Qt::AlignVCenter | Qt::AlignLeft, caption);
+    c.drawTextInRect(QRectF(textLeft, 0, w - textLeft, h), Qt::AlignVCenter | Qt::AlignLeft, caption, textColour);
     if (!e.atajo.isEmpty()) {
         QFont small = f;
         small.setPointSize(8);
-        p.setFont(small);
-        p.setPen(pal.ColorTextoBotonInactivo);
-        p.drawText(QRect(0, 2, w - 3, h), Qt::AlignTop | Qt::AlignRight, e.atajo);
+        c.setFont(small);
+        c.drawTextInRect(QRectF(0, 2, w - 3, h), Qt::AlignTop | Qt::AlignRight, e.atajo, pal.ColorTextoBotonInactivo);
+        c.setFont(f);
     }
-    if (TDlgMenu::AlertaEnIcono && !e.icon.isEmpty() && TDlgMenu::AlertaEnIcono(e.icon)) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(220, 0, 0));
-        p.drawEllipse(QRectF(w - 12, h - 12, 8, 8));
-    }
-    return image;
+    if (TDlgMenu::AlertaEnIcono && !e.icon.isEmpty() && TDlgMenu::AlertaEnIcono(e.icon))
+        c.fillEllipse(QRectF(w - 12, h - 12, 8, 8), QColor(220, 0, 0));
+}
+
+QImage TDlgMenuItems::ItemImage(int i) const
+{
+    ImageCanvas canvas(QSize(m_menu->m_columnWidth, TDlgMenu::kItemHeight));
+    PaintItem(canvas, i);
+    return canvas.takeImage();
 }
 
 void TDlgMenuItems::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), DlgPalette().ColorFondoSombra);
+    PainterCanvas c(p, size());
+    c.fillRect(rect(), DlgPalette().ColorFondoSombra);
     const QList<MenuEntry>& entries = m_menu->m_entries;
     for (int i = 0; i < Placements.size() && i < entries.size(); ++i) {
         const MenuPlacement& pl = Placements.at(i);
         if (!pl.shown)
             continue;
         if (entries.at(i).separator)
-            p.fillRect(QRect(5, pl.top, m_menu->m_columnWidth - 10, pl.height), DlgPalette().ColorRelleno);
+            c.fillRect(QRectF(5, pl.top, m_menu->m_columnWidth - 10, pl.height), DlgPalette().ColorRelleno);
         else
-            p.drawImage(0, pl.top, PaintItem(i));
+            c.drawImage(QPointF(0, pl.top), ItemImage(i));
     }
 }
 

@@ -14,8 +14,8 @@
 
 #include <functional>
 
+class Canvas;
 class QLineEdit;
-class QPainter;
 class QTimer;
 class TDlgMenuItems;
 
@@ -74,7 +74,7 @@ public:
 
     // Draws an item's vector icon in the square given (registered by the
     // icon service); items keep their icon room without it.
-    static std::function<void(QPainter&, const QRect&, const QString& iconName, bool disabled)> PintaIcono;
+    static std::function<void(Canvas&, const QRectF&, const QString& iconName, bool disabled)> PintaIcono;
     // Whether the item of that icon name carries the alert mark (the
     // home-measurement list registers it for "Ferlune").
     static std::function<bool(const QString& iconName)> AlertaEnIcono;
@@ -122,8 +122,9 @@ public:
     QList<MenuPlacement> Placements;
     // The entry index under a point of the panel; -1 when none.
     int EntryAt(const QPoint& p) const;
-    // Paints item i into an image of its size.
-    QImage PaintItem(int i) const;
+    // Paints item i on a canvas of the item's size.
+    void PaintItem(Canvas& canvas, int i) const;
+    QImage ItemImage(int i) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
