@@ -5,22 +5,15 @@
 #include "uikit/UnitDlgEdit.h"
 #include "uikit/UnitDlgFecha.h"
 #include "uikit/UnitDlgSelect.h"
+#include "support/Screenshots.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString screenshotPath(const QString& name)
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots/") + name);
-}
 
 void saveShot(QWidget* w, const QString& name)
 {
@@ -29,7 +22,7 @@ void saveShot(QWidget* w, const QString& name)
     const QPixmap shot = w->grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), w->size());
-    EXPECT_TRUE(shot.save(screenshotPath(name)));
+    EXPECT_TRUE(shot.save(ScreenshotPath(name)));
 }
 
 } // namespace

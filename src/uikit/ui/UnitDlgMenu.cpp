@@ -5,6 +5,7 @@
 #include "platform/canvas/ImageCanvas.h"
 #include "uikit/FramePaintShapes.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -336,8 +337,10 @@ void TDlgMenu::hideEvent(QHideEvent* event)
     Result done = std::move(m_done);
     m_done = nullptr;
     emit closed(respuesta);
+    // The caller goes on after the hiding has finished, so that it may open
+    // other windows (a question, a name dialog) from its callback.
     if (done)
-        done(respuesta);
+        QTimer::singleShot(0, qApp, [done = std::move(done), respuesta] { done(respuesta); });
 }
 
 // ---- Item column ----
