@@ -161,6 +161,16 @@ TColor StringToColor(const QString& text)
     return TColor(quint32(value));
 }
 
+TColor ColorFromText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(u'$') || (!t.isEmpty() && (t.at(0).isDigit() || t.at(0) == u'-')))
+        return StringToColor(t);
+    if (t.startsWith(QLatin1String("cl"), Qt::CaseInsensitive))
+        return StringToColor(t);
+    return StringToColor(QStringLiteral("cl") + t);
+}
+
 QColor ColorToQColor(TColor colour)
 {
     const TColor c = ColorToRGB(colour);

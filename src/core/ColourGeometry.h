@@ -71,6 +71,11 @@ bool IdentToColor(const QString& name, TColor& colour);
 // colour numbers, or a name as for IdentToColor). Raises ColorConversionError.
 TColor StringToColor(const QString& text);
 
+// A colour written in an icon or drawing text: "$BBGGRR" hexadecimal, a
+// decimal number, a colour name with its "cl" prefix ("clNavy", any case) or
+// without it ("Navy" reads as clNavy). Raises ColorConversionError.
+TColor ColorFromText(const QString& text);
+
 // Conversions between the colour forms and QColor.
 QColor ColorToQColor(TColor colour);
 TColor QColorToColor(const QColor& colour);

@@ -102,6 +102,13 @@ TEST(ColourGeometry, ColourNamesAndNumbers)
         EXPECT_EQ(StringToColor(QString::fromUtf8(c.text)), c.expected) << c.text;
     for (const char* bad : {"Red", "clRojo", "$XYZ", "", "12a"})
         EXPECT_THROW(StringToColor(QString::fromUtf8(bad)), ColorConversionError) << bad;
+
+    EXPECT_EQ(ColorFromText(QStringLiteral("Navy")), Colors::clNavy);
+    EXPECT_EQ(ColorFromText(QStringLiteral("clnavy")), Colors::clNavy);
+    EXPECT_EQ(ColorFromText(QStringLiteral("$20a020")), 0x20A020);
+    EXPECT_EQ(ColorFromText(QStringLiteral("0")), Colors::clBlack);
+    EXPECT_THROW(ColorFromText(QStringLiteral("Rojo")), ColorConversionError);
+    EXPECT_THROW(ColorFromText(QString()), ColorConversionError);
 }
 
 TEST(ColourGeometry, PointsOnCircles)
