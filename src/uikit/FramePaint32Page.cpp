@@ -1,27 +1,33 @@
 #include "uikit/FramePaint32Page.h"
 
-#include "uikit/FramePaintShapes.h"
-
+#include "core/ColourGeometry.h"
 #include "core/ColourScheme.h"
 #include "core/NumberText.h"
 #include "core/TextRoutines.h"
 #include "platform/canvas/Canvas.h"
+#include "uikit/UnitGlobal_GR32.h"
 
 #include <algorithm>
 
-using namespace frame_paint;
-
 namespace {
+
 constexpr int kFadeRows = 25;
+
+QColor withAlpha(QColor c, int alpha)
+{
+    c.setAlpha(alpha);
+    return c;
+}
+
 } // namespace
 
 QColor Color32TRV(quint32 sColor)
 {
-    if (sColor == 0x1FFFFFFF)
+    if (sColor == Colors::clNone)
         return QColor(0, 0, 0, 0);
     if (sColor > 0xFFFFFF)
-        return argb(sColor);
-    return bgr(sColor);
+        return Color32ToQColor(sColor);
+    return ColorToQColor(TColor(sColor));
 }
 
 FramePaint32Page::FramePaint32Page()
@@ -33,14 +39,19 @@ FramePaint32Page::~FramePaint32Page() = default;
 
 // ---- Measuring and drawing ----
 
+int FramePaint32Page::Round(double v)
+{
+    return int(RoundHalfEvenInt(v));
+}
+
 int FramePaint32Page::textWidth(const QString& s) const
 {
-    return m_canvas ? roundInt(m_canvas->textWidth(s)) : 0;
+    return m_canvas ? Round(m_canvas->textWidth(s)) : 0;
 }
 
 int FramePaint32Page::textHeight() const
 {
-    return m_canvas ? roundInt(m_canvas->textHeight()) : 0;
+    return m_canvas ? Round(m_canvas->textHeight()) : 0;
 }
 
 double FramePaint32Page::fontPointSize() const
@@ -109,7 +120,7 @@ void FramePaint32Page::paintScrollBar(const QColor& background)
     if (Offset != 0) {
         bar = true;
         for (int i = 1; i <= kFadeRows; ++i)
-            c.fillRect(QRectF(0, kFadeRows - i, W, 1), withAlpha(background, std::clamp(roundInt(i * 10.2), 0, 255)));
+            c.fillRect(QRectF(0, kFadeRows - i, W, 1), withAlpha(background, std::clamp(Round(i * 10.2), 0, 255)));
         c.fillPolygon(QPolygonF({{double(W - A - 5), 14}, {double(W - 5), 14}, {W - 5 - A / 2.0, 5}}), arrow,
                       Qt::WindingFill);
         c.fillPolygon(QPolygonF({{double(W - A - 5), 25}, {double(W - 5), 25}, {W - 5 - A / 2.0, 16}}), arrow,
@@ -119,7 +130,7 @@ void FramePaint32Page::paintScrollBar(const QColor& background)
     if (H < CursorY) {
         bar = true;
         for (int i = 1; i <= kFadeRows; ++i)
-            c.fillRect(QRectF(0, H - i, W, 1), withAlpha(background, std::clamp(255 - roundInt(i * 10.2), 0, 255)));
+            c.fillRect(QRectF(0, H - i, W, 1), withAlpha(background, std::clamp(255 - Round(i * 10.2), 0, 255)));
         c.fillPolygon(QPolygonF({{double(W - A - 5), double(H - 25)}, {double(W - 5), double(H - 25)},
                                  {W - 5 - A / 2.0, double(H - 16)}}),
                       arrow, Qt::WindingFill);
@@ -136,7 +147,7 @@ void FramePaint32Page::paintScrollBar(const QColor& background)
     c.fillPolygon(QPolygonF({{double(W - 5 - A), top}, {double(W - 5), top}, {double(W - 5), bottom},
                              {double(W - 5 - A), bottom}}),
                   arrow, Qt::WindingFill);
-    Focos.Append(EdgesRect(W - A - 9, roundInt(top) - 4, W, roundInt(bottom) + 4), FrameZoneId::ScrollThumb,
+    Focos.Append(EdgesRect(W - A - 9, Round(top) - 4, W, Round(bottom) + 4), FrameZoneId::ScrollThumb,
                  QString());
 }
 
@@ -144,17 +155,11 @@ void FramePaint32Page::paintHoverOutline()
 {
     if (!HoverOutlined())
         return;
-    QRectF r = Focos.Zonas.at(ZonaBajoElRaton).r;
-    r = r.intersected(QRectF(0, 0, m_width, m_height));
+    const QRect r = Focos.Zonas.at(ZonaBajoElRaton).r.intersected(QRect(0, 0, m_width, m_height));
     if (r.isEmpty())
         return;
-    const QPen pen(Palette().ColorFoco, 1);
-    const QPointF tl = r.topLeft(), tr(r.right() - 1, r.top()), br(r.right() - 1, r.bottom() - 1),
-                  bl(r.left(), r.bottom() - 1);
-    m_canvas->drawLine(tl, tr, pen);
-    m_canvas->drawLine(tr, br, pen);
-    m_canvas->drawLine(br, bl, pen);
-    m_canvas->drawLine(bl, tl, pen);
+    PintaRectanguloConBorde(*m_canvas, TRect{r.left(), r.top(), r.left() + r.width() - 1, r.top() + r.height() - 1},
+                            0, 0, QColorToColor32(Palette().ColorFoco));
 }
 
 void FramePaint32Page::repaint()
@@ -180,7 +185,7 @@ void FramePaint32Page::Reset()
 void FramePaint32Page::NewLine(double nl)
 {
     CursorX = MargenIzquierdo;
-    CursorY += roundInt(nl * 1.2 * textHeight());
+    CursorY += Round(nl * 1.2 * textHeight());
 }
 
 void FramePaint32Page::WriteText(const QString& text, int iHint, const QString& Ops, const QString& TextoHint)
@@ -198,7 +203,7 @@ void FramePaint32Page::WriteText(const QString& text, int iHint, const QString& 
             s += QStringLiteral("...");
         }
         const int h = textHeight();
-        const int d = roundInt(0.2 * h);
+        const int d = Round(0.2 * h);
         const int w = textWidth(s);
         if (CursorY >= -5 * d && CursorY <= m_height + 5 * d) {
             drawTextAt(CursorX, CursorY - d, s, FontColour);
@@ -210,7 +215,7 @@ void FramePaint32Page::WriteText(const QString& text, int iHint, const QString& 
         return;
     }
     const int h = textHeight();
-    const int d = roundInt(0.2 * h);
+    const int d = Round(0.2 * h);
     while (!s.isEmpty()) {
         QString token = CutTokenPlain(s, QStringLiteral(" -\n"));
         const bool breaks = token.contains(u'\r') || token.contains(u'\n');
@@ -429,7 +434,7 @@ bool FramePaint32Page::ImaMouseMove(int x, int y)
     int found = Focos.Buscar(x, y);
     if (MoviendoBarraScroll) {
         const double ratio = SafeDiv(CursorY - Offset, m_height - 60);
-        const int v = ClampedOffset(roundInt(Offset - ratio * (y - LastY)));
+        const int v = ClampedOffset(Round(Offset - ratio * (y - LastY)));
         ZonaBajoElRaton = -1;
         if (v != Offset) {
             Offset = v;

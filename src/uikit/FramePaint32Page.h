@@ -147,6 +147,8 @@ public:
     std::function<void()> RequestRepaint;
 
 protected:
+    // Rounded to the nearest integer, halves to even.
+    static int Round(double v);
     void repaint();
     int textWidth(const QString& s) const;
     int textHeight() const;

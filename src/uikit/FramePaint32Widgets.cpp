@@ -3,14 +3,13 @@
 // symbol box, circles and the three-part value bar.
 #include "uikit/FramePaint32Page.h"
 
-#include "uikit/FramePaintShapes.h"
-
+#include "core/ColourGeometry.h"
 #include "core/ColourScheme.h"
 #include "core/NumberText.h"
+#include "core/TextLayout.h"
 #include "core/TextRoutines.h"
 #include "platform/canvas/Canvas.h"
-
-using namespace frame_paint;
+#include "uikit/UnitGlobal_GR32.h"
 
 namespace {
 
@@ -20,6 +19,28 @@ constexpr int kButtonHeight = 33;
 // The tick of a check box on a 400-unit grid.
 const QPointF kTick[] = {{2, 230},  {43, 199},  {73, 205},  {116, 276}, {225, 133}, {386, 2},
                          {396, 15}, {249, 174}, {146, 337}, {90, 376},  {31, 253}};
+
+TColor32 c32(const QColor& colour)
+{
+    return QColorToColor32(colour);
+}
+
+QColor withAlpha(QColor c, int alpha)
+{
+    c.setAlpha(alpha);
+    return c;
+}
+
+bool isNone(const QColor& c)
+{
+    return !c.isValid() || c.alpha() == 0;
+}
+
+// A filled chamfered rectangle without edge.
+void chamferedFill(Canvas& canvas, int l, int t, int r, int b, const QColor& fill)
+{
+    PintaRectanguloBiselado(canvas, TRect{l, t, r, b}, c32(fill), kNoColour32);
+}
 
 } // namespace
 
@@ -34,9 +55,8 @@ void FramePaint32Page::PintaBoton(const QString& s1, const QString& s2, int hId,
         CursorY += kButtonRowStep;
         CursorX = MargenIzquierdo + 5;
     }
-    const QColor fill = Tachado ? mixColour(bgr(0xEAC6A5), Qt::white, 60) : Palette().ColorFondoSombra;
-    m_canvas->fillPolygon(chamfered(CursorX - 3, CursorY, CursorX + w + 3, CursorY + kButtonHeight), fill,
-                          Qt::WindingFill);
+    const QColor fill = Tachado ? MixColor(ColorToQColor(0xEAC6A5), 60, Qt::white) : Palette().ColorFondoSombra;
+    chamferedFill(*m_canvas, CursorX - 3, CursorY, CursorX + w + 3, CursorY + kButtonHeight, fill);
     if (hId >= 0)
         Focos.Append(EdgesRect(CursorX - 3, CursorY, CursorX + w + 3, CursorY + kButtonHeight), hId, QString());
     CursorY += 10;
@@ -50,7 +70,7 @@ void FramePaint32Page::PintaCheckBox(const QString& vCaption, bool vChecked, int
 {
     if (!m_canvas)
         return;
-    const int h = roundInt(m_canvas->textHeight());
+    const int h = Round(m_canvas->textHeight());
     setFontPointSize(10);
     const QColor fontColour = Palette().ColorTexto;
     QString caption = vCaption;
@@ -60,15 +80,14 @@ void FramePaint32Page::PintaCheckBox(const QString& vCaption, bool vChecked, int
     if (CursorX + itemWidth > rightEdge())
         NewLine(1);
     const QRectF box(QPointF(CursorX + 2, CursorY + 2), QPointF(CursorX + h - 2, CursorY + h - 2));
-    m_canvas->fillRect(box, mixColour(Qt::white, vColor, 30));
-    m_canvas->strokeRect(box, QPen(vId < 0 ? argb(0xFF7F7F7F) : QColor(Qt::black), 1));
+    m_canvas->fillRect(box, MixColor(Qt::white, 30, vColor));
+    m_canvas->strokeRect(box, QPen(vId < 0 ? Color32ToQColor(0xFF7F7F7F) : QColor(Qt::black), 1));
     if (vChecked) {
         QPolygonF tick;
         for (const QPointF& p : kTick)
             tick << QPointF(CursorX + p.x() * 0.0259 + 5, CursorY + p.y() * 0.0259 + 2);
-        const QColor c = withAlpha(fontColour, 0x60);
-        m_canvas->fillPolygon(tick, c, Qt::WindingFill);
-        m_canvas->strokePolyline(tick, QPen(c, 1), true);
+        const TColor32 c = c32(withAlpha(fontColour, 0x60));
+        PintaPoligono(*m_canvas, tick, int(tick.size()) - 1, c, c);
     }
     m_canvas->drawText(QPointF(CursorX + h + 4, CursorY), caption, fontColour);
     if (vId >= 0)
@@ -81,14 +100,15 @@ void FramePaint32Page::PintaCirculo(int x1, int y1, int x2, int y2, const QColor
     if (!m_canvas || (isNone(c1) && isNone(c2)))
         return;
     const QPointF centre((x1 + x2) / 2.0, (y1 + y2) / 2.0);
-    const double radius = (x2 - x1) / 2.0;
+    const float radius = float(x2 - x1) / 2;
     QPolygonF poly;
-    for (int i = 0; i < 12; ++i)
-        poly << pointOnCircle(centre, radius, i / 12.0);
-    if (!isNone(c1))
-        m_canvas->fillPolygon(poly, c1, Qt::WindingFill);
-    if (!isNone(c2))
-        m_canvas->strokePolyline(poly, QPen(c2, 1), true);
+    for (int i = 0; i < 12; ++i) {
+        QPointF p;
+        PointOnCircleF(centre, p, radius, float(i) / 12);
+        poly << p;
+    }
+    PintaPoligono(*m_canvas, poly, int(poly.size()) - 1, isNone(c1) ? kNoColour32 : c32(c1),
+                  isNone(c2) ? kNoColour32 : c32(c2));
 }
 
 void FramePaint32Page::PintaCondicion(const QString& sTexto, const QColor&, int hId)
@@ -102,8 +122,8 @@ void FramePaint32Page::PintaCondicion(const QString& sTexto, const QColor&, int 
         CursorX += 5;
     }
     const int h = textHeight();
-    const QRect r = EdgesRect(CursorX - 3, CursorY, CursorX + w + 3, CursorY + roundInt(0.8 * h));
-    m_canvas->fillRect(r, argb(0x407F7F7F));
+    const QRect r = EdgesRect(CursorX - 3, CursorY, CursorX + w + 3, CursorY + Round(0.8 * h));
+    m_canvas->fillRect(r, Color32ToQColor(0x407F7F7F));
     if (hId >= 0)
         Focos.Append(r, hId, QString());
     WriteField(sTexto, QString());
@@ -116,11 +136,12 @@ void FramePaint32Page::PintaHelp(const QString& s1)
         return;
     const double size = fontPointSize();
     const int wm = textWidth(QStringLiteral("M"));
-    const int hm = roundInt(textHeight() * 0.7);
-    PintaCirculo(CursorX - 2, CursorY, CursorX + wm + 1, CursorY + hm, argb(0x60FFFF00), argb(0x80000000));
+    const int hm = Round(textHeight() * 0.7);
+    PintaCirculo(CursorX - 2, CursorY, CursorX + wm + 1, CursorY + hm, Color32ToQColor(0x60FFFF00),
+                 Color32ToQColor(0x80000000));
     setFontPointSize(size - 2);
     const int wq = textWidth(QStringLiteral("?"));
-    m_canvas->drawText(QPointF(CursorX + (wm - wq) / 2, CursorY), QStringLiteral("?"), argb(0xE4000000));
+    m_canvas->drawText(QPointF(CursorX + (wm - wq) / 2, CursorY), QStringLiteral("?"), Color32ToQColor(0xE4000000));
     Focos.Append(EdgesRect(CursorX, CursorY, CursorX + wm - 1, CursorY + hm - 1), FrameZoneId::Help, s1);
     CursorX += 2 * wm;
     setFontPointSize(size);
@@ -130,39 +151,21 @@ QRect FramePaint32Page::PintaPastillaChat(const QString& s1, bool AlaDerecha)
 {
     if (!m_canvas)
         return {};
-    // The text laid out in lines no wider than the room (words that do not
-    // fit alone are cut with "...").
-    const int room = m_width - MargenIzquierdo - MargenDerecho - 34;
-    QStringList lines;
-    for (const QString& paragraph : s1.split(u'\n')) {
-        QString line;
-        for (const QString& word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
-            const QString candidate = line.isEmpty() ? word : line + u' ' + word;
-            if (textWidth(candidate) <= room || line.isEmpty()) {
-                line = textWidth(candidate) <= room ? candidate : cutToWidth(candidate, room, 1);
-                continue;
-            }
-            lines << line;
-            line = textWidth(word) <= room ? word : cutToWidth(word, room, 1);
-        }
-        lines << line.trimmed();
-    }
-    int used = 0;
-    for (const QString& l : lines)
-        used = std::max(used, textWidth(l));
-    const int lineHeight = textHeight();
-    const int usedHeight = int(lines.size()) * lineHeight;
+    tParrafo parrafo;
+    parrafo.Color = FontColour;
+    parrafo.RecortaLineas(m_canvas, s1, m_width - MargenIzquierdo - MargenDerecho - 34, 0);
+    const int used = parrafo.AnchoUsado;
+    const int usedHeight = parrafo.AltoUsado;
     int left = CursorX;
     if (AlaDerecha)
         left = m_width - MargenDerecho - used - 21;
     const QRect bubble = EdgesRect(left, CursorY, left + used + 14, CursorY + usedHeight + 10);
-    const QColor tint = AlaDerecha ? bgr(0x8000) : bgr(255);
-    const QPolygonF outline = roundedOutline(bubble.left(), bubble.top(), bubble.right() + 1, bubble.bottom() + 1, 7);
-    m_canvas->fillPolygon(outline.translated(5, 5), mixColour(Qt::white, Qt::black, 10), Qt::WindingFill);
-    m_canvas->fillPolygon(outline, mixColour(tint, Qt::white, 90), Qt::WindingFill);
-    m_canvas->strokePolyline(outline, QPen(withAlpha(mixColour(bgr(0x808080), Qt::black, 50), 0x40), 1), true);
-    for (int i = 0; i < lines.size(); ++i)
-        m_canvas->drawText(QPointF(bubble.left() + 7, bubble.top() + 5 + i * lineHeight), lines.at(i), FontColour);
+    const QColor tint = ColorToQColor(AlaDerecha ? 0x8000 : 255);
+    const double l = bubble.left(), t = bubble.top(), r = bubble.right() + 1, b = bubble.bottom() + 1;
+    PintaRectanguloRedondeado(*m_canvas, 7, c32(MixColor(QColor(Qt::white), 10, QColor(Qt::black))), l + 5, t + 5, r + 5, b + 5, 0);
+    PintaRectanguloRedondeado(*m_canvas, 7, c32(MixColor(tint, 90, Qt::white)), l, t, r, b,
+                              c32(withAlpha(MixColor(ColorToQColor(0x808080), 50, Qt::black), 0x40)));
+    parrafo.PintaLineas(bubble.left() + 7, bubble.top() + 5);
     CursorX = MargenIzquierdo;
     CursorY += usedHeight + 20;
     return bubble;
@@ -195,11 +198,10 @@ void FramePaint32Page::PintaGlobito(const QString& vCaption, const QString& vSim
         CursorX = MargenIzquierdo;
         CursorY += t + 12;
     }
-    const QPolygonF back = roundedOutline(CursorX, CursorY, CursorX + itemWidth, CursorY + t + 6, 3);
-    m_canvas->fillPolygon(back, mixColour(Qt::white, vColorFondo, 30), Qt::WindingFill);
+    PintaRectanguloRedondeado(*m_canvas, 3, c32(MixColor(Qt::white, 30, vColorFondo)), CursorX, CursorY,
+                              CursorX + itemWidth, CursorY + t + 6, 0);
     const QRectF symbolBox(QPointF(CursorX + 3, CursorY + 3), QPointF(CursorX + h + 3, CursorY + t + 3));
-    m_canvas->fillPolygon(roundedOutline(symbolBox.left(), symbolBox.top(), symbolBox.right(), symbolBox.bottom(), 3),
-                          mixColour(Qt::white, vColorSimbol, 70), Qt::WindingFill);
+    m_canvas->fillRect(symbolBox, MixColor(Qt::white, 70, vColorSimbol));
     m_canvas->drawText(QPointF(CursorX + h + 9, CursorY + 3), caption, fontColour);
     if (vSimbol.startsWith(u'$') && vSimbol.size() > 1 && (vSimbol.at(1) == u'A' || vSimbol.at(1) == u'V')) {
         const bool up = vSimbol.at(1) == u'A';
@@ -240,8 +242,8 @@ void FramePaint32Page::PintaBarraHEF(double vI, double vF, double v1, double v2,
     const int x0 = CursorX;
     const int g = m_width - MargenDerecho;
     const int th = textHeight();
-    const int top = CursorY - roundInt(0.2 * th);
-    const int bottom = CursorY + 2 * roundInt(0.8 * th);
+    const int top = CursorY - Round(0.2 * th);
+    const int bottom = CursorY + 2 * Round(0.8 * th);
     const double ppu = SafeDiv(g - x0, vF - vI);
     const bool kcal = vF > 300;
     const double upp = SafeDiv(vF - vI, g - x0);
@@ -250,17 +252,17 @@ void FramePaint32Page::PintaBarraHEF(double vI, double vF, double v1, double v2,
     else
         escala2 = upp;
 
-    const int m = x0 + roundInt(ppu * (v1 - vI));
+    const int m = x0 + Round(ppu * (v1 - vI));
     const double e = v2 != 0 ? v2 : vF - v1;
-    const int u = x0 + roundInt(ppu * (v1 + e - vI));
+    const int u = x0 + Round(ppu * (v1 + e - vI));
 
     const bool percent100 = vF == 100;
-    const QColor c1 = percent100 ? argb(0xFF007F00) : argb(0xFFFF0000);
-    const QColor c2 = percent100 ? argb(0xFFFF8000) : argb(0xFF007F00);
-    const QColor c3 = argb(0xFFFF0000);
+    const QColor c1 = Color32ToQColor(percent100 ? 0xFF007F00 : 0xFFFF0000);
+    const QColor c2 = Color32ToQColor(percent100 ? 0xFFFF8000 : 0xFF007F00);
+    const QColor c3 = Color32ToQColor(0xFFFF0000);
     const auto part = [&](int l, int r, const QColor& c) {
         if (r > l)
-            m_canvas->fillPolygon(chamfered(l, top, r, bottom), withAlpha(c, 0x32), Qt::WindingFill);
+            chamferedFill(*m_canvas, l, top, r, bottom, withAlpha(c, 0x32));
     };
     part(x0, m - 6, c1);
     part(m + 6, h2 <= 0 ? u : u - 6, c2);
@@ -270,10 +272,10 @@ void FramePaint32Page::PintaBarraHEF(double vI, double vF, double v1, double v2,
     const QColor handle = withAlpha(Qt::black, 0x32);
     if (h1 >= 0)
         Focos.Append(EdgesRect(m - 6, top - 3, m + 6, bottom + 3), h1, QString());
-    m_canvas->fillPolygon(chamfered(m - 3, top, m + 3, bottom), handle, Qt::WindingFill);
+    chamferedFill(*m_canvas, m - 3, top, m + 3, bottom, handle);
     if (h2 >= 0) {
         Focos.Append(EdgesRect(u - 6, top - 3, u + 6, bottom + 3), h2, QString());
-        m_canvas->fillPolygon(chamfered(u - 3, top, u + 3, bottom), handle, Qt::WindingFill);
+        chamferedFill(*m_canvas, u - 3, top, u + 3, bottom, handle);
     }
 
     if (!kcal) {

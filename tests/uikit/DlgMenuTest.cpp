@@ -3,6 +3,8 @@
 // the wait guarded against the caller's window closing, and screenshots.
 #include "uikit/ui/UnitDlgMenu.h"
 
+#include "uikit/UnitDlgVectorRenders.h"
+
 #include "support/QStringPrinter.h"
 #include "support/Screenshots.h"
 #include "support/WidgetDriver.h"
@@ -191,4 +193,19 @@ TEST_F(DlgMenuTest, LongListShowsTheFilterRowAndTheFilterShowsMatchesFromTheTop)
     EXPECT_TRUE(SaveScreenshot(&menu, QStringLiteral("DlgMenu_long_filtered.png")));
     menu.ClickItem(53);
     EXPECT_EQ(menu.Respuesta, 53);
+}
+
+TEST_F(DlgMenuTest, IconsShortcutsAndTheAlertMarkScreenshot)
+{
+    CargaIconosVectoriales();
+    TDlgMenu::AlertaEnIcono = [](const QString& icon) { return icon.compare(QLatin1String("Ferlune"), Qt::CaseInsensitive) == 0; };
+    menu.AddMenu(QStringLiteral("Añadir paciente"), true, QStringLiteral("Añadir"), QStringLiteral("Ctrl+N"));
+    menu.AddMenu(QStringLiteral("Buscar paciente"), true, QStringLiteral("Lupa"), QStringLiteral("Ctrl+B"));
+    menu.AddMenu(QStringLiteral("Mediciones en casa"), true, QStringLiteral("Ferlune"), QString());
+    menu.AddMenu(QStringLiteral("Nueva cita"), false, QStringLiteral("SignoMas"), QString());
+    menu.PopupListas({});
+    ASSERT_TRUE(WaitFor([this] { return menu.isVisible() && menu.width() == menu.ColumnWidth() + 4; }));
+    EXPECT_EQ(menu.AnchoIconoMasMargenX2, TDlgMenu::kItemHeight + 6);
+    EXPECT_TRUE(SaveScreenshot(&menu, QStringLiteral("DlgMenu_icons.png")));
+    TDlgMenu::AlertaEnIcono = nullptr;
 }

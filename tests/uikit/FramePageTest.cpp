@@ -310,6 +310,24 @@ TEST_F(FramePage, KilocalorieBarShowsOnlyTheMiddleLabelAndTicksEvery500)
     EXPECT_EQ(page.Focos.BuscarPorId(FrameZoneId::KcalBarMiddle), -1);
 }
 
+TEST_F(FramePage, ChatBubbleSitsAgainstTheRightMarginWithALightShadow)
+{
+    size = QSize(300, 200);
+    QRect bubble;
+    RecordingCanvas& c = draw([&bubble](FramePaint32Page& p) {
+        p.MargenDerecho = 10;
+        bubble = p.PintaPastillaChat(QStringLiteral("Hola"), true);
+    });
+    // "Hola" is 24 pixels wide: the bubble's left edge is 300 - 10 - 24 - 21.
+    EXPECT_EQ(bubble.left(), 245);
+    EXPECT_EQ(bubble.right() + 1, 245 + 24 + 14);
+    const auto fills = c.recordsOf(Kind::FillPolygon);
+    ASSERT_GE(fills.size(), 2u);
+    EXPECT_EQ(fills.at(0).colour, QColor(229, 229, 229));  // white mixed with 10% black
+    EXPECT_TRUE(c.findText(QStringLiteral("Hola")));
+    EXPECT_EQ(page.CursorY, 12 + 20);
+}
+
 TEST(FramePageColours, Color32TRVReadsThePlatformForms)
 {
     EXPECT_EQ(Color32TRV(0x1FFFFFFF).alpha(), 0);

@@ -3,7 +3,8 @@
 #include "core/DateText.h"
 #include "core/dialogs/DialogSupport.h"
 #include "platform/canvas/ImageCanvas.h"
-#include "uikit/FramePaintShapes.h"
+#include "core/ColourGeometry.h"
+#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -17,7 +18,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-std::function<void(Canvas&, const QRectF&, const QString&, bool)> TDlgMenu::PintaIcono;
 std::function<bool(const QString&)> TDlgMenu::AlertaEnIcono;
 
 namespace {
@@ -48,8 +48,9 @@ protected:
         QPainter p(this);
         PainterCanvas c(p, size());
         c.fillRect(rect(), DlgPalette().ColorBoton);
-        if (TDlgMenu::PintaIcono) {
-            TDlgMenu::PintaIcono(c, rect(), QStringLiteral("Lupa"), false);
+        TDlgVectorRenders* icons = DlgVectorRenders();
+        if (icons && icons->HasIcon(QStringLiteral("Lupa"))) {
+            icons->RenderIcon(c, QStringLiteral("Lupa"), width(), height(), 0, 0, false, false);
             return;
         }
         const QPen pen(DlgPalette().ColorTextoBoton, 2);
@@ -390,7 +391,7 @@ void TDlgMenuItems::PaintItem(Canvas& c, int i) const
     if (tag == 100)
         fill = pal.ColorRelleno;
     else if (tag > 0)
-        fill = frame_paint::mixColour(pal.ColorFondoSombra, pal.ColorRelleno, tag);
+        fill = MixColor(pal.ColorFondoSombra, tag, pal.ColorRelleno);
     c.clear(fill);
     const QFont f = m_menu->font();
     c.setFont(f);
@@ -399,9 +400,9 @@ void TDlgMenuItems::PaintItem(Canvas& c, int i) const
     int textLeft = 8;
     int room = w - 16;
     if (m_menu->AnchoIconoMasMargenX2 > 0) {
-        const QRectF square(3, 3, h - 6, h - 6);
-        if (TDlgMenu::PintaIcono && !e.icon.isEmpty())
-            TDlgMenu::PintaIcono(c, square, e.icon, !e.enabled);
+        TDlgVectorRenders* icons = DlgVectorRenders();
+        if (icons && !e.icon.isEmpty())
+            icons->RenderIcon(c, e.icon, h - 6, h - 6, 3, 3, !e.enabled, false);
         textLeft = m_menu->AnchoIconoMasMargenX2;
         room = w - textLeft - 8;
     }

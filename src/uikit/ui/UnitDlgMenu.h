@@ -4,7 +4,8 @@
 // for lists taller than the screen, wheel and arrow scrolling and an opening
 // animation. The choice comes back by callback (`Popup`); `Execute` waits for
 // it in a local event loop for the few callers that need the answer at once.
-// The rules (numbering, widths, filter, scrolling) live in MenuRules.
+// The rules (numbering, widths, filter, scrolling) live in MenuRules; icons
+// are drawn by the vector icon renderer of the run once it is loaded.
 
 #include "core/DateTimeTypes.h"
 #include "uikit/MenuRules.h"
@@ -72,9 +73,6 @@ public:
     // Height of one item (the template item `Btn1`).
     static constexpr int kItemHeight = 30;
 
-    // Draws an item's vector icon in the square given (registered by the
-    // icon service); items keep their icon room without it.
-    static std::function<void(Canvas&, const QRectF&, const QString& iconName, bool disabled)> PintaIcono;
     // Whether the item of that icon name carries the alert mark (the
     // home-measurement list registers it for "Ferlune").
     static std::function<bool(const QString& iconName)> AlertaEnIcono;
