@@ -5,12 +5,12 @@
 #include "FacadeFixture.h"
 
 #include "core/RecordText.h"
-#include "core/dialogs/MessageDlgChoice.h"
+#include "core/ui/MessageDlgChoice.h"
 #include "shell/DataFolderStyleFiles.h"
 #include "support/QStringPrinter.h"
 #include "support/WidgetDriver.h"
-#include "uikit/UnitDlgComboBox.h"
-#include "uikit/UnitPatronDlgConEstilos.h"
+#include "uikit/ui/UnitDlgComboBox.h"
+#include "uikit/ui/UnitPatronDlgConEstilos.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QApplication>

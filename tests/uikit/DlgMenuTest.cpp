@@ -6,7 +6,7 @@
 #include "uikit/UnitDlgVectorRenders.h"
 
 #include "support/QStringPrinter.h"
-#include "support/Screenshots.h"
+#include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 
 #include <QApplication>
@@ -149,7 +149,7 @@ TEST_F(DlgMenuTest, ShortMenuScreenshot)
     menu.PopupListas({});
     ASSERT_TRUE(WaitFor([this] { return menu.isVisible() && menu.width() == menu.ColumnWidth() + 4; }));
     EXPECT_FALSE(menu.PnlFiltro->isVisible());
-    EXPECT_TRUE(SaveScreenshot(&menu, QStringLiteral("DlgMenu_short.png")));
+    SaveScreenshot(&menu, QStringLiteral("DlgMenu-short"));
 }
 
 TEST_F(DlgMenuTest, DisabledItemsScreenshot)
@@ -159,7 +159,7 @@ TEST_F(DlgMenuTest, DisabledItemsScreenshot)
     ASSERT_TRUE(WaitFor([this] { return menu.isVisible() && menu.width() == menu.ColumnWidth() + 4; }));
     EXPECT_FALSE(menu.Entries().at(1).enabled);
     EXPECT_FALSE(menu.Entries().at(3).enabled);
-    EXPECT_TRUE(SaveScreenshot(&menu, QStringLiteral("DlgMenu_disabled.png")));
+    SaveScreenshot(&menu, QStringLiteral("DlgMenu-disabled"));
 }
 
 TEST_F(DlgMenuTest, LongListShowsTheFilterRowAndTheFilterShowsMatchesFromTheTop)
@@ -190,7 +190,7 @@ TEST_F(DlgMenuTest, LongListShowsTheFilterRowAndTheFilterShowsMatchesFromTheTop)
     EXPECT_EQ(shown, QList<int>({37, 52}));
     EXPECT_EQ(menu.Pnl->Placements.at(37).top, 0);
     EXPECT_EQ(menu.Pnl->Placements.at(52).top, TDlgMenu::kItemHeight);
-    EXPECT_TRUE(SaveScreenshot(&menu, QStringLiteral("DlgMenu_long_filtered.png")));
+    SaveScreenshot(&menu, QStringLiteral("DlgMenu-long-filtered"));
     menu.ClickItem(53);
     EXPECT_EQ(menu.Respuesta, 53);
 }
@@ -206,6 +206,6 @@ TEST_F(DlgMenuTest, IconsShortcutsAndTheAlertMarkScreenshot)
     menu.PopupListas({});
     ASSERT_TRUE(WaitFor([this] { return menu.isVisible() && menu.width() == menu.ColumnWidth() + 4; }));
     EXPECT_EQ(menu.AnchoIconoMasMargenX2, TDlgMenu::kItemHeight + 6);
-    EXPECT_TRUE(SaveScreenshot(&menu, QStringLiteral("DlgMenu_icons.png")));
+    SaveScreenshot(&menu, QStringLiteral("DlgMenu-icons"));
     TDlgMenu::AlertaEnIcono = nullptr;
 }

@@ -3,7 +3,7 @@
 // resizes; the wheel scrolls to the page's end exactly; a screenshot of a page.
 #include "uikit/ui/UnitFramePaint32.h"
 
-#include "support/Screenshots.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -186,5 +186,5 @@ TEST(FramePaint32, PageScreenshot)
     QMouseEvent move(QEvent::MouseMove, field, frame.mapToGlobal(field), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&frame, &move);
     EXPECT_EQ(frame.Focos.Zonas.at(frame.ZonaBajoElRaton).Id, 11);
-    EXPECT_TRUE(frame.PageImage().save(ScreenshotPath(QStringLiteral("FramePaint32_page.png"))));
+    SaveScreenshot(&frame, QStringLiteral("FramePaint32-page"));
 }

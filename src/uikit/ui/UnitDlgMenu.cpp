@@ -1,7 +1,7 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include "core/DateText.h"
-#include "core/dialogs/DialogSupport.h"
+#include "core/ui/DialogSupport.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "core/ColourGeometry.h"
 #include "uikit/UnitDlgVectorRenders.h"

@@ -9,7 +9,7 @@
 
 #include "core/DateTimeTypes.h"
 #include "uikit/MenuRules.h"
-#include "uikit/UnitPatronDlg2.h"
+#include "uikit/ui/UnitPatronDlg2.h"
 
 #include <QPointer>
 
