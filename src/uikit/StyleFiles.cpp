@@ -1,5 +1,6 @@
 #include "uikit/StyleFiles.h"
 
+#include "core/Errors.h"
 #include "core/Files.h"
 #include "core/TextRoutines.h"
 #include "platform/text/AnsiCodec.h"
@@ -7,7 +8,35 @@
 namespace {
 const QString kFolder = QStringLiteral("Recursos\\");
 const QString kCrLf = QStringLiteral("\r\n");
+
+StyleFileOperations* g_operations = nullptr;
+
+// Style files kept nowhere: nothing is listed and writing says why it fails.
+class NoStyleFiles : public StyleFileOperations
+{
+public:
+    QString hacerDir(const QString&, bool) override { return {}; }
+    bool fileExists(const QString&, bool) override { return false; }
+    bool cargaFichero(const QString&, QByteArray&) override { return false; }
+    void grabaFicheroBytes(const QString& path, const QByteArray&) override
+    {
+        throw AppError(QStringLiteral("Style files are not available (no data-folder file operations): ") + path);
+    }
+    void registrarFicheroParaSincro(const QString&) override {}
+};
+
 } // namespace
+
+void SetStyleFileOperations(StyleFileOperations* operations)
+{
+    g_operations = operations;
+}
+
+StyleFileOperations& StyleFileOperationsOfTheRun()
+{
+    static NoStyleFiles none;
+    return g_operations ? *g_operations : none;
+}
 
 QString StyleFiles::Path(const QString& name) const
 {

@@ -29,6 +29,12 @@ public:
     virtual void registrarFicheroParaSincro(const QString& path) = 0;
 };
 
+// The style-file operations of the process: the shell registers them at
+// start-up. Until then nothing is listed and a write raises an error that
+// says the style files are not available.
+void SetStyleFileOperations(StyleFileOperations* operations);
+StyleFileOperations& StyleFileOperationsOfTheRun();
+
 class StyleFiles
 {
 public:

@@ -55,13 +55,13 @@ protected:
     {
         FacadeFixture::SetUp();
         operations = std::make_unique<DataFolderStyleFiles>(*files, *facade);
-        TPatronDlgConEstilos::SetStyleFileOperations(operations.get());
+        SetStyleFileOperations(operations.get());
         dlg.Estilo_ExtensionActual = QStringLiteral("QBG");
         button.show();
     }
     void TearDown() override
     {
-        TPatronDlgConEstilos::SetStyleFileOperations(nullptr);
+        SetStyleFileOperations(nullptr);
         FacadeFixture::TearDown();
     }
 

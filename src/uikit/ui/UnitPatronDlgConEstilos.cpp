@@ -1,6 +1,5 @@
 #include "uikit/ui/UnitPatronDlgConEstilos.h"
 
-#include "core/Errors.h"
 #include "core/TextRoutines.h"
 #include "core/ui/MessageDlgChoice.h"
 #include "uikit/ui/UnitDlgComboBox.h"
@@ -10,22 +9,6 @@
 #include <QPointer>
 
 namespace {
-
-StyleFileOperations* g_operations = nullptr;
-
-// Style files kept nowhere: nothing is listed and writing says why it fails.
-class NoStyleFiles : public StyleFileOperations
-{
-public:
-    QString hacerDir(const QString&, bool) override { return {}; }
-    bool fileExists(const QString&, bool) override { return false; }
-    bool cargaFichero(const QString&, QByteArray&) override { return false; }
-    void grabaFicheroBytes(const QString& path, const QByteArray&) override
-    {
-        throw AppError(QStringLiteral("Style files are not available (no data-folder file operations): ") + path);
-    }
-    void registrarFicheroParaSincro(const QString&) override {}
-};
 
 bool listIsEmpty(const QString& list)
 {
@@ -45,20 +28,9 @@ TPatronDlgConEstilos::TPatronDlgConEstilos(QWidget* parent) : TPatronDlg2(parent
     setObjectName(QStringLiteral("PatronDlgConEstilos"));
 }
 
-void TPatronDlgConEstilos::SetStyleFileOperations(StyleFileOperations* operations)
-{
-    g_operations = operations;
-}
-
-StyleFileOperations* TPatronDlgConEstilos::StyleFileOperationsInUse()
-{
-    static NoStyleFiles none;
-    return g_operations ? g_operations : &none;
-}
-
 StyleFiles TPatronDlgConEstilos::files() const
 {
-    return StyleFiles(*StyleFileOperationsInUse(), Estilo_ExtensionActual);
+    return StyleFiles(StyleFileOperationsOfTheRun(), Estilo_ExtensionActual);
 }
 
 QString TPatronDlgConEstilos::Estilo_ObtenerLista() const

@@ -30,10 +30,6 @@ public:
     // Set by the derived dialog when something belonging to the style changes.
     bool Estilo_HayCambios = false;
 
-    // The data-folder file operations of the run (registered at start-up).
-    static void SetStyleFileOperations(StyleFileOperations* operations);
-    static StyleFileOperations* StyleFileOperationsInUse();
-
     QString Estilo_ObtenerLista() const;
     QString Estilo_ObtenerListaConCR() const;
     QString Estilo_CargarEnString(const QString& sName) const;
