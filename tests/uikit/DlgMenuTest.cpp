@@ -10,7 +10,6 @@
 #include "support/WidgetDriver.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -26,16 +25,6 @@ void WhenVisible(QWidget* w, std::function<void()> action)
         else
             WhenVisible(w, std::move(action));
     });
-}
-
-// Lets queued work run until the condition holds (at most two seconds).
-bool WaitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < 2000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
 }
 
 class DlgMenuTest : public ::testing::Test

@@ -4,22 +4,13 @@
 #include "uikit/ui/UnitFramePaint32.h"
 
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < 3000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 void Click(QWidget* w, const QPoint& at)
 {
