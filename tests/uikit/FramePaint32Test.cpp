@@ -3,6 +3,8 @@
 // resizes; the wheel scrolls to the page's end exactly; a screenshot of a page.
 #include "uikit/ui/UnitFramePaint32.h"
 
+#include "core/NumberText.h"
+
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 
@@ -178,4 +180,46 @@ TEST(FramePaint32, PageScreenshot)
     QApplication::sendEvent(&frame, &move);
     EXPECT_EQ(frame.Focos.Zonas.at(frame.ZonaBajoElRaton).Id, 11);
     SaveScreenshot(&frame, QStringLiteral("FramePaint32-page"));
+}
+
+TEST(FramePaint32, ThumbDragScrollsAndLayerModeOutlinesWithoutRepainting)
+{
+    TFramePaint32 frame;
+    frame.resize(200, 150);
+    int paints = 0;
+    frame.OnPaint = [&paints](FramePaint32Page& p) {
+        ++paints;
+        p.ModoFocoEnOtroLayer = true;
+        for (int i = 0; i < 40; ++i) {
+            p.WriteText(QStringLiteral("Línea %1").arg(i + 1), 100 + i);
+            p.NewLine(1);
+        }
+    };
+    frame.show();
+    ASSERT_TRUE(WaitFor([&] { return frame.Focos.BuscarPorId(FrameZoneId::ScrollThumb) >= 0; }));
+
+    // Layer mode: hovering a zone moves the outline, the page is not painted again.
+    const int before = paints;
+    const QPoint line = CentreOfZone(frame, 101);
+    QMouseEvent move(QEvent::MouseMove, line, frame.mapToGlobal(line), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &move);
+    EXPECT_EQ(frame.Focos.Zonas.at(frame.ZonaBajoElRaton).Id, 101);
+    EXPECT_EQ(paints, before);
+
+    // Dragging the thumb down 20 pixels scrolls the page by 20 x page length / (150 - 60).
+    const int length = frame.PageLength();
+    const QPoint thumb = CentreOfZone(frame, FrameZoneId::ScrollThumb);
+    QMouseEvent press(QEvent::MouseButtonPress, thumb, frame.mapToGlobal(thumb), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&frame, &press);
+    EXPECT_TRUE(frame.MoviendoBarraScroll);
+    const QPoint lower = thumb + QPoint(0, 20);
+    QMouseEvent drag(QEvent::MouseMove, lower, frame.mapToGlobal(lower), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&frame, &drag);
+    EXPECT_EQ(frame.Offset, -int(RoundHalfEvenInt(20.0 * length / 90)));
+    QMouseEvent release(QEvent::MouseButtonRelease, lower, frame.mapToGlobal(lower), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&frame, &release);
+    EXPECT_FALSE(frame.MoviendoBarraScroll);
 }

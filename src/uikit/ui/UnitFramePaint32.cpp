@@ -73,9 +73,12 @@ void TFramePaint32::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (m_firstResize) {
+        // The frame writes in its parent's font from its first layout on.
         m_firstResize = false;
         EnScroll = false;
         ZonaBajoElRaton = -1;
+        if (parentWidget())
+            FrameFont = parentWidget()->font();
     }
     // A resized frame shows its page from the top.
     Offset = 0;
