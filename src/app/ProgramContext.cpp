@@ -13,6 +13,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "uikit/StyleFiles.h"
 
 #include <QDir>
 
@@ -79,6 +80,7 @@ void InstallServices(ProgramContext& context)
 void ResetProgramState()
 {
     ResetHooks();
+    SetStyleFileOperations(nullptr);
     InstallModDic(nullptr);
     SES = nullptr;
     SetDataRootFolder(QString());
