@@ -362,8 +362,8 @@ PaintedImageButton* TDlgConfigurar::addButton(QWidget* parent, const QString& na
     button->setObjectName(name);
     button->setProperty("spanish", caption);
     button->SetHint(caption);
-    button->setMinimumHeight(28);
-    button->setMinimumWidth(120);
+    button->setFixedHeight(28);
+    button->setMinimumWidth(40);
     return button;
 }
 
@@ -455,12 +455,15 @@ void TDlgConfigurar::buildAjustes(QWidget* page)
     box->setObjectName(QStringLiteral("ScbAjustes"));
     box->setWidgetResizable(true);
     box->setFrameShape(QFrame::NoFrame);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollBoxes.append(box);
     outer->addWidget(box);
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 12, 16, 12);
     std::map<QString, QGroupBox*> groups;
+    for (const char* title : {"En la ejecución del programa", "Aspecto", "Clasificación de la Obesidad", "Plan de Objetivos", "Agenda"})
+        GroupOf(inner, groups, QString::fromUtf8(title));
     for (const CheckInfo& c : AjustesChecks) {
         QGroupBox* group = GroupOf(inner, groups, QString::fromUtf8(c.group));
         QCheckBox* check = addCheck(group, QString::fromUtf8(c.name), QString());
@@ -601,6 +604,7 @@ void TDlgConfigurar::buildVelmora(QWidget* page)
     box->setObjectName(QStringLiteral("ScbVelmora"));
     box->setWidgetResizable(true);
     box->setFrameShape(QFrame::NoFrame);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollBoxes.append(box);
     outer->addWidget(box);
     auto* inner = new QWidget;
@@ -738,8 +742,12 @@ void TDlgConfigurar::traducir()
         if (label->property("spanish").isValid())
             label->setText(tra(label->property("spanish").toString()));
     for (PaintedImageButton* button : findChildren<PaintedImageButton*>())
-        if (button->property("spanish").isValid() && !button->objectName().startsWith(QLatin1String("BtnVrRevertir")))
+        if (button->property("spanish").isValid() && !button->objectName().startsWith(QLatin1String("BtnVrRevertir"))) {
             button->SetHint(tra(button->property("spanish").toString()));
+            if (!ValueButtons.count(button->objectName()))
+                BtnVrAutoSize(button);
+        }
+    BtnVrAutoSize(BtnOK);
     for (auto& [name, revert] : BtnVrRevertir)
         revert->SetHint(QStringLiteral("|") + tra(QStringLiteral("Revertir al texto original")));
     for (const MessageInfo& m : MessageTexts)
