@@ -13,6 +13,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QDir>
 
@@ -72,6 +73,8 @@ void InstallServices(ProgramContext& context)
     // exists; it feeds them here.
 
     SetupCore(Hooks());
+    // The vector icons, before any window is painted (once per process).
+    CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
 }
