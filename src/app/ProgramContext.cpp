@@ -13,6 +13,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "uikit/StyleFiles.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
 #include <QDir>
@@ -82,6 +83,7 @@ void InstallServices(ProgramContext& context)
 void ResetProgramState()
 {
     ResetHooks();
+    SetStyleFileOperations(nullptr);
     InstallModDic(nullptr);
     SES = nullptr;
     SetDataRootFolder(QString());
