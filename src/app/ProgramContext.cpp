@@ -16,6 +16,7 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/StyleFiles.h"
+#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QDir>
 
@@ -83,6 +84,8 @@ void InstallServices(ProgramContext& context)
     context.settings().Cargar();
 
     SetupCore(Hooks());
+    // The vector icons, before any window is painted (once per process).
+    CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
 }
