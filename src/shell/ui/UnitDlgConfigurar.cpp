@@ -212,6 +212,15 @@ QGroupBox* GroupOf(QWidget* page, std::map<QString, QGroupBox*>& groups, const Q
     return group;
 }
 
+// A label whose Spanish text the translation pass reads from its property.
+QLabel* SpanishLabel(QWidget* parent, const char* name, const char* text)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QString::fromUtf8(name));
+    l->setProperty("spanish", QString::fromUtf8(text));
+    return l;
+}
+
 } // namespace
 
 // ---- QR paint box ----
@@ -447,12 +456,12 @@ void TDlgConfigurar::buildPrograma(QWidget* page)
     column->addStretch(1);
 }
 
-void TDlgConfigurar::buildAjustes(QWidget* page)
+QWidget* TDlgConfigurar::scrollingBox(QWidget* page, const QString& name)
 {
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new QScrollArea(page);
-    box->setObjectName(QStringLiteral("ScbAjustes"));
+    box->setObjectName(name);
     box->setWidgetResizable(true);
     box->setFrameShape(QFrame::NoFrame);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -461,6 +470,14 @@ void TDlgConfigurar::buildAjustes(QWidget* page)
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(16, 12, 16, 12);
+    box->setWidget(inner);
+    return inner;
+}
+
+void TDlgConfigurar::buildAjustes(QWidget* page)
+{
+    QWidget* inner = scrollingBox(page, QStringLiteral("ScbAjustes"));
+    auto* column = static_cast<QVBoxLayout*>(inner->layout());
     std::map<QString, QGroupBox*> groups;
     for (const char* title : {"En la ejecución del programa", "Aspecto", "Clasificación de la Obesidad", "Plan de Objetivos", "Agenda"})
         GroupOf(inner, groups, QString::fromUtf8(title));
@@ -488,7 +505,6 @@ void TDlgConfigurar::buildAjustes(QWidget* page)
         connect(button, &PaintedImageButton::clicked, this, [this, button] { BtnValorClick(button, true); });
     }
     column->addStretch(1);
-    box->setWidget(inner);
 }
 
 void TDlgConfigurar::buildEmail(QWidget* page)
@@ -518,12 +534,7 @@ void TDlgConfigurar::buildEmail(QWidget* page)
     BtnVrLogoEmail = addButton(page, QStringLiteral("BtnVrLogoEmail"), QStringLiteral("Logo Email"));
     connect(BtnVrLogoEmail, &PaintedImageButton::clicked, this, [this] { BtnVrLogoClick(BtnVrLogoEmail); });
 
-    auto label = [page](const char* name, const char* text) {
-        auto* l = new QLabel(QString::fromUtf8(text), page);
-        l->setObjectName(QString::fromUtf8(name));
-        l->setProperty("spanish", QString::fromUtf8(text));
-        return l;
-    };
+    auto label = [page](const char* name, const char* text) { return SpanishLabel(page, name, text); };
     form->addRow(label("LblEmailHost", "Host SMTP"), TxtEmailHost);
     form->addRow(label("LblEmailPort", "Port"), TxtEmailPort);
     form->addRow(label("LblEmailUser", "Usuario"), TxtEmailUser);
@@ -547,9 +558,7 @@ void TDlgConfigurar::buildFactura(QWidget* page)
     auto* memos = new QHBoxLayout;
     auto memo = [&](const char* name, const char* caption) {
         auto* box = new QVBoxLayout;
-        auto* l = new QLabel(QString::fromUtf8(caption), page);
-        l->setObjectName(QStringLiteral("Lbl") + QString::fromUtf8(name));
-        l->setProperty("spanish", QString::fromUtf8(caption));
+        QLabel* l = SpanishLabel(page, (QByteArray("Lbl") + name).constData(), caption);
         auto* edit = new QPlainTextEdit(page);
         edit->setObjectName(QString::fromUtf8(name));
         edit->setMaximumHeight(110);
@@ -598,18 +607,8 @@ void TDlgConfigurar::buildFactura(QWidget* page)
 
 void TDlgConfigurar::buildVelmora(QWidget* page)
 {
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* box = new QScrollArea(page);
-    box->setObjectName(QStringLiteral("ScbVelmora"));
-    box->setWidgetResizable(true);
-    box->setFrameShape(QFrame::NoFrame);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollBoxes.append(box);
-    outer->addWidget(box);
-    auto* inner = new QWidget;
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(16, 12, 16, 12);
+    QWidget* inner = scrollingBox(page, QStringLiteral("ScbVelmora"));
+    auto* column = static_cast<QVBoxLayout*>(inner->layout());
     std::map<QString, QGroupBox*> groups;
     for (const CheckInfo& c : VelmoraChecks) {
         QGroupBox* group = GroupOf(inner, groups, QString::fromUtf8(c.group));
@@ -620,7 +619,6 @@ void TDlgConfigurar::buildVelmora(QWidget* page)
     for (QCheckBox* c : {BtnChkModoAbreviado, BtnChkSoloNutrientes})
         connect(c, &QCheckBox::clicked, this, [this, c] { BtnChkExclusivoClick(c); });
     column->addStretch(1);
-    box->setWidget(inner);
 }
 
 void TDlgConfigurar::buildOrvaneWeb(QWidget* page)
@@ -633,12 +631,8 @@ void TDlgConfigurar::buildOrvaneWeb(QWidget* page)
     connect(BtnProbarLinkOrvaneWeb, &PaintedImageButton::clicked, this, &TDlgConfigurar::BtnProbarLinkOrvaneWebClick);
     BtnVrLogoOrvaneWeb = addButton(page, QStringLiteral("BtnVrLogoOrvaneWeb"), QStringLiteral("Logo OrvaneWeb"));
     connect(BtnVrLogoOrvaneWeb, &PaintedImageButton::clicked, this, [this] { BtnVrLogoClick(BtnVrLogoOrvaneWeb); });
-    auto* texto = new QLabel(QStringLiteral("Texto Cabecera"), page);
-    texto->setObjectName(QStringLiteral("LblTextoOrvaneWeb"));
-    texto->setProperty("spanish", texto->text());
-    auto* link = new QLabel(QStringLiteral("Enlace en el Logotipo"), page);
-    link->setObjectName(QStringLiteral("LblLinkOrvaneWeb"));
-    link->setProperty("spanish", link->text());
+    QLabel* texto = SpanishLabel(page, "LblTextoOrvaneWeb", "Texto Cabecera");
+    QLabel* link = SpanishLabel(page, "LblLinkOrvaneWeb", "Enlace en el Logotipo");
     form->addRow(texto, TxtTextoOrvaneWeb);
     auto* linkRow = new QHBoxLayout;
     linkRow->addWidget(TxtLinkOrvaneWeb, 1);
@@ -697,12 +691,7 @@ void TDlgConfigurar::buildProxy(QWidget* page)
     BtnVrVerPasswordProxy = addButton(page, QStringLiteral("BtnVrVerPasswordProxy"), QStringLiteral("Ver"));
     BtnVrVerPasswordProxy->setMinimumWidth(60);
     BtnVrVerPasswordProxy->installEventFilter(this);
-    auto label = [page](const char* name, const char* text) {
-        auto* l = new QLabel(QString::fromUtf8(text), page);
-        l->setObjectName(QString::fromUtf8(name));
-        l->setProperty("spanish", QString::fromUtf8(text));
-        return l;
-    };
+    auto label = [page](const char* name, const char* text) { return SpanishLabel(page, name, text); };
     form->addRow(CbxProxyEnabled);
     form->addRow(label("LblProxyHost", "Host"), TxtProxyHost);
     form->addRow(label("LblProxyPort", "Port"), TxtProxyPort);

@@ -193,6 +193,8 @@ protected:
     void TraducirSiCambioIdioma() override;
 
 private:
+    // A scrolling box filling the page; gives its inner widget, laid out in a column.
+    QWidget* scrollingBox(QWidget* page, const QString& name);
     void buildPrograma(QWidget* page);
     void buildAjustes(QWidget* page);
     void buildEmail(QWidget* page);
