@@ -341,7 +341,6 @@ void TSettingsStore::Grabar()
     for (const auto& c : AjustesChecks)
         ini.WriteBool(Configurar, K(c.key), s.Ajustes.*c.field);
     ini.WriteBool(Configurar, QStringLiteral("BtnChkColoresVivos"), s.Velmora.BtnChkColoresVivos);
-    ini.WriteBool(Configurar, KeyMostrarIdeales, s.Otros.BtnChkMostrarIdealesEnComposicion);
     ini.WriteInteger(Configurar, QStringLiteral("BackUpAvisar"), s.Otros.BackUpAvisar);
     for (const ValueKey& v : AjustesValues)
         ini.WriteInteger(Configurar, K(v.key), s.Ajustes.*v.field);
@@ -367,9 +366,6 @@ void TSettingsStore::Grabar()
 
     ini.WriteString(Configurar, QStringLiteral("TxtNombreDelImpuesto"), s.Factura.TxtNombreDelImpuesto);
     ini.WriteString(Configurar, QStringLiteral("TxtNombreDelImpuesto2"), s.Factura.TxtNombreDelImpuesto2);
-    ini.WriteString(Configurar, QStringLiteral("NoAvisarBackupHasta"), DateTimeToIni(s.Otros.NoAvisarBackupHasta));
-    ini.WriteString(Configurar, QStringLiteral("LastDate_ExportCash"), DateTimeToIni(s.Otros.LastDate_ExportCash));
-    ini.WriteString(Configurar, QStringLiteral("ImportarDeOtros"), s.Otros.ImportarDeOtros);
 
     // Record 14000006 only when its texts were loaded and changed.
     if (m_webLoaded && m_facade
@@ -382,6 +378,16 @@ void TSettingsStore::Grabar()
             m_webLink = s.OrvaneWeb.TxtLinkOrvaneWeb;
         }
     }
+    publish();
+}
+
+void TSettingsStore::GrabarOtros()
+{
+    const TOtros& o = m_live.Otros;
+    m_appIni.WriteBool(Configurar, KeyMostrarIdeales, o.BtnChkMostrarIdealesEnComposicion);
+    m_appIni.WriteString(Configurar, QStringLiteral("NoAvisarBackupHasta"), DateTimeToIni(o.NoAvisarBackupHasta));
+    m_appIni.WriteString(Configurar, QStringLiteral("LastDate_ExportCash"), DateTimeToIni(o.LastDate_ExportCash));
+    m_appIni.WriteString(Configurar, QStringLiteral("ImportarDeOtros"), o.ImportarDeOtros);
     publish();
 }
 

@@ -69,6 +69,10 @@ public:
     void Grabar();
     // Writes the SMTP option menu's keys (the menu saves them when applied).
     void GrabarOpcionesSmtp();
+    // Writes the settings without a control (TOtros but BackUpAvisar, which
+    // Grabar writes): their owners (backup reminder, cash export, import,
+    // charts) save them when they change them, and Grabar leaves them alone.
+    void GrabarOtros();
 
     // Reads record 14000006 into the live model (creating it with the
     // practice's name when missing); called once the record store is open.

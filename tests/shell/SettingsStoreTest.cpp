@@ -206,12 +206,26 @@ TEST_F(SettingsStoreTest, EverySettingWrittenByOneStartIsReadByTheNext)
     s.Otros.BackUpAvisar = baCada30Dias;
     s.Otros.NoAvisarBackupHasta = EncodeDateTime(2026, 3, 4, 10, 30, 0, 0);
     s.Otros.ImportarDeOtros = "/datos/antiguos";
+    s.Otros.BtnChkMostrarIdealesEnComposicion = false;
     store().Grabar();
+    store().GrabarOtros();
+    store().Live().Email.Opciones.MnuUseTLSExplicit = true;
+    store().GrabarOpcionesSmtp();
     const TSettings written = store().Live();
 
     start();
     EXPECT_EQ(store().Live(), written);
     EXPECT_EQ(GetRegStr(context->facade().GetReg(14000006), "Link"), "https://consulta.example.test/");
+}
+
+TEST_F(SettingsStoreTest, SavingLeavesTheKeysOfOtherOwnersAlone)
+{
+    start(false);
+    // The backup reminder writes its own key after the store loaded.
+    ini::IniFile(appIniName).WriteString("DlgConfigurar", "NoAvisarBackupHasta", "05/06/2026 10:00:00");
+    store().Grabar();
+    EXPECT_EQ(ini::IniFile(appIniName).ReadString("DlgConfigurar", "NoAvisarBackupHasta", {}), "05/06/2026 10:00:00");
+    EXPECT_FALSE(ini::IniFile(appIniName).ValueExists("DlgConfigurar", "MnuUseTLSExplicit"));
 }
 
 TEST_F(SettingsStoreTest, TheWebPageRecordIsPostedOnlyWhenItsTextsChange)
