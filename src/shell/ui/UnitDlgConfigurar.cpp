@@ -532,6 +532,9 @@ void TDlgConfigurar::buildEmail(QWidget* page)
     BtnVrSmtpConfig = addButton(page, QStringLiteral("BtnVrSmtpConfig"), QStringLiteral("Opciones SMTP"));
     BtnProbarSMTP = addButton(page, QStringLiteral("BtnProbarSMTP"), QStringLiteral("Probar SMTP"));
     BtnVrLogoEmail = addButton(page, QStringLiteral("BtnVrLogoEmail"), QStringLiteral("Logo Email"));
+    // The SMTP option menu and test belong to the e-mail options window.
+    for (PaintedImageButton* b : {BtnVrSmtpConfig, BtnProbarSMTP})
+        connect(b, &PaintedImageButton::clicked, this, [this, b] { BtnVentanaClick(b); });
     connect(BtnVrLogoEmail, &PaintedImageButton::clicked, this, [this] { BtnVrLogoClick(BtnVrLogoEmail); });
 
     auto label = [page](const char* name, const char* text) { return SpanishLabel(page, name, text); };
@@ -745,8 +748,7 @@ void TDlgConfigurar::traducir()
     findChild<QLabel*>(QStringLiteral("Label16"))
         ->setText(str(543, QStringLiteral("Atención:  Los textos \"< 13 >\", \"%1\" y \"%2\" no deben modificarse ya que "
                                           "serán sustituidos por el texto correspondiente de forma automática.")));
-    TxtLinkAgendaWeb->setText(QStringLiteral("<u>") + str(520, QStringLiteral("Clique aqui para acceder a su agenda en la web"))
-                              + QStringLiteral("</u>"));
+    TxtLinkAgendaWeb->setText(str(520, QStringLiteral("Clique aqui para acceder a su agenda en la web")));
     LbAyudaQrAgendaWeb->setText(str(
         521, QStringLiteral("Utilice este link o este QR para aceder a la agenda de citas (AgendaWeb) desde un navegador, "
                             "tableta o teléfono móvil. Necesitará haber creado previamente un usuario con la autorización "
@@ -829,9 +831,8 @@ void TDlgConfigurar::modelToControls(const TSettings& model)
     TxtProxyUser->setText(s.Proxy.TxtProxyUser);
     TxtProxyPassword->setText(s.Proxy.TxtProxyPassword);
     CbxProxyEnabledClick();
-    txtDirPlantillas->setText(QStringLiteral("<u>") + tra(QStringLiteral("Directorio de Plantillas")) + QStringLiteral(": ")
-                              + QDir::toNativeSeparators(QDir(ExeFolder()).filePath(QStringLiteral("Recursos/Plantillas/")))
-                              + QStringLiteral("</u>"));
+    txtDirPlantillas->setText(tra(QStringLiteral("Directorio de Plantillas")) + QStringLiteral(": ")
+                              + QDir::toNativeSeparators(QDir(ExeFolder()).filePath(QStringLiteral("Recursos/Plantillas/"))));
 }
 
 void TDlgConfigurar::controlsToModel(TSettings& s)
@@ -1154,6 +1155,13 @@ bool TDlgConfigurar::eventFilter(QObject* watched, QEvent* event)
             field->setEchoMode(QLineEdit::Normal);
         else if (event->type() == QEvent::MouseButtonRelease)
             field->setEchoMode(QLineEdit::Password);
+    } else if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+               && (watched == TxtLinkAgendaWeb || watched == txtDirPlantillas)) {
+        // Clickable labels are underlined while the mouse is over them.
+        auto* label = static_cast<QLabel*>(watched);
+        QFont f = label->font();
+        f.setUnderline(event->type() == QEvent::Enter);
+        label->setFont(f);
     } else if (event->type() == QEvent::MouseButtonRelease && (watched == TxtLinkAgendaWeb || watched == txtDirPlantillas)) {
         if (watched == TxtLinkAgendaWeb)
             TxtLinkAgendaWebClick();

@@ -90,7 +90,8 @@ public:
     std::function<bool(const QString& title, const QString& targetFile)> MenuSelectImagenFile;
     // Windows of other parts opened from the "Programa" page, by button
     // name ("BtnUsuarios", "BtnConsultas", "BtnExportar", "BtnImportar",
-    // "BtnAccessLog", "BtnCopiaDeSeguridad", "BtnExportarApuntes").
+    // "BtnAccessLog", "BtnCopiaDeSeguridad", "BtnExportarApuntes") and of
+    // the "Email" page ("BtnVrSmtpConfig", "BtnProbarSMTP").
     std::function<void(const QString& button, QWidget* sender)> AbrirVentana;
 
     // ---- Controls ----

@@ -22,6 +22,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -151,6 +152,32 @@ TEST_F(DlgConfigurarTest, PrivilegesEnableTheAdministratorControls)
             SaveScreenshot(dialog.get(), QStringLiteral("DlgConfigurar-Programa-sin-privilegios"));
         }
         dialog->hide();
+    }
+}
+
+TEST_F(DlgConfigurarTest, EyeButtonsShowThePasswordWhileHeld)
+{
+    showDialog();
+    const struct
+    {
+        PaintedImageButton* eye;
+        QLineEdit* field;
+    } cases[] = {{dialog->BtnVrVerPasswordEmail, dialog->TxtEmailPassword},
+                 {dialog->BtnVrVerPasswordProxy, dialog->TxtProxyPassword}};
+    dialog->CbxProxyEnabled->setChecked(true);
+    dialog->CbxProxyEnabledClick();
+    for (const auto& c : cases) {
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, c.eye->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, c.eye->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.eye, &press);
+        EXPECT_EQ(c.field->echoMode(), QLineEdit::Normal);
+        QCoreApplication::sendEvent(c.eye, &release);
+        EXPECT_EQ(c.field->echoMode(), QLineEdit::Password);
+        SetBtnImaEnabled(*c.eye, false); // a disabled eye does nothing
+        QCoreApplication::sendEvent(c.eye, &press);
+        EXPECT_EQ(c.field->echoMode(), QLineEdit::Password);
+        QCoreApplication::sendEvent(c.eye, &release);
     }
 }
 
