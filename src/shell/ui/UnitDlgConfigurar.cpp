@@ -799,6 +799,9 @@ void TDlgConfigurar::modelToControls(const TSettings& model)
     TxtEmailPort->setText(s.Email.TxtEmailPort);
     TxtEmailUser->setText(s.Email.TxtEmailUser);
     TxtEmailPassword->setText(s.Email.TxtEmailPassword);
+    // A stored password that cannot be deciphered stays until a new one is typed.
+    const QString unreadable = tra(QStringLiteral("Password guardado ilegible: escriba uno nuevo"));
+    TxtEmailPassword->setPlaceholderText(m_store.EmailPasswordUnreadable() ? unreadable : QString());
     TxtEmailRemitente->setText(s.Email.TxtEmailRemitente);
     TxtEmailConCopia->setText(s.Email.TxtEmailConCopia);
     TxtFinalDeTexto->setPlainText(s.Email.TxtFinalDeTexto);
@@ -830,6 +833,7 @@ void TDlgConfigurar::modelToControls(const TSettings& model)
     TxtProxyPort->setText(s.Proxy.TxtProxyPort);
     TxtProxyUser->setText(s.Proxy.TxtProxyUser);
     TxtProxyPassword->setText(s.Proxy.TxtProxyPassword);
+    TxtProxyPassword->setPlaceholderText(m_store.ProxyPasswordUnreadable() ? unreadable : QString());
     CbxProxyEnabledClick();
     txtDirPlantillas->setText(tra(QStringLiteral("Directorio de Plantillas")) + QStringLiteral(": ")
                               + QDir::toNativeSeparators(QDir(ExeFolder()).filePath(QStringLiteral("Recursos/Plantillas/"))));
