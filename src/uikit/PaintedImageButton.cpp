@@ -40,7 +40,7 @@ void paintKindMark(QPainter& p, const QRectF& box, PaintedButtonKind kind, const
         p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
         break;
     }
-    case PaintedButtonKind::Generic:
+    default:
         p.drawEllipse(r);
         break;
     }

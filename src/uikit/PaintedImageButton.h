@@ -6,21 +6,13 @@
 // that every painted button of every dialog is drawn by one routine.
 
 #include "core/PaintedButton.h"
+#include "uikit/PaintedButtonRules.h"
 
 #include <QWidget>
 
 #include <functional>
 
 class QPainter;
-
-// What the button is for; the painter may draw each kind its own way.
-enum class PaintedButtonKind
-{
-    Generic,
-    Ok,
-    Cancel,
-    Help,
-};
 
 class PaintedImageButton : public QWidget, public PaintedButtonState
 {
