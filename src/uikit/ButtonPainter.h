@@ -1,0 +1,98 @@
+#pragma once
+// The one painter of every painted button of every window
+// (`GenericBtnBitmapResize`): it draws a button from what the button is (its
+// kind, state, caption, icon, badge) through the canvas, so that tests read
+// what it drew and windows show it on an image. The vector icons and the
+// drawings written in hints come from services registered later; until one
+// is registered the icon slot stays empty (check buttons draw a plain box).
+
+#include "uikit/PaintedButtonRules.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class Canvas;
+
+// How an icon is drawn: greyed for a disabled button; white parts of the
+// drawing replaced by a colour (the menu bar's) when that colour is valid.
+struct IconStyle
+{
+    bool disabled = false;
+    QColor whiteSubstitute;
+};
+
+// The vector icons (the icon renderer registers itself here).
+class ButtonIconSource
+{
+public:
+    virtual ~ButtonIconSource() = default;
+    // Draws the named icon into the rectangle; false when there is no such icon.
+    virtual bool paintIcon(Canvas& canvas, const QString& name, const QRectF& rect, const IconStyle& style) = 0;
+};
+
+// The drawings written in a hint (the hint-text vector drawings register here).
+class HintDrawingSource
+{
+public:
+    virtual ~HintDrawingSource() = default;
+    virtual void paintHintDrawing(Canvas& canvas, const QString& hint) = 0;
+};
+
+void SetButtonIconSource(ButtonIconSource* source);
+ButtonIconSource* GetButtonIconSource();
+void SetHintDrawingSource(HintDrawingSource* source);
+
+// What the painter needs of one button.
+struct ButtonModel
+{
+    QString name;
+    PaintedButtonKind kind = PaintedButtonKind::Generic;
+    int tag = BtnTag::AtRest;
+    QString check;       // painted check buttons: "On" or "Off"
+    QString hint;        // "caption|long hint|replacement"
+    QString iconName;    // the vector icon; empty: none
+    QString labelText;   // text of a child label; empty: none
+    QSize size;
+    QColor parentColour; // the bitmap is cleared with it
+    bool ownColourNone = false; // the control's colour is "none"
+    ButtonSetting setting;
+    // The hint panel's button paints white instead of the hover colour.
+    bool hintPanelWhite = false;
+    // The alert mark of the utilities button.
+    bool alertMark = false;
+    // The colour swatch's current colour.
+    QColor swatchColour;
+    // A custom painter: called with the line colour and the fill, nothing else drawn.
+    std::function<void(Canvas&, const QColor& line, const QColor& fill)> customPainter;
+    // The menu bar's colour: the icons' white parts take it.
+    QColor iconWhiteSubstitute;
+};
+
+// The palette entries the painter uses.
+struct ButtonLook
+{
+    ButtonColours fills;
+    QColor text;         // ColorTextoBoton
+    QColor textInactive; // ColorTextoBotonInactivo
+    QColor colorTexto;   // ColorTexto (badges)
+    QColor line;         // ColorLinea (custom painters)
+    QFont font;          // the main window's font
+};
+ButtonLook ButtonLookFromPalette();
+
+// The fill the painter uses for a button (after the hint panel's rule).
+QColor ButtonModelFill(const ButtonModel& button, const ButtonLook& look);
+
+void GenericBtnBitmapResize(Canvas& canvas, const ButtonModel& button, const ButtonLook& look);
+
+// Icon at the left (Height x Height at x 5) and the caption beside it,
+// vertically centred: the menu bar's buttons and the pop-up menu's items.
+void PintaIconoVectorYTexto(Canvas& canvas, const QString& sIconoName, const QString& sTexto, bool sDisabled,
+                            const QColor& textColour, const QColor& whiteSubstitute = QColor());
+// The orange warning triangle near the top right corner.
+void PintaAlertaEnBotton(Canvas& canvas, int des);
