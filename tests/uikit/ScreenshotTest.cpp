@@ -5,6 +5,7 @@
 #include "uikit/UnitDlgEdit.h"
 #include "uikit/UnitDlgFecha.h"
 #include "uikit/UnitDlgSelect.h"
+#include "support/Screenshots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,21 +16,9 @@
 
 namespace {
 
-QString screenshotPath(const QString& name)
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots/") + name);
-}
-
 void saveShot(QWidget* w, const QString& name)
 {
-    w->show();
-    QCoreApplication::processEvents();
-    const QPixmap shot = w->grab();
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), w->size());
-    EXPECT_TRUE(shot.save(screenshotPath(name)));
+    EXPECT_TRUE(SaveScreenshot(w, name)) << name.toStdString();
 }
 
 } // namespace
