@@ -96,6 +96,11 @@ public:
     void ImaTopMouseDown(const QPoint& pos);
     void ImaTopMouseMove(Qt::MouseButtons buttons, const QPoint& pos);
     void MoveDialogWith(QWidget* image);
+    // A corner image that resizes a dialog without a frame: the grab point,
+    // then the size grows by the pointer's offset while the left button is held.
+    void BtnWindowResizeMouseDown(const QPoint& pos);
+    void BtnWindowResizeMouseMove(Qt::MouseButtons buttons, const QPoint& pos);
+    void ResizeDialogWith(QWidget* corner);
 
     // Opens the dictionary editor on Ctrl+A (registered by the shell).
     static std::function<void()> ShowDictionaryEditor;
@@ -136,7 +141,9 @@ private:
     QSet<QObject*> m_numericEdits;
     QSet<QObject*> m_dateEdits;
     QSet<QObject*> m_moveImages;
+    QSet<QObject*> m_resizeCorners;
     QPoint m_grab;
+    QPoint m_resizeGrab;
 };
 
 // The one instance of a dialog kept for the run: created on first use with no
