@@ -2,7 +2,8 @@
 
 #include "core/ColourScheme.h"
 #include "platform/canvas/Canvas.h"
-#include "uikit/GridRules.h"
+#include "core/ColourGeometry.h"
+#include "uikit/UnitGlobal_GR32.h"
 
 #include <QPolygonF>
 
@@ -21,50 +22,6 @@ QFont sized(QFont font, int pointSize)
 {
     font.setPointSize(pointSize);
     return font;
-}
-
-// A rectangle with 4-pixel chamfered corners.
-QPolygonF chamfered(const QRectF& r)
-{
-    const qreal l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
-    return QPolygonF({{l + 4, t}, {rt - 4, t}, {rt - 1.3, t + 1.3}, {rt, t + 4}, {rt, b - 4}, {rt - 1.3, b - 1.3},
-                      {rt - 4, b}, {l + 4, b}, {l + 1.3, b - 1.3}, {l, b - 4}, {l, t + 4}, {l + 1.3, t + 1.3}});
-}
-
-// The text cut to the room with "..." (a two-character text is kept).
-QString cutToRoom(Canvas& canvas, const QString& text, qreal room)
-{
-    if (text.size() == 2)
-        return text;
-    return CutCaptionToWidth(text, room, 0, [&](const QString& s) { return canvas.textWidth(s); });
-}
-
-// The caption broken into lines at blanks inside the rectangle; the last
-// line that fits ends in "..." when text remains.
-void paintParagraph(Canvas& canvas, const QRectF& rect, const QString& text, const QColor& colour)
-{
-    const qreal step = std::round(0.9 * canvas.textHeight());
-    QString rest = text.trimmed();
-    qreal used = 0;
-    while (!rest.isEmpty()) {
-        QString line = rest;
-        while (canvas.textWidth(line) > rect.width() && line.size() > 1) {
-            const qsizetype blank = line.lastIndexOf(u' ');
-            line = blank > 0 ? line.left(blank) : line.chopped(1);
-        }
-        rest = rest.mid(line.size()).trimmed();
-        const bool lastRoom = rect.top() + used + 2 * step > rect.bottom();
-        if (lastRoom && !rest.isEmpty()) {
-            while (canvas.textWidth(line + QStringLiteral("...")) > rect.width() && line.size() > 2)
-                line.chop(1);
-            line += QStringLiteral("...");
-            rest.clear();
-        }
-        canvas.drawText(QPointF(rect.left(), rect.top() + used), line, colour);
-        if (rect.height() < used + 2 * step)
-            break;
-        used += step;
-    }
 }
 
 bool paintIcon(Canvas& canvas, const QString& name, const QRectF& rect, const IconStyle& style)
@@ -163,11 +120,11 @@ void paintSwatch(Canvas& canvas, const QSize& size, const QColor& colour)
 {
     if (!colour.isValid())
         return;
-    const QRectF r(QPointF(8, 6), QPointF(size.width() - 8, size.height() - 5));
-    QColor fill = colour;
-    fill.setAlpha(128);
-    canvas.fillRect(r, fill);
-    canvas.strokePolyline(QPolygonF({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}), QPen(colour, 1), true);
+    const TRect r{8, 6, size.width() - 8, size.height() - 5};
+    QColor half = colour, quarter = colour;
+    half.setAlpha(128);
+    quarter.setAlpha(64);
+    PintaRectanguloConBorde(canvas, r, QColorToColor32(half), QColorToColor32(quarter), QColorToColor32(colour));
 }
 
 // The caption of an icon-and-caption button beside its icon.
@@ -176,7 +133,7 @@ void paintIconAndParagraph(Canvas& canvas, const ButtonModel& b, const QString& 
 {
     const qreal W = b.size.width(), H = b.size.height();
     paintIcon(canvas, icon, QRectF(0, 0, iconSide, iconSide), {b.tag < 0, b.iconWhiteSubstitute});
-    paintParagraph(canvas, QRectF(QPointF(iconSide, 7), QPointF(W - 5, H - 5)), caption, textColour);
+    PintaParrafoSilabeado(canvas, TRect{int(iconSide), 7, int(W) - 5, int(H) - 5}, caption, textColour);
 }
 
 void paintTextOnly(Canvas& canvas, const ButtonModel& b, const ButtonLook& look)
@@ -199,7 +156,7 @@ void paintTextOnly(Canvas& canvas, const ButtonModel& b, const ButtonLook& look)
     if (!mark.isEmpty())
         canvas.drawText(QPointF(W - 3 - canvas.textWidth(mark), 3), mark, look.textInactive);
     if (badge.shown) {
-        const QColor badgeColour = badge.alert ? MixColour(look.colorTexto, QColor(255, 0, 0), 60) : look.colorTexto;
+        const QColor badgeColour = badge.alert ? MixColor(look.colorTexto, 60, QColor(255, 0, 0)) : look.colorTexto;
         canvas.drawText(QPointF(W - 3 - canvas.textWidth(badge.text), 16), badge.text, badgeColour);
     }
 }
@@ -265,7 +222,7 @@ void GenericBtnBitmapResize(Canvas& canvas, const ButtonModel& b, const ButtonLo
         if (tag > 0)
             canvas.fillRect(QRectF(0, 0, W, H), fill);
     } else if (!b.ownColourNone && !b.setting.isHintPanelButton) {
-        canvas.fillPolygon(chamfered(QRectF(0, 0, W - 1, H - 1)), fill, Qt::WindingFill);
+        PintaFondoBiselado(canvas, QColorToColor32(fill), kNoColour32);
     }
 
     const QString caption = NameCaption(b.name, b.hint);
@@ -285,7 +242,7 @@ void GenericBtnBitmapResize(Canvas& canvas, const ButtonModel& b, const ButtonLo
         const QRectF slot(0, 0, 33, 33);
         if (!paintIcon(canvas, state, slot, iconStyle))
             paintCheckBox(canvas, slot, state == QLatin1String("On"), tag < 0, textColour);
-        paintParagraph(canvas, QRectF(QPointF(33, 7), QPointF(W - 5, H - 5)), caption, textColour);
+        PintaParrafoSilabeado(canvas, TRect{33, 7, int(W) - 5, int(H) - 5}, caption, textColour);
         break;
     }
     case PaintedButtonKind::Menu:
@@ -334,7 +291,7 @@ void PintaIconoVectorYTexto(Canvas& canvas, const QString& sIconoName, const QSt
     const QSize size = canvas.size();
     const qreal H = size.height();
     paintIcon(canvas, sIconoName, QRectF(5, 0, H, H), {sDisabled, whiteSubstitute});
-    const QString text = cutToRoom(canvas, sTexto, size.width() - (H + 10));
+    const QString text = RecortaTextoAlAnchoDelBitmap(canvas, sTexto, int(H) + 10);
     canvas.drawText(QPointF(H + 10, std::round((H - canvas.textHeight()) / 2)), text, textColour);
 }
 

@@ -1,6 +1,6 @@
 #include "uikit/PaintedButtonRules.h"
 
-#include "uikit/GridRules.h"
+#include "core/ColourGeometry.h"
 
 #include <QStringList>
 
@@ -155,7 +155,7 @@ int NextFadeLevel(int tag, bool mouseOver)
 QColor PlainFillStart()
 {
     // $EAC6A5 in the blue-green-red order of the original colour values.
-    return MixColour(QColor(0xA5, 0xC6, 0xEA), Qt::white, 60);
+    return MixColor(QColor(0xA5, 0xC6, 0xEA), 60, QColor(Qt::white));
 }
 
 bool PlainFill(const ButtonSetting& setting, const ButtonColours& colours)
@@ -178,7 +178,7 @@ QColor ButtonFill(int tag, const ButtonSetting& setting, const ButtonColours& co
             start = Qt::white;
         else if (setting.parentLeftAligned && setting.ownColour.isValid())
             start = setting.ownColour;
-        return MixColour(start, colours.hover, tag);
+        return MixColor(start, tag, colours.hover);
     }
     return plain ? PlainFillStart() : colours.rest;
 }

@@ -3,7 +3,7 @@
 #include "uikit/ButtonPainter.h"
 
 #include "platform/canvas/RecordingCanvas.h"
-#include "uikit/GridRules.h"
+#include "core/ColourGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +139,7 @@ TEST_F(ButtonPainter, FillFollowsTheState)
         QColor fill;
     } cases[] = {
         {0, PlainFillStart()},
-        {50, MixColour(PlainFillStart(), QColor(0, 120, 215), 50)},
+        {50, MixColor(PlainFillStart(), 50, QColor(0, 120, 215))},
         {100, QColor(90, 90, 90)},
         {-1, QColor(220, 220, 220)},
     };
@@ -197,7 +197,7 @@ TEST_F(ButtonPainter, ShortcutMarkAndCountBadge)
 
     const RecordingCanvas twelve = paint(button("BtnMensajes", QSize(120, 33), "Mensajes|C12"));
     ASSERT_NE(twelve.findText("+12"), nullptr);
-    EXPECT_EQ(twelve.findText("+12")->colour, MixColour(look.colorTexto, QColor(255, 0, 0), 60));
+    EXPECT_EQ(twelve.findText("+12")->colour, MixColor(look.colorTexto, 60, QColor(255, 0, 0)));
     EXPECT_DOUBLE_EQ(twelve.findText("+12")->rect.right(), 117);
 }
 

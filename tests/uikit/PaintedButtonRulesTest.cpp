@@ -1,7 +1,7 @@
 // The painted buttons' rules: kind by name, hint parts, the fade, fills and
 // the press and release steps.
 #include "uikit/PaintedButtonRules.h"
-#include "uikit/GridRules.h"
+#include "core/ColourGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -167,20 +167,20 @@ TEST(PaintedButtonRules, FillByState)
     EXPECT_EQ(ButtonFill(-1, plain, c), c.inactive);
     EXPECT_EQ(ButtonFill(100, plain, c), c.pressed);
     EXPECT_EQ(ButtonFill(0, plain, c), PlainFillStart());
-    EXPECT_EQ(ButtonFill(99, plain, c), MixColour(PlainFillStart(), c.hover, 99));
+    EXPECT_EQ(ButtonFill(99, plain, c), MixColor(PlainFillStart(), 99, c.hover));
 
     ButtonSetting side;
     side.parentLeftAligned = true;
     side.ownColour = QColor(10, 20, 30);
     EXPECT_FALSE(PlainFill(side, c));
     EXPECT_EQ(ButtonFill(0, side, c), c.rest);
-    EXPECT_EQ(ButtonFill(50, side, c), MixColour(side.ownColour, c.hover, 50));
+    EXPECT_EQ(ButtonFill(50, side, c), MixColor(side.ownColour, 50, c.hover));
     side.ownColour = c.dialog;
     EXPECT_TRUE(PlainFill(side, c));
 
     ButtonSetting hintButton;
     hintButton.isHintPanelButton = true;
-    EXPECT_EQ(ButtonFill(40, hintButton, c), MixColour(Qt::white, c.hover, 40));
+    EXPECT_EQ(ButtonFill(40, hintButton, c), MixColor(QColor(Qt::white), 40, c.hover));
 }
 
 TEST(PaintedButtonRules, PressAndReleaseSteps)
