@@ -3,6 +3,7 @@
 #include "core/ColourScheme.h"
 #include "platform/canvas/Canvas.h"
 #include "core/ColourGeometry.h"
+#include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/UnitGlobal_GR32.h"
 
 #include <QPolygonF>
@@ -24,12 +25,34 @@ QFont sized(QFont font, int pointSize)
     return font;
 }
 
-bool paintIcon(Canvas& canvas, const QString& name, const QRectF& rect, const IconStyle& style)
+void paintIcon(Canvas& canvas, const QString& name, const QRectF& rect, const IconStyle& style)
 {
-    if (!iconSource || name.isEmpty())
-        return false;
-    return iconSource->paintIcon(canvas, name, rect, style);
+    if (iconSource && !name.isEmpty())
+        iconSource->paintIcon(canvas, name, rect, style);
 }
+
+// The icon renderer seen as the buttons' icon source.
+class VectorIcons : public ButtonIconSource
+{
+public:
+    bool hasIcon(const QString& name) const override
+    {
+        TDlgVectorRenders* renders = DlgVectorRenders();
+        return renders && renders->HasIcon(name.section(u'+', 0, 0));
+    }
+    void paintIcon(Canvas& canvas, const QString& name, const QRectF& rect, const IconStyle& style) override
+    {
+        TDlgVectorRenders* renders = DlgVectorRenders();
+        if (!renders)
+            return;
+        const TColor previous = renders->SustituirBlancoPor;
+        if (style.whiteSubstitute.isValid())
+            renders->SustituirBlancoPor = QColorToColor(style.whiteSubstitute);
+        renders->RenderIcon(canvas, name, int(rect.width()), int(rect.height()), int(rect.left()), int(rect.top()),
+                            style.disabled, false);
+        renders->SustituirBlancoPor = previous;
+    }
+};
 
 // The check box of a painted check button when no "On"/"Off" icon is drawn.
 void paintCheckBox(Canvas& canvas, const QRectF& slot, bool on, bool disabled, const QColor& colour)
@@ -173,6 +196,17 @@ ButtonIconSource* GetButtonIconSource()
     return iconSource;
 }
 
+ButtonIconSource* VectorIconButtonSource()
+{
+    static VectorIcons source;
+    return &source;
+}
+
+void UseVectorIconsOnButtons()
+{
+    SetButtonIconSource(VectorIconButtonSource());
+}
+
 void SetHintDrawingSource(HintDrawingSource* source)
 {
     hintDrawingSource = source;
@@ -240,7 +274,9 @@ void GenericBtnBitmapResize(Canvas& canvas, const ButtonModel& b, const ButtonLo
     case PaintedButtonKind::Check: {
         const QString state = b.check == QLatin1String("On") ? QStringLiteral("On") : QStringLiteral("Off");
         const QRectF slot(0, 0, 33, 33);
-        if (!paintIcon(canvas, state, slot, iconStyle))
+        if (iconSource && iconSource->hasIcon(state))
+            paintIcon(canvas, state, slot, iconStyle);
+        else
             paintCheckBox(canvas, slot, state == QLatin1String("On"), tag < 0, textColour);
         PintaParrafoSilabeado(canvas, TRect{33, 7, int(W) - 5, int(H) - 5}, caption, textColour);
         break;

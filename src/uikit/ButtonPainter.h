@@ -31,9 +31,18 @@ class ButtonIconSource
 {
 public:
     virtual ~ButtonIconSource() = default;
-    // Draws the named icon into the rectangle; false when there is no such icon.
-    virtual bool paintIcon(Canvas& canvas, const QString& name, const QRectF& rect, const IconStyle& style) = 0;
+    // True when the library holds an icon of the name.
+    virtual bool hasIcon(const QString& name) const = 0;
+    // Draws the named icon (the library's default one for an unknown name)
+    // into the rectangle.
+    virtual void paintIcon(Canvas& canvas, const QString& name, const QRectF& rect, const IconStyle& style) = 0;
 };
+
+// The vector icon renderer of the run as the buttons' icon source; none
+// while the renderer does not exist.
+ButtonIconSource* VectorIconButtonSource();
+// Makes the buttons draw their icons with the vector icon renderer.
+void UseVectorIconsOnButtons();
 
 // The drawings written in a hint (the hint-text vector drawings register here).
 class HintDrawingSource

@@ -1,6 +1,7 @@
 // Press, release and hover fade of the painted buttons, with a clock and a
 // scheduler that the test drives; and screenshots of every kind in each state.
 #include "uikit/PaintedImageButton.h"
+#include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/ui/ButtonAnimation.h"
 
 #include "support/Screenshots.h"
@@ -173,6 +174,8 @@ TEST_F(ButtonAnimationTest, AfterPressSeenWaitsForTheRestOfTheHundredMs)
 // One row per kind, one column per state.
 TEST(ButtonScreenshots, EveryKindInEachState)
 {
+    CargaIconosVectoriales();
+    UseVectorIconsOnButtons();
     struct Row
     {
         const char* name;
@@ -249,6 +252,7 @@ TEST(ButtonScreenshots, EveryKindInEachState)
         ++r;
     }
     EXPECT_TRUE(SaveScreenshot(&sheet, QStringLiteral("PaintedButtons_AllKinds_AllStates.png")));
+    SetButtonIconSource(nullptr);
 }
 
 } // namespace

@@ -23,10 +23,10 @@ struct RecordedIcon
 struct IconRecorder : ButtonIconSource
 {
     QList<RecordedIcon> icons;
-    bool paintIcon(Canvas&, const QString& name, const QRectF& rect, const IconStyle& style) override
+    bool hasIcon(const QString&) const override { return true; }
+    void paintIcon(Canvas&, const QString& name, const QRectF& rect, const IconStyle& style) override
     {
         icons << RecordedIcon{name, rect, style};
-        return true;
     }
 };
 
