@@ -1,6 +1,11 @@
 #include "shell/CloudButtonLook.h"
 
+#include "core/ColourGeometry.h"
 #include "core/NumberText.h"
+#include "platform/canvas/Canvas.h"
+#include "uikit/ButtonPainter.h"
+
+#include <cmath>
 
 namespace {
 
@@ -45,4 +50,31 @@ CloudButtonLook CloudButtonLookFor(eNubeRt estado, qint64 aSubir, qint64 aBajar,
         look.hint = QStringLiteral("Está todo sincronizado");
     }
     return look;
+}
+
+QColor BadgeColour(const QColor& colorContorno)
+{
+    float h = 0, s = 0, l = 0;
+    ColorToHsl(QColorToColor32(colorContorno), h, s, l);
+    return Color32ToQColor(HslToColor32(h, s, 150 / 255.0f) | 0xFF000000u);
+}
+
+void PaintCloudButton(Canvas& canvas, const CloudButtonLook& look, ButtonIconSource* icons, const QColor& background,
+                      const QColor& colorContorno, const QFont& font)
+{
+    if (!icons)
+        return;
+    const QSize size = canvas.size();
+    canvas.clear(background);
+    QFont f = font;
+    f.setPointSize(10);
+    canvas.setFont(f);
+    icons->paintIcon(canvas, look.icon, QRectF(-10, -18, 2 * size.width() - 2, 2 * size.height() - 2), {});
+    if (!look.overlayIcon.isEmpty())
+        icons->paintIcon(canvas, look.overlayIcon, QRectF(14, 8, 20, 20), {});
+    if (look.badge.isEmpty())
+        return;
+    const qreal centre = look.countBadge ? 22 : 24;
+    const QPointF topLeft(std::round(centre - canvas.textWidth(look.badge) / 2), 28 - canvas.textHeight());
+    canvas.drawText(topLeft, look.badge, BadgeColour(colorContorno));
 }

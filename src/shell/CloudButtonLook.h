@@ -2,6 +2,8 @@
 // What the cloud-status button shows for the live-synchronisation state:
 // its icon, an overlay mark, the badge and the hint.
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 
 // States of the live synchronisation (`eNubeRt`).
@@ -29,3 +31,15 @@ struct CloudButtonLook
 // "Hay %s para subir\r\ny %s para bajar". The other hints are Spanish source
 // texts that the button translates.
 CloudButtonLook CloudButtonLookFor(eNubeRt estado, qint64 aSubir, qint64 aBajar, const QString& message484);
+
+class Canvas;
+class ButtonIconSource;
+
+// Paints the cloud-status button (`BtnNubeRTBitmapResize`): the cloud icon
+// at twice the button's size less 2 pixels offset by (-10, -18), the overlay
+// mark, and the badge in the outline colour brightened to lightness 150,
+// centred on x 22 (counts) or 24, its bottom at y 28. Nothing without icons.
+void PaintCloudButton(Canvas& canvas, const CloudButtonLook& look, ButtonIconSource* icons, const QColor& background,
+                      const QColor& colorContorno, const QFont& font);
+// The outline colour with the lightness 150 (of 255).
+QColor BadgeColour(const QColor& colorContorno);

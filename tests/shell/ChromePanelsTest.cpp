@@ -1,0 +1,166 @@
+// The hint panel and the cloud-status button.
+#include "shell/CloudButtonLook.h"
+#include "shell/HintPanelRules.h"
+#include "shell/ui/HintPanel.h"
+
+#include "core/ColourGeometry.h"
+#include "core/ColourScheme.h"
+#include "platform/canvas/ImageCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
+#include "support/Screenshots.h"
+#include "uikit/ButtonPainter.h"
+#include "uikit/PaintedImageButton.h"
+#include "uikit/UnitDlgVectorRenders.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HintPanel, PlacementByTheImagesState)
+{
+    ButtonColours fills;
+    fills.hover = QColor(0, 120, 215);
+    fills.pressed = QColor(90, 90, 90);
+    const QColor own(200, 210, 220);
+    const struct
+    {
+        int tag;
+        const char* name;
+        QColor colour;
+        int height;
+        int hintTag;
+        bool backToRest;
+    } cases[] = {
+        {0, "BtnVrGrafico", fills.hover, 23, 99, false},
+        {50, "BtnVrGrafico", fills.hover, 23, 99, false},
+        {100, "BtnVrGrafico", fills.pressed, 23, 99, false},
+        {-1, "BtnVrGrafico", own, 23, -1, false},
+        {40, "BtnEditPeso", fills.hover, 21, 99, true},
+        {-1, "BtnEditPeso", own, 21, -1, true},
+    };
+    for (const auto& c : cases) {
+        const HintPanelPlacement p = HintPanelFor(c.tag, QString::fromLatin1(c.name), own, fills, 80.4, 43);
+        EXPECT_EQ(p.panelColour, c.colour) << c.name << c.tag;
+        EXPECT_EQ(p.width, 100);
+        EXPECT_EQ(p.height, c.height) << c.name;
+        EXPECT_EQ(p.hintButtonTag, c.hintTag) << c.name << c.tag;
+        EXPECT_EQ(p.imageBackToRest, c.backToRest) << c.name;
+    }
+}
+
+TEST(HintPanel, ShowsBesideTheImageAndHides)
+{
+    QWidget window;
+    window.resize(400, 200);
+    auto* tab = new PaintedImageButton(QStringLiteral("BtnVrMapa"), &window);
+    tab->setGeometry(30, 40, 33, 33);
+    THintPanel panel(&window);
+    int popupsHidden = 0;
+    panel.HidePopupMenu = [&] { ++popupsHidden; };
+    window.show();
+    tab->BtnState = -1;
+    panel.ShowHint_Q11(tab, 33, 5, QStringLiteral("Ver Mapa"));
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.geometry().topLeft(), QPoint(63, 45));
+    EXPECT_EQ(panel.height(), 23);
+    EXPECT_EQ(panel.BtnHintMenu->BtnState, -1);
+    EXPECT_EQ(panel.BtnHintMenu->Hint(), "Ver Mapa");
+    EXPECT_EQ(popupsHidden, 1);
+    tab->BtnState = 0;
+    panel.ShowHint_Q11(tab, 33, 5, QStringLiteral("Ver Mapa"));
+    EXPECT_TRUE(SaveScreenshot(&window, QStringLiteral("PnlHintMenu_Visible.png")));
+    panel.ShowHint_Q11(nullptr, 0, 0, {});
+    EXPECT_FALSE(panel.isVisible());
+}
+
+struct IconNames : ButtonIconSource
+{
+    QStringList names;
+    QList<QRectF> rects;
+    bool hasIcon(const QString&) const override { return true; }
+    void paintIcon(Canvas&, const QString& name, const QRectF& rect, const IconStyle&) override
+    {
+        names << name;
+        rects << rect;
+    }
+};
+
+TEST(CloudButton, PaintsIconOverlayAndBadge)
+{
+    IconNames icons;
+    const QColor contorno(40, 60, 120);
+    RecordingCanvas canvas(QSize(49, 35));
+    const CloudButtonLook offline = CloudButtonLookFor(eNubeRt::enActivo, 0, -1, {});
+    PaintCloudButton(canvas, offline, &icons, Qt::white, contorno, QFont());
+    EXPECT_EQ(icons.names, (QStringList{"NubeAzul", "DesconectadoRojo"}));
+    EXPECT_EQ(icons.rects[0], QRectF(-10, -18, 96, 68));
+    EXPECT_EQ(icons.rects[1], QRectF(14, 8, 20, 20));
+    EXPECT_TRUE(canvas.texts().isEmpty());
+
+    canvas.reset();
+    PaintCloudButton(canvas, CloudButtonLookFor(eNubeRt::enHayCambios, 3, 4, QStringLiteral("%s %s")), &icons,
+                     Qt::white, contorno, QFont());
+    const CanvasRecord* badge = canvas.findText("+7");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_NEAR(badge->rect.center().x(), 22, 1);
+    EXPECT_DOUBLE_EQ(badge->rect.bottom(), 28);
+    EXPECT_EQ(badge->colour, BadgeColour(contorno));
+    float h = 0, s = 0, l = 0;
+    ColorToHsl(QColorToColor32(BadgeColour(contorno)), h, s, l);
+    EXPECT_NEAR(l * 255, 150, 2);
+
+    canvas.reset();
+    PaintCloudButton(canvas, CloudButtonLookFor(eNubeRt::enSincroOk, 0, 0, {}), &icons, Qt::white, contorno, QFont());
+    EXPECT_NEAR(canvas.findText("=")->rect.center().x(), 24, 1);
+
+    // Nothing without the icon renderer.
+    canvas.reset();
+    PaintCloudButton(canvas, offline, nullptr, Qt::white, contorno, QFont());
+    EXPECT_TRUE(canvas.records().empty());
+}
+
+// A cloud button in each state, as the title bar shows it.
+class CloudButtonView : public QWidget
+{
+public:
+    CloudButtonLook look;
+    explicit CloudButtonView(const CloudButtonLook& l) : look(l) { setFixedSize(49, 35); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        PainterCanvas canvas(p, size());
+        PaintCloudButton(canvas, look, VectorIconButtonSource(), Qt::white, Palette().ColorContorno, QFont());
+    }
+};
+
+TEST(CloudButton, ScreenshotOfEveryState)
+{
+    CargaIconosVectoriales();
+    const QString msg = QStringLiteral("Hay %s para subir\r\ny %s para bajar");
+    const struct
+    {
+        const char* title;
+        eNubeRt state;
+        qint64 up, down;
+    } states[] = {{"Inactivo", eNubeRt::enInactivo, 0, 0},     {"Requiere sincro", eNubeRt::enRequiereFull, 0, 0},
+                  {"Desconectado", eNubeRt::enActivo, 0, -1}, {"Cambios", eNubeRt::enHayCambios, 1200, 34},
+                  {"Sincronizado", eNubeRt::enSincroOk, 0, 0}};
+    QWidget sheet;
+    auto* grid = new QGridLayout(&sheet);
+    int row = 0;
+    for (const auto& s : states) {
+        const CloudButtonLook look = CloudButtonLookFor(s.state, s.up, s.down, msg);
+        grid->addWidget(new QLabel(QString::fromUtf8(s.title)), row, 0);
+        grid->addWidget(new CloudButtonView(look), row, 1);
+        grid->addWidget(new QLabel(look.hint), row, 2);
+        ++row;
+    }
+    EXPECT_TRUE(SaveScreenshot(&sheet, QStringLiteral("BtnNubeRT_States.png")));
+}
+
+} // namespace
