@@ -79,7 +79,7 @@ void DietOpener::convertOldDiet(const QString& fn, const QString& newName)
     const QString newFile = withoutFolder(newName);
     qint64 lineId = 0;
     if (m_c.facade->Registros().active()) {
-        DataSet lookup;
+        dataset::DataSet lookup;
         lookup.cloneCursor(m_c.facade->Registros());
         for (lookup.first(); !lookup.eof(); lookup.next()) {
             if (lookup.fieldByName(u"Campos").asString().contains(oldFile)) {

@@ -2,8 +2,8 @@
 // of the visible buttons, and screenshots.
 #include "shell/ui/BarraMenu.h"
 
-#include "support/Screenshots.h"
-#include "uikit/PaintedImageButton.h"
+#include "support/Screenshot.h"
+#include "uikit/ui/PaintedImageButton.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
 #include <QApplication>
@@ -82,14 +82,14 @@ TEST(BarraMenu, Screenshots)
     bar->ActualizaBotones(context, tra);
     bar->BtnMenuAnadir->BtnState = 60; // the pointer over it
     bar->SetAlertaUtilidades(true);
-    EXPECT_TRUE(SaveScreenshot(&window, QStringLiteral("BarraMenu_PacienteCargado.png")));
+    SaveScreenshot(&window, QStringLiteral("BarraMenu-patient-loaded"));
 
     context = {};
     context.active = ActiveWindow::Background;
     bar->SetAlertaUtilidades(false);
     bar->ActualizaBotones(context, tra);
     bar->BtnMenuPacientes->BtnState = 100;
-    EXPECT_TRUE(SaveScreenshot(&window, QStringLiteral("BarraMenu_SinPaciente.png")));
+    SaveScreenshot(&window, QStringLiteral("BarraMenu-background-window"));
     SetButtonIconSource(nullptr);
 }
 

@@ -7,9 +7,9 @@
 #include "core/ColourScheme.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/canvas/RecordingCanvas.h"
-#include "support/Screenshots.h"
+#include "support/Screenshot.h"
 #include "uikit/ButtonPainter.h"
-#include "uikit/PaintedImageButton.h"
+#include "uikit/ui/PaintedImageButton.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
 #include <QGridLayout>
@@ -71,7 +71,7 @@ TEST(HintPanel, ShowsBesideTheImageAndHides)
     EXPECT_EQ(popupsHidden, 1);
     tab->BtnState = 0;
     panel.ShowHint_Q11(tab, 33, 5, QStringLiteral("Ver Mapa"));
-    EXPECT_TRUE(SaveScreenshot(&window, QStringLiteral("PnlHintMenu_Visible.png")));
+    SaveScreenshot(&window, QStringLiteral("PnlHintMenu-visible"));
     panel.ShowHint_Q11(nullptr, 0, 0, {});
     EXPECT_FALSE(panel.isVisible());
 }
@@ -160,7 +160,7 @@ TEST(CloudButton, ScreenshotOfEveryState)
         grid->addWidget(new QLabel(look.hint), row, 2);
         ++row;
     }
-    EXPECT_TRUE(SaveScreenshot(&sheet, QStringLiteral("BtnNubeRT_States.png")));
+    SaveScreenshot(&sheet, QStringLiteral("BtnNubeRT-states"));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // Press, release and hover fade of the painted buttons, with a clock and a
 // scheduler that the test drives; and screenshots of every kind in each state.
-#include "uikit/PaintedImageButton.h"
+#include "uikit/ui/PaintedImageButton.h"
 #include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/ui/ButtonAnimation.h"
 
-#include "support/Screenshots.h"
+#include "support/Screenshot.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -251,7 +251,7 @@ TEST(ButtonScreenshots, EveryKindInEachState)
         }
         ++r;
     }
-    EXPECT_TRUE(SaveScreenshot(&sheet, QStringLiteral("PaintedButtons_AllKinds_AllStates.png")));
+    SaveScreenshot(&sheet, QStringLiteral("PaintedButtons-every-kind-and-state"));
     SetButtonIconSource(nullptr);
 }
 

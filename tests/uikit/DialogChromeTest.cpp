@@ -1,7 +1,8 @@
 // The dialog base's painted chrome: Escape with Cancel's press, help after
 // the pressed look, the resize corner of a dialog without a frame, the
 // separator bar and the drag cursor.
-#include "uikit/UnitPatronDlg2.h"
+#include "core/ProcessHooks.h"
+#include "uikit/ui/UnitPatronDlg2.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/ChromeBars.h"
 
@@ -34,7 +35,7 @@ protected:
     {
         ButtonAnimation().SetClock({});
         ButtonAnimation().SetScheduler({});
-        TPatronDlg2::ShowHelp = nullptr;
+        Hooks().showHelp = nullptr;
     }
 
     quint32 clock = 1000;
@@ -61,7 +62,7 @@ TEST_F(DialogChrome, HelpOpensOnceThePressHasBeenSeen)
     TPatronDlg2 dlg;
     dlg.HelpKeyword = "Agenda";
     QStringList shown;
-    TPatronDlg2::ShowHelp = [&](const QString& keyword) { shown << keyword; };
+    Hooks().showHelp = [&](const QString& keyword) { shown << keyword; };
     dlg.BtnAyuda->show();
     dlg.BtnAyuda->Click();
     EXPECT_TRUE(shown.isEmpty());

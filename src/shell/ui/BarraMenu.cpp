@@ -2,7 +2,7 @@
 
 #include "core/ColourScheme.h"
 #include "platform/canvas/ImageCanvas.h"
-#include "uikit/PaintedImageButton.h"
+#include "uikit/ui/PaintedImageButton.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 
 #include "core/ColourScheme.h"
 #include "shell/HintPanelRules.h"
-#include "uikit/PaintedImageButton.h"
+#include "uikit/ui/PaintedImageButton.h"
 
 #include <QFontMetricsF>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "uikit/ui/ButtonAnimation.h"
 
-#include "uikit/PaintedImageButton.h"
+#include "uikit/ui/PaintedImageButton.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -1,0 +1,8 @@
+#pragma once
+// Registers the shell's own implementations into the context: the data-folder
+// file operations on the local program folder (the synchronisation module
+// replaces them with its own when it registers after the shell).
+
+class ShellContext;
+
+void SetupShell(ShellContext& context);
