@@ -13,6 +13,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "uikit/ButtonPainter.h"
 
 #include <QDir>
 
@@ -79,6 +80,8 @@ void InstallServices(ProgramContext& context)
 void ResetProgramState()
 {
     ResetHooks();
+    SetButtonIconSource(nullptr);
+    SetHintDrawingSource(nullptr);
     InstallModDic(nullptr);
     SES = nullptr;
     SetDataRootFolder(QString());

@@ -196,6 +196,11 @@ ButtonIconSource* GetButtonIconSource()
     return iconSource;
 }
 
+HintDrawingSource* GetHintDrawingSource()
+{
+    return hintDrawingSource;
+}
+
 ButtonIconSource* VectorIconButtonSource()
 {
     static VectorIcons source;
@@ -311,7 +316,7 @@ void GenericBtnBitmapResize(Canvas& canvas, const ButtonModel& b, const ButtonLo
         break;
     case PaintedButtonKind::HintVector:
         if (hintDrawingSource)
-            hintDrawingSource->paintHintDrawing(canvas, b.hint);
+            hintDrawingSource->paintHintDrawing(canvas, b.hint, tag < 0);
         break;
     case PaintedButtonKind::Generic:
         paintTextOnly(canvas, b, look);

@@ -49,12 +49,14 @@ class HintDrawingSource
 {
 public:
     virtual ~HintDrawingSource() = default;
-    virtual void paintHintDrawing(Canvas& canvas, const QString& hint) = 0;
+    // Draws the drawing over the whole bitmap; greyed for a disabled button.
+    virtual void paintHintDrawing(Canvas& canvas, const QString& hint, bool disabled) = 0;
 };
 
 void SetButtonIconSource(ButtonIconSource* source);
 ButtonIconSource* GetButtonIconSource();
 void SetHintDrawingSource(HintDrawingSource* source);
+HintDrawingSource* GetHintDrawingSource();
 
 // What the painter needs of one button.
 struct ButtonModel

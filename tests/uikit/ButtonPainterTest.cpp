@@ -33,7 +33,7 @@ struct IconRecorder : ButtonIconSource
 struct HintDrawings : HintDrawingSource
 {
     QStringList hints;
-    void paintHintDrawing(Canvas&, const QString& hint) override { hints << hint; }
+    void paintHintDrawing(Canvas&, const QString& hint, bool) override { hints << hint; }
 };
 
 class ButtonPainter : public ::testing::Test
