@@ -1,17 +1,117 @@
 #include "shell/ui/UnitFrmMDI.h"
 
+#include "core/ProcessHooks.h"
+#include "core/UnitModDic.h"
+#include "platform/ini/IniFile.h"
+#include "shell/DietOpener.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
+#include "shell/UnitGlobal_SES.h"
+#include "shell/ui/BarraMenu.h"
+#include "shell/ui/HintPanel.h"
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 
-TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
+TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_redrawLock([this](bool on) {
+          ClientArea->setUpdatesEnabled(on);
+          if (on)
+              ClientArea->repaint();
+      })
 {
     setObjectName(QStringLiteral("FrmMDI"));
     setWindowTitle(QStringLiteral("Q11"));
-    auto* label = new QLabel(QDir::toNativeSeparators(context.dataRoot()), this);
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    BarraMenu = new TBarraMenu(central);
+    row->addWidget(BarraMenu);
+    ClientArea = new QWidget(central);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    auto* fill = new QHBoxLayout(ClientArea);
+    auto* label = new QLabel(QDir::toNativeSeparators(context.dataRoot()), ClientArea);
     label->setObjectName(QStringLiteral("LblDataRoot"));
     label->setAlignment(Qt::AlignCenter);
-    setCentralWidget(label);
+    fill->addWidget(label);
+    row->addWidget(ClientArea, 1);
+    setCentralWidget(central);
+    PnlHintMenu = new THintPanel(central);
+    PnlHintMenu->PacientesHeight = 43;
     resize(1024, 700);
+    ActualizaBotones();
+}
+
+TFrmMDI::~TFrmMDI() = default;
+
+void TFrmMDI::ActualizaBotones()
+{
+    const ModuleHooks& hooks = m_context.moduleHooks();
+    MenuBarContext c;
+    if (hooks.dietWindow && hooks.dietWindow->isActive()) {
+        c.active = ActiveWindow::Diet;
+        c.dietBottomPanel = hooks.dietWindow->bottomPanelVisible();
+        c.dietRightPanel = hooks.dietWindow->rightPanelVisible();
+    } else if (hooks.filePagePanels && hooks.filePagePanels->isActive()) {
+        c.active = ActiveWindow::Other;
+        c.filePage = true;
+        c.evolutionPanel = hooks.filePagePanels->evolutionPanelVisible();
+        c.mapPanel = hooks.filePagePanels->mapPanelVisible();
+        c.historyPanel = hooks.filePagePanels->historyPanelVisible();
+    } else {
+        c.active = ActiveWindow::Background;
+    }
+    c.patientLoaded = m_context.facade().IdPacienteActual() > 0;
+    c.privilegeS = m_context.session().TienePrivilegios(QStringLiteral("S"));
+    TModDic& dic = m_context.dictionary();
+    BarraMenu->ActualizaBotones(c, [&dic](const QString& s) { return dic.Tra(s); });
+    BarraMenu->SetAlertaUtilidades(m_context.session().TienePrivilegios(QStringLiteral("D")) && hooks.homeMeasurements
+                                   && hooks.homeMeasurements->hasPending());
+}
+
+DietOpener& TFrmMDI::dietOpener()
+{
+    if (!m_dietOpener) {
+        DietOpenerContext c;
+        c.dataRoot = QDir(m_context.dataRoot()).absolutePath() + u'/';
+        c.facade = &m_context.facade();
+        c.dietWindow = m_context.moduleHooks().dietWindow;
+        c.filePage = m_context.moduleHooks().filePage;
+        c.redrawLock = &m_redrawLock;
+        if (DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles)
+            c.fetchFile = [files](const QString& path) { return files->fileExists(path, false); };
+        TModDic& dic = m_context.dictionary();
+        c.tra = [&dic](const QString& s) { return dic.Tra(s); };
+        c.showMessage = [](const QString& title, const QString& text) {
+            CallMessageDlgChoice(title, text, QString(), 2, false);
+        };
+        c.afterOpen = [this] {
+            activateWindow();
+            ActualizaBotones();
+        };
+        m_dietOpener = std::make_unique<DietOpener>(c);
+    }
+    return *m_dietOpener;
+}
+
+void TFrmMDI::CargarFrmMainTRV()
+{
+    dietOpener().CargarFrmMainTRV();
+}
+
+void TFrmMDI::AbrirVelmora(const QString& fn, bool Crear, bool BorrarFechaCierre)
+{
+    dietOpener().AbrirVelmora(fn, Crear, BorrarFechaCierre);
+}
+
+QString TFrmMDI::ObtenerBancoActual_o_Preguntar()
+{
+    const QString remembered =
+        m_context.appIni().ReadString(QStringLiteral("Last"), QStringLiteral("VM11B"), QStringLiteral("Estandar2022.VM11B"));
+    return ::ObtenerBancoActual_o_Preguntar(QDir(m_context.dataRoot()).absolutePath() + u'/', remembered,
+                                            SeleccionaUnBDA);
 }
