@@ -344,3 +344,49 @@ void PintaAlertaEnBotton(Canvas& canvas, int des)
     canvas.strokePolyline(triangle, QPen(QColor(255, 128, 0), 1), true);
     canvas.drawLine(QPointF(w + 4, des + 9), QPointF(w + 4, des + 11), QPen(QColor(0, 0, 0, 94), 1));
 }
+
+void NewGenericIma32Resize(Canvas& canvas, const ButtonModel& b, const ButtonLook& look)
+{
+    const qreal W = b.size.width(), H = b.size.height();
+    QColor fill = b.setting.ownColour.isValid() ? b.setting.ownColour : QColor(Qt::white);
+    if (b.name.startsWith(QLatin1String("Btn"), Qt::CaseInsensitive)) {
+        if (b.tag == BtnTag::Disabled)
+            fill = look.fills.inactive;
+        else if (b.tag == BtnTag::Pressed)
+            fill = look.fills.pressed;
+        else if (IsFading(b.tag))
+            fill = MixColor(look.fills.rest, b.tag, look.fills.hover);
+        else
+            fill = look.fills.rest;
+    }
+    canvas.clear(fill);
+    canvas.setFont(look.font);
+    if (b.customPainter) {
+        b.customPainter(canvas, look.line, fill);
+        return;
+    }
+    const HintParts parts = SplitHint(b.hint);
+    QString caption = parts.caption.isEmpty() ? b.name.mid(3) : parts.caption;
+    if (!parts.replacement.isEmpty())
+        caption = parts.replacement;
+    if (!b.labelText.isEmpty())
+        caption = b.labelText;
+    caption = CutCaptionToWidth(caption, W - 10, 3, [&](const QString& t) { return canvas.textWidth(t); });
+    const qreal x = caption == QLatin1String("...") ? 5 : std::floor((W - canvas.textWidth(caption)) / 2);
+    const qreal y = std::round(H / 2 - canvas.textHeight() * 0.6);
+    canvas.drawText(QPointF(x, y), caption, b.tag == BtnTag::Disabled ? QColor(128, 128, 128) : look.text);
+}
+
+void TextoConBorde(Canvas& canvas, qreal x, qreal y, const QString& s, const QColor& colorBorde,
+                   const QColor& colorRelleno, int desp)
+{
+    if (colorBorde.isValid() && colorBorde.alpha() > 0) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx != 0 || dy != 0)
+                    canvas.drawText(QPointF(x + dx * desp, y + dy * desp), s, colorBorde);
+            }
+        }
+    }
+    canvas.drawText(QPointF(x, y), s, colorRelleno);
+}

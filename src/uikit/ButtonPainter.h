@@ -101,6 +101,17 @@ QColor ButtonModelFill(const ButtonModel& button, const ButtonLook& look);
 
 void GenericBtnBitmapResize(Canvas& canvas, const ButtonModel& button, const ButtonLook& look);
 
+// The generic image button of the file page's theme buttons
+// (`NewGenericIma32Resize`): a "Btn..." image filled by its state (other
+// images in their own colour) with its caption centred.
+void NewGenericIma32Resize(Canvas& canvas, const ButtonModel& button, const ButtonLook& look);
+
+// Outlined text (`TextoConBorde`): with an outline colour (alpha above 0)
+// the text in that colour at the eight points `desp` pixels around (x, y),
+// then the text itself in the fill colour.
+void TextoConBorde(Canvas& canvas, qreal x, qreal y, const QString& s, const QColor& colorBorde,
+                   const QColor& colorRelleno, int desp);
+
 // Icon at the left (Height x Height at x 5) and the caption beside it,
 // vertically centred: the menu bar's buttons and the pop-up menu's items.
 void PintaIconoVectorYTexto(Canvas& canvas, const QString& sIconoName, const QString& sTexto, bool sDisabled,

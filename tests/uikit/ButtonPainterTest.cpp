@@ -304,3 +304,55 @@ TEST_F(ButtonPainter, HintPanelButtonAndAlertMark)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ButtonPainter, GenericImageButton)
+{
+    ButtonModel theme = button("BtnTemaVerano", QSize(120, 30), "Verano|");
+    theme.tag = 40;
+    RecordingCanvas canvas(theme.size);
+    NewGenericIma32Resize(canvas, theme, look);
+    EXPECT_EQ(canvas.records().front().colour, MixColor(look.fills.rest, 40, look.fills.hover));
+    const CanvasRecord* text = canvas.findText("Verano");
+    ASSERT_NE(text, nullptr);
+    EXPECT_NEAR(text->rect.center().x(), 60, 1);
+    EXPECT_EQ(text->colour, look.text);
+
+    // Not a button: its own colour; caption from the name; disabled grey.
+    ButtonModel image = button("ImgFondo", QSize(200, 30));
+    image.setting.ownColour = QColor(1, 2, 3);
+    image.tag = -1;
+    RecordingCanvas plain(image.size);
+    NewGenericIma32Resize(plain, image, look);
+    EXPECT_EQ(plain.records().front().colour, QColor(1, 2, 3));
+    ASSERT_NE(plain.findText("Fondo"), nullptr);
+    EXPECT_EQ(plain.findText("Fondo")->colour, QColor(128, 128, 128));
+
+    // Too long for the button: cut with "..."; three characters never cut.
+    ButtonModel narrow = button("BtnX1", QSize(40, 30), "Primavera|");
+    RecordingCanvas cut(narrow.size);
+    NewGenericIma32Resize(cut, narrow, look);
+    ASSERT_EQ(cut.texts().size(), 1);
+    EXPECT_TRUE(cut.texts().first().endsWith("..."));
+    narrow.hint = "abc|";
+    RecordingCanvas three(narrow.size);
+    NewGenericIma32Resize(three, narrow, look);
+    EXPECT_EQ(three.texts(), QStringList{"abc"});
+}
+
+TEST_F(ButtonPainter, OutlinedText)
+{
+    RecordingCanvas canvas(QSize(100, 40));
+    TextoConBorde(canvas, 10, 10, "12", QColor(255, 255, 255), QColor(0, 0, 0), 1);
+    const auto texts = canvas.recordsOf(R::Text);
+    ASSERT_EQ(texts.size(), 9u);
+    EXPECT_EQ(texts[0].rect.topLeft(), QPointF(9, 9));
+    EXPECT_EQ(texts[8].rect.topLeft(), QPointF(10, 10));
+    EXPECT_EQ(texts[8].colour, QColor(0, 0, 0));
+    canvas.reset();
+    TextoConBorde(canvas, 10, 10, "12", QColor(), QColor(0, 0, 0), 1);
+    EXPECT_EQ(canvas.count(R::Text), 1);
+}
+
+} // namespace
