@@ -105,6 +105,7 @@ public:
 };
 
 class DietWindowHook;
+class PatientListFrame;
 
 struct ModuleHooks
 {
@@ -116,4 +117,6 @@ struct ModuleHooks
     DietWindowHook* dietWindow = nullptr;
     FilePagePanelsHook* filePagePanels = nullptr;
     HomeMeasurementsHook* homeMeasurements = nullptr;
+    // The patient list frame shown in the main window's patient bar.
+    PatientListFrame* patientListFrame = nullptr;
 };

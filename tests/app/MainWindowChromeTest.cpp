@@ -12,6 +12,7 @@
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 #include "uikit/UnitDlgVectorRenders.h"
+#include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
 
 #include <QDir>
@@ -96,6 +97,20 @@ TEST_F(MainWindowChrome, FoodBankFromTheIniFileAndNoDietWindowYet)
     // Without a diet window registered the diet commands say so.
     EXPECT_THROW(window.AbrirVelmora({}, false, false), Q11Error);
     EXPECT_EQ(window.RedrawLock().Count(), 0);
+}
+
+TEST_F(MainWindowChrome, HidingThePatientBarReleasesThePatientsButton)
+{
+    TFrmMDI window(*context);
+    window.show();
+    window.BarraPacientes->setGeometry(53, 0, 250, 400);
+    window.BarraPacientes->show();
+    window.BarraMenu->BtnMenuPacientes->BtnState = 100;
+    window.OcultaBarraPacientes();
+    EXPECT_FALSE(window.BarraPacientes->isVisible());
+    EXPECT_EQ(window.BarraPacientes->x(), -250);
+    EXPECT_EQ(window.BarraMenu->BtnMenuPacientes->BtnState, 99);
+    EXPECT_TRUE(TimButtons().IsActive());
 }
 
 TEST_F(MainWindowChrome, Screenshot)

@@ -6,11 +6,14 @@
 #include "shell/DietOpener.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
+#include "shell/PatientBarHost.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
 #include "shell/ui/HintPanel.h"
+#include "uikit/ui/ButtonAnimation.h"
+#include "uikit/ui/PaintedImageButton.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -40,6 +43,9 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     fill->addWidget(label);
     row->addWidget(ClientArea, 1);
     setCentralWidget(central);
+    BarraPacientes = new QWidget(central);
+    BarraPacientes->setObjectName(QStringLiteral("BarraPacientes"));
+    BarraPacientes->hide();
     PnlHintMenu = new THintPanel(central);
     PnlHintMenu->PacientesHeight = 43;
     resize(1024, 700);
@@ -71,6 +77,38 @@ void TFrmMDI::ActualizaBotones()
     BarraMenu->ActualizaBotones(c, [&dic](const QString& s) { return dic.Tra(s); });
     BarraMenu->SetAlertaUtilidades(m_context.session().TienePrivilegios(QStringLiteral("D")) && hooks.homeMeasurements
                                    && hooks.homeMeasurements->hasPending());
+}
+
+void TFrmMDI::OcultaBarraPacientes()
+{
+    BarraPacientes->hide();
+    BarraPacientes->move(-BarraPacientes->width(), BarraPacientes->y());
+    PaintedImageButton* pacientes = BarraMenu->BtnMenuPacientes;
+    if (pacientes->BtnState == BtnTag::Pressed) {
+        pacientes->BtnState = BtnTag::Released;
+        pacientes->RepaintButton();
+        TimButtons().Start();
+    }
+}
+
+PatientBarHost& TFrmMDI::PatientBar()
+{
+    if (!m_patientBar) {
+        PatientBarActions a;
+        a.frame = m_context.moduleHooks().patientListFrame;
+        a.redrawLock = &m_redrawLock;
+        a.barVisible = [this] { return BarraPacientes->isVisible(); };
+        a.hideBar = [this] { OcultaBarraPacientes(); };
+        a.loadPatient = [this](const QString& id) { m_context.facade().CargarPacienteID(id, true); };
+        a.patientOnScreen = [this] {
+            const qint64 id = m_context.facade().IdPacienteActual();
+            return id > 0 ? QString::number(id) : QString();
+        };
+        // Until the menu dispatch presses the patients button, Enter closes the bar.
+        a.pressPatientsButton = [this] { OcultaBarraPacientes(); };
+        m_patientBar = std::make_unique<PatientBarHost>(a);
+    }
+    return *m_patientBar;
 }
 
 DietOpener& TFrmMDI::dietOpener()

@@ -11,6 +11,7 @@
 #include <memory>
 
 class DietOpener;
+class PatientBarHost;
 class ShellContext;
 class TBarraMenu;
 class THintPanel;
@@ -26,6 +27,9 @@ public:
 
     TBarraMenu* BarraMenu = nullptr;
     THintPanel* PnlHintMenu = nullptr;
+    // The side bar that slides in over the module windows with the patient
+    // list frame (registered by the patient-records module).
+    QWidget* BarraPacientes = nullptr;
     // The area of the module windows.
     QWidget* ClientArea = nullptr;
 
@@ -34,6 +38,11 @@ public:
     void LockClientWindowUpdate() { m_redrawLock.LockClientWindowUpdate(); }
     void UnLockClientWindowUpdate() { m_redrawLock.UnLockClientWindowUpdate(); }
     ClientRedrawLock& RedrawLock() { return m_redrawLock; }
+
+    // Hides the patient bar; a patients button showing pressed fades back.
+    void OcultaBarraPacientes();
+    // The click and key handling of the patient list in the bar.
+    PatientBarHost& PatientBar();
 
     void CargarFrmMainTRV();
     void AbrirVelmora(const QString& fn, bool Crear, bool BorrarFechaCierre);
@@ -48,4 +57,5 @@ private:
     ShellContext& m_context;
     ClientRedrawLock m_redrawLock;
     std::unique_ptr<DietOpener> m_dietOpener;
+    std::unique_ptr<PatientBarHost> m_patientBar;
 };
