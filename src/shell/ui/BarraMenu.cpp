@@ -55,31 +55,30 @@ QColor TBarraMenu::Colour() const
     return MainWindowScheme::BarraMenu();
 }
 
-PaintedImageButton* TBarraMenu::addButton(const QString& name, const QString& hint, const QString& icon, int tag)
+PaintedImageButton* TBarraMenu::newButton(const QString& name, const QString& hint, const QString& icon, QSize size)
 {
     auto* button = new PaintedImageButton(name, this);
     button->SetHint(hint);
     button->IconName = icon;
-    button->BtnState = tag;
     button->IconWhiteSubstitute = Colour();
     // A bar on the window's left edge: its buttons take the bar's colour.
     button->Setting.parentLeftAligned = true;
     button->Setting.ownColour = Colour();
-    button->resize(ButtonWidth, ButtonHeight);
+    button->resize(size);
+    return button;
+}
+
+PaintedImageButton* TBarraMenu::addButton(const QString& name, const QString& hint, const QString& icon, int tag)
+{
+    PaintedImageButton* button = newButton(name, hint, icon, QSize(ButtonWidth, ButtonHeight));
+    button->BtnState = tag;
     m_modules << button;
     return button;
 }
 
 PaintedImageButton* TBarraMenu::addToggle(const QString& name, const QString& hint, const QString& icon)
 {
-    auto* button = new PaintedImageButton(name, this);
-    button->SetHint(hint);
-    button->IconName = icon;
-    button->IconWhiteSubstitute = Colour();
-    // A bar on the window's left edge: its buttons take the bar's colour.
-    button->Setting.parentLeftAligned = true;
-    button->Setting.ownColour = Colour();
-    button->resize(ToggleSide, ToggleSide);
+    PaintedImageButton* button = newButton(name, hint, icon, QSize(ToggleSide, ToggleSide));
     m_toggles << button;
     return button;
 }

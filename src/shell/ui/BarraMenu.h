@@ -46,6 +46,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    PaintedImageButton* newButton(const QString& name, const QString& hint, const QString& icon, QSize size);
     PaintedImageButton* addButton(const QString& name, const QString& hint, const QString& icon, int tag);
     PaintedImageButton* addToggle(const QString& name, const QString& hint, const QString& icon);
     QList<PaintedImageButton*> m_modules;
