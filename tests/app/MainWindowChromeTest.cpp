@@ -116,6 +116,7 @@ TEST_F(MainWindowChrome, HidingThePatientBarReleasesThePatientsButton)
 TEST_F(MainWindowChrome, Screenshot)
 {
     CargaIconosVectoriales();
+    context->facade().NombrePaciente = QStringLiteral("Ana García López");
     TFrmMDI window(*context);
     window.resize(640, 420);
     window.BarraMenu->BtnMenuPacientes->BtnState = 100;

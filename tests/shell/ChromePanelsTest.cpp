@@ -164,3 +164,60 @@ TEST(CloudButton, ScreenshotOfEveryState)
 }
 
 } // namespace
+
+#include "shell/TitleBar.h"
+
+namespace {
+
+TEST(TitleBar, CentreAtTheRightAndTheNameCentredBetween)
+{
+    RecordingCanvas canvas(QSize(800, 41));
+    TitleBarContent c;
+    c.centro = "Centro Norte";
+    c.doctor = "Dra. Ruiz";
+    c.sessionExists = true;
+    c.patientName = "Ana García";
+    c.background = Qt::white;
+    BarraTituloPaint(canvas, c);
+    const CanvasRecord* centre = canvas.findText("Centro Norte - Dra. Ruiz");
+    ASSERT_NE(centre, nullptr);
+    EXPECT_DOUBLE_EQ(centre->rect.right(), 790);
+    EXPECT_EQ(centre->rect.top(), 2);
+    EXPECT_EQ(centre->colour, QColor(0x60, 0x60, 0x60));
+    const CanvasRecord* name = canvas.findText("Ana García");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->rect.top(), 8);
+    EXPECT_NEAR(name->rect.center().x(), centre->rect.left() / 2, 1);
+
+    // The cloud button moves the right bound; a long name is cut to its room.
+    canvas.reset();
+    c.cloudButtonLeft = 300;
+    c.patientName = QString(60, u'x');
+    BarraTituloPaint(canvas, c);
+    const CanvasRecord* moved = canvas.findText("Centro Norte - Dra. Ruiz");
+    EXPECT_DOUBLE_EQ(moved->rect.right(), 290);
+    ASSERT_EQ(canvas.texts().size(), 2);
+    const CanvasRecord& cut = canvas.recordsOf(CanvasRecord::Kind::Text)[1];
+    EXPECT_TRUE(cut.text.endsWith("..."));
+    EXPECT_LE(cut.rect.right(), moved->rect.left() - 5 + 0.5);
+
+    // No room for three letters: no name.
+    canvas.reset();
+    c.cloudButtonLeft = 140;
+    BarraTituloPaint(canvas, c);
+    EXPECT_EQ(canvas.texts().size(), 1);
+    // No session: no name.
+    canvas.reset();
+    c.cloudButtonLeft = -1;
+    c.sessionExists = false;
+    BarraTituloPaint(canvas, c);
+    EXPECT_EQ(canvas.texts().size(), 1);
+}
+
+TEST(TitleBar, LogoPiecesScaleWithTheStrip)
+{
+    EXPECT_EQ(TitleBarLogoWidth(600), 215 + 10 + 5 + 16 + 15);
+    EXPECT_EQ(TitleBarLogoWidth(300), 108 + 5 + 5 + 8 + 15);
+}
+
+} // namespace

@@ -1,11 +1,14 @@
 #include "shell/ui/UnitFrmMDI.h"
 
+#include "core/ColourScheme.h"
 #include "core/ProcessHooks.h"
+#include "platform/canvas/ImageCanvas.h"
 #include "core/UnitModDic.h"
 #include "platform/ini/IniFile.h"
 #include "shell/DietOpener.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
+#include "shell/TitleBar.h"
 #include "shell/PatientBarHost.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
@@ -18,6 +21,41 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The title bar, painted from the session and the loaded patient.
+class TitleBarWidget : public QWidget
+{
+public:
+    TitleBarWidget(ShellContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+    {
+        setObjectName(QStringLiteral("BarraTitulo"));
+        setFixedHeight(41);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        PainterCanvas canvas(p, size());
+        TitleBarContent c;
+        c.centro = m_context.session().Centro();
+        c.doctor = m_context.session().Doctor();
+        c.sessionExists = true;
+        c.patientName = m_context.facade().NombrePaciente;
+        c.background = MainWindowScheme::BarraTitulo();
+        c.font = QFont(DesignFontFamily());
+        BarraTituloPaint(canvas, c);
+    }
+
+private:
+    ShellContext& m_context;
+};
+
+} // namespace
 
 TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_redrawLock([this](bool on) {
@@ -28,7 +66,14 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmMDI"));
     setWindowTitle(QStringLiteral("Q11"));
-    auto* central = new QWidget(this);
+    auto* window = new QWidget(this);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    BarraTitulo = new TitleBarWidget(context, window);
+    column->addWidget(BarraTitulo);
+    auto* central = new QWidget(window);
+    column->addWidget(central, 1);
     auto* row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -42,7 +87,7 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     label->setAlignment(Qt::AlignCenter);
     fill->addWidget(label);
     row->addWidget(ClientArea, 1);
-    setCentralWidget(central);
+    setCentralWidget(window);
     BarraPacientes = new QWidget(central);
     BarraPacientes->setObjectName(QStringLiteral("BarraPacientes"));
     BarraPacientes->hide();

@@ -25,6 +25,8 @@ public:
 
     ShellContext& context() const { return m_context; }
 
+    // The top bar with the logo, the practice and the patient's name.
+    QWidget* BarraTitulo = nullptr;
     TBarraMenu* BarraMenu = nullptr;
     THintPanel* PnlHintMenu = nullptr;
     // The side bar that slides in over the module windows with the patient
