@@ -14,6 +14,7 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/ButtonPainter.h"
+#include "uikit/StyleFiles.h"
 
 #include <QDir>
 
@@ -82,6 +83,7 @@ void ResetProgramState()
     ResetHooks();
     SetButtonIconSource(nullptr);
     SetHintDrawingSource(nullptr);
+    SetStyleFileOperations(nullptr);
     InstallModDic(nullptr);
     SES = nullptr;
     SetDataRootFolder(QString());

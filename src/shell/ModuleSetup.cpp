@@ -1,6 +1,7 @@
 #include "shell/ModuleSetup.h"
 
 #include "core/ColourScheme.h"
+#include "shell/DataFolderStyleFiles.h"
 #include "shell/HintVectorDrawing.h"
 #include "shell/LocalDataFolderFiles.h"
 #include "shell/ModuleHooks.h"
@@ -32,6 +33,9 @@ void SetupShell(ShellContext& context)
     static HintVectorButtonDrawings hintDrawings;
     UseVectorIconsOnButtons();
     SetHintDrawingSource(&hintDrawings);
-    context.moduleHooks().dataFolderFiles =
-        &context.keep(std::make_unique<LocalDataFolderFiles>(context.dataRoot()));
+    DataFolderFilesHook& files = context.keep(std::make_unique<LocalDataFolderFiles>(context.dataRoot()));
+    context.moduleHooks().dataFolderFiles = &files;
+    // The dialogs' style files go through the data-folder file operations and
+    // are registered for synchronisation through the facade.
+    SetStyleFileOperations(&context.keep(std::make_unique<DataFolderStyleFiles>(files, context.facade())));
 }

@@ -1,5 +1,6 @@
 #include "shell/UnitData_Q11.h"
 
+#include "core/ClinicalFormulas.h"
 #include "core/DateText.h"
 #include "core/TextRoutines.h"
 #include "shell/RecordListQuery.h"
@@ -29,7 +30,7 @@ namespace {
 const QString TMain = QStringLiteral("Main");
 const QString TBorrados = QStringLiteral("Borrados");
 const QString TPacientes = QStringLiteral("Pacientes");
-constexpr double AdultAgeDays = 18 * 365.25;
+constexpr int AdultAge = 18;
 constexpr int ArgonTimeCost = 2;
 constexpr int ArgonMemoryKiB = 19456;
 constexpr int ArgonLanes = 1;
@@ -277,8 +278,9 @@ void TData_Q11::TbMainAfterPost(qint64 id, const QString& campos)
                                            + Str2FFStr(GetValue(campos, QStringLiteral("NIF"))))
                                   .toUpper();
     const TDateTime birth = GetRegFloat(campos, QStringLiteral("FechaNacimiento"));
+    // Under age by the program's one age rule; a missing birth date counts as an adult.
     int ageGroup = 3;
-    if (!(birth > NowLocal() - AdultAgeDays))
+    if (birth == 0 || (birth <= NowLocal() && CalculaEdad(birth, NowLocal()) >= AdultAge))
         ageGroup = GetRegInt(campos, QStringLiteral("Sexo"), 0) == 1 ? 1 : 2;
     const QVariantList values{name.left(50),
                               searchKey.left(160),

@@ -194,14 +194,16 @@ TColor32 TDlgVectorRenders::ItemColour(const QString& text, bool disabled, bool&
         ok = false;
         return kNoColour;
     }
+    // clNone stays "no colour" in the disabled form too: silver applies to
+    // what is drawn, so outlines without a fill do not turn into discs.
+    if (colour == Colors::clNone)
+        return kNoColour;
     if (ColorMain1 != 0 && colour == kLibraryMain1)
         colour = ColorMain1;
     if (ColorMain2 != 0 && colour == kLibraryMain2)
         colour = ColorMain2;
     if (disabled)
         colour = Colors::clSilver;
-    if (colour == Colors::clNone)
-        return kNoColour;
     TColor32 result = ColorToColor32(colour);
     if (result == kOpaqueWhite && SustituirBlancoPor != Colors::clNone)
         result = ColorToColor32(SustituirBlancoPor);

@@ -212,6 +212,21 @@ TEST_F(DataQ11, PatientSearchCopy)
     EXPECT_EQ(column("Pacientes", "GrupoEdad", 12000003).toInt(), 1);
 }
 
+// The age group follows the same whole-year rule as every other age: adult
+// from the 18th birthday itself, not from 18 x 365.25 days.
+TEST_F(DataQ11, AgeGroupTurnsAdultOnTheEighteenthBirthday)
+{
+    const QDate today = QDate::currentDate();
+    const auto post = [&](qint64 id, const QDate& born) {
+        data.PostRecord(id, QStringLiteral("|Sexo:1|FechaNacimiento:") + QString::number(serialOfDate(born))
+                                + u'|');
+        return column("Pacientes", "GrupoEdad", id).toInt();
+    };
+    EXPECT_EQ(post(12000011, today.addYears(-18)), 1);
+    EXPECT_EQ(post(12000012, today.addYears(-18).addDays(1)), 3);
+    EXPECT_EQ(post(12000013, today.addDays(3)), 3); // a birth date still to come
+}
+
 TEST_F(DataQ11, DeletionLeavesItsCopyInBorrados)
 {
     QStringList log;
