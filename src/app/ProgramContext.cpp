@@ -15,6 +15,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
+#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QDir>
 
@@ -74,6 +75,8 @@ void InstallServices(ProgramContext& context)
     // exists; it feeds them here.
 
     SetupCore(Hooks());
+    // The vector icons, before any window is painted (once per process).
+    CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
 }
