@@ -221,3 +221,45 @@ TEST(TitleBar, LogoPiecesScaleWithTheStrip)
 }
 
 } // namespace
+
+#include "shell/ButtonHintDrawings.h"
+
+#include <QHBoxLayout>
+
+namespace {
+
+// Buttons whose drawing is written in their hint, drawn through the source
+// the shell registers.
+class HintDrawingSourceOfTheShell : public ::testing::Test
+{
+protected:
+    void TearDown() override { SetHintDrawingSource(nullptr); }
+};
+
+TEST_F(HintDrawingSourceOfTheShell, ButtonsDrawTheirHintDrawings)
+{
+    QWidget sheet;
+    auto* row = new QHBoxLayout(&sheet);
+    const QString hints[] = {
+        QStringLiteral("Candado|e1,2,0,8,8,black(0),,navy\nr,0,6,10,14,orange(35),,navy,1\ne2,4,8,6,12,navy,,"),
+        QStringLiteral("Caja|r,0,0,15,10,orange(35),,navy,2"),
+        QStringLiteral("Rueda|e3,0,0,10,10,1,black"),
+    };
+    int i = 0;
+    for (const QString& hint : hints) {
+        auto* b = new PaintedImageButton(QStringLiteral("BtnIcoDibujo%1").arg(i), &sheet);
+        b->setFixedSize(40, 33);
+        b->SetHint(hint);
+        b->BtnState = i == 2 ? -1 : 0;
+        row->addWidget(b);
+        ++i;
+    }
+    SetHintDrawingSource(&HintVectorButtonDrawings());
+    RecordingCanvas canvas(QSize(40, 33));
+    GenericBtnBitmapResize(canvas, static_cast<PaintedImageButton*>(row->itemAt(1)->widget())->Model(),
+                           ButtonLookFromPalette());
+    EXPECT_GT(canvas.count(CanvasRecord::Kind::FillPolygon) + canvas.count(CanvasRecord::Kind::FillPath), 0);
+    SaveScreenshot(&sheet, QStringLiteral("PaintedButtons-hint-drawings"));
+}
+
+} // namespace

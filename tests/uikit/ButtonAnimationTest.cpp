@@ -205,7 +205,6 @@ TEST(ButtonScreenshots, EveryKindInEachState)
         {"BtnIcoItalic", {30, 30}, "", ""},
         {"BtnIcoSub", {30, 30}, "", ""},
         {"BtnIcoTac", {30, 30}, "", ""},
-        {"BtnIcoAlinear", {30, 30}, "L:10:10:90:90", ""},
         {"BtnInformes", {120, 33}, "Informes|F4", ""},
         {"BtnMensajes", {120, 33}, "Mensajes|C12", ""},
         {"BtnMensajesCero", {120, 33}, "Mensajes|C0", ""},
