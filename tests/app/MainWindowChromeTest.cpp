@@ -8,6 +8,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
+#include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
@@ -43,6 +44,8 @@ using MainWindowChrome = ProgramFixture;
 TEST_F(MainWindowChrome, MenuBarFollowsTheContext)
 {
     TFrmMDI window(*context);
+    // An installation without live synchronisation has no cloud button.
+    EXPECT_FALSE(window.BtnNubeRT->isVisibleTo(&window));
     // Nothing open: the background window is active.
     EXPECT_EQ(window.BarraMenu->BtnMenuInformes->BtnState, -1);
     EXPECT_FALSE(window.BarraMenu->BtnVrBarraInferior->isVisibleTo(&window));

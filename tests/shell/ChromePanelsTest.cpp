@@ -263,3 +263,21 @@ TEST_F(HintDrawingSourceOfTheShell, ButtonsDrawTheirHintDrawings)
 }
 
 } // namespace
+
+#include "shell/ui/BtnNubeRT.h"
+
+namespace {
+
+TEST(CloudButton, WidgetHintFollowsTheState)
+{
+    TBtnNubeRT button;
+    const auto tra = [](const QString& s) { return QStringLiteral("[") + s + u']'; };
+    button.SetEstado(eNubeRt::enSincroOk, 0, 0, tra, QStringLiteral("Up %s down %s"));
+    EXPECT_EQ(button.toolTip(), "[Está todo sincronizado]");
+    button.SetEstado(eNubeRt::enHayCambios, 2, 3, tra, QStringLiteral("Up %s down %s"));
+    EXPECT_EQ(button.toolTip(), "Up 2 down 3");
+    EXPECT_EQ(button.Look().badge, "+5");
+    EXPECT_EQ(button.size(), QSize(49, 35));
+}
+
+} // namespace

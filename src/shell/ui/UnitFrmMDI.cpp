@@ -14,6 +14,7 @@
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
+#include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/HintPanel.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
@@ -30,6 +31,8 @@ namespace {
 class TitleBarWidget : public QWidget
 {
 public:
+    QWidget* cloudButton = nullptr;
+
     TitleBarWidget(ShellContext& context, QWidget* parent) : QWidget(parent), m_context(context)
     {
         setObjectName(QStringLiteral("BarraTitulo"));
@@ -46,6 +49,8 @@ protected:
         c.doctor = m_context.session().Doctor();
         c.sessionExists = true;
         c.patientName = m_context.facade().NombrePaciente;
+        if (cloudButton && cloudButton->isVisible())
+            c.cloudButtonLeft = cloudButton->x();
         c.background = MainWindowScheme::BarraTitulo();
         c.font = QFont(DesignFontFamily());
         BarraTituloPaint(canvas, c);
@@ -70,8 +75,16 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     auto* column = new QVBoxLayout(window);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    BarraTitulo = new TitleBarWidget(context, window);
+    auto* title = new TitleBarWidget(context, window);
+    BarraTitulo = title;
     column->addWidget(BarraTitulo);
+    auto* titleRow = new QHBoxLayout(BarraTitulo);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addStretch(1);
+    BtnNubeRT = new TBtnNubeRT(BarraTitulo);
+    titleRow->addWidget(BtnNubeRT, 0, Qt::AlignTop);
+    BtnNubeRT->setVisible(context.session().ConServidorLocal() && context.session().SincroEnVivo());
+    title->cloudButton = BtnNubeRT;
     auto* central = new QWidget(window);
     column->addWidget(central, 1);
     auto* row = new QHBoxLayout(central);

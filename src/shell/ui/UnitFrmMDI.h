@@ -14,6 +14,7 @@ class DietOpener;
 class PatientBarHost;
 class ShellContext;
 class TBarraMenu;
+class TBtnNubeRT;
 class THintPanel;
 
 class TFrmMDI : public QMainWindow
@@ -27,6 +28,9 @@ public:
 
     // The top bar with the logo, the practice and the patient's name.
     QWidget* BarraTitulo = nullptr;
+    // Shown only for an installation that works through a server copy of
+    // the program with live synchronisation.
+    TBtnNubeRT* BtnNubeRT = nullptr;
     TBarraMenu* BarraMenu = nullptr;
     THintPanel* PnlHintMenu = nullptr;
     // The side bar that slides in over the module windows with the patient
