@@ -12,14 +12,8 @@ namespace {
 
 ButtonModel model(const QString& name, QSize size, const QString& hint, const QString& icon, int tag)
 {
-    ButtonModel b;
-    b.name = name;
-    b.kind = KindForName(name);
-    b.size = size;
-    b.hint = hint;
-    b.iconName = icon;
+    ButtonModel b = DeclaredButton(name, size, hint, icon);
     b.tag = tag;
-    b.parentColour = Qt::white;
     return b;
 }
 

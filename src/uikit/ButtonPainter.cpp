@@ -217,6 +217,18 @@ void SetHintDrawingSource(HintDrawingSource* source)
     hintDrawingSource = source;
 }
 
+ButtonModel DeclaredButton(const QString& name, QSize size, const QString& hint, const QString& iconName)
+{
+    ButtonModel b;
+    b.name = name;
+    b.kind = KindForName(name);
+    b.size = size;
+    b.hint = hint;
+    b.iconName = iconName;
+    b.parentColour = Qt::white;
+    return b;
+}
+
 ButtonLook ButtonLookFromPalette()
 {
     const TPalette& pal = Palette();

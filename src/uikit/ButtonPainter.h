@@ -84,6 +84,10 @@ struct ButtonModel
     QColor iconWhiteSubstitute;
 };
 
+// A button as a window declares it: its name (which gives the kind), size,
+// hint and icon, at rest on white.
+ButtonModel DeclaredButton(const QString& name, QSize size, const QString& hint = {}, const QString& iconName = {});
+
 // The palette entries the painter uses.
 struct ButtonLook
 {

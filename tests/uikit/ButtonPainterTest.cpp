@@ -62,14 +62,7 @@ protected:
 
     ButtonModel button(const QString& name, QSize size, const QString& hint = {}, const QString& icon = {})
     {
-        ButtonModel b;
-        b.name = name;
-        b.kind = KindForName(name);
-        b.size = size;
-        b.hint = hint;
-        b.iconName = icon;
-        b.parentColour = QColor(Qt::white);
-        return b;
+        return DeclaredButton(name, size, hint, icon);
     }
 
     RecordingCanvas paint(const ButtonModel& b)
