@@ -6,7 +6,7 @@ function(q11_add_module module)
        ${PROJECT_SOURCE_DIR}/src/${module}/*.cpp
        ${PROJECT_SOURCE_DIR}/src/${module}/*.h
        ${PROJECT_SOURCE_DIR}/src/${module}/*.qrc)
-  list(FILTER sources EXCLUDE REGEX "/src/app/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/src/app/main\\.cpp$|/src/sync/server/ServerMain\\.cpp$")
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)
     if(s MATCHES "\\.cpp$")

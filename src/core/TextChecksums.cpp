@@ -31,9 +31,13 @@ qint32 StrChecksum(const QString& text)
 
 qint32 BytesChecksum(const QByteArray& bytes)
 {
-    qint32 r = 13;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        r ^= qint32(static_cast<unsigned char>(bytes[i])) * qint32(i % 5) * 10;
+    return BytesChecksumUpdate(13, bytes.constData(), bytes.size(), 0);
+}
+
+qint32 BytesChecksumUpdate(qint32 r, const char* data, qsizetype size, qint64 position)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        r ^= qint32(static_cast<unsigned char>(data[i])) * qint32((position + i) % 5) * 10;
     return r;
 }
 
