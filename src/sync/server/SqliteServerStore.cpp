@@ -202,18 +202,29 @@ void SqliteServerStore::backupAccount(const QString& account, const QString& tar
     const QString temporary = targetFile + QStringLiteral(".part");
     QFile::remove(temporary);
     {
+        db::Database copy;
+        db::OpenOptions options;
+        options.create = true;
+        copy.open(temporary, options);
+        copy.exec(QString::fromLatin1(RecordsTable));
+        db::Database::Transaction tx(copy);
         QMutexLocker lock(&m_lock);
-        m_db.exec(QStringLiteral("ATTACH DATABASE ? AS Copy"), {temporary});
-        try {
-            m_db.exec(QString::fromLatin1(RecordsTable).replace(QStringLiteral("EXISTS Records"),
-                                                                QStringLiteral("EXISTS Copy.Records")));
-            m_db.exec(QStringLiteral("INSERT INTO Copy.Records SELECT * FROM Records WHERE Account = ?"), {account});
-        } catch (...) {
-            m_db.exec(QStringLiteral("DETACH DATABASE Copy"));
-            throw;
+        db::Query rows(m_db, QStringLiteral("SELECT Account, Id, Campos, Stamp, StampValue, Dna, Size, Seq, Arrival"
+                                            " FROM Records WHERE Account = ? ORDER BY Id"),
+                       {account});
+        db::Query insert(copy, QStringLiteral("INSERT INTO Records VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        while (rows.next()) {
+            for (int column = 0; column < 9; ++column)
+                insert.bind(column + 1, rows.value(column));
+            insert.exec();
+            insert.reset();
         }
-        m_db.exec(QStringLiteral("DETACH DATABASE Copy"));
+        tx.commit();
+        copy.checkpoint();
+        copy.close();
     }
+    QFile::remove(targetFile + QStringLiteral(".part-wal"));
+    QFile::remove(targetFile + QStringLiteral(".part-shm"));
     QFile::remove(targetFile);
     if (!QFile::rename(temporary, targetFile))
         throw std::runtime_error("Cannot write the backup");
