@@ -68,6 +68,11 @@ bool BlockingSocket::connectTo(const QString& host, quint16 port, const ClientSe
         return fail(raw->errorString());
     if (CertificateFingerprint(raw->peerCertificate()) != security.pinnedSha256.toLower())
         return fail(QStringLiteral("The server's certificate is not the pinned one"));
+    // Without an event loop the last handshake message may still sit in the
+    // socket's buffer: push it out now, so the server need not wait for our
+    // first command to finish its side.
+    raw->flush();
+    raw->waitForBytesWritten(SliceMs);
     return true;
 }
 
@@ -100,11 +105,18 @@ bool BlockingSocket::accept(qintptr descriptor, const ServerSecurity& security, 
         return false;
     }
     raw->startServerEncryption();
-    if (!raw->waitForEncrypted(timeoutMs)) {
-        if (error)
-            *error = raw->errorString();
-        close();
-        return false;
+    // In short waits, so that a stopping server does not wait for a client
+    // that never finishes its handshake.
+    const qint64 deadline = NowMs() + timeoutMs;
+    while (!raw->isEncrypted()) {
+        const bool cancelled = m_cancel && m_cancel->load();
+        if (cancelled || NowMs() > deadline || raw->state() != QAbstractSocket::ConnectedState) {
+            if (error)
+                *error = cancelled ? QStringLiteral("Cancelled") : raw->errorString();
+            close();
+            return false;
+        }
+        raw->waitForEncrypted(SliceMs);
     }
     return true;
 }
