@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <openssl/evp.h>
+
 namespace wire {
 
 QString Field(const QString& list, int n)
@@ -102,16 +104,34 @@ bool SetFileAgeOf(const QString& path, qint32 age)
     return file.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
+// SHA-256 through libcrypto: several times faster than Qt's own on the
+// 50 MB files the transfers carry.
+WholeCheck::WholeCheck() : m_sha(EVP_MD_CTX_new())
+{
+    EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(m_sha), EVP_sha256(), nullptr);
+}
+
+WholeCheck::~WholeCheck()
+{
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(m_sha));
+}
+
 void WholeCheck::add(const char* data, qsizetype size)
 {
     m_checksum = BytesChecksumUpdate(m_checksum, data, size, m_size);
-    m_sha.addData(QByteArrayView(data, size));
+    EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(m_sha), data, size_t(size));
     m_size += size;
 }
 
 QByteArray WholeCheck::sha256Hex() const
 {
-    return m_sha.result().toHex();
+    EVP_MD_CTX* copy = EVP_MD_CTX_new();
+    EVP_MD_CTX_copy_ex(copy, static_cast<EVP_MD_CTX*>(m_sha));
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(copy, digest, &length);
+    EVP_MD_CTX_free(copy);
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
 }
 
 QString SerialText(TDateTime value)

@@ -7,7 +7,6 @@
 #include "core/DateTimeTypes.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -47,6 +46,10 @@ bool SetFileAgeOf(const QString& path, qint32 age);
 class WholeCheck
 {
 public:
+    WholeCheck();
+    ~WholeCheck();
+    WholeCheck(const WholeCheck&) = delete;
+    WholeCheck& operator=(const WholeCheck&) = delete;
     void add(const char* data, qsizetype size);
     void add(const QByteArray& bytes) { add(bytes.constData(), bytes.size()); }
     qint32 checksum() const { return m_checksum; }
@@ -56,7 +59,7 @@ public:
 private:
     qint32 m_checksum = 13;
     qint64 m_size = 0;
-    QCryptographicHash m_sha{QCryptographicHash::Sha256};
+    void* m_sha = nullptr; // the digest context of the crypto library
 };
 
 // A date-time serial as it travels (the general number format, "." decimals).

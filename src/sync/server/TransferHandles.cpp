@@ -21,6 +21,9 @@ struct TransferHandles::Handle
     QFile file;
     QMutex lock;
     QElapsedTimer idle;
+    // The final checks taken as the blocks of an upload arrive in order;
+    // dropped when a block comes out of order (the file is then read again).
+    std::unique_ptr<wire::WholeCheck> running = std::make_unique<wire::WholeCheck>();
 };
 
 TransferHandles::TransferHandles(const QString& temporaryFolder, int expirySeconds)
@@ -117,15 +120,30 @@ QString TransferHandles::openRead(const QString& account, const QString& path, q
     if (!QFileInfo(path).isFile() || !handle->file.open(QIODevice::ReadOnly))
         return {};
     handle->size = handle->file.size();
-    wire::WholeCheck whole;
-    QByteArray piece;
-    while (!(piece = handle->file.read(1 << 20)).isEmpty())
-        whole.add(piece);
-    if (whole.size() != handle->size)
-        return {};
+    const QFileInfo info(path);
+    bool known = false;
+    {
+        QMutexLocker lock(&m_lock);
+        const auto found = m_known.constFind(path);
+        if (found != m_known.cend() && found->size == handle->size
+            && found->modifiedMs == info.lastModified().toMSecsSinceEpoch()) {
+            *checksum = found->checksum;
+            *sha = found->sha;
+            known = true;
+        }
+    }
+    if (!known) {
+        wire::WholeCheck whole;
+        QByteArray piece;
+        while (!(piece = handle->file.read(1 << 20)).isEmpty())
+            whole.add(piece);
+        if (whole.size() != handle->size)
+            return {};
+        *checksum = whole.checksum();
+        *sha = whole.sha256Hex();
+        remember(path, *checksum, *sha);
+    }
     *size = handle->size;
-    *checksum = whole.checksum();
-    *sha = whole.sha256Hex();
     handle->idle.start();
     const QString number = NewHandleNumber();
     QMutexLocker lock(&m_lock);
@@ -151,6 +169,10 @@ bool TransferHandles::writeBlock(const QString& account, const QString& handleNo
         *reason = QStringLiteral("Cannot write");
         return false;
     }
+    if (handle->running && handle->running->size() == position - 1)
+        handle->running->add(bytes);
+    else
+        handle->running.reset();
     return true;
 }
 
@@ -185,11 +207,14 @@ bool TransferHandles::save(const QString& account, const QString& handleNo, qint
         return false;
     }
     handle->file.flush();
-    handle->file.seek(0);
-    wire::WholeCheck whole;
-    QByteArray piece;
-    while (!(piece = handle->file.read(1 << 20)).isEmpty())
-        whole.add(piece);
+    if (!handle->running || handle->running->size() != size) {
+        handle->running = std::make_unique<wire::WholeCheck>();
+        handle->file.seek(0);
+        QByteArray piece;
+        while (!(piece = handle->file.read(1 << 20)).isEmpty())
+            handle->running->add(piece);
+    }
+    const wire::WholeCheck& whole = *handle->running;
     if (whole.size() != size || whole.checksum() != checksum || (!sha.isEmpty() && sha.toLower() != whole.sha256Hex())) {
         *reason = QStringLiteral("Checksum differs");
         return false;
@@ -209,9 +234,19 @@ bool TransferHandles::save(const QString& account, const QString& handleNo, qint
         if (stored.open(QIODevice::ReadWrite))
             stored.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
     }
+    remember(target, whole.checksum(), whole.sha256Hex());
     QMutexLocker listLock(&m_lock);
     m_handles.remove(handleNo.trimmed());
     return true;
+}
+
+void TransferHandles::remember(const QString& path, qint32 checksum, const QByteArray& sha)
+{
+    const QFileInfo info(path);
+    QMutexLocker lock(&m_lock);
+    if (m_known.size() > 1000)
+        m_known.clear();
+    m_known.insert(path, KnownChecks{info.size(), info.lastModified().toMSecsSinceEpoch(), checksum, sha});
 }
 
 bool TransferHandles::close(const QString& account, const QString& handleNo)

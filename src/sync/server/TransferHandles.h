@@ -43,6 +43,18 @@ private:
     struct Handle;
     std::shared_ptr<Handle> find(const QString& account, const QString& handle);
 
+    // The final checks of stored files, by path, while their size and date
+    // stay as they were: a file fetched by every computer is read once.
+    struct KnownChecks
+    {
+        qint64 size = 0;
+        qint64 modifiedMs = 0;
+        qint32 checksum = 13;
+        QByteArray sha;
+    };
+    void remember(const QString& path, qint32 checksum, const QByteArray& sha);
+    QHash<QString, KnownChecks> m_known;
+
     QString m_folder;
     int m_expirySeconds;
     mutable QMutex m_lock;
