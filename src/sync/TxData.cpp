@@ -284,28 +284,27 @@ bool TxData::xAccedeANube(const QString& s, const QString& s2)
     return okReply(reply);
 }
 
-bool TxData::xAccedeANubeQ11(const QString& s, const QString& s2)
+bool TxData::okKeepingRefusal(const QString& command)
 {
-    const QString reply = Enviar(QStringLiteral("|AccedeANubeQ11|") + s + u'|' + s2 + u'|' + AccountSecret);
+    const QString reply = Enviar(command);
     if (!okReply(reply))
         LastErrorMessage = reply;
     return okReply(reply);
+}
+
+bool TxData::xAccedeANubeQ11(const QString& s, const QString& s2)
+{
+    return okKeepingRefusal(QStringLiteral("|AccedeANubeQ11|") + s + u'|' + s2 + u'|' + AccountSecret);
 }
 
 bool TxData::xBorrarNube()
 {
-    const QString reply = Enviar(QStringLiteral("|BorrarNube|"));
-    if (!okReply(reply))
-        LastErrorMessage = reply;
-    return okReply(reply);
+    return okKeepingRefusal(QStringLiteral("|BorrarNube|"));
 }
 
 bool TxData::xBorrarNubeSoloDatos()
 {
-    const QString reply = Enviar(QStringLiteral("|BorrarNubeSoloDatos|"));
-    if (!okReply(reply))
-        LastErrorMessage = reply;
-    return okReply(reply);
+    return okKeepingRefusal(QStringLiteral("|BorrarNubeSoloDatos|"));
 }
 
 int TxData::xRecordCount()
@@ -536,7 +535,7 @@ bool TxData::uploadBlocks(const QByteArray& Data, const QString& handle, const Q
     QElapsedTimer started;
     started.start();
     while (position <= size) {
-        if (TickMs() > MsGlobal) {
+        if (TickMs() >= MsGlobal) {
             if (cancelRequested(EscapeCancela))
                 return false;
             if (showProgress) {
@@ -593,6 +592,51 @@ bool TxData::xFileUpBytes(const QString& PfnD, const QByteArray& Data, bool Esca
     return true;
 }
 
+TxData::BlocksEnd TxData::downloadBlocks(const QString& handle, qint64 size, QByteArray& Data, bool EscapeCancela,
+                                         bool numericHandle,
+                                         const std::function<QString(qint64, qint64)>& progressText)
+{
+    Data = QByteArray(std::max<qint64>(size, 0), Qt::Uninitialized);
+    qint64 position = 1;
+    qint64 blockSize = BlockVariable ? 10000 : 50000;
+    int errors = 0;
+    qint64 nextCheck = 0;
+    while (position <= size) {
+        if (TickMs() >= nextCheck) {
+            if (cancelRequested(EscapeCancela))
+                return BlocksEnd::Cancelled;
+            if (progressText)
+                progress(progressText(position, blockSize));
+            nextCheck = TickMs() + CancelCheckMs;
+        }
+        QString reply;
+        QByteArray block;
+        QElapsedTimer timer;
+        timer.start();
+        Enviar2Bytes(QStringLiteral("GetBlockBytes|") + handle + u'|' + QString::number(position) + u'|'
+                         + QString::number(blockSize),
+                     reply, block);
+        const qint64 length = block.size();
+        const QString replyHandle = wire::Field(reply, 3);
+        const bool sameHandle = numericHandle ? replyHandle.toLongLong() == handle.toLongLong() : replyHandle == handle;
+        // A block must bring bytes, all that was asked or the rest of the
+        // data, so that the position never passes bytes that did not come.
+        const bool accepted = okReply(reply) && sameHandle && wire::Field(reply, 4).toLongLong() == length
+                              && wire::Field(reply, 5).toLongLong() == BytesChecksum(block) && length > 0
+                              && position - 1 + length <= size
+                              && (length == blockSize || position - 1 + length == size);
+        if (accepted) {
+            memcpy(Data.data() + position - 1, block.constData(), size_t(length));
+            position += length;
+            if (BlockVariable)
+                blockSize = NextBlockSize(blockSize, timer.elapsed());
+        } else if (++errors > 50) {
+            return BlocksEnd::TooManyErrors;
+        }
+    }
+    return BlocksEnd::Done;
+}
+
 bool TxData::xFileDownBytes(const QString& PfnO, QByteArray& Data, bool /*Reload*/, bool EscapeCancela)
 {
     const int age = xFileAge(PfnO);
@@ -612,51 +656,24 @@ bool TxData::xFileDownBytes(const QString& PfnO, QByteArray& Data, bool /*Reload
     const QString name = NameWithoutFolders(PfnO);
     if (size < 0 || size > wire::MaxBytesPayload * 8)
         throw TxDataError(QStringLiteral("E1694uxd: CheckSum in xFileDownBytes \"") + name + u'"');
-    Data = QByteArray(size, Qt::Uninitialized);
-    qint64 position = 1;
-    qint64 blockSize = BlockVariable ? 10000 : 50000;
-    int errors = 0;
-    qint64 nextCheck = 0;
-    int checks = 0;
     QElapsedTimer started;
     started.start();
-    while (position <= size) {
-        if (TickMs() > nextCheck) {
-            if (cancelRequested(EscapeCancela))
-                return false;
-            ++checks;
-            const double seconds = std::max<double>(started.elapsed(), 1) / 1000.0;
-            progress(QStringLiteral("FileDown.. ") + PfnO + QStringLiteral("\r\n\r\n")
-                     + Whole((position - 1) * 100.0 / std::max<qint64>(size, 1)) + QStringLiteral("% - ")
-                     + Whole(seconds) + QStringLiteral(" Sec. - ") + Grouped(position) + QStringLiteral(" / ")
-                     + Grouped(size) + QStringLiteral(" - at ") + Whole((position - 1) * 8 / 1000.0 / seconds)
-                     + QStringLiteral(" Kbps (+") + Grouped(blockSize) + u')');
-            nextCheck = TickMs() + CancelCheckMs;
-        }
-        QString reply;
-        QByteArray block;
-        QElapsedTimer timer;
-        timer.start();
-        Enviar2Bytes(QStringLiteral("GetBlockBytes|") + handle + u'|' + QString::number(position) + u'|'
-                         + QString::number(blockSize),
-                     reply, block);
-        const qint64 length = block.size();
-        // A block must bring bytes, all that was asked or the rest of the file,
-        // so that the position never passes bytes that did not come.
-        const bool accepted = okReply(reply) && wire::Field(reply, 3) == handle
-                              && wire::Field(reply, 4).toLongLong() == length
-                              && wire::Field(reply, 5).toLongLong() == BytesChecksum(block) && length > 0
-                              && position - 1 + length <= size
-                              && (length == blockSize || position - 1 + length == size);
-        if (accepted) {
-            memcpy(Data.data() + position - 1, block.constData(), size_t(length));
-            position += length;
-            if (BlockVariable)
-                blockSize = NextBlockSize(blockSize, timer.elapsed());
-        } else if (++errors > 50) {
-            progress(QString());
-            throw TxDataError(QStringLiteral("E1681UXD: Error in xFileDown (more 50) \"") + name + u'"');
-        }
+    const auto text = [&](qint64 position, qint64 blockSize) {
+        const double seconds = std::max<double>(started.elapsed(), 1) / 1000.0;
+        return QStringLiteral("FileDown.. ") + PfnO + QStringLiteral("\r\n\r\n")
+               + Whole((position - 1) * 100.0 / std::max<qint64>(size, 1)) + QStringLiteral("% - ") + Whole(seconds)
+               + QStringLiteral(" Sec. - ") + Grouped(position) + QStringLiteral(" / ") + Grouped(size)
+               + QStringLiteral(" - at ") + Whole((position - 1) * 8 / 1000.0 / seconds) + QStringLiteral(" Kbps (+")
+               + Grouped(blockSize) + u')';
+    };
+    switch (downloadBlocks(handle, size, Data, EscapeCancela, false, text)) {
+    case BlocksEnd::Cancelled:
+        return false;
+    case BlocksEnd::TooManyErrors:
+        progress(QString());
+        throw TxDataError(QStringLiteral("E1681UXD: Error in xFileDown (more 50) \"") + name + u'"');
+    case BlocksEnd::Done:
+        break;
     }
     wire::WholeCheck whole;
     whole.add(Data);
@@ -722,40 +739,15 @@ bool TxData::xDataDownBytes(const QString& id, qint64 isize, bool EscapeCancela,
 {
     // Takes the handle alone or the whole "Ok|handle|" that the upload returns.
     const QString handle = id.contains(u'|') ? wire::Field(id, 2) : id;
-    Data = QByteArray(std::max<qint64>(isize, 0), Qt::Uninitialized);
-    qint64 position = 1;
-    qint64 blockSize = BlockVariable ? 10000 : 50000;
-    int errors = 0;
-    qint64 nextCheck = 0;
-    while (position <= isize) {
-        if (TickMs() > nextCheck) {
-            if (cancelRequested(EscapeCancela))
-                return false;
-            nextCheck = TickMs() + CancelCheckMs;
-        }
-        QString reply;
-        QByteArray block;
-        QElapsedTimer timer;
-        timer.start();
-        Enviar2Bytes(QStringLiteral("GetBlockBytes|") + handle + u'|' + QString::number(position) + u'|'
-                         + QString::number(blockSize),
-                     reply, block);
-        const qint64 length = block.size();
-        const bool accepted = okReply(reply) && wire::Field(reply, 3).toLongLong() == handle.toLongLong()
-                              && wire::Field(reply, 4).toLongLong() == length
-                              && wire::Field(reply, 5).toLongLong() == BytesChecksum(block) && length > 0
-                              && position - 1 + length <= isize
-                              && (length == blockSize || position - 1 + length == isize);
-        if (accepted) {
-            memcpy(Data.data() + position - 1, block.constData(), size_t(length));
-            position += length;
-            if (BlockVariable)
-                blockSize = NextBlockSize(blockSize, timer.elapsed());
-        } else if (++errors > 50) {
-            progress(QString());
-            LastErrorMessage = QStringLiteral("error en transmisión de ficheros");
-            return false;
-        }
+    switch (downloadBlocks(handle, isize, Data, EscapeCancela, true, {})) {
+    case BlocksEnd::Cancelled:
+        return false;
+    case BlocksEnd::TooManyErrors:
+        progress(QString());
+        LastErrorMessage = QStringLiteral("error en transmisión de ficheros");
+        return false;
+    case BlocksEnd::Done:
+        break;
     }
     return true;
 }

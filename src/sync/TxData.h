@@ -132,11 +132,18 @@ public:
     static qint64 NextBlockSize(qint64 size, qint64 ms);
 
 private:
+    enum class BlocksEnd { Done, Cancelled, TooManyErrors };
+    // Asks for the blocks of `size` bytes under the handle until all came;
+    // a refused or spoiled block is asked again at the same position.
+    BlocksEnd downloadBlocks(const QString& handle, qint64 size, QByteArray& Data, bool EscapeCancela,
+                             bool numericHandle, const std::function<QString(qint64, qint64)>& progressText);
     QString sendText(const QString& s);
     QString sendRaw(const QString& s);
     QString sendBytes(const QString& s, QByteArray& Data, bool linkDialect);
     bool cancelRequested(bool escapeCancela) const;
     bool okReply(const QString& reply) const;
+    // Sends; True on Ok, and a refusal's reply is kept in LastErrorMessage.
+    bool okKeepingRefusal(const QString& command);
     QString genericCommand(const QString& Com, const QStringList& params);
     QString genericChecked(const QString& Com, const QStringList& params);
     bool uploadBlocks(const QByteArray& Data, const QString& handle, const QString& label, bool EscapeCancela,
