@@ -46,7 +46,7 @@ SqliteServerStore::SqliteServerStore(const QString& path)
 
 void SqliteServerStore::createAccount(const QString& account, const QString& secret)
 {
-    const QString hash = TData_Q11::HashClave(secret);
+    const QString hash = TData_Q11::HashPassword(secret);
     QMutexLocker lock(&m_lock);
     m_db.exec(QStringLiteral("INSERT INTO Accounts (Account, SecretHash) VALUES (?, ?)"
                              " ON CONFLICT (Account) DO UPDATE SET SecretHash = excluded.SecretHash"),
@@ -73,7 +73,7 @@ bool SqliteServerStore::checkSecret(const QString& account, const QString& secre
         hash = m_db.scalar(QStringLiteral("SELECT SecretHash FROM Accounts WHERE Account = ?"), {account}).toString();
     }
     // The slow hash runs outside the lock.
-    if (hash.isEmpty() || !TData_Q11::ClaveCoincide(hash, secret))
+    if (hash.isEmpty() || !TData_Q11::PasswordMatches(hash, secret))
         return false;
     QMutexLocker lock(&m_lock);
     m_verified.insert(account, SecretDigest(secret));
