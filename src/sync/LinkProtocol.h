@@ -16,7 +16,9 @@ namespace wire {
 // Limits. A line or a block beyond them is refused; the server closes a
 // connection that sends a longer line, since it cannot find the next one.
 constexpr qint64 MaxServerLine = 8 * 1024 * 1024;     // one command line
-constexpr qint64 MaxBytesPayload = 128 * 1024 * 1024; // bytes of one bytes-framed command
+constexpr qint64 MaxBytesPayload = 64 * 1024 * 1024;  // bytes of one bytes-framed command
+constexpr qint64 MaxPayloadBeforeLogin = 64 * 1024;   // the same before the account logged in
+constexpr qint64 MaxFileSize = qint64(2) * 1024 * 1024 * 1024; // one transferred file
 constexpr qint64 MaxTransferBlock = 8 * 1024 * 1024;  // one transfer block, either way
 constexpr qint64 MaxClientBlock = 4 * 1024 * 1024;    // the adaptive block size's ceiling
 constexpr qint64 MaxClientLine = 256 * 1024 * 1024;   // one reply line read by the client

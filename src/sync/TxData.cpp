@@ -514,6 +514,67 @@ qint64 TxData::NextBlockSize(qint64 size, qint64 ms)
     return std::min<qint64>(qint64(next), wire::MaxClientBlock);
 }
 
+int TxData::NextLinkBlockSize(int size, qint64 ms)
+{
+    double next = size;
+    if (ms < 150)
+        next = std::nearbyint(size * 1.3);
+    else if (ms > 250 && size > 5000)
+        next = std::nearbyint(size * 0.7);
+    return std::clamp(int(next), 5000, 800000);
+}
+
+bool TxData::GrabaBytesAlServidor(const QString& name, const QByteArray& Data, int& GlobalBlockSize)
+{
+    progress(QStringLiteral("Enviando ") + name + QStringLiteral("\r\n\r\nCreando Fichero en el Servidor"));
+    const QString created = EnviarBG(QStringLiteral("|FileCreate|") + QString::number(Data.size()));
+    if (!okReply(created))
+        throw TxDataError(QStringLiteral("GrabaStringAlServidor") + CrLf + created);
+    const QString handle = wire::Field(created, 3);
+    if (GlobalBlockSize == 0)
+        GlobalBlockSize = 10000;
+    const qint64 size = Data.size();
+    qint64 position = 1;
+    int errors = 0;
+    qint64 nextShow = 0;
+    QElapsedTimer started;
+    started.start();
+    while (position <= size) {
+        if (TickMs() >= nextShow) {
+            const double seconds = std::max<double>(started.elapsed(), 1) / 1000.0;
+            progress(QStringLiteral("FileUp.. ") + name + CrLf + Whole((position - 1) * 100.0 / size)
+                     + QStringLiteral(" - ") + Grouped(position) + QStringLiteral(" / ") + Grouped(size)
+                     + QStringLiteral(" - at ") + Whole((position - 1) / 1024.0 / seconds) + QStringLiteral(" kBps (+")
+                     + Grouped(GlobalBlockSize) + u')');
+            nextShow = TickMs() + 250;
+        }
+        QByteArray block = Data.mid(position - 1, std::min<qint64>(GlobalBlockSize, size - position + 1));
+        const qint64 length = block.size();
+        QElapsedTimer timer;
+        timer.start();
+        QString reply;
+        Enviar2BytesBG(QStringLiteral("FileBlockBytes|") + handle + u'|' + QString::number(length) + u'|'
+                           + QString::number(position) + u'|' + QString::number(BytesChecksum(block)) + u'|',
+                       reply, block);
+        if (okReply(reply)) {
+            position += length;
+            GlobalBlockSize = NextLinkBlockSize(GlobalBlockSize, timer.elapsed());
+        } else if (++errors > 50) {
+            progress(QString());
+            throw TxDataError(QStringLiteral("GrabaStringAlServidor: Mas de 50 errores") + CrLf + name);
+        }
+    }
+    wire::WholeCheck whole;
+    whole.add(Data);
+    const QString saved = EnviarBG(QStringLiteral("|FileSaveRaw|") + handle + u'|' + QString::number(size) + u'|'
+                                   + QString::number(whole.checksum()) + u'|' + name + u'|'
+                                   + QString::fromLatin1(whole.sha256Hex()));
+    if (!okReply(saved))
+        throw TxDataError(QStringLiteral("GrabaBytesAlServidor/FileSave") + CrLf + name + CrLf + saved);
+    progress(QString());
+    return true;
+}
+
 bool TxData::cancelRequested(bool escapeCancela) const
 {
     return xDataCancelando.load() || (escapeCancela && EscapePressed && EscapePressed());
@@ -654,7 +715,7 @@ bool TxData::xFileDownBytes(const QString& PfnO, QByteArray& Data, bool /*Reload
     const qint64 expectedChecksum = wire::Field(opened, 5).toLongLong(&checksumOk);
     const QByteArray expectedSha = wire::Field(opened, 6).toLatin1().toLower();
     const QString name = NameWithoutFolders(PfnO);
-    if (size < 0 || size > wire::MaxBytesPayload * 8)
+    if (size < 0 || size > wire::MaxFileSize)
         throw TxDataError(QStringLiteral("E1694uxd: CheckSum in xFileDownBytes \"") + name + u'"');
     QElapsedTimer started;
     started.start();

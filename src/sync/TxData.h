@@ -128,8 +128,15 @@ public:
     bool xDataDownBytes(const QString& id, qint64 isize, bool EscapeCancela, QByteArray& Data);
     bool xDataDownBytesStr(const QString& id, qint64 isize, QString& Data, bool EscapeCancela);
 
+    // Upload to the link server (the support chat's screen captures) under
+    // `name`; GlobalBlockSize is the owner's block size kept between uploads.
+    // True when stored; raises on refusal or after more than 50 errors.
+    bool GrabaBytesAlServidor(const QString& name, const QByteArray& Data, int& GlobalBlockSize);
+
     // The next block size after a block whose exchange took `ms`.
     static qint64 NextBlockSize(qint64 size, qint64 ms);
+    // The same for the link server's upload.
+    static int NextLinkBlockSize(int size, qint64 ms);
 
 private:
     enum class BlocksEnd { Done, Cancelled, TooManyErrors };

@@ -324,6 +324,25 @@ TEST_F(ConformanceTest, LinkServerKeepsSharedCustomerAndChatRecords)
     EXPECT_EQ(wire::UnescapeBars(wire::Field(c->EnviarBG(QStringLiteral("|GetLine|") + id), 4)),
               QStringLiteral("|Texto:hola|De:") + Account + u'|');
     EXPECT_TRUE(c->EnviarBG(QStringLiteral("|GetNowUTC|")).startsWith(QStringLiteral("Ok|GetNowUTC|")));
+    // A screen capture goes up to the link server's files.
+    QByteArray capture(70000, 'c');
+    int blockSize = 0;
+    c->SinVentanas = false;
+    QStringList shown;
+    c->ShowProgress = [&](const QString& text) { shown << text; };
+    EXPECT_TRUE(c->GrabaBytesAlServidor(QStringLiteral("captura.png"), capture, blockSize));
+    EXPECT_GT(blockSize, 10000);
+    EXPECT_EQ(shown.first(), QStringLiteral("Enviando captura.png\r\n\r\nCreando Fichero en el Servidor"));
+    QFile stored(dir.filePath(QStringLiteral("link/files/captura.png")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), capture);
+    try {
+        c->GrabaBytesAlServidor(QStringLiteral("..\\fuera.png"), capture, blockSize);
+        FAIL() << "no error";
+    } catch (const TxDataError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("GrabaBytesAlServidor/FileSave\r\n..\\fuera.png\r\nError|FileSaveRaw|")))
+            << e.message().toStdString();
+    }
     // The account's own records are not the link server's.
     EXPECT_TRUE(c->EnviarBG(QStringLiteral("|BorrarNube|")).startsWith(QStringLiteral("Error|")));
     auto data = client();

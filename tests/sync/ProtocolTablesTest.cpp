@@ -3,6 +3,8 @@
 // operations, and the transfer handles' expiry.
 
 #include "core/TextChecksums.h"
+#include "platform/ini/IniFile.h"
+#include "sync/CloudLinkSettings.h"
 #include "sync/DataFolderFiles.h"
 #include "sync/LinkProtocol.h"
 #include "sync/TxData.h"
@@ -173,4 +175,45 @@ TEST(ProtocolTablesTest, TransferHandlesExpireAndBelongToTheirAccount)
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("t"))).entryList(QDir::Files).size(), 0);
     QByteArray out;
     EXPECT_FALSE(handles.readBlock(QStringLiteral("A"), handle, 1, 4, &out));
+}
+
+TEST(ProtocolTablesTest, LinkServerBlockSize)
+{
+    struct Case
+    {
+        int size;
+        qint64 ms;
+        int expected;
+    };
+    const Case cases[] = {
+        {10000, 100, 13000}, {10000, 149, 13000}, {10000, 150, 10000}, {10000, 251, 7000},
+        {6000, 300, 5000},   {5000, 300, 5000},   {700000, 10, 800000}, {4000, 200, 5000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TxData::NextLinkBlockSize(c.size, c.ms), c.expected) << c.size << " in " << c.ms << " ms";
+}
+
+TEST(ProtocolTablesTest, CloudLinkSettingsKeepTheSecretOutOfTheClearText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("app.ini"));
+    {
+        ini::IniFile ini(path);
+        CloudLinkSettings settings;
+        settings.accountSecret = QStringLiteral("the-secret-of-account-42");
+        settings.serverFingerprint = "ABCDEF0123";
+        settings.Write(ini);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("the-secret-of-account-42"));
+    const CloudLinkSettings read = CloudLinkSettings::Read(ini::IniFile(path));
+    EXPECT_EQ(read.accountSecret, QStringLiteral("the-secret-of-account-42"));
+    EXPECT_EQ(read.serverFingerprint, QByteArray("abcdef0123"));
+    TxData client;
+    client.Security.plain = true;
+    read.ApplyTo(client);
+    EXPECT_FALSE(client.Security.plain);
+    EXPECT_EQ(client.Security.pinnedSha256, QByteArray("abcdef0123"));
+    EXPECT_EQ(client.AccountSecret, read.accountSecret);
 }

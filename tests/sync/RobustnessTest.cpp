@@ -58,6 +58,12 @@ TEST_F(RobustnessTest, ClientsThatDisconnectInTheMiddleOfACommand)
         QString reply;
         c->Enviar2Bytes(QStringLiteral("ReadingRegs"), reply, ids);
     }
+    {
+        // Before a login only small payloads are read at all.
+        auto socket = rawConnection();
+        socket->write("#100000|ReadingRegs\r\n" + QByteArray(1000, '|'));
+        EXPECT_THROW(socket->readLine(100), net::NetError);
+    }
     expectServerAnswers();
     // Every handler ends: the connections above are all closed.
     for (int wait = 0; wait < 50 && server->openConnections() > 0; ++wait)

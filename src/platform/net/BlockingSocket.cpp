@@ -200,7 +200,7 @@ QByteArray BlockingSocket::readExactly(qint64 n)
     if (!m_socket)
         throw NetError(NetError::Closed, QStringLiteral("Connection closed"));
     QByteArray out;
-    out.reserve(n);
+    out.reserve(std::min<qint64>(n, 1 << 20)); // a size announced is not yet a size received
     qint64 deadline = NowMs() + m_readTimeoutMs;
     while (out.size() < n) {
         if (m_socket->bytesAvailable() > 0) {

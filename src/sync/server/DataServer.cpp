@@ -232,13 +232,15 @@ void DataServer::handle(net::BlockingSocket& socket, Session& session)
         if (dataRole && line.startsWith('~')) {
             bool ok = false;
             n = line.mid(1).trimmed().toLongLong(&ok);
-            if (!ok || n < 0 || n > wire::MaxServerLine)
+            const qint64 limit = session.account.isEmpty() ? wire::MaxPayloadBeforeLogin : wire::MaxServerLine;
+            if (!ok || n < 0 || n > limit)
                 throw net::NetError(net::NetError::TooLong, QStringLiteral("Raw payload size"));
             const QString reply = m_dispatcher.execute(session, AnsiToUnicode(socket.readExactly(n)), {}, bytesOut);
             const QByteArray payload = UnicodeToAnsi(OneLine(reply));
             out = '~' + QByteArray::number(payload.size()) + "\r\n" + payload;
         } else if (BytesHeader(dataRole ? AnsiToUnicode(line) : QString::fromUtf8(line), &n, &command)) {
-            if (n < 0 || n > wire::MaxBytesPayload)
+            const qint64 limit = session.account.isEmpty() ? wire::MaxPayloadBeforeLogin : wire::MaxBytesPayload;
+            if (n < 0 || n > limit)
                 throw net::NetError(net::NetError::TooLong, QStringLiteral("Bytes payload size"));
             const QByteArray bytesIn = socket.readExactly(n);
             QString reply = OneLine(m_dispatcher.execute(session, command, bytesIn, bytesOut));

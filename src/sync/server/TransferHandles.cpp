@@ -91,7 +91,7 @@ std::shared_ptr<TransferHandles::Handle> TransferHandles::find(const QString& ac
 
 QString TransferHandles::create(const QString& account, qint64 size)
 {
-    if (size < 0 || size > MaxFileSize)
+    if (size < 0 || size > wire::MaxFileSize)
         return {};
     sweep();
     auto handle = std::make_shared<Handle>();

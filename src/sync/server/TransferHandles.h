@@ -21,8 +21,6 @@ public:
     TransferHandles(const QString& temporaryFolder, int expirySeconds);
     ~TransferHandles();
 
-    static constexpr qint64 MaxFileSize = qint64(2) * 1024 * 1024 * 1024;
-
     // An upload handle; empty when the size is out of bounds or the file cannot be made.
     QString create(const QString& account, qint64 size);
     // A download handle on a stored file, with its size and final checks.
