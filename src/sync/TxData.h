@@ -19,18 +19,13 @@
 
 #include <atomic>
 #include <functional>
-#include <stdexcept>
 
 // A refusal or a broken transfer, raised by the wrappers and transfers whose
 // description says they raise; the message is the text given there.
-class TxDataError : public std::runtime_error
+class TxDataError : public Q11Error
 {
 public:
-    explicit TxDataError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using Q11Error::Q11Error;
 };
 
 // One row of the work table `CdsCache` (filled by `xLlenarCache`).

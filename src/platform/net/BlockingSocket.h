@@ -8,6 +8,8 @@
 // then the connection is dropped unless the server's certificate has the
 // pinned SHA-256 fingerprint. Nothing is sent before that check.
 
+#include "platform/error/Q11Error.h"
+
 #include <QByteArray>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -15,17 +17,16 @@
 
 #include <atomic>
 #include <memory>
-#include <stdexcept>
 
 class QTcpSocket;
 
 namespace net {
 
-class NetError : public std::runtime_error
+class NetError : public Q11Error
 {
 public:
     enum Kind { Closed, TimedOut, TooLong, Cancelled, Failed };
-    NetError(Kind kind, const QString& message) : std::runtime_error(message.toStdString()), m_kind(kind) {}
+    NetError(Kind kind, const QString& message) : Q11Error(message), m_kind(kind) {}
     Kind kind() const { return m_kind; }
 
 private:
