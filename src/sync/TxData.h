@@ -9,6 +9,9 @@
 // fingerprint from the installation's settings); a plain connection is made
 // only to a loopback address and only when the owner asks for it (tests).
 // The account's secret goes with "AccedeANube" and "ConectaRT".
+//
+// The socket belongs to the thread that calls Conectar: connect, send and
+// transfer on that one thread. Only xDataCancelando may be set from another.
 
 #include "core/DateTimeTypes.h"
 #include "platform/net/BlockingSocket.h"
@@ -19,6 +22,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 
 // A refusal or a broken transfer, raised by the wrappers and transfers whose
 // description says they raise; the message is the text given there.
@@ -26,6 +30,27 @@ class TxDataError : public Q11Error
 {
 public:
     using Q11Error::Q11Error;
+};
+
+// One row of the change lists that the synchronisation fills
+// (`CdsCambiosEnNube_`, `CdsCambiosEnLocal_`, `CdsCambiosAEnviar_`).
+struct ChangeRow
+{
+    qint32 Id = 0;
+    QString Campos;
+    TDateTime FechaRecUtc = 0;
+    QString Dna;
+    bool Borrado = false;
+    qint64 SizeBytes = 0;
+};
+
+// One row of `Cds_IdsYaComparados` (ordered by Tag, Id1, Id2).
+struct ComparedIds
+{
+    int Tag = 0;
+    qint32 Id1 = 0;
+    qint32 Id2 = 0;
+    auto operator<=>(const ComparedIds&) const = default;
 };
 
 // One row of the work table `CdsCache` (filled by `xLlenarCache`).
@@ -100,7 +125,12 @@ public:
     // "ConectaRT" as the presence probe sends it, with the account's secret.
     QString xConectaRT(const QString& account, TDateTime nowUtc, TDateTime lastSync);
 
+    // Work tables: the cache of `xLlenarCache` and the synchronisation's lists.
     QList<CacheRow> CdsCache;
+    QList<ChangeRow> CdsCambiosEnNube_;
+    QList<ChangeRow> CdsCambiosEnLocal_;
+    QList<ChangeRow> CdsCambiosAEnviar_;
+    std::set<ComparedIds> Cds_IdsYaComparados;
 
     // ----- transfers
     bool BlockVariable = true;
