@@ -150,12 +150,12 @@ void BM_PlainTlsCopy50MB(benchmark::State& state)
     };
     const QByteArray data = FileBytes();
     for (auto _ : state) {
-        std::promise<quint16> ready;
-        auto port = ready.get_future();
-        std::thread sender([&] {
+        auto ready = std::make_shared<std::promise<quint16>>();
+        auto port = ready->get_future();
+        std::thread sender([&, ready] {
             Listener listener;
             listener.listen(QHostAddress::LocalHost, 0);
-            ready.set_value(listener.serverPort());
+            ready->set_value(listener.serverPort());
             listener.waitForNewConnection(5000);
             net::BlockingSocket socket;
             socket.accept(listener.descriptor, synctest::Tls().security, 5000);

@@ -127,12 +127,12 @@ class ScriptedPeer
 public:
     explicit ScriptedPeer(std::function<void(net::BlockingSocket&)> script)
     {
-        std::promise<quint16> ready;
-        auto bound = ready.get_future();
-        m_thread = std::thread([script, &ready] {
+        auto ready = std::make_shared<std::promise<quint16>>();
+        auto bound = ready->get_future();
+        m_thread = std::thread([script, ready] {
             Listener listener;
             listener.listen(QHostAddress::LocalHost, 0);
-            ready.set_value(listener.serverPort());
+            ready->set_value(listener.serverPort());
             if (!listener.waitForNewConnection(5000) || listener.descriptor < 0)
                 return;
             net::BlockingSocket socket;

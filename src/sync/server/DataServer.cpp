@@ -124,16 +124,17 @@ bool DataServer::startListener(Role role, int port, quint16* bound, QString* err
 {
     auto listener = std::make_unique<Listener>();
     listener->role = role;
-    std::promise<QString> ready;
-    std::future<QString> started = ready.get_future();
-    listener->thread = std::thread([this, role, port, bound, &ready] {
+    // Shared with the thread: it may still be inside set_value when this returns.
+    auto ready = std::make_shared<std::promise<QString>>();
+    std::future<QString> started = ready->get_future();
+    listener->thread = std::thread([this, role, port, bound, ready] {
         DescriptorServer server;
         if (!server.listen(m_config.address, quint16(port))) {
-            ready.set_value(server.errorString().isEmpty() ? QStringLiteral("Cannot listen") : server.errorString());
+            ready->set_value(server.errorString().isEmpty() ? QStringLiteral("Cannot listen") : server.errorString());
             return;
         }
         *bound = server.serverPort();
-        ready.set_value(QString());
+        ready->set_value(QString());
         while (!m_stop.load()) {
             server.waitForNewConnection(100);
             for (qintptr descriptor : std::exchange(server.pending, {})) {
