@@ -1,7 +1,6 @@
 #include "sync/LinkProtocol.h"
 
 #include "core/NumberText.h"
-#include "core/SeparatedFields.h"
 #include "core/TextChecksums.h"
 
 #include <QFile>
@@ -27,15 +26,6 @@ QString Field(const QString& list, int n)
     }
 }
 
-QStringList Fields(const QString& list)
-{
-    QStringList out;
-    SeparatedFields(list, u'|').forEach([&](QStringView field, int) {
-        out << field.toString();
-        return true;
-    });
-    return out;
-}
 
 QString EscapeBars(const QString& text)
 {
@@ -132,11 +122,6 @@ QByteArray WholeCheck::sha256Hex() const
     EVP_DigestFinal_ex(copy, digest, &length);
     EVP_MD_CTX_free(copy);
     return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
-}
-
-QString SerialText(TDateTime value)
-{
-    return FloatToStrDot(value);
 }
 
 } // namespace wire

@@ -4,12 +4,9 @@
 // lines and blocks, the file-age value and the streaming checksums of a
 // transfer's final check.
 
-#include "core/DateTimeTypes.h"
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 namespace wire {
 
@@ -25,8 +22,6 @@ constexpr qint64 MaxClientLine = 256 * 1024 * 1024;   // one reply line read by 
 
 // Field n (from 1) of a "|" list; a leading "|" opens no empty field.
 QString Field(const QString& list, int n);
-// Every field of a "|" list, read the same way (a trailing "|" closes the last).
-QStringList Fields(const QString& list);
 
 // Record texts travel with "|" written "<124>".
 QString EscapeBars(const QString& text);
@@ -63,8 +58,5 @@ private:
     qint64 m_size = 0;
     void* m_sha = nullptr; // the digest context of the crypto library
 };
-
-// A date-time serial as it travels (the general number format, "." decimals).
-QString SerialText(TDateTime value);
 
 } // namespace wire

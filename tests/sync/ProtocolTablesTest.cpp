@@ -81,7 +81,6 @@ TEST(ProtocolTablesTest, ReplyFields)
     EXPECT_EQ(wire::Field(QStringLiteral("Ok|GetLine|7|"), 4), QString());
     EXPECT_EQ(wire::Field(QStringLiteral("Ok"), 3), QString());
     EXPECT_EQ(wire::Field(QString(), 1), QString());
-    EXPECT_EQ(wire::Fields(QStringLiteral("|a||b|")), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
     EXPECT_EQ(wire::UnescapeBars(wire::EscapeBars(QStringLiteral("|a|<13>|"))), QStringLiteral("|a|<13>|"));
 }
 

@@ -69,7 +69,6 @@ public:
     QString peerAddress() const;
 
     void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
-    int readTimeout() const { return m_readTimeoutMs; }
     void setCancelFlag(const std::atomic<bool>* flag) { m_cancel = flag; }
 
     // Writes everything; throws NetError.

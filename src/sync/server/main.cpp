@@ -71,8 +71,13 @@ int main(int argc, char** argv)
             const QString account = parser.value(addAccountOption);
             std::string secret;
             std::getline(std::cin, secret);
-            if (!server::Dispatcher::ValidAccountName(account) || secret.size() < 16) {
-                std::cerr << "q11-server: the account must be letters and digits and the secret at least 16 characters\n";
+            if (!secret.empty() && secret.back() == '\r')
+                secret.pop_back();
+            // The secret travels inside a "|"-separated command line.
+            if (!server::Dispatcher::ValidAccountName(account) || secret.size() < 16
+                || secret.find_first_of("|\r\n") != std::string::npos) {
+                std::cerr << "q11-server: the account must be letters and digits, and the secret at least 16"
+                             " characters without \"|\"\n";
                 return 2;
             }
             store->createAccount(account, QString::fromStdString(secret));
