@@ -88,7 +88,12 @@ bool TxData::Conectar(const QString& sHost, int iPort)
     if (Security.plain && !IsLoopbackHost(sHost))
         return false; // plain connections only to this computer
     m_socket.setReadTimeout(ReadTimeoutMs);
-    if (!m_socket.connectTo(sHost, quint16(iPort), Security, ConnectTimeoutMs))
+    net::ClientSecurity security = Security;
+    security.proxy = {};
+    if (UsarProxy)
+        security.proxy = {IdSocksInfo.Host, quint16(IdSocksInfo.Port),
+                          IdSocksInfo.Authentication ? IdSocksInfo.Username : QString()};
+    if (!m_socket.connectTo(sHost, quint16(iPort), security, ConnectTimeoutMs))
         return false;
     IdSesionActual = QStringLiteral("XDA_") + RandomCapitals(4);
     return true;

@@ -75,6 +75,19 @@ public:
     int ReadTimeoutMs = 10000;
     QString AccountSecret;              // sent with AccedeANube and ConectaRT
 
+    // The SOCKS proxy (version 4), used while UsarProxy is set; the user name
+    // goes only when Authentication is on. Version 4 carries no password.
+    struct SocksInfo
+    {
+        QString Host;
+        int Port = 1080;
+        bool Authentication = false;
+        QString Username;
+        QString Password;
+    };
+    SocksInfo IdSocksInfo;
+    bool UsarProxy = false;
+
     bool Conectar(const QString& sHost, int iPort);
     void Desconectar();
     bool Conectado() const;

@@ -45,35 +45,80 @@ bool BlockingSocket::connectTo(const QString& host, quint16 port, const ClientSe
         close();
         return false;
     };
+    if (!security.plain && security.pinnedSha256.isEmpty())
+        return fail(QStringLiteral("No pinned server certificate"));
+    QSslSocket* ssl = nullptr;
     if (security.plain) {
         m_socket = std::make_unique<QTcpSocket>();
-        m_socket->connectToHost(host, port);
-        if (!m_socket->waitForConnected(timeoutMs))
-            return fail(m_socket->errorString());
-        return true;
+    } else {
+        auto made = std::make_unique<QSslSocket>();
+        QSslConfiguration config = made->sslConfiguration();
+        config.setProtocol(QSsl::TlsV1_2OrLater);
+        // The chain is not checked against public authorities: the server is
+        // known by its pinned certificate, checked below before any use.
+        config.setPeerVerifyMode(QSslSocket::QueryPeer);
+        made->setSslConfiguration(config);
+        made->setPeerVerifyName(host);
+        ssl = made.get();
+        m_socket = std::move(made);
     }
-    if (security.pinnedSha256.isEmpty())
-        return fail(QStringLiteral("No pinned server certificate"));
-    auto ssl = std::make_unique<QSslSocket>();
-    QSslConfiguration config = ssl->sslConfiguration();
-    config.setProtocol(QSsl::TlsV1_2OrLater);
-    // The chain is not checked against public authorities: the server is
-    // known by its pinned certificate, checked below before any use.
-    config.setPeerVerifyMode(QSslSocket::QueryPeer);
-    ssl->setSslConfiguration(config);
-    ssl->connectToHostEncrypted(host, port);
-    QSslSocket* raw = ssl.get();
-    m_socket = std::move(ssl);
-    if (!raw->waitForEncrypted(timeoutMs))
-        return fail(raw->errorString());
-    if (CertificateFingerprint(raw->peerCertificate()) != security.pinnedSha256.toLower())
+    const bool viaProxy = !security.proxy.host.isEmpty();
+    m_socket->connectToHost(viaProxy ? security.proxy.host : host, viaProxy ? security.proxy.port : port);
+    if (!m_socket->waitForConnected(timeoutMs))
+        return fail(m_socket->errorString());
+    if (viaProxy) {
+        const int readTimeout = m_readTimeoutMs;
+        m_readTimeoutMs = timeoutMs;
+        try {
+            socks4Handshake(host, port, security.proxy);
+        } catch (const NetError& e) {
+            m_readTimeoutMs = readTimeout;
+            return fail(e.message());
+        }
+        m_readTimeoutMs = readTimeout;
+    }
+    if (!ssl)
+        return true;
+    ssl->startClientEncryption();
+    const qint64 deadline = NowMs() + timeoutMs;
+    while (!ssl->isEncrypted()) {
+        if (NowMs() > deadline || ssl->state() != QAbstractSocket::ConnectedState)
+            return fail(ssl->errorString());
+        ssl->waitForEncrypted(SliceMs);
+    }
+    if (CertificateFingerprint(ssl->peerCertificate()) != security.pinnedSha256.toLower())
         return fail(QStringLiteral("The server's certificate is not the pinned one"));
     // Without an event loop the last handshake message may still sit in the
     // socket's buffer: push it out now, so the server need not wait for our
     // first command to finish its side.
-    raw->flush();
-    raw->waitForBytesWritten(SliceMs);
+    ssl->flush();
+    ssl->waitForBytesWritten(SliceMs);
     return true;
+}
+
+void BlockingSocket::socks4Handshake(const QString& host, quint16 port, const Socks4Proxy& proxy)
+{
+    const QHostAddress address(host);
+    const bool ipv4 = address.protocol() == QAbstractSocket::IPv4Protocol;
+    QByteArray request;
+    request += char(4);
+    request += char(1); // connect
+    request += char(port >> 8);
+    request += char(port & 0xff);
+    const quint32 ip = ipv4 ? address.toIPv4Address() : 1; // 0.0.0.1: the proxy resolves the name (4a)
+    for (int shift = 24; shift >= 0; shift -= 8)
+        request += char((ip >> shift) & 0xff);
+    request += proxy.userId.toLatin1();
+    request += '\0';
+    if (!ipv4) {
+        request += host.toLatin1();
+        request += '\0';
+    }
+    write(request);
+    const QByteArray reply = readExactly(8);
+    if (reply.at(1) != char(0x5A))
+        throw NetError(NetError::Failed,
+                       QStringLiteral("The SOCKS proxy refused the connection (%1)").arg(uchar(reply.at(1))));
 }
 
 bool BlockingSocket::accept(qintptr descriptor, const ServerSecurity& security, int timeoutMs, QString* error)

@@ -33,10 +33,20 @@ private:
     Kind m_kind;
 };
 
+// A SOCKS version 4 proxy on the way to the server (4a when the server is
+// given by name). Version 4 knows a user id and no password.
+struct Socks4Proxy
+{
+    QString host;               // empty: no proxy
+    quint16 port = 0;
+    QString userId;
+};
+
 struct ClientSecurity
 {
     bool plain = false;         // plain TCP: only for loopback test servers
     QByteArray pinnedSha256;    // hexadecimal SHA-256 of the server certificate (DER)
+    Socks4Proxy proxy;
 };
 
 struct ServerSecurity
@@ -86,6 +96,7 @@ public:
 
 private:
     void waitForData(qint64 deadlineMs, const char* what);
+    void socks4Handshake(const QString& host, quint16 port, const Socks4Proxy& proxy);
 
     std::unique_ptr<QTcpSocket> m_socket;
     int m_readTimeoutMs = 10000;
