@@ -73,6 +73,10 @@ TEST_F(ConformanceTest, AccountCommandsAndTheirReplyShapes)
     EXPECT_TRUE(c->xLogAppendNube(QStringLiteral("pass started")));
     EXPECT_TRUE(c->xLogText(QStringLiteral("free text")));
     EXPECT_EQ(c->xGetExeVersion(QStringLiteral("q11")), QStringLiteral("1.0"));
+    EXPECT_EQ(c->xGetProductVersion(QStringLiteral("q11")), QStringLiteral("1.0"));
+    auto q11Login = client(false);
+    EXPECT_TRUE(q11Login->xAccedeANubeQ11(Account, QStringLiteral("UsarFormato2+UsarNubeABS")));
+    EXPECT_EQ(q11Login->xRecordCount(), 0);
     EXPECT_EQ(c->xFindLastSetup(QStringLiteral("x")), QStringLiteral("FindLastSetup"));
     EXPECT_TRUE(c->xEnvia(QStringLiteral("RecordCount")).startsWith(QStringLiteral("Ok|RecordCount|0")));
     // The raw framing reaches the same interpreter.
