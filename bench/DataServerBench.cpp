@@ -140,20 +140,12 @@ BENCHMARK(BM_FileDownload50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 // The same 50 MB as one plain stream over TLS on loopback: the yardstick.
 void BM_PlainTlsCopy50MB(benchmark::State& state)
 {
-    class Listener : public QTcpServer
-    {
-    public:
-        qintptr descriptor = -1;
-
-    protected:
-        void incomingConnection(qintptr d) override { descriptor = d; }
-    };
     const QByteArray data = FileBytes();
     for (auto _ : state) {
         auto ready = std::make_shared<std::promise<quint16>>();
         auto port = ready->get_future();
         std::thread sender([&, ready] {
-            Listener listener;
+            synctest::OneConnectionListener listener;
             listener.listen(QHostAddress::LocalHost, 0);
             ready->set_value(listener.serverPort());
             listener.waitForNewConnection(5000);

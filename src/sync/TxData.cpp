@@ -119,6 +119,21 @@ QString Redacted(QString text, const QString& secret)
 }
 } // namespace
 
+QString TxData::failureText(const QString& method, const QString& sent, const std::exception& e)
+{
+    const auto* netError = dynamic_cast<const net::NetError*>(&e);
+    // A connection the server closed before answering gives an empty reply.
+    if (netError && netError->kind() == net::NetError::Closed && m_socket.nothingReadSinceMark()) {
+        m_socket.close();
+        return {};
+    }
+    if (netError)
+        m_socket.close(); // a broken exchange leaves the stream out of step
+    return QStringLiteral("Exception ERROR in XData.") + method + QStringLiteral(": \"")
+           + Redacted(sent.left(1000), AccountSecret) + QStringLiteral("\"\r\n\r\nMsg=\"")
+           + Redacted(QString::fromUtf8(e.what()), AccountSecret) + QStringLiteral("\".");
+}
+
 QString TxData::Enviar(const QString& s, bool Raw)
 {
     if (!m_socket.isOpen())
@@ -127,16 +142,7 @@ QString TxData::Enviar(const QString& s, bool Raw)
     try {
         return Raw ? sendRaw(s) : sendText(s);
     } catch (const std::exception& e) {
-        const auto* netError = dynamic_cast<const net::NetError*>(&e);
-        if (netError && netError->kind() == net::NetError::Closed && m_socket.nothingReadSinceMark()) {
-            m_socket.close();
-            return {};
-        }
-        if (netError)
-            m_socket.close(); // a broken exchange leaves the stream out of step
-        return QStringLiteral("Exception ERROR in XData.Enviar: \"") + Redacted(s.left(1000), AccountSecret)
-               + QStringLiteral("\"\r\n\r\nMsg=\"") + Redacted(QString::fromUtf8(e.what()), AccountSecret)
-               + QStringLiteral("\".");
+        return failureText(QStringLiteral("Enviar"), s, e);
     }
 }
 
@@ -228,15 +234,7 @@ QString TxData::Enviar2Bytes(const QString& s, QString& sRespuesta, QByteArray& 
         sRespuesta = sendBytes(s, Data, false);
         return sRespuesta;
     } catch (const std::exception& e) {
-        const auto* netError = dynamic_cast<const net::NetError*>(&e);
-        if (netError && netError->kind() == net::NetError::Closed && m_socket.nothingReadSinceMark()) {
-            m_socket.close();
-            return {};
-        }
-        if (netError)
-            m_socket.close();
-        return QStringLiteral("Exception ERROR in XData.Enviar2Bytes: \"") + Redacted(header.left(1000), AccountSecret)
-               + QStringLiteral("\"\r\n\r\nMsg=\"") + QString::fromUtf8(e.what()) + QStringLiteral("\".");
+        return failureText(QStringLiteral("Enviar2Bytes"), header, e);
     }
 }
 

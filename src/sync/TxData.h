@@ -186,6 +186,9 @@ private:
     QString sendRaw(const QString& s);
     QString sendBytes(const QString& s, QByteArray& Data, bool linkDialect);
     bool cancelRequested(bool escapeCancela) const;
+    // The reply of a failed exchange: empty when the server had closed the
+    // connection, else the error text (the secret never in it).
+    QString failureText(const QString& method, const QString& sent, const std::exception& e);
     bool okReply(const QString& reply) const;
     // Sends; True on Ok, and a refusal's reply is kept in LastErrorMessage.
     bool okKeepingRefusal(const QString& command);

@@ -13,22 +13,13 @@ namespace {
 // A one-connection SOCKS 4/4a relay. `grant` false refuses the request.
 class Socks4Relay
 {
-    class Listener : public QTcpServer
-    {
-    public:
-        qintptr descriptor = -1;
-
-    protected:
-        void incomingConnection(qintptr d) override { descriptor = d; }
-    };
-
 public:
     explicit Socks4Relay(bool grant)
     {
         auto ready = std::make_shared<std::promise<quint16>>();
         auto bound = ready->get_future();
         m_thread = std::thread([this, grant, ready] {
-            Listener listener;
+            synctest::OneConnectionListener listener;
             listener.listen(QHostAddress::LocalHost, 0);
             ready->set_value(listener.serverPort());
             if (!listener.waitForNewConnection(5000) || listener.descriptor < 0)

@@ -112,25 +112,26 @@ protected:
     std::unique_ptr<server::DataServer> server;
 };
 
+// A listener that keeps the descriptor of the connection it accepts.
+class OneConnectionListener : public QTcpServer
+{
+public:
+    qintptr descriptor = -1;
+
+protected:
+    void incomingConnection(qintptr d) override { descriptor = d; }
+};
+
 // A plain loopback peer that runs a script on the one connection it accepts.
 class ScriptedPeer
 {
-    class Listener : public QTcpServer
-    {
-    public:
-        qintptr descriptor = -1;
-
-    protected:
-        void incomingConnection(qintptr d) override { descriptor = d; }
-    };
-
 public:
     explicit ScriptedPeer(std::function<void(net::BlockingSocket&)> script)
     {
         auto ready = std::make_shared<std::promise<quint16>>();
         auto bound = ready->get_future();
         m_thread = std::thread([script, ready] {
-            Listener listener;
+            OneConnectionListener listener;
             listener.listen(QHostAddress::LocalHost, 0);
             ready->set_value(listener.serverPort());
             if (!listener.waitForNewConnection(5000) || listener.descriptor < 0)
