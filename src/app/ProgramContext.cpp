@@ -15,6 +15,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
@@ -93,6 +94,8 @@ void InstallServices(ProgramContext& context)
 void ResetProgramState()
 {
     ResetHooks();
+    SetButtonIconSource(nullptr);
+    SetHintDrawingSource(nullptr);
     SetStyleFileOperations(nullptr);
     InstallModDic(nullptr);
     SES = nullptr;
