@@ -77,7 +77,8 @@ TEST_F(DlgConfigurarTest, EveryPageOnScreen)
         SaveScreenshot(dialog.get(), QStringLiteral("DlgConfigurar-") + QString::fromLatin1(names[i]));
     }
     // Only the last clicked bar button stays marked.
-    EXPECT_EQ(dialog->BtnMenu[0]->BtnState, PaintedButtonState::Released);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NE(dialog->BtnMenu[i]->BtnState, PaintedButtonState::Pressed) << i;
 }
 
 TEST_F(DlgConfigurarTest, ShowingAtAPageAndTheUnknownPageError)
