@@ -14,6 +14,7 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/StyleFiles.h"
+#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QDir>
 
@@ -73,6 +74,8 @@ void InstallServices(ProgramContext& context)
     // exists; it feeds them here.
 
     SetupCore(Hooks());
+    // The vector icons, before any window is painted (once per process).
+    CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
 }

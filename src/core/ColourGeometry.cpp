@@ -4,46 +4,9 @@
 
 #include <QStringList>
 
-#include <array>
 #include <cmath>
 
 namespace {
-
-// The system colour table with the Windows default values, as RGB triples;
-// the index is the low byte of a system colour.
-constexpr std::array<quint32, 31> kSystemColoursRgb = {
-    0xC8C8C8, // clScrollBar
-    0x000000, // clBackground
-    0x99B4D1, // clActiveCaption
-    0xBFCDDB, // clInactiveCaption
-    0xF0F0F0, // clMenu
-    0xFFFFFF, // clWindow
-    0x646464, // clWindowFrame
-    0x000000, // clMenuText
-    0x000000, // clWindowText
-    0x000000, // clCaptionText
-    0xB4B4B4, // clActiveBorder
-    0xF4F7FC, // clInactiveBorder
-    0xABABAB, // clAppWorkSpace
-    0x0078D7, // clHighlight
-    0xFFFFFF, // clHighlightText
-    0xF0F0F0, // clBtnFace
-    0xA0A0A0, // clBtnShadow
-    0x6D6D6D, // clGrayText
-    0x000000, // clBtnText
-    0x000000, // clInactiveCaptionText
-    0xFFFFFF, // clBtnHighlight
-    0x696969, // cl3DDkShadow
-    0xE3E3E3, // cl3DLight
-    0x000000, // clInfoText
-    0xFFFFE1, // clInfoBk
-    0xB5D5FF, // (unnamed)
-    0x0066CC, // clHotLight
-    0xB9D1EA, // clGradientActiveCaption
-    0xD7E4F2, // clGradientInactiveCaption
-    0x3399FF, // clMenuHighlight
-    0xF0F0F0, // clMenuBar
-};
 
 struct NamedColour
 {
@@ -81,14 +44,6 @@ quint32 swapRedBlue(quint32 value)
     return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
 }
 
-int redOf(TColor c) { return c & 0xFF; }
-int greenOf(TColor c) { return (c >> 8) & 0xFF; }
-int blueOf(TColor c) { return (c >> 16) & 0xFF; }
-
-TColor rgb(int r, int g, int b)
-{
-    return TColor(r | (g << 8) | (b << 16));
-}
 
 int roundByte(float value)
 {
@@ -119,16 +74,6 @@ QString roundedDigits(const QString& text, QChar first, bool& found)
 ColorConversionError::ColorConversionError(const QString& text)
     : std::runtime_error(("'" + text + "' is not a valid integer value").toStdString()), m_text(text)
 {
-}
-
-TColor ColorToRGB(TColor colour)
-{
-    if (colour < 0) {
-        const int index = colour & 0xFF;
-        const quint32 value = index < int(kSystemColoursRgb.size()) ? kSystemColoursRgb[index] : 0;
-        return TColor(swapRedBlue(value));
-    }
-    return colour & 0xFFFFFF;
 }
 
 bool IdentToColor(const QString& name, TColor& colour)
@@ -174,12 +119,12 @@ TColor ColorFromText(const QString& text)
 QColor ColorToQColor(TColor colour)
 {
     const TColor c = ColorToRGB(colour);
-    return QColor(redOf(c), greenOf(c), blueOf(c));
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
 TColor QColorToColor(const QColor& colour)
 {
-    return rgb(colour.red(), colour.green(), colour.blue());
+    return RgbColour(colour.red(), colour.green(), colour.blue());
 }
 
 QColor Color32ToQColor(TColor32 colour)
@@ -190,19 +135,6 @@ QColor Color32ToQColor(TColor32 colour)
 TColor32 QColorToColor32(const QColor& colour)
 {
     return colour.rgba();
-}
-
-TColor MixColor(TColor first, int percent, TColor second)
-{
-    const int p = qMin(int(quint8(percent)), 100);
-    if (p == 0)
-        return first;
-    if (p == 100)
-        return second;
-    const TColor a = ColorToRGB(first);
-    const TColor b = ColorToRGB(second);
-    auto mix = [p](int x, int y) { return (x * (100 - p) + y * p) / 100; };
-    return rgb(mix(redOf(a), redOf(b)), mix(greenOf(a), greenOf(b)), mix(blueOf(a), blueOf(b)));
 }
 
 QColor MixColor(const QColor& first, int percent, const QColor& second)

@@ -7,6 +7,8 @@
 // colour of the painting code, $AARRGGBB (alpha in the top byte). HSL values
 // are single-precision floats from 0 to 1, hue 0 being red.
 
+#include "core/ColourValues.h"
+
 #include <QColor>
 #include <QPoint>
 #include <QPointF>
@@ -60,10 +62,6 @@ private:
     QString m_text;
 };
 
-// The colour converted to RGB: system colours become the value of their
-// entry in the (fixed, Windows-default) system colour table; other values
-// keep their low three bytes.
-TColor ColorToRGB(TColor colour);
 // The colour of a colour name ("clRed", "clBtnFace", any case); false when
 // the name is not known.
 bool IdentToColor(const QString& name, TColor& colour);
@@ -82,10 +80,7 @@ TColor QColorToColor(const QColor& colour);
 QColor Color32ToQColor(TColor32 colour);
 TColor32 QColorToColor32(const QColor& colour);
 
-// Mixing: percent (taken as a byte) limited to 0..100; 0 gives the first
-// colour and 100 the second unchanged; otherwise each RGB channel is
-// (first * (100 - p) + second * p) div 100.
-TColor MixColor(TColor first, int percent, TColor second);
+// MixColor (core/ColourValues.h) of two QColors.
 QColor MixColor(const QColor& first, int percent, const QColor& second);
 
 void ColorToHsl(TColor32 colour, float& hue, float& saturation, float& lightness);

@@ -112,6 +112,14 @@ QList<QPolygonF> cog(double X1, double Y1, double X2, double angle)
     return {outer, hole};
 }
 
+// The grey of the same lightness, alpha kept: the look of a disabled image.
+TColor32 greyOf(TColor32 colour)
+{
+    float h, s, l;
+    ColorToHsl(colour, h, s, l);
+    return (HslToColor32(h, 0.0f, l) & 0x00FFFFFF) | (colour & 0xFF000000);
+}
+
 } // namespace
 
 TColor32 HintDrawingColour(const QString& field, bool disabled)
@@ -138,12 +146,8 @@ TColor32 HintDrawingColour(const QString& field, bool disabled)
             return 0; // an unknown colour draws nothing rather than a wrong one
         }
     }
-    if (disabled) {
-        float h, s, l;
-        ColorToHsl(colour, h, s, l);
-        const TColor32 grey = HslToColor32(h, 0.0f, l);
-        colour = grey; // a grey: the channel order does not matter
-    }
+    if (disabled)
+        colour = greyOf(colour);
     if (opacity >= 0)
         colour = (colour & 0x00FFFFFF) | (quint32(RoundHalfEvenInt(opacity * 255.0 / 100.0)) << 24);
     return colour;
@@ -226,7 +230,7 @@ void ProcesaVectores(Canvas& canvas, const QString& hint, const TRect& localRect
             if (number(f, 6) != 0) {
                 fill = ColorToColor32(context.ColorIconMain1);
                 if (off)
-                    fill = HintDrawingColour(QStringLiteral("$") + QString::number(context.ColorIconMain1, 16), true);
+                    fill = greyOf(fill);
             }
             fillAndEdge(canvas, cog(X1, Y1, X2, context.RotacionBtnIco5), fill, HintDrawingColour(text(f, 7), off));
         }

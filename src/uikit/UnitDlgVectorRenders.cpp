@@ -245,7 +245,11 @@ void TDlgVectorRenders::RenderMacro(Canvas& canvas, const QString& text, int w, 
                 state.strokeWidth = StrToFloatAny(widthField, 0.0) / 100.0 * h / 40.0;
             if (state.polygonMode)
                 state.closePolygon();
+            // Any second field but "1" starts a new polygon: points an arc
+            // left behind outside polygon mode do not join it.
             state.polygonMode = f.value(1) != QLatin1String("1");
+            if (state.polygonMode)
+                state.polygon.clear();
         } else if (command == QLatin1String("C") || command == QLatin1String("F")) {
             bool ok = true;
             const TColor32 colour = ItemColour(f.value(1), disabled, ok);

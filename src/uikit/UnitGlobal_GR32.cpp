@@ -4,9 +4,7 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/TextRoutines.h"
-#include "platform/canvas/Canvas.h"
-
-#include <QPainter>
+#include "platform/canvas/ImageCanvas.h"
 
 #include <cmath>
 
@@ -231,16 +229,15 @@ QImage GradientPattern(int kind, const QSize& box, TColor32 fill, TColor32 secon
     case 6: {
         pattern = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
         pattern.fill(c32(second));
-        QPainter p(&pattern);
-        p.setRenderHint(QPainter::Antialiasing, true);
+        ImageCanvas p(pattern);
         const QPointF centre(w / 2.0, h / 2.0);
         const int n = kind == 5 ? qMax(1, w / 2 + h / 2) : qMax(1, w + h);
         for (int i = n; i >= 0; --i) {
-            p.setPen(QPen(weighted(i, n), 1.5));
+            const QPen pen(weighted(i, n), 1.5);
             if (kind == 5) {
                 const QPolygonF diamond({centre + QPointF(0, -i), centre + QPointF(i, 0), centre + QPointF(0, i),
                                          centre + QPointF(-i, 0)});
-                p.drawPolygon(diamond);
+                p.strokePolyline(diamond, pen, true);
             } else {
                 QPolygonF circle;
                 for (int k = 1; k <= 16; ++k) {
@@ -248,7 +245,7 @@ QImage GradientPattern(int kind, const QSize& box, TColor32 fill, TColor32 secon
                     PuntoSobreCirculo(centre, point, i / 2.0, k / 16.0);
                     circle << point;
                 }
-                p.drawPolygon(circle);
+                p.strokePolyline(circle, pen, true);
             }
         }
         break;

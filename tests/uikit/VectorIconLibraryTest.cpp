@@ -5,18 +5,11 @@
 #include "platform/canvas/ImageCanvas.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "support/Screenshot.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-QString screenshotPath(const QString& name)
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots/") + name);
-}
 
 // Icon names that the main window, its menu bar and cloud button, the
 // dialog base, the painted buttons and check boxes, the state balls and the
@@ -103,7 +96,6 @@ TEST(VectorIconLibrary, WritesASheetOfEveryIcon)
         renders.RenderIcon(sheet, names[i], 24, 24, x + 100, y + 24, true, false);
         sheet.drawText(QPointF(x + 100, y + 4), names[i], Qt::black);
     }
-    // A combination and the silhouette fill, as the charts use them.
     const QImage image = sheet.takeImage();
-    EXPECT_TRUE(image.save(screenshotPath(QStringLiteral("VectorIcons_16_24_48.png"))));
+    EXPECT_TRUE(image.save(ScreenshotPath(QStringLiteral("VectorIcons-16-24-48"))));
 }

@@ -29,6 +29,7 @@ protected:
                                      QStringLiteral("N:Rara|Q:1:2|L:10|C|C:clLime|X|L:1:2:3:4:5:6||"),
                                      QStringLiteral("N:Poli|C:clBlack|F:clYellow|P|L:0:0:1000:0|L:1000:0:1000:1000|P:1"),
                                      QStringLiteral("N:Arco|C:clBlack|F:clNone|A:500:500:400:0:1000|A:500:500:400:750:250"),
+                                     QStringLiteral("N:Cuña|C:clBlack|A:500:500:400:0:1000|F:clRed|P|L:500:500:500:100|A:500:500:400:0:250|P:1"),
                                      QStringLiteral("N:Lado|C:clBlack|L:100:200:300:400|A:0:0:10:0:500"),
                                      QString::fromUtf8(kHalfMan),
                                  })
@@ -64,7 +65,7 @@ TEST_F(VectorRendersTest, LooksIconsUpByNameIgnoringCase)
     EXPECT_EQ(renders.BuscaIcono(QStringLiteral("RAYA")), 1);
     EXPECT_EQ(renders.BuscaIcono(QStringLiteral("Ray")), -1);
     EXPECT_EQ(renders.IconNames().first(), QStringLiteral("Default"));
-    EXPECT_EQ(renders.IconNames().size(), 10);
+    EXPECT_EQ(renders.IconNames().size(), 11);
 }
 
 TEST_F(VectorRendersTest, DefaultSquareForEmptyAndUnknownNames)
@@ -145,6 +146,13 @@ TEST_F(VectorRendersTest, PolygonsCollectLinesAndArcsAndCloseAtTheEnd)
     EXPECT_EQ(arcs[0].points().size(), 37);
     EXPECT_EQ(arcs[0].points().first(), arcs[0].points().last());
     EXPECT_EQ(arcs[1].points().size(), 2); // end before start: a chord
+
+    // "P" starts a new polygon: the circle's points do not join the wedge.
+    const auto wedge = draw(QStringLiteral("Cuña"));
+    ASSERT_EQ(wedge.size(), 3u);
+    EXPECT_EQ(wedge[1].kind, CanvasRecord::Kind::FillPolygon);
+    EXPECT_EQ(wedge[1].points().size(), 2 + 10);
+    EXPECT_EQ(wedge[1].points().first(), QPointF(50, 50));
 }
 
 TEST_F(VectorRendersTest, SimNamesMirrorTheirLines)

@@ -2,9 +2,11 @@
 
 #include "core/ui/DialogSupport.h"
 
+#include "platform/canvas/ImageCanvas.h"
+#include "uikit/UnitDlgVectorRenders.h"
+
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -14,34 +16,31 @@ PaintedImageButton::Painter& painterSlot()
     return painter;
 }
 
-// A simple mark for the kinds that have one, until the vector icons draw them.
-void paintKindMark(QPainter& p, const QRectF& box, PaintedButtonKind kind, const QColor& colour)
+// A simple mark for the kinds that have one, when no vector icon is drawn.
+void paintKindMark(Canvas& canvas, const QRectF& box, PaintedButtonKind kind, const QColor& colour)
 {
-    QPen pen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
+    const QPen pen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const QRectF r = box.adjusted(box.width() * 0.28, box.height() * 0.28, -box.width() * 0.28, -box.height() * 0.28);
     switch (kind) {
-    case PaintedButtonKind::Ok: {
-        QPainterPath tick;
-        tick.moveTo(r.left(), r.center().y());
-        tick.lineTo(r.left() + r.width() * 0.4, r.bottom());
-        tick.lineTo(r.right(), r.top());
-        p.drawPath(tick);
+    case PaintedButtonKind::Ok:
+        canvas.strokePolyline(QPolygonF({QPointF(r.left(), r.center().y()), QPointF(r.left() + r.width() * 0.4, r.bottom()),
+                                         r.topRight()}),
+                              pen, false);
         break;
-    }
     case PaintedButtonKind::Cancel:
-        p.drawLine(r.topLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomLeft());
+        canvas.drawLine(r.topLeft(), r.bottomRight(), pen);
+        canvas.drawLine(r.topRight(), r.bottomLeft(), pen);
         break;
     case PaintedButtonKind::Help: {
-        QFont f = p.font();
+        CanvasStateSaver keep(canvas);
+        QFont f = canvas.font();
         f.setBold(true);
-        p.setFont(f);
-        p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
+        canvas.setFont(f);
+        canvas.drawTextInRect(box, Qt::AlignCenter, QStringLiteral("?"), colour);
         break;
     }
     case PaintedButtonKind::Generic:
-        p.drawEllipse(r);
+        canvas.strokeEllipse(r, pen);
         break;
     }
 }
@@ -91,12 +90,11 @@ QSize PaintedImageButton::sizeHint() const
     return QSize(54, 33);
 }
 
-void PaintedImageButton::PaintDefault(QPainter& p, const PaintedImageButton& b)
+void PaintedImageButton::PaintDefault(Canvas& canvas, const PaintedImageButton& b)
 {
     const TPalette& pal = DlgPalette();
     const bool enabled = BtnImaEnabled(b);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF frame = QRectF(b.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF frame = QRectF(QPointF(0, 0), QSizeF(canvas.size())).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = pal.ColorBoton;
     if (!enabled)
         fill = QColor(236, 236, 236);
@@ -104,35 +102,40 @@ void PaintedImageButton::PaintDefault(QPainter& p, const PaintedImageButton& b)
         fill = pal.ColorLinea;
     else if (b.IsHovered())
         fill = pal.ColorRelleno;
-    p.setPen(QPen(enabled ? pal.ColorLinea.darker(115) : QColor(192, 192, 192), 1.0));
-    p.setBrush(fill);
-    p.drawRoundedRect(frame, 4, 4);
+    canvas.fillRoundedRect(frame, 4, fill);
+    canvas.strokeRoundedRect(frame, 4, QPen(enabled ? pal.ColorLinea.darker(115) : QColor(192, 192, 192), 1.0));
 
     const QColor textColour = enabled ? pal.ColorTextoBoton : pal.ColorTextoBotonInactivo;
     QRectF textBox = frame;
     const bool hasMark = !b.IconName.isEmpty() || b.Caption().isEmpty();
     if (hasMark) {
-        const qreal side = frame.height();
-        const QRectF markBox(frame.left() + (b.Caption().isEmpty() ? (frame.width() - side) / 2 : 0), frame.top(), side, side);
-        paintKindMark(p, markBox, b.Kind, textColour);
+        const int side = int(frame.height());
+        const QRectF markBox(frame.left() + (b.Caption().isEmpty() ? (frame.width() - side) / 2 : 0), frame.top(), side,
+                             side);
+        if (TDlgVectorRenders* renders = DlgVectorRenders(); renders && !b.IconName.isEmpty())
+            renders->RenderIcon(canvas, b.IconName, side, side, int(markBox.left()), int(markBox.top()), !enabled,
+                                false);
+        else
+            paintKindMark(canvas, markBox, b.Kind, textColour);
         textBox.setLeft(markBox.right());
     }
     if (!b.Caption().isEmpty()) {
         QFont f = b.font();
         f.setPointSize(10);
-        p.setFont(f);
-        p.setPen(textColour);
-        p.drawText(textBox, Qt::AlignCenter, b.Caption());
+        canvas.setFont(f);
+        canvas.drawTextInRect(textBox, Qt::AlignCenter, b.Caption(), textColour);
     }
 }
 
 void PaintedImageButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    PainterCanvas canvas(p, size());
+    canvas.setFont(font());
     if (painterSlot())
-        painterSlot()(p, *this);
+        painterSlot()(canvas, *this);
     else
-        PaintDefault(p, *this);
+        PaintDefault(canvas, *this);
 }
 
 void PaintedImageButton::mousePressEvent(QMouseEvent* event)

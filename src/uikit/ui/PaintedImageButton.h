@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class QPainter;
+class Canvas;
 
 // What the button is for; the painter may draw each kind its own way.
 enum class PaintedButtonKind
@@ -44,11 +44,16 @@ public:
     // Presses the button as a mouse click does (nothing when disabled).
     void Click();
 
-    using Painter = std::function<void(QPainter&, const PaintedImageButton&)>;
+    // The routine that paints every painted button, through the canvas
+    // layer (a canvas the size of the button).
+    using Painter = std::function<void(Canvas&, const PaintedImageButton&)>;
     // Replaces the routine that paints every painted button; an empty
     // function restores the built-in one.
     static void SetPainter(Painter painter);
-    static void PaintDefault(QPainter& painter, const PaintedImageButton& button);
+    // The built-in look: a rounded frame in the palette's colours, the
+    // vector icon (or, before the icons are loaded, a mark of the kind) and
+    // the caption.
+    static void PaintDefault(Canvas& canvas, const PaintedImageButton& button);
 
     QSize sizeHint() const override;
 

@@ -7,6 +7,7 @@
 #include "core/ui/RunTimeWindows.h"
 #include "uikit/DialogIni.h"
 #include "uikit/GridRules.h"
+#include "uikit/ui/GridCellDelegate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 #include <QMouseEvent>
@@ -104,77 +104,6 @@ void colourControl(QWidget* w)
         setRole(w, QPalette::Text, pal.ColorTextoControles);
     }
 }
-
-// Draws the cells of a dialog's data grid as the dialogs always did.
-class TDbgCellDelegate : public QStyledItemDelegate
-{
-public:
-    TDbgCellDelegate(QTableView* grid, const bool* focusPermanent)
-        : QStyledItemDelegate(grid), m_grid(grid), m_focusPermanent(focusPermanent)
-    {
-    }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        p->save();
-        QFont f = m_grid->font();
-        if (f.pointSize() > 2)
-            f.setPointSize(f.pointSize() - 2);
-        p->setFont(f);
-        CellHighlightState state;
-        state.rowSelect = m_grid->selectionBehavior() == QAbstractItemView::SelectRows;
-        state.gridIsActive = m_grid->window()->focusWidget() == m_grid;
-        state.selected = option.state & QStyle::State_Selected;
-        state.focused = option.state & QStyle::State_HasFocus;
-        state.focusPermanent = *m_focusPermanent;
-        const QColor background =
-            CellHighlighted(state) ? DlgPalette().ColorRelleno : m_grid->palette().color(QPalette::Base);
-        p->fillRect(option.rect, background);
-        const QColor fontColour = m_grid->horizontalHeader()->palette().color(QPalette::ButtonText);
-
-        const QVariant value = index.data(Qt::DisplayRole);
-        const QString field = index.model()->headerData(index.column(), Qt::Horizontal).toString();
-        const bool isBool = value.typeId() == QMetaType::Bool;
-        const bool isEstado = field == QLatin1String("Estado") && value.typeId() == QMetaType::Int;
-        if (isBool || isEstado) {
-            const QColor mark = isBool ? BooleanMarkColour(value.toBool(), field == QLatin1String("Bloqueado"))
-                                       : EstadoMarkColour(value.toInt(), background);
-            if (mark.isValid()) {
-                p->setRenderHint(QPainter::Antialiasing, true);
-                p->setPen(Qt::NoPen);
-                p->setBrush(mark);
-                const QRect r = option.rect;
-                p->drawRoundedRect(QRect(QPoint(r.left() + 5, r.top() + 5), QPoint(r.left() + 16, r.top() + 17)), 2, 2);
-            }
-        } else if (value.isValid()) {
-            const QFontMetrics fm(f);
-            const int width = option.rect.width();
-            const QString text =
-                CutCellText(value.toString(), width, [&fm](const QString& t) { return fm.horizontalAdvance(t); });
-            const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-            QRect box = option.rect.adjusted(6, 0, -6, 0);
-            int flags = Qt::AlignVCenter;
-            if (align & Qt::AlignHCenter)
-                flags |= Qt::AlignHCenter;
-            else if (align & Qt::AlignRight)
-                flags |= Qt::AlignRight;
-            else
-                flags |= Qt::AlignLeft;
-            p->setPen(fontColour);
-            p->drawText(box, flags, text);
-        }
-        if (option.state & QStyle::State_HasFocus) {
-            p->setPen(QPen(fontColour, 1, Qt::DotLine));
-            p->setBrush(Qt::NoBrush);
-            p->drawRect(option.rect.adjusted(0, 0, -1, -1));
-        }
-        p->restore();
-    }
-
-private:
-    QTableView* m_grid;
-    const bool* m_focusPermanent;
-};
 
 } // namespace
 
@@ -424,7 +353,7 @@ void TPatronDlg2::GenDbgAjustaColumnaAlAncho(QTableView* grid, int ColNum)
 void TPatronDlg2::GenDbgDrawColumnCell(QTableView* grid)
 {
     if (grid)
-        grid->setItemDelegate(new TDbgCellDelegate(grid, &ModoDbgConFocoPermamente));
+        grid->setItemDelegate(new GridCellDelegate(grid, &ModoDbgConFocoPermamente));
 }
 
 void TPatronDlg2::ClbClickCheck(QListWidget* clb)
