@@ -336,3 +336,55 @@ TEST(ReportEngineTest, AlignmentFramesAndShapesReachTheCanvas)
     EXPECT_EQ(images[0].rect, QRectF(200, 20 + 10, 40, 20)); // kept its shape, centred
     EXPECT_EQ(canvas.texts(), (QStringList{"Cabecera", "Fila 1", "fin", "Página 1 de 1"}));
 }
+
+TEST(ReportEngineTest, ObjectsMadeInBeforePrintPrintAndStay)
+{
+    SmallReport small;
+    Band& rows = small.rows(2, 20);
+    small.report.onBeforePrint = [&](ReportComponent& c) {
+        if (&c != &rows || rows.findObject("Extra"))
+            return;
+        // Made on the first row of the first pass; later rows reuse it by name.
+        SmallReport::memo(rows, "Extra", QRectF(150, 0, 100, 10), "extra [Line#]");
+    };
+    const PreparedReport prepared = prepareReport(small.report);
+    EXPECT_EQ(prepared.pages[0].texts(),
+              (QStringList{"Cabecera", "Fila 1", "extra 1", "Fila 2", "extra 2", "Página 1 de 1"}));
+    EXPECT_EQ(rows.objects().size(), 2u);
+}
+
+TEST(ReportEngineTest, HtmlMemoPlacesStyledRunsAndImagesInline)
+{
+    SmallReport small;
+    Band& rows = small.rows(1, 30);
+    QImage gluten(10, 10, QImage::Format_ARGB32);
+    gluten.fill(Qt::darkYellow);
+    small.report.setImage("gluten", gluten);
+    MemoObject& memo = SmallReport::memo(rows, "Alergenos", QRectF(0, 10, 300, 20), "<b>Pan</b> <img src=\"gluten\"> [Nombre]");
+    memo.allowHtml = true;
+    small.report.setVariable("Nombre", "<i>no es marca</i>"); // texts from the report code carry their tags
+    const PreparedReport prepared = prepareReport(small.report);
+    std::vector<DisplayItem> items;
+    for (const DisplayItem& item : prepared.pages[0].items)
+        if (item.source == "Alergenos")
+            items.push_back(item);
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].text, "Pan");
+    EXPECT_TRUE(items[0].font.bold());
+    EXPECT_EQ(items[1].text, " ");
+    EXPECT_EQ(items[2].kind, DisplayItem::Kind::Image);
+    EXPECT_EQ(items[2].rect, QRectF(20, 30, 10, 10)); // after "Pan " (4 characters of 5 units)
+    EXPECT_EQ(items[3].text, " ");
+    EXPECT_EQ(items[4].text, "no es marca");
+    EXPECT_TRUE(items[4].font.italic());
+    EXPECT_FALSE(items[4].font.bold());
+}
+
+TEST(ReportEngineTest, MemoThatDoesNotStretchShowsOnlyTheLinesThatStartInside)
+{
+    SmallReport small;
+    Band& rows = small.rows(1, 40);
+    SmallReport::memo(rows, "Short", QRectF(0, 10, 300, 25), "a\nb\nc\nd");
+    const PreparedReport prepared = prepareReport(small.report);
+    EXPECT_EQ(prepared.pages[0].texts(), (QStringList{"Cabecera", "Fila 1", "a", "b", "c", "Página 1 de 1"}));
+}

@@ -52,8 +52,6 @@ struct PreparedPage
 
     // The text items in drawing order.
     QStringList texts() const;
-    // The text items' texts joined per line box (items on the same top), top to bottom.
-    QStringList lines() const;
 };
 
 struct OutlineEntry

@@ -500,6 +500,9 @@ void ReportEngine::emitMemo(const MemoObject& memo, const Placed& placed, const 
     else if (memo.alignment & Qt::AlignBottom)
         y += content.height() - textHeight;
     for (const LaidLine& line : placed.lines) {
+        // A memo that does not stretch shows the lines that start inside it.
+        if (!memo.stretch && y >= content.bottom() - kFitTolerance && y > content.top())
+            break;
         qreal x = content.left();
         if (memo.alignment & Qt::AlignHCenter)
             x += (content.width() - line.width) / 2;

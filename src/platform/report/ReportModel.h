@@ -313,7 +313,6 @@ public:
     std::function<void()> onEndDoc;
 
     const EngineState& engine() const { return m_engine; }
-    EngineState& engineState() { return m_engine; }
     // Asks a preparation under way to stop after the band it is printing.
     void stop() { m_stopRequested = true; }
     bool stopRequested() const { return m_stopRequested; }
