@@ -388,3 +388,45 @@ TEST(ReportEngineTest, MemoThatDoesNotStretchShowsOnlyTheLinesThatStartInside)
     const PreparedReport prepared = prepareReport(small.report);
     EXPECT_EQ(prepared.pages[0].texts(), (QStringList{"Cabecera", "Fila 1", "a", "b", "c", "Página 1 de 1"}));
 }
+
+TEST(ReportEngineTest, PageTemplatesFollowEachOtherAndNumberOn)
+{
+    SmallReport small;
+    small.rows(6, 30); // pages 1 and 2
+    ReportPage& second = small.report.addPage("Second");
+    second.paperWidthMm = 200 / kUnitsPerMm;
+    second.paperHeightMm = 300 / kUnitsPerMm;
+    second.leftMarginMm = second.topMarginMm = second.rightMarginMm = second.bottomMarginMm = 0;
+    Band& title = second.addBand(BandKind::ReportTitle, "SecondTitle", 10);
+    SmallReport::memo(title, "T", QRectF(0, 0, 200, 10), "Segunda [Page#]/[TotalPages#]");
+    Band& rows = second.addBand(BandKind::MasterData, "SecondRows", 10);
+    rows.rowCount = 2;
+    rows.startNewPage = true;
+    SmallReport::memo(rows, "R", QRectF(0, 0, 200, 10), "S[Line#]");
+    small.report.addPage("Hidden").visible = false;
+    const PreparedReport prepared = prepareReport(small.report);
+    // Each row asks for a page of its own unless it would be the first thing on it.
+    ASSERT_EQ(prepared.pageCount(), 5);
+    EXPECT_EQ(prepared.pages[2].templateName, "Second");
+    EXPECT_EQ(prepared.pages[2].size, QSizeF(200, 300));
+    EXPECT_EQ(prepared.pages[2].texts(), (QStringList{"Segunda 3/5"}));
+    EXPECT_EQ(prepared.pages[3].texts(), (QStringList{"S1"}));
+    EXPECT_EQ(prepared.pages[4].texts(), (QStringList{"S2"}));
+    EXPECT_EQ(prepared.pages[1].texts().last(), "Página 2 de 5");
+}
+
+TEST(ReportEngineTest, StopEndsThePreparationAfterTheBandItPrints)
+{
+    SmallReport small;
+    Band& rows = small.rows(40, 30);
+    small.report.onAfterPrint = [&](ReportComponent& c) {
+        if (&c == &rows && small.report.engine().absoluteLine == 7)
+            small.report.stop();
+    };
+    EXPECT_FALSE(small.report.running());
+    const PreparedReport prepared = prepareReport(small.report);
+    EXPECT_EQ(prepared.pageCount(), 0) << "a stopped first pass builds no pages";
+    EXPECT_FALSE(small.report.running());
+    small.report.onAfterPrint = nullptr;
+    EXPECT_EQ(prepareReport(small.report).pageCount(), 8) << "the next run starts afresh";
+}

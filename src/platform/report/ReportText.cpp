@@ -4,22 +4,37 @@
 
 namespace report {
 
+namespace {
+
+// Walks the text: the parts outside the delimiters go to onText, the part
+// between an opening and the next closing delimiter (without them) to
+// onMarked. An opening delimiter without a closing one is plain text.
+void scanDelimited(const QString& text, QChar open, QChar close, const std::function<void(QStringView)>& onText,
+                   const std::function<void(const QString&)>& onMarked)
+{
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype start = text.indexOf(open, from);
+        const qsizetype end = start < 0 ? -1 : text.indexOf(close, start + 1);
+        if (end < 0) {
+            onText(QStringView(text).mid(from));
+            return;
+        }
+        onText(QStringView(text).mid(from, start - from));
+        onMarked(text.mid(start + 1, end - start - 1));
+        from = end + 1;
+    }
+}
+
+} // namespace
+
 QString expandText(const QString& text, const std::function<QString(const QString&)>& resolve)
 {
     QString result;
     result.reserve(text.size());
-    qsizetype from = 0;
-    while (from < text.size()) {
-        const qsizetype open = text.indexOf(QLatin1Char('['), from);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char(']'), open + 1);
-        if (close < 0) {
-            result += QStringView(text).mid(from);
-            break;
-        }
-        result += QStringView(text).mid(from, open - from);
-        result += resolve(text.mid(open + 1, close - open - 1));
-        from = close + 1;
-    }
+    scanDelimited(
+        text, QLatin1Char('['), QLatin1Char(']'), [&](QStringView plain) { result += plain; },
+        [&](const QString& name) { result += resolve(name); });
     return result;
 }
 
@@ -85,19 +100,10 @@ std::vector<TextRun> htmlRuns(const QString& text, const QFont& font, const QCol
             runs.push_back(std::move(run));
         pending.clear();
     };
-    qsizetype from = 0;
-    while (from < text.size()) {
-        const qsizetype open = text.indexOf(QLatin1Char('<'), from);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('>'), open + 1);
-        if (close < 0) {
-            pending += QStringView(text).mid(from);
-            break;
-        }
-        pending += QStringView(text).mid(from, open - from);
-        const QString tag = text.mid(open + 1, close - open - 1).trimmed();
+    auto onTag = [&](const QString& inner) {
+        const QString tag = inner.trimmed();
         const bool ending = tag.startsWith(QLatin1Char('/'));
         const QString name = (ending ? tag.mid(1) : tag).section(QLatin1Char(' '), 0, 0).toLower().remove(QLatin1Char('/'));
-        from = close + 1;
         if (name == QLatin1String("b") || name == QLatin1String("i") || name == QLatin1String("u")
             || name == QLatin1String("s")) {
             flush();
@@ -135,9 +141,10 @@ std::vector<TextRun> htmlRuns(const QString& text, const QFont& font, const QCol
             if (!image.isNull())
                 runs.push_back(TextRun{QString(), style.font, style.colour, image, false});
         } else {
-            pending += QStringView(text).mid(open, close - open + 1);
+            pending += QLatin1Char('<') + inner + QLatin1Char('>');
         }
-    }
+    };
+    scanDelimited(text, QLatin1Char('<'), QLatin1Char('>'), [&](QStringView plain) { pending += plain; }, onTag);
     flush();
     return runs;
 }
