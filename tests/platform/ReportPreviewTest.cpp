@@ -85,7 +85,8 @@ TEST(ReportPreviewTest, NavigatesZoomsAndShowsThumbnailsAndOutline)
     QObject::connect(&preview, &ReportPreview::pageChanged, [&](int page) { changes.push_back(page); });
     preview.setReport(std::move(prepared));
     EXPECT_EQ(preview.currentPage(), 1);
-    EXPECT_EQ(preview.thumbnails()->count(), pages);
+    EXPECT_FALSE(preview.thumbnailsVisible());
+    EXPECT_EQ(preview.thumbnails()->count(), 0) << "thumbnails are drawn when the strip shows";
     EXPECT_EQ(preview.outline()->topLevelItemCount(), 12);
     EXPECT_EQ(preview.outline()->topLevelItem(0)->text(0), "Habitación 101");
 
@@ -109,6 +110,7 @@ TEST(ReportPreviewTest, NavigatesZoomsAndShowsThumbnailsAndOutline)
     preview.setZoomMode(ZoomMode::WholePage);
     EXPECT_LE(preview.pageRect(0).height(), viewport->height() - 2 * kPreviewGap + 1);
     preview.setThumbnailsVisible(true);
+    EXPECT_EQ(preview.thumbnails()->count(), pages);
     preview.setPage(2);
     EXPECT_EQ(preview.thumbnails()->currentRow(), 1);
     SaveScreenshot(&preview, "ReportPreview-patientList");

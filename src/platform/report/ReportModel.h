@@ -303,9 +303,10 @@ public:
     const FontMetricsSource& metrics() const { return *m_metrics; }
 
     // Events, in the order they are called: begin-of-document once per
-    // pass; for each band that prints, before-print for the band, then for
-    // each of its visible objects, then get-value for each name in its
-    // texts, after-print for each object and for the band; end-of-document.
+    // pass; for each band that prints, before-print for the band, then,
+    // object by object, before-print and get-value for each name in its
+    // text, then after-print for each object and for the band;
+    // end-of-document.
     std::function<void()> onBeginDoc;
     std::function<void(ReportComponent&)> onBeforePrint;
     std::function<void(ReportComponent&)> onAfterPrint;

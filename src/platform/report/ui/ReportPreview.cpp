@@ -155,6 +155,8 @@ bool ReportPreview::thumbnailsVisible() const
 void ReportPreview::setThumbnailsVisible(bool visible)
 {
     m_thumbnailList->setVisible(visible);
+    if (visible && m_thumbnailsStale)
+        fillThumbnails();
 }
 
 void ReportPreview::setThumbnailWidth(int width)
@@ -270,6 +272,10 @@ void ReportPreview::fillThumbnails()
 {
     const QSignalBlocker blocker(m_thumbnailList);
     m_thumbnailList->clear();
+    // Drawn only while the strip shows: a long report's pages cost time to draw.
+    m_thumbnailsStale = m_thumbnailList->isHidden();
+    if (m_thumbnailsStale)
+        return;
     const int width = m_thumbnailWidth - 30;
     QSize iconSize;
     for (int i = 0; i < pageCount(); ++i) {

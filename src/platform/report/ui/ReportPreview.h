@@ -83,6 +83,7 @@ private:
     int m_current = 0;
     int m_thumbnailWidth = 150;
     bool m_fitting = false;
+    bool m_thumbnailsStale = false;
     QSplitter* m_splitter = nullptr;
     QTreeWidget* m_outlineTree = nullptr;
     QListWidget* m_thumbnailList = nullptr;
