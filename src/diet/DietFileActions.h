@@ -1,0 +1,93 @@
+#pragma once
+// What the diet window does with its diet as a file, without the window: save
+// (F8), save as, diet types kept in the bank file, rename, the start date and
+// the split into week files, with the patient's "Fichero" records kept through
+// the record-store facade. The window asks its questions (alerts, confirmations,
+// names) and then calls these.
+
+#include "diet/DietFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class RecordFacade;
+
+namespace DietFileActions {
+
+// The attachments' folder and the folder of diets kept without a patient.
+inline const QString CarpetaDatos = QStringLiteral("Datos");
+inline const QString CarpetaDietas = QStringLiteral("DietasCarpeta");
+
+// The path lies in the patient attachments' folder ("Datos\" in it, letter
+// case ignored, either separator).
+bool EsDeDatos(const QString& path);
+
+// Save (F8) once the window has asked about alerts.
+enum class Guardado { Hecho, PideGuardarComo };
+// Without a file name, or with "Nueva.Vmd", the window must run save as.
+// Any other extension than ".VM11D" raises "Error FM1156. Formato Desconocido".
+// The whole diet is saved; a patient attachment gets its "Fichero" record
+// (registered when there is none, stored again when there is exactly one, so
+// that it counts as changed) and an activity record is written.
+Guardado Guardar(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade);
+
+// The "Fichero" records of the current patient whose text holds the file name.
+QList<qint64> RegistrosDeFichero(RecordFacade& facade, const QString& path);
+// Registers a saved attachment with the current patient or touches its record.
+void RegistraFicheroDelPaciente(RecordFacade& facade, const QString& carpetaPrograma, const QString& path);
+
+// Save as: the dialog's initial folder (the diet's own folder, else the last
+// folder used) and the proposed name: the patient name + ".VM11D", numbered
+// " 1", " 2" ... while taken; empty for a blank patient name.
+QString CarpetaInicial(const DietDocument& doc, const QString& carpetaPrograma, const QString& dirGuardar);
+QString NombrePropuesto(const QString& carpeta, const QString& nombrePaciente);
+// Saves to the chosen file; the window follows it from now on.
+void GuardarComo(DietDocument& doc, DietFileContext& ctx, const QString& ruta);
+
+// ---- Diet types
+
+struct EntradaDeTipo
+{
+    QString nombre;
+    bool activa = true;
+};
+// The types of the working bank in name order, the one last loaded disabled.
+QList<EntradaDeTipo> TiposParaCambiar(TVM_Q11& vm, const QString& UltimoTipoCargado);
+// Loads a type; the diet counts as modified.
+void CambiarTipo(DietDocument& doc, DietFileContext& ctx, const QString& nombre);
+// Saves the diet as a type, or deletes a type, in the bank file itself (not
+// the working copy); the working copy is opened again afterwards whatever
+// happened, and `registrarParaSincro` (when given) told of the bank file.
+void GuardarComoTipo(DietDocument& doc, DietFileContext& ctx, const QString& nombre,
+                     const std::function<void(const QString&)>& registrarParaSincro = {});
+void BorrarTipo(DietFileContext& ctx, const QString& nombre,
+                const std::function<void(const QString&)>& registrarParaSincro = {});
+
+// ---- Rename of a diet in DietasCarpeta
+
+enum class Renombrado { Hecho, NombreVacio, NombreEnUso };
+// The new name is trimmed, cleaned of characters not allowed in file names and
+// given the old extension; the diet is saved under it and the old file removed.
+Renombrado RenombrarEnCarpeta(DietDocument& doc, DietFileContext& ctx, const QString& nuevoNombre);
+
+// ---- Start date
+
+// The text of the date dialog: blank or "0" is no start date (0); otherwise a
+// date in the short format; nullopt when it is not a valid date.
+std::optional<TDateTime> LeeFechaInicio(const QString& texto);
+
+// ---- Week files
+
+// The week files of the diet: its path with the extension replaced by
+// " - " + `semana` + " " + n + ".VM11D", one per started week.
+QStringList FicherosDeSemanas(const QString& FullFilePath, int numDias, const QString& semana);
+// Saves each week to its file and registers it with the current patient
+// (when given) dated on the start (or today) + 7(n - 1), then loads the diet
+// again. Raises message 293 when any target exists; nothing is written then.
+void GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade, const QString& semana,
+                       const QString& mensaje293);
+
+} // namespace DietFileActions
