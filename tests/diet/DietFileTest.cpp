@@ -126,7 +126,8 @@ TEST_F(DietFileTest, BankRowsAreCopiedOncePerRecipeAndIngredient)
     const QString file = path(QStringLiteral("DietasCarpeta/Filas.VM11D"));
     CargarGuardarDietaABS(doc, *ctx, file, cgGuardar);
 
-    X
+    // (opening a file adds the supplements group; the diet's own are the plates' groups)
+    EXPECT_EQ(count(file, QStringLiteral("Gru"), QStringLiteral("\"ID\" <> 20000000")), 2);
     EXPECT_EQ(count(file, QStringLiteral("Rec")), 3);
     EXPECT_EQ(count(file, QStringLiteral("RecIng")), 4);
     EXPECT_EQ(count(file, QStringLiteral("Ing")), 4);
