@@ -60,6 +60,16 @@ void enElBanco(DietFileContext& ctx, const std::function<void()>& trabajo,
     reabre();
 }
 
+// A file of that name is in the folder, letter case ignored: the data folders
+// are shared with machines whose file names ignore case.
+bool existeEnCarpeta(const QString& carpeta, const QString& nombre)
+{
+    for (const QString& f : QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (f.compare(nombre, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool EsDeDatos(const QString& path)
@@ -123,7 +133,7 @@ QString NombrePropuesto(const QString& carpeta, const QString& nombrePaciente)
     if (base.isEmpty())
         return {};
     QString nombre = base + ExtensionDieta;
-    for (int n = 1; QFileInfo::exists(QDir(carpeta).filePath(nombre)); ++n)
+    for (int n = 1; existeEnCarpeta(carpeta, nombre); ++n)
         nombre = base + u' ' + QString::number(n) + ExtensionDieta;
     return nombre;
 }
@@ -181,7 +191,7 @@ Renombrado RenombrarEnCarpeta(DietDocument& doc, DietFileContext& ctx, const QSt
     const QFileInfo info(viejo);
     const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     const QString nuevo = QDir(info.absolutePath()).filePath(nombre + extension);
-    if (QFileInfo::exists(nuevo))
+    if (existeEnCarpeta(info.absolutePath(), nombre + extension))
         return Renombrado::NombreEnUso;
     const QString relativo = QDir::isAbsolutePath(conBarras(doc.FullFilePath))
                                  ? nuevo

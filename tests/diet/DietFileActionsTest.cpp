@@ -1,0 +1,222 @@
+#include "diet/DietFileActions.h"
+
+#include "diet/DietFileFixture.h"
+
+#include "core/Errors.h"
+#include "core/RecordText.h"
+#include "shell/AccessLog.h"
+#include "shell/LocalDataFolderFiles.h"
+#include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
+#include "shell/UnitData_Q11.h"
+
+#include <QFileInfo>
+
+using namespace DietFileActions;
+
+namespace {
+
+// The diet fixture with a record store and one loaded patient, 12000001.
+class DietFileActionsTest : public DietFileFixture
+{
+protected:
+    void SetUp() override
+    {
+        DietFileFixture::SetUp();
+        data = std::make_unique<TData_Q11>();
+        data->OpenDatabaseTRV(root.path());
+        log = std::make_unique<AccessLog>(AccessLog::FileNameFor(root.path(), QStringLiteral("1234")));
+        files = std::make_unique<LocalDataFolderFiles>(root.path());
+        hooks.dataFolderFiles = files.get();
+        facade = std::make_unique<RecordFacade>(*data, *log, hooks, root.path());
+        ASSERT_TRUE(facade->PostReg(QStringLiteral("12000001"), QStringLiteral("|Tabla:Paciente|Nombre:Ana|")));
+        ASSERT_TRUE(facade->CargarPacienteID(QStringLiteral("12000001"), false));
+    }
+
+    QList<QString> ficheroRecords()
+    {
+        QList<QString> r;
+        DataSet c;
+        c.cloneCursor(facade->Registros());
+        for (c.first(); !c.eof(); c.next())
+            if (c.fieldByName(u"Tabla").asString() == QLatin1String("Fichero"))
+                r << c.fieldByName(u"Campos").asString();
+        return r;
+    }
+
+    std::unique_ptr<TData_Q11> data;
+    std::unique_ptr<AccessLog> log;
+    std::unique_ptr<LocalDataFolderFiles> files;
+    ModuleHooks hooks;
+    std::unique_ptr<RecordFacade> facade;
+};
+
+TEST_F(DietFileActionsTest, SaveNeedsAVm11dPathAndKeepsThePatientsFicheroRecord)
+{
+    vm->Dieta = diet(7);
+    doc.GuardarActivo = true;
+    EXPECT_EQ(Guardar(doc, *ctx, facade.get()), Guardado::PideGuardarComo);
+    doc.FullFilePath = QStringLiteral("DietasCarpeta/NUEVA.VMD");
+    EXPECT_EQ(Guardar(doc, *ctx, facade.get()), Guardado::PideGuardarComo);
+    doc.FullFilePath = QStringLiteral("DietasCarpeta/dieta.VM8D");
+    try {
+        Guardar(doc, *ctx, facade.get());
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Error FM1156. Formato Desconocido"));
+    }
+    EXPECT_TRUE(doc.GuardarActivo);
+
+    doc.FullFilePath = QStringLiteral("Datos\\12000001_Semana.VM11D");
+    EXPECT_EQ(Guardar(doc, *ctx, facade.get()), Guardado::Hecho);
+    EXPECT_FALSE(doc.GuardarActivo);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Datos/12000001_Semana.VM11D"))));
+    QList<QString> records = ficheroRecords();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(GetRegStr(records[0], QStringLiteral("File")), QStringLiteral("12000001_Semana.VM11D"));
+
+    // Saved again: the one record is stored again, not added.
+    const QList<qint64> ids = RegistrosDeFichero(*facade, doc.FullFilePath);
+    ASSERT_EQ(ids.size(), 1);
+    const QVariant stamp = data->Db().scalar(QStringLiteral("SELECT FechaRecUtc FROM Main WHERE Id = ?"), {ids[0]});
+    Guardar(doc, *ctx, facade.get());
+    EXPECT_EQ(ficheroRecords().size(), 1);
+    EXPECT_GE(data->Db().scalar(QStringLiteral("SELECT FechaRecUtc FROM Main WHERE Id = ?"), {ids[0]}).toDouble(),
+              stamp.toDouble());
+}
+
+TEST_F(DietFileActionsTest, SaveAsProposesThePatientNameAndFollowsTheNewFile)
+{
+    const QString folder = path(QStringLiteral("DietasCarpeta"));
+    EXPECT_EQ(NombrePropuesto(folder, QStringLiteral(" Ana ")), QStringLiteral("Ana.VM11D"));
+    QFile(QDir(folder).filePath(QStringLiteral("Ana.VM11D"))).open(QIODevice::WriteOnly);
+    QFile(QDir(folder).filePath(QStringLiteral("Ana 1.VM11D"))).open(QIODevice::WriteOnly);
+    EXPECT_EQ(NombrePropuesto(folder, QStringLiteral("Ana")), QStringLiteral("Ana 2.VM11D"));
+    EXPECT_EQ(NombrePropuesto(folder, QStringLiteral("  ")), QString());
+
+    EXPECT_EQ(CarpetaInicial(doc, root.path(), QStringLiteral("/ultima")), QStringLiteral("/ultima"));
+    doc.FullFilePath = QStringLiteral("DietasCarpeta/Vieja.VM11D");
+    EXPECT_EQ(CarpetaInicial(doc, root.path(), QStringLiteral("/ultima")), folder);
+
+    vm->Dieta = diet(3);
+    doc.GuardarActivo = true;
+    const QString nueva = QDir(folder).filePath(QStringLiteral("Ana 2.VM11D"));
+    GuardarComo(doc, *ctx, nueva);
+    EXPECT_EQ(doc.FullFilePath, nueva);
+    EXPECT_FALSE(doc.GuardarActivo);
+    vm->Dieta.Peso = 61;
+    Guardar(doc, *ctx, nullptr);
+    CargarGuardarDietaABS(doc, *ctx, nueva, cgCargar);
+    EXPECT_EQ(vm->Dieta.Peso, 61);
+}
+
+TEST_F(DietFileActionsTest, TypesAreKeptInTheBankFileItself)
+{
+    vm->Dieta = diet(7);
+    const QString bank = bankPath(QStringLiteral("Test.VM11B"));
+    QStringList synced;
+    const auto sync = [&](const QString& f) { synced << f; };
+    GuardarComoTipo(doc, *ctx, QStringLiteral("Verano"), sync);
+    GuardarComoTipo(doc, *ctx, QStringLiteral("invierno"), sync);
+    EXPECT_EQ(synced, (QStringList{bank, bank}));
+    EXPECT_TRUE(vm->EsBancoTemporal) << "back on the working copy";
+    EXPECT_EQ(vm->BancoActual, bank);
+    {
+        TVM_Q11 b(QStringLiteral("Mira"), root.path());
+        b.OpenBDA(bank, false);
+        EXPECT_EQ(DietFile::NombresDeTipos(b), (QStringList{QStringLiteral("invierno"), QStringLiteral("Verano")}));
+        b.CloseBDA();
+    }
+
+    CambiarTipo(doc, *ctx, QStringLiteral("VERANO"));
+    EXPECT_TRUE(doc.GuardarActivo);
+    const QList<EntradaDeTipo> tipos = TiposParaCambiar(*vm, doc.UltimoTipoCargado);
+    ASSERT_EQ(tipos.size(), 2);
+    EXPECT_TRUE(tipos[0].activa);
+    EXPECT_FALSE(tipos[1].activa);
+
+    BorrarTipo(*ctx, QStringLiteral("verano"), sync);
+    EXPECT_EQ(DietFile::NombresDeTipos(*vm), QStringList{QStringLiteral("invierno")});
+    try {
+        BorrarTipo(*ctx, QStringLiteral("Verano"), sync);
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("E1095UFMA: Format not found. \"Verano\""));
+    }
+    EXPECT_TRUE(vm->EsBancoTemporal) << "the working copy comes back after an error too";
+    EXPECT_EQ(synced.size(), 4);
+    TVM_Q11 b(QStringLiteral("Mira"), root.path());
+    b.OpenBDA(bank, false);
+    EXPECT_EQ(DietFile::NombresDeTipos(b), QStringList{QStringLiteral("invierno")});
+    EXPECT_EQ(b.database().scalar(QStringLiteral("SELECT COUNT(*) FROM Borrados WHERE TagTabla = 18")).toInt(), 1);
+}
+
+TEST_F(DietFileActionsTest, RenameInTheDietFolder)
+{
+    vm->Dieta = diet(2);
+    doc.FullFilePath = QStringLiteral("DietasCarpeta/Lunes.VM11D");
+    Guardar(doc, *ctx, nullptr);
+    GuardarComo(doc, *ctx, QStringLiteral("DietasCarpeta/Martes.VM11D"));
+    doc.FullFilePath = QStringLiteral("DietasCarpeta/Lunes.VM11D");
+
+    EXPECT_EQ(RenombrarEnCarpeta(doc, *ctx, QStringLiteral(" martes ")), Renombrado::NombreEnUso);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("DietasCarpeta/Lunes.VM11D"))));
+    EXPECT_EQ(RenombrarEnCarpeta(doc, *ctx, QStringLiteral(" ?* ")), Renombrado::NombreVacio);
+
+    EXPECT_EQ(RenombrarEnCarpeta(doc, *ctx, QStringLiteral(" Miér/coles? ")), Renombrado::Hecho);
+    EXPECT_EQ(doc.FullFilePath, QStringLiteral("DietasCarpeta/Miércoles.VM11D"));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("DietasCarpeta/Miércoles.VM11D"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("DietasCarpeta/Lunes.VM11D"))));
+}
+
+TEST(DietFileActionsStartDate, Texts)
+{
+    EXPECT_EQ(LeeFechaInicio(QString()), 0.0);
+    EXPECT_EQ(LeeFechaInicio(QStringLiteral(" 0 ")), 0.0);
+    EXPECT_EQ(LeeFechaInicio(QStringLiteral("04/01/2027")), EncodeDate(2027, 1, 4));
+    EXPECT_FALSE(LeeFechaInicio(QStringLiteral("31/02/2027")));
+    EXPECT_FALSE(LeeFechaInicio(QStringLiteral("mañana")));
+}
+
+TEST_F(DietFileActionsTest, SaveByWeeksWritesOneFilePerStartedWeek)
+{
+    vm->Dieta = diet(42);
+    for (int i = 0; i < 42; ++i)
+        vm->Dieta.Platos[size_t(i)][0].Gramos = 1000 + i;
+    vm->Dieta.FechaInicio = EncodeDate(2027, 1, 4);
+    doc.FullFilePath = QStringLiteral("Datos/12000001_Plan.VM11D");
+    doc.GuardarActivo = true;
+
+    const QStringList names = FicherosDeSemanas(doc.FullFilePath, 42, QStringLiteral("Semana"));
+    ASSERT_EQ(names.size(), 6);
+    EXPECT_EQ(names[5], QStringLiteral("Datos/12000001_Plan - Semana 6.VM11D"));
+
+    // A target that exists stops everything before anything is written.
+    QFile(path(names[3])).open(QIODevice::WriteOnly);
+    EXPECT_THROW(GuardarPorSemanas(doc, *ctx, facade.get(), QStringLiteral("Semana"), QStringLiteral("293")), AppError);
+    EXPECT_FALSE(QFileInfo::exists(path(names[0])));
+    EXPECT_FALSE(QFileInfo::exists(path(doc.FullFilePath)));
+    QFile::remove(path(names[3]));
+
+    GuardarPorSemanas(doc, *ctx, facade.get(), QStringLiteral("Semana"), QStringLiteral("293"));
+    EXPECT_TRUE(QFileInfo::exists(path(doc.FullFilePath))) << "the diet itself is saved first";
+    for (int n = 0; n < 6; ++n) {
+        EXPECT_EQ(linea(path(names[n]), QStringLiteral("DiasCount")), QStringLiteral("7"));
+        EXPECT_EQ(linea(path(names[n]), QStringLiteral("FechaInicio")), QString::number(EncodeDate(2027, 1, 4) + 7 * n));
+    }
+    EXPECT_TRUE(linea(path(names[5]), QStringLiteral("Plato6:0")).startsWith(QStringLiteral("10|100|1041|")));
+    // The diet itself and the six weeks, each dated on its first day.
+    const QList<QString> records = ficheroRecords();
+    ASSERT_EQ(records.size(), 7);
+    int dated = 0;
+    for (const QString& r : records)
+        if (GetRegStr(r, QStringLiteral("File")) == QStringLiteral("12000001_Plan - Semana 6.VM11D")) {
+            EXPECT_EQ(GetRegDate(r, QStringLiteral("Fecha")), EncodeDate(2027, 1, 4) + 35);
+            ++dated;
+        }
+    EXPECT_EQ(dated, 1);
+    EXPECT_EQ(vm->Dieta.GetNumDias(), 42) << "the whole diet is loaded again";
+    EXPECT_EQ(doc.FullFilePath, QStringLiteral("Datos/12000001_Plan.VM11D"));
+}
+
+} // namespace
