@@ -65,19 +65,6 @@ bool leeBool(const QString& text)
     return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
-QString absoluto(const QString& carpeta, const QString& fp)
-{
-    QString p = fp;
-    p.replace(u'\\', u'/');
-    return QDir::isAbsolutePath(p) ? p : QDir(carpeta).filePath(p);
-}
-
-QString nombreDeFichero(const QString& path)
-{
-    QString p = path;
-    return QFileInfo(p.replace(u'\\', u'/')).fileName();
-}
-
 std::array<bool, MealSlotCount> slotsEnUso(const TArrayComidas_Q11& comidas)
 {
     std::array<bool, MealSlotCount> uso{};
@@ -323,12 +310,12 @@ void conectaBancoDeDieta(DietDocument& doc, DietFileContext& ctx, TVM_Q11& fiche
     if (sinBanco || DietFile::FileAge(rutaBanco) != banco.FileAge) {
         fichero.CloseBDA();
         vm.OpenBDAComoTemporal(ruta, QStringLiteral("FrmMainABS_READONLY"), false);
-        vm.BancoActual = rutaBanco.isEmpty() ? QDir(vm.DirBancos).filePath(nombreDeFichero(banco.Fichero)) : rutaBanco;
+        vm.BancoActual = rutaBanco.isEmpty() ? QDir(vm.DirBancos).filePath(DietFile::NombreDeFichero(banco.Fichero)) : rutaBanco;
         doc.ModoReadOnly = true;
         return;
     }
     // A module left on a read-only diet's own rows goes back to a bank.
-    const bool otroBanco = nombreDeFichero(vm.BancoActual).compare(nombreDeFichero(rutaBanco), Qt::CaseInsensitive) != 0;
+    const bool otroBanco = DietFile::NombreDeFichero(vm.BancoActual).compare(DietFile::NombreDeFichero(rutaBanco), Qt::CaseInsensitive) != 0;
     if (otroBanco || vm.EsUnaDieta || !vm.estaAbierta())
         ctx.conectarBanco(rutaBanco);
     doc.ModoReadOnly = false;
@@ -336,13 +323,15 @@ void conectaBancoDeDieta(DietDocument& doc, DietFileContext& ctx, TVM_Q11& fiche
 
 void cargar(DietDocument& doc, DietFileContext& ctx, const QString& fp)
 {
-    const QString ruta = absoluto(ctx.carpetaPrograma, fp);
+    const QString ruta = DietFile::RutaAbsoluta(ctx.carpetaPrograma, fp);
     const QFileInfo info(ruta);
     if (!info.isFile() || info.size() == 0)
         throw AppError(QStringLiteral("E9326UFMA: File not found or empty. \"") + ruta + u'"');
 
+    // Read through a working copy: opening a file writes to it, and a diet
+    // that was only looked at must not count as changed for synchronisation.
     TVM_Q11 fichero(QStringLiteral("CargarDieta"), ctx.carpetaPrograma);
-    fichero.OpenBDA(ruta, false);
+    fichero.OpenBDAComoTemporal(ruta, QStringLiteral("CargarDieta"), false);
     DietaLeida leida = leeFichero(fichero, ruta);
     conectaBancoDeDieta(doc, ctx, fichero, ruta, leida.dieta.DataBank);
     fichero.CloseBDA();
@@ -395,16 +384,19 @@ void escribeDieta(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ct
             pon(QStringLiteral("Plato%1:%2").arg(k).arg(j), DietFile::TextoDePlato(j < dia.size() ? dia[j] : tPlato{}));
     }
 
-    CopiaDeFilas copia(vm.database(), destino.database());
-    for (int k = 0; k < dias.cuantos; ++k)
-        for (const tPlato& p : d.Platos[size_t(dias.primero + k)])
-            copia.una(QStringLiteral("Gru"), p.Grupo);
-    for (int k = 0; k < dias.cuantos; ++k)
-        for (const tPlato& p : d.Platos[size_t(dias.primero + k)])
-            copia.receta(p.Receta);
-    copiaFilasDeExclusiones(copia, d.Exclusiones);
-    if (ctx.hayListaMedicacion)
-        copia.nutrientesQueFaltan();
+    // The bank rows the written days and the exclusions name (none without a bank).
+    if (vm.estaAbierta()) {
+        CopiaDeFilas copia(vm.database(), destino.database());
+        for (int k = 0; k < dias.cuantos; ++k)
+            for (const tPlato& p : d.Platos[size_t(dias.primero + k)])
+                copia.una(QStringLiteral("Gru"), p.Grupo);
+        for (int k = 0; k < dias.cuantos; ++k)
+            for (const tPlato& p : d.Platos[size_t(dias.primero + k)])
+                copia.receta(p.Receta);
+        copiaFilasDeExclusiones(copia, d.Exclusiones);
+        if (ctx.hayListaMedicacion)
+            copia.nutrientesQueFaltan();
+    }
 
     pon(QStringLiteral("Formato"), FormatoActual);
     pon(QStringLiteral("EsFitness"), textoBool(vm.EsBancoFitness));
@@ -414,11 +406,11 @@ void escribeDieta(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ct
 void guardar(DietDocument& doc, DietFileContext& ctx, const QString& fp, int semana)
 {
     TVM_Q11& vm = ctx.vm;
-    const QString ruta = absoluto(ctx.carpetaPrograma, fp);
+    const QString ruta = DietFile::RutaAbsoluta(ctx.carpetaPrograma, fp);
     // A read-only diet keeps the bank it names and the stamp it recorded; a
     // connected diet records the working bank as it is now.
     if (!doc.ModoReadOnly) {
-        const QString banco = nombreDeFichero(vm.BancoActual);
+        const QString banco = DietFile::NombreDeFichero(vm.BancoActual);
         vm.Dieta.DataBank.Fichero = banco;
         vm.Dieta.DataBank.FileAge = banco.isEmpty() ? -1 : DietFile::FileAge(QDir(vm.DirBancos).filePath(banco));
     }
@@ -567,6 +559,19 @@ void CargarGuardarDietaABS(DietDocument& doc, DietFileContext& ctx, const QStrin
 }
 
 namespace DietFile {
+
+QString RutaAbsoluta(const QString& carpetaPrograma, const QString& fp)
+{
+    QString p = fp;
+    p.replace(u'\\', u'/');
+    return QDir::isAbsolutePath(p) ? p : QDir(carpetaPrograma).filePath(p);
+}
+
+QString NombreDeFichero(const QString& path)
+{
+    QString p = path;
+    return QFileInfo(p.replace(u'\\', u'/')).fileName();
+}
 
 std::int32_t FileAge(const QString& path)
 {

@@ -66,6 +66,11 @@ namespace DietFile {
 
 constexpr int DiasPorSemana = 7;
 
+// A diet path as stored ("\\" or "/" separators, relative to the program
+// folder or absolute) as an absolute path, and its file name alone.
+QString RutaAbsoluta(const QString& carpetaPrograma, const QString& fp);
+QString NombreDeFichero(const QString& path);
+
 // The modification stamp of a file as a packed date-time (DOS format, local
 // time, two-second steps); -1 when the file is missing.
 std::int32_t FileAge(const QString& path);

@@ -24,17 +24,6 @@ QString conBarras(QString path)
     return path.replace(u'\\', u'/');
 }
 
-QString absoluto(const QString& carpeta, const QString& fp)
-{
-    const QString p = conBarras(fp);
-    return QDir::isAbsolutePath(p) ? p : QDir(carpeta).filePath(p);
-}
-
-QString nombreDeFichero(const QString& path)
-{
-    return QFileInfo(conBarras(path)).fileName();
-}
-
 // The bank file the working copy stands for, opened itself; the working copy
 // comes back whatever happens.
 void enElBanco(DietFileContext& ctx, const std::function<void()>& trabajo,
@@ -79,7 +68,7 @@ bool EsDeDatos(const QString& path)
 
 Guardado Guardar(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade)
 {
-    const QString nombre = nombreDeFichero(doc.FullFilePath);
+    const QString nombre = DietFile::NombreDeFichero(doc.FullFilePath);
     if (nombre.isEmpty() || nombre.compare(QLatin1String("Nueva.Vmd"), Qt::CaseInsensitive) == 0)
         return Guardado::PideGuardarComo;
     if (!nombre.endsWith(ExtensionDieta, Qt::CaseInsensitive))
@@ -95,7 +84,7 @@ Guardado Guardar(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade)
 
 QList<qint64> RegistrosDeFichero(RecordFacade& facade, const QString& path)
 {
-    const QString nombre = nombreDeFichero(path);
+    const QString nombre = DietFile::NombreDeFichero(path);
     QList<qint64> ids;
     DataSet cursor;
     cursor.cloneCursor(facade.Registros());
@@ -110,8 +99,8 @@ void RegistraFicheroDelPaciente(RecordFacade& facade, const QString& carpetaProg
 {
     const QList<qint64> ids = RegistrosDeFichero(facade, path);
     if (ids.isEmpty()) {
-        if (QFileInfo(absoluto(carpetaPrograma, path)).isFile())
-            facade.AgregarRegistroDeAdjunto(nombreDeFichero(path), 0);
+        if (QFileInfo(DietFile::RutaAbsoluta(carpetaPrograma, path)).isFile())
+            facade.AgregarRegistroDeAdjunto(DietFile::NombreDeFichero(path), 0);
     } else if (ids.size() == 1) {
         // Stored again unchanged: it counts as changed for synchronisation.
         const QString campos = facade.GetReg(ids.front());
@@ -123,7 +112,7 @@ void RegistraFicheroDelPaciente(RecordFacade& facade, const QString& carpetaProg
 QString CarpetaInicial(const DietDocument& doc, const QString& carpetaPrograma, const QString& dirGuardar)
 {
     if (!doc.FullFilePath.isEmpty())
-        return QFileInfo(absoluto(carpetaPrograma, doc.FullFilePath)).absolutePath();
+        return QFileInfo(DietFile::RutaAbsoluta(carpetaPrograma, doc.FullFilePath)).absolutePath();
     return dirGuardar;
 }
 
@@ -187,7 +176,7 @@ Renombrado RenombrarEnCarpeta(DietDocument& doc, DietFileContext& ctx, const QSt
     const QString nombre = CleanFileName(nuevoNombre.trimmed(), QChar(0)).trimmed();
     if (nombre.isEmpty())
         return Renombrado::NombreVacio;
-    const QString viejo = absoluto(ctx.carpetaPrograma, doc.FullFilePath);
+    const QString viejo = DietFile::RutaAbsoluta(ctx.carpetaPrograma, doc.FullFilePath);
     const QFileInfo info(viejo);
     const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     const QString nuevo = QDir(info.absolutePath()).filePath(nombre + extension);
@@ -231,7 +220,7 @@ void GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* fa
 {
     const QStringList ficheros = FicherosDeSemanas(doc.FullFilePath, ctx.vm.Dieta.GetNumDias(), semana);
     for (const QString& f : ficheros)
-        if (QFileInfo::exists(absoluto(ctx.carpetaPrograma, f)))
+        if (QFileInfo::exists(DietFile::RutaAbsoluta(ctx.carpetaPrograma, f)))
             throw AppError(mensaje293);
     if (doc.GuardarActivo)
         Guardar(doc, ctx, facade);
@@ -239,7 +228,7 @@ void GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* fa
     for (int n = 1; n <= ficheros.size(); ++n) {
         CargarGuardarDietaABS(doc, ctx, ficheros[n - 1], cgGuardar, n);
         if (facade)
-            facade->AgregarRegistroDeAdjunto(nombreDeFichero(ficheros[n - 1]), inicio + DietFile::DiasPorSemana * (n - 1));
+            facade->AgregarRegistroDeAdjunto(DietFile::NombreDeFichero(ficheros[n - 1]), inicio + DietFile::DiasPorSemana * (n - 1));
     }
     CargarGuardarDietaABS(doc, ctx, doc.FullFilePath, cgCargar);
 }

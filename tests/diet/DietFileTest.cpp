@@ -75,11 +75,16 @@ TEST_F(DietFileTest, SaveThenLoadGivesBackEveryField)
     EXPECT_FALSE(doc.GuardarActivo);
     EXPECT_EQ(vm->Dieta.DataBank.Fichero, QStringLiteral("Test.VM11B"));
     EXPECT_EQ(vm->Dieta.DataBank.FileAge, DietFile::FileAge(bankPath(QStringLiteral("Test.VM11B"))));
-    EXPECT_FALSE(QFileInfo::exists(vm->DirBancos + QStringLiteral("../Temp/GuardarDieta_Ana.VM11D")));
 
     CargarGuardarDietaABS(doc, *ctx, {}, cgNueva);
     doc.NombrePaciente.clear();
+    const QString file = path(QStringLiteral("DietasCarpeta/Ana.VM11D"));
+    setMTime(file, QDateTime::currentDateTime().addDays(-1));
+    const QDateTime stamp = QFileInfo(file).lastModified();
     CargarGuardarDietaABS(doc, *ctx, QStringLiteral("DietasCarpeta/Ana.VM11D"), cgCargar);
+    EXPECT_EQ(QFileInfo(file).lastModified(), stamp) << "loading leaves the file as it was";
+    EXPECT_TRUE(QDir(path(QStringLiteral("Temp"))).entryList({QStringLiteral("*.VM11D*")}, QDir::Files).isEmpty())
+        << "no copy of the diet is left behind";
 
     TDieta_Q11 expected = saved;
     expected.DataBank = vm->Dieta.DataBank;
