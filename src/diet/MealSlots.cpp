@@ -231,4 +231,11 @@ void RemapearPremisas(tArrayCCa& cca, const std::array<int, MealSlotCount>& slot
     cca = std::move(resultado);
 }
 
+void AplicaEditor(TDieta_Q11& dieta, tArrayCCa& cca, const std::vector<tElemento>& elementos, bool modoDeportivo)
+{
+    Reconstruccion r = ReconstruirColumnas(dieta, NuevoOrden(elementos), modoDeportivo);
+    RemapearPremisas(cca, r.slotNuevo);
+    dieta = std::move(r.dieta);
+}
+
 } // namespace MealSlots

@@ -101,4 +101,8 @@ Reconstruccion ReconstruirColumnas(const TDieta_Q11& anterior, const std::vector
 // slot is removed.
 void RemapearPremisas(tArrayCCa& cca, const std::array<int, MealSlotCount>& slotNuevo);
 
+// The editor's result applied: the diet rebuilt in the order of the "En Uso"
+// entries and the premise rows following their meals.
+void AplicaEditor(TDieta_Q11& dieta, tArrayCCa& cca, const std::vector<tElemento>& elementos, bool modoDeportivo);
+
 } // namespace MealSlots

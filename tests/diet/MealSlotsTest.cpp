@@ -109,6 +109,18 @@ TEST(MealSlots, DraggingMovesTheEntriesBetween)
     ASSERT_EQ(orden.size(), 4u);
     EXPECT_EQ(orden[3].NcOrigen, 5);
 
+    // Applied: the dinner columns come first as slot 0 with their name and shares.
+    TDieta_Q11 applied = d;
+    tArrayCCa cca(1);
+    cca[0].Nut.Id = 1;
+    cca[0].SetTipo(tcRepartoComidas_Q11);
+    cca[0].RepCom = {25, 0, 40, 0, 35};
+    AplicaEditor(applied, cca, e, false);
+    EXPECT_EQ(applied.Comidas, (TArrayComidas_Q11{cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11, cMediaTarde_Q11}));
+    EXPECT_EQ(gramsOfDay(applied, 0), (std::vector<int>{4, 1, 2, 3, 0}));
+    EXPECT_EQ(GetNombreComida(applied.ComidasTextos, 0, tra), QStringLiteral("Cena ligera"));
+    EXPECT_EQ(cca[0].RepCom, (std::array<double, MealSlotCount>{35, 25, 40}));
+
     // Everything moved out leaves no meal.
     for (int i = 0; i < 14; ++i)
         if (!e[size_t(i)].EsFinal && e[size_t(i)].EnUso)
