@@ -184,11 +184,7 @@ public:
             return;
         una(QStringLiteral("Rec"), id);
         copia(QStringLiteral("RecIng"), QStringLiteral("IdReceta"), id);
-        db::Query q(m_origen, QStringLiteral("SELECT \"IdIngrediente\" FROM \"RecIng\" WHERE \"IdReceta\" = ?"), {id});
-        QList<int> ingredientes;
-        while (q.next())
-            ingredientes << int(q.integer(0));
-        for (int ing : ingredientes)
+        for (int ing : ids(QStringLiteral("SELECT \"IdIngrediente\" FROM \"RecIng\" WHERE \"IdReceta\" = ?"), id))
             ingredienteDeLinea(ing);
     }
 
@@ -199,11 +195,7 @@ public:
         m_conEquivalencias.insert(id);
         una(QStringLiteral("Ing"), id);
         copia(QStringLiteral("IngEqu"), QStringLiteral("IdIngrediente"), id);
-        db::Query q(m_origen, QStringLiteral("SELECT \"IdEquivalencia\" FROM \"IngEqu\" WHERE \"IdIngrediente\" = ?"), {id});
-        QList<int> equivalencias;
-        while (q.next())
-            equivalencias << int(q.integer(0));
-        for (int e : equivalencias)
+        for (int e : ids(QStringLiteral("SELECT \"IdEquivalencia\" FROM \"IngEqu\" WHERE \"IdIngrediente\" = ?"), id))
             una(QStringLiteral("Equ"), e);
     }
 
@@ -225,6 +217,17 @@ public:
     }
 
 private:
+    // The ids a query of the working bank gives for one id, read before any
+    // row is copied.
+    QList<int> ids(const QString& sql, int id)
+    {
+        QList<int> result;
+        db::Query q(m_origen, sql, {id});
+        while (q.next())
+            result << int(q.integer(0));
+        return result;
+    }
+
     db::Database& m_origen;
     db::Database& m_destino;
     QHash<QString, QSet<int>> m_hechas;
