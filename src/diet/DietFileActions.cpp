@@ -6,6 +6,7 @@
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/RecordText.h"
 #include "platform/db/Query.h"
 #include "shell/RecordFacade.h"
 
@@ -191,6 +192,25 @@ Renombrado RenombrarEnCarpeta(DietDocument& doc, DietFileContext& ctx, const QSt
     return Renombrado::Hecho;
 }
 
+RenombradoAdjunto RenombrarAdjunto(DietDocument& doc, DietFileContext& ctx, RecordFacade& facade,
+                                   const RenombrarAdjuntoFn& renombrar)
+{
+    if (Guardar(doc, ctx, &facade) != Guardado::Hecho || !EsDeDatos(doc.FullFilePath))
+        return RenombradoAdjunto::NoEsDeDatos;
+    facade.CargarPacienteID(QString::number(facade.IdPacienteActual()), false);
+    const QList<qint64> ids = RegistrosDeFichero(facade, doc.FullFilePath);
+    if (ids.size() != 1)
+        return RenombradoAdjunto::SinRegistroUnico;
+    if (!renombrar)
+        return RenombradoAdjunto::NoDisponible;
+    if (!renombrar(ids.front()))
+        return RenombradoAdjunto::Cancelado;
+    const QString fichero = GetRegStr(facade.GetReg(ids.front()), QStringLiteral("File"));
+    if (!fichero.isEmpty())
+        doc.FullFilePath = CarpetaDatos + u'\\' + fichero;
+    return RenombradoAdjunto::Hecho;
+}
+
 std::optional<TDateTime> LeeFechaInicio(const QString& texto)
 {
     const QString t = texto.trimmed();
@@ -231,6 +251,42 @@ void GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* fa
             facade->AgregarRegistroDeAdjunto(DietFile::NombreDeFichero(ficheros[n - 1]), inicio + DietFile::DiasPorSemana * (n - 1));
     }
     CargarGuardarDietaABS(doc, ctx, doc.FullFilePath, cgCargar);
+}
+
+QList<EntradaMenuDieta> MenuDieta(const EstadoMenuDieta& e, const std::function<QString(const QString&)>& tra)
+{
+    const bool abierta = !e.tieneFechaDeCierre;
+    const QString anadir = tra(QStringLiteral("Añadir")) + QStringLiteral(": ");
+    const QString eliminar = tra(QStringLiteral("Eliminar")) + QStringLiteral(": ");
+    const EntradaMenuDieta separador{QStringLiteral("-"), {}, true, AccionMenuDieta::Ninguna};
+    using A = AccionMenuDieta;
+    const QString repetidas = (e.marcarRepetidas ? tra(QStringLiteral("Ocultar")) : tra(QStringLiteral("Mostrar")))
+                              + u' ' + tra(QStringLiteral("Recetas Repetidas"));
+    return {
+        {tra(QStringLiteral("Guardar")), QStringLiteral("Abreviado+Fade+_Guardar"), e.guardarActivo && abierta, A::Guardar},
+        {tra(QStringLiteral("Cambiar Nombre...")), QStringLiteral("Abreviado+Fade+_Nombre"), abierta, A::CambiarNombre},
+        {tra(QStringLiteral("Guardar dieta por semanas")), QStringLiteral("Abreviado+Fade+PorSemanas"),
+         abierta && e.numDias >= 14 && e.hayPaciente, A::GuardarPorSemanas},
+        separador,
+        {anadir + tra(QStringLiteral("Día")), QStringLiteral("Dia+Fade+_Añadir"), e.insertarDia, A::AnadirDia},
+        {anadir + tra(QStringLiteral("Semana")), QStringLiteral("Dia+Fade+_Semana+_Añadir"), e.agregarSemana, A::AnadirSemana},
+        {anadir + tra(QStringLiteral("Comida")), QStringLiteral("Fila+Fade+_Añadir"), e.insertarComida, A::AnadirComida},
+        separador,
+        {eliminar + tra(QStringLiteral("Día")), QStringLiteral("Dia+Fade+_quitar"), e.eliminarDia, A::EliminarDia},
+        {eliminar + tra(QStringLiteral("Semana")), QStringLiteral("Dia+Fade+_Semana+_quitar"), e.quitarSemana, A::EliminarSemana},
+        {eliminar + tra(QStringLiteral("Comida")), QStringLiteral("Fila+Fade+_quitar"), e.eliminarComida, A::EliminarComida},
+        separador,
+        {tra(QStringLiteral("Cambiar nombre de comida actual...")), QStringLiteral("Plato+Fade+_Nombre"), e.hayComidaActiva,
+         A::NombreComida},
+        {tra(QStringLiteral("Editor de Horas y Comidas")) + QStringLiteral("..."), QStringLiteral("Abreviado+Fade+Habitos"), true,
+         A::EditorComidas},
+        separador,
+        {tra(QStringLiteral("Fecha Inicial")) + QStringLiteral("..."), QStringLiteral("Agenda"), true, A::FechaInicial},
+        {tra(QStringLiteral("Exclusiones")) + QStringLiteral("..."), QStringLiteral("Plato+Fade+_Eliminar"), true, A::Exclusiones},
+        {tra(QStringLiteral("Avendra")) + QStringLiteral("..."), QStringLiteral("Plato+Fade+_Avendra"), true, A::Avendra},
+        {repetidas, e.marcarRepetidas ? QStringLiteral("Plato+Fade+_Ocultar") : QStringLiteral("Plato+Fade+_Mostrar"), true,
+         A::RecetasRepetidas},
+    };
 }
 
 } // namespace DietFileActions

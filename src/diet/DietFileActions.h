@@ -73,6 +73,18 @@ enum class Renombrado { Hecho, NombreVacio, NombreEnUso };
 // given the old extension; the diet is saved under it and the old file removed.
 Renombrado RenombrarEnCarpeta(DietDocument& doc, DietFileContext& ctx, const QString& nuevoNombre);
 
+// ---- Rename of a patient's diet
+
+// The patient file page's rename of an attachment record (true when renamed);
+// registered by the file page, empty until it exists.
+using RenombrarAdjuntoFn = std::function<bool(qint64 idRegistro)>;
+enum class RenombradoAdjunto { Hecho, NoEsDeDatos, SinRegistroUnico, Cancelado, NoDisponible };
+// The diet is saved first; outside "Datos\" nothing more happens. With exactly
+// one "Fichero" record of the current patient naming the file, the page
+// renames the attachment and the diet follows the record's new file name.
+RenombradoAdjunto RenombrarAdjunto(DietDocument& doc, DietFileContext& ctx, RecordFacade& facade,
+                                   const RenombrarAdjuntoFn& renombrar);
+
 // ---- Start date
 
 // The text of the date dialog: blank or "0" is no start date (0); otherwise a
@@ -89,5 +101,34 @@ QStringList FicherosDeSemanas(const QString& FullFilePath, int numDias, const QS
 // again. Raises message 293 when any target exists; nothing is written then.
 void GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade, const QString& semana,
                        const QString& mensaje293);
+
+// ---- The diet menu
+
+enum class AccionMenuDieta {
+    Ninguna, Guardar, CambiarNombre, GuardarPorSemanas, AnadirDia, AnadirSemana, AnadirComida, EliminarDia,
+    EliminarSemana, EliminarComida, NombreComida, EditorComidas, FechaInicial, Exclusiones, Avendra, RecetasRepetidas
+};
+struct EntradaMenuDieta
+{
+    QString texto;   // "-" for a separator
+    QString icono;
+    bool activa = true;
+    AccionMenuDieta accion = AccionMenuDieta::Ninguna;
+};
+// What the menu's enabling depends on, read when the menu opens.
+struct EstadoMenuDieta
+{
+    bool guardarActivo = false;
+    bool tieneFechaDeCierre = false;
+    int numDias = 0;
+    bool hayPaciente = false;
+    bool insertarDia = false, agregarSemana = false, insertarComida = false;
+    bool eliminarDia = false, quitarSemana = false, eliminarComida = false;
+    bool hayComidaActiva = false;
+    bool marcarRepetidas = false; // the setting that marks repeated recipes is on
+};
+// The entries of the diet button's menu in order, separators included (they
+// count in the number of the chosen entry), each text part translated.
+QList<EntradaMenuDieta> MenuDieta(const EstadoMenuDieta& e, const std::function<QString(const QString&)>& tra);
 
 } // namespace DietFileActions

@@ -220,3 +220,63 @@ TEST_F(DietFileActionsTest, SaveByWeeksWritesOneFilePerStartedWeek)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DietFileActionsTest, RenameOfAPatientsDietGoesThroughTheFilePage)
+{
+    vm->Dieta = diet(2);
+    doc.FullFilePath = QStringLiteral("Datos\\12000001_Lunes.VM11D");
+    EXPECT_EQ(RenombrarAdjunto(doc, *ctx, *facade, {}), RenombradoAdjunto::NoDisponible);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Datos/12000001_Lunes.VM11D")))) << "saved first";
+
+    EXPECT_EQ(RenombrarAdjunto(doc, *ctx, *facade, [](qint64) { return false; }), RenombradoAdjunto::Cancelado);
+    // The page renames the file and its record.
+    const auto page = [&](qint64 id) {
+        QString reg = facade->GetReg(id);
+        SetRegStr(reg, QStringLiteral("File"), QStringLiteral("12000001_Martes.VM11D"));
+        QFile::rename(path(QStringLiteral("Datos/12000001_Lunes.VM11D")), path(QStringLiteral("Datos/12000001_Martes.VM11D")));
+        return facade->PostReg(QString::number(id), reg);
+    };
+    EXPECT_EQ(RenombrarAdjunto(doc, *ctx, *facade, page), RenombradoAdjunto::Hecho);
+    EXPECT_EQ(doc.FullFilePath, QStringLiteral("Datos\\12000001_Martes.VM11D"));
+    CargarGuardarDietaABS(doc, *ctx, doc.FullFilePath, cgCargar);
+    EXPECT_EQ(vm->Dieta.GetNumDias(), 2);
+
+    doc.FullFilePath = QStringLiteral("DietasCarpeta/Libre.VM11D");
+    EXPECT_EQ(RenombrarAdjunto(doc, *ctx, *facade, page), RenombradoAdjunto::NoEsDeDatos);
+}
+
+TEST(DietFileActionsMenu, EntriesAndTheirEnabling)
+{
+    const auto tra = [](const QString& s) { return s; };
+    EstadoMenuDieta e;
+    e.guardarActivo = true;
+    e.numDias = 13;
+    e.hayPaciente = true;
+    QList<EntradaMenuDieta> menu = MenuDieta(e, tra);
+    ASSERT_EQ(menu.size(), 19);
+    for (int separator : {4, 8, 12, 15})
+        EXPECT_EQ(menu[separator - 1].texto, QStringLiteral("-"));
+    EXPECT_EQ(menu[5].texto, QStringLiteral("Añadir: Semana"));
+    EXPECT_TRUE(menu[0].activa);
+    EXPECT_FALSE(menu[2].activa) << "fewer than 14 days";
+    EXPECT_EQ(menu[18].texto, QStringLiteral("Mostrar Recetas Repetidas"));
+
+    e.numDias = 14;
+    e.marcarRepetidas = true;
+    menu = MenuDieta(e, tra);
+    EXPECT_TRUE(menu[2].activa);
+    EXPECT_EQ(menu[18].texto, QStringLiteral("Ocultar Recetas Repetidas"));
+    EXPECT_EQ(menu[18].icono, QStringLiteral("Plato+Fade+_Ocultar"));
+
+    e.tieneFechaDeCierre = true;
+    menu = MenuDieta(e, tra);
+    EXPECT_FALSE(menu[0].activa);
+    EXPECT_FALSE(menu[1].activa);
+    EXPECT_FALSE(menu[2].activa);
+    EXPECT_TRUE(menu[15].activa) << "the start date stays available";
+    EXPECT_EQ(menu[15].accion, AccionMenuDieta::FechaInicial);
+}
+
+} // namespace
