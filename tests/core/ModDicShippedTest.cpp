@@ -13,7 +13,7 @@ namespace {
 
 QString DataFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../data"));
+    return QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data"));
 }
 
 TEST(ShippedDictionaries, DataFilesLoadAndSwitchTheLanguage)

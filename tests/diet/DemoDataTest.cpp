@@ -20,7 +20,7 @@ namespace {
 
 QString demoBankFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../data/demo/bank"));
+    return QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data/demo/bank"));
 }
 
 TEST(DemoData, BankOpensAndPassesTheCheck)
