@@ -235,15 +235,17 @@ QStringList FicherosDeSemanas(const QString& FullFilePath, int numDias, const QS
     return ficheros;
 }
 
-void GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade, const QString& semana,
-                       const QString& mensaje293)
+Guardado GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade, const QString& semana,
+                           const QString& mensaje293)
 {
+    if (DietFile::NombreDeFichero(doc.FullFilePath).isEmpty())
+        return Guardado::PideGuardarComo;
     const QStringList ficheros = FicherosDeSemanas(doc.FullFilePath, ctx.vm.Dieta.GetNumDias(), semana);
     for (const QString& f : ficheros)
         if (QFileInfo::exists(DietFile::RutaAbsoluta(ctx.carpetaPrograma, f)))
             throw AppError(mensaje293);
-    if (doc.GuardarActivo)
-        Guardar(doc, ctx, facade);
+    if (doc.GuardarActivo && Guardar(doc, ctx, facade) != Guardado::Hecho)
+        return Guardado::PideGuardarComo;
     const TDateTime inicio = ctx.vm.Dieta.FechaInicio != 0 ? ctx.vm.Dieta.FechaInicio : ctx.hoy();
     for (int n = 1; n <= ficheros.size(); ++n) {
         CargarGuardarDietaABS(doc, ctx, ficheros[n - 1], cgGuardar, n);
@@ -251,6 +253,7 @@ void GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* fa
             facade->AgregarRegistroDeAdjunto(DietFile::NombreDeFichero(ficheros[n - 1]), inicio + DietFile::DiasPorSemana * (n - 1));
     }
     CargarGuardarDietaABS(doc, ctx, doc.FullFilePath, cgCargar);
+    return Guardado::Hecho;
 }
 
 QList<EntradaMenuDieta> MenuDieta(const EstadoMenuDieta& e, const std::function<QString(const QString&)>& tra)

@@ -99,7 +99,8 @@ QStringList FicherosDeSemanas(const QString& FullFilePath, int numDias, const QS
 // Saves each week to its file and registers it with the current patient
 // (when given) dated on the start (or today) + 7(n - 1), then loads the diet
 // again. Raises message 293 when any target exists; nothing is written then.
-void GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade, const QString& semana,
+// A diet without a file must be saved with save as first.
+Guardado GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade, const QString& semana,
                        const QString& mensaje293);
 
 // ---- The diet menu

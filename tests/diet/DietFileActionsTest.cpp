@@ -181,6 +181,8 @@ TEST(DietFileActionsStartDate, Texts)
 TEST_F(DietFileActionsTest, SaveByWeeksWritesOneFilePerStartedWeek)
 {
     vm->Dieta = diet(42);
+    EXPECT_EQ(GuardarPorSemanas(doc, *ctx, facade.get(), QStringLiteral("Semana"), QStringLiteral("293")),
+              Guardado::PideGuardarComo);
     for (int i = 0; i < 42; ++i)
         vm->Dieta.Platos[size_t(i)][0].Gramos = 1000 + i;
     vm->Dieta.FechaInicio = EncodeDate(2027, 1, 4);
@@ -198,7 +200,7 @@ TEST_F(DietFileActionsTest, SaveByWeeksWritesOneFilePerStartedWeek)
     EXPECT_FALSE(QFileInfo::exists(path(doc.FullFilePath)));
     QFile::remove(path(names[3]));
 
-    GuardarPorSemanas(doc, *ctx, facade.get(), QStringLiteral("Semana"), QStringLiteral("293"));
+    EXPECT_EQ(GuardarPorSemanas(doc, *ctx, facade.get(), QStringLiteral("Semana"), QStringLiteral("293")), Guardado::Hecho);
     EXPECT_TRUE(QFileInfo::exists(path(doc.FullFilePath))) << "the diet itself is saved first";
     for (int n = 0; n < 6; ++n) {
         EXPECT_EQ(linea(path(names[n]), QStringLiteral("DiasCount")), QStringLiteral("7"));
