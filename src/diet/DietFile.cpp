@@ -148,21 +148,27 @@ public:
         db::Query q(m_origen, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(db::quoteIdent(def.name), db::quoteIdent(campo)),
                     {id});
         bool alguna = false;
+        QList<int> columnas; // the query's columns the table has, found once
+        QString insert;
         while (q.next()) {
-            QStringList nombres;
-            QStringList marcas;
-            QVariantList valores;
-            for (int c = 0; c < q.columnCount(); ++c) {
-                const int at = def.fieldIndex(q.columnName(c));
-                if (at < 0)
-                    continue;
-                nombres << db::quoteIdent(def.fields[at].name);
-                marcas << QStringLiteral("?");
-                valores << q.value(c);
+            if (!alguna) {
+                QStringList nombres;
+                QStringList marcas;
+                for (int c = 0; c < q.columnCount(); ++c) {
+                    const int at = def.fieldIndex(q.columnName(c));
+                    if (at < 0)
+                        continue;
+                    columnas << c;
+                    nombres << db::quoteIdent(def.fields[at].name);
+                    marcas << QStringLiteral("?");
+                }
+                insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(db::quoteIdent(def.name), nombres.join(u','), marcas.join(u','));
             }
-            m_destino.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(db::quoteIdent(def.name), nombres.join(u','), marcas.join(u',')),
-                           valores);
+            QVariantList valores;
+            for (int c : columnas)
+                valores << q.value(c);
+            m_destino.exec(insert, valores);
             alguna = true;
         }
         return alguna;
