@@ -97,9 +97,9 @@ void LlenaDietaDemo(TVM_Q11& vm)
 
     DietGenerator generador({vm.Dieta, vm.CCA, matriz, opciones, exclusiones.tablas(), recetas, repeticiones, random},
                             DietGenerator::Run{});
-    for (int i = 0; i < PasosMaximos && generador.step(TrabajoPorPaso) && !generador.aciertoSuficiente(); ++i) {
+    for (int i = 0; i < PasosMaximos && generador.step(TrabajoPorPaso) && !generador.scoreIsEnough(); ++i) {
     }
-    generador.detener();
+    generador.stop();
 }
 
 Siembra SiembraRaizDemo(const QString& raiz, const QString& carpetaBanco)

@@ -87,7 +87,7 @@ QList<qint64> RegistrosDeFichero(RecordFacade& facade, const QString& path)
 {
     const QString nombre = DietFile::NombreDeFichero(path);
     QList<qint64> ids;
-    DataSet cursor;
+    dataset::DataSet cursor;
     cursor.cloneCursor(facade.Registros());
     for (cursor.first(); !cursor.eof(); cursor.next())
         if (cursor.fieldByName(u"Tabla").asString() == QLatin1String("Fichero")

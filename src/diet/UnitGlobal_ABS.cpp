@@ -2,7 +2,7 @@
 
 #include "core/CommandLine.h"
 #include "core/Errors.h"
-#include "core/dialogs/RunTimeWindows.h"
+#include "core/ProcessHooks.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +20,8 @@ std::atomic<bool>& mostrarResumen()
 
 void enLaVentanaDeTexto(const QString& text)
 {
-    ShowTextWindow(text);
+    if (Hooks().showText)
+        Hooks().showText(QString(), text);
 }
 
 std::function<void(const QString&)>& muestraResumen()

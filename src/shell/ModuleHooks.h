@@ -7,6 +7,7 @@
 
 #include "core/DateTimeTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -65,8 +66,9 @@ public:
 };
 
 // The data-folder file operations (`Remote_HacerDir`, `Remote_FileExists`,
-// `Remote_DeleteFile`, `Remote_GetFileAge`). A path that does not begin with
-// the program folder is taken relative to it.
+// `Remote_DeleteFile`, `Remote_GetFileAge`, `Remote_CargaFichero`,
+// `Remote_GrabaFicheroBytes`). A path that does not begin with the program
+// folder is taken relative to it.
 class DataFolderFilesHook
 {
 public:
@@ -79,6 +81,10 @@ public:
     virtual bool deleteFile(const QString& path) = 0;
     // The file's last-write date as a local date-time serial; 0 when missing.
     virtual TDateTime fileDate(const QString& path) = 0;
+    // The file's bytes; false when it does not exist or cannot be read.
+    virtual bool cargaFicheroBytes(const QString& path, QByteArray& bytes) = 0;
+    // Writes the file whole, creating its folder; raises AppError on failure.
+    virtual void grabaFicheroBytes(const QString& path, const QByteArray& bytes) = 0;
 };
 
 // The registered implementations; null until their module registers them.

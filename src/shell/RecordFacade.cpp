@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Errors.h"
+#include "core/ProcessHooks.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
@@ -17,7 +18,6 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -324,7 +324,7 @@ QString RecordFacade::GetFileNameTXE(const QString& id)
 
 // ---- Current patient ------------------------------------------------------
 
-DataSet& RecordFacade::Registros()
+dataset::DataSet& RecordFacade::Registros()
 {
     return m_patient->Registros();
 }
@@ -347,7 +347,7 @@ bool RecordFacade::CargarPacienteID(const QString& Id, bool AndShow)
     m_patient->empty();
     const QString reg = GetReg(Id);
     if (reg.isEmpty()) {
-        QApplication::beep();
+        CallBeep();
         return false;
     }
     const qint64 id = Id.trimmed().toLongLong();
@@ -379,7 +379,7 @@ PatientPageShow RecordFacade::pageRequest()
     PatientPageShow request;
     request.patientId = idText(m_patient->Tag);
     // The end of the newest record's day (the first row is the patient's own).
-    DataSet& registros = m_patient->Registros();
+    dataset::DataSet& registros = m_patient->Registros();
     TDateTime day = m_nowLocal();
     if (registros.recordCount() >= 2) {
         registros.first();
@@ -468,8 +468,8 @@ void RecordFacade::AgregarRegistroDeAdjunto(const QString& fn, TDateTime EnFecha
     if (patient == 0)
         return;
     const QString name = QFileInfo(QString(fn).replace(u'\\', u'/')).fileName();
-    DataSet& registros = m_patient->Registros();
-    DataSet cursor;
+    dataset::DataSet& registros = m_patient->Registros();
+    dataset::DataSet cursor;
     cursor.cloneCursor(registros);
     for (cursor.first(); !cursor.eof(); cursor.next()) {
         if (cursor.fieldByName(u"Tabla").asString() == QStringLiteral("Fichero")

@@ -92,7 +92,7 @@ public:
     QString GetNombreEstado(int i) const;
 
     // Current patient
-    DataSet& Registros();
+    dataset::DataSet& Registros();
     qint64 IdPacienteActual() const;
     QString NombrePaciente;
     QString BuscaValorRegistroCompleto;

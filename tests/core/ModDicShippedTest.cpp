@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,7 @@ namespace {
 
 QString DataFolder()
 {
-    return QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data"));
+    return QStringLiteral(Q11_SOURCE_DIR "/data");
 }
 
 TEST(ShippedDictionaries, DataFilesLoadAndSwitchTheLanguage)

@@ -36,7 +36,7 @@ protected:
     QList<QString> ficheroRecords()
     {
         QList<QString> r;
-        DataSet c;
+        dataset::DataSet c;
         c.cloneCursor(facade->Registros());
         for (c.first(); !c.eof(); c.next())
             if (c.fieldByName(u"Tabla").asString() == QLatin1String("Fichero"))

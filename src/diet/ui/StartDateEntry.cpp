@@ -3,7 +3,7 @@
 #include "diet/DietFileActions.h"
 
 #include "core/DateText.h"
-#include "uikit/UnitDlgFecha.h"
+#include "uikit/ui/UnitDlgFecha.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 
 #include "core/DateText.h"
 #include "support/WidgetDriver.h"
-#include "uikit/PaintedImageButton.h"
-#include "uikit/UnitDlgFecha.h"
+#include "uikit/ui/PaintedImageButton.h"
+#include "uikit/ui/UnitDlgFecha.h"
 
 #include <gtest/gtest.h>
 
