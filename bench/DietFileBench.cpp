@@ -37,7 +37,7 @@ struct Bench
         }
         vm = std::make_unique<TVM_Q11>(QStringLiteral("VM_Q11"), dir.path());
         ctx = std::make_unique<DietFileContext>(*vm, dir.path());
-        ctx->conectarBanco(bank);
+        ctx->connectBank(bank);
         CargarGuardarDietaABS(doc, *ctx, {}, cgNueva);
         TDieta_Q11& d = vm->Dieta;
         d.Comidas.assign(Meals, cAlmuerzo_Q11);

@@ -27,13 +27,13 @@ namespace DemoData {
 
 namespace {
 
-constexpr quint64 SemillaDemo = 2022;
-constexpr int PasosMaximos = 4000;
-constexpr int TrabajoPorPaso = 200;
+constexpr quint64 DemoSeed = 2022;
+constexpr int MaxSteps = 4000;
+constexpr int WorkPerStep = 200;
 
 } // namespace
 
-int ConstruyeBanco(const QString& ficheroFilas, const QString& rutaBanco)
+int buildBank(const QString& ficheroFilas, const QString& rutaBanco)
 {
     QFile f(ficheroFilas);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -47,15 +47,15 @@ int ConstruyeBanco(const QString& ficheroFilas, const QString& rutaBanco)
         TVM_Q11 vm(QStringLiteral("BancoDemo"), QFileInfo(rutaBanco).absolutePath());
         vm.OpenBDA(parcial, true);
         db::Database::Transaction tx(vm.database());
-        int numero = 0;
+        int numberText = 0;
         while (!in.atEnd()) {
             const QString linea = in.readLine();
-            ++numero;
+            ++numberText;
             if (linea.isEmpty() || linea.startsWith(u'#'))
                 continue;
             const int tab = linea.indexOf(u'\t');
             if (tab <= 0)
-                throw AppError(QStringLiteral("E9802DEMO: Invalid line %1 in ").arg(numero) + ficheroFilas);
+                throw AppError(QStringLiteral("E9802DEMO: Invalid line %1 in ").arg(numberText) + ficheroFilas);
             vm.StrReg2DtsRegWithTags(linea.left(tab), linea.mid(tab + 1));
             ++filas;
         }
@@ -69,9 +69,9 @@ int ConstruyeBanco(const QString& ficheroFilas, const QString& rutaBanco)
     return filas;
 }
 
-void LlenaDietaDemo(TVM_Q11& vm)
+void fillDemoDiet(TVM_Q11& vm)
 {
-    vm.Dieta = DietFile::DietaNueva();
+    vm.Dieta = DietFile::newDiet();
     vm.Dieta.Edad = 34;
     vm.Dieta.Peso = 62;
     vm.Dieta.Altura = 165;
@@ -90,28 +90,28 @@ void LlenaDietaDemo(TVM_Q11& vm)
     exclusiones.HacerExclusiones(vm, Exclusion::ExclusionRequest{});
     const RepetitionSettings reglas{false, true};
     const RepetitionRules repeticiones(recetas, reglas);
-    RandomSource random(SemillaDemo);
+    RandomSource random(DemoSeed);
     EvaluationOptions opciones;
     opciones.HayQueCalcularTotalesDias = true;
     opciones.ComidasEnUso = MealSlots::ComidasEnUso(vm.Dieta);
 
     DietGenerator generador({vm.Dieta, vm.CCA, matriz, opciones, exclusiones.tablas(), recetas, repeticiones, random},
                             DietGenerator::Run{});
-    for (int i = 0; i < PasosMaximos && generador.step(TrabajoPorPaso) && !generador.scoreIsEnough(); ++i) {
+    for (int i = 0; i < MaxSteps && generador.step(WorkPerStep) && !generador.scoreIsEnough(); ++i) {
     }
     generador.stop();
 }
 
-Siembra SiembraRaizDemo(const QString& raiz, const QString& carpetaBanco)
+SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco)
 {
-    Siembra hecho;
+    SeedResult hecho;
     const QDir dir(raiz);
     for (const char* carpeta : {"Bancos", "Datos", "DietasCarpeta"})
         dir.mkpath(QString::fromLatin1(carpeta));
-    const QString banco = dir.filePath(QStringLiteral("Bancos/") + NombreBanco);
+    const QString banco = dir.filePath(QStringLiteral("Bancos/") + BankName);
     if (!QFileInfo::exists(banco)) {
-        ConstruyeBanco(QDir(carpetaBanco).filePath(FicheroFilas), banco);
-        hecho.bancoCreado = true;
+        buildBank(QDir(carpetaBanco).filePath(RowsFile), banco);
+        hecho.bankCreated = true;
     }
 
     TData_Q11 data;
@@ -123,7 +123,7 @@ Siembra SiembraRaizDemo(const QString& raiz, const QString& carpetaBanco)
     ModuleHooks hooks;
     hooks.dataFolderFiles = &ficheros;
     RecordFacade facade(data, log, hooks, raiz);
-    if (!facade.GetReg(IdPaciente).isEmpty())
+    if (!facade.GetReg(PatientId).isEmpty())
         return hecho;
 
     QString paciente;
@@ -131,19 +131,19 @@ Siembra SiembraRaizDemo(const QString& raiz, const QString& carpetaBanco)
     SetRegStr(paciente, QStringLiteral("Nombre"), QStringLiteral("Lucía"));
     SetRegStr(paciente, QStringLiteral("Apellidos"), QStringLiteral("Martín Ortega"));
     SetRegDate(paciente, QStringLiteral("FechaNacimiento"), EncodeDate(1992, 3, 14));
-    if (!facade.PostReg(IdPaciente, paciente) || !facade.CargarPacienteID(IdPaciente, false))
+    if (!facade.PostReg(PatientId, paciente) || !facade.CargarPacienteID(PatientId, false))
         throw AppError(QStringLiteral("E9804DEMO: Demo patient not written."));
 
     TVM_Q11 vm(QStringLiteral("VM_Q11"), raiz);
     DietFileContext ctx(vm, raiz);
-    ctx.conectarBanco(banco);
+    ctx.connectBank(banco);
     DietDocument doc;
     doc.NombrePaciente = facade.NombrePaciente;
-    LlenaDietaDemo(vm);
-    CargarGuardarDietaABS(doc, ctx, FicheroDieta, cgGuardar);
+    fillDemoDiet(vm);
+    CargarGuardarDietaABS(doc, ctx, DietPath, cgGuardar);
     vm.CloseBDA();
-    facade.AgregarRegistroDeAdjunto(FicheroDieta, Today());
-    hecho.pacienteCreado = true;
+    facade.AgregarRegistroDeAdjunto(DietPath, Today());
+    hecho.patientCreated = true;
     return hecho;
 }
 

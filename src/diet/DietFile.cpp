@@ -25,27 +25,27 @@ using namespace BankSchema;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString NotaSalto = QStringLiteral("<13><10>");
+const QString NoteLineBreak = QStringLiteral("<13><10>");
 // A "|" inside a note would split the plate's fields: it is stored as the
 // record texts store it.
-const QString NotaBarra = QStringLiteral("<124>");
-const QString FormatoActual = QStringLiteral("VM11D");
-const QString FormatoAnterior = QStringLiteral("VM10D");
-constexpr int RepartoComidasAntiguoSlots = 6;
+const QString NoteBar = QStringLiteral("<124>");
+const QString CurrentFormat = QStringLiteral("VM11D");
+const QString PreviousFormat = QStringLiteral("VM10D");
+constexpr int OldMealShareSlots = 6;
 
-QString numero(double v)
+QString numberText(double v)
 {
     return FloatToGeneralText(v, u'.');
 }
 
 // A number written with ".": 0 when absent or invalid.
-double leeNumero(const QString& text, double invalido = 0)
+double readNumber(const QString& text, double invalido = 0)
 {
     double v = 0;
     return TryTextToFloat(text.trimmed(), v, u'.') ? v : invalido;
 }
 
-int leeEntero(const QString& text, int invalido = 0)
+int readInt(const QString& text, int invalido = 0)
 {
     double v = 0;
     if (!TryTextToFloat(text.trimmed(), v, u'.') || !std::isfinite(v) || std::fabs(v) > 2147483647.0)
@@ -53,19 +53,19 @@ int leeEntero(const QString& text, int invalido = 0)
     return int(std::lround(v));
 }
 
-QString textoBool(bool b)
+QString boolText(bool b)
 {
     return b ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 // Missing or anything but "True" reads as false: an older file without the
 // key makes nobody pregnant.
-bool leeBool(const QString& text)
+bool readBool(const QString& text)
 {
     return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
-std::array<bool, MealSlotCount> slotsEnUso(const TArrayComidas_Q11& comidas)
+std::array<bool, MealSlotCount> slotsInUse(const TArrayComidas_Q11& comidas)
 {
     std::array<bool, MealSlotCount> uso{};
     for (tComidaQ11 c : comidas)
@@ -75,23 +75,14 @@ std::array<bool, MealSlotCount> slotsEnUso(const TArrayComidas_Q11& comidas)
 }
 
 // A source of key/text pairs: the `Lineas` of a file or the lines of a type.
-using Lector = std::function<std::optional<QString>(const QString& key)>;
+using Reader = std::function<std::optional<QString>(const QString& key)>;
 
-QString valor(const Lector& lee, const QString& key)
+QString valueOf(const Reader& lee, const QString& key)
 {
     return lee(key).value_or(QString());
 }
 
-// Reads the premise rows, meal rows and plates through a reader. Meal rows
-// come first: the older per-meal shares depend on the slots in use.
-struct CuerpoDieta
-{
-    tArrayCCa cca;
-    TArrayComidas_Q11 comidas;
-    tArrayPlatos platos;
-};
-
-int cuenta(const Lector& lee, const QString& key, bool obligatoria, const QString& donde)
+int readCount(const Reader& lee, const QString& key, bool obligatoria, const QString& donde)
 {
     const std::optional<QString> text = lee(key);
     double v = 0;
@@ -102,33 +93,33 @@ int cuenta(const Lector& lee, const QString& key, bool obligatoria, const QStrin
     return 0;
 }
 
-TArrayComidas_Q11 leeComidas(const Lector& lee, bool obligatoria, const QString& donde)
+TArrayComidas_Q11 readMeals(const Reader& lee, bool obligatoria, const QString& donde)
 {
-    const int n = cuenta(lee, QStringLiteral("ComidasCount"), obligatoria, donde);
+    const int n = readCount(lee, QStringLiteral("ComidasCount"), obligatoria, donde);
     TArrayComidas_Q11 comidas(size_t(n), cDesayuno_Q11);
     for (int i = 0; i < n; ++i)
-        comidas[size_t(i)] = tComidaQ11(std::clamp(leeEntero(valor(lee, QStringLiteral("Comida%1").arg(i))), 0, int(c17_Q11)));
+        comidas[size_t(i)] = tComidaQ11(std::clamp(readInt(valueOf(lee, QStringLiteral("Comida%1").arg(i))), 0, int(c17_Q11)));
     return comidas;
 }
 
-tArrayCCa leePremisas(const Lector& lee, const TArrayComidas_Q11& comidas, bool obligatoria, const QString& donde)
+tArrayCCa readPremises(const Reader& lee, const TArrayComidas_Q11& comidas, bool obligatoria, const QString& donde)
 {
-    const int n = cuenta(lee, QStringLiteral("CcaCount"), obligatoria, donde);
-    const auto uso = slotsEnUso(comidas);
+    const int n = readCount(lee, QStringLiteral("CcaCount"), obligatoria, donde);
+    const auto uso = slotsInUse(comidas);
     tArrayCCa cca;
     cca.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
-        cca.push_back(DietFile::LeePremisa(valor(lee, QStringLiteral("Cca%1").arg(i)), uso));
+        cca.push_back(DietFile::readPremise(valueOf(lee, QStringLiteral("Cca%1").arg(i)), uso));
     return cca;
 }
 
-tArrayPlatos leePlatos(const Lector& lee, int columnas, bool obligatoria, const QString& donde)
+tArrayPlatos readPlates(const Reader& lee, int columnas, bool obligatoria, const QString& donde)
 {
-    const int dias = cuenta(lee, QStringLiteral("DiasCount"), obligatoria, donde);
+    const int dias = readCount(lee, QStringLiteral("DiasCount"), obligatoria, donde);
     tArrayPlatos platos(size_t(dias), std::vector<tPlato>(static_cast<size_t>(columnas)));
     for (int d = 0; d < dias; ++d)
         for (int j = 0; j < columnas; ++j)
-            platos[size_t(d)][size_t(j)] = DietFile::LeePlato(valor(lee, QStringLiteral("Plato%1:%2").arg(d).arg(j)));
+            platos[size_t(d)][size_t(j)] = DietFile::readPlate(valueOf(lee, QStringLiteral("Plato%1:%2").arg(d).arg(j)));
     return platos;
 }
 
@@ -136,16 +127,16 @@ tArrayPlatos leePlatos(const Lector& lee, int columnas, bool obligatoria, const 
 
 // Copies bank rows from the working bank into the file being written, each
 // row once, field by field between same-named fields.
-class CopiaDeFilas
+class RowCopier
 {
 public:
-    CopiaDeFilas(db::Database& origen, db::Database& destino) : m_origen(origen), m_destino(destino) {}
+    RowCopier(db::Database& origen, db::Database& destino) : m_source(origen), m_target(destino) {}
 
     // The rows of `tabla` whose `campo` equals id; false when none.
-    bool copia(const QString& tabla, const QString& campo, const QVariant& id)
+    bool copy(const QString& tabla, const QString& campo, const QVariant& id)
     {
         const Table& def = *tableByName(tabla);
-        db::Query q(m_origen, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(db::quoteIdent(def.name), db::quoteIdent(campo)),
+        db::Query q(m_source, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(db::quoteIdent(def.name), db::quoteIdent(campo)),
                     {id});
         bool alguna = false;
         QList<int> columnas; // the query's columns the table has, found once
@@ -168,58 +159,58 @@ public:
             QVariantList valores;
             for (int c : columnas)
                 valores << q.value(c);
-            m_destino.exec(insert, valores);
+            m_target.exec(insert, valores);
             alguna = true;
         }
         return alguna;
     }
 
     // A row of a keyed table, once.
-    void una(const QString& tabla, int id)
+    void once(const QString& tabla, int id)
     {
-        if (id <= 0 || m_hechas[tabla].contains(id))
+        if (id <= 0 || m_done[tabla].contains(id))
             return;
-        m_hechas[tabla].insert(id);
+        m_done[tabla].insert(id);
         const Table& def = *tableByName(tabla);
-        copia(def.name, def.fields.front().name, id);
+        copy(def.name, def.fields.front().name, id);
     }
 
-    void receta(int id)
+    void recipe(int id)
     {
-        if (id <= 0 || m_hechas[QStringLiteral("Rec")].contains(id))
+        if (id <= 0 || m_done[QStringLiteral("Rec")].contains(id))
             return;
-        una(QStringLiteral("Rec"), id);
-        copia(QStringLiteral("RecIng"), QStringLiteral("IdReceta"), id);
+        once(QStringLiteral("Rec"), id);
+        copy(QStringLiteral("RecIng"), QStringLiteral("IdReceta"), id);
         for (int ing : ids(QStringLiteral("SELECT \"IdIngrediente\" FROM \"RecIng\" WHERE \"IdReceta\" = ?"), id))
-            ingredienteDeLinea(ing);
+            lineIngredient(ing);
     }
 
-    void ingredienteDeLinea(int id)
+    void lineIngredient(int id)
     {
-        if (id <= 0 || m_conEquivalencias.contains(id))
+        if (id <= 0 || m_withEquivalences.contains(id))
             return;
-        m_conEquivalencias.insert(id);
-        una(QStringLiteral("Ing"), id);
-        copia(QStringLiteral("IngEqu"), QStringLiteral("IdIngrediente"), id);
+        m_withEquivalences.insert(id);
+        once(QStringLiteral("Ing"), id);
+        copy(QStringLiteral("IngEqu"), QStringLiteral("IdIngrediente"), id);
         for (int e : ids(QStringLiteral("SELECT \"IdEquivalencia\" FROM \"IngEqu\" WHERE \"IdIngrediente\" = ?"), id))
-            una(QStringLiteral("Equ"), e);
+            once(QStringLiteral("Equ"), e);
     }
 
-    void nutrientesQueFaltan()
+    void missingNutrients()
     {
         QSet<qint64> presentes;
         {
-            db::Query q(m_destino, QStringLiteral("SELECT \"Id\" FROM \"Nut\""));
+            db::Query q(m_target, QStringLiteral("SELECT \"Id\" FROM \"Nut\""));
             while (q.next())
                 presentes.insert(q.integer(0));
         }
         QList<int> ids;
-        db::Query q(m_origen, QStringLiteral("SELECT \"Id\" FROM \"Nut\" ORDER BY \"Id\""));
+        db::Query q(m_source, QStringLiteral("SELECT \"Id\" FROM \"Nut\" ORDER BY \"Id\""));
         while (q.next())
             if (!q.isNull(0) && !presentes.contains(q.integer(0)))
                 ids << int(q.integer(0));
         for (int id : ids)
-            copia(QStringLiteral("Nut"), QStringLiteral("Id"), id);
+            copy(QStringLiteral("Nut"), QStringLiteral("Id"), id);
     }
 
 private:
@@ -228,19 +219,19 @@ private:
     QList<int> ids(const QString& sql, int id)
     {
         QList<int> result;
-        db::Query q(m_origen, sql, {id});
+        db::Query q(m_source, sql, {id});
         while (q.next())
             result << int(q.integer(0));
         return result;
     }
 
-    db::Database& m_origen;
-    db::Database& m_destino;
-    QHash<QString, QSet<int>> m_hechas;
-    QSet<int> m_conEquivalencias;
+    db::Database& m_source;
+    db::Database& m_target;
+    QHash<QString, QSet<int>> m_done;
+    QSet<int> m_withEquivalences;
 };
 
-void copiaFilasDeExclusiones(CopiaDeFilas& copia, const QString& exclusiones)
+void copyExclusionRows(RowCopier& copy, const QString& exclusiones)
 {
     QString texto = exclusiones;
     texto.replace(u'.', u'|');
@@ -253,11 +244,11 @@ void copiaFilasDeExclusiones(CopiaDeFilas& copia, const QString& exclusiones)
         if (!ok)
             continue;
         switch (t.front().toUpper().unicode()) {
-        case u'R': copia.una(QStringLiteral("Rec"), id); break;
-        case u'I': copia.una(QStringLiteral("Ing"), id); break;
-        case u'S': copia.una(QStringLiteral("Sit"), id); break;
-        case u'P': copia.una(QStringLiteral("Pal"), id); break;
-        case u'F': copia.una(QStringLiteral("Fam"), id); break;
+        case u'R': copy.once(QStringLiteral("Rec"), id); break;
+        case u'I': copy.once(QStringLiteral("Ing"), id); break;
+        case u'S': copy.once(QStringLiteral("Sit"), id); break;
+        case u'P': copy.once(QStringLiteral("Pal"), id); break;
+        case u'F': copy.once(QStringLiteral("Fam"), id); break;
         default: break;
         }
     }
@@ -265,113 +256,113 @@ void copiaFilasDeExclusiones(CopiaDeFilas& copia, const QString& exclusiones)
 
 // ---------------------------------------------------------------- actions
 
-struct DietaLeida
+struct LoadedDiet
 {
-    TDieta_Q11 dieta;
+    TDieta_Q11 diet;
     tArrayCCa cca;
-    QString nombrePaciente;
-    bool esFitness = false;
+    QString patientName;
+    bool fitness = false;
 };
 
-DietaLeida leeFichero(TVM_Q11& fichero, const QString& ruta)
+LoadedDiet readFile(TVM_Q11& file, const QString& ruta)
 {
-    const Lector lee = [&](const QString& key) -> std::optional<QString> {
-        db::Query q(fichero.database(), QStringLiteral("SELECT \"Texto\" FROM \"Lineas\" WHERE \"Key\" = ?"), {key});
+    const Reader lee = [&](const QString& key) -> std::optional<QString> {
+        db::Query q(file.database(), QStringLiteral("SELECT \"Texto\" FROM \"Lineas\" WHERE \"Key\" = ?"), {key});
         if (q.next())
             return q.text(0);
         return std::nullopt;
     };
-    const QString formato = valor(lee, QStringLiteral("Formato"));
-    if (formato != FormatoActual && formato != FormatoAnterior)
+    const QString formato = valueOf(lee, QStringLiteral("Formato"));
+    if (formato != CurrentFormat && formato != PreviousFormat)
         throw AppError(QStringLiteral("E9320UFMA: String \"Formato\" not suported. \"") + formato + u'"');
 
-    DietaLeida r;
-    TDieta_Q11& d = r.dieta;
-    r.esFitness = leeBool(valor(lee, QStringLiteral("EsFitness")));
-    d.FechaInicio = leeNumero(valor(lee, QStringLiteral("FechaInicio")));
-    r.nombrePaciente = valor(lee, QStringLiteral("NombrePaciente"));
-    d.Hombre = leeBool(valor(lee, QStringLiteral("Hombre")));
-    d.Edad = leeEntero(valor(lee, QStringLiteral("Edad")));
-    d.Gestacion = leeBool(valor(lee, QStringLiteral("Gestacion")));
-    d.Lactancia = leeBool(valor(lee, QStringLiteral("Lactancia")));
-    d.Peso = leeEntero(valor(lee, QStringLiteral("Peso")));
-    d.Altura = leeEntero(valor(lee, QStringLiteral("Altura")));
-    d.Familia = valor(lee, QStringLiteral("Familia")).replace(u'|', u',');
-    d.Exclusiones = valor(lee, QStringLiteral("Exclusiones"));
-    d.ComidasTextos = valor(lee, QStringLiteral("ComidasTextos"));
-    d.DataBank.Fichero = valor(lee, QStringLiteral("DataBank.Fichero"));
-    d.DataBank.FileAge = leeEntero(valor(lee, QStringLiteral("DataBank.FileAge")), -1);
-    d.FechaDeCierre = leeNumero(valor(lee, QStringLiteral("FechaDeCierre")));
-    d.Comidas = leeComidas(lee, false, ruta);
-    r.cca = leePremisas(lee, d.Comidas, false, ruta);
-    d.Platos = leePlatos(lee, int(d.Comidas.size()), false, ruta);
+    LoadedDiet r;
+    TDieta_Q11& d = r.diet;
+    r.fitness = readBool(valueOf(lee, QStringLiteral("EsFitness")));
+    d.FechaInicio = readNumber(valueOf(lee, QStringLiteral("FechaInicio")));
+    r.patientName = valueOf(lee, QStringLiteral("NombrePaciente"));
+    d.Hombre = readBool(valueOf(lee, QStringLiteral("Hombre")));
+    d.Edad = readInt(valueOf(lee, QStringLiteral("Edad")));
+    d.Gestacion = readBool(valueOf(lee, QStringLiteral("Gestacion")));
+    d.Lactancia = readBool(valueOf(lee, QStringLiteral("Lactancia")));
+    d.Peso = readInt(valueOf(lee, QStringLiteral("Peso")));
+    d.Altura = readInt(valueOf(lee, QStringLiteral("Altura")));
+    d.Familia = valueOf(lee, QStringLiteral("Familia")).replace(u'|', u',');
+    d.Exclusiones = valueOf(lee, QStringLiteral("Exclusiones"));
+    d.ComidasTextos = valueOf(lee, QStringLiteral("ComidasTextos"));
+    d.DataBank.Fichero = valueOf(lee, QStringLiteral("DataBank.Fichero"));
+    d.DataBank.FileAge = readInt(valueOf(lee, QStringLiteral("DataBank.FileAge")), -1);
+    d.FechaDeCierre = readNumber(valueOf(lee, QStringLiteral("FechaDeCierre")));
+    d.Comidas = readMeals(lee, false, ruta);
+    r.cca = readPremises(lee, d.Comidas, false, ruta);
+    d.Platos = readPlates(lee, int(d.Comidas.size()), false, ruta);
     return r;
 }
 
 // The bank named by the diet: read-only when it is missing or changed since
 // the diet was saved.
-void conectaBancoDeDieta(DietDocument& doc, DietFileContext& ctx, TVM_Q11& fichero, const QString& ruta,
+void connectDietBank(DietDocument& doc, DietFileContext& ctx, TVM_Q11& file, const QString& ruta,
                          const TDataBank& banco)
 {
     TVM_Q11& vm = ctx.vm;
     const QString rutaBanco = BankFiles::RutaBancoDeDieta(vm.DirBancos, banco.Fichero);
     const bool sinBanco = rutaBanco.isEmpty() || !QFileInfo(rutaBanco).isFile();
     if (sinBanco || DietFile::FileAge(rutaBanco) != banco.FileAge) {
-        fichero.CloseBDA();
+        file.CloseBDA();
         vm.OpenBDAComoTemporal(ruta, QStringLiteral("FrmMainABS_READONLY"), false);
-        vm.BancoActual = rutaBanco.isEmpty() ? QDir(vm.DirBancos).filePath(DietFile::NombreDeFichero(banco.Fichero)) : rutaBanco;
+        vm.BancoActual = rutaBanco.isEmpty() ? QDir(vm.DirBancos).filePath(DietFile::fileName(banco.Fichero)) : rutaBanco;
         doc.ModoReadOnly = true;
         return;
     }
     // A module left on a read-only diet's own rows goes back to a bank.
-    const bool otroBanco = DietFile::NombreDeFichero(vm.BancoActual).compare(DietFile::NombreDeFichero(rutaBanco), Qt::CaseInsensitive) != 0;
+    const bool otroBanco = DietFile::fileName(vm.BancoActual).compare(DietFile::fileName(rutaBanco), Qt::CaseInsensitive) != 0;
     if (otroBanco || vm.EsUnaDieta || !vm.estaAbierta())
-        ctx.conectarBanco(rutaBanco);
+        ctx.connectBank(rutaBanco);
     doc.ModoReadOnly = false;
 }
 
-void cargar(DietDocument& doc, DietFileContext& ctx, const QString& fp)
+void load(DietDocument& doc, DietFileContext& ctx, const QString& fp)
 {
-    const QString ruta = DietFile::RutaAbsoluta(ctx.carpetaPrograma, fp);
+    const QString ruta = DietFile::absolutePath(ctx.programFolder, fp);
     const QFileInfo info(ruta);
     if (!info.isFile() || info.size() == 0)
         throw AppError(QStringLiteral("E9326UFMA: File not found or empty. \"") + ruta + u'"');
 
     // Read through a working copy: opening a file writes to it, and a diet
     // that was only looked at must not count as changed for synchronisation.
-    TVM_Q11 fichero(QStringLiteral("CargarDieta"), ctx.carpetaPrograma);
-    fichero.OpenBDAComoTemporal(ruta, QStringLiteral("CargarDieta"), false);
-    DietaLeida leida = leeFichero(fichero, ruta);
-    conectaBancoDeDieta(doc, ctx, fichero, ruta, leida.dieta.DataBank);
-    fichero.CloseBDA();
+    TVM_Q11 file(QStringLiteral("CargarDieta"), ctx.programFolder);
+    file.OpenBDAComoTemporal(ruta, QStringLiteral("CargarDieta"), false);
+    LoadedDiet loaded = readFile(file, ruta);
+    connectDietBank(doc, ctx, file, ruta, loaded.diet.DataBank);
+    file.CloseBDA();
 
     // Everything was read: the window's diet is replaced.
-    ctx.vm.Dieta = std::move(leida.dieta);
-    ctx.vm.CCA = std::move(leida.cca);
-    doc.EsDietaFitness = leida.esFitness;
-    doc.NombrePaciente = leida.nombrePaciente;
+    ctx.vm.Dieta = std::move(loaded.diet);
+    ctx.vm.CCA = std::move(loaded.cca);
+    doc.EsDietaFitness = loaded.fitness;
+    doc.NombrePaciente = loaded.patientName;
     doc.UltimoTipoCargado.clear();
-    doc.GuardarActivo = false;
+    doc.saveEnabled = false;
 }
 
-void escribeDieta(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ctx, int semana)
+void writeDiet(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ctx, int semana)
 {
     TVM_Q11& vm = ctx.vm;
     const TDieta_Q11& d = vm.Dieta;
-    const DietFile::RangoDias dias = DietFile::DiasDeSemana(d.GetNumDias(), semana);
+    const DietFile::DayRange dias = DietFile::weekDays(d.GetNumDias(), semana);
     TDateTime inicio = d.FechaInicio;
     if (semana > 0)
-        inicio = (d.FechaInicio != 0 ? d.FechaInicio : ctx.hoy()) + DietFile::DiasPorSemana * (semana - 1);
+        inicio = (d.FechaInicio != 0 ? d.FechaInicio : ctx.hoy()) + DietFile::DaysPerWeek * (semana - 1);
 
     const auto pon = [&](const QString& key, const QString& text) { destino.PostEnLineas(key, text); };
-    const auto ponNumero = [&](const QString& key, double v) { pon(key, numero(v)); };
+    const auto ponNumero = [&](const QString& key, double v) { pon(key, numberText(v)); };
 
     ponNumero(QStringLiteral("FechaInicio"), inicio);
     pon(QStringLiteral("NombrePaciente"), doc.NombrePaciente);
-    pon(QStringLiteral("Hombre"), textoBool(d.Hombre));
+    pon(QStringLiteral("Hombre"), boolText(d.Hombre));
     ponNumero(QStringLiteral("Edad"), d.Edad);
-    pon(QStringLiteral("Gestacion"), textoBool(d.Gestacion));
-    pon(QStringLiteral("Lactancia"), textoBool(d.Lactancia));
+    pon(QStringLiteral("Gestacion"), boolText(d.Gestacion));
+    pon(QStringLiteral("Lactancia"), boolText(d.Lactancia));
     ponNumero(QStringLiteral("Peso"), d.Peso);
     ponNumero(QStringLiteral("Altura"), d.Altura);
     pon(QStringLiteral("Familia"), QString(d.Familia).replace(u',', u'|'));
@@ -382,66 +373,66 @@ void escribeDieta(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ct
     ponNumero(QStringLiteral("CcaCount"), double(vm.CCA.size()));
     ponNumero(QStringLiteral("FechaDeCierre"), d.FechaDeCierre);
     for (size_t i = 0; i < vm.CCA.size(); ++i)
-        pon(QStringLiteral("Cca%1").arg(i), DietFile::TextoDePremisa(vm.CCA[i]));
+        pon(QStringLiteral("Cca%1").arg(i), DietFile::premiseText(vm.CCA[i]));
     ponNumero(QStringLiteral("ComidasCount"), double(d.Comidas.size()));
     for (size_t i = 0; i < d.Comidas.size(); ++i)
         ponNumero(QStringLiteral("Comida%1").arg(i), int(d.Comidas[i]));
-    ponNumero(QStringLiteral("DiasCount"), dias.cuantos);
-    for (int k = 0; k < dias.cuantos; ++k) {
-        const auto& dia = d.Platos[size_t(dias.primero + k)];
+    ponNumero(QStringLiteral("DiasCount"), dias.count);
+    for (int k = 0; k < dias.count; ++k) {
+        const auto& dia = d.Platos[size_t(dias.first + k)];
         for (size_t j = 0; j < d.Comidas.size(); ++j)
-            pon(QStringLiteral("Plato%1:%2").arg(k).arg(j), DietFile::TextoDePlato(j < dia.size() ? dia[j] : tPlato{}));
+            pon(QStringLiteral("Plato%1:%2").arg(k).arg(j), DietFile::plateText(j < dia.size() ? dia[j] : tPlato{}));
     }
 
     // The bank rows the written days and the exclusions name (none without a bank).
     if (vm.estaAbierta()) {
-        CopiaDeFilas copia(vm.database(), destino.database());
-        for (int k = 0; k < dias.cuantos; ++k)
-            for (const tPlato& p : d.Platos[size_t(dias.primero + k)])
-                copia.una(QStringLiteral("Gru"), p.Grupo);
-        for (int k = 0; k < dias.cuantos; ++k)
-            for (const tPlato& p : d.Platos[size_t(dias.primero + k)])
-                copia.receta(p.Receta);
-        copiaFilasDeExclusiones(copia, d.Exclusiones);
-        if (ctx.hayListaMedicacion)
-            copia.nutrientesQueFaltan();
+        RowCopier copy(vm.database(), destino.database());
+        for (int k = 0; k < dias.count; ++k)
+            for (const tPlato& p : d.Platos[size_t(dias.first + k)])
+                copy.once(QStringLiteral("Gru"), p.Grupo);
+        for (int k = 0; k < dias.count; ++k)
+            for (const tPlato& p : d.Platos[size_t(dias.first + k)])
+                copy.recipe(p.Receta);
+        copyExclusionRows(copy, d.Exclusiones);
+        if (ctx.hasMedicationList)
+            copy.missingNutrients();
     }
 
-    pon(QStringLiteral("Formato"), FormatoActual);
-    pon(QStringLiteral("EsFitness"), textoBool(vm.EsBancoFitness));
-    pon(QStringLiteral("EsPrivado"), textoBool(vm.EsBancoPrivado));
+    pon(QStringLiteral("Formato"), CurrentFormat);
+    pon(QStringLiteral("EsFitness"), boolText(vm.EsBancoFitness));
+    pon(QStringLiteral("EsPrivado"), boolText(vm.EsBancoPrivado));
 }
 
-void guardar(DietDocument& doc, DietFileContext& ctx, const QString& fp, int semana)
+void save(DietDocument& doc, DietFileContext& ctx, const QString& fp, int semana)
 {
     TVM_Q11& vm = ctx.vm;
-    const QString ruta = DietFile::RutaAbsoluta(ctx.carpetaPrograma, fp);
+    const QString ruta = DietFile::absolutePath(ctx.programFolder, fp);
     // A read-only diet keeps the bank it names and the stamp it recorded; a
     // connected diet records the working bank as it is now.
     if (!doc.ModoReadOnly) {
-        const QString banco = DietFile::NombreDeFichero(vm.BancoActual);
+        const QString banco = DietFile::fileName(vm.BancoActual);
         vm.Dieta.DataBank.Fichero = banco;
         vm.Dieta.DataBank.FileAge = banco.isEmpty() ? -1 : DietFile::FileAge(QDir(vm.DirBancos).filePath(banco));
     }
 
-    TVM_Q11 destino(QStringLiteral("GuardarDieta"), ctx.carpetaPrograma);
+    TVM_Q11 destino(QStringLiteral("GuardarDieta"), ctx.programFolder);
     destino.OpenBDAComoTemporal(ruta, QStringLiteral("GuardarDieta"), true);
     {
         db::Database::Transaction tx(destino.database());
         destino.database().exec(QStringLiteral("DELETE FROM \"Gru\""));
-        escribeDieta(destino, doc, ctx, semana);
+        writeDiet(destino, doc, ctx, semana);
         tx.commit();
     }
     destino.SaveBDATemporal(ruta);
-    doc.GuardarActivo = false;
+    doc.saveEnabled = false;
 }
 
-QString lineasDeTipo(const QString& cuentaKey, int n, const QStringList& lineas)
+QString typeListText(const QString& cuentaKey, int n, const QStringList& lineas)
 {
     return cuentaKey + u'=' + QString::number(n) + (lineas.isEmpty() ? QString() : CRLF + lineas.join(CRLF));
 }
 
-Lector lectorDeLista(const QString& texto)
+Reader listReader(const QString& texto)
 {
     QHash<QString, QString> valores;
     for (const QString& linea : texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts)) {
@@ -457,28 +448,28 @@ Lector lectorDeLista(const QString& texto)
     };
 }
 
-struct FilaDeTipo
+struct TypeRow
 {
     qint64 rowid = 0;
     QVariant id;
     QString nombre;
 };
 
-std::optional<FilaDeTipo> buscaTipo(db::Database& db, const QString& nombre)
+std::optional<TypeRow> findType(db::Database& db, const QString& nombre)
 {
     db::Query q(db, QStringLiteral("SELECT rowid, \"ID\", \"Nombre\" FROM \"Formatos\" ORDER BY rowid"));
     while (q.next())
         if (q.text(2).compare(nombre, Qt::CaseInsensitive) == 0)
-            return FilaDeTipo{q.integer(0), q.value(1), q.text(2)};
+            return TypeRow{q.integer(0), q.value(1), q.text(2)};
     return std::nullopt;
 }
 
-void cargarTipo(DietDocument& doc, DietFileContext& ctx, const QString& nombre)
+void loadType(DietDocument& doc, DietFileContext& ctx, const QString& nombre)
 {
     TVM_Q11& vm = ctx.vm;
     if (!vm.estaAbierta() || !vm.database().tableExists(QStringLiteral("Formatos")))
         throw AppError(QStringLiteral("E9486UFMA: Table \"Formatos\" is close."));
-    const std::optional<FilaDeTipo> fila = buscaTipo(vm.database(), nombre);
+    const std::optional<TypeRow> fila = findType(vm.database(), nombre);
     if (!fila)
         throw AppError(QStringLiteral("E9489UFMA: Format \"") + nombre + QStringLiteral("\" not found."));
     db::Query q(vm.database(), QStringLiteral("SELECT \"Exclusiones\", \"ComidasTextos\", \"ListaCCA\", \"ListaComidas\", "
@@ -489,25 +480,25 @@ void cargarTipo(DietDocument& doc, DietFileContext& ctx, const QString& nombre)
     TDieta_Q11 d = vm.Dieta;
     tArrayCCa cca = vm.CCA;
     d.FechaDeCierre = 0;
-    if (!ctx.premisasBloqueadas)
+    if (!ctx.premisesLocked)
         d.Exclusiones = q.text(0);
     d.ComidasTextos = q.text(1);
-    d.Comidas = leeComidas(lectorDeLista(q.text(3)), true, nombre);
-    if (!ctx.premisasBloqueadas)
-        cca = leePremisas(lectorDeLista(q.text(2)), d.Comidas, true, nombre);
-    d.Platos = leePlatos(lectorDeLista(q.text(4)), int(d.Comidas.size()), true, nombre);
+    d.Comidas = readMeals(listReader(q.text(3)), true, nombre);
+    if (!ctx.premisesLocked)
+        cca = readPremises(listReader(q.text(2)), d.Comidas, true, nombre);
+    d.Platos = readPlates(listReader(q.text(4)), int(d.Comidas.size()), true, nombre);
 
     vm.Dieta = std::move(d);
     vm.CCA = std::move(cca);
     doc.UltimoTipoCargado = fila->nombre;
 }
 
-void guardarComoTipo(DietFileContext& ctx, const QString& nombre)
+void saveType(DietFileContext& ctx, const QString& nombre)
 {
     TVM_Q11& vm = ctx.vm;
-    const DietFile::ListasDeTipo listas = DietFile::ListasDeDieta(vm.Dieta, vm.CCA);
+    const DietFile::TypeLists listas = DietFile::typeLists(vm.Dieta, vm.CCA);
     db::Database::Transaction tx(vm.database());
-    const std::optional<FilaDeTipo> fila = buscaTipo(vm.database(), nombre);
+    const std::optional<TypeRow> fila = findType(vm.database(), nombre);
     int id = 0;
     if (fila && !fila->id.isNull()) {
         id = fila->id.toInt();
@@ -526,10 +517,10 @@ void guardarComoTipo(DietFileContext& ctx, const QString& nombre)
     tx.commit();
 }
 
-void nueva(DietDocument& doc, DietFileContext& ctx)
+void resetToNewDiet(DietDocument& doc, DietFileContext& ctx)
 {
-    ctx.vm.Dieta = DietFile::DietaNueva();
-    ctx.vm.CCA = DietFile::PremisasNuevas();
+    ctx.vm.Dieta = DietFile::newDiet();
+    ctx.vm.CCA = DietFile::newPremises();
     doc.UltimoTipoCargado.clear();
     doc.NombrePaciente.clear();
 }
@@ -537,10 +528,10 @@ void nueva(DietDocument& doc, DietFileContext& ctx)
 } // namespace
 
 DietFileContext::DietFileContext(TVM_Q11& module, const QString& programFolder)
-    : vm(module), carpetaPrograma(programFolder)
+    : vm(module), programFolder(programFolder)
 {
     hoy = [] { return Today(); };
-    conectarBanco = [this](const QString& rutaBanco) {
+    connectBank = [this](const QString& rutaBanco) {
         const QFileInfo info(rutaBanco);
         if (!info.isFile() || info.size() == 0)
             throw AppError(QStringLiteral("E9765UFMA: File not found or empty. ") + info.fileName());
@@ -552,31 +543,31 @@ void CargarGuardarDietaABS(DietDocument& doc, DietFileContext& ctx, const QStrin
 {
     doc.EnElCloseQuerySePulsoNoGuardar = false;
     switch (ac) {
-    case cgCargar: cargar(doc, ctx, fp); break;
-    case cgGuardar: guardar(doc, ctx, fp, Semana); return;
-    case cgNueva: nueva(doc, ctx); break;
-    case cgCargarFormato: cargarTipo(doc, ctx, fp); break;
-    case cgGuardarComoFormato: guardarComoTipo(ctx, fp); return;
+    case cgCargar: load(doc, ctx, fp); break;
+    case cgGuardar: save(doc, ctx, fp, Semana); return;
+    case cgNueva: resetToNewDiet(doc, ctx); break;
+    case cgCargarFormato: loadType(doc, ctx, fp); break;
+    case cgGuardarComoFormato: saveType(ctx, fp); return;
     }
     // Finish of the loads.
     if (ctx.vm.estaAbierta())
         ctx.vm.CcaRefresh();
-    if (ctx.alTerminar)
-        ctx.alTerminar(ac);
+    if (ctx.afterLoad)
+        ctx.afterLoad(ac);
     if (ac == cgCargar || ac == cgNueva)
         doc.FullFilePath = fp;
 }
 
 namespace DietFile {
 
-QString RutaAbsoluta(const QString& carpetaPrograma, const QString& fp)
+QString absolutePath(const QString& programFolder, const QString& fp)
 {
     QString p = fp;
     p.replace(u'\\', u'/');
-    return QDir::isAbsolutePath(p) ? p : QDir(carpetaPrograma).filePath(p);
+    return QDir::isAbsolutePath(p) ? p : QDir(programFolder).filePath(p);
 }
 
-QString NombreDeFichero(const QString& path)
+QString fileName(const QString& path)
 {
     QString p = path;
     return QFileInfo(p.replace(u'\\', u'/')).fileName();
@@ -596,22 +587,22 @@ std::int32_t FileAge(const QString& path)
     return std::int32_t(packed);
 }
 
-RangoDias DiasDeSemana(int numDias, int semana)
+DayRange weekDays(int days, int semana)
 {
     if (semana <= 0)
-        return {0, numDias};
-    const int primero = DiasPorSemana * (semana - 1);
-    return {std::min(primero, numDias), std::clamp(numDias - primero, 0, DiasPorSemana)};
+        return {0, days};
+    const int primero = DaysPerWeek * (semana - 1);
+    return {std::min(primero, days), std::clamp(days - primero, 0, DaysPerWeek)};
 }
 
-int NumeroDeSemanas(int numDias)
+int weekCount(int days)
 {
-    return numDias <= 0 ? 0 : (numDias + DiasPorSemana - 1) / DiasPorSemana;
+    return days <= 0 ? 0 : (days + DaysPerWeek - 1) / DaysPerWeek;
 }
 
-QString TextoDePremisa(const tCcaRegQ11& r)
+QString premiseText(const tCcaRegQ11& r)
 {
-    QString s = QString::number(r.Nut.Id) + u'|' + QString::number(r.Hora) + u'|' + numero(r.Min) + u'|';
+    QString s = QString::number(r.Nut.Id) + u'|' + QString::number(r.Hora) + u'|' + numberText(r.Min) + u'|';
     const auto reparto = [](const auto& valores) {
         QString t;
         for (double v : valores)
@@ -623,23 +614,23 @@ QString TextoDePremisa(const tCcaRegQ11& r)
     else if (r.EsRepartoComidas())
         s += reparto(r.RepCom);
     else
-        s += numero(r.Max);
-    return s + u'|' + numero(r.Real) + u'|' + numero(r.Error) + u'|';
+        s += numberText(r.Max);
+    return s + u'|' + numberText(r.Real) + u'|' + numberText(r.Error) + u'|';
 }
 
-tCcaRegQ11 LeePremisa(const QString& texto, const std::array<bool, MealSlotCount>& comidasEnUso)
+tCcaRegQ11 readPremise(const QString& texto, const std::array<bool, MealSlotCount>& comidasEnUso)
 {
     const QStringList f = texto.split(u'|');
     const auto campo = [&](int i) { return i < f.size() ? f[i] : QString(); };
     tCcaRegQ11 r;
-    r.Nut.Id = leeEntero(campo(0), 0);
-    r.Hora = leeEntero(campo(1), -1);
-    r.Min = leeNumero(campo(2), -1);
+    r.Nut.Id = readInt(campo(0), 0);
+    r.Hora = readInt(campo(1), -1);
+    r.Min = readNumber(campo(2), -1);
     const QString cuarto = campo(3);
     const auto reparto = [&](auto& valores) {
         const QStringList partes = cuarto.split(u'~', Qt::SkipEmptyParts);
         for (size_t i = 0; i < valores.size(); ++i)
-            valores[i] = i < size_t(partes.size()) ? leeEntero(partes[qsizetype(i)]) : 0;
+            valores[i] = i < size_t(partes.size()) ? readInt(partes[qsizetype(i)]) : 0;
     };
     if (r.EsRepartoDias()) {
         reparto(r.RepDia);
@@ -648,23 +639,23 @@ tCcaRegQ11 LeePremisa(const QString& texto, const std::array<bool, MealSlotCount
             reparto(r.RepCom);
         } else {
             // Older files: two digits per slot of the first six, in one number.
-            const QString digitos = QString::number(qint64(std::llround(std::max(leeNumero(cuarto), 0.0)))).rightJustified(12, u'0').right(12);
-            for (int k = 0; k < RepartoComidasAntiguoSlots; ++k)
+            const QString digitos = QString::number(qint64(std::llround(std::max(readNumber(cuarto), 0.0)))).rightJustified(12, u'0').right(12);
+            for (int k = 0; k < OldMealShareSlots; ++k)
                 if (comidasEnUso[size_t(k)])
                     r.RepCom[size_t(k)] = digitos.mid(2 * k, 2).toInt();
         }
     } else {
-        r.Max = leeNumero(cuarto, -1);
+        r.Max = readNumber(cuarto, -1);
     }
-    r.Real = leeNumero(campo(4), -1);
-    r.Error = leeNumero(campo(5), -1);
+    r.Real = readNumber(campo(4), -1);
+    r.Error = readNumber(campo(5), -1);
     return r;
 }
 
-QString TextoDePlato(const tPlato& p)
+QString plateText(const tPlato& p)
 {
     QString nota = p.Nota;
-    nota.replace(u'|', NotaBarra).replace(CRLF, NotaSalto);
+    nota.replace(u'|', NoteBar).replace(CRLF, NoteLineBreak);
     QString s = QString::number(p.Grupo) + u'|' + QString::number(p.Receta) + u'|' + QString::number(p.Gramos) + u'|'
                 + QString::number(p.Bloqueado) + u'|' + nota + u'|' + QString::number(p.Resaltar) + u'|'
                 + (p.DiaLibre ? QStringLiteral("-1") : QStringLiteral("0")) + u'|';
@@ -673,24 +664,24 @@ QString TextoDePlato(const tPlato& p)
     return s;
 }
 
-tPlato LeePlato(const QString& texto)
+tPlato readPlate(const QString& texto)
 {
     const QStringList f = texto.split(u'|');
     const auto campo = [&](int i) { return i < f.size() ? f[i] : QString(); };
     tPlato p;
-    p.Grupo = leeEntero(campo(0));
-    p.Receta = leeEntero(campo(1));
-    p.Gramos = leeEntero(campo(2));
-    p.Bloqueado = leeEntero(campo(3));
-    p.Nota = QString(campo(4)).replace(NotaSalto, CRLF).replace(NotaBarra, QStringLiteral("|"));
-    p.Resaltar = leeEntero(campo(5));
-    p.DiaLibre = leeEntero(campo(6)) != 0;
+    p.Grupo = readInt(campo(0));
+    p.Receta = readInt(campo(1));
+    p.Gramos = readInt(campo(2));
+    p.Bloqueado = readInt(campo(3));
+    p.Nota = QString(campo(4)).replace(NoteLineBreak, CRLF).replace(NoteBar, QStringLiteral("|"));
+    p.Resaltar = readInt(campo(5));
+    p.DiaLibre = readInt(campo(6)) != 0;
     for (int i = 0; i < 4; ++i)
         p.PremisasPlato[size_t(i)].Objetivo = float(StrToFloatAny(campo(7 + i), 0));
     return p;
 }
 
-TDieta_Q11 DietaNueva()
+TDieta_Q11 newDiet()
 {
     TDieta_Q11 d;
     d.Comidas = {cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11,
@@ -698,11 +689,11 @@ TDieta_Q11 DietaNueva()
     d.Platos.assign(7, std::vector<tPlato>(d.Comidas.size()));
     for (auto& dia : d.Platos)
         for (size_t j = 0; j < dia.size(); ++j)
-            dia[j].Grupo = GruposDietaNueva[j];
+            dia[j].Grupo = NewDietGroups[j];
     return d;
 }
 
-tArrayCCa PremisasNuevas()
+tArrayCCa newPremises()
 {
     tArrayCCa cca;
     for (int nut = 1; nut <= 4; ++nut) {
@@ -720,27 +711,27 @@ tArrayCCa PremisasNuevas()
     return cca;
 }
 
-ListasDeTipo ListasDeDieta(const TDieta_Q11& dieta, const tArrayCCa& cca)
+TypeLists typeLists(const TDieta_Q11& dieta, const tArrayCCa& cca)
 {
-    ListasDeTipo l;
+    TypeLists l;
     QStringList lineas;
     for (size_t i = 0; i < cca.size(); ++i)
-        lineas << QStringLiteral("Cca%1=").arg(i) + TextoDePremisa(cca[i]);
-    l.ListaCCA = lineasDeTipo(QStringLiteral("CcaCount"), int(cca.size()), lineas);
+        lineas << QStringLiteral("Cca%1=").arg(i) + premiseText(cca[i]);
+    l.ListaCCA = typeListText(QStringLiteral("CcaCount"), int(cca.size()), lineas);
     lineas.clear();
     for (size_t i = 0; i < dieta.Comidas.size(); ++i)
         lineas << QStringLiteral("Comida%1=%2").arg(i).arg(int(dieta.Comidas[i]));
-    l.ListaComidas = lineasDeTipo(QStringLiteral("ComidasCount"), int(dieta.Comidas.size()), lineas);
+    l.ListaComidas = typeListText(QStringLiteral("ComidasCount"), int(dieta.Comidas.size()), lineas);
     lineas.clear();
     for (size_t d = 0; d < dieta.Platos.size(); ++d)
         for (size_t j = 0; j < dieta.Comidas.size(); ++j)
             lineas << QStringLiteral("Plato%1:%2=").arg(d).arg(j)
-                          + TextoDePlato(j < dieta.Platos[d].size() ? dieta.Platos[d][j] : tPlato{});
-    l.ListaPlatos = lineasDeTipo(QStringLiteral("DiasCount"), int(dieta.Platos.size()), lineas);
+                          + plateText(j < dieta.Platos[d].size() ? dieta.Platos[d][j] : tPlato{});
+    l.ListaPlatos = typeListText(QStringLiteral("DiasCount"), int(dieta.Platos.size()), lineas);
     return l;
 }
 
-QStringList NombresDeTipos(TVM_Q11& vm)
+QStringList typeNames(TVM_Q11& vm)
 {
     QStringList nombres;
     db::Query q(vm.database(), QStringLiteral("SELECT \"Nombre\" FROM \"Formatos\""));

@@ -33,7 +33,7 @@ struct DietDocument
     QString UltimoTipoCargado;      // last diet type loaded
     bool ModoReadOnly = false;      // the diet's own rows serve as its bank
     bool EsDietaFitness = false;    // the diet was made with a fitness bank
-    bool GuardarActivo = false;     // `ActGuardar` enabled: the diet has unsaved changes
+    bool saveEnabled = false;     // `ActGuardar` enabled: the diet has unsaved changes
     bool EnElCloseQuerySePulsoNoGuardar = false;
 };
 
@@ -43,17 +43,17 @@ struct DietFileContext
     explicit DietFileContext(TVM_Q11& module, const QString& programFolder);
 
     TVM_Q11& vm;                    // the window's module `VM_Q11`
-    QString carpetaPrograma;        // holds Bancos, Datos, DietasCarpeta and Temp
-    bool premisasBloqueadas = false; // the lock button of the premises panel is down
-    bool hayListaMedicacion = false; // the patient file page holds a medication list
+    QString programFolder;        // holds Bancos, Datos, DietasCarpeta and Temp
+    bool premisesLocked = false; // the lock button of the premises panel is down
+    bool hasMedicationList = false; // the patient file page holds a medication list
     std::function<TDateTime()> hoy; // today's date; the clock by default
     // Connects a bank file as the window's working bank (`CargarBancoABS`).
     // By default: a working copy of it named "FrmMainABS".
-    std::function<void(const QString& rutaBanco)> conectarBanco;
+    std::function<void(const QString& rutaBanco)> connectBank;
     // The window's finish after a load, a new diet or a type load: close the
     // exclusion caches, reload fixed distributions for a type load unless the
     // premises are locked, rebuild the grid, recalculate and repaint.
-    std::function<void(TCGDietaAccion)> alTerminar;
+    std::function<void(TCGDietaAccion)> afterLoad;
 };
 
 // `Semana` 0: the whole diet; n > 0: week n only (days 7n-6 .. 7n, cut at the
@@ -64,57 +64,57 @@ void CargarGuardarDietaABS(DietDocument& doc, DietFileContext& ctx, const QStrin
 
 namespace DietFile {
 
-constexpr int DiasPorSemana = 7;
+constexpr int DaysPerWeek = 7;
 
 // A diet path as stored ("\\" or "/" separators, relative to the program
 // folder or absolute) as an absolute path, and its file name alone.
-QString RutaAbsoluta(const QString& carpetaPrograma, const QString& fp);
-QString NombreDeFichero(const QString& path);
+QString absolutePath(const QString& programFolder, const QString& fp);
+QString fileName(const QString& path);
 
 // The modification stamp of a file as a packed date-time (DOS format, local
 // time, two-second steps); -1 when the file is missing.
 std::int32_t FileAge(const QString& path);
 
-// Days written for week n of a diet of numDias days: first day (0-based) and
+// Days written for week n of a diet of days days: first day (0-based) and
 // count; week 0 is the whole diet. An empty range for a week past the end.
-struct RangoDias
+struct DayRange
 {
-    int primero = 0;
-    int cuantos = 0;
+    int first = 0;
+    int count = 0;
 };
-RangoDias DiasDeSemana(int numDias, int semana);
+DayRange weekDays(int days, int semana);
 
-// Number of week files a diet of numDias days is split into: one for every
+// Number of week files a diet of days days is split into: one for every
 // week it has started.
-int NumeroDeSemanas(int numDias);
+int weekCount(int days);
 
 // The stored text of a premise row ("Cca"i) and its reading back. Reading
 // needs the meal slots the diet uses for the per-meal shares of older files.
-QString TextoDePremisa(const tCcaRegQ11& r);
-tCcaRegQ11 LeePremisa(const QString& texto, const std::array<bool, MealSlotCount>& comidasEnUso);
+QString premiseText(const tCcaRegQ11& r);
+tCcaRegQ11 readPremise(const QString& texto, const std::array<bool, MealSlotCount>& comidasEnUso);
 
 // The stored text of a plate ("Plato"d":"j) and its reading back.
-QString TextoDePlato(const tPlato& p);
-tPlato LeePlato(const QString& texto);
+QString plateText(const tPlato& p);
+tPlato readPlate(const QString& texto);
 
 // The built-in new diet: eight meal rows (slots 0, 1, 2, 2, 2, 4, 4, 4), seven
 // days of the groups 17, 104, 37, 26, 21, 37, 26, 21, and eight premise rows
 // (a range and a per-meal distribution of energy, protein, carbohydrate and
 // fat) whose nutrient descriptors the caller loads.
-TDieta_Q11 DietaNueva();
-tArrayCCa PremisasNuevas();
-inline constexpr std::array<int, 8> GruposDietaNueva{17, 104, 37, 26, 21, 37, 26, 21};
+TDieta_Q11 newDiet();
+tArrayCCa newPremises();
+inline constexpr std::array<int, 8> NewDietGroups{17, 104, 37, 26, 21, 37, 26, 21};
 
 // The three lists of a diet type.
-struct ListasDeTipo
+struct TypeLists
 {
     QString ListaCCA;
     QString ListaComidas;
     QString ListaPlatos;
 };
-ListasDeTipo ListasDeDieta(const TDieta_Q11& dieta, const tArrayCCa& cca);
+TypeLists typeLists(const TDieta_Q11& dieta, const tArrayCCa& cca);
 
 // Names of the bank's diet types in name order (blank names left out).
-QStringList NombresDeTipos(TVM_Q11& vm);
+QStringList typeNames(TVM_Q11& vm);
 
 } // namespace DietFile

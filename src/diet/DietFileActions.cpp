@@ -20,14 +20,14 @@ namespace {
 
 const QString ExtensionDieta = QStringLiteral(".VM11D");
 
-QString conBarras(QString path)
+QString withSlashes(QString path)
 {
     return path.replace(u'\\', u'/');
 }
 
 // The bank file the working copy stands for, opened itself; the working copy
 // comes back whatever happens.
-void enElBanco(DietFileContext& ctx, const std::function<void()>& trabajo,
+void inBankFile(DietFileContext& ctx, const std::function<void()>& trabajo,
                const std::function<void(const QString&)>& registrarParaSincro)
 {
     TVM_Q11& vm = ctx.vm;
@@ -52,7 +52,7 @@ void enElBanco(DietFileContext& ctx, const std::function<void()>& trabajo,
 
 // A file of that name is in the folder, letter case ignored: the data folders
 // are shared with machines whose file names ignore case.
-bool existeEnCarpeta(const QString& carpeta, const QString& nombre)
+bool existsInFolder(const QString& carpeta, const QString& nombre)
 {
     for (const QString& f : QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (f.compare(nombre, Qt::CaseInsensitive) == 0)
@@ -62,30 +62,30 @@ bool existeEnCarpeta(const QString& carpeta, const QString& nombre)
 
 } // namespace
 
-bool EsDeDatos(const QString& path)
+bool isPatientAttachment(const QString& path)
 {
-    return conBarras(path).contains(CarpetaDatos + u'/', Qt::CaseInsensitive);
+    return withSlashes(path).contains(DataFolder + u'/', Qt::CaseInsensitive);
 }
 
-Guardado Guardar(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade)
+SaveResult saveDiet(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade)
 {
-    const QString nombre = DietFile::NombreDeFichero(doc.FullFilePath);
+    const QString nombre = DietFile::fileName(doc.FullFilePath);
     if (nombre.isEmpty() || nombre.compare(QLatin1String("Nueva.Vmd"), Qt::CaseInsensitive) == 0)
-        return Guardado::PideGuardarComo;
+        return SaveResult::NeedsSaveAs;
     if (!nombre.endsWith(ExtensionDieta, Qt::CaseInsensitive))
         throw AppError(QStringLiteral("Error FM1156. Formato Desconocido"));
     CargarGuardarDietaABS(doc, ctx, doc.FullFilePath, cgGuardar);
     if (facade) {
         facade->Registra_Actividad_Usuario_TRV(taDieta);
-        if (EsDeDatos(doc.FullFilePath))
-            RegistraFicheroDelPaciente(*facade, ctx.carpetaPrograma, doc.FullFilePath);
+        if (isPatientAttachment(doc.FullFilePath))
+            registerPatientFile(*facade, ctx.programFolder, doc.FullFilePath);
     }
-    return Guardado::Hecho;
+    return SaveResult::Done;
 }
 
-QList<qint64> RegistrosDeFichero(RecordFacade& facade, const QString& path)
+QList<qint64> fileRecordsOf(RecordFacade& facade, const QString& path)
 {
-    const QString nombre = DietFile::NombreDeFichero(path);
+    const QString nombre = DietFile::fileName(path);
     QList<qint64> ids;
     dataset::DataSet cursor;
     cursor.cloneCursor(facade.Registros());
@@ -96,12 +96,12 @@ QList<qint64> RegistrosDeFichero(RecordFacade& facade, const QString& path)
     return ids;
 }
 
-void RegistraFicheroDelPaciente(RecordFacade& facade, const QString& carpetaPrograma, const QString& path)
+void registerPatientFile(RecordFacade& facade, const QString& programFolder, const QString& path)
 {
-    const QList<qint64> ids = RegistrosDeFichero(facade, path);
+    const QList<qint64> ids = fileRecordsOf(facade, path);
     if (ids.isEmpty()) {
-        if (QFileInfo(DietFile::RutaAbsoluta(carpetaPrograma, path)).isFile())
-            facade.AgregarRegistroDeAdjunto(DietFile::NombreDeFichero(path), 0);
+        if (QFileInfo(DietFile::absolutePath(programFolder, path)).isFile())
+            facade.AgregarRegistroDeAdjunto(DietFile::fileName(path), 0);
     } else if (ids.size() == 1) {
         // Stored again unchanged: it counts as changed for synchronisation.
         const QString campos = facade.GetReg(ids.front());
@@ -110,53 +110,53 @@ void RegistraFicheroDelPaciente(RecordFacade& facade, const QString& carpetaProg
     }
 }
 
-QString CarpetaInicial(const DietDocument& doc, const QString& carpetaPrograma, const QString& dirGuardar)
+QString saveAsFolder(const DietDocument& doc, const QString& programFolder, const QString& dirGuardar)
 {
     if (!doc.FullFilePath.isEmpty())
-        return QFileInfo(DietFile::RutaAbsoluta(carpetaPrograma, doc.FullFilePath)).absolutePath();
+        return QFileInfo(DietFile::absolutePath(programFolder, doc.FullFilePath)).absolutePath();
     return dirGuardar;
 }
 
-QString NombrePropuesto(const QString& carpeta, const QString& nombrePaciente)
+QString proposedName(const QString& carpeta, const QString& patientName)
 {
-    const QString base = CleanFileName(nombrePaciente.trimmed(), QChar(0)).trimmed();
+    const QString base = CleanFileName(patientName.trimmed(), QChar(0)).trimmed();
     if (base.isEmpty())
         return {};
     QString nombre = base + ExtensionDieta;
-    for (int n = 1; existeEnCarpeta(carpeta, nombre); ++n)
+    for (int n = 1; existsInFolder(carpeta, nombre); ++n)
         nombre = base + u' ' + QString::number(n) + ExtensionDieta;
     return nombre;
 }
 
-void GuardarComo(DietDocument& doc, DietFileContext& ctx, const QString& ruta)
+void saveAs(DietDocument& doc, DietFileContext& ctx, const QString& ruta)
 {
     CargarGuardarDietaABS(doc, ctx, ruta, cgGuardar);
     doc.FullFilePath = ruta;
 }
 
-QList<EntradaDeTipo> TiposParaCambiar(TVM_Q11& vm, const QString& UltimoTipoCargado)
+QList<TypeEntry> typesToChange(TVM_Q11& vm, const QString& UltimoTipoCargado)
 {
-    QList<EntradaDeTipo> tipos;
-    for (const QString& nombre : DietFile::NombresDeTipos(vm))
+    QList<TypeEntry> tipos;
+    for (const QString& nombre : DietFile::typeNames(vm))
         tipos.append({nombre, nombre.compare(UltimoTipoCargado, Qt::CaseInsensitive) != 0});
     return tipos;
 }
 
-void CambiarTipo(DietDocument& doc, DietFileContext& ctx, const QString& nombre)
+void changeType(DietDocument& doc, DietFileContext& ctx, const QString& nombre)
 {
     CargarGuardarDietaABS(doc, ctx, nombre, cgCargarFormato);
-    doc.GuardarActivo = true;
+    doc.saveEnabled = true;
 }
 
-void GuardarComoTipo(DietDocument& doc, DietFileContext& ctx, const QString& nombre,
+void saveAsType(DietDocument& doc, DietFileContext& ctx, const QString& nombre,
                      const std::function<void(const QString&)>& registrarParaSincro)
 {
-    enElBanco(ctx, [&] { CargarGuardarDietaABS(doc, ctx, nombre, cgGuardarComoFormato); }, registrarParaSincro);
+    inBankFile(ctx, [&] { CargarGuardarDietaABS(doc, ctx, nombre, cgGuardarComoFormato); }, registrarParaSincro);
 }
 
-void BorrarTipo(DietFileContext& ctx, const QString& nombre, const std::function<void(const QString&)>& registrarParaSincro)
+void deleteType(DietFileContext& ctx, const QString& nombre, const std::function<void(const QString&)>& registrarParaSincro)
 {
-    enElBanco(
+    inBankFile(
         ctx,
         [&] {
             TVM_Q11& vm = ctx.vm;
@@ -172,46 +172,46 @@ void BorrarTipo(DietFileContext& ctx, const QString& nombre, const std::function
         registrarParaSincro);
 }
 
-Renombrado RenombrarEnCarpeta(DietDocument& doc, DietFileContext& ctx, const QString& nuevoNombre)
+RenameResult renameInDietFolder(DietDocument& doc, DietFileContext& ctx, const QString& nuevoNombre)
 {
     const QString nombre = CleanFileName(nuevoNombre.trimmed(), QChar(0)).trimmed();
     if (nombre.isEmpty())
-        return Renombrado::NombreVacio;
-    const QString viejo = DietFile::RutaAbsoluta(ctx.carpetaPrograma, doc.FullFilePath);
+        return RenameResult::BlankName;
+    const QString viejo = DietFile::absolutePath(ctx.programFolder, doc.FullFilePath);
     const QFileInfo info(viejo);
     const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     const QString nuevo = QDir(info.absolutePath()).filePath(nombre + extension);
-    if (existeEnCarpeta(info.absolutePath(), nombre + extension))
-        return Renombrado::NombreEnUso;
-    const QString relativo = QDir::isAbsolutePath(conBarras(doc.FullFilePath))
+    if (existsInFolder(info.absolutePath(), nombre + extension))
+        return RenameResult::NameInUse;
+    const QString relativo = QDir::isAbsolutePath(withSlashes(doc.FullFilePath))
                                  ? nuevo
-                                 : QDir(ctx.carpetaPrograma).relativeFilePath(nuevo);
+                                 : QDir(ctx.programFolder).relativeFilePath(nuevo);
     CargarGuardarDietaABS(doc, ctx, relativo, cgGuardar);
     doc.FullFilePath = relativo;
     QFile::remove(viejo);
-    return Renombrado::Hecho;
+    return RenameResult::Done;
 }
 
-RenombradoAdjunto RenombrarAdjunto(DietDocument& doc, DietFileContext& ctx, RecordFacade& facade,
-                                   const RenombrarAdjuntoFn& renombrar)
+AttachmentRenameResult renameAttachment(DietDocument& doc, DietFileContext& ctx, RecordFacade& facade,
+                                   const RenameAttachmentFn& renombrar)
 {
-    if (Guardar(doc, ctx, &facade) != Guardado::Hecho || !EsDeDatos(doc.FullFilePath))
-        return RenombradoAdjunto::NoEsDeDatos;
+    if (saveDiet(doc, ctx, &facade) != SaveResult::Done || !isPatientAttachment(doc.FullFilePath))
+        return AttachmentRenameResult::NotAnAttachment;
     facade.CargarPacienteID(QString::number(facade.IdPacienteActual()), false);
-    const QList<qint64> ids = RegistrosDeFichero(facade, doc.FullFilePath);
+    const QList<qint64> ids = fileRecordsOf(facade, doc.FullFilePath);
     if (ids.size() != 1)
-        return RenombradoAdjunto::SinRegistroUnico;
+        return AttachmentRenameResult::NoSingleRecord;
     if (!renombrar)
-        return RenombradoAdjunto::NoDisponible;
+        return AttachmentRenameResult::NotAvailable;
     if (!renombrar(ids.front()))
-        return RenombradoAdjunto::Cancelado;
+        return AttachmentRenameResult::Cancelled;
     const QString fichero = GetRegStr(facade.GetReg(ids.front()), QStringLiteral("File"));
     if (!fichero.isEmpty())
-        doc.FullFilePath = CarpetaDatos + u'\\' + fichero;
-    return RenombradoAdjunto::Hecho;
+        doc.FullFilePath = DataFolder + u'\\' + fichero;
+    return AttachmentRenameResult::Done;
 }
 
-std::optional<TDateTime> LeeFechaInicio(const QString& texto)
+std::optional<TDateTime> readStartDate(const QString& texto)
 {
     const QString t = texto.trimmed();
     if (t.isEmpty() || t == QLatin1String("0"))
@@ -222,7 +222,7 @@ std::optional<TDateTime> LeeFechaInicio(const QString& texto)
     return DateOf(fecha);
 }
 
-QStringList FicherosDeSemanas(const QString& FullFilePath, int numDias, const QString& semana)
+QStringList weekFiles(const QString& FullFilePath, int days, const QString& semana)
 {
     QString base = FullFilePath;
     const int punto = base.lastIndexOf(u'.');
@@ -230,65 +230,65 @@ QStringList FicherosDeSemanas(const QString& FullFilePath, int numDias, const QS
     if (punto > barra)
         base.truncate(punto);
     QStringList ficheros;
-    for (int n = 1; n <= DietFile::NumeroDeSemanas(numDias); ++n)
+    for (int n = 1; n <= DietFile::weekCount(days); ++n)
         ficheros << base + QStringLiteral(" - ") + semana + u' ' + QString::number(n) + ExtensionDieta;
     return ficheros;
 }
 
-Guardado GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade, const QString& semana,
+SaveResult GuardarPorSemanas(DietDocument& doc, DietFileContext& ctx, RecordFacade* facade, const QString& semana,
                            const QString& mensaje293)
 {
-    if (DietFile::NombreDeFichero(doc.FullFilePath).isEmpty())
-        return Guardado::PideGuardarComo;
-    const QStringList ficheros = FicherosDeSemanas(doc.FullFilePath, ctx.vm.Dieta.GetNumDias(), semana);
+    if (DietFile::fileName(doc.FullFilePath).isEmpty())
+        return SaveResult::NeedsSaveAs;
+    const QStringList ficheros = weekFiles(doc.FullFilePath, ctx.vm.Dieta.GetNumDias(), semana);
     for (const QString& f : ficheros)
-        if (QFileInfo::exists(DietFile::RutaAbsoluta(ctx.carpetaPrograma, f)))
+        if (QFileInfo::exists(DietFile::absolutePath(ctx.programFolder, f)))
             throw AppError(mensaje293);
-    if (doc.GuardarActivo && Guardar(doc, ctx, facade) != Guardado::Hecho)
-        return Guardado::PideGuardarComo;
+    if (doc.saveEnabled && saveDiet(doc, ctx, facade) != SaveResult::Done)
+        return SaveResult::NeedsSaveAs;
     const TDateTime inicio = ctx.vm.Dieta.FechaInicio != 0 ? ctx.vm.Dieta.FechaInicio : ctx.hoy();
     for (int n = 1; n <= ficheros.size(); ++n) {
         CargarGuardarDietaABS(doc, ctx, ficheros[n - 1], cgGuardar, n);
         if (facade)
-            facade->AgregarRegistroDeAdjunto(DietFile::NombreDeFichero(ficheros[n - 1]), inicio + DietFile::DiasPorSemana * (n - 1));
+            facade->AgregarRegistroDeAdjunto(DietFile::fileName(ficheros[n - 1]), inicio + DietFile::DaysPerWeek * (n - 1));
     }
     CargarGuardarDietaABS(doc, ctx, doc.FullFilePath, cgCargar);
-    return Guardado::Hecho;
+    return SaveResult::Done;
 }
 
-QList<EntradaMenuDieta> MenuDieta(const EstadoMenuDieta& e, const std::function<QString(const QString&)>& tra)
+QList<DietMenuEntry> dietMenu(const DietMenuState& e, const std::function<QString(const QString&)>& tra)
 {
-    const bool abierta = !e.tieneFechaDeCierre;
+    const bool abierta = !e.closed;
     const QString anadir = tra(QStringLiteral("Añadir")) + QStringLiteral(": ");
     const QString eliminar = tra(QStringLiteral("Eliminar")) + QStringLiteral(": ");
-    const EntradaMenuDieta separador{QStringLiteral("-"), {}, true, AccionMenuDieta::Ninguna};
-    using A = AccionMenuDieta;
-    const QString repetidas = (e.marcarRepetidas ? tra(QStringLiteral("Ocultar")) : tra(QStringLiteral("Mostrar")))
+    const DietMenuEntry separador{QStringLiteral("-"), {}, true, DietMenuAction::None};
+    using A = DietMenuAction;
+    const QString repetidas = (e.markRepeated ? tra(QStringLiteral("Ocultar")) : tra(QStringLiteral("Mostrar")))
                               + u' ' + tra(QStringLiteral("Recetas Repetidas"));
     return {
-        {tra(QStringLiteral("Guardar")), QStringLiteral("Abreviado+Fade+_Guardar"), e.guardarActivo && abierta, A::Guardar},
-        {tra(QStringLiteral("Cambiar Nombre...")), QStringLiteral("Abreviado+Fade+_Nombre"), abierta, A::CambiarNombre},
+        {tra(QStringLiteral("Guardar")), QStringLiteral("Abreviado+Fade+_Guardar"), e.saveEnabled && abierta, A::Save},
+        {tra(QStringLiteral("Cambiar Nombre...")), QStringLiteral("Abreviado+Fade+_Nombre"), abierta, A::Rename},
         {tra(QStringLiteral("Guardar dieta por semanas")), QStringLiteral("Abreviado+Fade+PorSemanas"),
-         abierta && e.numDias >= 14 && e.hayPaciente, A::GuardarPorSemanas},
+         abierta && e.days >= 14 && e.patientLoaded, A::GuardarPorSemanas},
         separador,
-        {anadir + tra(QStringLiteral("Día")), QStringLiteral("Dia+Fade+_Añadir"), e.insertarDia, A::AnadirDia},
-        {anadir + tra(QStringLiteral("Semana")), QStringLiteral("Dia+Fade+_Semana+_Añadir"), e.agregarSemana, A::AnadirSemana},
-        {anadir + tra(QStringLiteral("Comida")), QStringLiteral("Fila+Fade+_Añadir"), e.insertarComida, A::AnadirComida},
+        {anadir + tra(QStringLiteral("Día")), QStringLiteral("Dia+Fade+_Añadir"), e.insertDay, A::AddDay},
+        {anadir + tra(QStringLiteral("Semana")), QStringLiteral("Dia+Fade+_Semana+_Añadir"), e.addWeek, A::AddWeek},
+        {anadir + tra(QStringLiteral("Comida")), QStringLiteral("Fila+Fade+_Añadir"), e.insertMeal, A::AddMeal},
         separador,
-        {eliminar + tra(QStringLiteral("Día")), QStringLiteral("Dia+Fade+_quitar"), e.eliminarDia, A::EliminarDia},
-        {eliminar + tra(QStringLiteral("Semana")), QStringLiteral("Dia+Fade+_Semana+_quitar"), e.quitarSemana, A::EliminarSemana},
-        {eliminar + tra(QStringLiteral("Comida")), QStringLiteral("Fila+Fade+_quitar"), e.eliminarComida, A::EliminarComida},
+        {eliminar + tra(QStringLiteral("Día")), QStringLiteral("Dia+Fade+_quitar"), e.deleteDay, A::DeleteDay},
+        {eliminar + tra(QStringLiteral("Semana")), QStringLiteral("Dia+Fade+_Semana+_quitar"), e.removeWeek, A::DeleteWeek},
+        {eliminar + tra(QStringLiteral("Comida")), QStringLiteral("Fila+Fade+_quitar"), e.deleteMeal, A::DeleteMeal},
         separador,
-        {tra(QStringLiteral("Cambiar nombre de comida actual...")), QStringLiteral("Plato+Fade+_Nombre"), e.hayComidaActiva,
-         A::NombreComida},
+        {tra(QStringLiteral("Cambiar nombre de comida actual...")), QStringLiteral("Plato+Fade+_Nombre"), e.activeMeal,
+         A::MealName},
         {tra(QStringLiteral("Editor de Horas y Comidas")) + QStringLiteral("..."), QStringLiteral("Abreviado+Fade+Habitos"), true,
-         A::EditorComidas},
+         A::MealEditor},
         separador,
-        {tra(QStringLiteral("Fecha Inicial")) + QStringLiteral("..."), QStringLiteral("Agenda"), true, A::FechaInicial},
-        {tra(QStringLiteral("Exclusiones")) + QStringLiteral("..."), QStringLiteral("Plato+Fade+_Eliminar"), true, A::Exclusiones},
+        {tra(QStringLiteral("Fecha Inicial")) + QStringLiteral("..."), QStringLiteral("Agenda"), true, A::StartDate},
+        {tra(QStringLiteral("Exclusiones")) + QStringLiteral("..."), QStringLiteral("Plato+Fade+_Eliminar"), true, A::Exclusions},
         {tra(QStringLiteral("Avendra")) + QStringLiteral("..."), QStringLiteral("Plato+Fade+_Avendra"), true, A::Avendra},
-        {repetidas, e.marcarRepetidas ? QStringLiteral("Plato+Fade+_Ocultar") : QStringLiteral("Plato+Fade+_Mostrar"), true,
-         A::RecetasRepetidas},
+        {repetidas, e.markRepeated ? QStringLiteral("Plato+Fade+_Ocultar") : QStringLiteral("Plato+Fade+_Mostrar"), true,
+         A::RepeatedRecipes},
     };
 }
 

@@ -9,13 +9,13 @@ namespace MealSlots {
 
 namespace {
 
-QString campoDeSlot(const QString& ComidasTextos, int i)
+QString slotField(const QString& ComidasTextos, int i)
 {
     const QStringList campos = ComidasTextos.split(u'|');
     return i + 1 < campos.size() ? campos[i + 1].trimmed() : QString();
 }
 
-QString limpiaNombre(QString nombre)
+QString cleanName(QString nombre)
 {
     nombre.remove(u'|').remove(u'\r').remove(u'\n');
     return nombre;
@@ -37,7 +37,7 @@ int NumComidasEnUso(const std::array<bool, MealSlotCount>& enUso)
     return int(std::count(enUso.begin(), enUso.end(), true));
 }
 
-QString NombrePorDefecto(int slot)
+QString defaultName(int slot)
 {
     static const char* const nombres[] = {"Desayuno", "Media mañana", "Almuerzo", "Merienda", "Cena", "Noche"};
     return slot >= 0 && slot < 6 ? QString::fromUtf8(nombres[slot]) : QString();
@@ -45,21 +45,21 @@ QString NombrePorDefecto(int slot)
 
 QString GetNombreComida(const QString& ComidasTextos, int i, const Translate& tra)
 {
-    QString nombre = campoDeSlot(ComidasTextos, i);
+    QString nombre = slotField(ComidasTextos, i);
     if (nombre.isEmpty() && i >= 0 && i < MealSlotCount)
-        nombre = NombrePorDefecto(i);
+        nombre = defaultName(i);
     if (nombre.isEmpty())
         nombre = tra(QStringLiteral("Libre"));
     return nombre;
 }
 
-QString RenombrarComida(const QString& ComidasTextos, int slot, const QString& nuevo, const Translate& tra)
+QString renameSlot(const QString& ComidasTextos, int slot, const QString& nuevo, const Translate& tra)
 {
-    const QString limpio = limpiaNombre(nuevo);
+    const QString limpio = cleanName(nuevo);
     const bool igual = limpio.compare(GetNombreComida(ComidasTextos, slot, tra), Qt::CaseInsensitive) == 0;
     QString texto = QStringLiteral("|");
     for (int i = 0; i < MealSlotCount; ++i)
-        texto += (i == slot && !igual ? limpio.trimmed() : campoDeSlot(ComidasTextos, i)) + u'|';
+        texto += (i == slot && !igual ? limpio.trimmed() : slotField(ComidasTextos, i)) + u'|';
     return texto;
 }
 
@@ -88,11 +88,11 @@ std::vector<tElemento> Llenar(const std::array<bool, MealSlotCount>& enUso, cons
     for (int s = 0; s < MealSlotCount; ++s)
         if (enUso[size_t(s)])
             agrega(s, true, false);
-    agrega(MarcadorEnUso, true, true);
+    agrega(InUseMarker, true, true);
     for (int s = 0; s < MealSlotCount; ++s)
         if (!enUso[size_t(s)])
             agrega(s, false, false);
-    agrega(MarcadorDisponibles, false, true);
+    agrega(AvailableMarker, false, true);
     return elementos;
 }
 
@@ -106,20 +106,20 @@ void Recolocar(std::vector<tElemento>& elementos, int anchoMarco)
     int yDisponibles = 0;
     for (tElemento* e : orden) {
         int& y = e->EnUso ? yEnUso : yDisponibles;
-        e->Pd = QPoint(e->EnUso ? 0 : anchoMarco - AnchoElemento, y);
-        y += PasoElemento;
+        e->Pd = QPoint(e->EnUso ? 0 : anchoMarco - EntryWidth, y);
+        y += EntryStep;
     }
 }
 
-int ElementoEn(const std::vector<tElemento>& elementos, QPoint p)
+int entryAt(const std::vector<tElemento>& elementos, QPoint p)
 {
     for (int i = int(elementos.size()) - 1; i >= 0; --i)
-        if (QRect(elementos[size_t(i)].Pd, QSize(AnchoElemento, AltoElemento)).contains(p))
+        if (QRect(elementos[size_t(i)].Pd, QSize(EntryWidth, EntryHeight)).contains(p))
             return i;
     return -1;
 }
 
-void Mover(std::vector<tElemento>& elementos, int arrastrado, int destino)
+void dragOnto(std::vector<tElemento>& elementos, int arrastrado, int destino)
 {
     if (arrastrado == destino || arrastrado < 0 || destino < 0 || arrastrado >= int(elementos.size())
         || destino >= int(elementos.size()))
@@ -139,12 +139,12 @@ void Mover(std::vector<tElemento>& elementos, int arrastrado, int destino)
     e.NcFinal = t;
 }
 
-bool HayComidasEnUso(const std::vector<tElemento>& elementos)
+bool hasSlotInUse(const std::vector<tElemento>& elementos)
 {
     return std::any_of(elementos.begin(), elementos.end(), [](const tElemento& e) { return e.EnUso && !e.EsFinal; });
 }
 
-std::vector<tElemento> NuevoOrden(const std::vector<tElemento>& elementos)
+std::vector<tElemento> newOrder(const std::vector<tElemento>& elementos)
 {
     std::vector<tElemento> orden;
     for (const tElemento& e : elementos)
@@ -154,11 +154,11 @@ std::vector<tElemento> NuevoOrden(const std::vector<tElemento>& elementos)
     return orden;
 }
 
-Reconstruccion ReconstruirColumnas(const TDieta_Q11& anterior, const std::vector<tElemento>& orden, bool modoDeportivo)
+Rebuild rebuildColumns(const TDieta_Q11& anterior, const std::vector<tElemento>& orden, bool modoDeportivo)
 {
-    Reconstruccion r;
-    r.slotNuevo.fill(-1);
-    TDieta_Q11& d = r.dieta;
+    Rebuild r;
+    r.newSlot.fill(-1);
+    TDieta_Q11& d = r.diet;
     d = anterior;
     d.Comidas.clear();
     d.ComidasTextos = QStringLiteral("|");
@@ -188,7 +188,7 @@ Reconstruccion ReconstruirColumnas(const TDieta_Q11& anterior, const std::vector
     for (size_t k = 0; k < orden.size() && k < size_t(MealSlotCount); ++k) {
         const int origen = orden[k].NcOrigen;
         if (origen >= 0 && origen < MealSlotCount)
-            r.slotNuevo[size_t(origen)] = int(k);
+            r.newSlot[size_t(origen)] = int(k);
         d.ComidasTextos += orden[k].Nombre + u'|';
         const auto agregaColumna = [&] {
             d.Comidas.push_back(tComidaQ11(k));
@@ -211,31 +211,31 @@ Reconstruccion ReconstruirColumnas(const TDieta_Q11& anterior, const std::vector
     return r;
 }
 
-void RemapearPremisas(tArrayCCa& cca, const std::array<int, MealSlotCount>& slotNuevo)
+void remapPremises(tArrayCCa& cca, const std::array<int, MealSlotCount>& newSlot)
 {
     tArrayCCa resultado;
     for (tCcaRegQ11 r : cca) {
         if (r.EsRepartoComidas()) {
             std::array<double, MealSlotCount> rep{};
             for (int s = 0; s < MealSlotCount; ++s)
-                if (slotNuevo[size_t(s)] >= 0)
-                    rep[size_t(slotNuevo[size_t(s)])] = r.RepCom[size_t(s)];
+                if (newSlot[size_t(s)] >= 0)
+                    rep[size_t(newSlot[size_t(s)])] = r.RepCom[size_t(s)];
             r.RepCom = rep;
         } else if (r.EsRangoNutriente() && r.Hora >= 0 && r.Hora < MealSlotCount) {
-            if (slotNuevo[size_t(r.Hora)] < 0)
+            if (newSlot[size_t(r.Hora)] < 0)
                 continue;
-            r.Hora = slotNuevo[size_t(r.Hora)];
+            r.Hora = newSlot[size_t(r.Hora)];
         }
         resultado.push_back(r);
     }
     cca = std::move(resultado);
 }
 
-void AplicaEditor(TDieta_Q11& dieta, tArrayCCa& cca, const std::vector<tElemento>& elementos, bool modoDeportivo)
+void applyEditor(TDieta_Q11& dieta, tArrayCCa& cca, const std::vector<tElemento>& elementos, bool modoDeportivo)
 {
-    Reconstruccion r = ReconstruirColumnas(dieta, NuevoOrden(elementos), modoDeportivo);
-    RemapearPremisas(cca, r.slotNuevo);
-    dieta = std::move(r.dieta);
+    Rebuild r = rebuildColumns(dieta, newOrder(elementos), modoDeportivo);
+    remapPremises(cca, r.newSlot);
+    dieta = std::move(r.diet);
 }
 
 } // namespace MealSlots

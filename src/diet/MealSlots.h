@@ -22,7 +22,7 @@ std::array<bool, MealSlotCount> ComidasEnUso(const TDieta_Q11& dieta);
 int NumComidasEnUso(const std::array<bool, MealSlotCount>& enUso);
 
 // Default names of slots 0..5; empty for slots 6..11.
-QString NombrePorDefecto(int slot);
+QString defaultName(int slot);
 
 // Field i + 1 of the "|"-separated names, trimmed; when empty, the slot's
 // default name; when still empty, the translation of "Libre".
@@ -32,7 +32,7 @@ QString GetNombreComida(const QString& ComidasTextos, int i, const Translate& tr
 // new name; a name equal to the current one (letter case ignored) keeps the
 // stored field; an empty name restores the default. The result is "|" and,
 // for every slot, its trimmed field and "|".
-QString RenombrarComida(const QString& ComidasTextos, int slot, const QString& nuevo, const Translate& tra);
+QString renameSlot(const QString& ComidasTextos, int slot, const QString& nuevo, const Translate& tra);
 
 // "Día" (as translated by the bank), a space and i + 1; with a start date,
 // ": " and the name of the weekday of start + i.
@@ -41,11 +41,11 @@ QString GetNombreDia(int i, TDateTime fechaInicio, const QString& textoDia,
 
 // ---- The meal editor
 
-constexpr int MarcadorEnUso = 12;       // NcOrigen of the end marker of "En Uso"
-constexpr int MarcadorDisponibles = 13; // and of "Disponibles"
-constexpr int AnchoElemento = 150;
-constexpr int AltoElemento = 25;
-constexpr int PasoElemento = 30;
+constexpr int InUseMarker = 12;       // NcOrigen of the end marker of "En Uso"
+constexpr int AvailableMarker = 13; // and of "Disponibles"
+constexpr int EntryWidth = 150;
+constexpr int EntryHeight = 25;
+constexpr int EntryStep = 30;
 
 struct tElemento
 {
@@ -70,39 +70,39 @@ void Recolocar(std::vector<tElemento>& elementos, int anchoMarco);
 
 // The entry whose 150 x 25 box holds the point, from the last to the first;
 // -1 when none.
-int ElementoEn(const std::vector<tElemento>& elementos, QPoint p);
+int entryAt(const std::vector<tElemento>& elementos, QPoint p);
 
 // Dragging entry `arrastrado` over entry `destino`: it takes the other's
 // column and place and the entries between move by one.
-void Mover(std::vector<tElemento>& elementos, int arrastrado, int destino);
+void dragOnto(std::vector<tElemento>& elementos, int arrastrado, int destino);
 
 // At least one slot (markers not counted) stands in "En Uso".
-bool HayComidasEnUso(const std::vector<tElemento>& elementos);
+bool hasSlotInUse(const std::vector<tElemento>& elementos);
 
 // The slot entries of "En Uso" in NcFinal order.
-std::vector<tElemento> NuevoOrden(const std::vector<tElemento>& elementos);
+std::vector<tElemento> newOrder(const std::vector<tElemento>& elementos);
 
 // The diet with its columns rebuilt in the new order. Entry k of the order
 // becomes slot k; its old columns follow in their old order (a slot that had
 // none gets one empty column); slots left out lose their columns. Cell
 // contents travel with their columns; the per-meal targets of the sports mode
-// only when `modoDeportivo`. `slotNuevo` maps each old slot to its new one,
+// only when `modoDeportivo`. `newSlot` maps each old slot to its new one,
 // -1 when dropped.
-struct Reconstruccion
+struct Rebuild
 {
-    TDieta_Q11 dieta;
-    std::array<int, MealSlotCount> slotNuevo{};
+    TDieta_Q11 diet;
+    std::array<int, MealSlotCount> newSlot{};
 };
-Reconstruccion ReconstruirColumnas(const TDieta_Q11& anterior, const std::vector<tElemento>& orden,
+Rebuild rebuildColumns(const TDieta_Q11& anterior, const std::vector<tElemento>& orden,
                                    bool modoDeportivo);
 
 // Premise rows follow their meals: per-meal shares move to the new slots and
 // range rows bound to a slot take its new number; a row bound to a dropped
 // slot is removed.
-void RemapearPremisas(tArrayCCa& cca, const std::array<int, MealSlotCount>& slotNuevo);
+void remapPremises(tArrayCCa& cca, const std::array<int, MealSlotCount>& newSlot);
 
 // The editor's result applied: the diet rebuilt in the order of the "En Uso"
 // entries and the premise rows following their meals.
-void AplicaEditor(TDieta_Q11& dieta, tArrayCCa& cca, const std::vector<tElemento>& elementos, bool modoDeportivo);
+void applyEditor(TDieta_Q11& dieta, tArrayCCa& cca, const std::vector<tElemento>& elementos, bool modoDeportivo);
 
 } // namespace MealSlots

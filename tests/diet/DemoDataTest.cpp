@@ -26,8 +26,8 @@ QString demoBankFolder()
 TEST(DemoData, BankOpensAndPassesTheCheck)
 {
     QTemporaryDir root;
-    const QString bank = QDir(root.path()).filePath(DemoData::NombreBanco);
-    const int rows = DemoData::ConstruyeBanco(QDir(demoBankFolder()).filePath(DemoData::FicheroFilas), bank);
+    const QString bank = QDir(root.path()).filePath(DemoData::BankName);
+    const int rows = DemoData::buildBank(QDir(demoBankFolder()).filePath(DemoData::RowsFile), bank);
     EXPECT_GT(rows, 1500);
     EXPECT_TRUE(QFileInfo(QDir(demoBankFolder()).filePath(QStringLiteral("LICENSE-IFCT2017.txt"))).isFile());
 
@@ -39,7 +39,7 @@ TEST(DemoData, BankOpensAndPassesTheCheck)
     EXPECT_GE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM Rec")).toInt(), 40);
     EXPECT_GT(d.scalar(QStringLiteral("SELECT COUNT(*) FROM IngEqu")).toInt(), 500);
     EXPECT_GT(d.scalar(QStringLiteral("SELECT COUNT(*) FROM IngFam")).toInt(), 500);
-    for (int group : DietFile::GruposDietaNueva)
+    for (int group : DietFile::NewDietGroups)
         EXPECT_GE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM RecGru WHERE IdGrupo = ?"), {group}).toInt(), 5) << group;
     // Nutrient values in the catalogue's units: cow's milk per 100 g.
     db::Query milk(d, QStringLiteral("SELECT kcalorias, Protidos, Calcio FROM Ing WHERE Referencia = 'L002'"));
@@ -57,18 +57,18 @@ TEST(DemoData, BankOpensAndPassesTheCheck)
 TEST(DemoData, SeedingWritesThePatientsFilledDietOnce)
 {
     QTemporaryDir root;
-    DemoData::Siembra first = DemoData::SiembraRaizDemo(root.path(), demoBankFolder());
-    EXPECT_TRUE(first.bancoCreado);
-    EXPECT_TRUE(first.pacienteCreado);
-    const DemoData::Siembra second = DemoData::SiembraRaizDemo(root.path(), demoBankFolder());
-    EXPECT_FALSE(second.bancoCreado);
-    EXPECT_FALSE(second.pacienteCreado);
+    DemoData::SeedResult first = DemoData::seedDemoRoot(root.path(), demoBankFolder());
+    EXPECT_TRUE(first.bankCreated);
+    EXPECT_TRUE(first.patientCreated);
+    const DemoData::SeedResult second = DemoData::seedDemoRoot(root.path(), demoBankFolder());
+    EXPECT_FALSE(second.bankCreated);
+    EXPECT_FALSE(second.patientCreated);
 
     TVM_Q11 vm(QStringLiteral("VM_Q11"), root.path());
     DietFileContext ctx(vm, root.path());
-    ctx.conectarBanco(QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::NombreBanco));
+    ctx.connectBank(QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName));
     DietDocument doc;
-    CargarGuardarDietaABS(doc, ctx, DemoData::FicheroDieta, cgCargar);
+    CargarGuardarDietaABS(doc, ctx, DemoData::DietPath, cgCargar);
     EXPECT_FALSE(doc.ModoReadOnly) << "the diet names the demo bank as it is";
     EXPECT_EQ(doc.NombrePaciente, QStringLiteral("Lucía Martín Ortega"));
     ASSERT_EQ(vm.Dieta.GetNumDias(), 7);
@@ -89,7 +89,7 @@ TEST(DemoData, SeedingWritesThePatientsFilledDietOnce)
     db::Query q(data.Db(), QStringLiteral("SELECT Campos FROM Main WHERE Campos LIKE '%Tabla:Fichero%'"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(GetRegStr(q.text(0), QStringLiteral("File")), QStringLiteral("12000001_Dieta semanal.VM11D"));
-    EXPECT_EQ(GetRegStr(q.text(0), QStringLiteral("Ref")), DemoData::IdPaciente);
+    EXPECT_EQ(GetRegStr(q.text(0), QStringLiteral("Ref")), DemoData::PatientId);
 }
 
 } // namespace

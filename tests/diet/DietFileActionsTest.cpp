@@ -54,32 +54,32 @@ protected:
 TEST_F(DietFileActionsTest, SaveNeedsAVm11dPathAndKeepsThePatientsFicheroRecord)
 {
     vm->Dieta = diet(7);
-    doc.GuardarActivo = true;
-    EXPECT_EQ(Guardar(doc, *ctx, facade.get()), Guardado::PideGuardarComo);
+    doc.saveEnabled = true;
+    EXPECT_EQ(saveDiet(doc, *ctx, facade.get()), SaveResult::NeedsSaveAs);
     doc.FullFilePath = QStringLiteral("DietasCarpeta/NUEVA.VMD");
-    EXPECT_EQ(Guardar(doc, *ctx, facade.get()), Guardado::PideGuardarComo);
+    EXPECT_EQ(saveDiet(doc, *ctx, facade.get()), SaveResult::NeedsSaveAs);
     doc.FullFilePath = QStringLiteral("DietasCarpeta/dieta.VM8D");
     try {
-        Guardar(doc, *ctx, facade.get());
+        saveDiet(doc, *ctx, facade.get());
         FAIL();
     } catch (const AppError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Error FM1156. Formato Desconocido"));
     }
-    EXPECT_TRUE(doc.GuardarActivo);
+    EXPECT_TRUE(doc.saveEnabled);
 
     doc.FullFilePath = QStringLiteral("Datos\\12000001_Semana.VM11D");
-    EXPECT_EQ(Guardar(doc, *ctx, facade.get()), Guardado::Hecho);
-    EXPECT_FALSE(doc.GuardarActivo);
+    EXPECT_EQ(saveDiet(doc, *ctx, facade.get()), SaveResult::Done);
+    EXPECT_FALSE(doc.saveEnabled);
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Datos/12000001_Semana.VM11D"))));
     QList<QString> records = ficheroRecords();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(GetRegStr(records[0], QStringLiteral("File")), QStringLiteral("12000001_Semana.VM11D"));
 
     // Saved again: the one record is stored again, not added.
-    const QList<qint64> ids = RegistrosDeFichero(*facade, doc.FullFilePath);
+    const QList<qint64> ids = fileRecordsOf(*facade, doc.FullFilePath);
     ASSERT_EQ(ids.size(), 1);
     const QVariant stamp = data->Db().scalar(QStringLiteral("SELECT FechaRecUtc FROM Main WHERE Id = ?"), {ids[0]});
-    Guardar(doc, *ctx, facade.get());
+    saveDiet(doc, *ctx, facade.get());
     EXPECT_EQ(ficheroRecords().size(), 1);
     EXPECT_GE(data->Db().scalar(QStringLiteral("SELECT FechaRecUtc FROM Main WHERE Id = ?"), {ids[0]}).toDouble(),
               stamp.toDouble());
@@ -88,24 +88,24 @@ TEST_F(DietFileActionsTest, SaveNeedsAVm11dPathAndKeepsThePatientsFicheroRecord)
 TEST_F(DietFileActionsTest, SaveAsProposesThePatientNameAndFollowsTheNewFile)
 {
     const QString folder = path(QStringLiteral("DietasCarpeta"));
-    EXPECT_EQ(NombrePropuesto(folder, QStringLiteral(" Ana ")), QStringLiteral("Ana.VM11D"));
+    EXPECT_EQ(proposedName(folder, QStringLiteral(" Ana ")), QStringLiteral("Ana.VM11D"));
     QFile(QDir(folder).filePath(QStringLiteral("Ana.VM11D"))).open(QIODevice::WriteOnly);
     QFile(QDir(folder).filePath(QStringLiteral("Ana 1.VM11D"))).open(QIODevice::WriteOnly);
-    EXPECT_EQ(NombrePropuesto(folder, QStringLiteral("Ana")), QStringLiteral("Ana 2.VM11D"));
-    EXPECT_EQ(NombrePropuesto(folder, QStringLiteral("  ")), QString());
+    EXPECT_EQ(proposedName(folder, QStringLiteral("Ana")), QStringLiteral("Ana 2.VM11D"));
+    EXPECT_EQ(proposedName(folder, QStringLiteral("  ")), QString());
 
-    EXPECT_EQ(CarpetaInicial(doc, root.path(), QStringLiteral("/ultima")), QStringLiteral("/ultima"));
+    EXPECT_EQ(saveAsFolder(doc, root.path(), QStringLiteral("/ultima")), QStringLiteral("/ultima"));
     doc.FullFilePath = QStringLiteral("DietasCarpeta/Vieja.VM11D");
-    EXPECT_EQ(CarpetaInicial(doc, root.path(), QStringLiteral("/ultima")), folder);
+    EXPECT_EQ(saveAsFolder(doc, root.path(), QStringLiteral("/ultima")), folder);
 
     vm->Dieta = diet(3);
-    doc.GuardarActivo = true;
+    doc.saveEnabled = true;
     const QString nueva = QDir(folder).filePath(QStringLiteral("Ana 2.VM11D"));
-    GuardarComo(doc, *ctx, nueva);
+    saveAs(doc, *ctx, nueva);
     EXPECT_EQ(doc.FullFilePath, nueva);
-    EXPECT_FALSE(doc.GuardarActivo);
+    EXPECT_FALSE(doc.saveEnabled);
     vm->Dieta.Peso = 61;
-    Guardar(doc, *ctx, nullptr);
+    saveDiet(doc, *ctx, nullptr);
     CargarGuardarDietaABS(doc, *ctx, nueva, cgCargar);
     EXPECT_EQ(vm->Dieta.Peso, 61);
 }
@@ -116,29 +116,29 @@ TEST_F(DietFileActionsTest, TypesAreKeptInTheBankFileItself)
     const QString bank = bankPath(QStringLiteral("Test.VM11B"));
     QStringList synced;
     const auto sync = [&](const QString& f) { synced << f; };
-    GuardarComoTipo(doc, *ctx, QStringLiteral("Verano"), sync);
-    GuardarComoTipo(doc, *ctx, QStringLiteral("invierno"), sync);
+    saveAsType(doc, *ctx, QStringLiteral("Verano"), sync);
+    saveAsType(doc, *ctx, QStringLiteral("invierno"), sync);
     EXPECT_EQ(synced, (QStringList{bank, bank}));
     EXPECT_TRUE(vm->EsBancoTemporal) << "back on the working copy";
     EXPECT_EQ(vm->BancoActual, bank);
     {
         TVM_Q11 b(QStringLiteral("Mira"), root.path());
         b.OpenBDA(bank, false);
-        EXPECT_EQ(DietFile::NombresDeTipos(b), (QStringList{QStringLiteral("invierno"), QStringLiteral("Verano")}));
+        EXPECT_EQ(DietFile::typeNames(b), (QStringList{QStringLiteral("invierno"), QStringLiteral("Verano")}));
         b.CloseBDA();
     }
 
-    CambiarTipo(doc, *ctx, QStringLiteral("VERANO"));
-    EXPECT_TRUE(doc.GuardarActivo);
-    const QList<EntradaDeTipo> tipos = TiposParaCambiar(*vm, doc.UltimoTipoCargado);
+    changeType(doc, *ctx, QStringLiteral("VERANO"));
+    EXPECT_TRUE(doc.saveEnabled);
+    const QList<TypeEntry> tipos = typesToChange(*vm, doc.UltimoTipoCargado);
     ASSERT_EQ(tipos.size(), 2);
-    EXPECT_TRUE(tipos[0].activa);
-    EXPECT_FALSE(tipos[1].activa);
+    EXPECT_TRUE(tipos[0].enabled);
+    EXPECT_FALSE(tipos[1].enabled);
 
-    BorrarTipo(*ctx, QStringLiteral("verano"), sync);
-    EXPECT_EQ(DietFile::NombresDeTipos(*vm), QStringList{QStringLiteral("invierno")});
+    deleteType(*ctx, QStringLiteral("verano"), sync);
+    EXPECT_EQ(DietFile::typeNames(*vm), QStringList{QStringLiteral("invierno")});
     try {
-        BorrarTipo(*ctx, QStringLiteral("Verano"), sync);
+        deleteType(*ctx, QStringLiteral("Verano"), sync);
         FAIL();
     } catch (const AppError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("E1095UFMA: Format not found. \"Verano\""));
@@ -147,7 +147,7 @@ TEST_F(DietFileActionsTest, TypesAreKeptInTheBankFileItself)
     EXPECT_EQ(synced.size(), 4);
     TVM_Q11 b(QStringLiteral("Mira"), root.path());
     b.OpenBDA(bank, false);
-    EXPECT_EQ(DietFile::NombresDeTipos(b), QStringList{QStringLiteral("invierno")});
+    EXPECT_EQ(DietFile::typeNames(b), QStringList{QStringLiteral("invierno")});
     EXPECT_EQ(b.database().scalar(QStringLiteral("SELECT COUNT(*) FROM Borrados WHERE TagTabla = 18")).toInt(), 1);
 }
 
@@ -155,15 +155,15 @@ TEST_F(DietFileActionsTest, RenameInTheDietFolder)
 {
     vm->Dieta = diet(2);
     doc.FullFilePath = QStringLiteral("DietasCarpeta/Lunes.VM11D");
-    Guardar(doc, *ctx, nullptr);
-    GuardarComo(doc, *ctx, QStringLiteral("DietasCarpeta/Martes.VM11D"));
+    saveDiet(doc, *ctx, nullptr);
+    saveAs(doc, *ctx, QStringLiteral("DietasCarpeta/Martes.VM11D"));
     doc.FullFilePath = QStringLiteral("DietasCarpeta/Lunes.VM11D");
 
-    EXPECT_EQ(RenombrarEnCarpeta(doc, *ctx, QStringLiteral(" martes ")), Renombrado::NombreEnUso);
+    EXPECT_EQ(renameInDietFolder(doc, *ctx, QStringLiteral(" martes ")), RenameResult::NameInUse);
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("DietasCarpeta/Lunes.VM11D"))));
-    EXPECT_EQ(RenombrarEnCarpeta(doc, *ctx, QStringLiteral(" ?* ")), Renombrado::NombreVacio);
+    EXPECT_EQ(renameInDietFolder(doc, *ctx, QStringLiteral(" ?* ")), RenameResult::BlankName);
 
-    EXPECT_EQ(RenombrarEnCarpeta(doc, *ctx, QStringLiteral(" Miér/coles? ")), Renombrado::Hecho);
+    EXPECT_EQ(renameInDietFolder(doc, *ctx, QStringLiteral(" Miér/coles? ")), RenameResult::Done);
     EXPECT_EQ(doc.FullFilePath, QStringLiteral("DietasCarpeta/Miércoles.VM11D"));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("DietasCarpeta/Miércoles.VM11D"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("DietasCarpeta/Lunes.VM11D"))));
@@ -171,25 +171,25 @@ TEST_F(DietFileActionsTest, RenameInTheDietFolder)
 
 TEST(DietFileActionsStartDate, Texts)
 {
-    EXPECT_EQ(LeeFechaInicio(QString()), 0.0);
-    EXPECT_EQ(LeeFechaInicio(QStringLiteral(" 0 ")), 0.0);
-    EXPECT_EQ(LeeFechaInicio(QStringLiteral("04/01/2027")), EncodeDate(2027, 1, 4));
-    EXPECT_FALSE(LeeFechaInicio(QStringLiteral("31/02/2027")));
-    EXPECT_FALSE(LeeFechaInicio(QStringLiteral("mañana")));
+    EXPECT_EQ(readStartDate(QString()), 0.0);
+    EXPECT_EQ(readStartDate(QStringLiteral(" 0 ")), 0.0);
+    EXPECT_EQ(readStartDate(QStringLiteral("04/01/2027")), EncodeDate(2027, 1, 4));
+    EXPECT_FALSE(readStartDate(QStringLiteral("31/02/2027")));
+    EXPECT_FALSE(readStartDate(QStringLiteral("mañana")));
 }
 
 TEST_F(DietFileActionsTest, SaveByWeeksWritesOneFilePerStartedWeek)
 {
     vm->Dieta = diet(42);
     EXPECT_EQ(GuardarPorSemanas(doc, *ctx, facade.get(), QStringLiteral("Semana"), QStringLiteral("293")),
-              Guardado::PideGuardarComo);
+              SaveResult::NeedsSaveAs);
     for (int i = 0; i < 42; ++i)
         vm->Dieta.Platos[size_t(i)][0].Gramos = 1000 + i;
     vm->Dieta.FechaInicio = EncodeDate(2027, 1, 4);
     doc.FullFilePath = QStringLiteral("Datos/12000001_Plan.VM11D");
-    doc.GuardarActivo = true;
+    doc.saveEnabled = true;
 
-    const QStringList names = FicherosDeSemanas(doc.FullFilePath, 42, QStringLiteral("Semana"));
+    const QStringList names = weekFiles(doc.FullFilePath, 42, QStringLiteral("Semana"));
     ASSERT_EQ(names.size(), 6);
     EXPECT_EQ(names[5], QStringLiteral("Datos/12000001_Plan - Semana 6.VM11D"));
 
@@ -200,7 +200,7 @@ TEST_F(DietFileActionsTest, SaveByWeeksWritesOneFilePerStartedWeek)
     EXPECT_FALSE(QFileInfo::exists(path(doc.FullFilePath)));
     QFile::remove(path(names[3]));
 
-    EXPECT_EQ(GuardarPorSemanas(doc, *ctx, facade.get(), QStringLiteral("Semana"), QStringLiteral("293")), Guardado::Hecho);
+    EXPECT_EQ(GuardarPorSemanas(doc, *ctx, facade.get(), QStringLiteral("Semana"), QStringLiteral("293")), SaveResult::Done);
     EXPECT_TRUE(QFileInfo::exists(path(doc.FullFilePath))) << "the diet itself is saved first";
     for (int n = 0; n < 6; ++n) {
         EXPECT_EQ(linea(path(names[n]), QStringLiteral("DiasCount")), QStringLiteral("7"));
@@ -229,10 +229,10 @@ TEST_F(DietFileActionsTest, RenameOfAPatientsDietGoesThroughTheFilePage)
 {
     vm->Dieta = diet(2);
     doc.FullFilePath = QStringLiteral("Datos\\12000001_Lunes.VM11D");
-    EXPECT_EQ(RenombrarAdjunto(doc, *ctx, *facade, {}), RenombradoAdjunto::NoDisponible);
+    EXPECT_EQ(renameAttachment(doc, *ctx, *facade, {}), AttachmentRenameResult::NotAvailable);
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("Datos/12000001_Lunes.VM11D")))) << "saved first";
 
-    EXPECT_EQ(RenombrarAdjunto(doc, *ctx, *facade, [](qint64) { return false; }), RenombradoAdjunto::Cancelado);
+    EXPECT_EQ(renameAttachment(doc, *ctx, *facade, [](qint64) { return false; }), AttachmentRenameResult::Cancelled);
     // The page renames the file and its record.
     const auto page = [&](qint64 id) {
         QString reg = facade->GetReg(id);
@@ -240,45 +240,45 @@ TEST_F(DietFileActionsTest, RenameOfAPatientsDietGoesThroughTheFilePage)
         QFile::rename(path(QStringLiteral("Datos/12000001_Lunes.VM11D")), path(QStringLiteral("Datos/12000001_Martes.VM11D")));
         return facade->PostReg(QString::number(id), reg);
     };
-    EXPECT_EQ(RenombrarAdjunto(doc, *ctx, *facade, page), RenombradoAdjunto::Hecho);
+    EXPECT_EQ(renameAttachment(doc, *ctx, *facade, page), AttachmentRenameResult::Done);
     EXPECT_EQ(doc.FullFilePath, QStringLiteral("Datos\\12000001_Martes.VM11D"));
     CargarGuardarDietaABS(doc, *ctx, doc.FullFilePath, cgCargar);
     EXPECT_EQ(vm->Dieta.GetNumDias(), 2);
 
     doc.FullFilePath = QStringLiteral("DietasCarpeta/Libre.VM11D");
-    EXPECT_EQ(RenombrarAdjunto(doc, *ctx, *facade, page), RenombradoAdjunto::NoEsDeDatos);
+    EXPECT_EQ(renameAttachment(doc, *ctx, *facade, page), AttachmentRenameResult::NotAnAttachment);
 }
 
 TEST(DietFileActionsMenu, EntriesAndTheirEnabling)
 {
     const auto tra = [](const QString& s) { return s; };
-    EstadoMenuDieta e;
-    e.guardarActivo = true;
-    e.numDias = 13;
-    e.hayPaciente = true;
-    QList<EntradaMenuDieta> menu = MenuDieta(e, tra);
+    DietMenuState e;
+    e.saveEnabled = true;
+    e.days = 13;
+    e.patientLoaded = true;
+    QList<DietMenuEntry> menu = dietMenu(e, tra);
     ASSERT_EQ(menu.size(), 19);
     for (int separator : {4, 8, 12, 15})
-        EXPECT_EQ(menu[separator - 1].texto, QStringLiteral("-"));
-    EXPECT_EQ(menu[5].texto, QStringLiteral("Añadir: Semana"));
-    EXPECT_TRUE(menu[0].activa);
-    EXPECT_FALSE(menu[2].activa) << "fewer than 14 days";
-    EXPECT_EQ(menu[18].texto, QStringLiteral("Mostrar Recetas Repetidas"));
+        EXPECT_EQ(menu[separator - 1].text, QStringLiteral("-"));
+    EXPECT_EQ(menu[5].text, QStringLiteral("Añadir: Semana"));
+    EXPECT_TRUE(menu[0].enabled);
+    EXPECT_FALSE(menu[2].enabled) << "fewer than 14 days";
+    EXPECT_EQ(menu[18].text, QStringLiteral("Mostrar Recetas Repetidas"));
 
-    e.numDias = 14;
-    e.marcarRepetidas = true;
-    menu = MenuDieta(e, tra);
-    EXPECT_TRUE(menu[2].activa);
-    EXPECT_EQ(menu[18].texto, QStringLiteral("Ocultar Recetas Repetidas"));
-    EXPECT_EQ(menu[18].icono, QStringLiteral("Plato+Fade+_Ocultar"));
+    e.days = 14;
+    e.markRepeated = true;
+    menu = dietMenu(e, tra);
+    EXPECT_TRUE(menu[2].enabled);
+    EXPECT_EQ(menu[18].text, QStringLiteral("Ocultar Recetas Repetidas"));
+    EXPECT_EQ(menu[18].icon, QStringLiteral("Plato+Fade+_Ocultar"));
 
-    e.tieneFechaDeCierre = true;
-    menu = MenuDieta(e, tra);
-    EXPECT_FALSE(menu[0].activa);
-    EXPECT_FALSE(menu[1].activa);
-    EXPECT_FALSE(menu[2].activa);
-    EXPECT_TRUE(menu[15].activa) << "the start date stays available";
-    EXPECT_EQ(menu[15].accion, AccionMenuDieta::FechaInicial);
+    e.closed = true;
+    menu = dietMenu(e, tra);
+    EXPECT_FALSE(menu[0].enabled);
+    EXPECT_FALSE(menu[1].enabled);
+    EXPECT_FALSE(menu[2].enabled);
+    EXPECT_TRUE(menu[15].enabled) << "the start date stays available";
+    EXPECT_EQ(menu[15].action, DietMenuAction::StartDate);
 }
 
 } // namespace

@@ -54,8 +54,8 @@ protected:
         vm = std::make_unique<TVM_Q11>(QStringLiteral("VM_Q11"), root.path());
         ctx = std::make_unique<DietFileContext>(*vm, root.path());
         ctx->hoy = [] { return Hoy; };
-        ctx->alTerminar = [this](TCGDietaAccion ac) { finishes << ac; };
-        ctx->conectarBanco(bankPath(QStringLiteral("Test.VM11B")));
+        ctx->afterLoad = [this](TCGDietaAccion ac) { finishes << ac; };
+        ctx->connectBank(bankPath(QStringLiteral("Test.VM11B")));
     }
 
     QString path(const QString& rel) const { return QDir(root.path()).filePath(rel); }

@@ -67,12 +67,12 @@ TEST_F(DietFileTest, SaveThenLoadGivesBackEveryField)
 {
     fillEveryField(*vm);
     doc.NombrePaciente = QStringLiteral("Ana Pérez");
-    doc.GuardarActivo = true;
+    doc.saveEnabled = true;
     const TDieta_Q11 saved = vm->Dieta;
     const tArrayCCa savedCca = vm->CCA;
 
     CargarGuardarDietaABS(doc, *ctx, QStringLiteral("DietasCarpeta/Ana.VM11D"), cgGuardar);
-    EXPECT_FALSE(doc.GuardarActivo);
+    EXPECT_FALSE(doc.saveEnabled);
     EXPECT_EQ(vm->Dieta.DataBank.Fichero, QStringLiteral("Test.VM11B"));
     EXPECT_EQ(vm->Dieta.DataBank.FileAge, DietFile::FileAge(bankPath(QStringLiteral("Test.VM11B"))));
 
@@ -143,7 +143,7 @@ TEST_F(DietFileTest, BankRowsAreCopiedOncePerRecipeAndIngredient)
     EXPECT_EQ(count(file, QStringLiteral("Fam")), 1);
     EXPECT_EQ(count(file, QStringLiteral("Nut"), QStringLiteral("\"Id\" <= 4")), 0);
 
-    ctx->hayListaMedicacion = true;
+    ctx->hasMedicationList = true;
     CargarGuardarDietaABS(doc, *ctx, file, cgGuardar);
     EXPECT_EQ(count(file, QStringLiteral("Nut"), QStringLiteral("\"Id\" <= 4")), 4);
     EXPECT_EQ(linea(file, QStringLiteral("Formato")), QStringLiteral("VM11D"));
@@ -232,7 +232,7 @@ TEST_F(DietFileTest, FailedLoadLeavesTheOpenDietAsItWas)
     CargarGuardarDietaABS(doc, *ctx, other, cgGuardar);
     vm->OpenBDAComoTemporal(bankPath(QStringLiteral("Test.VM11B")), QStringLiteral("FrmMainABS"), false);
     vm->Dieta = before;
-    ctx->conectarBanco = [](const QString&) { throw AppError(QStringLiteral("E9765UFMA: File not found or empty. Otro.VM11B")); };
+    ctx->connectBank = [](const QString&) { throw AppError(QStringLiteral("E9765UFMA: File not found or empty. Otro.VM11B")); };
     EXPECT_THROW(CargarGuardarDietaABS(doc, *ctx, other, cgCargar), AppError);
     EXPECT_EQ(vm->Dieta, before);
     EXPECT_EQ(vm->CCA, beforeCca);
@@ -267,16 +267,16 @@ TEST(DietFileTexts, PremiseRows)
     std::array<bool, MealSlotCount> used{};
     used[0] = used[1] = used[2] = used[4] = true;
     // Older per-meal shares: two digits per slot among the first six used.
-    tCcaRegQ11 old = DietFile::LeePremisa(QStringLiteral("1|5|1000000005|102030000000|0|0|"), used);
+    tCcaRegQ11 old = DietFile::readPremise(QStringLiteral("1|5|1000000005|102030000000|0|0|"), used);
     EXPECT_TRUE(old.EsRepartoComidas());
     EXPECT_EQ(old.RepCom, (std::array<double, MealSlotCount>{10, 20, 30, 0, 0, 0}));
     used[1] = false;
-    old = DietFile::LeePremisa(QStringLiteral("1|5|1000000005|102030004000|0|0|"), used);
+    old = DietFile::readPremise(QStringLiteral("1|5|1000000005|102030004000|0|0|"), used);
     EXPECT_EQ(old.RepCom, (std::array<double, MealSlotCount>{10, 0, 30, 0, 40, 0}));
 
     tCcaRegQ11 r = range(2, -1, 15.5, 20);
-    EXPECT_EQ(DietFile::TextoDePremisa(r), QStringLiteral("2|-1|15.5|20|12.5|-3.25|"));
-    const tCcaRegQ11 bad = DietFile::LeePremisa(QStringLiteral("x|y|z|w"), used);
+    EXPECT_EQ(DietFile::premiseText(r), QStringLiteral("2|-1|15.5|20|12.5|-3.25|"));
+    const tCcaRegQ11 bad = DietFile::readPremise(QStringLiteral("x|y|z|w"), used);
     EXPECT_EQ(bad.Nut.Id, 0);
     EXPECT_EQ(bad.Hora, -1);
     EXPECT_EQ(bad.Min, -1);
@@ -286,13 +286,13 @@ TEST(DietFileTexts, PremiseRows)
 
 TEST(DietFileTexts, PlateTargetsReadWithEitherSeparator)
 {
-    const tPlato p = DietFile::LeePlato(QStringLiteral("5|6|70|0|a<13><10>b|0|-1|1,5|2.5|3|4|"));
+    const tPlato p = DietFile::readPlate(QStringLiteral("5|6|70|0|a<13><10>b|0|-1|1,5|2.5|3|4|"));
     EXPECT_EQ(p.Nota, QStringLiteral("a\r\nb"));
     EXPECT_TRUE(p.DiaLibre);
     EXPECT_FLOAT_EQ(p.PremisasPlato[0].Objetivo, 1.5f);
     EXPECT_FLOAT_EQ(p.PremisasPlato[1].Objetivo, 2.5f);
     EXPECT_FLOAT_EQ(p.PremisasPlato[3].Objetivo, 4.f);
-    const tPlato shortLine = DietFile::LeePlato(QStringLiteral("5|6"));
+    const tPlato shortLine = DietFile::readPlate(QStringLiteral("5|6"));
     EXPECT_EQ(shortLine.Gramos, 0);
     EXPECT_FALSE(shortLine.DiaLibre);
 }
@@ -301,11 +301,11 @@ TEST(DietFileTexts, WeekRanges)
 {
     const struct { int days; int weeks; } cases[] = {{0, 0}, {1, 1}, {7, 1}, {10, 2}, {14, 2}, {15, 3}, {21, 3}, {42, 6}};
     for (const auto& c : cases)
-        EXPECT_EQ(DietFile::NumeroDeSemanas(c.days), c.weeks) << c.days;
-    EXPECT_EQ(DietFile::DiasDeSemana(10, 2).primero, 7);
-    EXPECT_EQ(DietFile::DiasDeSemana(10, 2).cuantos, 3);
-    EXPECT_EQ(DietFile::DiasDeSemana(10, 3).cuantos, 0);
-    EXPECT_EQ(DietFile::DiasDeSemana(10, 0).cuantos, 10);
+        EXPECT_EQ(DietFile::weekCount(c.days), c.weeks) << c.days;
+    EXPECT_EQ(DietFile::weekDays(10, 2).first, 7);
+    EXPECT_EQ(DietFile::weekDays(10, 2).count, 3);
+    EXPECT_EQ(DietFile::weekDays(10, 3).count, 0);
+    EXPECT_EQ(DietFile::weekDays(10, 0).count, 10);
 }
 
 TEST_F(DietFileTest, NewDietIsTheBuiltInOne)
@@ -343,7 +343,7 @@ TEST_F(DietFileTest, DietTypesRoundTripAndLoadIgnoringCase)
     const tArrayCCa savedCca = vm->CCA;
     CargarGuardarDietaABS(doc, *ctx, QStringLiteral("Semana Tipo"), cgGuardarComoFormato);
     CargarGuardarDietaABS(doc, *ctx, QStringLiteral("Semana Tipo"), cgGuardarComoFormato); // edits, no second row
-    EXPECT_EQ(DietFile::NombresDeTipos(*vm), QStringList{QStringLiteral("Semana Tipo")});
+    EXPECT_EQ(DietFile::typeNames(*vm), QStringList{QStringLiteral("Semana Tipo")});
 
     CargarGuardarDietaABS(doc, *ctx, {}, cgNueva);
     vm->Dieta.FechaInicio = 46500;
@@ -363,7 +363,7 @@ TEST_F(DietFileTest, DietTypesRoundTripAndLoadIgnoringCase)
     // Locked premises keep the premise rows and exclusions.
     CargarGuardarDietaABS(doc, *ctx, {}, cgNueva);
     const tArrayCCa nuevas = vm->CCA;
-    ctx->premisasBloqueadas = true;
+    ctx->premisesLocked = true;
     CargarGuardarDietaABS(doc, *ctx, QStringLiteral("semana tipo"), cgCargarFormato);
     EXPECT_EQ(vm->CCA, nuevas);
     EXPECT_TRUE(vm->Dieta.Exclusiones.isEmpty());

@@ -49,11 +49,11 @@ TEST(MealSlots, Names)
 
     // Renaming to what it shows changes nothing; empty restores the default;
     // "|" and line breaks are dropped.
-    EXPECT_EQ(RenombrarComida(textos, 2, QStringLiteral("COMIDA"), tra), QStringLiteral("|Merendola||Comida||||||||||"));
-    EXPECT_EQ(RenombrarComida(textos, 2, QString(), tra), QStringLiteral("|Merendola||||||||||||"));
-    EXPECT_EQ(RenombrarComida(textos, 7, QStringLiteral("Pre|en\r\ntreno"), tra),
+    EXPECT_EQ(renameSlot(textos, 2, QStringLiteral("COMIDA"), tra), QStringLiteral("|Merendola||Comida||||||||||"));
+    EXPECT_EQ(renameSlot(textos, 2, QString(), tra), QStringLiteral("|Merendola||||||||||||"));
+    EXPECT_EQ(renameSlot(textos, 7, QStringLiteral("Pre|en\r\ntreno"), tra),
               QStringLiteral("|Merendola||Comida|||||Preentreno|||||"));
-    EXPECT_EQ(GetNombreComida(RenombrarComida(textos, 7, QStringLiteral("  "), tra), 7, tra), QStringLiteral("Free"));
+    EXPECT_EQ(GetNombreComida(renameSlot(textos, 7, QStringLiteral("  "), tra), 7, tra), QStringLiteral("Free"));
 }
 
 TEST(MealSlots, DayNames)
@@ -80,13 +80,13 @@ TEST(MealSlots, EditorEntriesOfSlots024)
     EXPECT_EQ(used, 3);
     EXPECT_EQ(available, 9);
     EXPECT_EQ(e[1].Nombre, QStringLiteral("Comida"));
-    EXPECT_EQ(e[3].NcOrigen, MarcadorEnUso);
+    EXPECT_EQ(e[3].NcOrigen, InUseMarker);
 
     Recolocar(e, 338);
     EXPECT_EQ(e[2].Pd, QPoint(0, 60));
     EXPECT_EQ(e[4].Pd, QPoint(338 - 150, 0)) << "first available slot";
-    EXPECT_EQ(ElementoEn(e, QPoint(10, 65)), 2);
-    EXPECT_EQ(ElementoEn(e, QPoint(160, 5)), -1);
+    EXPECT_EQ(entryAt(e, QPoint(10, 65)), 2);
+    EXPECT_EQ(entryAt(e, QPoint(160, 5)), -1);
 }
 
 TEST(MealSlots, DraggingMovesTheEntriesBetween)
@@ -94,8 +94,8 @@ TEST(MealSlots, DraggingMovesTheEntriesBetween)
     const TDieta_Q11 d = dietOfSlots024();
     std::vector<tElemento> e = Llenar(ComidasEnUso(d), d.ComidasTextos, tra);
     // Cena (entry 2) dragged onto Desayuno (entry 0).
-    Mover(e, 2, 0);
-    std::vector<tElemento> orden = NuevoOrden(e);
+    dragOnto(e, 2, 0);
+    std::vector<tElemento> orden = newOrder(e);
     ASSERT_EQ(orden.size(), 3u);
     EXPECT_EQ(orden[0].NcOrigen, 4);
     EXPECT_EQ(orden[1].NcOrigen, 0);
@@ -104,8 +104,8 @@ TEST(MealSlots, DraggingMovesTheEntriesBetween)
     // An available slot (Noche, origin 5) dragged onto the "En Uso" marker joins.
     const int noche = 4 + 2; // available entries: 1, 3, 5, ...
     ASSERT_EQ(e[size_t(noche)].NcOrigen, 5);
-    Mover(e, noche, 3);
-    orden = NuevoOrden(e);
+    dragOnto(e, noche, 3);
+    orden = newOrder(e);
     ASSERT_EQ(orden.size(), 4u);
     EXPECT_EQ(orden[3].NcOrigen, 5);
 
@@ -115,7 +115,7 @@ TEST(MealSlots, DraggingMovesTheEntriesBetween)
     cca[0].Nut.Id = 1;
     cca[0].SetTipo(tcRepartoComidas_Q11);
     cca[0].RepCom = {25, 0, 40, 0, 35};
-    AplicaEditor(applied, cca, e, false);
+    applyEditor(applied, cca, e, false);
     EXPECT_EQ(applied.Comidas, (TArrayComidas_Q11{cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11, cMediaTarde_Q11}));
     EXPECT_EQ(gramsOfDay(applied, 0), (std::vector<int>{4, 1, 2, 3, 0}));
     EXPECT_EQ(GetNombreComida(applied.ComidasTextos, 0, tra), QStringLiteral("Cena ligera"));
@@ -124,8 +124,8 @@ TEST(MealSlots, DraggingMovesTheEntriesBetween)
     // Everything moved out leaves no meal.
     for (int i = 0; i < 14; ++i)
         if (!e[size_t(i)].EsFinal && e[size_t(i)].EnUso)
-            Mover(e, i, 13);
-    EXPECT_FALSE(HayComidasEnUso(e));
+            dragOnto(e, i, 13);
+    EXPECT_FALSE(hasSlotInUse(e));
 }
 
 TEST(MealSlots, RebuildOfTheColumns)
@@ -140,31 +140,31 @@ TEST(MealSlots, RebuildOfTheColumns)
     };
 
     // Cena first, then Desayuno, Media mañana (no columns before), Almuerzo dropped.
-    Reconstruccion r = ReconstruirColumnas(old, {entry(4, "Cena ligera"), entry(0, "Desayuno"), entry(1, "Media mañana")}, false);
-    EXPECT_EQ(r.dieta.Comidas, (TArrayComidas_Q11{cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11}));
-    EXPECT_EQ(gramsOfDay(r.dieta, 1), (std::vector<int>{4, 1, 0}));
-    EXPECT_EQ(r.dieta.Platos[0][0].Nota, QStringLiteral("n3"));
-    EXPECT_EQ(r.dieta.ComidasTextos, QStringLiteral("|Cena ligera|Desayuno|Media mañana|"));
-    EXPECT_EQ(GetNombreComida(r.dieta.ComidasTextos, 0, tra), QStringLiteral("Cena ligera"));
-    EXPECT_EQ(r.slotNuevo[4], 0);
-    EXPECT_EQ(r.slotNuevo[2], -1);
-    EXPECT_EQ(r.slotNuevo[1], 2);
-    EXPECT_EQ(r.dieta.Platos[0][0].PremisasPlato[3].Objetivo, 0) << "targets travel only in sports mode";
+    Rebuild r = rebuildColumns(old, {entry(4, "Cena ligera"), entry(0, "Desayuno"), entry(1, "Media mañana")}, false);
+    EXPECT_EQ(r.diet.Comidas, (TArrayComidas_Q11{cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11}));
+    EXPECT_EQ(gramsOfDay(r.diet, 1), (std::vector<int>{4, 1, 0}));
+    EXPECT_EQ(r.diet.Platos[0][0].Nota, QStringLiteral("n3"));
+    EXPECT_EQ(r.diet.ComidasTextos, QStringLiteral("|Cena ligera|Desayuno|Media mañana|"));
+    EXPECT_EQ(GetNombreComida(r.diet.ComidasTextos, 0, tra), QStringLiteral("Cena ligera"));
+    EXPECT_EQ(r.newSlot[4], 0);
+    EXPECT_EQ(r.newSlot[2], -1);
+    EXPECT_EQ(r.newSlot[1], 2);
+    EXPECT_EQ(r.diet.Platos[0][0].PremisasPlato[3].Objetivo, 0) << "targets travel only in sports mode";
 
     // Both columns of a slot keep their order; sports targets travel.
-    r = ReconstruirColumnas(old, {entry(2, "Comida")}, true);
-    EXPECT_EQ(r.dieta.Comidas, (TArrayComidas_Q11{cDesayuno_Q11, cDesayuno_Q11}));
-    EXPECT_EQ(gramsOfDay(r.dieta, 0), (std::vector<int>{2, 3}));
-    EXPECT_EQ(r.dieta.Platos[1][1].PremisasPlato[3].Objetivo, 2.f);
+    r = rebuildColumns(old, {entry(2, "Comida")}, true);
+    EXPECT_EQ(r.diet.Comidas, (TArrayComidas_Q11{cDesayuno_Q11, cDesayuno_Q11}));
+    EXPECT_EQ(gramsOfDay(r.diet, 0), (std::vector<int>{2, 3}));
+    EXPECT_EQ(r.diet.Platos[1][1].PremisasPlato[3].Objetivo, 2.f);
 
     // A free day stays free when an empty column comes first.
     TDieta_Q11 free = old;
     for (tPlato& p : free.Platos[1])
         p.DiaLibre = true;
-    r = ReconstruirColumnas(free, {entry(5, "Noche"), entry(0, "Desayuno")}, false);
-    EXPECT_TRUE(r.dieta.Platos[1][0].DiaLibre);
-    EXPECT_FALSE(r.dieta.Platos[0][0].DiaLibre);
-    EXPECT_EQ(r.dieta.DiasEnUso(), 1);
+    r = rebuildColumns(free, {entry(5, "Noche"), entry(0, "Desayuno")}, false);
+    EXPECT_TRUE(r.diet.Platos[1][0].DiaLibre);
+    EXPECT_FALSE(r.diet.Platos[0][0].DiaLibre);
+    EXPECT_EQ(r.diet.DiasEnUso(), 1);
 }
 
 TEST(MealSlots, PremisesFollowTheirMeals)
@@ -185,7 +185,7 @@ TEST(MealSlots, PremisesFollowTheirMeals)
     cca[3].Nut.Id = 4;
     cca[3].SetTipo(tcRepartoDias_Q11);
     cca[3].RepDia[3] = 7;
-    RemapearPremisas(cca, nuevo);
+    remapPremises(cca, nuevo);
     ASSERT_EQ(cca.size(), 3u);
     EXPECT_EQ(cca[0].RepCom, (std::array<double, MealSlotCount>{35, 25}));
     EXPECT_EQ(cca[1].Hora, 0);

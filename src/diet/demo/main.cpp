@@ -16,16 +16,16 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     QTextStream err(stderr);
     if (args.size() != 3) {
-        err << "usage: q11-demo-seed <demo root> <folder of " << DemoData::FicheroFilas << ">\n";
+        err << "usage: q11-demo-seed <demo root> <folder of " << DemoData::RowsFile << ">\n";
         return 2;
     }
     try {
-        const DemoData::Siembra hecho = DemoData::SiembraRaizDemo(args[1], args[2]);
+        const DemoData::SeedResult hecho = DemoData::seedDemoRoot(args[1], args[2]);
         QTextStream out(stdout);
-        if (hecho.bancoCreado)
-            out << "Demo bank written: Bancos/" << DemoData::NombreBanco << "\n";
-        if (hecho.pacienteCreado)
-            out << "Demo patient and diet written: " << DemoData::FicheroDieta << "\n";
+        if (hecho.bankCreated)
+            out << "Demo bank written: Bancos/" << DemoData::BankName << "\n";
+        if (hecho.patientCreated)
+            out << "Demo patient and diet written: " << DemoData::DietPath << "\n";
     } catch (const AppError& e) {
         err << e.message() << "\n";
         return 1;

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
-std::optional<TDateTime> PideFechaInicioDieta(TDateTime actual, TDateTime hoy)
+std::optional<TDateTime> askStartDate(TDateTime actual, TDateTime hoy)
 {
     TDlgFecha* dlg = DlgFecha();
     dlg->CaptionAlternativo = dlg->Tra(QStringLiteral("Fecha Inicio Dieta")) + QStringLiteral("...");
@@ -19,7 +19,7 @@ std::optional<TDateTime> PideFechaInicioDieta(TDateTime actual, TDateTime hoy)
     dlg->CaptionAlternativo.clear();
     if (resultado != QDialog::Accepted)
         return std::nullopt;
-    const std::optional<TDateTime> fecha = DietFileActions::LeeFechaInicio(dlg->Txt->text());
+    const std::optional<TDateTime> fecha = DietFileActions::readStartDate(dlg->Txt->text());
     if (!fecha) {
         QApplication::beep();
         return std::nullopt;

@@ -11,4 +11,4 @@
 // new start date (0: none) when it differs from the current one; nothing when
 // the user cancels, leaves it as it was, or types no valid date (a beep).
 // The caller takes its undo step, sets the date and recalculates.
-std::optional<TDateTime> PideFechaInicioDieta(TDateTime actual, TDateTime hoy);
+std::optional<TDateTime> askStartDate(TDateTime actual, TDateTime hoy);

@@ -44,19 +44,19 @@ TEST(StartDateEntry, AsksForTheStartDateAndGivesItWhenItChanges)
 {
     QString shown;
     answer(QStringLiteral("06/01/2027"), true, &shown, QStringLiteral("DlgFecha_FechaInicioDieta.png"));
-    EXPECT_EQ(PideFechaInicioDieta(0, Hoy), EncodeDate(2027, 1, 6));
+    EXPECT_EQ(askStartDate(0, Hoy), EncodeDate(2027, 1, 6));
     EXPECT_EQ(shown, QStringLiteral("Fecha Inicio Dieta...|05/01/2027|05/01/2027")) << "tomorrow, selected";
     EXPECT_EQ(DlgFecha()->CaptionAlternativo, QString()) << "other users of the dialog keep their caption";
 
     answer(QStringLiteral("06/01/2027"), true, &shown);
-    EXPECT_EQ(PideFechaInicioDieta(EncodeDate(2027, 1, 6), Hoy), std::nullopt) << "unchanged";
+    EXPECT_EQ(askStartDate(EncodeDate(2027, 1, 6), Hoy), std::nullopt) << "unchanged";
     EXPECT_EQ(shown.section(u'|', 1, 1), QStringLiteral("06/01/2027"));
 
     answer(QStringLiteral("0"), true); // the "Libre" button
-    EXPECT_EQ(PideFechaInicioDieta(EncodeDate(2027, 1, 6), Hoy), 0.0) << "no start date";
+    EXPECT_EQ(askStartDate(EncodeDate(2027, 1, 6), Hoy), 0.0) << "no start date";
 
     answer(QStringLiteral("10/01/2027"), false);
-    EXPECT_EQ(PideFechaInicioDieta(EncodeDate(2027, 1, 6), Hoy), std::nullopt) << "cancelled";
+    EXPECT_EQ(askStartDate(EncodeDate(2027, 1, 6), Hoy), std::nullopt) << "cancelled";
 }
 
 } // namespace
