@@ -13,6 +13,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
@@ -83,6 +84,8 @@ void InstallServices(ProgramContext& context)
 void ResetProgramState()
 {
     ResetHooks();
+    SetButtonIconSource(nullptr);
+    SetHintDrawingSource(nullptr);
     SetStyleFileOperations(nullptr);
     InstallModDic(nullptr);
     SES = nullptr;
