@@ -1,9 +1,9 @@
 // Preparing the patient list over about 200 pages and writing it as a PDF.
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportEngine.h"
+#include "support/GuiBenchmarkMain.h"
 #include "support/ReportSamples.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -41,9 +41,5 @@ BENCHMARK(BM_Prepare200PagesToPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunGuiBenchmarks(argc, argv);
 }
