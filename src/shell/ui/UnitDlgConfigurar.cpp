@@ -31,6 +31,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -669,8 +670,7 @@ void TDlgConfigurar::buildMensajes(QWidget* page)
         label->setObjectName(QStringLiteral("Lbl") + name);
         QLineEdit* edit = addEdit(page, name);
         PaintedImageButton* revert = addButton(page, QString::fromUtf8(m.revert), QStringLiteral("Revertir al texto original"));
-        revert->setMinimumWidth(40);
-        revert->setMaximumWidth(40);
+        revert->setFixedWidth(28); // icon only
         revert->SetHint(QStringLiteral("|Revertir al texto original"));
         revert->IconName = QStringLiteral("undo");
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { TxtTextoWhatsAppChange(edit); });
@@ -965,6 +965,9 @@ void TDlgConfigurar::BtnMenuClick(PaintedImageButton* button)
 void TDlgConfigurar::showEvent(QShowEvent* event)
 {
     TPatronDlg2::showEvent(event);
+    // A window restored from the task bar keeps what the user typed.
+    if (event->spontaneous())
+        return;
     DlgMenu()->ResetMenu();
     for (int i = 0; i < BtnMenu.size(); ++i) {
         BtnMenu[i]->setVisible(i < PageControl->count());

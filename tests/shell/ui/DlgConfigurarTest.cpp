@@ -227,12 +227,15 @@ TEST_F(DlgConfigurarTest, ProxyFieldsFollowTheirBoxes)
 
 TEST_F(DlgConfigurarTest, MessageTextsAndTheirRevertButtons)
 {
+    dialog->PaginaAMostrar = QStringLiteral("Mensajes");
+    showDialog();
     QLineEdit* citas = dialog->Mensajes.at(QStringLiteral("TxtTextoWhatsAppCitas"));
     PaintedImageButton* revert = dialog->BtnVrRevertir.at(QStringLiteral("TxtTextoWhatsAppCitas"));
     const QString original = citas->text();
     EXPECT_FALSE(BtnImaEnabled(*revert));
     citas->setText(QStringLiteral("Cita el %1"));
     EXPECT_TRUE(BtnImaEnabled(*revert));
+    SaveScreenshot(dialog.get(), QStringLiteral("DlgConfigurar-Mensajes-editado"));
     citas->setText(original); // typed back to exactly its default
     EXPECT_FALSE(BtnImaEnabled(*revert));
 
