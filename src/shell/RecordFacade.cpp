@@ -179,6 +179,23 @@ bool RecordFacade::IsPlainDataFileName(const QString& name)
            && std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 32; });
 }
 
+bool RecordFacade::IsStoreFileName(const QString& name)
+{
+    // The data file, its journals and its dated backups (Datos.<stamp>.QB11).
+    static const QRegularExpression store(QStringLiteral("\\.QB11(-wal|-shm|-journal)?$|\\.Abs_LOG"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return store.match(name.trimmed()).hasMatch();
+}
+
+bool RecordFacade::IsAttachmentOf(const QString& name, const QString& ownerId)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(ownerId).hasMatch() || ownerId.toLongLong() <= 0)
+        return false;
+    return IsPlainDataFileName(name) && !IsStoreFileName(name) && name.startsWith(ownerId + u'_')
+           && name.size() > ownerId.size() + 1;
+}
+
 bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
 {
     const auto refuseHeaderOrFixed = [&id](const QString& digits) {
@@ -222,15 +239,23 @@ void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QS
             const QString names = files->hacerDir(DatosFolder + canonical + QStringLiteral("_*.*"), false);
             for (int i = 1; i <= PipeCount(names); ++i) {
                 const QString name = PipeItem(names, i);
-                if (IsPlainDataFileName(name))
+                if (IsAttachmentOf(name, canonical))
                     filesToDelete << DatosFolder + name;
             }
         }
     }
     if (IsPatientId(id) || KindOfId(id) == Acciones) {
-        const QString file = GetRegStr(m_data.GetRecord(id), QStringLiteral("File"));
-        if (IsPlainDataFileName(file))
+        const QString campos = m_data.GetRecord(id);
+        const QString file = GetRegStr(campos, QStringLiteral("File"));
+        // The item comes from user entry and from synchronised data: only a
+        // file the system named after this record or its patient goes with
+        // it, never the store's own files or another owner's.
+        const QString patient = IsPatientId(id) ? canonical : GetRegStr(campos, QStringLiteral("Ref")).trimmed();
+        if (IsAttachmentOf(file, canonical) || IsAttachmentOf(file, patient))
             filesToDelete << DatosFolder + file;
+        else if (!file.trimmed().isEmpty())
+            logLocked(QStringLiteral("Fichero no borrado"), QStringLiteral("|Id:") + canonical
+                                                                 + QStringLiteral("|File:") + file + u'|');
     }
     deleteLocked(id, idTextGiven, false);
 }

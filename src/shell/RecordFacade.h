@@ -78,6 +78,12 @@ public:
     // True for a plain file name inside the data folder: no folder
     // separators, no drive, no "..".
     static bool IsPlainDataFileName(const QString& name);
+    // True for a file of the record store itself: the data file, its
+    // journals, its backups and the access log.
+    static bool IsStoreFileName(const QString& name);
+    // True for a plain name of an attachment the system gave the owner: the
+    // owner's id, "_" and the file's own name; never a file of the store.
+    static bool IsAttachmentOf(const QString& name, const QString& ownerId);
     // Writes an empty file of 0 bytes (creating or emptying it); a path not
     // under the program folder is taken relative to it.
     void BorrarFichero_CeroBytes(const QString& fp);
