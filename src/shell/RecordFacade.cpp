@@ -123,6 +123,8 @@ void RecordFacade::inWriteTransaction(const QString& id, const std::function<voi
         db::Database::Transaction tx(m_data.Db());
         write();
         tx.commit();
+        // The log rows of the write, committed with it, go into the log file.
+        m_log.flush(m_data.Db());
     } catch (const db::DbError& e) {
         throw AppError(QStringLiteral("E7301ufm: No se pudo grabar el registro ") + id
                        + QStringLiteral(" con su línea del registro de accesos ") + m_log.filePath() + u'|'
