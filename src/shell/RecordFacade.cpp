@@ -1,5 +1,6 @@
 #include "shell/RecordFacade.h"
 
+#include "core/ChoiceDialogHook.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -513,8 +514,17 @@ void RecordFacade::AgregarRegistroDeAdjunto(const QString& fn, TDateTime EnFecha
     SetRegDate(reg, QStringLiteral("Fecha"), EnFecha);
     SetRegStr(reg, QStringLiteral("Nombre"), shownName);
     SetRegStr(reg, QStringLiteral("Texto"), shownName);
-    if (postNew(QStringLiteral("13"), reg))
-        CargarPacienteID(idText(patient), true);
+    bool written = false;
+    try {
+        written = postNew(QStringLiteral("13"), reg);
+    } catch (const AppError&) {
+        written = false;
+    }
+    if (!written) {
+        CallMessageDlgChoice({}, QStringLiteral("Error ARDA5782"), QStringLiteral("Aceptar=Aceptar"), 1, true);
+        return;
+    }
+    CargarPacienteID(idText(patient), true);
 }
 
 void RecordFacade::RegistrarFicheroParaSincro(const QString& fp)

@@ -2,6 +2,7 @@
 // names of consulting rooms and patient states.
 #include "FacadeFixture.h"
 
+#include "core/ChoiceDialogHook.h"
 #include "core/Errors.h"
 #include "core/RecordText.h"
 #include "platform/dataset/DataSet.h"
@@ -44,6 +45,27 @@ TEST_F(FacadeFilesAndNames, AttachedFileIsRecordedOnceForTheCurrentPatient)
     // The patient is loaded again with the new record.
     EXPECT_EQ(facade->Registros().recordCount(), 2);
     EXPECT_EQ(filePage.shown.size(), 1);
+}
+
+TEST_F(FacadeFilesAndNames, AFailedAttachmentRecordIsReportedNotIgnored)
+{
+    ASSERT_TRUE(facade->PostReg(QStringLiteral("12000001"), QStringLiteral("|Tabla:Paciente|Nombre:Ana|")));
+    ASSERT_TRUE(facade->CargarPacienteID(QStringLiteral("12000001"), false));
+    QStringList shown;
+    SetMessageDlgChoiceHook([&](const QString&, const QString& text, const QString&, int, bool) {
+        shown << text;
+        return 1;
+    });
+    // The data file refuses every write.
+    db().exec(QStringLiteral("PRAGMA query_only = 1"));
+    EXPECT_NO_THROW(facade->AgregarRegistroDeAdjunto(QStringLiteral("Datos\\12000001_analisis.pdf"), 46000.5));
+    db().exec(QStringLiteral("PRAGMA query_only = 0"));
+    SetMessageDlgChoiceHook({});
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Error ARDA5782")});
+    EXPECT_TRUE(facade->GetList(13, 0, QStringLiteral("<124>Ref:12000001<124>"), {}, {}).isEmpty());
+    // The patient is not reloaded as if the file had been added.
+    EXPECT_TRUE(filePage.shown.isEmpty());
+    EXPECT_EQ(facade->Registros().recordCount(), 1);
 }
 
 TEST_F(FacadeFilesAndNames, EmptyFileIsWrittenUnderTheProgramFolder)
