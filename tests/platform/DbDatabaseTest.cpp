@@ -93,6 +93,27 @@ TEST_F(DbDatabase, ColumnNamesWithSymbolsAndNullApartFromZero)
     EXPECT_EQ(cols, foodTable().columns);
 }
 
+TEST_F(DbDatabase, EveryCharacterOfATextIsKept)
+{
+    const QString texts[] = {
+        QStringLiteral("\uFEFF"),           QStringLiteral("\uFEFFLeche"), QStringLiteral("\uFEFF\uFEFFx"),
+        QStringLiteral("\uFFFELeche"),      QStringLiteral("Pan\uFEFF"),   QStringLiteral("Ñandú €"),
+        QString::fromUtf8("\xF0\x9F\x8D\x8E"), QString(QChar(0)) + QStringLiteral("x"), QStringLiteral(""),
+    };
+    int id = 0;
+    for (const QString& text : texts) {
+        ++id;
+        addFood(db, id, text);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT Nombre FROM Ing WHERE Id = ?"), {id}).toString(), text) << id;
+        // Found by the same text as a parameter.
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT Id FROM Ing WHERE Nombre = ?"), {text}).toInt(), id) << id;
+        Cursor c(db, QStringLiteral("Ing"));
+        c.setIndexName(QStringLiteral("IndId"));
+        ASSERT_TRUE(c.findKey({id}));
+        EXPECT_EQ(c.asString(QStringLiteral("Nombre")), text) << id;
+    }
+}
+
 TEST_F(DbDatabase, NestedTransactionsRollBackTheirOwnPart)
 {
     {
