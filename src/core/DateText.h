@@ -38,6 +38,10 @@ const QStringList& NombresDiaSemana();
 // The serial of 30 December 1899 is 0. Dates before it count down, with the
 // time of day still added as a positive fraction of the day (-1.25 is
 // 29 December 1899, 06:00).
+// A serial outside the years 1 to 9999 (or not finite) is no date: the
+// readers below give no date for it (an invalid QDate, zeros) and the
+// formatters an empty text.
+bool IsValidSerial(TDateTime value);
 TDateTime EncodeDate(int year, int month, int day); // 0 for an invalid date
 bool TryEncodeDate(int year, int month, int day, TDateTime& value);
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);

@@ -502,6 +502,8 @@ QString FileSizeText(const QString& fileName)
 QString DurationText(TDateTime duration, bool showMilliseconds)
 {
     constexpr qint64 MsPerDay = 86400000;
+    if (!std::isfinite(duration))
+        duration = 0;
     const double fraction = std::fabs(duration - std::trunc(duration));
     const qint64 total = std::llround(fraction * double(MsPerDay)) % MsPerDay;
     const qint64 h = total / 3600000;

@@ -1,8 +1,11 @@
 #include "core/DateText.h"
+#include "core/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 std::string s(const QString& text) { return text.toStdString(); }
@@ -36,6 +39,33 @@ TEST(DateText, SerialsAndTheirRoundTrips)
     int h, n, sec, ms;
     DecodeTime(45355 + EncodeTime(13, 7, 9, 45), h, n, sec, ms);
     EXPECT_EQ((std::vector<int>{h, n, sec, ms}), (std::vector<int>{13, 7, 9, 45}));
+}
+
+TEST(DateText, SerialsOutsideTheCalendarAreNoDate)
+{
+    const double outside[] = {1e19,    -1e19,   9.3e18, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                              2958466, -693594, 3e6};
+    for (const double v : outside) {
+        EXPECT_FALSE(IsValidSerial(v)) << v;
+        EXPECT_FALSE(ToQDate(v).isValid()) << v;
+        EXPECT_FALSE(ToQDateTime(v).isValid()) << v;
+        int y = -1, m = -1, d = -1, h = -1, n = -1, s = -1, ms = -1;
+        DecodeDate(v, y, m, d);
+        DecodeTime(v, h, n, s, ms);
+        EXPECT_EQ((std::vector<int>{y, m, d, h, n, s, ms}), (std::vector<int>{0, 0, 0, 0, 0, 0, 0})) << v;
+        EXPECT_EQ(DateOf(v), 0) << v;
+        EXPECT_EQ(TimeOf(v), 0) << v;
+        EXPECT_EQ(DayOfTheWeek(v), 0) << v;
+        EXPECT_TRUE(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), v).isEmpty()) << v;
+        EXPECT_TRUE(LongDateText(v).isEmpty()) << v;
+        EXPECT_TRUE(ShortDateText(v).isEmpty()) << v;
+        EXPECT_TRUE(DayMonthYearText(v).isEmpty()) << v;
+        EXPECT_FALSE(DurationText(v, true).isEmpty()) << v;
+    }
+    // The first and last moments of the calendar are still dates.
+    for (const double v : {-693593.999, -693593.0, 2958465.0, 2958465.99998})
+        EXPECT_TRUE(ToQDate(v).isValid()) << v;
 }
 
 TEST(DateText, LeapDaysAndInvalidDates)
