@@ -16,10 +16,12 @@
 namespace Regional {
 constexpr QChar DateSeparator = u'/';
 constexpr QChar TimeSeparator = u':';
-inline const QString ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+// The forced regional formats: the formatter's "ddddd", "t", "tt" and "c"
+// and the values the program reports as its regional settings.
+inline const QString ShortDateFormat = QStringLiteral("dd/MM/yyyy");
 inline const QString LongDateFormat = QStringLiteral("dddd, d' de 'mmmm' de 'yyyy");
-inline const QString ShortTimeFormat = QStringLiteral("hh:nn");
-inline const QString LongTimeFormat = QStringLiteral("hh:nn:ss");
+inline const QString ShortTimeFormat = QStringLiteral("h:mm");
+inline const QString LongTimeFormat = QStringLiteral("h:mm:ss");
 // A two-digit year is read as the year with those last digits that lies
 // within the hundred years ending this many years after the current year:
 // near-future dates stay in this century, older birth dates in the last.
