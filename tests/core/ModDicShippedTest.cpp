@@ -3,6 +3,7 @@
 #include "core/ShippedDictionaries.h"
 #include "core/UnitModDic.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,12 @@ namespace {
 
 QString DataFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../data"));
+    // A compiler cache may name this file relative to the build folder, the
+    // parent of the test program's folder.
+    QString source = QStringLiteral(__FILE__);
+    if (QFileInfo(source).isRelative())
+        source = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(source);
+    return QFileInfo(source).dir().absoluteFilePath(QStringLiteral("../../data"));
 }
 
 TEST(ShippedDictionaries, DataFilesLoadAndSwitchTheLanguage)
