@@ -117,6 +117,26 @@ TEST_F(IniFileTest, DamagedFilesReadWhatCanBeRead)
     EXPECT_EQ(fresh.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), 3), 4);
 }
 
+TEST_F(IniFileTest, SectionNamesWithOuterBlanksFollowOneRule)
+{
+    const char* names[] = {" Opciones", "Opciones ", "  Opciones  ", "\tOpciones", "opciones"};
+    IniFile ini(path());
+    int n = 0;
+    for (const char* name : names) {
+        const QString section = QString::fromLatin1(name);
+        ini.WriteString(section, QStringLiteral("Valor"), QString::number(++n));
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("Valor"), {}), QString::number(n)) << name;
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Opciones"), QStringLiteral("Valor"), {}), QString::number(n)) << name;
+        EXPECT_TRUE(ini.SectionExists(section)) << name;
+    }
+    // Every write went into the one section.
+    EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("Opciones")});
+    ini.DeleteKey(QStringLiteral(" Opciones "), QStringLiteral("Valor"));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Opciones"), QStringLiteral("Valor")));
+    ini.EraseSection(QStringLiteral("Opciones  "));
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+}
+
 TEST_F(IniFileTest, RefusesWhatAnIniLineCannotHold)
 {
     IniFile ini(path());
