@@ -693,10 +693,17 @@ void TVM_Q11::StrReg2DtsRegWithTags(const QString& TagsStr, const QString& sCamp
     const QVariantList keyVals = keyValues(table, tags.id1, tags.id2);
     for (int i = 0; i < key.fields.size(); ++i)
         values.append({key.fields[i], keyVals[i]});
+    QList<int> named;
     for (const auto& [name, text] : RowText::parseItems(sCampos)) {
         const int at = table.fieldIndex(name);
         if (at < 0)
             throw AppError(QStringLiteral("E3391UVM: Unknown field %1 in table %2").arg(name, table.name));
+        // A field named twice would keep one value on insert and the other
+        // on update.
+        if (named.contains(at))
+            throw AppError(QStringLiteral("E3394UVM: Field %1 named twice in a row of table %2")
+                               .arg(table.fields[at].name, table.name));
+        named.append(at);
         if (key.fields.contains(table.fields[at].name))
             continue;
         values.append({table.fields[at].name, RowText::textToValue(text, table.fields[at].type)});
