@@ -130,7 +130,8 @@ bool copyDatabaseFile(const QString& from, const QString& to)
     QFile::remove(partial);
     if (!QFile::copy(from, partial))
         return false;
-    QFile::setPermissions(partial, QFile::permissions(partial) | QFileDevice::WriteOwner);
+    // Banks and diets hold patients' data: readable by their owner only.
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     setModificationTime(partial, modificationTime(from));
     QFile::remove(to + QStringLiteral("-wal"));
     QFile::remove(to + QStringLiteral("-shm"));
@@ -257,7 +258,6 @@ void TVM_Q11::OpenBDA(const QString& vPathAndFile, bool vCreateNew)
         removeDatabaseFiles(vPathAndFile);
     db::OpenOptions options;
     options.create = vCreateNew;
-    options.ownerOnly = false;
     m_db->open(vPathAndFile, options);
 
     BancoActual = vPathAndFile;
@@ -393,6 +393,7 @@ void TVM_Q11::OpenBDAComoTemporal(const QString& fn, const QString& vStringAdici
     makeWritable(fn);
     const QString tempDir = QDir(m_programFolder).filePath(QStringLiteral("Temp"));
     QDir().mkpath(tempDir);
+    QFile::setPermissions(tempDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString copy = BankFiles::RutaCopiaTemporal(tempDir, vStringAdicional, fn);
 
     openCopy(fn, copy, CreateNew);

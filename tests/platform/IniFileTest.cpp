@@ -137,6 +137,20 @@ TEST_F(IniFileTest, SectionNamesWithOuterBlanksFollowOneRule)
     EXPECT_TRUE(ini.ReadSections().isEmpty());
 }
 
+TEST_F(IniFileTest, WrittenFilesAreTheirOwnersOnly)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    // A new file, and one that was readable by others before.
+    IniFile ini(path());
+    ini.WriteString(QStringLiteral("Email"), QStringLiteral("Clave"), QStringLiteral("cifrada"));
+    EXPECT_EQ(QFile::permissions(path()) & others, 0);
+    QFile::setPermissions(path(), QFile::permissions(path()) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ini.WriteString(QStringLiteral("Email"), QStringLiteral("Clave"), QStringLiteral("otra"));
+    EXPECT_EQ(QFile::permissions(path()) & others, 0);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Email"), QStringLiteral("Clave"), {}), QStringLiteral("otra"));
+}
+
 TEST_F(IniFileTest, RefusesWhatAnIniLineCannotHold)
 {
     IniFile ini(path());

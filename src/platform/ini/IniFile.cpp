@@ -79,8 +79,10 @@ void Save(const QString& fileName, Document& doc)
         bytes = QByteArray("\xFF\xFE")
                 + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     }
+    // Settings hold enciphered passwords: the file is its owner's only.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit())
         throw IniError(QStringLiteral("Unable to write to %1").arg(fileName));
 }
 
