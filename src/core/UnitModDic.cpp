@@ -320,7 +320,11 @@ QByteArray TModDic::BuildFile(const QStringList& entries)
 
 QString TModDic::FilePath(const QString& idioma) const
 {
-    return QDir(Carpeta()).filePath(idioma + FileExtension());
+    // The language comes from the settings: it must not lead the file elsewhere.
+    const QString path = PlainFileInFolder(Carpeta(), idioma + FileExtension());
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("E378umd: Invalid language name.|") + idioma);
+    return path;
 }
 
 bool TModDic::LoadFile(const QString& s)

@@ -1,6 +1,7 @@
 #include "shell/AccessLog.h"
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -42,7 +43,13 @@ bool removeItem(QString& texto, const QString& name)
 
 QString AccessLog::FileNameFor(const QString& programFolder, const QString& numeroCuenta)
 {
-    return QDir(programFolder).filePath(QStringLiteral("AccesosQ11_") + numeroCuenta + QStringLiteral(".Abs_LOG"));
+    // The account number is a setting: it must not lead the file elsewhere.
+    const QString path = PlainFileInFolder(programFolder, QStringLiteral("AccesosQ11_") + numeroCuenta
+                                                              + QStringLiteral(".Abs_LOG"));
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("E108ALog: Número de cuenta no válido para el registro de accesos: ")
+                       + numeroCuenta);
+    return path;
 }
 
 db::TableDef AccessLog::LogTableDef()

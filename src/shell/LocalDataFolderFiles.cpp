@@ -1,6 +1,7 @@
 #include "shell/LocalDataFolderFiles.h"
 
 #include "core/DateText.h"
+#include "core/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,9 @@ QString LocalDataFolderFiles::InsideProgramFolder(const QString& programFolder, 
         p = folder + u'/' + p;
     p = QDir::cleanPath(p);
     if (!p.startsWith(folder + u'/'))
+        return {};
+    // A symbolic link inside the folder must not lead out of it.
+    if (QFileInfo::exists(folder) && !IsInsideFolder(folder, p))
         return {};
     return p;
 }

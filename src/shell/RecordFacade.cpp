@@ -3,6 +3,7 @@
 #include "core/ChoiceDialogHook.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
@@ -177,9 +178,7 @@ bool RecordFacade::postNew(const QString& millon, const QString& campos)
 
 bool RecordFacade::IsPlainDataFileName(const QString& name)
 {
-    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:]|^\\.\\.?$|\\.\\."));
-    return !name.trimmed().isEmpty() && !unsafe.match(name).hasMatch()
-           && std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 32; });
+    return IsPlainFileName(name);
 }
 
 bool RecordFacade::IsStoreFileName(const QString& name)

@@ -107,6 +107,17 @@ TEST_F(ModDicFile, TextsOutsideTheCodePageAreRefusedWhenBuilding)
     }
 }
 
+TEST_F(ModDicFile, ALanguageNameCannotLeadOutOfTheFolder)
+{
+    for (const char* idioma : {"../English", "..\\English", "/tmp/English", "sub/English"}) {
+        EXPECT_TRUE(ErrorOf([&] { dic.FilePath(QString::fromLatin1(idioma)); })
+                        .startsWith(QStringLiteral("E378umd: Invalid language name.|")))
+            << idioma;
+    }
+    EXPECT_TRUE(ErrorOf([&] { dic.LoadFile(QStringLiteral("../English")); }).startsWith(QStringLiteral("E378umd")));
+    EXPECT_EQ(dic.FilePath(QStringLiteral("English")), PathOf(QStringLiteral("English")));
+}
+
 TEST_F(ModDicFile, DamagedFilesAreRefusedAndTheOldDictionaryStays)
 {
     WriteBytes(PathOf(QStringLiteral("English")), TModDic::BuildFile(EnglishEntries));

@@ -68,6 +68,37 @@ TEST_F(FacadeFilesAndNames, AFailedAttachmentRecordIsReportedNotIgnored)
     EXPECT_EQ(facade->Registros().recordCount(), 1);
 }
 
+TEST_F(FacadeFilesAndNames, LinksInsideTheDataFolderDoNotLeadOutOfIt)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString victim = QDir(outside.path()).filePath(QStringLiteral("12000001_victima.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no tocar");
+    }
+    ASSERT_TRUE(QFile::link(outside.path(), root.filePath(QStringLiteral("Datos/enlace"))));
+    ASSERT_TRUE(QFile::link(victim, root.filePath(QStringLiteral("Datos/12000001_falso.txt"))));
+    for (const char* path : {"Datos\\enlace\\12000001_victima.txt", "Datos/enlace/12000001_victima.txt"}) {
+        EXPECT_FALSE(files->fileExists(QString::fromLatin1(path), false)) << path;
+        files->deleteFile(QString::fromLatin1(path));
+        EXPECT_THROW(facade->BorrarFichero_CeroBytes(QString::fromLatin1(path)), AppError) << path;
+    }
+    EXPECT_THROW(facade->BorrarFichero_CeroBytes(QStringLiteral("Datos\\12000001_falso.txt")), AppError);
+    EXPECT_TRUE(files->hacerDir(QStringLiteral("Datos\\enlace\\*.*"), false).isEmpty());
+    // Deleting the patient deletes neither through the linked file nor the linked folder.
+    ASSERT_TRUE(facade->PostReg(QStringLiteral("12000001"),
+                                QStringLiteral("|Tabla:Paciente|File:12000001_falso.txt|")));
+    ASSERT_TRUE(facade->BorraRegistroYRelacionados(QStringLiteral("12000001")));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("no tocar"));
+    // The account number of a log file is a setting: it names a file of the program folder only.
+    for (const char* numero : {"../1234", "..\\1234", "1234/../../x", "a/b"})
+        EXPECT_THROW(AccessLog::FileNameFor(root.path(), QString::fromLatin1(numero)), AppError) << numero;
+}
+
 TEST_F(FacadeFilesAndNames, EmptyFileIsWrittenUnderTheProgramFolder)
 {
     writeFile(QStringLiteral("Datos/13000001_NOTAS.TXE"));
