@@ -67,6 +67,9 @@ db::TableDef AccessLog::LogTableDef()
 
 QString AccessLog::SinClaves(const QString& texto)
 {
+    // Both item names end in "Clave": a text without it has nothing to remove.
+    if (!texto.contains(QLatin1String("clave:"), Qt::CaseInsensitive))
+        return texto;
     // A text that does not begin with "|" still has its first item read as one.
     QString t = texto.startsWith(u'|') ? texto : u'|' + texto;
     for (const QString& name : PasswordItems) {
@@ -90,6 +93,10 @@ void AccessLog::fail(const QString& what, const QString& detail) const
 
 bool AccessLog::attached(db::Database& dataDb)
 {
+    // Asked before every write: the connection this log attached itself to
+    // keeps it until the log detaches.
+    if (m_attachedTo && m_attachedTo == dataDb.handle())
+        return true;
     return !dataDb.scalar(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ?"), {SchemaName}).isNull();
 }
 
@@ -118,6 +125,7 @@ void AccessLog::ensureOpen(db::Database& dataDb, TDateTime nowLocal)
                 fail(QStringLiteral("E107ALog: El registro de accesos se abre fuera de una transacción: "), {});
             prepareFile();
             dataDb.exec(QStringLiteral("ATTACH DATABASE ? AS ") + SchemaName, {m_filePath});
+            m_attachedTo = dataDb.handle();
             dataDb.exec(QStringLiteral("PRAGMA ") + SchemaName + QStringLiteral(".synchronous = FULL"));
             if (dataDb.scalar(QStringLiteral("SELECT 1 FROM ") + SchemaName
                               + QStringLiteral(".sqlite_master WHERE type = 'table' AND name = ?"),
@@ -232,6 +240,7 @@ void AccessLog::close(db::Database& dataDb, TDateTime nowLocal)
     append(dataDb, nowLocal, EndUser, QStringLiteral("EndProgram"), {});
     m_started = false;
     try {
+        m_attachedTo = nullptr;
         dataDb.exec(QStringLiteral("DETACH DATABASE ") + SchemaName);
         db::Database::Transaction tx(dataDb);
         dropMoved(dataDb);

@@ -107,9 +107,9 @@ bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSin
         return false;
     const qint64 id = idFromText(vId);
     bool written = false;
-    inWriteTransaction(vId, [&] {
-        written = m_data.PostRecord(id, vCampos, vSinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now);
-    });
+    inWriteTransaction(
+        vId, [&] { written = m_data.PostRecord(id, vCampos, vSinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now); },
+        true);
     // An id the store refuses (below 1) wrote nothing: no success, no effects.
     if (!written)
         return false;
@@ -117,11 +117,17 @@ bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSin
     return true;
 }
 
-void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write)
+void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write, bool writeIsWhole)
 {
     auto lock = m_data.LockStore();
     m_log.ensureOpen(m_data.Db(), m_nowLocal());
     try {
+        // Inside a caller's batch, a write that the store already keeps
+        // whole (one record with its log rows) needs no savepoint of its own.
+        if (writeIsWhole && m_data.Db().transactionDepth() > 0) {
+            write();
+            return;
+        }
         db::Database::Transaction tx(m_data.Db());
         write();
         tx.commit();
@@ -139,7 +145,7 @@ bool RecordFacade::DeleteReg(const QString& id, bool SinRec)
     if (isEmptyId(id))
         return false;
     const qint64 n = idFromText(id);
-    inWriteTransaction(id, [&] { deleteLocked(n, id, SinRec); });
+    inWriteTransaction(id, [&] { deleteLocked(n, id, SinRec); }, true);
     afterWrite(n);
     return true;
 }

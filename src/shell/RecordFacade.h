@@ -114,8 +114,9 @@ public:
     bool ComprobarRGPDdelPacienteActual_TRV() const;
 
 private:
-    // Runs a write under the store lock in one transaction with its log rows.
-    void inWriteTransaction(const QString& id, const std::function<void()>& write);
+    // Runs a write under the store lock in one transaction with its log rows;
+    // writeIsWhole: the store writes it whole on its own (one record).
+    void inWriteTransaction(const QString& id, const std::function<void()>& write, bool writeIsWhole = false);
     // Writes a record under a new id of the kind.
     bool postNew(const QString& millon, const QString& campos);
     void deleteLocked(qint64 id, const QString& idGiven, bool sinRec);

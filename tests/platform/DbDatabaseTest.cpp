@@ -138,6 +138,51 @@ TEST_F(DbDatabase, NestedTransactionsRollBackTheirOwnPart)
     EXPECT_EQ(db.transactionDepth(), 0);
 }
 
+TEST_F(DbDatabase, AFailedJoinedLevelKeepsItsBatchFromCommitting)
+{
+    // Joined levels that commit: their rows go with the batch.
+    {
+        Database::Transaction outer(db);
+        for (int id : {1, 2}) {
+            Database::Transaction part(db, Database::Nesting::Joined);
+            addFood(db, id, QStringLiteral("Arroz"));
+            part.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 2);
+    // A joined level that fails after writing: caught or not, the batch
+    // cannot commit the half-written part.
+    {
+        Database::Transaction outer(db);
+        addFood(db, 3, QStringLiteral("Pan"));
+        try {
+            Database::Transaction part(db, Database::Nesting::Joined);
+            addFood(db, 4, QStringLiteral("Sal"));
+            addFood(db, 1, QStringLiteral("duplicate")); // unique IndId
+            part.commit();
+        } catch (const DbError&) {
+        }
+        EXPECT_THROW(outer.commit(), DbError);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 2);
+    EXPECT_EQ(db.transactionDepth(), 0);
+    // At the outer level a joined transaction is a transaction of its own.
+    {
+        Database::Transaction alone(db, Database::Nesting::Joined);
+        addFood(db, 5, QStringLiteral("Miel"));
+        alone.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 3);
+    // The next batch commits normally.
+    {
+        Database::Transaction outer(db);
+        addFood(db, 6, QStringLiteral("Leche"));
+        outer.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 4);
+}
+
 TEST_F(DbDatabase, UpgradeAddsWidensNarrowsAndKeepsOrDropsColumns)
 {
     // The file has an old layout: no FechaRecUtc, a wider Nombre, an extra column.
