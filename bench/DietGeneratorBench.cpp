@@ -82,7 +82,7 @@ void BM_CandidateEvaluation(benchmark::State& state)
 {
     Scenario& s = scenario();
     Run run(1);
-    while (run.generator.fase() == DietGenerator::Fase::Relleno)
+    while (run.generator.phase() == DietGenerator::Phase::Fill)
         run.generator.step(WorkPerStep);
     TDieta_Q11& d = run.dieta;
     const std::vector<int>& candidates = s.exclusions.tablas().recetasDeGrupo(d.Platos[3][2].Grupo);
@@ -110,7 +110,7 @@ void BM_ImprovementLoop(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Run run(2);
-        while (run.generator.fase() == DietGenerator::Fase::Relleno)
+        while (run.generator.phase() == DietGenerator::Phase::Fill)
             run.generator.step(WorkPerStep);
         state.ResumeTiming();
         while (run.generator.pasada() < PasadaMaxima)
@@ -147,17 +147,17 @@ void BM_ScoreAfterSeconds(benchmark::State& state)
             const auto now = Clock::now();
             if (running && now >= nextLook) {
                 nextLook = now + lookEvery;
-                running = !g.aciertoSuficiente();
+                running = !g.scoreIsEnough();
             }
             if (!running) {
-                const double last = g.evaluaAcierto();
+                const double last = g.score();
                 while (mark < std::size(marks))
                     scores[mark++] = last;
             } else if (now - start >= marks[mark]) {
-                scores[mark++] = g.evaluaAcierto();
+                scores[mark++] = g.score();
             }
         }
-        g.detener();
+        g.stop();
         state.counters["score_1s"] = scores[0];
         state.counters["score_2s"] = scores[1];
         state.counters["score_5s"] = scores[2];

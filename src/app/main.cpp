@@ -1,9 +1,9 @@
-// The program block: creates the application and its main window, then runs
-// the message loop.
-#include "app/MainWindow.h"
+// The program block: creates the application, the program's context with its
+// services and the main window, then runs the message loop.
+#include "app/ProgramContext.h"
 #include "app/ProgramOptions.h"
-#include "app/ProgramServices.h"
-#include "core/AppEvents.h"
+#include "core/ui/ApplicationQ11.h"
+#include "shell/ui/UnitFrmMDI.h"
 
 #include <QApplication>
 
@@ -11,9 +11,9 @@ int main(int argc, char** argv)
 {
     TApplicationQ11 app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q11"));
-    const QString root = DataRootFromArguments(QApplication::arguments(), QApplication::applicationDirPath());
-    PrepareProgramServices(root);
-    MainWindow window(root);
+    ProgramContext context(DataRootFromArguments(QApplication::arguments(), QApplication::applicationDirPath()));
+    InstallServices(context);
+    TFrmMDI window(context);
     window.show();
     return QApplication::exec();
 }

@@ -3,8 +3,8 @@
 #include "core/DateText.h"
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
+#include "core/ProcessHooks.h"
 
-#include <QEvent>
 #include <QLocale>
 
 #include <clocale>
@@ -12,18 +12,6 @@
 namespace {
 
 constexpr int SlowCycleMs = 5000;
-
-std::function<bool()>& SessionExistsHook()
-{
-    static std::function<bool()> hook;
-    return hook;
-}
-
-CloudCycleState*& Cycle()
-{
-    static CloudCycleState* cycle = nullptr;
-    return cycle;
-}
 
 // Qt's locale with the decimal comma and "." thousands; dates are formatted
 // by the program's own routines, never through it.
@@ -47,7 +35,7 @@ const TRegionalFormats& ForcedRegionalFormats()
 
 void AppEvents::AppException(const std::exception& e)
 {
-    if (!SessionExistsHook() || !SessionExistsHook()())
+    if (!Hooks().sessionExists || !Hooks().sessionExists())
         ErrorFatal = true;
     ShowExceptionReport(e, QString());
 }
@@ -60,7 +48,7 @@ void AppEvents::AppSettingChange(const QString& section)
 
 void AppEvents::AppActivate()
 {
-    CloudCycleState* cycle = Cycle();
+    CloudCycleState* cycle = Hooks().cloudCycle;
     if (cycle && cycle->ButtonVisible() && cycle->TimerEnabled() && cycle->TimerInterval() > SlowCycleMs)
         cycle->ResetTimer();
 }
@@ -79,42 +67,10 @@ bool AppEvents::DeliverGuarded(const std::function<bool()>& deliver)
     return false;
 }
 
-void AppEvents::SetSessionExistsHook(std::function<bool()> sessionExists)
-{
-    SessionExistsHook() = std::move(sessionExists);
-}
-
-void AppEvents::SetCloudCycle(CloudCycleState* cycle)
-{
-    Cycle() = cycle;
-}
-
 void AppEvents::ForceRegionalFormats()
 {
     const QLocale forced = ForcedLocale();
     if (QLocale() != forced)
         QLocale::setDefault(forced);
     std::setlocale(LC_NUMERIC, "C");
-}
-
-TApplicationQ11::TApplicationQ11(int& argc, char** argv) : QApplication(argc, argv)
-{
-    AppEvents::ForceRegionalFormats();
-    connect(this, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            AppEvents::AppActivate();
-    });
-}
-
-bool TApplicationQ11::notify(QObject* receiver, QEvent* event)
-{
-    return AppEvents::DeliverGuarded([&] { return QApplication::notify(receiver, event); });
-}
-
-bool TApplicationQ11::event(QEvent* event)
-{
-    const bool handled = QApplication::event(event);
-    if (event->type() == QEvent::LocaleChange)
-        AppEvents::AppSettingChange(QStringLiteral("intl"));
-    return handled;
 }

@@ -4,9 +4,9 @@
 // silently), the regional formats are forced whenever the system reports a
 // change of them, and coming back to the program wakes a slowed cloud-status
 // cycle. Qt has no application-wide exception handler: the program's
-// application object, TApplicationQ11, catches at its notify().
+// application object, TApplicationQ11 (core/ui/ApplicationQ11.h), catches at
+// its notify() and hands every delivery to DeliverGuarded.
 
-#include <QApplication>
 #include <QString>
 
 #include <exception>
@@ -41,23 +41,17 @@ public:
 namespace AppEvents {
 
 // Sends an unhandled exception to the error report; before the session object
-// exists the error is fatal. A cancellation (AbortError) is not reported.
+// exists (Hooks().sessionExists) the error is fatal. A cancellation (AbortError) is not reported.
 void AppException(const std::exception& e);
 // Forces the regional formats when section is exactly "intl".
 void AppSettingChange(const QString& section);
-// Restarts the cloud-status cycle at 1 s when its button is visible and its
-// timer runs slower than every 5 s.
+// Restarts the cloud-status cycle (Hooks().cloudCycle) at 1 s when its button
+// is visible and its timer runs slower than every 5 s.
 void AppActivate();
 
 // Runs one event delivery, sending what escapes it to AppException; the
 // delivery then counts as not handled.
 bool DeliverGuarded(const std::function<bool()>& deliver);
-
-// Answers whether the session object exists (the shell registers it); with
-// none registered, the session counts as not yet created.
-void SetSessionExistsHook(std::function<bool()> sessionExists);
-// The cloud-status cycle the activation handler wakes (not owned; none by default).
-void SetCloudCycle(CloudCycleState* cycle);
 
 // Puts the forced formats in force for everything outside the program's own
 // formatter: Qt's default locale (spin boxes, validators) gets the decimal
@@ -65,15 +59,3 @@ void SetCloudCycle(CloudCycleState* cycle);
 void ForceRegionalFormats();
 
 } // namespace AppEvents
-
-class TApplicationQ11 : public QApplication
-{
-    Q_OBJECT
-public:
-    TApplicationQ11(int& argc, char** argv);
-
-    bool notify(QObject* receiver, QEvent* event) override;
-
-protected:
-    bool event(QEvent* event) override;
-};

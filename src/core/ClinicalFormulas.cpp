@@ -1,5 +1,6 @@
 #include "core/ClinicalFormulas.h"
 
+#include "core/ColourValues.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
 
@@ -18,25 +19,47 @@ constexpr double CorreccionInfantil = 0.9375;
 
 double alturaMetros(double alturaCm) { return alturaCm / 100; }
 
-// Body-mass classes by tenths of the index: each row starts at `desde`.
-struct ClaseIMC
-{
-    int desde;
-    const char* omsNih;
-    const char* seedo;
-};
+// Colours of the body-mass classes ($00BBGGRR): the same class has the same
+// colour under every criterion.
+constexpr int Naranja = RgbColour(204, 102, 0);
+constexpr int Negro = RgbColour(0, 0, 0);
+constexpr int ColorBajoPeso = RgbColour(0, 0, 128);
+constexpr int ColorNormoPeso = RgbColour(0, 128, 0);
+constexpr int ColorSobrepeso = MixColor(Naranja, 20, Negro);
+constexpr int ColorSobrepesoII = MixColor(MixColor(Naranja, 50, RgbColour(255, 0, 0)), 10, Negro);
+constexpr int ColorObesidadI = RgbColour(255, 0, 0);
+constexpr int ColorObesidadII = MixColor(RgbColour(255, 0, 255), 30, Negro);
+constexpr int ColorObesidadIII = RgbColour(128, 128, 128);
+constexpr int ColorObesidadIV = Negro;
+constexpr double IMCFinal = 999;
 
-constexpr std::array<ClaseIMC, 8> ClasesIMC = {{
-    {0, "Bajo Peso", "Bajo Peso"},
-    {186, "Normo Peso", "Normo Peso"},
-    {250, "Sobrepeso", "Sobrepeso I"},
-    {270, "Sobrepeso", "Sobrepeso II"},
-    {300, "Obesidad I", "Obesidad I"},
-    {350, "Obesidad II", "Obesidad II"},
-    {400, "Obesidad III", "Obesidad III"},
-    {500, "Obesidad III", "Obesidad IV (Extrema)"},
+// WHO body-mass classes (also the NIH 1998 classes, which are the same bands):
+// underweight below 18.5, normal to 25, overweight to 30, obesity I, II, III.
+constexpr std::array<ClaseIMC, 8> ClasesIMCOms = {{
+    {18.5, "Bajo Peso", ColorBajoPeso},
+    {25, "Normo Peso", ColorNormoPeso},
+    {30, "Sobrepeso", ColorSobrepeso},
+    {35, "Obesidad I", ColorObesidadI},
+    {40, "Obesidad II", ColorObesidadII},
+    {IMCFinal, "Obesidad III", ColorObesidadIII},
+    {0, "", 0},
+    {0, "", 0},
 }};
-constexpr int IMCDecimasFin = 1000;
+
+// SEEDO 2000 consensus body-mass classes: overweight in two grades (25, 27)
+// and obesity in four types (30, 35, 40, 50).
+constexpr std::array<ClaseIMC, 8> ClasesIMCSeedo = {{
+    {18.5, "Bajo Peso", ColorBajoPeso},
+    {25, "Normo Peso", ColorNormoPeso},
+    {27, "Sobrepeso I", ColorSobrepeso},
+    {30, "Sobrepeso II", ColorSobrepesoII},
+    {35, "Obesidad I", ColorObesidadI},
+    {40, "Obesidad II", ColorObesidadII},
+    {50, "Obesidad III", ColorObesidadIII},
+    {IMCFinal, "Obesidad IV (Extrema)", ColorObesidadIV},
+}};
+
+constexpr std::array<ClaseIMC, 8> ClasesIMCNinguna = {};
 
 // Durnin-Womersley density D = c - m * log10(sum of four skinfolds), by age
 // from `desde` years on.
@@ -66,8 +89,8 @@ constexpr std::array<double, 19> IdealMujerNina = {17, 17, 17, 17, 17, 17.5, 19,
 struct LimitesAdulto
 {
     int desde;
-    double hombre[3];
-    double mujer[3];
+    std::array<int, 3> hombre;
+    std::array<int, 3> mujer;
 };
 constexpr std::array<LimitesAdulto, 3> GrasaAdulto = {{
     {20, {8, 20, 25}, {21, 33, 39}},
@@ -99,7 +122,6 @@ constexpr std::array<LimitesNino, 15> GrasaNino = {{
     {{5, 23.25}, {10.5, 35.75}},   // 18
     {{4.75, 22.5}, {10.25, 36.25}},// 19
 }};
-constexpr int EdadAdultoGrasa = 20;
 constexpr int EdadMayor = 60;
 
 } // namespace
@@ -120,18 +142,24 @@ QString IMCCriterioNombre(int criterio)
     }
 }
 
+const std::array<ClaseIMC, 8>& ClasesIMC(int criterio)
+{
+    switch (criterio) {
+    case IMCCriterioOMS:
+    case IMCCriterioNIH: return ClasesIMCOms;
+    case IMCCriterioSEEDO2000: return ClasesIMCSeedo;
+    default: return ClasesIMCNinguna;
+    }
+}
+
 QString IMCClasificacionTexto(int criterio, double imc)
 {
-    if (criterio < IMCCriterioOMS || criterio > IMCCriterioNIH)
+    if (!(imc >= 0))
         return QString();
-    const double t = RoundHalfEven(imc * 10);
-    if (!(t >= 0 && t < IMCDecimasFin))
-        return QString();
-    const ClaseIMC* clase = &ClasesIMC[0];
-    for (const ClaseIMC& c : ClasesIMC)
-        if (t >= c.desde)
-            clase = &c;
-    return QString::fromUtf8(criterio == IMCCriterioSEEDO2000 ? clase->seedo : clase->omsNih);
+    for (const ClaseIMC& clase : ClasesIMC(criterio))
+        if (clase.hasta > imc)
+            return QString::fromUtf8(clase.texto);
+    return QString();
 }
 
 double PesoEnRangoIMC(double peso, double alturaCm)
@@ -159,11 +187,14 @@ double PesoDeseadoSegunIMC(double peso, double alturaCm)
     return peso;
 }
 
+double HarrisBenedictUnrounded(bool hombre, double peso, double alturaCm, double edad)
+{
+    return hombre ? 66.4 + 13.7 * peso + 5 * alturaCm - 6.8 * edad : 655 + 9.6 * peso + 1.8 * alturaCm - 4.7 * edad;
+}
+
 int HarrisBenedict(bool hombre, double peso, double alturaCm, double edad)
 {
-    const double kcal = hombre ? 66.4 + 13.7 * peso + 5 * alturaCm - 6.8 * edad
-                               : 655 + 9.6 * peso + 1.8 * alturaCm - 4.7 * edad;
-    return int(RoundHalfEvenInt(kcal));
+    return int(RoundHalfEvenInt(HarrisBenedictUnrounded(hombre, peso, alturaCm, edad)));
 }
 
 int GramosMaxSegunKcal(int gramosMax, int gramosMin, int kcal)
@@ -179,7 +210,8 @@ int GramosMaxSegunKcal(int gramosMax, int gramosMin, int kcal)
 
 int CalculaEdad(TDateTime nacimiento, TDateTime fecha)
 {
-    if (nacimiento == 0 || fecha < nacimiento)
+    const auto decodable = [](TDateTime d) { return d >= DateTimeRange::Min && d <= DateTimeRange::Max; };
+    if (nacimiento == 0 || fecha == 0 || !decodable(nacimiento) || !decodable(fecha) || fecha < nacimiento)
         return 0;
     int y1, m1, d1, y2, m2, d2;
     DecodeDate(nacimiento, y1, m1, d1);
@@ -215,6 +247,17 @@ double FatIdealRatioPorEdad(bool hombre, int edad)
     return hombre ? 19 : 30;
 }
 
+std::array<int, 3> CortesGrasaAdulto(bool hombre, int edad)
+{
+    if (edad < 0)
+        edad = EdadMayor;
+    const LimitesAdulto* fila = &GrasaAdulto[0];
+    for (const LimitesAdulto& f : GrasaAdulto)
+        if (edad >= f.desde)
+            fila = &f;
+    return hombre ? fila->hombre : fila->mujer;
+}
+
 QString FatRatioEstadoPorEdad(bool hombre, int edad, double grasa)
 {
     if (grasa == 0)
@@ -231,11 +274,7 @@ QString FatRatioEstadoPorEdad(bool hombre, int edad, double grasa)
             return QStringLiteral("Saludable");
         return QStringLiteral("Obesidad");
     }
-    const LimitesAdulto* fila = &GrasaAdulto[0];
-    for (const LimitesAdulto& f : GrasaAdulto)
-        if (edad >= f.desde)
-            fila = &f;
-    const double* l = hombre ? fila->hombre : fila->mujer;
+    const std::array<int, 3> l = CortesGrasaAdulto(hombre, edad);
     if (grasa < l[0])
         return QStringLiteral("Bajo");
     if (grasa < l[1])

@@ -5,12 +5,10 @@
 // "MyCommandLine". Holding Ctrl+Shift at start-up opens a small window in
 // which the options given can be switched and saved.
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-class QCheckBox;
 
 struct tMyCommandElement
 {
@@ -39,11 +37,7 @@ public:
     // Raises AppError "Command not found in MyCommandLine LN6888" for an option not given.
     void SetEstado(const QString& name, bool state);
 
-    // The options window when Ctrl and Shift are held; false when the user
-    // chose to end the program (the application is then told to terminate).
-    bool MuestraFormTRV();
-    // The options window itself, with the same outcome.
-    bool ShowOptionsWindow(QWidget* parent = nullptr);
+    // The options window (MuestraFormTRV) is core/ui/DlgMyCommandLine.h.
 
     // Writes every option's state to the INI section "MyCommandLine".
     void GuardaEstados();
@@ -63,22 +57,3 @@ bool IsDebugOption();
 // the name, ignoring case. Raw switches have no INI override.
 bool FindCmdLineSwitch(const QString& name);
 bool FindCmdLineSwitch(const QStringList& arguments, const QString& name);
-
-// The options window: one check box per option, and the buttons "Cancela",
-// "Continuar" and "Guardar y continuar".
-class DlgMyCommandLine : public QDialog
-{
-    Q_OBJECT
-public:
-    enum Choice { Cancelled, Continue, SaveAndContinue };
-
-    explicit DlgMyCommandLine(const QVector<tMyCommandElement>& elements, QWidget* parent = nullptr);
-
-    Choice choice() const { return m_choice; }
-    QVector<bool> checkedStates() const;
-
-private:
-    void place(const QVector<tMyCommandElement>& elements);
-    QVector<QCheckBox*> m_boxes;
-    Choice m_choice = Cancelled;
-};

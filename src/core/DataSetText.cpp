@@ -7,18 +7,18 @@ namespace {
 
 const QString LineBreak = QStringLiteral("\r\n");
 
-bool writtenAsNumber(FieldType type)
+bool writtenAsNumber(dataset::FieldType type)
 {
     switch (type) {
-    case FieldType::Integer: case FieldType::Word: case FieldType::SmallInt: case FieldType::Float:
-    case FieldType::Currency: case FieldType::Date: case FieldType::Time: case FieldType::DateTime:
+    case dataset::FieldType::Integer: case dataset::FieldType::Word: case dataset::FieldType::SmallInt: case dataset::FieldType::Float:
+    case dataset::FieldType::Currency: case dataset::FieldType::Date: case dataset::FieldType::Time: case dataset::FieldType::DateTime:
         return true;
     default:
         return false;
     }
 }
 
-QString valueText(const Field& field)
+QString valueText(const dataset::Field& field)
 {
     if (field.isNull())
         return QString();
@@ -32,9 +32,9 @@ QString valueText(const Field& field)
 
 } // namespace
 
-QString DataSetToText(DataSet& dataSet, const QString& rowEnd, bool withNames)
+QString DataSetToText(dataset::DataSet& dataSet, const QString& rowEnd, bool withNames)
 {
-    if (dataSet.state() == DataSetState::Edit || dataSet.state() == DataSetState::Insert)
+    if (dataSet.state() == dataset::DataSetState::Edit || dataSet.state() == dataset::DataSetState::Insert)
         dataSet.post();
     if (!dataSet.active() || dataSet.isEmpty())
         return QString();
@@ -43,8 +43,8 @@ QString DataSetToText(DataSet& dataSet, const QString& rowEnd, bool withNames)
         if (withNames)
             text += QStringLiteral(" >> ") + QString::number(dataSet.recNo()) + LineBreak;
         for (int i = 0; i < dataSet.fieldCount(); ++i) {
-            const Field& field = dataSet.field(i);
-            if (field.fieldKind() != FieldKind::Data)
+            const dataset::Field& field = dataSet.field(i);
+            if (field.fieldKind() != dataset::FieldKind::Data)
                 continue;
             if (withNames)
                 text += field.fieldName() + u':';
@@ -56,7 +56,7 @@ QString DataSetToText(DataSet& dataSet, const QString& rowEnd, bool withNames)
     return text;
 }
 
-QString FloatFieldTextOr(const Field& field, const QString& defaultText)
+QString FloatFieldTextOr(const dataset::Field& field, const QString& defaultText)
 {
     return field.asFloat() == 0 ? defaultText : field.asString();
 }

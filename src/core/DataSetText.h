@@ -4,8 +4,10 @@
 
 #include <QString>
 
+namespace dataset {
 class DataSet;
 class Field;
+}
 
 // Posts a pending edit or insert, then writes every row from the first: with
 // names, a row starts with " >> ", its number and a line break, and each value
@@ -15,7 +17,7 @@ class Field;
 // values as text with carriage return "<13>" and line feed "<10>". Each row
 // ends with rowEnd. Empty text for an inactive or empty dataset; the dataset
 // is left on its first row.
-QString DataSetToText(DataSet& dataSet, const QString& rowEnd, bool withNames);
+QString DataSetToText(dataset::DataSet& dataSet, const QString& rowEnd, bool withNames);
 
 // The field's display text, or the default when its value is 0 (or null).
-QString FloatFieldTextOr(const Field& field, const QString& defaultText);
+QString FloatFieldTextOr(const dataset::Field& field, const QString& defaultText);

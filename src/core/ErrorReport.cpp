@@ -1,6 +1,6 @@
 #include "core/ErrorReport.h"
 
-#include "core/ChoiceDialogHook.h"
+#include "core/ProcessHooks.h"
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/LogFile.h"
@@ -37,17 +37,11 @@ void TerminateAfterFatalReport()
     RequestApplicationTerminate(1);
 }
 
-std::function<void()>& TerminateHook()
-{
-    static std::function<void()> hook = TerminateAfterFatalReport;
-    return hook;
-}
-
 QString MessageOf(const std::exception& e)
 {
-    if (const auto* app = dynamic_cast<const AppError*>(&e))
-        return app->message();
-    return QString::fromLocal8Bit(e.what());
+    if (const auto* error = dynamic_cast<const Q11Error*>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
 }
 
 // The lines of a "|"-list, read as the separated-field routines read them.
@@ -129,11 +123,6 @@ void SetErrorLogFileName(const QString& fileName)
     LogFileOverride() = fileName;
 }
 
-void SetTerminateHook(std::function<void()> terminate)
-{
-    TerminateHook() = terminate ? std::move(terminate) : std::function<void()>(TerminateAfterFatalReport);
-}
-
 void ShowExceptionReport(const std::exception& E, const QString& Info)
 {
     ShowExceptionReport(MessageOf(E), Info);
@@ -152,7 +141,7 @@ void ShowExceptionReport(const QString& message, const QString& Info)
     }
 
     try {
-        if (HasMessageDlgChoiceHook()) {
+        if (Hooks().messageDlgChoice) {
             while (CallMessageDlgChoice(report.DialogTitle, report.DialogText, report.Button, 1, true) != 1) {
             }
         } else {
@@ -162,6 +151,10 @@ void ShowExceptionReport(const QString& message, const QString& Info)
         // A dialog that fails cannot stop the report: the entry is in the log.
     }
 
-    if (fatal)
-        TerminateHook()();
+    if (fatal) {
+        if (Hooks().terminateAfterFatalReport)
+            Hooks().terminateAfterFatalReport();
+        else
+            TerminateAfterFatalReport();
+    }
 }

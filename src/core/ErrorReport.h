@@ -49,12 +49,12 @@ QString ErrorLogFileName();
 // restores the default.
 void SetErrorLogFileName(const QString& fileName);
 
-// Shows the report for E (the message of an AppError, else what()); Info is
+// Shows the report for E (the message of a Q11Error, else what() read as
+// UTF-8); Info is
 // further text whose lines are separated by "|". Never raises.
 void ShowExceptionReport(const std::exception& E, const QString& Info = QString());
 void ShowExceptionReport(const QString& message, const QString& Info = QString());
 
-// What ends the program after a fatal report; by default the application is
-// told to terminate (RequestApplicationTerminate) with exit code 1. Tests
-// replace it; an empty function restores the default.
-void SetTerminateHook(std::function<void()> terminate);
+// What ends the program after a fatal report is Hooks().terminateAfterFatalReport
+// (core/ProcessHooks.h); by default the application is told to terminate
+// (RequestApplicationTerminate) with exit code 1.

@@ -2,25 +2,21 @@
 // The two exceptions of the system: AppError carries a message text that
 // begins with its code ("E7254ufm: ID not found. "), where a "|" separates the
 // title from further lines; AbortError is a user's cancellation, which every
-// handler lets pass silently.
+// handler lets pass silently. Both derive from the program's one exception
+// base, Q11Error.
+
+#include "platform/error/Q11Error.h"
 
 #include <QString>
-#include <stdexcept>
 
-class AppError : public std::runtime_error
+class AppError : public Q11Error
 {
 public:
-    explicit AppError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    using Q11Error::Q11Error;
 };
 
-class AbortError : public std::exception
+class AbortError : public Q11Error
 {
 public:
-    const char* what() const noexcept override { return "Operation aborted"; }
+    AbortError() : Q11Error(QStringLiteral("Operation aborted")) {}
 };

@@ -2,7 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Errors.h"
-#include "platform/os/DesktopShell.h"
+#include "platform/desktop/DesktopShell.h"
 #include "platform/os/FileAccess.h"
 #include "platform/os/ProcessList.h"
 #include "platform/os/SingleInstanceLock.h"

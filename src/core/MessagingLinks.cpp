@@ -2,6 +2,7 @@
 
 #include "core/CommandLine.h"
 #include "core/Errors.h"
+#include "core/ProcessHooks.h"
 #include "core/Files.h"
 #include "core/Keys.h"
 
@@ -12,12 +13,6 @@ namespace {
 const QString WhatsAppShortBase = QStringLiteral("https://wa.me/");
 constexpr int TableSize = 34;
 constexpr int IdLength = 8;
-
-std::function<void(const QString&, const QString&)>& ShowTextHook()
-{
-    static std::function<void(const QString&, const QString&)> hook;
-    return hook;
-}
 
 PatientKeySettings& Settings()
 {
@@ -51,17 +46,13 @@ QString WhatsAppLink(const QString& Phone, const QString& Text)
 void OpenWhatsAppLink(const QString& Phone, const QString& Text)
 {
     const QString link = WhatsAppLink(Phone, Text);
-    if (IsDebugOption() && ShowTextHook()) {
-        ShowTextHook()(QStringLiteral("WhatsApp"), link);
+    if (IsDebugOption() && Hooks().showText) {
+        Hooks().showText(QStringLiteral("WhatsApp"), link);
         return;
     }
     OpenDocument(link);
 }
 
-void SetShowTextHook(std::function<void(const QString&, const QString&)> show)
-{
-    ShowTextHook() = std::move(show);
-}
 
 const PatientKeySettings& GetPatientKeySettings()
 {

@@ -13,10 +13,6 @@ QString WhatsAppLink(const QString& Phone, const QString& Text);
 // "Debug" the link is shown in the text window instead.
 void OpenWhatsAppLink(const QString& Phone, const QString& Text);
 
-// Shows a text in the run-time text window (the dialog kit registers it);
-// OpenWhatsAppLink uses it under "Debug".
-void SetShowTextHook(std::function<void(const QString& title, const QString& text)> show);
-
 // Installation settings of the default patient web password: a table of 34
 // distinct letters (17 capital, 17 small) and a whole-number addend. Every
 // installation may set its own; the values are never logged or shown.

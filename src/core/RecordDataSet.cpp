@@ -8,17 +8,17 @@
 namespace {
 
 // The field types the grid conversions carry as numbers.
-bool isGridNumber(FieldType type)
+bool isGridNumber(dataset::FieldType type)
 {
     switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::Word:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
+    case dataset::FieldType::SmallInt:
+    case dataset::FieldType::Integer:
+    case dataset::FieldType::Word:
+    case dataset::FieldType::Float:
+    case dataset::FieldType::Currency:
+    case dataset::FieldType::Date:
+    case dataset::FieldType::Time:
+    case dataset::FieldType::DateTime:
         return true;
     default:
         return false;
@@ -31,26 +31,26 @@ bool isGridNumber(FieldType type)
 // carried (a wide string raises, as stored record texts expect).
 enum class ItemKind { Text, IntegerText, Boolean, Number, Unsupported };
 
-ItemKind itemKindOf(FieldType type)
+ItemKind itemKindOf(dataset::FieldType type)
 {
     switch (type) {
-    case FieldType::String:
-    case FieldType::Memo:
-    case FieldType::FmtMemo:
-    case FieldType::Blob:
+    case dataset::FieldType::String:
+    case dataset::FieldType::Memo:
+    case dataset::FieldType::FmtMemo:
+    case dataset::FieldType::Blob:
         return ItemKind::Text;
     default:
         break;
     }
-    switch (valueClassOf(type)) {
-    case ValueClass::Integer: return ItemKind::IntegerText;
-    case ValueClass::Boolean: return ItemKind::Boolean;
-    case ValueClass::Number: return ItemKind::Number;
+    switch (dataset::valueClassOf(type)) {
+    case dataset::ValueClass::Integer: return ItemKind::IntegerText;
+    case dataset::ValueClass::Boolean: return ItemKind::Boolean;
+    case dataset::ValueClass::Number: return ItemKind::Number;
     default: return ItemKind::Unsupported;
     }
 }
 
-ItemKind checkedItemKind(const Field& field)
+ItemKind checkedItemKind(const dataset::Field& field)
 {
     const ItemKind kind = itemKindOf(field.dataType());
     if (kind == ItemKind::Unsupported)
@@ -63,7 +63,7 @@ const QString EscapedCrLf = QStringLiteral("<13><10>");
 
 } // namespace
 
-void RegToClientDataSet(const QString& reg, DataSet& dataSet)
+void RegToClientDataSet(const QString& reg, dataset::DataSet& dataSet)
 {
     dataSet.close();
     dataSet.createDataSet();
@@ -76,8 +76,8 @@ void RegToClientDataSet(const QString& reg, DataSet& dataSet)
         const qsizetype colon = item.indexOf(u':');
         if (colon < 0)
             continue;
-        Field* field = dataSet.findField(QStringView(item).left(colon));
-        if (!field || field->fieldKind() != FieldKind::Data)
+        dataset::Field* field = dataSet.findField(QStringView(item).left(colon));
+        if (!field || field->fieldKind() != dataset::FieldKind::Data)
             continue;
         const QStringView value = QStringView(item).mid(colon + 1);
         if (value.isEmpty())
@@ -90,7 +90,7 @@ void RegToClientDataSet(const QString& reg, DataSet& dataSet)
     dataSet.post();
 }
 
-QString DataSetToReg(DataSet& dataSet)
+QString DataSetToReg(dataset::DataSet& dataSet)
 {
     if (!dataSet.active() || dataSet.isEmpty())
         return QString();
@@ -98,8 +98,8 @@ QString DataSetToReg(DataSet& dataSet)
     dataSet.first();
     QString reg(u'|');
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
-        const Field& field = dataSet.field(i);
-        if (field.fieldKind() != FieldKind::Data)
+        const dataset::Field& field = dataSet.field(i);
+        if (field.fieldKind() != dataset::FieldKind::Data)
             continue;
         QString value;
         if (!field.isNull())
@@ -109,12 +109,12 @@ QString DataSetToReg(DataSet& dataSet)
     return reg;
 }
 
-QString FieldsToReg(DataSet& dataSet)
+QString FieldsToReg(dataset::DataSet& dataSet)
 {
     QString reg(u'|');
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
-        const Field& field = dataSet.field(i);
-        if (field.fieldKind() != FieldKind::Data || field.isNull())
+        const dataset::Field& field = dataSet.field(i);
+        if (field.fieldKind() != dataset::FieldKind::Data || field.isNull())
             continue;
         QString value;
         switch (checkedItemKind(field)) {
@@ -143,17 +143,17 @@ QString FieldsToReg(DataSet& dataSet)
     return reg;
 }
 
-void RegToFields(DataSet& dataSet, const QString& reg, bool post)
+void RegToFields(dataset::DataSet& dataSet, const QString& reg, bool post)
 {
     for (int i = 0; i < dataSet.fieldCount(); ++i) {
-        Field& field = dataSet.field(i);
-        if (field.fieldKind() != FieldKind::Data)
+        dataset::Field& field = dataSet.field(i);
+        if (field.fieldKind() != dataset::FieldKind::Data)
             continue;
         QString value = GetRegStr(reg, field.fieldName());
         if (value.isEmpty())
             continue;
         const ItemKind kind = checkedItemKind(field);
-        if (dataSet.state() == DataSetState::Browse)
+        if (dataSet.state() == dataset::DataSetState::Browse)
             dataSet.append();
         switch (kind) {
         case ItemKind::Text:
@@ -170,6 +170,6 @@ void RegToFields(DataSet& dataSet, const QString& reg, bool post)
             break;
         }
     }
-    if (post && (dataSet.state() == DataSetState::Edit || dataSet.state() == DataSetState::Insert))
+    if (post && (dataSet.state() == dataset::DataSetState::Edit || dataSet.state() == dataset::DataSetState::Insert))
         dataSet.post();
 }

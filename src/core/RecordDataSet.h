@@ -5,21 +5,23 @@
 
 #include <QString>
 
+namespace dataset {
 class DataSet;
+}
 
 // Recreates the dataset empty from its field definitions and, when the text
 // holds items, adds one row from them (items that name no field are skipped).
-void RegToClientDataSet(const QString& reg, DataSet& dataSet);
+void RegToClientDataSet(const QString& reg, dataset::DataSet& dataSet);
 
 // The record text of the first row ("" for a closed or empty dataset); posts
 // a pending edit first and leaves the cursor on the first row.
-QString DataSetToReg(DataSet& dataSet);
+QString DataSetToReg(dataset::DataSet& dataSet);
 
 // The record text of the current row's non-null fields, built item by item.
 // Throws AppError "El datatype no es soportado <n>" for a type it cannot write.
-QString FieldsToReg(DataSet& dataSet);
+QString FieldsToReg(dataset::DataSet& dataSet);
 
 // Writes the record's non-empty items into the current row, appending a row
 // first when the dataset is browsing; posts when asked.
 // Throws AppError "El datatype no es soportado <n>" for a type it cannot read.
-void RegToFields(DataSet& dataSet, const QString& reg, bool post);
+void RegToFields(dataset::DataSet& dataSet, const QString& reg, bool post);

@@ -1,5 +1,6 @@
 #include "core/Stopwatch.h"
 
+#include "core/ProcessHooks.h"
 #include "core/CommandLine.h"
 #include "core/NumberText.h"
 
@@ -8,7 +9,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPointer>
@@ -21,6 +21,12 @@
 #include <cmath>
 
 namespace {
+
+// A measurement shown to the developer, through the program's message dialog.
+void ShowInformation(const QString& text)
+{
+    CallMessageDlgChoice(QCoreApplication::applicationName(), text, QStringLiteral("Aceptar"), 1, false);
+}
 
 std::atomic<qint64> g_frequency{0};
 std::atomic<bool> g_terminating{false};
@@ -191,9 +197,8 @@ void LapStep(int mode, const QString& caption)
     if (mode == 1) {
         const double elapsed = LapElapsedMs();
         if (FindCmdLineSwitch(QStringLiteral("debug")))
-            QMessageBox::information(nullptr, QCoreApplication::applicationName(),
-                                     caption + QStringLiteral("\n\n")
-                                         + FormatFloat(QStringLiteral("#,##0.0"), elapsed) + QStringLiteral(" MiliSegundos"));
+            ShowInformation(caption + QStringLiteral("\n\n") + FormatFloat(QStringLiteral("#,##0.0"), elapsed)
+                            + QStringLiteral(" MiliSegundos"));
     }
     g_lapMark = PerfCounterTicks();
 }
@@ -262,7 +267,7 @@ QString tCronoParcial::GetIntervalStr(const QString& name)
 
 void tCronoParcial::ShowInterval(const QString& name)
 {
-    QMessageBox::information(nullptr, QCoreApplication::applicationName(), GetIntervalStr(name));
+    ShowInformation(GetIntervalStr(name));
 }
 
 QString tCronoParcial::Resume()

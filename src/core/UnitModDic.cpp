@@ -1,24 +1,19 @@
 #include "core/UnitModDic.h"
 
-#include "core/ChoiceDialogHook.h"
+#include "core/ProcessHooks.h"
 #include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/Files.h"
-#include "core/PaintedButton.h"
 #include "core/Scramblers.h"
 #include "core/TextChecksums.h"
 #include "core/TextRoutines.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/AnsiCodec.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QVariant>
-#include <QWidget>
 
 #include <algorithm>
 #include <memory>
@@ -69,32 +64,16 @@ QString TextOfEntry(const QString& line)
     return line.mid(line.indexOf(u'=') + 1);
 }
 
-bool NothingRecorded(const QString& source)
-{
-    return source.isEmpty() || source == QLatin1String("T");
-}
-
-QString RecordedSource(const QWidget* w)
-{
-    return w->property(TModDic::SourceTextProperty).toString();
-}
-
-// The label that names a line edit (its buddy), looked for among the edit's siblings.
-QLabel* BuddyLabelOf(const QLineEdit* edit)
-{
-    if (!edit->parentWidget())
-        return nullptr;
-    const auto labels = edit->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-    for (QLabel* label : labels)
-        if (label->buddy() == edit)
-            return label;
-    return nullptr;
-}
-
 std::unique_ptr<TModDic>& TheModDic()
 {
     static std::unique_ptr<TModDic> instance;
     return instance;
+}
+
+TModDic*& InstalledModDic()
+{
+    static TModDic* installed = nullptr;
+    return installed;
 }
 
 } // namespace
@@ -168,47 +147,6 @@ void TModDic::SetEntries(const QStringList& lines, const QString& idioma)
     Diccionario = entries;
     DicSoloIndex = index;
     Idioma = idioma;
-}
-
-void TModDic::TraControl(QWidget* c, const QString& key, const QString& sDef)
-{
-    if (!c)
-        return;
-
-    if (auto* painted = dynamic_cast<PaintedButtonState*>(c)) {
-        // The caption is the hint's short part; the Spanish one is recorded
-        // apart from the icon name, so that a change of language starts from it.
-        if (NothingRecorded(RecordedSource(c)))
-            c->setProperty(SourceTextProperty, ShortHint(painted->Hint()));
-        const QString k = key.isEmpty() ? RecordedSource(c) : key;
-        const QString d = sDef.isEmpty() ? k : sDef;
-        painted->SetHint(Tra(k, d, true));
-        painted->RepaintButton();
-        return;
-    }
-
-    if (dynamic_cast<PaintBoxCaption*>(c)) {
-        if (NothingRecorded(RecordedSource(c)))
-            c->setProperty(SourceTextProperty, c->objectName().mid(3));
-        c->update();
-        return;
-    }
-
-    auto translateCaption = [&](QWidget* w, const QString& caption, auto setCaption, bool offerMissing = true) {
-        if (NothingRecorded(RecordedSource(w)))
-            w->setProperty(SourceTextProperty, caption);
-        const QString source = RecordedSource(w);
-        setCaption(Tra(key.isEmpty() ? source : key, source, offerMissing));
-    };
-
-    if (auto* label = qobject_cast<QLabel*>(c)) {
-        translateCaption(label, label->text(), [label](const QString& t) { label->setText(t); });
-    } else if (auto* button = qobject_cast<QAbstractButton*>(c)) {
-        translateCaption(button, button->text(), [button](const QString& t) { button->setText(t); });
-    } else if (auto* edit = qobject_cast<QLineEdit*>(c)) {
-        if (QLabel* label = BuddyLabelOf(edit))
-            translateCaption(label, label->text(), [label](const QString& t) { label->setText(t); }, false);
-    }
 }
 
 QString TModDic::Carpeta() const
@@ -422,13 +360,21 @@ void TModDic::WriteLastIdioma(const QString& idioma)
 
 TModDic& ModDic()
 {
+    if (TModDic* installed = InstalledModDic())
+        return *installed;
     auto& instance = TheModDic();
     if (!instance)
         instance = std::make_unique<TModDic>();
     return *instance;
 }
 
+void InstallModDic(TModDic* dictionary)
+{
+    InstalledModDic() = dictionary;
+}
+
 void ResetModDic()
 {
+    InstalledModDic() = nullptr;
     TheModDic().reset();
 }

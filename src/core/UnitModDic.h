@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class QWidget;
 namespace ini {
 class IniFile;
 }
@@ -51,11 +50,7 @@ public:
     QString Str(int n, const QString& def);
     // The date formatted by pattern f with day and month names from the dictionary.
     QString TraFecha(const QString& f, TDateTime dt);
-    // Translates the control's visible text in place, recording its Spanish
-    // source text on the control. A painted button takes the translation as
-    // its hint and repaints; a paint box (PaintBoxCaption) only records its
-    // source and repaints, its paint handler translating the text.
-    void TraControl(QWidget* c, const QString& key = QString(), const QString& sDef = QString());
+    // TraControl, which translates a control in place, is in core/ui/ModDicControls.h.
     // Loads "<s>.Traslate_Q11" from the dictionary folder; raises AppError on a
     // missing or corrupted file and keeps the previous dictionary then.
     bool LoadFile(const QString& s);
@@ -98,7 +93,11 @@ private:
     QString m_carpeta;
 };
 
-// The one dictionary of the run.
+// The one dictionary of the run: the program context's once InstallServices
+// has installed it, else one of its own made on first use (engine code and
+// tests without a context).
 TModDic& ModDic();
-// Drops the dictionary of the run so that the next ModDic() starts afresh (tests).
+// Makes dictionary (owned by the caller) the run's; null goes back to the own one.
+void InstallModDic(TModDic* dictionary);
+// Drops the installed and the own dictionary so that the next ModDic() starts afresh (tests).
 void ResetModDic();

@@ -45,11 +45,6 @@ void VaciarCeldasNoBloqueadas(TDieta_Q11& dieta)
     }
 }
 
-double AciertoDeError(double error)
-{
-    return std::clamp(100.0 - std::fabs(error), 0.0, 100.0);
-}
-
 // ------------------------------------------------------------ set-up
 
 DietGenerator::DietGenerator(Inputs inputs, Run run) : m_in(inputs), m_run(run)
@@ -72,7 +67,7 @@ DietGenerator::DietGenerator(Inputs inputs, Run run) : m_in(inputs), m_run(run)
     m_grid = RecipeGrid(m_in.dieta, m_in.recetas);
 
     if (m_dias == 0 || m_columnas == 0) {
-        m_fase = Fase::Terminada;
+        m_phase = Phase::Done;
         return;
     }
     for (int d = 0; d < m_dias; ++d) {
@@ -205,7 +200,7 @@ void DietGenerator::terminaRelleno()
     m_p = 1;
     m_dia = m_primerDia;
     m_col = -1;
-    m_fase = Fase::Mejora;
+    m_phase = Phase::Improve;
 }
 
 // ------------------------------------------------------------ the improvement
@@ -298,8 +293,8 @@ void DietGenerator::siguienteCelda()
 bool DietGenerator::step(int trabajo)
 {
     int hecho = 0;
-    while (hecho < trabajo && m_fase != Fase::Terminada) {
-        if (m_fase == Fase::Relleno) {
+    while (hecho < trabajo && m_phase != Phase::Done) {
+        if (m_phase == Phase::Fill) {
             if (m_celda >= m_dias * m_columnas) {
                 terminaRelleno();
                 ++hecho;
@@ -317,18 +312,18 @@ bool DietGenerator::step(int trabajo)
             siguienteCelda();
         }
     }
-    return m_fase != Fase::Terminada;
+    return m_phase != Phase::Done;
 }
 
-void DietGenerator::detener()
+void DietGenerator::stop()
 {
-    if (m_fase == Fase::Terminada)
+    if (m_phase == Phase::Done)
         return;
     calculaTodo(0, -1, -1);
-    m_fase = Fase::Terminada;
+    m_phase = Phase::Done;
 }
 
-double DietGenerator::evaluaAcierto()
+double DietGenerator::score()
 {
     if (m_dias == 0)
         return 0;
@@ -336,8 +331,8 @@ double DietGenerator::evaluaAcierto()
         const int dia = m_primerDia + 1;
         calculaTodo(dia, -1, -1);
         anotaErrorDia(m_primerDia);
-        return AciertoDeError(UltErrorDia(dia));
+        return Acierto(UltErrorDia(dia));
     }
     calculaTodo(0, -1, -1);
-    return AciertoDeError(m_eval.UltErrorMax);
+    return Acierto(m_eval.UltErrorMax);
 }

@@ -63,9 +63,6 @@ long long RedondeaADiez(long long gramos);
 // stay) before the run.
 void VaciarCeldasNoBloqueadas(TDieta_Q11& dieta);
 
-// The score ("Acierto") of an error: 100 - |error| within 0..100.
-double AciertoDeError(double error);
-
 constexpr double AciertoParaParar = 99.95;
 constexpr int PasadaMaxima = 140;
 
@@ -90,7 +87,7 @@ public:
         bool fitness = false;  // fitness bank: the fill does not refuse repetitions
         GeneratorSettings settings;
     };
-    enum class Fase { Relleno, Mejora, Terminada };
+    enum class Phase { Fill, Improve, Done };
 
     // A change the run made to a cell: by the fill (antes and despues are
     // then 0) or a kept candidate of the improvement (the day's error before
@@ -129,14 +126,14 @@ public:
     bool step(int trabajo);
     // Ends the run (whatever its phase): the whole diet is evaluated once
     // more. A finished run stays finished.
-    void detener();
+    void stop();
 
     // The score of the last whole evaluation (in Día mode, of day DiaTotales),
     // after evaluating it now: what the window's timer looks at.
-    double evaluaAcierto();
-    bool aciertoSuficiente() { return evaluaAcierto() > AciertoParaParar; }
+    double score();
+    bool scoreIsEnough() { return score() > AciertoParaParar; }
 
-    Fase fase() const { return m_fase; }
+    Phase phase() const { return m_phase; }
     int pasada() const { return m_p; }
     double UltErrorMax() const { return m_eval.UltErrorMax; }
     // Error of each day (1-based, days 1..42) as the run last measured it.
@@ -185,7 +182,7 @@ private:
     std::array<double, DiasDeErrorDia> m_ultErrorDia{};
     Cuentas m_cuentas;
 
-    Fase m_fase = Fase::Relleno;
+    Phase m_phase = Phase::Fill;
     int m_celda = 0;       // fill: next cell (day * columns + column)
     int m_primerDia = 0;   // improvement: the day range
     int m_ultimoDia = 0;

@@ -6,8 +6,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -42,7 +40,7 @@ NutrientMatrix::Stamp NutrientMatrix::stampOf(db::Database& database)
         return s;
     s.file = database.fileName();
     s.dataVersion = database.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-    s.totalChanges = sqlite3_total_changes64(database.handle());
+    s.totalChanges = database.totalChanges();
     s.schemaGeneration = database.schemaGeneration();
     return s;
 }

@@ -2,8 +2,8 @@
 
 #include "core/CommandLine.h"
 #include "core/Errors.h"
+#include "core/ProcessHooks.h"
 #include "core/Stopwatch.h"
-#include "core/dialogs/RunTimeWindows.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +21,8 @@ std::atomic<bool>& mostrarResumen()
 
 void enLaVentanaDeTexto(const QString& text)
 {
-    ShowTextWindow(text);
+    if (Hooks().showText)
+        Hooks().showText(QString(), text);
 }
 
 std::function<void(const QString&)>& muestraResumen()

@@ -94,10 +94,17 @@ void AccessLog::fail(const QString& what, const QString& detail) const
 bool AccessLog::attached(db::Database& dataDb)
 {
     // Asked before every write: the connection this log attached itself to
-    // keeps it until the log detaches.
-    if (m_attachedTo && m_attachedTo == dataDb.handle())
+    // keeps it until the log detaches; after an opening, closing or change of
+    // structure on it the database is asked again.
+    if (m_attachedTo == &dataDb && m_attachedGeneration == dataDb.schemaGeneration())
         return true;
-    return !dataDb.scalar(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ?"), {SchemaName}).isNull();
+    const bool isAttached
+        = !dataDb.scalar(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ?"), {SchemaName}).isNull();
+    if (isAttached) {
+        m_attachedTo = &dataDb;
+        m_attachedGeneration = dataDb.schemaGeneration();
+    }
+    return isAttached;
 }
 
 void AccessLog::prepareFile()
@@ -125,7 +132,8 @@ void AccessLog::ensureOpen(db::Database& dataDb, TDateTime nowLocal)
                 fail(QStringLiteral("E107ALog: El registro de accesos se abre fuera de una transacción: "), {});
             prepareFile();
             dataDb.exec(QStringLiteral("ATTACH DATABASE ? AS ") + SchemaName, {m_filePath});
-            m_attachedTo = dataDb.handle();
+            m_attachedTo = &dataDb;
+            m_attachedGeneration = dataDb.schemaGeneration();
             dataDb.exec(QStringLiteral("PRAGMA ") + SchemaName + QStringLiteral(".synchronous = FULL"));
             if (dataDb.scalar(QStringLiteral("SELECT 1 FROM ") + SchemaName
                               + QStringLiteral(".sqlite_master WHERE type = 'table' AND name = ?"),

@@ -18,7 +18,6 @@
 #include <QList>
 #include <QString>
 
-struct sqlite3;
 namespace db {
 class Database;
 }
@@ -81,7 +80,8 @@ private:
 
     QString m_filePath;
     bool m_started = false;
-    const sqlite3* m_attachedTo = nullptr; // the connection the log is attached to
+    const db::Database* m_attachedTo = nullptr; // the connection the log is attached to,
+    quint64 m_attachedGeneration = 0;           // as it was then
     bool m_pending = false;   // outbox rows may wait for a move
     qint64 m_movedUpTo = 0;   // the last outbox row in the log file
     qint64 m_deletedUpTo = 0; // the outbox rows up to here are gone from the data file

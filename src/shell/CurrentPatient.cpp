@@ -49,17 +49,17 @@ bool datePasses(TDateTime fecha, TDateTime desde, TDateTime hasta)
 CurrentPatient::CurrentPatient(std::function<QString(const QString&)> nextId)
     : m_nextId(std::move(nextId))
 {
-    m_registros.addFieldDef(QStringLiteral("IdAutoInc"), FieldType::AutoInc);
-    m_registros.addFieldDef(QStringLiteral("Fecha"), FieldType::DateTime);
-    m_registros.addFieldDef(QStringLiteral("Campos"), FieldType::Memo);
-    m_registros.addFieldDef(QStringLiteral("Tabla"), FieldType::String, 20);
-    m_registros.addFieldDef(QStringLiteral("Texto"), FieldType::Memo);
-    m_registros.addFieldDef(QStringLiteral("LineId"), FieldType::Integer);
+    m_registros.addFieldDef(QStringLiteral("IdAutoInc"), dataset::FieldType::AutoInc);
+    m_registros.addFieldDef(QStringLiteral("Fecha"), dataset::FieldType::DateTime);
+    m_registros.addFieldDef(QStringLiteral("Campos"), dataset::FieldType::Memo);
+    m_registros.addFieldDef(QStringLiteral("Tabla"), dataset::FieldType::String, 20);
+    m_registros.addFieldDef(QStringLiteral("Texto"), dataset::FieldType::Memo);
+    m_registros.addFieldDef(QStringLiteral("LineId"), dataset::FieldType::Integer);
     m_registros.addIndexDef(QStringLiteral("IndFechaIdAutoInc"), QStringLiteral("Fecha;IdAutoInc"),
                             QStringLiteral("Fecha;IdAutoInc"));
     // `RegistrosBeforePost`: a row without its id gets a new one of its kind.
-    m_registros.beforePost = [this](DataSet& ds) {
-        Field& lineId = ds.fieldByName(u"LineId");
+    m_registros.beforePost = [this](dataset::DataSet& ds) {
+        dataset::Field& lineId = ds.fieldByName(u"LineId");
         if (lineId.isNull() || lineId.asLargeInt() == 0) {
             const bool patient = ds.fieldByName(u"Tabla").asString() == PatientTabla;
             lineId.setAsInteger(m_nextId(patient ? QStringLiteral("12") : QStringLiteral("13")).toLongLong());
@@ -130,7 +130,7 @@ CurrentPatient::Found CurrentPatient::search(Match match) const
     Found result;
     if (!m_registros.active())
         return result;
-    DataSet cursor;
+    dataset::DataSet cursor;
     cursor.cloneCursor(m_registros);
     for (cursor.first(); !cursor.eof(); cursor.next()) {
         const QString campos = cursor.fieldByName(u"Campos").asString();

@@ -17,7 +17,7 @@ public:
     // `nextId` gives a new id of a kind ("12", "13") for rows posted without one.
     explicit CurrentPatient(std::function<QString(const QString&)> nextId);
 
-    DataSet& Registros() { return m_registros; }
+    dataset::DataSet& Registros() { return m_registros; }
     // The loaded patient's id, 0 when none (the dataset's tag).
     qint64 Tag = 0;
 
@@ -49,6 +49,6 @@ private:
     template <typename Match>
     Found search(Match match) const;
 
-    DataSet m_registros;
+    dataset::DataSet m_registros;
     std::function<QString(const QString&)> m_nextId;
 };

@@ -1,9 +1,9 @@
 #include "shell/RecordFacade.h"
 
-#include "core/ChoiceDialogHook.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "core/ProcessHooks.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
@@ -19,7 +19,6 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -115,6 +114,29 @@ bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSin
         return false;
     afterWrite(id);
     return true;
+}
+
+int RecordFacade::PostMissingRegs(const QList<QPair<QString, QString>>& records)
+{
+    if (records.isEmpty())
+        return 0;
+    QList<qint64> written;
+    inWriteTransaction(records.first().first, [&] {
+        written.clear();
+        for (const auto& [id, campos] : records) {
+            if (isEmptyId(id))
+                continue;
+            const qint64 n = idFromText(id);
+            if (!m_data.GetRecord(n).isEmpty())
+                continue;
+            if (m_data.PostRecord(n, campos, TData_Q11::Stamp::Now))
+                written.append(n);
+        }
+    });
+    // One re-arming of the cloud-status cycle covers the whole batch.
+    if (!written.isEmpty())
+        afterWrite(written.last());
+    return int(written.size());
 }
 
 void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write, bool writeIsWhole)
@@ -357,7 +379,7 @@ QString RecordFacade::GetFileNameTXE(const QString& id)
 
 // ---- Current patient ------------------------------------------------------
 
-DataSet& RecordFacade::Registros()
+dataset::DataSet& RecordFacade::Registros()
 {
     return m_patient->Registros();
 }
@@ -380,7 +402,7 @@ bool RecordFacade::CargarPacienteID(const QString& Id, bool AndShow)
     m_patient->empty();
     const QString reg = GetReg(Id);
     if (reg.isEmpty()) {
-        QApplication::beep();
+        CallBeep();
         return false;
     }
     const qint64 id = Id.trimmed().toLongLong();
@@ -412,7 +434,7 @@ PatientPageShow RecordFacade::pageRequest()
     PatientPageShow request;
     request.patientId = idText(m_patient->Tag);
     // The end of the newest record's day (the first row is the patient's own).
-    DataSet& registros = m_patient->Registros();
+    dataset::DataSet& registros = m_patient->Registros();
     TDateTime day = m_nowLocal();
     if (registros.recordCount() >= 2) {
         registros.first();
@@ -501,8 +523,8 @@ void RecordFacade::AgregarRegistroDeAdjunto(const QString& fn, TDateTime EnFecha
     if (patient == 0)
         return;
     const QString name = QFileInfo(QString(fn).replace(u'\\', u'/')).fileName();
-    DataSet& registros = m_patient->Registros();
-    DataSet cursor;
+    dataset::DataSet& registros = m_patient->Registros();
+    dataset::DataSet cursor;
     cursor.cloneCursor(registros);
     for (cursor.first(); !cursor.eof(); cursor.next()) {
         if (cursor.fieldByName(u"Tabla").asString() == QStringLiteral("Fichero")

@@ -1,5 +1,6 @@
 #include "shell/UnitData_Q11.h"
 
+#include "core/ClinicalFormulas.h"
 #include "core/DateText.h"
 #include "core/TextRoutines.h"
 #include "shell/RecordListQuery.h"
@@ -31,7 +32,7 @@ namespace {
 const QString TMain = QStringLiteral("Main");
 const QString TBorrados = QStringLiteral("Borrados");
 const QString TPacientes = QStringLiteral("Pacientes");
-constexpr double AdultAgeDays = 18 * 365.25;
+constexpr int AdultAge = 18;
 constexpr int ArgonTimeCost = 2;
 constexpr int ArgonMemoryKiB = 19456;
 constexpr int ArgonLanes = 1;
@@ -295,8 +296,9 @@ void TData_Q11::TbMainAfterPost(qint64 id, const QString& campos)
                                            + Str2FFStr(GetValue(campos, QStringLiteral("NIF"))))
                                   .toUpper();
     const TDateTime birth = GetRegFloat(campos, QStringLiteral("FechaNacimiento"));
+    // Under age by the program's one age rule; a missing birth date counts as an adult.
     int ageGroup = 3;
-    if (!(birth > NowLocal() - AdultAgeDays))
+    if (birth == 0 || (birth <= NowLocal() && CalculaEdad(birth, NowLocal()) >= AdultAge))
         ageGroup = GetRegInt(campos, QStringLiteral("Sexo"), 0) == 1 ? 1 : 2;
     const QVariantList values{name.left(50),
                               searchKey.left(160),
@@ -446,10 +448,10 @@ QString TData_Q11::ValidaUsuario(const QString& sUsuario, const QString& sPasswo
     for (auto& [id, text] : candidates) {
         // A password kept in the clear is never accepted.
         const QString stored = GetValue(text, QStringLiteral("Clave"));
-        if (!IsClaveHash(stored))
+        if (!IsPasswordHash(stored))
             continue;
         hashChecked = true;
-        if (ClaveCoincide(stored, sPassword)) {
+        if (PasswordMatches(stored, sPassword)) {
             SetValue(text, QStringLiteral("Id"), QString::number(id));
             return text;
         }
@@ -457,8 +459,8 @@ QString TData_Q11::ValidaUsuario(const QString& sUsuario, const QString& sPasswo
     if (!hashChecked) {
         // The same work as for a known user, so the time taken does not tell
         // which user names exist or how their passwords are kept.
-        static const QString dummy = HashClave(QStringLiteral("-"));
-        ClaveCoincide(dummy, sPassword);
+        static const QString dummy = HashPassword(QStringLiteral("-"));
+        PasswordMatches(dummy, sPassword);
     }
     return {};
 }
@@ -545,14 +547,14 @@ std::unique_ptr<db::Cursor> TData_Q11::NewTbWithIndex(const QString& vIndexField
     return cursor;
 }
 
-DataSet& TData_Q11::GetCdsWithIndex(DataSet& vCds, const QString& vIndexFieldsNames)
+dataset::DataSet& TData_Q11::GetCdsWithIndex(dataset::DataSet& vCds, const QString& vIndexFieldsNames)
 {
     const QString fields = QString(vIndexFieldsNames).remove(u';');
     if (fields.compare(u"Id", Qt::CaseInsensitive) == 0)
         return vCds;
-    std::unique_ptr<DataSet>& clone = m_cdsClones[{&vCds, vIndexFieldsNames.toUpper()}];
+    std::unique_ptr<dataset::DataSet>& clone = m_cdsClones[{&vCds, vIndexFieldsNames.toUpper()}];
     if (!clone) {
-        clone = std::make_unique<DataSet>();
+        clone = std::make_unique<dataset::DataSet>();
         clone->cloneCursor(vCds);
         if (vCds.hasIndexDef(vIndexFieldsNames))
             clone->setIndexName(vIndexFieldsNames);
@@ -650,7 +652,7 @@ QString TData_Q11::Str2FFStr(const QString& s)
 
 // ----- passwords
 
-QString TData_Q11::HashClave(const QString& password)
+QString TData_Q11::HashPassword(const QString& password)
 {
     const QByteArray plain = password.toUpper().toUtf8();
     QByteArray salt(ArgonSaltBytes, Qt::Uninitialized);
@@ -666,14 +668,14 @@ QString TData_Q11::HashClave(const QString& password)
     return QString::fromLatin1(encoded.constData());
 }
 
-bool TData_Q11::IsClaveHash(const QString& stored)
+bool TData_Q11::IsPasswordHash(const QString& stored)
 {
     return stored.startsWith(QStringLiteral("$argon2id$"));
 }
 
-bool TData_Q11::ClaveCoincide(const QString& stored, const QString& password)
+bool TData_Q11::PasswordMatches(const QString& stored, const QString& password)
 {
-    if (!IsClaveHash(stored))
+    if (!IsPasswordHash(stored))
         return false;
     const QByteArray encoded = stored.toLatin1();
     const QByteArray plain = password.toUpper().toUtf8();

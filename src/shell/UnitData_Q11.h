@@ -122,7 +122,7 @@ public:
     // first use and kept; the dataset itself for the order "Id". The clone
     // uses the dataset's index of that name when it has one. It shows the
     // rows the dataset held when the clone was made.
-    DataSet& GetCdsWithIndex(DataSet& vCds, const QString& vIndexFieldsNames);
+    dataset::DataSet& GetCdsWithIndex(dataset::DataSet& vCds, const QString& vIndexFieldsNames);
     // The `Campos` text of the cursor's current row (TbMain when none is given).
     QString CamposAsString(db::Cursor* cursor = nullptr);
 
@@ -151,10 +151,10 @@ public:
     // ----- user passwords (Argon2id)
     // The stored form of a login password. Passwords compare without regard
     // to letter case, so the upper-cased password is hashed.
-    static QString HashClave(const QString& password);
-    static bool ClaveCoincide(const QString& stored, const QString& password);
+    static QString HashPassword(const QString& password);
+    static bool PasswordMatches(const QString& stored, const QString& password);
     // True for a stored password in its hashed form; any other is refused.
-    static bool IsClaveHash(const QString& stored);
+    static bool IsPasswordHash(const QString& stored);
 
 private:
     void requireOpen() const;
@@ -173,6 +173,6 @@ private:
     AccessLogHook m_accessLog;
     std::unique_ptr<db::Cursor> m_tbMain, m_tbBorrados, m_tbPacientes;
     std::map<QString, std::unique_ptr<db::Cursor>> m_indexCursors;
-    std::map<std::pair<const DataSet*, QString>, std::unique_ptr<DataSet>> m_cdsClones;
+    std::map<std::pair<const dataset::DataSet*, QString>, std::unique_ptr<dataset::DataSet>> m_cdsClones;
     bool m_modoGuardarBorrados = true;
 };

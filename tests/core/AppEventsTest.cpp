@@ -2,12 +2,13 @@
 // error report (a cancellation does not), the forced regional formats, and
 // the wake-up of a slowed cloud-status cycle.
 #include "core/AppEvents.h"
-#include "core/ChoiceDialogHook.h"
+#include "core/ProcessHooks.h"
 #include "core/DateText.h"
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLocale>
 #include <QMouseEvent>
@@ -53,20 +54,20 @@ protected:
         ASSERT_TRUE(dir.isValid());
         logFile = dir.filePath(QStringLiteral("q11.ErrorLog.Txt"));
         SetErrorLogFileName(logFile);
-        SetTerminateHook([this] { ++terminations; });
-        SetMessageDlgChoiceHook([this](const QString& title, const QString&, const QString&, int, bool) {
+        Hooks().terminateAfterFatalReport = ([this] { ++terminations; });
+        Hooks().messageDlgChoice = ([this](const QString& title, const QString&, const QString&, int, bool) {
             shown << title;
             return 1;
         });
-        AppEvents::SetSessionExistsHook([] { return true; });
+        Hooks().sessionExists = ([] { return true; });
         ErrorFatal = false;
     }
     void TearDown() override
     {
         ErrorFatal = false;
-        AppEvents::SetSessionExistsHook({});
-        SetMessageDlgChoiceHook({});
-        SetTerminateHook({});
+        Hooks().sessionExists = nullptr;
+        Hooks().messageDlgChoice = nullptr;
+        Hooks().terminateAfterFatalReport = nullptr;
         SetErrorLogFileName(QString());
     }
     void Click(ThrowingWidget& w)
@@ -114,7 +115,7 @@ TEST_F(AppEventsReport, CancellationPassesSilently)
 
 TEST_F(AppEventsReport, ErrorBeforeTheSessionExistsEndsTheProgram)
 {
-    AppEvents::SetSessionExistsHook([] { return false; });
+    Hooks().sessionExists = ([] { return false; });
     ThrowingWidget w;
     Click(w);
     EXPECT_TRUE(ErrorFatal);
@@ -169,7 +170,7 @@ TEST(AppEventsActivate, WakesOnlyASlowedCycle)
 {
     FakeCloudCycle cycle;
     AppEvents::AppActivate(); // no cycle registered: nothing happens
-    AppEvents::SetCloudCycle(&cycle);
+    Hooks().cloudCycle = (&cycle);
     AppEvents::AppActivate();
     EXPECT_EQ(cycle.resets, 1);
     EXPECT_EQ(cycle.interval, 1000);
@@ -187,7 +188,7 @@ TEST(AppEventsActivate, WakesOnlyASlowedCycle)
     cycle.enabled = false;
     AppEvents::AppActivate();
     EXPECT_EQ(cycle.resets, 1);
-    AppEvents::SetCloudCycle(nullptr);
+    Hooks().cloudCycle = (nullptr);
 }
 
 } // namespace

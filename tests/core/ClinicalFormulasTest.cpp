@@ -18,14 +18,17 @@ TEST(ClinicalFormulas, BodyMassIndexAndItsClasses)
     EXPECT_EQ(CalculaIMC(70, 0), 0);
     EXPECT_NEAR(CalculaIMC(70, 175), 22.857142857, 1e-9);
 
+    // WHO and NIH share the same bands; a value equal to a limit opens the
+    // next class (WHO: normal from 18.5, overweight from 25).
     struct Case { double imc; const char* oms; const char* seedo; };
     const Case cases[] = {
-        {0, "Bajo Peso", "Bajo Peso"}, {18.5, "Bajo Peso", "Bajo Peso"}, {18.6, "Normo Peso", "Normo Peso"},
-        {24.94, "Normo Peso", "Normo Peso"}, {24.96, "Sobrepeso", "Sobrepeso I"},
+        {0, "Bajo Peso", "Bajo Peso"}, {18.49, "Bajo Peso", "Bajo Peso"}, {18.5, "Normo Peso", "Normo Peso"},
+        {24.96, "Normo Peso", "Normo Peso"}, {25, "Sobrepeso", "Sobrepeso I"},
         {26.9, "Sobrepeso", "Sobrepeso I"}, {27, "Sobrepeso", "Sobrepeso II"}, {29.9, "Sobrepeso", "Sobrepeso II"},
         {30, "Obesidad I", "Obesidad I"}, {35, "Obesidad II", "Obesidad II"}, {40, "Obesidad III", "Obesidad III"},
         {49.9, "Obesidad III", "Obesidad III"}, {52, "Obesidad III", "Obesidad IV (Extrema)"},
-        {99.9, "Obesidad III", "Obesidad IV (Extrema)"}, {100, "", ""}, {120, "", ""}, {-1, "", ""},
+        {120, "Obesidad III", "Obesidad IV (Extrema)"}, {998.9, "Obesidad III", "Obesidad IV (Extrema)"},
+        {999, "", ""}, {1000, "", ""}, {-1, "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(s(IMCClasificacionTexto(IMCCriterioOMS, c.imc)), c.oms) << c.imc;
@@ -71,7 +74,8 @@ TEST(ClinicalFormulas, AgeInWholeYears)
         {leap, EncodeDate(2001, 2, 28), 0}, {leap, EncodeDate(2001, 3, 1), 1}, {leap, EncodeDate(2004, 2, 28), 3},
         {leap, EncodeDate(2004, 2, 29), 4}, {EncodeDate(1980, 6, 15), EncodeDate(2024, 6, 15), 44},
         {EncodeDate(1980, 6, 15), EncodeDate(2024, 6, 14), 43}, {0, EncodeDate(2024, 1, 1), 0},
-        {EncodeDate(2024, 1, 2), EncodeDate(2024, 1, 1), 0},
+        {EncodeDate(2024, 1, 2), EncodeDate(2024, 1, 1), 0}, {EncodeDate(1980, 6, 15), 0, 0},
+        {EncodeDate(1980, 6, 15), 1e12, 0}, {EncodeDate(1980, 6, 15) + 0.75, EncodeDate(2024, 6, 15), 44},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CalculaEdad(c.birth, c.date), c.years) << c.birth << " to " << c.date;

@@ -1,4 +1,5 @@
 #include "core/CommandLine.h"
+#include "core/ui/DlgMyCommandLine.h"
 #include "core/Errors.h"
 #include "platform/ini/IniFile.h"
 
@@ -118,7 +119,7 @@ TEST_F(CommandLineTest, OptionsWindowContinueIgnoresTheBoxes)
         dlg->findChild<QCheckBox*>(QStringLiteral("ChkOpcion0"))->setChecked(false);
         dlg->findChild<QPushButton*>(QStringLiteral("BtnContinuar"))->click();
     });
-    EXPECT_TRUE(options.ShowOptionsWindow());
+    EXPECT_TRUE(ShowOptionsWindow(options));
     EXPECT_TRUE(options.FindCmd(QStringLiteral("Debug")));
     EXPECT_FALSE(ini::IniFile(iniPath()).SectionExists(QStringLiteral("MyCommandLine")));
 }
@@ -132,7 +133,7 @@ TEST_F(CommandLineTest, OptionsWindowSaveWritesTheStates)
         dlg->findChild<QCheckBox*>(QStringLiteral("ChkOpcion1"))->setChecked(true);
         dlg->findChild<QPushButton*>(QStringLiteral("BtnGuardar"))->click();
     });
-    EXPECT_TRUE(options.ShowOptionsWindow());
+    EXPECT_TRUE(ShowOptionsWindow(options));
     EXPECT_FALSE(options.FindCmd(QStringLiteral("Debug")));
     EXPECT_TRUE(options.FindCmd(QStringLiteral("Video")));
     const ini::IniFile ini(iniPath());

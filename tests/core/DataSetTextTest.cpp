@@ -11,12 +11,12 @@ class DataSetTextFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ds.addFieldDef(QStringLiteral("Id"), FieldType::Integer);
-        ds.addFieldDef(QStringLiteral("Nombre"), FieldType::String, 40);
-        ds.addFieldDef(QStringLiteral("Peso"), FieldType::Float);
-        ds.addFieldDef(QStringLiteral("Fecha"), FieldType::DateTime);
-        ds.addFieldDef(QStringLiteral("Total"), FieldType::Float, 0, FieldKind::Calculated);
-        ds.addFieldDef(QStringLiteral("Nota"), FieldType::Memo);
+        ds.addFieldDef(QStringLiteral("Id"), dataset::FieldType::Integer);
+        ds.addFieldDef(QStringLiteral("Nombre"), dataset::FieldType::String, 40);
+        ds.addFieldDef(QStringLiteral("Peso"), dataset::FieldType::Float);
+        ds.addFieldDef(QStringLiteral("Fecha"), dataset::FieldType::DateTime);
+        ds.addFieldDef(QStringLiteral("Total"), dataset::FieldType::Float, 0, dataset::FieldKind::Calculated);
+        ds.addFieldDef(QStringLiteral("Nota"), dataset::FieldType::Memo);
         ds.createDataSet();
     }
 
@@ -31,7 +31,7 @@ protected:
         ds.fieldByName(u"Nota").setAsString(note);
     }
 
-    DataSet ds;
+    dataset::DataSet ds;
 };
 
 } // namespace
@@ -44,7 +44,7 @@ TEST_F(DataSetTextFixture, RowsWithAndWithoutNames)
     // The second row is still being inserted: the dump posts it.
     EXPECT_EQ(DataSetToText(ds, QStringLiteral("#"), false).toStdString(),
               "1|Ana|61,5|45355,5|a<13><10>b|c|#2|Luis||0||#");
-    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.state(), dataset::DataSetState::Browse);
     EXPECT_EQ(ds.recNo(), 1);
 
     ds.next();

@@ -1,8 +1,11 @@
 // The error report: its text, its log entry, its dialog and the fatal end.
-#include "core/ChoiceDialogHook.h"
+#include "core/ProcessHooks.h"
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
 #include "core/Stopwatch.h"
+#include "platform/dataset/DataSetError.h"
+#include "platform/db/DbError.h"
+#include "platform/ini/IniFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -75,8 +78,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         SetErrorLogFileName(dir.filePath(QStringLiteral("q11.ErrorLog.Txt")));
-        SetTerminateHook([this] { ++terminations; });
-        SetMessageDlgChoiceHook([this](const QString& title, const QString&, const QString& buttons, int, bool) {
+        Hooks().terminateAfterFatalReport = ([this] { ++terminations; });
+        Hooks().messageDlgChoice = ([this](const QString& title, const QString&, const QString& buttons, int, bool) {
             shown << title + u'#' + buttons;
             return answers.isEmpty() ? 1 : answers.takeFirst();
         });
@@ -85,8 +88,8 @@ protected:
     void TearDown() override
     {
         ErrorFatal = false;
-        SetMessageDlgChoiceHook({});
-        SetTerminateHook({});
+        Hooks().messageDlgChoice = nullptr;
+        Hooks().terminateAfterFatalReport = nullptr;
         SetErrorLogFileName(QString());
     }
     QString Log() const
@@ -125,11 +128,32 @@ TEST_F(ErrorReportShow, NotFatalContinues)
     EXPECT_EQ(Log().count(Arrows), 2);
 }
 
+// Every exception of the program shares one base: its text reaches the dialog
+// as written, accents and all, whatever layer raised it.
+TEST_F(ErrorReportShow, EveryProgramErrorShowsItsTextAsWritten)
+{
+    const QString text = QStringLiteral("Índice dañado en «Año»: ñ");
+    const std::exception_ptr errors[] = {
+        std::make_exception_ptr(AppError(text)), std::make_exception_ptr(db::DbError(text)),
+        std::make_exception_ptr(dataset::DataSetError(text)), std::make_exception_ptr(ini::IniError(text))};
+    for (const std::exception_ptr& error : errors) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const Q11Error& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), text);
+            ShowExceptionReport(e);
+        }
+    }
+    ASSERT_EQ(shown.size(), 4);
+    for (const QString& title : shown)
+        EXPECT_TRUE(title.startsWith(QStringLiteral("ERROR ") + text + u'#')) << title.toStdString();
+}
+
 // Without a hook of its own, a fatal report tells the application to end, so
 // that waits still running return at once.
 TEST_F(ErrorReportShow, FatalReportTellsTheApplicationToTerminate)
 {
-    SetTerminateHook({});
+    Hooks().terminateAfterFatalReport = nullptr;
     ErrorFatal = true;
     ShowExceptionReport(QStringLiteral("E2abc: arranque"));
     EXPECT_TRUE(ApplicationTerminating());

@@ -1,6 +1,6 @@
 // Dictionary files written and read back, damaged files refused, the
 // language list and choice, and dates with translated names.
-#include "core/ChoiceDialogHook.h"
+#include "core/ProcessHooks.h"
 #include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
@@ -46,9 +46,9 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         dic.SetCarpeta(dir.path());
-        SetMessageDlgChoiceHook({});
+        Hooks().messageDlgChoice = nullptr;
     }
-    void TearDown() override { SetMessageDlgChoiceHook({}); }
+    void TearDown() override { Hooks().messageDlgChoice = nullptr; }
 
     QString PathOf(const QString& idioma) const { return QDir(dir.path()).filePath(idioma + TModDic::FileExtension()); }
 
@@ -161,7 +161,7 @@ TEST_F(ModDicFile, ListOfLanguagesAndChoiceAtStart)
 
     // The remembered language is missing: the user is asked; cancelling keeps Spanish.
     QStringList asked;
-    SetMessageDlgChoiceHook([&](const QString& title, const QString& text, const QString& buttons, int, bool) {
+    Hooks().messageDlgChoice = ([&](const QString& title, const QString& text, const QString& buttons, int, bool) {
         asked << title << text << buttons;
         return 0;
     });
@@ -181,7 +181,7 @@ TEST_F(ModDicFile, ListOfLanguagesAndChoiceAtStart)
     EXPECT_EQ(asked[1], QStringLiteral("Select language - Elige el idioma"));
     EXPECT_EQ(asked[2], QStringLiteral("English=Traslate/Traducir >> English|Francais=Traslate/Traducir >> Francais|"));
 
-    SetMessageDlgChoiceHook([](const QString&, const QString&, const QString&, int, bool) { return 2; });
+    Hooks().messageDlgChoice = ([](const QString&, const QString&, const QString&, int, bool) { return 2; });
     fresh.Execute();
     EXPECT_EQ(fresh.Idioma, QStringLiteral("Francais"));
     EXPECT_EQ(fresh.Tra(QStringLiteral("Menú")), QStringLiteral("Menu FR"));
@@ -189,7 +189,7 @@ TEST_F(ModDicFile, ListOfLanguagesAndChoiceAtStart)
 
     // The remembered language is taken without asking.
     asked.clear();
-    SetMessageDlgChoiceHook([&](const QString& title, const QString&, const QString&, int, bool) {
+    Hooks().messageDlgChoice = ([&](const QString& title, const QString&, const QString&, int, bool) {
         asked << title;
         return 0;
     });
@@ -219,7 +219,7 @@ TEST_F(ModDicFile, OnlyLanguageIsTakenWithoutAsking)
 {
     WriteBytes(PathOf(QStringLiteral("English")), TModDic::BuildFile(EnglishEntries));
     bool asked = false;
-    SetMessageDlgChoiceHook([&](const QString&, const QString&, const QString&, int, bool) {
+    Hooks().messageDlgChoice = ([&](const QString&, const QString&, const QString&, int, bool) {
         asked = true;
         return 0;
     });

@@ -3,10 +3,8 @@
 #include "core/ShippedDictionaries.h"
 #include "core/UnitModDic.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -14,12 +12,7 @@ namespace {
 
 QString DataFolder()
 {
-    // A compiler cache may name this file relative to the build folder, the
-    // parent of the test program's folder.
-    QString source = QStringLiteral(__FILE__);
-    if (QFileInfo(source).isRelative())
-        source = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath(source);
-    return QFileInfo(source).dir().absoluteFilePath(QStringLiteral("../../data"));
+    return QStringLiteral(Q11_SOURCE_DIR "/data");
 }
 
 TEST(ShippedDictionaries, DataFilesLoadAndSwitchTheLanguage)

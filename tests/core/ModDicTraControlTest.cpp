@@ -1,7 +1,8 @@
 // TraControl on real Qt controls: the Spanish source text is recorded on the
 // control, so that switching language translates from it again.
-#include "core/PaintedButton.h"
+#include "core/ui/PaintedButton.h"
 #include "core/UnitModDic.h"
+#include "core/ui/ModDicControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -59,7 +60,7 @@ TEST(ModDicTraControl, CaptionsAreTranslatedFromTheirSpanishSourceOnEverySwitch)
 
     LoadEnglish(dic);
     for (QWidget* c : controls)
-        dic.TraControl(c);
+        TraControl(dic, c);
     EXPECT_EQ(label->text(), QStringLiteral("Name"));
     EXPECT_EQ(check->text(), QStringLiteral("Save"));
     EXPECT_EQ(radio->text(), QStringLiteral("Close"));
@@ -70,7 +71,7 @@ TEST(ModDicTraControl, CaptionsAreTranslatedFromTheirSpanishSourceOnEverySwitch)
 
     LoadFrench(dic);
     for (QWidget* c : controls)
-        dic.TraControl(c);
+        TraControl(dic, c);
     EXPECT_EQ(label->text(), QStringLiteral("Nom"));
     EXPECT_EQ(check->text(), QStringLiteral("Enregistrer"));
     EXPECT_EQ(radio->text(), QStringLiteral("Fermer"));
@@ -83,22 +84,22 @@ TEST(ModDicTraControl, KeyAndRecordedPlaceholder)
     TModDic dic;
     LoadEnglish(dic);
     QLabel label(QStringLiteral("Paciente"));
-    dic.TraControl(&label, QStringLiteral("Str12"));
+    TraControl(dic, &label, QStringLiteral("Str12"));
     EXPECT_EQ(label.text(), QStringLiteral("Patient"));
     EXPECT_EQ(label.property(TModDic::SourceTextProperty).toString(), QStringLiteral("Paciente"));
 
     // "T" counts as nothing recorded yet.
     QLabel marked(QStringLiteral("Guardar"));
     marked.setProperty(TModDic::SourceTextProperty, QStringLiteral("T"));
-    dic.TraControl(&marked);
+    TraControl(dic, &marked);
     EXPECT_EQ(marked.text(), QStringLiteral("Save"));
     EXPECT_EQ(marked.property(TModDic::SourceTextProperty).toString(), QStringLiteral("Guardar"));
 
     // A control of another kind is left alone; none at all is harmless.
     QLineEdit lone(QStringLiteral("Guardar"));
-    dic.TraControl(&lone);
+    TraControl(dic, &lone);
     EXPECT_EQ(lone.text(), QStringLiteral("Guardar"));
-    dic.TraControl(nullptr);
+    TraControl(dic, nullptr);
 }
 
 TEST(ModDicTraControl, PaintedButtonHintIsTranslatedAndRepainted)
@@ -108,15 +109,15 @@ TEST(ModDicTraControl, PaintedButtonHintIsTranslatedAndRepainted)
     button.SetHint(QStringLiteral("Guardar|Guarda los cambios"));
 
     LoadEnglish(dic);
-    dic.TraControl(&button);
+    TraControl(dic, &button);
     EXPECT_EQ(button.Hint(), QStringLiteral("Save"));
     EXPECT_EQ(button.repaints, 1);
 
     LoadFrench(dic);
-    dic.TraControl(&button);
+    TraControl(dic, &button);
     EXPECT_EQ(button.Hint(), QStringLiteral("Enregistrer"));
 
-    dic.TraControl(&button, QStringLiteral("Str99"), QStringLiteral("Abrir"));
+    TraControl(dic, &button, QStringLiteral("Str99"), QStringLiteral("Abrir"));
     EXPECT_EQ(button.Hint(), QStringLiteral("Abrir"));
 }
 
@@ -126,7 +127,7 @@ TEST(ModDicTraControl, PaintBoxRecordsItsNameWithoutThePrefix)
     LoadEnglish(dic);
     FakePaintBox box;
     box.setObjectName(QStringLiteral("PbxGuardar"));
-    dic.TraControl(&box);
+    TraControl(dic, &box);
     EXPECT_EQ(box.property(TModDic::SourceTextProperty).toString(), QStringLiteral("Guardar"));
     EXPECT_EQ(dic.Tra(box.property(TModDic::SourceTextProperty).toString()), QStringLiteral("Save"));
 
@@ -134,7 +135,7 @@ TEST(ModDicTraControl, PaintBoxRecordsItsNameWithoutThePrefix)
     FakePaintBox titled;
     titled.setObjectName(QStringLiteral("PbxTitulo"));
     titled.setProperty(TModDic::SourceTextProperty, QStringLiteral("Cerrar"));
-    dic.TraControl(&titled);
+    TraControl(dic, &titled);
     EXPECT_EQ(titled.property(TModDic::SourceTextProperty).toString(), QStringLiteral("Cerrar"));
 }
 

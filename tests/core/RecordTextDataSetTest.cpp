@@ -11,16 +11,16 @@ namespace {
 
 // The shape of a record grid: one field of each kind the conversions carry,
 // and a calculated field that they must leave out.
-void defineRecordFields(DataSet& ds)
+void defineRecordFields(dataset::DataSet& ds)
 {
-    ds.addFieldDef(QStringLiteral("Nombre"), FieldType::String, 50);
-    ds.addFieldDef(QStringLiteral("Peso"), FieldType::Float);
-    ds.addFieldDef(QStringLiteral("Edad"), FieldType::Integer);
-    ds.addFieldDef(QStringLiteral("Id"), FieldType::LargeInt);
-    ds.addFieldDef(QStringLiteral("Fecha"), FieldType::DateTime);
-    ds.addFieldDef(QStringLiteral("Activo"), FieldType::Boolean);
-    ds.addFieldDef(QStringLiteral("Nota"), FieldType::Memo);
-    ds.addFieldDef(QStringLiteral("Imc"), FieldType::Float, 0, FieldKind::Calculated);
+    ds.addFieldDef(QStringLiteral("Nombre"), dataset::FieldType::String, 50);
+    ds.addFieldDef(QStringLiteral("Peso"), dataset::FieldType::Float);
+    ds.addFieldDef(QStringLiteral("Edad"), dataset::FieldType::Integer);
+    ds.addFieldDef(QStringLiteral("Id"), dataset::FieldType::LargeInt);
+    ds.addFieldDef(QStringLiteral("Fecha"), dataset::FieldType::DateTime);
+    ds.addFieldDef(QStringLiteral("Activo"), dataset::FieldType::Boolean);
+    ds.addFieldDef(QStringLiteral("Nota"), dataset::FieldType::Memo);
+    ds.addFieldDef(QStringLiteral("Imc"), dataset::FieldType::Float, 0, dataset::FieldKind::Calculated);
 }
 
 QString unsupportedTypeMessage(const std::function<void()>& action)
@@ -46,7 +46,7 @@ TEST(RecordDataSet, RegToClientDataSetAndBack)
         {"Edad:41|nombre:Eva", "|Nombre:Eva|Peso:|Edad:41|Id:|Fecha:|Activo:|Nota:|"},
     };
     for (const Case& c : cases) {
-        DataSet ds;
+        dataset::DataSet ds;
         defineRecordFields(ds);
         RegToClientDataSet(QString::fromUtf8(c.reg), ds);
         EXPECT_EQ(ds.recordCount(), 1) << c.reg;
@@ -57,7 +57,7 @@ TEST(RecordDataSet, RegToClientDataSetAndBack)
 
 TEST(RecordDataSet, EmptyRecordGivesNoRow)
 {
-    DataSet ds;
+    dataset::DataSet ds;
     defineRecordFields(ds);
     ds.createDataSet();
     ds.append();
@@ -72,19 +72,19 @@ TEST(RecordDataSet, EmptyRecordGivesNoRow)
 
 TEST(RecordDataSet, DataSetToRegPostsPendingRow)
 {
-    DataSet ds;
+    dataset::DataSet ds;
     defineRecordFields(ds);
     ds.createDataSet();
     ds.append();
     ds.fieldByName(u"Nombre").setAsString(QStringLiteral("Luis"));
     EXPECT_EQ(DataSetToReg(ds), QStringLiteral("|Nombre:Luis|Peso:|Edad:|Id:|Fecha:|Activo:|Nota:|"));
-    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.state(), dataset::DataSetState::Browse);
     EXPECT_EQ(ds.recordCount(), 1);
 }
 
 TEST(RecordDataSet, FieldsToRegWritesNumbersWithDecimalComma)
 {
-    DataSet ds;
+    dataset::DataSet ds;
     defineRecordFields(ds);
     ds.createDataSet();
     ds.append();
@@ -107,7 +107,7 @@ TEST(RecordDataSet, FieldsToRegWritesNumbersWithDecimalComma)
 
 TEST(RecordDataSet, FieldsToRegThenRegToFieldsRoundTrip)
 {
-    DataSet source;
+    dataset::DataSet source;
     defineRecordFields(source);
     source.createDataSet();
     source.append();
@@ -121,11 +121,11 @@ TEST(RecordDataSet, FieldsToRegThenRegToFieldsRoundTrip)
     source.post();
     const QString reg = FieldsToReg(source);
 
-    DataSet target;
+    dataset::DataSet target;
     defineRecordFields(target);
     target.createDataSet();
     RegToFields(target, reg, true);
-    EXPECT_EQ(target.state(), DataSetState::Browse);
+    EXPECT_EQ(target.state(), dataset::DataSetState::Browse);
     ASSERT_EQ(target.recordCount(), 1);
     for (int i = 0; i < source.fieldCount(); ++i)
         EXPECT_EQ(target.field(i).value(), source.field(i).value()) << source.field(i).fieldName().toStdString();
@@ -133,7 +133,7 @@ TEST(RecordDataSet, FieldsToRegThenRegToFieldsRoundTrip)
     // Without the post flag the row stays in insert state; in edit state the
     // items go into the current row.
     RegToFields(target, QStringLiteral("|Edad:7|"), false);
-    EXPECT_EQ(target.state(), DataSetState::Insert);
+    EXPECT_EQ(target.state(), dataset::DataSetState::Insert);
     target.cancel();
     target.edit();
     RegToFields(target, QStringLiteral("|Edad:8|Peso:1.5|"), true);
@@ -144,9 +144,9 @@ TEST(RecordDataSet, FieldsToRegThenRegToFieldsRoundTrip)
 
 TEST(RecordDataSet, UnsupportedTypesNameTheirNumber)
 {
-    DataSet ds;
-    ds.addFieldDef(QStringLiteral("Texto"), FieldType::WideString, 20);
-    ds.addFieldDef(QStringLiteral("Edad"), FieldType::Integer);
+    dataset::DataSet ds;
+    ds.addFieldDef(QStringLiteral("Texto"), dataset::FieldType::WideString, 20);
+    ds.addFieldDef(QStringLiteral("Edad"), dataset::FieldType::Integer);
     ds.createDataSet();
     ds.append();
     ds.fieldByName(u"Edad").setAsInteger(3);

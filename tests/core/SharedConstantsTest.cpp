@@ -1,5 +1,6 @@
 // Fixed lists, display units, "|"-list normalising, the palette, the
 // WhatsApp link and the default patient web password.
+#include "core/ProcessHooks.h"
 #include "core/ColourScheme.h"
 #include "core/CommandLine.h"
 #include "core/Errors.h"
@@ -74,13 +75,13 @@ TEST(MessagingLinks, ShortClickToChatForm)
 TEST(MessagingLinks, UnderDebugTheLinkIsShownNotOpened)
 {
     QStringList shown;
-    SetShowTextHook([&](const QString&, const QString& text) { shown << text; });
+    Hooks().showText = ([&](const QString&, const QString& text) { shown << text; });
     tMyCommandLine& options = MyCommandLine();
     options.InicializaTRV();
     options.Elementos.append({QStringLiteral("Debug"), true});
     OpenWhatsAppLink(QStringLiteral("34600111222"), QStringLiteral("Hola"));
     options.Elementos.removeLast();
-    SetShowTextHook({});
+    Hooks().showText = nullptr;
     EXPECT_EQ(shown, QStringList{QStringLiteral("https://wa.me/34600111222/?text=Hola")});
 }
 

@@ -75,7 +75,7 @@ protected:
 
     static void fill(DietGenerator& g)
     {
-        while (g.fase() == DietGenerator::Fase::Relleno)
+        while (g.phase() == DietGenerator::Phase::Fill)
             g.step(1);
     }
 
@@ -139,7 +139,7 @@ TEST_F(GeneratorTest, FillLeavesNoParticipatingCellEmptyAndLeavesTheOthersAlone)
     DietGenerator& g = start(d, 5);
     EXPECT_EQ(g.gruposSinRecetas(), QString());
     fill(g);
-    EXPECT_EQ(g.fase(), DietGenerator::Fase::Mejora);
+    EXPECT_EQ(g.phase(), DietGenerator::Phase::Improve);
     for (int i = 0; i < 7; ++i) {
         for (int j = 0; j < 5; ++j) {
             const tPlato& p = d.Platos[size_t(i)][size_t(j)];
@@ -248,8 +248,8 @@ TEST_F(GeneratorTest, StoppingMidRunLeavesAWholeConsistentDiet)
     const TDieta_Q11 before = d;
     DietGenerator& g = start(d, 77);
     runSteps(g, 37, 7);
-    g.detener();
-    EXPECT_EQ(g.fase(), DietGenerator::Fase::Terminada);
+    g.stop();
+    EXPECT_EQ(g.phase(), DietGenerator::Phase::Done);
     EXPECT_FALSE(g.step(1000));
     expectRulesKept(d, before, "stopped");
     PremiseEvaluator fresh;
@@ -257,7 +257,7 @@ TEST_F(GeneratorTest, StoppingMidRunLeavesAWholeConsistentDiet)
     o.ToleranciaDesvio = 10;
     fresh.Calcula(d, cca, shared().matrix, o, tafTodo, 0);
     EXPECT_DOUBLE_EQ(g.UltErrorMax(), fresh.UltErrorMax);
-    EXPECT_NEAR(g.evaluaAcierto(), AciertoDeError(fresh.UltErrorMax), 1e-9);
+    EXPECT_NEAR(g.score(), Acierto(fresh.UltErrorMax), 1e-9);
 }
 
 TEST_F(GeneratorTest, ExclusionsAndRepetitionRulesHoldInEveryCellOfSeededRuns)
@@ -329,8 +329,8 @@ TEST_F(GeneratorTest, SoloGramosKeepsRecipesAndDiaModeChangesOnlyItsDay)
                 EXPECT_EQ(day.Platos[i][j].Gramos, filled.Platos[i][j].Gramos);
             }
     EXPECT_FALSE(sameCells(day, filled));
-    const double score = g.evaluaAcierto();
-    EXPECT_DOUBLE_EQ(score, AciertoDeError(g.UltErrorDia(3)));
+    const double score = g.score();
+    EXPECT_DOUBLE_EQ(score, Acierto(g.UltErrorDia(3)));
 }
 
 TEST_F(GeneratorTest, MetPremisesGiveAFullScoreAndNoTriesAndAShortDayIsNoFault)
@@ -349,8 +349,8 @@ TEST_F(GeneratorTest, MetPremisesGiveAFullScoreAndNoTriesAndAShortDayIsNoFault)
     DietGenerator& g = start(d, 4);
     runSteps(g, 50);
     EXPECT_EQ(g.cuentas().intentos, 0);
-    EXPECT_DOUBLE_EQ(g.evaluaAcierto(), 100);
-    EXPECT_TRUE(g.aciertoSuficiente());
+    EXPECT_DOUBLE_EQ(g.score(), 100);
+    EXPECT_TRUE(g.scoreIsEnough());
     EXPECT_NE(d.Platos[2][2].Receta, 0);
 }
 
@@ -400,6 +400,6 @@ TEST(GeneratorPortion, RecalcularEmptiesUnlockedCellsKeepingGroupAndGrams)
     EXPECT_EQ(d.Platos[0][0].Gramos, 90);
     EXPECT_FALSE(d.Platos[0][0].Selected);
     EXPECT_EQ(d.Platos[0][1].Receta, 11);
-    EXPECT_DOUBLE_EQ(AciertoDeError(-3.5), 96.5);
-    EXPECT_DOUBLE_EQ(AciertoDeError(250), 0);
+    EXPECT_DOUBLE_EQ(Acierto(-3.5), 96.5);
+    EXPECT_DOUBLE_EQ(Acierto(250), 0);
 }

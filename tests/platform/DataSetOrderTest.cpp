@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace dataset;
+
 namespace {
 
 class DataSetOrderTest : public ::testing::Test

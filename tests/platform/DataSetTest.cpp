@@ -5,6 +5,8 @@
 
 #include <functional>
 
+using namespace dataset;
+
 namespace {
 
 class DataSetFixture : public ::testing::Test

@@ -1,4 +1,4 @@
-#include "platform/os/DesktopShell.h"
+#include "platform/desktop/DesktopShell.h"
 
 #include <QDir>
 #include <QFile>

@@ -212,6 +212,21 @@ TEST_F(DataQ11, PatientSearchCopy)
     EXPECT_EQ(column("Pacientes", "GrupoEdad", 12000003).toInt(), 1);
 }
 
+// The age group follows the same whole-year rule as every other age: adult
+// from the 18th birthday itself, not from 18 x 365.25 days.
+TEST_F(DataQ11, AgeGroupTurnsAdultOnTheEighteenthBirthday)
+{
+    const QDate today = QDate::currentDate();
+    const auto post = [&](qint64 id, const QDate& born) {
+        data.PostRecord(id, QStringLiteral("|Sexo:1|FechaNacimiento:") + QString::number(serialOfDate(born))
+                                + u'|');
+        return column("Pacientes", "GrupoEdad", id).toInt();
+    };
+    EXPECT_EQ(post(12000011, today.addYears(-18)), 1);
+    EXPECT_EQ(post(12000012, today.addYears(-18).addDays(1)), 3);
+    EXPECT_EQ(post(12000013, today.addDays(3)), 3); // a birth date still to come
+}
+
 TEST_F(DataQ11, DeletionLeavesItsCopyInBorrados)
 {
     QStringList log;
@@ -322,9 +337,9 @@ TEST_F(DataQ11, CachedIndexCursorsAreReadOnly)
 
 TEST_F(DataQ11, DatasetClonesByIndexAreKept)
 {
-    DataSet cds;
-    cds.addFieldDef(QStringLiteral("Id"), FieldType::Integer);
-    cds.addFieldDef(QStringLiteral("Nombre"), FieldType::String, 20);
+    dataset::DataSet cds;
+    cds.addFieldDef(QStringLiteral("Id"), dataset::FieldType::Integer);
+    cds.addFieldDef(QStringLiteral("Nombre"), dataset::FieldType::String, 20);
     cds.createDataSet();
     for (const auto& [id, nombre] : {std::pair{3, "Bea"}, std::pair{1, "Carla"}, std::pair{2, "Ana"}}) {
         cds.append();
@@ -333,7 +348,7 @@ TEST_F(DataQ11, DatasetClonesByIndexAreKept)
         cds.post();
     }
     EXPECT_EQ(&data.GetCdsWithIndex(cds, QStringLiteral("Id")), &cds);
-    DataSet& byName = data.GetCdsWithIndex(cds, QStringLiteral("Nombre"));
+    dataset::DataSet& byName = data.GetCdsWithIndex(cds, QStringLiteral("Nombre"));
     EXPECT_NE(&byName, &cds);
     EXPECT_EQ(&data.GetCdsWithIndex(cds, QStringLiteral("Nombre")), &byName);
     QString order;
@@ -433,7 +448,7 @@ TEST_F(DataQ11, BackupsByTheSecondAndByTheDay)
 
 TEST_F(DataQ11, LoginAgainstPasswordHashes)
 {
-    const QString hash = TData_Q11::HashClave(QStringLiteral("Secreto"));
+    const QString hash = TData_Q11::HashPassword(QStringLiteral("Secreto"));
     EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
     EXPECT_FALSE(hash.contains(QStringLiteral("ecreto"), Qt::CaseInsensitive));
     data.PostRecord(11000001, QStringLiteral("|Nombre:Plain|Clave:abc|"));
@@ -447,7 +462,7 @@ TEST_F(DataQ11, LoginAgainstPasswordHashes)
     EXPECT_TRUE(data.ValidaUsuario(QStringLiteral("Plain"), QStringLiteral("abc")).isEmpty()) << "no clear-text passwords";
     EXPECT_TRUE(data.ValidaUsuario(QStringLiteral("Nadie"), QStringLiteral("secreto")).isEmpty());
     // A later user of the same name whose password is kept hashed is found.
-    data.PostRecord(11000003, QStringLiteral("|Nombre:Plain|Clave:") + TData_Q11::HashClave(QStringLiteral("abc")) + u'|');
+    data.PostRecord(11000003, QStringLiteral("|Nombre:Plain|Clave:") + TData_Q11::HashPassword(QStringLiteral("abc")) + u'|');
     EXPECT_EQ(GetRegStr(data.ValidaUsuario(QStringLiteral("plain"), QStringLiteral("ABC")), QStringLiteral("Id")),
               QStringLiteral("11000003"));
 }

@@ -30,7 +30,7 @@ protected:
     QList<qint64> lineIds()
     {
         QList<qint64> ids;
-        DataSet& r = facade->Registros();
+        dataset::DataSet& r = facade->Registros();
         for (r.first(); !r.eof(); r.next())
             ids << r.fieldByName(u"LineId").asLargeInt();
         return ids;
@@ -45,7 +45,7 @@ TEST_F(FacadeCurrentPatient, LoadingPutsThePatientFirstThenNewestToOldest)
     // PlanDieta2 is not shown; the undated record comes last (1 January 1900).
     EXPECT_EQ(lineIds(), (QList<qint64>{12000001, 13000001, 13000003, 13000002, 13000005}));
 
-    DataSet& r = facade->Registros();
+    dataset::DataSet& r = facade->Registros();
     r.first();
     EXPECT_EQ(r.fieldByName(u"Texto").asString(), QStringLiteral("T:Ficha Paciente"));
     r.next();
@@ -111,7 +111,7 @@ TEST_F(FacadeCurrentPatient, MissingPatientLoadsNothing)
 TEST_F(FacadeCurrentPatient, RowPostedWithoutItsIdGetsOneOfItsKind)
 {
     ASSERT_TRUE(facade->CargarPacienteID(QStringLiteral("12000001"), false));
-    DataSet& r = facade->Registros();
+    dataset::DataSet& r = facade->Registros();
     r.append();
     r.fieldByName(u"Tabla").setAsString(QStringLiteral("PesoIdeal"));
     r.fieldByName(u"Fecha").setAsDateTime(46500);
@@ -125,7 +125,7 @@ TEST_F(FacadeCurrentPatient, RowPostedWithoutItsIdGetsOneOfItsKind)
 TEST_F(FacadeCurrentPatient, SearchesFindTheNewestValueAndLeaveTheRowWhereItWas)
 {
     ASSERT_TRUE(facade->CargarPacienteID(QStringLiteral("12000001"), false));
-    DataSet& r = facade->Registros();
+    dataset::DataSet& r = facade->Registros();
     r.first();
     r.next();
     r.next();

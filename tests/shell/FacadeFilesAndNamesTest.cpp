@@ -2,8 +2,8 @@
 // names of consulting rooms and patient states.
 #include "FacadeFixture.h"
 
-#include "core/ChoiceDialogHook.h"
 #include "core/Errors.h"
+#include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "platform/dataset/DataSet.h"
 
@@ -52,15 +52,15 @@ TEST_F(FacadeFilesAndNames, AFailedAttachmentRecordIsReportedNotIgnored)
     ASSERT_TRUE(facade->PostReg(QStringLiteral("12000001"), QStringLiteral("|Tabla:Paciente|Nombre:Ana|")));
     ASSERT_TRUE(facade->CargarPacienteID(QStringLiteral("12000001"), false));
     QStringList shown;
-    SetMessageDlgChoiceHook([&](const QString&, const QString& text, const QString&, int, bool) {
+    Hooks().messageDlgChoice = [&](const QString&, const QString& text, const QString&, int, bool) {
         shown << text;
         return 1;
-    });
+    };
     // The data file refuses every write.
     db().exec(QStringLiteral("PRAGMA query_only = 1"));
     EXPECT_NO_THROW(facade->AgregarRegistroDeAdjunto(QStringLiteral("Datos\\12000001_analisis.pdf"), 46000.5));
     db().exec(QStringLiteral("PRAGMA query_only = 0"));
-    SetMessageDlgChoiceHook({});
+    Hooks().messageDlgChoice = {};
     EXPECT_EQ(shown, QStringList{QStringLiteral("Error ARDA5782")});
     EXPECT_TRUE(facade->GetList(13, 0, QStringLiteral("<124>Ref:12000001<124>"), {}, {}).isEmpty());
     // The patient is not reloaded as if the file had been added.

@@ -1,6 +1,6 @@
 #include "support/QStringPrinter.h"
 #include "uikit/GridRules.h"
-#include "uikit/UnitPatronDlg2.h"
+#include "uikit/ui/UnitPatronDlg2.h"
 
 #include <QListWidget>
 #include <QTableWidget>

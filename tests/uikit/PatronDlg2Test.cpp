@@ -1,8 +1,9 @@
+#include "core/ProcessHooks.h"
 #include "support/QStringPrinter.h"
 #include "platform/ini/IniFile.h"
 #include "support/WidgetDriver.h"
 #include "uikit/DialogIni.h"
-#include "uikit/UnitPatronDlg2.h"
+#include "uikit/ui/UnitPatronDlg2.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -146,7 +147,7 @@ TEST_F(DialogBase, NumericAndDateFieldFilters)
 TEST_F(DialogBase, CtrlAOpensTheDictionaryEditor)
 {
     int opened = 0;
-    TPatronDlg2::ShowDictionaryEditor = [&] { ++opened; };
+    Hooks().showDictionaryEditor = [&] { ++opened; };
     TDlgPrueba dlg("DlgTeclas", TBorderStyle::bsDialog);
     dlg.show();
     PressKey(dlg.TxtNombre, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
@@ -154,7 +155,7 @@ TEST_F(DialogBase, CtrlAOpensTheDictionaryEditor)
     dlg.CtrlAAbreDiccionario = false;
     PressKey(dlg.TxtNombre, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
     EXPECT_EQ(opened, 1);
-    TPatronDlg2::ShowDictionaryEditor = nullptr;
+    Hooks().showDictionaryEditor = nullptr;
     dlg.close();
 }
 

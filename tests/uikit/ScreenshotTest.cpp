@@ -1,38 +1,16 @@
 // Renders a choice dialog and dialogs built on the dialog base offscreen and
 // saves them as PNG files in the build folder ("screenshots"), so that a
 // person can look at them.
-#include "core/dialogs/MessageDlgChoice.h"
-#include "uikit/UnitDlgEdit.h"
-#include "uikit/UnitDlgFecha.h"
-#include "uikit/UnitDlgSelect.h"
+#include "core/ui/MessageDlgChoice.h"
+#include "uikit/UnitDlgVectorRenders.h"
+#include "uikit/ui/UnitDlgEdit.h"
+#include "uikit/ui/UnitDlgFecha.h"
+#include "uikit/ui/UnitDlgSelect.h"
+#include "support/Screenshot.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <gtest/gtest.h>
-
-namespace {
-
-QString screenshotPath(const QString& name)
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots/") + name);
-}
-
-void saveShot(QWidget* w, const QString& name)
-{
-    w->show();
-    QCoreApplication::processEvents();
-    const QPixmap shot = w->grab();
-    ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.size(), w->size());
-    EXPECT_TRUE(shot.save(screenshotPath(name)));
-}
-
-} // namespace
 
 TEST(Screenshots, ChoiceDialog)
 {
@@ -43,16 +21,17 @@ TEST(Screenshots, ChoiceDialog)
                                 "cambios|Guardar una copia con otro nombre y seguir=Pide el nombre de la copia; un botón de "
                                 "más de 30 letras se corta con tres puntos|Cancelar=Vuelve a la dieta"),
                  1, false);
-    saveShot(dlg, QStringLiteral("MessageDlgChoice.png"));
+    SaveScreenshot(dlg, QStringLiteral("MessageDlgChoice"));
     dlg->hide();
 }
 
 TEST(Screenshots, DialogBaseDialogs)
 {
+    CargaIconosVectoriales(); // the painted buttons show their vector icons
     TDlgEdit* edit = DlgEdit();
     edit->Preparar(QStringLiteral("Guardar estilo"), QStringLiteral("Escriba el nombre del estilo:"),
                    QStringLiteral("Estilo de verano"));
-    saveShot(edit, QStringLiteral("DlgEdit.png"));
+    SaveScreenshot(edit, QStringLiteral("DlgEdit"));
     edit->hide();
 
     TDlgSelect* select = DlgSelect();
@@ -61,11 +40,11 @@ TEST(Screenshots, DialogBaseDialogs)
                              QStringLiteral("Índice de masa corporal calculado con el peso de la última visita")});
     select->LbxNO->addItems({QStringLiteral("Grasa"), QStringLiteral("Agua"), QStringLiteral("Masa muscular")});
     select->LbxSi->setCurrentRow(0);
-    saveShot(select, QStringLiteral("DlgSelect.png"));
+    SaveScreenshot(select, QStringLiteral("DlgSelect"));
     select->hide();
 
     TDlgFecha* fecha = DlgFecha();
     fecha->Txt->setText(QStringLiteral("15/03/2025"));
-    saveShot(fecha, QStringLiteral("DlgFecha.png"));
+    SaveScreenshot(fecha, QStringLiteral("DlgFecha"));
     fecha->hide();
 }

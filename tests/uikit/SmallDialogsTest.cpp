@@ -3,10 +3,10 @@
 #include "support/WidgetDriver.h"
 #include "core/UnitModDic.h"
 #include "uikit/DialogIni.h"
-#include "uikit/UnitDlgComboBox.h"
-#include "uikit/UnitDlgEdit.h"
-#include "uikit/UnitDlgFecha.h"
-#include "uikit/UnitDlgSelect.h"
+#include "uikit/ui/UnitDlgComboBox.h"
+#include "uikit/ui/UnitDlgEdit.h"
+#include "uikit/ui/UnitDlgFecha.h"
+#include "uikit/ui/UnitDlgSelect.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -2,6 +2,8 @@
 
 #include "platform/dataset/DataSetError.h"
 
+namespace dataset {
+
 void DataSet::addFieldDef(const QString& name, FieldType type, int size, FieldKind kind)
 {
     checkInactive("change the field definitions");
@@ -186,3 +188,5 @@ void DataSet::checkBrowseMode()
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         post();
 }
+
+} // namespace dataset

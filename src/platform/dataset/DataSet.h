@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+namespace dataset {
+
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 class DataSet
@@ -122,3 +124,5 @@ private:
     DataSetState m_state = DataSetState::Inactive;
     DataRow m_buffer;       // the row being edited or inserted
 };
+
+} // namespace dataset

@@ -2,17 +2,16 @@
 // Failure of an in-memory table operation (wrong state, unknown field, a text
 // that does not fit the field's type). The message is the system's text.
 
-#include <QString>
-#include <stdexcept>
+#include "platform/error/Q11Error.h"
 
-class DataSetError : public std::runtime_error
+#include <QString>
+
+namespace dataset {
+
+class DataSetError : public Q11Error
 {
 public:
-    explicit DataSetError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    using Q11Error::Q11Error;
 };
+
+} // namespace dataset

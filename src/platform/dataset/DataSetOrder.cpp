@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace dataset {
+
 namespace {
 
 QStringList fieldNames(const QString& list)
@@ -165,3 +167,5 @@ void DataSet::cloneCursor(const DataSet& source)
     m_position = m_view.isEmpty() ? -1 : 0;
     m_eof = m_view.isEmpty();
 }
+
+} // namespace dataset

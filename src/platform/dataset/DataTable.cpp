@@ -1,5 +1,7 @@
 #include "platform/dataset/DataTable.h"
 
+namespace dataset {
+
 DataTable::DataTable(QList<FieldDef> fieldDefs)
     : m_fieldDefs(std::move(fieldDefs))
 {
@@ -17,3 +19,5 @@ void DataTable::replaceRow(int rowId, DataRow row)
     row.resize(m_fieldDefs.size());
     m_rows.at(size_t(rowId)) = std::move(row);
 }
+
+} // namespace dataset

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace dataset {
+
 // One row: a value per field, in field order; an invalid QVariant is null.
 using DataRow = QList<QVariant>;
 
@@ -39,3 +41,5 @@ private:
     std::vector<DataRow> m_rows;
     qint64 m_lastAutoInc = 0;
 };
+
+} // namespace dataset

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace dataset {
+
 namespace {
 
 const QString TrueText = QStringLiteral("True");
@@ -238,3 +240,5 @@ void Field::setAsBoolean(bool flag)
     case ValueClass::None: break;
     }
 }
+
+} // namespace dataset

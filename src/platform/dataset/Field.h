@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace dataset {
+
 class DataSet;
 
 class Field
@@ -51,3 +53,5 @@ private:
     DataSet* m_owner;
     int m_index;
 };
+
+} // namespace dataset

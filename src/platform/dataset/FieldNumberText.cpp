@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace dataset {
+
 namespace {
 
 QString builtInToText(double value)
@@ -42,3 +44,5 @@ bool fieldTextToNumber(const QString& text, double& value)
 {
     return installed.fromText(text, value);
 }
+
+} // namespace dataset

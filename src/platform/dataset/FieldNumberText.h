@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace dataset {
+
 struct FieldNumberText
 {
     QString (*toText)(double value) = nullptr;
@@ -17,3 +19,5 @@ void setFieldNumberText(const FieldNumberText& routines);
 
 QString fieldNumberToText(double value);
 bool fieldTextToNumber(const QString& text, double& value);
+
+} // namespace dataset

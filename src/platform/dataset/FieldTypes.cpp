@@ -1,5 +1,7 @@
 #include "platform/dataset/FieldTypes.h"
 
+namespace dataset {
+
 ValueClass valueClassOf(FieldType type)
 {
     switch (type) {
@@ -34,3 +36,5 @@ ValueClass valueClassOf(FieldType type)
     }
     return ValueClass::None;
 }
+
+} // namespace dataset

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace dataset {
+
 enum class FieldType : int {
     Unknown = 0,
     String = 1,
@@ -47,3 +49,5 @@ struct FieldDef
     int size = 0;
     FieldKind kind = FieldKind::Data;
 };
+
+} // namespace dataset

@@ -153,6 +153,11 @@ void Database::finalizeStatements()
 
 void Database::schemaChanged() { ++m_schemaGeneration; }
 
+qint64 Database::totalChanges() const
+{
+    return m_db ? sqlite3_total_changes64(m_db) : 0;
+}
+
 sqlite3_stmt* Database::acquireStatement(const QString& sql)
 {
     if (!m_db)

@@ -147,14 +147,21 @@ public:
     // that holds every one of `tables`.
     static bool isCompleteDatabase(const QString& path, const QStringList& tables);
 
-    // For Query and Cursor.
-    sqlite3* handle() const { return m_db; }
-    sqlite3_stmt* acquireStatement(const QString& sql);
-    void releaseStatement(const QString& sql, sqlite3_stmt* stmt);
+    // Rows changed through this connection since it opened (inserts,
+    // updates, deletes): with data_version, tells whether anything changed.
+    qint64 totalChanges() const;
+    // Raises DbError with the connection's last SQLite message.
     [[noreturn]] void raise(const QString& what) const;
+    // Grows on every change of the structure (tables, columns, indexes).
     quint64 schemaGeneration() const { return m_schemaGeneration; }
 
 private:
+    // Statements are cached per SQL text; only Query takes and returns them.
+    friend class Query;
+    sqlite3* handle() const { return m_db; }
+    sqlite3_stmt* acquireStatement(const QString& sql);
+    void releaseStatement(const QString& sql, sqlite3_stmt* stmt);
+
     void finalizeStatements();
     void schemaChanged();
     QString sqlIndexName(const QString& table, const QString& index) const;

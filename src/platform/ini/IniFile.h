@@ -13,23 +13,20 @@
 // not survive that (leading or trailing blanks, or quoted itself) is written
 // between double quotes so that it reads back exactly.
 
+#include "platform/error/Q11Error.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
 
 namespace ini {
 
 // A write that could not be done: the file could not be written, or a
 // section, key or value that an INI line cannot hold.
-class IniError : public std::runtime_error
+class IniError : public Q11Error
 {
 public:
-    explicit IniError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    using Q11Error::Q11Error;
 };
 
 class IniFile

@@ -1,0 +1,3 @@
+#include "diet/ModuleSetup.h"
+
+void SetupDiet(ShellContext&) {}

@@ -1,6 +1,0 @@
-#include "uikit/UnitPatronDlgConEstilos.h"
-
-TPatronDlgConEstilos::TPatronDlgConEstilos(QWidget* parent) : TPatronDlg2(parent)
-{
-    setObjectName(QStringLiteral("PatronDlgConEstilos"));
-}

@@ -1,0 +1,150 @@
+#include "uikit/ui/PaintedImageButton.h"
+
+#include "platform/canvas/ImageCanvas.h"
+#include "uikit/ui/ButtonAnimation.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+PaintedImageButton::PaintedImageButton(PaintedButtonKind kind, QWidget* parent) : QWidget(parent), Kind(kind)
+{
+    init();
+}
+
+PaintedImageButton::PaintedImageButton(const QString& name, QWidget* parent)
+    : QWidget(parent), Kind(KindForName(name))
+{
+    setObjectName(name);
+    init();
+}
+
+void PaintedImageButton::init()
+{
+    setAttribute(Qt::WA_Hover, true);
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    TimButtons().Add(this);
+}
+
+PaintedImageButton::~PaintedImageButton()
+{
+    TimButtons().Remove(this);
+}
+
+void PaintedImageButton::DeclareByName(const QString& name)
+{
+    setObjectName(name);
+    Kind = KindForName(name);
+    update();
+}
+
+void PaintedImageButton::SetHint(const QString& hint)
+{
+    m_hint = hint;
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    setToolTip(bar < 0 ? QString() : hint.mid(bar + 1));
+    update();
+}
+
+void PaintedImageButton::RepaintButton()
+{
+    update();
+}
+
+QString PaintedImageButton::Caption() const
+{
+    return ShortHint(m_hint);
+}
+
+ButtonModel PaintedImageButton::Model() const
+{
+    ButtonModel m;
+    m.name = objectName();
+    m.kind = Kind;
+    m.tag = BtnState;
+    m.check = CheckState;
+    m.hint = m_hint;
+    m.iconName = IconName;
+    if (auto* label = findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        m.labelText = label->text();
+    m.size = size();
+    m.parentColour = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
+    m.ownColourNone = OwnColourNone;
+    m.setting = Setting;
+    m.hintPanelWhite = HintPanelWhite;
+    m.alertMark = AlertMark;
+    m.swatchColour = SwatchColour;
+    m.customPainter = CustomPainter;
+    m.iconWhiteSubstitute = IconWhiteSubstitute;
+    return m;
+}
+
+void PaintedImageButton::Click()
+{
+    if (!BtnImaEnabled(*this))
+        return;
+    QPointer<PaintedImageButton> self(this);
+    ButtonAnimation().GenericBtnClick(this);
+    emit clicked();
+    if (self)
+        ButtonAnimation().GenericBtnUnClick(self);
+}
+
+QSize PaintedImageButton::sizeHint() const
+{
+    return QSize(54, 33);
+}
+
+void PaintedImageButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    PainterCanvas canvas(p, size());
+    GenericBtnBitmapResize(canvas, Model(), ButtonLookFromPalette());
+}
+
+void PaintedImageButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !BtnImaEnabled(*this))
+        return;
+    m_down = true;
+    // The pressed look shows while the mouse button is held.
+    if (Kind != PaintedButtonKind::Check) {
+        BtnState = Pressed;
+        update();
+    }
+}
+
+void PaintedImageButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_down)
+        return;
+    m_down = false;
+    if (rect().contains(event->position().toPoint())) {
+        Click();
+    } else if (BtnState == Pressed) {
+        BtnState = Released;
+        TimButtons().Start();
+        update();
+    }
+}
+
+void PaintedImageButton::mouseMoveEvent(QMouseEvent* event)
+{
+    ButtonAnimation().GenericBtnMouseMove(this);
+    QWidget::mouseMoveEvent(event);
+}
+
+void PaintedImageButton::enterEvent(QEnterEvent*)
+{
+    m_hovered = true;
+    ButtonAnimation().GenericBtnMouseMove(this);
+}
+
+void PaintedImageButton::leaveEvent(QEvent*)
+{
+    m_hovered = false;
+    if (IsFading(BtnState))
+        TimButtons().Start();
+}

@@ -1,0 +1,132 @@
+// The layers the build relies on, checked on every include of src/: an
+// include points to the same or a lower layer (platform, core, uikit, shell,
+// then the module folders in the order of Q11_MODULE_ORDER, then app), never
+// from engine code into a ui folder, and engine code names no Qt Widgets
+// header. The rule is first shown to catch deliberate faults written here.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString SourceDir = QStringLiteral(Q11_SOURCE_DIR);
+
+// The module order of the top-level CMakeLists.txt.
+QStringList ModuleOrder()
+{
+    QFile file(SourceDir + QStringLiteral("/CMakeLists.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression order(QStringLiteral(R"(set\(Q11_MODULE_ORDER ([^)]*)\))"));
+    const QRegularExpressionMatch m = order.match(QString::fromUtf8(file.readAll()));
+    return m.hasMatch() ? m.captured(1).split(u' ', Qt::SkipEmptyParts) : QStringList();
+}
+
+struct Place
+{
+    int layer = -1;   // position in the module order; -1 outside src's modules
+    QString library;  // "core", "platform/db": what a ui folder belongs to
+    bool ui = false;
+};
+
+// Where a path below src/ ("diet/ui/X.h") lies. A platform part is a library of
+// its own, so its ui folder is one level deeper.
+Place PlaceOf(const QString& path, const QStringList& order)
+{
+    const QStringList parts = path.split(u'/');
+    Place place;
+    place.layer = static_cast<int>(order.indexOf(parts.value(0)));
+    const int libraryDepth = parts.value(0) == QLatin1String("platform") ? 2 : 1;
+    place.library = parts.mid(0, libraryDepth).join(u'/');
+    place.ui = parts.size() > libraryDepth + 1 && parts.value(libraryDepth) == QLatin1String("ui");
+    return place;
+}
+
+bool IsQtWidgetsHeader(const QString& name)
+{
+    const QString headers = QLibraryInfo::path(QLibraryInfo::HeadersPath);
+    return QFileInfo(headers + QStringLiteral("/QtWidgets/") + QFileInfo(name).fileName()).isFile()
+           && !QFileInfo(headers + QStringLiteral("/QtGui/") + QFileInfo(name).fileName()).isFile();
+}
+
+// The faults of one file's text: "file: include" lines.
+QStringList Violations(const QString& file, const QString& text, const QStringList& order)
+{
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"),
+                                            QRegularExpression::MultilineOption);
+    const Place from = PlaceOf(file, order);
+    const bool root = from.library == QLatin1String("app");
+    QStringList faults;
+    auto it = include.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString target = m.captured(2);
+        if (m.captured(1) == QLatin1String("<")) {
+            if (!from.ui && !root && IsQtWidgetsHeader(target))
+                faults << file + QStringLiteral(": <") + target + QStringLiteral("> is Qt Widgets in engine code");
+            continue;
+        }
+        const Place to = PlaceOf(target, order);
+        if (to.layer < 0)
+            continue;   // a header beside the file, not a path from src/
+        if (to.layer > from.layer)
+            faults << file + QStringLiteral(": \"") + target + QStringLiteral("\" points upward");
+        else if (to.ui && !from.ui && !root)
+            faults << file + QStringLiteral(": \"") + target + QStringLiteral("\" is ui code included by engine code");
+    }
+    return faults;
+}
+
+TEST(Layering, CatchesUpwardIncludesUiFromEngineAndWidgetsInEngine)
+{
+    const QStringList order = ModuleOrder();
+    ASSERT_GE(order.size(), 5);
+    ASSERT_EQ(order.first(), QStringLiteral("platform"));
+    ASSERT_EQ(order.last(), QStringLiteral("app"));
+
+    struct Case { const char* file; const char* text; int faults; };
+    const Case cases[] = {
+        {"core/Files.cpp", "#include \"shell/RecordFacade.h\"", 1},            // upward
+        {"platform/db/Query.cpp", "#include \"core/Errors.h\"", 1},            // upward out of platform
+        {"diet/DietModel.cpp", "#include \"patients/Body.h\"", 1},             // a later module
+        {"shell/RecordFacade.cpp", "  #  include \"app/ProgramContext.h\"", 1}, // spaced directive
+        {"diet/DietModel.cpp", "#include \"diet/ui/DietWindow.h\"", 1},        // own ui from engine
+        {"shell/Foo.cpp", "#include \"core/ui/MessageDlgChoice.h\"", 1},       // lower ui from engine
+        {"platform/report/Band.cpp", "#include \"platform/report/ui/Preview.h\"", 1},
+        {"core/Files.cpp", "#include <QWidget>", 1},                              // Widgets in engine
+        {"core/Files.cpp", "#include <QImage>\n#include <QString>", 0},           // Gui and Core are fine
+        {"diet/ui/DietWindow.cpp", "#include \"diet/DietModel.h\"\n#include \"core/ui/DialogSupport.h\"\n"
+                                   "#include <QDialog>", 0},
+        {"diet/DietModel.cpp", "#include \"shell/RecordFacade.h\"\n#include \"core/Errors.h\"\n#include \"BankFolder.h\"", 0},
+        {"app/main.cpp", "#include \"shell/ui/UnitFrmMDI.h\"\n#include <QApplication>", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Violations(QString::fromUtf8(c.file), QString::fromUtf8(c.text), order).size(), c.faults)
+            << c.file << " | " << c.text;
+}
+
+TEST(Layering, EveryIncludeOfTheTreePointsDownward)
+{
+    const QStringList order = ModuleOrder();
+    ASSERT_FALSE(order.isEmpty());
+    const QDir src(SourceDir + QStringLiteral("/src"));
+    QStringList faults;
+    int files = 0;
+    QDirIterator it(src.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        faults << Violations(src.relativeFilePath(path), QString::fromUtf8(file.readAll()), order);
+        ++files;
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+} // namespace

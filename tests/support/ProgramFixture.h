@@ -1,0 +1,37 @@
+#pragma once
+// A whole program context on a temporary data root, as the program builds it
+// at start-up: every service constructed, InstallServices run, the data file
+// and its access log open. The process-wide state (seams, dictionary,
+// session, data root) is reset before and after each test.
+//
+// InstallServices puts the real dialogs in place: a test that makes the
+// program ask the user sets Hooks().messageDlgChoice to its own answer first.
+
+#include "app/ProgramContext.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class ProgramFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetProgramState();
+        ASSERT_TRUE(root.isValid());
+        context = std::make_unique<ProgramContext>(root.path());
+        InstallServices(*context);
+        context->OpenDataFile();
+    }
+
+    void TearDown() override
+    {
+        context.reset();
+        ResetProgramState();
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<ProgramContext> context;
+};
