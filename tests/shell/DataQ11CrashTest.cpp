@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -42,9 +43,19 @@ void startChild(QProcess& child, const QString& root, const char* testName)
                  QStringLiteral("--gtest_also_run_disabled_tests")});
 }
 
-QString batchText(int batch)
+// The data root a child writes to, from its environment.
+QString childRoot()
 {
-    return QStringLiteral("|Tabla:Pliegues|Ref:12000001|Lote:%1|Texto:%2|").arg(batch).arg(QString(200, u'x'));
+    const QString root = qEnvironmentVariable(RootVariable);
+    if (root.isEmpty())
+        throw std::runtime_error("the child runs only under the crash test");
+    return root;
+}
+
+// A record of the patient 12000001 marked with one numbered item.
+QString markedText(const QString& item, qint64 value, int filler)
+{
+    return QStringLiteral("|Tabla:Pliegues|Ref:12000001|%1:%2|Texto:%3|").arg(item).arg(value).arg(QString(filler, u'x'));
 }
 
 } // namespace
@@ -53,17 +64,15 @@ QString batchText(int batch)
 // reports every committed batch on stdout until it is killed.
 TEST(DataQ11Crash, DISABLED_ChildWriter)
 {
-    const QString root = qEnvironmentVariable(RootVariable);
-    ASSERT_FALSE(root.isEmpty());
     TData_Q11 data;
-    data.OpenDatabaseTRV(root);
+    data.OpenDatabaseTRV(childRoot());
     for (int batch = 0;; ++batch) {
         {
             auto lock = data.LockStore();
             db::Database::Transaction tx(data.Db());
             for (int i = 0; i < BatchSize; ++i) {
                 const qint64 id = FirstId + qint64(batch) * BatchSize + i;
-                data.PostRecord(id, batchText(batch));
+                data.PostRecord(id, markedText(QStringLiteral("Lote"), batch, 200));
             }
             tx.commit();
         }
@@ -118,19 +127,13 @@ namespace {
 constexpr int Kills = 300;
 const QString AccountNumber = QStringLiteral("1234");
 
-QString sello(qint64 id)
-{
-    return QStringLiteral("|Tabla:Pliegues|Ref:12000001|Sello:%1|Texto:%2|").arg(id).arg(QString(100, u'x'));
-}
-
 } // namespace
 
 // The child: writes and deletes records through the facade, each with its
 // access-log rows, until it is killed.
 TEST(DataQ11Crash, DISABLED_FacadeWriter)
 {
-    const QString root = qEnvironmentVariable(RootVariable);
-    ASSERT_FALSE(root.isEmpty());
+    const QString root = childRoot();
     TData_Q11 data;
     data.OpenDatabaseTRV(root);
     AccessLog log(AccessLog::FileNameFor(root, AccountNumber));
@@ -142,7 +145,7 @@ TEST(DataQ11Crash, DISABLED_FacadeWriter)
     QString previous;
     for (int n = 0;; ++n) {
         const QString id = facade.GetNextId(QStringLiteral("13"));
-        facade.PostReg(id, sello(id.toLongLong()));
+        facade.PostReg(id, markedText(QStringLiteral("Sello"), id.toLongLong(), 100));
         if (n % 3 == 2)
             facade.DeleteReg(previous);
         previous = id;
