@@ -229,7 +229,9 @@ TEST_F(FilesTest, CopiesAndTrash)
     EXPECT_EQ(bytesOf(QStringLiteral("Textos/a.txt")), QByteArray("a"));
     EXPECT_FALSE(ShellCopy(at(QStringLiteral("falta.txt")), at(QStringLiteral("x.txt"))));
 
-    // The trash lives under the data home; point it into the test folder.
+    // The trash lives under the data home; point it into the test folder. The
+    // folder must exist, or Qt falls back to a trash in the working folder.
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("home"))));
     qputenv("XDG_DATA_HOME", at(QStringLiteral("home")).toLocal8Bit());
     EXPECT_TRUE(ShellDeleteToBin(at(QStringLiteral("Copia"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("Copia"))));
