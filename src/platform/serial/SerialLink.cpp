@@ -47,7 +47,9 @@ void SerialLink::purge()
         m_lastError = NotOpenError;
         return;
     }
-    m_port->clear(QSerialPort::AllDirections);
+    // Only what came in: what this side wrote is on its way to the device, and
+    // discarding it would drop the command just sent.
+    m_port->clear(QSerialPort::Input);
     m_port->readAll();
     m_lastError = NoError;
 }

@@ -33,7 +33,8 @@ public:
     bool isOpen() const;
     QString name() const { return m_name; }
 
-    // Drops pending input and output, the link's own buffer included.
+    // Drops pending input, the link's own buffer included (output already
+    // written is left to reach the device).
     void purge();
     bool configure(int baud, int dataBits, Parity parity, int stopBits, Flow flow);
     bool send(const QByteArray& data);
