@@ -479,6 +479,36 @@ void TanitaReader::leerBridge()
     }
 }
 
+QString TanitaReader::BuscarSerial2Wifi(const QString& network, const QString& typed,
+                                        const std::function<bool(const QString&, bool)>& progress)
+{
+    TcpLink& tcp = *m_tcp;
+    tcp.disconnect();
+    tcp.port = m_req.tcpPort;
+    tcp.readTimeoutMs = m_req.tcpReadTimeoutMs;
+    tcp.connectTimeoutMs = m_req.tcpConnectTimeoutMs;
+    QString found;
+    for (int attempt = 0; attempt < 510 && found.isEmpty(); ++attempt) {
+        const int n = attempt % 255;
+        const QString host = n == 0 ? typed.trimmed() : network + QString::number(n);
+        if (host.isEmpty())
+            continue;
+        tcp.disconnect();
+        if (!progress(QStringLiteral("Searching S2W in IP ") + host, false) || Saliendo)
+            break;
+        tcp.host = host;
+        if (!tcp.connectToHost())
+            continue;
+        progress(QStringLiteral("Send \"s\" at IP ") + host, true);
+        const QString reply = EnviarRecibirTcp(tcp, QStringLiteral("S?"), 100);
+        wait(100);
+        if (tcp.connected() && reply.size() == 2 && reply.at(0) == u'S' && reply.at(1).isDigit())
+            found = host;
+    }
+    tcp.disconnect();
+    return found;
+}
+
 // --- serial probing ----------------------------------------------------------------
 
 void TanitaReader::configurarSegunModelo(SerialLink& port)

@@ -147,6 +147,13 @@ public:
     // without result.
     void LeerEquipo();
 
+    // Looks for a bridge in network ("192.168.1."): hosts 0 to 254 twice over,
+    // host 0 standing for `typed` (skipped when empty). A host that answers
+    // "S?" with "S" and a digit is the bridge. `progress` shows a text (addLine:
+    // as a new line) and gives false to stop the search. The host found, or empty.
+    QString BuscarSerial2Wifi(const QString& network, const QString& typed,
+                              const std::function<bool(const QString& text, bool addLine)>& progress);
+
     // The bridge's reply handling, also used by the discovery.
     QString EnviarRecibirTcp(TcpLink& tcp, const QString& command, int waitMs);
 
