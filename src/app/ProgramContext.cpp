@@ -13,6 +13,9 @@
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "uikit/ButtonPainter.h"
+#include "uikit/StyleFiles.h"
+#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QDir>
 
@@ -72,6 +75,8 @@ void InstallServices(ProgramContext& context)
     // exists; it feeds them here.
 
     SetupCore(Hooks());
+    // The vector icons, before any window is painted (once per process).
+    CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
 }
@@ -79,6 +84,9 @@ void InstallServices(ProgramContext& context)
 void ResetProgramState()
 {
     ResetHooks();
+    SetButtonIconSource(nullptr);
+    SetHintDrawingSource(nullptr);
+    SetStyleFileOperations(nullptr);
     InstallModDic(nullptr);
     SES = nullptr;
     SetDataRootFolder(QString());

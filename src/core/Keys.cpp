@@ -36,6 +36,7 @@ QByteArray BuiltInPasswordKey(PasswordKeyId id)
     switch (id) {
     case PasswordKeyId::EmailPassword: return QByteArrayLiteral("Correo#Clave-16!");
     case PasswordKeyId::ProxyPassword: return QByteArrayLiteral("ProxyClave#2016!");
+    case PasswordKeyId::CloudAccountSecret: return QByteArrayLiteral("NubeSecreto#26!x");
     }
     return {};
 }
@@ -43,7 +44,7 @@ QByteArray BuiltInPasswordKey(PasswordKeyId id)
 struct InstalledKeys
 {
     QMutex mutex;
-    std::array<QByteArray, 2> keys;
+    std::array<QByteArray, 3> keys;
 };
 
 InstalledKeys& Installed()

@@ -1,10 +1,12 @@
 #include "shell/LocalDataFolderFiles.h"
 
 #include "core/DateText.h"
+#include "core/Errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 LocalDataFolderFiles::LocalDataFolderFiles(const QString& programFolder)
     : m_programFolder(QDir::cleanPath(programFolder))
@@ -76,4 +78,29 @@ TDateTime LocalDataFolderFiles::fileDate(const QString& path)
     if (absolute.isEmpty() || !file.isFile())
         return 0;
     return FromQDateTime(file.lastModified());
+}
+
+bool LocalDataFolderFiles::cargaFicheroBytes(const QString& path, QByteArray& bytes)
+{
+    const QString absolute = absolutePath(path);
+    if (absolute.isEmpty())
+        return false;
+    QFile file(absolute);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return true;
+}
+
+void LocalDataFolderFiles::grabaFicheroBytes(const QString& path, const QByteArray& bytes)
+{
+    const QString absolute = absolutePath(path);
+    if (absolute.isEmpty())
+        throw AppError(QStringLiteral("E7303ufm: El fichero no está en la carpeta del programa: ") + path);
+    QDir().mkpath(QFileInfo(absolute).path());
+    // Written to a temporary file and renamed, so a failed write leaves the old file whole.
+    QSaveFile file(absolute);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError(QStringLiteral("E7304ufm: No se puede grabar el fichero ") + QDir::toNativeSeparators(absolute)
+                       + u'|' + file.errorString());
 }

@@ -14,6 +14,8 @@ public:
     bool fileExists(const QString& path, bool excluir0Bytes) override;
     bool deleteFile(const QString& path) override;
     TDateTime fileDate(const QString& path) override;
+    bool cargaFicheroBytes(const QString& path, QByteArray& bytes) override;
+    void grabaFicheroBytes(const QString& path, const QByteArray& bytes) override;
 
     // The absolute path of a path given absolute or relative to the program
     // folder, with "\" read as the folder separator; empty when the path

@@ -7,6 +7,7 @@
 
 #include "core/DateTimeTypes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -65,8 +66,9 @@ public:
 };
 
 // The data-folder file operations (`Remote_HacerDir`, `Remote_FileExists`,
-// `Remote_DeleteFile`, `Remote_GetFileAge`). A path that does not begin with
-// the program folder is taken relative to it.
+// `Remote_DeleteFile`, `Remote_GetFileAge`, `Remote_CargaFichero`,
+// `Remote_GrabaFicheroBytes`). A path that does not begin with the program
+// folder is taken relative to it.
 class DataFolderFilesHook
 {
 public:
@@ -79,10 +81,38 @@ public:
     virtual bool deleteFile(const QString& path) = 0;
     // The file's last-write date as a local date-time serial; 0 when missing.
     virtual TDateTime fileDate(const QString& path) = 0;
+    // The file's bytes; false when it does not exist or cannot be read.
+    virtual bool cargaFicheroBytes(const QString& path, QByteArray& bytes) = 0;
+    // Writes the file whole, creating its folder; raises AppError on failure.
+    virtual void grabaFicheroBytes(const QString& path, const QByteArray& bytes) = 0;
 };
 
 // The registered implementations; null until their module registers them.
 // The shell owns one set and the modules fill it at start-up.
+// The panels of the patient file page whose toggles the menu bar shows.
+class FilePagePanelsHook
+{
+public:
+    virtual ~FilePagePanelsHook() = default;
+    // The file page is the active module window.
+    virtual bool isActive() const = 0;
+    virtual bool evolutionPanelVisible() const = 0; // `PnlEvolutivo`
+    virtual bool mapPanelVisible() const = 0;       // `PnlScroll`
+    virtual bool historyPanelVisible() const = 0;   // `PnlHistorico`
+};
+
+// The list of measurements taken at home: whether some wait to be reviewed
+// (the utilities button then shows its alert mark).
+class HomeMeasurementsHook
+{
+public:
+    virtual ~HomeMeasurementsHook() = default;
+    virtual bool hasPending() = 0;
+};
+
+class DietWindowHook;
+class PatientListFrame;
+
 struct ModuleHooks
 {
     PatientListHook* patientList = nullptr;
@@ -90,4 +120,9 @@ struct ModuleHooks
     ChartStylesHook* chartStyles = nullptr;
     CloudStatusHook* cloudStatus = nullptr;
     DataFolderFilesHook* dataFolderFiles = nullptr;
+    DietWindowHook* dietWindow = nullptr;
+    FilePagePanelsHook* filePagePanels = nullptr;
+    HomeMeasurementsHook* homeMeasurements = nullptr;
+    // The patient list frame shown in the main window's patient bar.
+    PatientListFrame* patientListFrame = nullptr;
 };

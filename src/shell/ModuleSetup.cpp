@@ -1,11 +1,21 @@
 #include "shell/ModuleSetup.h"
 
+#include "shell/ButtonHintDrawings.h"
+#include "shell/DataFolderStyleFiles.h"
 #include "shell/LocalDataFolderFiles.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
+#include "uikit/ButtonPainter.h"
 
 void SetupShell(ShellContext& context)
 {
-    context.moduleHooks().dataFolderFiles =
-        &context.keep(std::make_unique<LocalDataFolderFiles>(context.dataRoot()));
+    // Painted buttons draw their icons with the vector icon renderer (once
+    // the start-up has loaded it) and the drawings of their hints.
+    UseVectorIconsOnButtons();
+    SetHintDrawingSource(&HintVectorButtonDrawings());
+    DataFolderFilesHook& files = context.keep(std::make_unique<LocalDataFolderFiles>(context.dataRoot()));
+    context.moduleHooks().dataFolderFiles = &files;
+    // The dialogs' style files go through the data-folder file operations and
+    // are registered for synchronisation through the facade.
+    SetStyleFileOperations(&context.keep(std::make_unique<DataFolderStyleFiles>(files, context.facade())));
 }

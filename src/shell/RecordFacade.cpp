@@ -115,6 +115,29 @@ bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSin
     return true;
 }
 
+int RecordFacade::PostMissingRegs(const QList<QPair<QString, QString>>& records)
+{
+    if (records.isEmpty())
+        return 0;
+    QList<qint64> written;
+    inWriteTransaction(records.first().first, [&] {
+        written.clear();
+        for (const auto& [id, campos] : records) {
+            if (isEmptyId(id))
+                continue;
+            const qint64 n = idFromText(id);
+            if (!m_data.GetRecord(n).isEmpty())
+                continue;
+            if (m_data.PostRecord(n, campos, TData_Q11::Stamp::Now))
+                written.append(n);
+        }
+    });
+    // One re-arming of the cloud-status cycle covers the whole batch.
+    if (!written.isEmpty())
+        afterWrite(written.last());
+    return int(written.size());
+}
+
 void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write)
 {
     auto lock = m_data.LockStore();

@@ -18,6 +18,8 @@
 #include "shell/CurrentPatient.h"
 #include "shell/ModuleHooks.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -57,6 +59,10 @@ public:
     QString GetReg(const QString& id);
     bool PostReg(const QString& vId, const QString& vCampos, bool vSinRec = false);
     bool DeleteReg(const QString& id, bool SinRec = false);
+    // Writes, in one transaction, those of the records (id, text) whose id
+    // does not exist yet; existing records are left as they are. Returns how
+    // many were written. Either all of them are written or none.
+    int PostMissingRegs(const QList<QPair<QString, QString>>& records);
     QString GetList(qint64 Desde, qint64 Hasta, const QString& Con, const QString& Orden, const QString& Sin,
                     const QString& CampoRango = {}, const QString& RangoDesde = {}, const QString& RangoHasta = {},
                     int nPagina = -1, const QString& RegIni = {}, const QString& RegFin = {});

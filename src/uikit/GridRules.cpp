@@ -1,5 +1,7 @@
 #include "uikit/GridRules.h"
 
+#include "core/ColourGeometry.h"
+
 int StretchedColumnWidth(const QList<int>& widths, const QList<bool>& visible, int column, int room)
 {
     int lastVisible = -1;
@@ -29,8 +31,7 @@ bool CellHighlighted(const CellHighlightState& s)
 
 QColor MixColour(const QColor& from, const QColor& to, int percent)
 {
-    auto mix = [percent](int a, int b) { return a + (b - a) * percent / 100; };
-    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
+    return MixColor(from, percent, to);
 }
 
 QColor EstadoMarkColour(int value, const QColor& background)

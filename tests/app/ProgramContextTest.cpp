@@ -2,15 +2,20 @@
 // every seam and each module's registration, ResetProgramState empties them;
 // the main window is built on the context.
 #include "app/ProgramOptions.h"
+#include "core/Errors.h"
 #include "core/Files.h"
+#include "core/RecordText.h"
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
 #include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "uikit/ButtonPainter.h"
+#include "uikit/StyleFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,8 +40,12 @@ TEST_F(ProgramContextTest, InstallServicesFillsEverySeamAndResetEmptiesThem)
     EXPECT_TRUE(hooks.sessionExists());
     EXPECT_NE(context->moduleHooks().dataFolderFiles, nullptr);
     EXPECT_TRUE(context->data().IsOpen());
+    EXPECT_EQ(GetButtonIconSource(), VectorIconButtonSource());
+    EXPECT_NE(GetHintDrawingSource(), nullptr);
 
     ResetProgramState();
+    EXPECT_EQ(GetButtonIconSource(), nullptr);
+    EXPECT_EQ(GetHintDrawingSource(), nullptr);
     EXPECT_FALSE(Hooks().messageDlgChoice);
     EXPECT_FALSE(Hooks().sessionExists);
     EXPECT_EQ(SES, nullptr);
@@ -53,6 +62,21 @@ TEST_F(ProgramContextTest, ShellRegistersTheDataFolderFilesOfTheDataRoot)
     ASSERT_NE(files, nullptr);
     EXPECT_TRUE(files->fileExists(QStringLiteral("Nota.txt"), true));
     EXPECT_FALSE(files->fileExists(QStringLiteral("Otra.txt"), false));
+}
+
+TEST_F(ProgramContextTest, ShellRegistersTheStyleFilesOfTheDataRoot)
+{
+    StyleFiles styles(StyleFileOperationsOfTheRun(), QStringLiteral("QBU"));
+    styles.Guardar(QStringLiteral("Semana"), QStringLiteral("columnas"));
+    EXPECT_TRUE(QFile::exists(QDir(root.path()).filePath(QStringLiteral("Recursos/Semana.QBU"))));
+    EXPECT_EQ(styles.ObtenerLista(), QStringLiteral("Semana|"));
+    EXPECT_EQ(PipeCount(context->facade().GetList(26, 0, {}, {}, {})), 1);
+
+    // Without the registration nothing is listed and a write says why it fails.
+    ResetProgramState();
+    StyleFiles none(StyleFileOperationsOfTheRun(), QStringLiteral("QBU"));
+    EXPECT_EQ(none.ObtenerLista(), QString());
+    EXPECT_THROW(none.Guardar(QStringLiteral("Otra"), QString()), AppError);
 }
 
 TEST_F(ProgramContextTest, MainWindowOpensOnTheContext)

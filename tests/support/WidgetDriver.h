@@ -18,6 +18,10 @@ void WhenShown(std::function<void()> action);
 // window opened while `outer` is showing.
 void WhenModalOtherThan(QWidget* outer, std::function<void()> action);
 
+// Lets events (timers, queued calls) run until the condition holds or the
+// time is up; gives the condition's last value.
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3000);
+
 // The widget with the keyboard focus in the active window, else `fallback`.
 QWidget* FocusOr(QWidget* fallback);
 

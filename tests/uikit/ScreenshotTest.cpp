@@ -2,6 +2,7 @@
 // saves them as PNG files in the build folder ("screenshots"), so that a
 // person can look at them.
 #include "core/ui/MessageDlgChoice.h"
+#include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/ui/UnitDlgEdit.h"
 #include "uikit/ui/UnitDlgFecha.h"
 #include "uikit/ui/UnitDlgSelect.h"
@@ -26,6 +27,7 @@ TEST(Screenshots, ChoiceDialog)
 
 TEST(Screenshots, DialogBaseDialogs)
 {
+    CargaIconosVectoriales(); // the painted buttons show their vector icons
     TDlgEdit* edit = DlgEdit();
     edit->Preparar(QStringLiteral("Guardar estilo"), QStringLiteral("Escriba el nombre del estilo:"),
                    QStringLiteral("Estilo de verano"));

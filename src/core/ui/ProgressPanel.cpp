@@ -3,12 +3,12 @@
 #include "core/ui/DialogSupport.h"
 #include "core/ui/RunTimeWindows.h"
 #include "core/ui/ScreenPlacement.h"
+#include "platform/canvas/ImageCanvas.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QVariant>
@@ -130,26 +130,27 @@ void ensureWaitPanel(tWaitPanel& panel)
     panel.Spinner->setPixmap(blank);
 }
 
-void drawSpinnerSquares(QPainter& painter, int step, const QColor& colour)
+void drawSpinnerSquares(Canvas& canvas, int step, const QColor& colour)
 {
     for (const QPointF& c : SpinnerSquareCentres(step, QSizeF(kSpinnerSize, kSpinnerSize)))
-        painter.fillRect(QRectF(c.x() - kSpinnerSquare / 2.0, c.y() - kSpinnerSquare / 2.0, kSpinnerSquare, kSpinnerSquare),
-                         colour);
+        canvas.fillRect(QRectF(c.x() - kSpinnerSquare / 2.0, c.y() - kSpinnerSquare / 2.0, kSpinnerSquare, kSpinnerSquare),
+                        colour);
 }
 
 void advanceSpinner(tWaitPanel& panel)
 {
-    QPixmap image = panel.Spinner->pixmap();
+    QImage image = panel.Spinner->pixmap().toImage();
     if (image.isNull()) {
-        image = QPixmap(kSpinnerSize, kSpinnerSize);
+        image = QImage(kSpinnerSize, kSpinnerSize, QImage::Format_ARGB32_Premultiplied);
         image.fill(panel.Form->palette().color(QPalette::Window));
     }
-    QPainter painter(&image);
-    drawSpinnerSquares(painter, panel.Step, kSilver);
-    panel.Step = NextSpinnerStep(panel.Step);
-    drawSpinnerSquares(painter, panel.Step, Qt::red);
-    painter.end();
-    panel.Spinner->setPixmap(image);
+    {
+        ImageCanvas canvas(image);
+        drawSpinnerSquares(canvas, panel.Step, kSilver);
+        panel.Step = NextSpinnerStep(panel.Step);
+        drawSpinnerSquares(canvas, panel.Step, Qt::red);
+    }
+    panel.Spinner->setPixmap(QPixmap::fromImage(image));
 }
 
 } // namespace

@@ -1,57 +1,44 @@
 #include "platform/serial/TcpLink.h"
 
-#include <QTcpSocket>
-
-TcpLink::TcpLink() = default;
-
-TcpLink::~TcpLink()
-{
-    disconnect();
-}
-
 bool TcpLink::connectToHost()
 {
-    disconnect();
-    m_socket = std::make_unique<QTcpSocket>();
-    m_socket->connectToHost(host, port);
-    if (!m_socket->waitForConnected(connectTimeoutMs)) {
-        m_socket.reset();
-        return false;
-    }
-    return true;
+    net::ClientSecurity security;
+    security.plain = true;
+    return m_socket.connectTo(host, port, security, connectTimeoutMs);
 }
 
 bool TcpLink::connected() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket.isOpen();
 }
 
 void TcpLink::disconnect()
 {
-    if (!m_socket)
-        return;
-    m_socket->abort();
-    m_socket.reset();
+    m_socket.close();
 }
 
 bool TcpLink::writeLine(const QByteArray& text)
 {
-    if (!connected())
+    if (!m_socket.isOpen())
         return false;
-    const QByteArray data = text + "\r\n";
-    if (m_socket->write(data) != data.size())
+    try {
+        m_socket.write(text + "\r\n");
+        return true;
+    } catch (const net::NetError&) {
         return false;
-    while (m_socket->bytesToWrite() > 0)
-        if (!m_socket->waitForBytesWritten(readTimeoutMs))
-            return false;
-    return true;
+    }
 }
 
 bool TcpLink::readByte(char& byte)
 {
-    if (!m_socket)
+    if (!m_socket.isOpen())
         return false;
-    if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(readTimeoutMs))
+    m_socket.setReadTimeout(readTimeoutMs);
+    try {
+        const QByteArray one = m_socket.readExactly(1);
+        byte = one.at(0);
+        return true;
+    } catch (const net::NetError&) {
         return false;
-    return m_socket->getChar(&byte);
+    }
 }

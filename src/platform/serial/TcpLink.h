@@ -1,24 +1,18 @@
 #pragma once
-// A TCP client for device conversations: host, port, connect and read
-// time-outs, lines written with CR LF and bytes read one at a time. Failures
-// never raise: connect() tells, readByte() gives false on a time-out. Blocking;
-// an object is used from one thread.
+// The TCP client of device conversations over the network's blocking socket:
+// host, port, connect and read time-outs, lines written with CR LF and bytes
+// read one at a time. Failures never raise: connectToHost() tells, readByte()
+// gives false on a time-out. A serial-to-Wi-Fi bridge speaks plain TCP only.
+// Used from one thread.
+
+#include "platform/net/BlockingSocket.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
-
-class QTcpSocket;
-
 class TcpLink
 {
 public:
-    TcpLink();
-    ~TcpLink();
-    TcpLink(const TcpLink&) = delete;
-    TcpLink& operator=(const TcpLink&) = delete;
-
     QString host;
     quint16 port = 0;
     int connectTimeoutMs = 50;
@@ -32,5 +26,5 @@ public:
     bool readByte(char& byte);
 
 private:
-    std::unique_ptr<QTcpSocket> m_socket;
+    net::BlockingSocket m_socket;
 };

@@ -1,6 +1,8 @@
 #include "uikit/ui/UnitDlgSelect.h"
 
 #include "core/ui/DialogSupport.h"
+#include "platform/canvas/ImageCanvas.h"
+#include "uikit/CellPainters.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,19 +33,19 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(option.rect, selected ? DlgPalette().ColorRelleno : option.palette.color(QPalette::Base));
-        const QFontMetrics fm(option.font);
-        const int width = option.rect.width() - 3;
-        const QString text = ElideItemText(index.data().toString(), width,
-                                           [&fm](const QString& s) { return fm.horizontalAdvance(s); });
-        painter->setPen(option.palette.color(QPalette::Text));
-        painter->drawText(option.rect.adjusted(3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
-        if (option.state & QStyle::State_HasFocus) {
-            QPen pen(Qt::DotLine);
-            painter->setPen(pen);
-            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
-        }
+        ListItemLook item;
+        item.rect = option.rect;
+        item.text = index.data().toString();
+        item.font = option.font;
+        item.background = option.palette.color(QPalette::Base);
+        item.highlight = DlgPalette().ColorRelleno;
+        item.textColour = option.palette.color(QPalette::Text);
+        item.selected = option.state & QStyle::State_Selected;
+        item.focused = option.state & QStyle::State_HasFocus;
+        painter->save();
+        PainterCanvas canvas(*painter, QSize(painter->device()->width(), painter->device()->height()));
+        PaintSelectListItem(canvas, item);
+        painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override

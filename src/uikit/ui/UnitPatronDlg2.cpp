@@ -7,6 +7,8 @@
 #include "core/ui/RunTimeWindows.h"
 #include "uikit/DialogIni.h"
 #include "uikit/GridRules.h"
+#include "uikit/ui/ButtonAnimation.h"
+#include "uikit/ui/GridCellDelegate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,7 +23,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
-#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 #include <QMouseEvent>
@@ -104,77 +105,6 @@ void colourControl(QWidget* w)
         setRole(w, QPalette::Text, pal.ColorTextoControles);
     }
 }
-
-// Draws the cells of a dialog's data grid as the dialogs always did.
-class TDbgCellDelegate : public QStyledItemDelegate
-{
-public:
-    TDbgCellDelegate(QTableView* grid, const bool* focusPermanent)
-        : QStyledItemDelegate(grid), m_grid(grid), m_focusPermanent(focusPermanent)
-    {
-    }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        p->save();
-        QFont f = m_grid->font();
-        if (f.pointSize() > 2)
-            f.setPointSize(f.pointSize() - 2);
-        p->setFont(f);
-        CellHighlightState state;
-        state.rowSelect = m_grid->selectionBehavior() == QAbstractItemView::SelectRows;
-        state.gridIsActive = m_grid->window()->focusWidget() == m_grid;
-        state.selected = option.state & QStyle::State_Selected;
-        state.focused = option.state & QStyle::State_HasFocus;
-        state.focusPermanent = *m_focusPermanent;
-        const QColor background =
-            CellHighlighted(state) ? DlgPalette().ColorRelleno : m_grid->palette().color(QPalette::Base);
-        p->fillRect(option.rect, background);
-        const QColor fontColour = m_grid->horizontalHeader()->palette().color(QPalette::ButtonText);
-
-        const QVariant value = index.data(Qt::DisplayRole);
-        const QString field = index.model()->headerData(index.column(), Qt::Horizontal).toString();
-        const bool isBool = value.typeId() == QMetaType::Bool;
-        const bool isEstado = field == QLatin1String("Estado") && value.typeId() == QMetaType::Int;
-        if (isBool || isEstado) {
-            const QColor mark = isBool ? BooleanMarkColour(value.toBool(), field == QLatin1String("Bloqueado"))
-                                       : EstadoMarkColour(value.toInt(), background);
-            if (mark.isValid()) {
-                p->setRenderHint(QPainter::Antialiasing, true);
-                p->setPen(Qt::NoPen);
-                p->setBrush(mark);
-                const QRect r = option.rect;
-                p->drawRoundedRect(QRect(QPoint(r.left() + 5, r.top() + 5), QPoint(r.left() + 16, r.top() + 17)), 2, 2);
-            }
-        } else if (value.isValid()) {
-            const QFontMetrics fm(f);
-            const int width = option.rect.width();
-            const QString text =
-                CutCellText(value.toString(), width, [&fm](const QString& t) { return fm.horizontalAdvance(t); });
-            const Qt::Alignment align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-            QRect box = option.rect.adjusted(6, 0, -6, 0);
-            int flags = Qt::AlignVCenter;
-            if (align & Qt::AlignHCenter)
-                flags |= Qt::AlignHCenter;
-            else if (align & Qt::AlignRight)
-                flags |= Qt::AlignRight;
-            else
-                flags |= Qt::AlignLeft;
-            p->setPen(fontColour);
-            p->drawText(box, flags, text);
-        }
-        if (option.state & QStyle::State_HasFocus) {
-            p->setPen(QPen(fontColour, 1, Qt::DotLine));
-            p->setBrush(Qt::NoBrush);
-            p->drawRect(option.rect.adjusted(0, 0, -1, -1));
-        }
-        p->restore();
-    }
-
-private:
-    QTableView* m_grid;
-    const bool* m_focusPermanent;
-};
 
 } // namespace
 
@@ -424,7 +354,7 @@ void TPatronDlg2::GenDbgAjustaColumnaAlAncho(QTableView* grid, int ColNum)
 void TPatronDlg2::GenDbgDrawColumnCell(QTableView* grid)
 {
     if (grid)
-        grid->setItemDelegate(new TDbgCellDelegate(grid, &ModoDbgConFocoPermamente));
+        grid->setItemDelegate(new GridCellDelegate(grid, &ModoDbgConFocoPermamente));
 }
 
 void TPatronDlg2::ClbClickCheck(QListWidget* clb)
@@ -475,12 +405,40 @@ void TPatronDlg2::ImaTopMouseMove(Qt::MouseButtons buttons, const QPoint& pos)
     move(this->pos() + pos - m_grab);
 }
 
+void TPatronDlg2::BtnWindowResizeMouseDown(const QPoint& pos)
+{
+    m_resizeGrab = pos;
+}
+
+void TPatronDlg2::BtnWindowResizeMouseMove(Qt::MouseButtons buttons, const QPoint& pos)
+{
+    if (m_borderStyle != TBorderStyle::bsNone)
+        return;
+    if (buttons != Qt::LeftButton) {
+        m_resizeGrab = QPoint();
+        return;
+    }
+    if (m_resizeGrab.x() + m_resizeGrab.y() == 0)
+        return;
+    resize(width() + pos.x() - m_resizeGrab.x(), height() + pos.y() - m_resizeGrab.y());
+}
+
+void TPatronDlg2::ResizeDialogWith(QWidget* corner)
+{
+    if (!corner)
+        return;
+    // The dialog's application-wide filter sees the corner's events while
+    // it is shown; a filter on the corner as well would act twice.
+    m_resizeCorners.insert(corner);
+}
+
 void TPatronDlg2::MoveDialogWith(QWidget* image)
 {
     if (!image)
         return;
+    // Seen through the dialog's application-wide filter while it is shown
+    // (a filter on the image as well moved the dialog twice as far).
     m_moveImages.insert(image);
-    image->installEventFilter(this);
 }
 
 void TPatronDlg2::BtnOKClick()
@@ -495,7 +453,7 @@ void TPatronDlg2::BtnCancelarClick()
 
 void TPatronDlg2::BtnAyudaClick()
 {
-    DlgWaitMs(100);
+    // Help opens once the pressed look has been seen, without pumping events.
     QString keyword;
     if (auto* btn = qobject_cast<PaintedImageButton*>(sender()); btn && !btn->IconName.isEmpty() && btn != BtnAyuda)
         keyword = btn->IconName;
@@ -503,8 +461,10 @@ void TPatronDlg2::BtnAyudaClick()
         keyword = QString::number(HelpContext);
     if (keyword.isEmpty())
         keyword = HelpKeyword;
-    if (Hooks().showHelp)
-        Hooks().showHelp(keyword);
+    ButtonAnimation().AfterPressSeen(this, [keyword] {
+        if (Hooks().showHelp)
+            Hooks().showHelp(keyword);
+    });
 }
 
 bool TPatronDlg2::ControlKeyDown(QObject*, QKeyEvent*)
@@ -569,6 +529,14 @@ bool TPatronDlg2::eventFilter(QObject* watched, QEvent* event)
             ImaTopMouseMove(me->buttons(), me->position().toPoint());
         }
     }
+    if (m_resizeCorners.contains(watched)) {
+        if (event->type() == QEvent::MouseButtonPress)
+            BtnWindowResizeMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::MouseMove) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            BtnWindowResizeMouseMove(me->buttons(), me->position().toPoint());
+        }
+    }
     if (event->type() == QEvent::Wheel) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && isVisible() && FormMouseWheel(static_cast<QWheelEvent*>(event)))
@@ -618,7 +586,11 @@ bool TPatronDlg2::handlePreviewKey(QObject* receiver, QKeyEvent* key)
         return true;
     }
     if (key->key() == Qt::Key_Escape) {
-        BtnCancelarClick();
+        // Escape presses Cancel: its pressed look, then its work.
+        if (BtnImaEnabled(*BtnCancelar))
+            BtnCancelar->Click();
+        else
+            BtnCancelarClick();
         return true;
     }
     if (key->text() == QLatin1String("|")) {
