@@ -21,17 +21,6 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 15000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return condition();
-}
-
 QByteArray ResultLine()
 {
     QString line = QStringLiteral("{0,16,~0,1,~1,1,~2,1,MO,\"MC-780MA\",ID,\"0\",St,0,Da,\"17/12/2026\",TI,\"10:00\",Bt,0,"
