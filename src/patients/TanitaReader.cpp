@@ -248,9 +248,8 @@ void TanitaReader::RecibirLinea(int timeoutMs, int w)
     }
 }
 
-void TanitaReader::RecibirPaqueteAnyadir(int timeoutMs)
+void TanitaReader::anyadir(const QByteArray& data)
 {
-    const QByteArray data = m_ser->readFor(timeoutMs);
     if (data.isEmpty())
         return;
     heard();
@@ -260,16 +259,14 @@ void TanitaReader::RecibirPaqueteAnyadir(int timeoutMs)
     trafficLine(sPuerto + QStringLiteral(" <<") + ControlCharsToHex(data));
 }
 
+void TanitaReader::RecibirPaqueteAnyadir(int timeoutMs)
+{
+    anyadir(m_ser->readFor(timeoutMs));
+}
+
 void TanitaReader::RecibirTramaInBody(int timeoutMs)
 {
-    const QByteArray data = m_ser->readUntil(ETX, timeoutMs);
-    if (data.isEmpty())
-        return;
-    heard();
-    Buffer += data;
-    if (m_req.serialLog)
-        log(QStringLiteral("Serial.LOG"), QStringLiteral("GetAppend << ") + latin(data));
-    trafficLine(sPuerto + QStringLiteral(" <<") + ControlCharsToHex(data));
+    anyadir(m_ser->readUntil(ETX, timeoutMs));
 }
 
 void TanitaReader::RecibirPaquetePuerto(int timeoutMs, SerialLink& port, const QString& portName)

@@ -169,6 +169,8 @@ private:
     void EnviarSerie(const QString& command, const QByteArray& lineEnd = "\r\n");
     void EnviarBytes(const QByteArray& bytes);
     void RecibirLinea(int timeoutMs, int waitMs);
+    // Appends bytes heard to Buffer, with the log and pane lines.
+    void anyadir(const QByteArray& data);
     void RecibirPaqueteAnyadir(int timeoutMs);
     void RecibirTramaInBody(int timeoutMs);
     void RecibirPaquetePuerto(int timeoutMs, SerialLink& port, const QString& portName);

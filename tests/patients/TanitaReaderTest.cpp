@@ -124,6 +124,16 @@ void ScriptBridge(FakeBridge& bridge, std::function<QByteArray(const QString& id
     });
 }
 
+// An MC-780MA that is found and then says nothing more once started ("G").
+void ScriptSilentAfterStart(FakeSerialDevice& d)
+{
+    d.setScript([](const QByteArray& c) -> QByteArray {
+        if (c == "s?")
+            return "S0,1,MC-780MA)\r\n";
+        return c == "G" ? QByteArray() : c + "\r\n";
+    });
+}
+
 } // namespace
 
 TEST_F(TanitaReaderTest, BridgeHappyPathDeliversTheLineWithItsIdentifier)
@@ -374,13 +384,7 @@ TEST_F(TanitaReaderTest, Mc980PlatformWeighsMeasuresAndCollects)
 TEST_F(TanitaReaderTest, ASilentDeviceTimesOut)
 {
     FakeSerialDevice mc;
-    mc.setScript([](const QByteArray& c) -> QByteArray {
-        if (c == "s?")
-            return "S0,1,MC-780MA)\r\n";
-        if (c == "G")
-            return {}; // and never again
-        return c + "\r\n";
-    });
+    ScriptSilentAfterStart(mc);
     TanitaRequest r = request(ttMC780);
     r.ports = {mc.portName()};
     r.silenceTimeoutMs = 400;
@@ -398,11 +402,7 @@ TEST_F(TanitaReaderTest, ASilentDeviceTimesOut)
 TEST_F(TanitaReaderTest, EscapeCancelsAWaitingReading)
 {
     FakeSerialDevice mc;
-    mc.setScript([](const QByteArray& c) -> QByteArray {
-        if (c == "s?")
-            return "S0,1,MC-780MA)\r\n";
-        return c == "G" ? QByteArray() : c + "\r\n";
-    });
+    ScriptSilentAfterStart(mc);
     TanitaRequest r = request(ttMC780);
     r.ports = {mc.portName()};
     TanitaReader reader(r, ui);
