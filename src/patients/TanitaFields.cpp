@@ -543,6 +543,16 @@ QString CalculaLoQuePuedas(QString& sReg, const BioPatient& patient, bool modoAm
     return serial;
 }
 
+void MarcaLecturaDeMuestra(QString& sReg)
+{
+    SetRegBool(sReg, QStringLiteral("Muestra"), true);
+}
+
+bool EsLecturaDeMuestra(const QString& sReg)
+{
+    return GetRegBool(sReg, QStringLiteral("Muestra"), false);
+}
+
 // --- mapping a reading ----------------------------------------------------------
 
 namespace {

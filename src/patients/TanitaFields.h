@@ -68,6 +68,12 @@ struct BioPatient
 // "Serial") as it stands at the end, which the file page keeps.
 QString CalculaLoQuePuedas(QString& sReg, const BioPatient& patient, bool modoAmpliado = true);
 
+// Marks a bio-impedance record as holding the simulated sample reading of a
+// developer build (item "Muestra" True), so that it is never taken for a
+// patient's measurement.
+void MarcaLecturaDeMuestra(QString& sReg);
+bool EsLecturaDeMuestra(const QString& sReg);
+
 // Maps one raw result line into the record `sReg` (item "Serial" and the value
 // items), then runs CalculaLoQuePuedas. `strTipoTanita` is the model text of
 // the reading. Returns what CalculaLoQuePuedas returns.

@@ -422,3 +422,26 @@ TEST_F(TanitaReaderTest, EscapeCancelsAWaitingReading)
     EXPECT_EQ(s(ui.allMessages()), "");
     EXPECT_TRUE(mc.received().contains(QStringLiteral("M0")));
 }
+
+TEST_F(TanitaReaderTest, TheSampleReadingExistsOnlyInDeveloperBuilds)
+{
+    FakeSerialDevice tbf; // opens, answers nothing, sends nothing
+    TanitaRequest r = request(ttTBF300_410);
+    r.ports = {tbf.portName()};
+    r.tanitaVirtual = true;
+    r.silenceTimeoutMs = 300;
+    TanitaReader reader(r, ui);
+    fast(reader);
+    reader.LeerEquipo();
+#ifdef Q11_DEVELOPER_TOOLS
+    EXPECT_EQ(s(reader.Resultados), kTanitaVirtualTbf);
+    EXPECT_TRUE(reader.EsMuestra);
+#else
+    EXPECT_TRUE(reader.Resultados.isEmpty());
+    EXPECT_FALSE(reader.EsMuestra);
+#endif
+    QString reg;
+    EXPECT_FALSE(EsLecturaDeMuestra(reg));
+    MarcaLecturaDeMuestra(reg);
+    EXPECT_TRUE(EsLecturaDeMuestra(reg));
+}
