@@ -445,3 +445,25 @@ TEST_F(TanitaReaderTest, TheSampleReadingExistsOnlyInDeveloperBuilds)
     MarcaLecturaDeMuestra(reg);
     EXPECT_TRUE(EsLecturaDeMuestra(reg));
 }
+
+TEST_F(TanitaReaderTest, SerialDeviceErrorIsLoggedAndShownWithItsCode)
+{
+    FakeSerialDevice bf;
+    bf.setScript([&bf](const QByteArray& c) -> QByteArray {
+        if (c == "D0001.0")
+            return "D0\r\n";
+        if (c == "G1") {
+            bf.pushLater("E12\r\n", 200);
+            return "G1\r\n";
+        }
+        return {};
+    });
+    TanitaRequest r = request(ttBC418);
+    r.ports = {bf.portName()};
+    TanitaReader reader(r, ui);
+    fast(reader);
+    reader.LeerEquipo();
+    EXPECT_TRUE(reader.Resultados.isEmpty());
+    EXPECT_TRUE(ui.allMessages().contains(QStringLiteral("con el código E12.")));
+    EXPECT_TRUE(readFile(QStringLiteral("TanitaErrors.LOG")).contains(QStringLiteral(" : E12")));
+}
