@@ -244,7 +244,7 @@ bool TDlgTanitaSerie::Leyendo() const
 void TDlgTanitaSerie::ponerBoton(const QString& caption)
 {
     BtnCancelar->SetHint(caption);
-    BtnCancelar->setMinimumWidth(BtnCancelar->sizeHint().width());
+    BtnVrAutoSize(BtnCancelar);
 }
 
 void TDlgTanitaSerie::CboEquiposChange()
