@@ -134,6 +134,20 @@ void ScriptSilentAfterStart(FakeSerialDevice& d)
     });
 }
 
+// A BF-350 or BC-418 in remote mode that sends `afterStart` a little after "G1".
+void ScriptRemoteMode(FakeSerialDevice& d, const QByteArray& afterStart)
+{
+    d.setScript([&d, afterStart](const QByteArray& c) -> QByteArray {
+        if (c == "D0001.0")
+            return "D0\r\n";
+        if (c == "G1") {
+            d.pushLater(afterStart, 250);
+            return "G1\r\n";
+        }
+        return {};
+    });
+}
+
 } // namespace
 
 TEST_F(TanitaReaderTest, BridgeHappyPathDeliversTheLineWithItsIdentifier)
@@ -294,15 +308,7 @@ TEST_F(TanitaReaderTest, Bf350SendsThePersonalDataAndCollectsTheLine)
 {
     FakeSerialDevice bf;
     const QByteArray line = "0,2,00170,070.0,504,24.0,20.9,66.0,48.3,32,27.1,8135\r\n";
-    bf.setScript([&bf, line](const QByteArray& c) -> QByteArray {
-        if (c == "D0001.0")
-            return "D0\r\n";
-        if (c == "G1") {
-            bf.pushLater(line, 300);
-            return "G1\r\n";
-        }
-        return {};
-    });
+    ScriptRemoteMode(bf, line);
     TanitaRequest r = request(ttBF350);
     r.ports = {bf.portName()};
     TanitaReader reader(r, ui);
@@ -449,15 +455,7 @@ TEST_F(TanitaReaderTest, TheSampleReadingExistsOnlyInDeveloperBuilds)
 TEST_F(TanitaReaderTest, SerialDeviceErrorIsLoggedAndShownWithItsCode)
 {
     FakeSerialDevice bf;
-    bf.setScript([&bf](const QByteArray& c) -> QByteArray {
-        if (c == "D0001.0")
-            return "D0\r\n";
-        if (c == "G1") {
-            bf.pushLater("E12\r\n", 200);
-            return "G1\r\n";
-        }
-        return {};
-    });
+    ScriptRemoteMode(bf, "E12\r\n");
     TanitaRequest r = request(ttBC418);
     r.ports = {bf.portName()};
     TanitaReader reader(r, ui);
