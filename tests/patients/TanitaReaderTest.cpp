@@ -3,6 +3,7 @@
 #include "patients/TanitaReader.h"
 
 #include "patients/TanitaFields.h"
+#include "platform/serial/TcpLink.h"
 #include "FakeAnalyser.h"
 
 #include <QElapsedTimer>
@@ -464,4 +465,30 @@ TEST_F(TanitaReaderTest, SerialDeviceErrorIsLoggedAndShownWithItsCode)
     EXPECT_TRUE(reader.Resultados.isEmpty());
     EXPECT_TRUE(ui.allMessages().contains(QStringLiteral("con el código E12.")));
     EXPECT_TRUE(readFile(QStringLiteral("TanitaErrors.LOG")).contains(QStringLiteral(" : E12")));
+}
+
+TEST_F(TanitaReaderTest, BridgeReplyFraming)
+{
+    struct Case { QByteArray sent; const char* text; };
+    const Case cases[] = {{QByteArray("S0\r\n"), "S0"},
+                          {QByteArray("A\rB\nC"), "A[13]B[10]C"},
+                          {QByteArray("X\r\nY\r\n"), "X[13][10]Y"},
+                          {QByteArray(), ""},
+                          {QByteArray("Z\0", 2), "Z"}};
+    FakeBridge bridge;
+    auto next = std::make_shared<QByteArray>();
+    bridge.setScript([next](const QByteArray&) { return *next; });
+    TanitaRequest r = request(ttMC780wifi);
+    TanitaReader reader(r, ui);
+    fast(reader);
+    TcpLink tcp;
+    tcp.host = QStringLiteral("127.0.0.1");
+    tcp.port = bridge.port();
+    tcp.readTimeoutMs = 60;
+    tcp.connectTimeoutMs = 1000;
+    ASSERT_TRUE(tcp.connectToHost());
+    for (const Case& c : cases) {
+        *next = c.sent;
+        EXPECT_EQ(s(reader.EnviarRecibirTcp(tcp, QStringLiteral("S?"), 0)), c.text);
+    }
 }

@@ -227,3 +227,12 @@ TEST_F(DlgTanitaSerieTest, BridgeDiscoveryFindsTheBridgeOnLoopback)
     EXPECT_EQ(ini->ReadString(QStringLiteral("DlgTanitaSerie"), QStringLiteral("TxtHostSerialWifi"), QString()).toStdString(),
               "192.168.1");
 }
+
+TEST_F(DlgTanitaSerieTest, StatusLineIsReplacedInPlace)
+{
+    dlg->EscribirEnRtf(QStringLiteral("PC Mode.\r\n"), PaneColour::Green);
+    dlg->MostrarEstado(QStringLiteral("Estado: "), QStringLiteral("Ajustando a Cero"));
+    dlg->MostrarEstado(QStringLiteral("Estado: "), QStringLiteral("Estabilizando Peso = 70.1"));
+    dlg->MostrarEstado(QStringLiteral("Estado: "), QStringLiteral("Estabilizando Peso = 70.1"));
+    EXPECT_EQ(dlg->Rtf->toPlainText().toStdString(), "PC Mode.\n\nEstado: Estabilizando Peso = 70.1");
+}
