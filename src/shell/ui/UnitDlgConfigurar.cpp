@@ -6,6 +6,7 @@
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsDialogRules.h"
 #include "shell/SettingsStore.h"
@@ -354,6 +355,10 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
     PaginaAMostrar = m_pageCaptions.first();
     MostrarPagina(PaginaAMostrar);
     modelToControls(m_store.Live());
+    // The SMTP options and test and the backup window come from the shell's
+    // widget library (ModuleSetup), which wires AbrirVentana.
+    if (SettingsWindowsHook* windows = context.moduleHooks().settingsWindows)
+        windows->attachSettingsDialog(*this);
 }
 
 TDlgConfigurar::~TDlgConfigurar() = default;
