@@ -230,6 +230,9 @@ void TDlgEmail::Enviar()
 {
     if (!VerificaSMTP || !VerificaSMTP())
         return;
+    // Settings completed just now bring the sender with them.
+    if (TxtRemitente->text().trimmed().isEmpty())
+        TxtRemitente->setText(AjustesEmail().TxtEmailRemitente);
     if (KeyIsDown(Qt::Key_Control))
         Memo1->setVisible(true);
     ShowProgress(Tra(QStringLiteral("Envio de Mensaje por Email")) + u'\n' + Tra(QStringLiteral("Iniciando"))
