@@ -256,9 +256,15 @@ void SyncWorker::runPass(const SyncSettingsSnapshot& s, PassThread& thread)
         m_client = std::make_unique<TxData>();
     if (!m_local)
         m_local = m_localFactory();
+    // New settings that name another endpoint take effect at once.
+    const QString endpoint = (s.useServerCopy ? s.serverCopyHost + u':' + QString::number(s.serverCopyPort)
+                                              : s.serverHost + u':' + QString::number(s.serverPort));
+    if (m_client->Conectado() && endpoint != m_endpoint)
+        m_client->Desconectar();
     if (!m_client->Conectado()) {
         QString host;
         int port = 0;
+        m_endpoint = endpoint;
         if (s.useServerCopy && s.serverCopyHost.isEmpty())
             return giveUp({});
         if (!ConnectClient(*m_client, s, &host, &port))

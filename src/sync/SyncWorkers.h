@@ -146,6 +146,7 @@ private:
     std::atomic<bool> m_full{false};
     std::atomic<qint64> m_changed{0};
     std::unique_ptr<TxData> m_client;        // made on the worker's thread
+    QString m_endpoint;                      // host:port the client connected to
     std::unique_ptr<SyncLocalSide> m_local;  // likewise
     std::unique_ptr<PassThread> m_thread;
 };

@@ -67,7 +67,7 @@ struct Computer
     {
         if (!sync->requestBackgroundPass(openPatient))
             return false;
-        EXPECT_TRUE(sync->background().waitIdle(60000));
+        EXPECT_TRUE(sync->background().waitIdle(60000)) << statusLines().join(u'\n').right(3000).toStdString();
         return sync->background().lastEnd == int(SyncEngine::PassEnd::Done);
     }
     QStringList statusLines()
@@ -483,6 +483,7 @@ TEST_F(TwoComputersTest, ThePresenceProbe)
     EXPECT_FALSE(o.ultimoFueOk);
     // The first good reply brings it back to 1 s; later ones leave it alone.
     a->put(12000041, Patient(QStringLiteral("Ana")));
+    a->sync->setSettings(good);
     ASSERT_TRUE(a->manualPass(true));
     o = probe(good);
     EXPECT_EQ(o.interval, CloudProbeOutcome::Interval::OneSecond);
