@@ -286,6 +286,7 @@ TEST(MergeRulesTest, RecordBlocksKeepBarsInsideTexts)
         {12000001, QStringLiteral("|Nombre:Ana|Notas:a:b:c|")},
         {13000001, QStringLiteral("|Texto:uno<13>dos|")},
         {13000002, QString()},
+        {13000003, QStringLiteral("|Con:a<124>b|Raro:<60>x<<124>|")},
     };
     EXPECT_EQ(ParseRecordsBlock(RecordsBlock(records)), records);
     EXPECT_EQ(ReadingRegsRequest({1, 2}), QByteArray("|1|2|"));

@@ -230,11 +230,15 @@ TEST_F(TwoComputersTest, ChangesTravelBothWaysWithFilesAndDeletions)
 
     a->put(12000001, Patient(QStringLiteral("Ana")));
     a->put(19000001, QStringLiteral("|Ref:12000001|Cita:46010,5|Texto:revisión|"));
+    // A bar inside a value is written "<124>" in the record text.
+    a->put(13000001, QStringLiteral("|Ref:12000001|Tabla:Nota|Fecha:46000|Texto:uno<124>dos|"));
     a->writeFile(QStringLiteral("Datos/12000001_Notas.TXE"), "notas de Ana");
     ASSERT_TRUE(a->backgroundPass());
     ASSERT_TRUE(b->backgroundPass(12000001));
     EXPECT_EQ(b->item(12000001, "Nombre"), QStringLiteral("Ana"));
     EXPECT_EQ(b->item(19000001, "Texto"), QStringLiteral("revisión"));
+    EXPECT_EQ(b->get(13000001), a->get(13000001));
+    EXPECT_TRUE(b->get(13000001).contains(QStringLiteral("Texto:uno<124>dos|")));
     EXPECT_EQ(b->file(QStringLiteral("Datos/12000001_Notas.TXE")), QStringLiteral("notas de Ana"));
     // The open patient was changed by the pass.
     EXPECT_EQ(b->sync->takeIdRegistroConCambios(), 12000001);
