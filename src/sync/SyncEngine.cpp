@@ -252,10 +252,33 @@ void SyncEngine::fileStepOf(qint64 id, const QString& L, const QString& R, TDate
 
 void SyncEngine::syncFile(const QString& localPath)
 {
-    if (SincronizaFichero(localPath, localPath) == FileStep::Failed) {
-        if (!m_failedThisPass.contains(localPath))
-            m_failedThisPass << localPath;
+    // Inside a batch's transaction the transfer waits for its end: the
+    // record-store lock is never held across a server request.
+    if (m_deferFiles) {
+        if (!m_deferredFiles.contains(localPath))
+            m_deferredFiles << localPath;
+        return;
     }
+    // A file stays on the pending list until its step is done, so a pass
+    // cut off during the transfer leaves it for the next pass (whose echo
+    // test would otherwise skip the record that names it).
+    if (!m_pendingFiles.contains(localPath))
+        m_pendingFiles << localPath;
+    const FileStep step = SincronizaFichero(localPath, localPath);
+    if (step == FileStep::Same || step == FileStep::Down || step == FileStep::Up)
+        m_pendingFiles.removeAll(localPath);
+}
+
+void SyncEngine::savePending()
+{
+    QString text = m_local.mainText(IdLastBackgroundSync);
+    if (GetRegStr(text, KeyPcId) != m_pcid)
+        text = QStringLiteral("|PCID:") + m_pcid + u'|';
+    const QString joined = m_pendingFiles.join(u'*');
+    if (GetRegStr(text, KeyPending) == joined)
+        return;
+    SetRegStr(text, KeyPending, joined);
+    m_local.post(IdLastBackgroundSync, text, true);
 }
 
 SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, const QString& remotePathIn)
@@ -269,7 +292,7 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
         return FileStep::Same;
     if (a == -1 || (r != -1 && a < r)) {
         if (m_options.sendOnly)
-            return FileStep::Skipped;
+            return FileStep::Same;
         QByteArray bytes;
         if (!m_remote.download(remotePath, bytes))
             return FileStep::Failed;
@@ -302,14 +325,7 @@ void SyncEngine::relocate(qint64 old, QString L, const QString& R)
     const int kind = KindOf(old);
     say(oldText + QStringLiteral(" > Recolocar ID >> "));
     // 1. A new id free here and on the server.
-    qint64 neu = 0;
-    for (int tries = 0; tries < 50 && neu == 0; ++tries) {
-        const qint64 candidate = m_local.nextId(old);
-        if (candidate != old && m_remote.getLine(candidate).isEmpty())
-            neu = candidate;
-    }
-    if (neu == 0)
-        throw SyncError(QStringLiteral("E978: Not Find Id in \"NextID\""));
+    const qint64 neu = m_newIds.contains(old) ? m_newIds.take(old) : drawNewId(old);
     const QString newText = QString::number(neu);
 
     // 2. A kind-13 record whose attachment carries its id: the name follows.
@@ -386,6 +402,22 @@ void SyncEngine::relocate(qint64 old, QString L, const QString& R)
         for (const QString& path : PatientFiles(oldText))
             syncFile(path);
     }
+}
+
+qint64 SyncEngine::drawNewId(qint64 old)
+{
+    for (int tries = 0; tries < 50; ++tries) {
+        const qint64 candidate = m_local.nextId(old);
+        if (candidate != old && m_remote.getLine(candidate).isEmpty())
+            return candidate;
+    }
+    throw SyncError(QStringLiteral("E978: Not Find Id in \"NextID\""));
+}
+
+bool SyncEngine::IsConflict(qint64 id, const QString& L, const QString& R)
+{
+    // A text without a token gets a new one, which differs from the server's.
+    return !L.isEmpty() && !R.isEmpty() && (Dna(L).isEmpty() || Dna(L) != Dna(R)) && !MismoContenido(id, L, R);
 }
 
 void SyncEngine::moveReferences(qint64 old, qint64 neu, QStringList& movedFiles)
@@ -471,7 +503,6 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
 {
     m_full = cutoff == 0;
     m_lastFailure.clear();
-    m_failedThisPass.clear();
     counters = {};
     loadPending();
     auto fail = [&](const QString& reply) {
@@ -574,16 +605,50 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
             if (!Ok(reply))
                 return fail(reply);
             const QList<QPair<qint64, QString>> texts = ParseRecordsBlock(block);
+            const QSet<qint64> asked(ids.cbegin(), ids.cend());
+            // The new ids of the conflicts that will move are drawn first,
+            // since drawing one asks the server.
+            m_newIds.clear();
             for (const auto& [id, R] : texts) {
-                if (!ids.contains(id))
+                if (!asked.contains(id) || !IsRenumberedKind(KindOf(id)))
                     continue;
-                if (stopNow())
-                    return PassEnd::Stopped;
-                const QString L = localText(id);
-                if (stopNow())
-                    return PassEnd::Stopped;
-                ResuelveId(id, L, R);
+                if (IsConflict(id, localText(id), R))
+                    m_newIds.insert(id, drawNewId(id));
             }
+            // The batch's merges are one transaction; the file steps follow it.
+            bool stopped = false;
+            m_deferFiles = true;
+            try {
+                m_local.inTransaction([&] {
+                    for (const auto& [id, R] : texts) {
+                        if (!asked.contains(id))
+                            continue;
+                        if (stopNow()) {
+                            stopped = true;
+                            return;
+                        }
+                        ResuelveId(id, localText(id), R);
+                    }
+                });
+            } catch (...) {
+                m_deferFiles = false;
+                m_deferredFiles.clear();
+                throw;
+            }
+            m_deferFiles = false;
+            const QStringList files = std::exchange(m_deferredFiles, {});
+            // The batch's files are noted as pending before any transfer.
+            for (const QString& path : files)
+                if (!m_pendingFiles.contains(path))
+                    m_pendingFiles << path;
+            if (!files.isEmpty())
+                savePending();
+            if (stopped)
+                return PassEnd::Stopped;
+            for (const QString& path : files)
+                syncFile(path);
+            if (!files.isEmpty())
+                savePending();
             if (!CdsCambiosAEnviar.isEmpty()) {
                 if (stopNow())
                     return PassEnd::Stopped;
@@ -599,19 +664,12 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
             }
         }
 
-        // Files that failed before are tried again.
-        const QStringList pending = m_pendingFiles;
-        m_pendingFiles.clear();
-        for (const QString& path : pending) {
-            if (stopNow()) {
-                m_pendingFiles << path;
-                continue;
-            }
+        // Files that failed or were cut off before are tried again.
+        for (const QString& path : QStringList(m_pendingFiles)) {
+            if (stopNow())
+                break;
             syncFile(path);
         }
-        for (const QString& path : std::as_const(m_failedThisPass))
-            if (!m_pendingFiles.contains(path))
-                m_pendingFiles << path;
         if (startTime)
             *startTime = start;
         return PassEnd::Done;

@@ -110,6 +110,10 @@ private:
     void takeConcerns(qint64 id, const QString& L, const QString& R);
     void queue(qint64 id, const QString& text);
     void loadPending();
+    void savePending();
+    qint64 drawNewId(qint64 old);
+    // Two different records under one id.
+    static bool IsConflict(qint64 id, const QString& L, const QString& R);
 
     SyncLocalSide& m_local;
     SyncRemoteSide& m_remote;
@@ -118,5 +122,7 @@ private:
     bool m_full = false;
     QString m_lastFailure;
     QStringList m_pendingFiles;
-    QStringList m_failedThisPass;
+    bool m_deferFiles = false;
+    QStringList m_deferredFiles;
+    QMap<qint64, qint64> m_newIds; // conflicts of the batch: old id -> new id
 };

@@ -37,6 +37,7 @@ struct Computer
         data->OpenDatabaseTRV(root.path());
         log = std::make_unique<AccessLog>(AccessLog::FileNameFor(root.path(), Account));
         facade = std::make_unique<RecordFacade>(*data, *log, hooks, root.path());
+        facade->AbrirRegistroDeAccesos();
         SyncSettingsSnapshot s;
         s.account = Account;
         s.accountSecret = Secret;
@@ -61,7 +62,10 @@ struct Computer
         if (!sync->requestManualPass(full))
             return false;
         EXPECT_TRUE(sync->manual().waitIdle(60000));
-        return sync->manual().lastEnd == int(SyncEngine::PassEnd::Done);
+        const bool done = sync->manual().lastEnd == int(SyncEngine::PassEnd::Done);
+        if (!done)
+            ADD_FAILURE() << statusLines().join(u'\n').right(2000).toStdString();
+        return done;
     }
     bool backgroundPass(qint64 openPatient = 0)
     {
