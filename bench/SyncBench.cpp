@@ -16,22 +16,11 @@ constexpr int Records = 100000;
 struct BenchWorld
 {
     QTemporaryDir dir;
-    std::shared_ptr<server::SqliteServerStore> store;
-    std::unique_ptr<server::DataServer> server;
+    synctest::TlsServer running = synctest::StartTlsServer(dir.path());
 
-    BenchWorld()
-    {
-        store = std::make_shared<server::SqliteServerStore>(dir.filePath(QStringLiteral("server.db")));
-        store->createAccount(synctest::Account, synctest::Secret);
-        server::ServerConfig config;
-        config.dataFolder = dir.path();
-        config.security = synctest::Tls().security;
-        server = std::make_unique<server::DataServer>(config, store);
-        server->start();
-    }
     std::unique_ptr<synctest::Computer> computer(const char* machine)
     {
-        return std::make_unique<synctest::Computer>(QString::fromLatin1(machine), server->dataPort());
+        return std::make_unique<synctest::Computer>(QString::fromLatin1(machine), running.server->dataPort());
     }
 };
 

@@ -62,40 +62,39 @@ TDateTime ServerSide::nowUtc()
     return m_client.xGetNowUTC();
 }
 
-QString ServerSide::findChangesRT(TDateTime cutoff, qint64 first, qint64 last, QByteArray& block)
+QString ServerSide::bytesCommand(const QString& command, QByteArray& block)
 {
     QString reply;
-    block.clear();
-    m_client.Enviar2Bytes(QStringLiteral("FindChangesRT|") + Num(cutoff) + u'|' + QString::number(first) + u'|'
-                              + QString::number(last),
-                          reply, block);
+    m_client.Enviar2Bytes(command, reply, block);
     return reply;
+}
+
+QString ServerSide::findChangesRT(TDateTime cutoff, qint64 first, qint64 last, QByteArray& block)
+{
+    block.clear();
+    return bytesCommand(QStringLiteral("FindChangesRT|") + Num(cutoff) + u'|' + QString::number(first) + u'|'
+                            + QString::number(last),
+                        block);
 }
 
 QString ServerSide::findChangesByTime(TDateTime cutoff, qint64 offset, int page, QByteArray& block)
 {
-    QString reply;
     block.clear();
-    m_client.Enviar2Bytes(QStringLiteral("FindChangesByTime|") + Num(cutoff) + u'|' + QString::number(offset) + u'|'
-                              + QString::number(page),
-                          reply, block);
-    return reply;
+    return bytesCommand(QStringLiteral("FindChangesByTime|") + Num(cutoff) + u'|' + QString::number(offset) + u'|'
+                            + QString::number(page),
+                        block);
 }
 
 QString ServerSide::readingRegs(const QByteArray& request, QByteArray& block)
 {
-    QString reply;
     block = request;
-    m_client.Enviar2Bytes(QStringLiteral("ReadingRegs"), reply, block);
-    return reply;
+    return bytesCommand(QStringLiteral("ReadingRegs"), block);
 }
 
 QString ServerSide::sendingChanges(const QByteArray& records)
 {
-    QString reply;
     QByteArray block = records;
-    m_client.Enviar2Bytes(QStringLiteral("SendingChanges"), reply, block);
-    return reply;
+    return bytesCommand(QStringLiteral("SendingChanges"), block);
 }
 
 qint32 ServerSide::fileAge(const QString& path)

@@ -31,5 +31,7 @@ public:
 
 private:
     QString checked(const QString& command);
+    // A command of the bytes framing; the block goes out and the reply's comes back in it.
+    QString bytesCommand(const QString& command, QByteArray& block);
     TxData& m_client;
 };
