@@ -411,3 +411,33 @@ TEST_F(TwoComputersTest, AComputerWhoseClockIsFourMinutesSlowLosesNothing)
     ASSERT_TRUE(a->backgroundPass());
     EXPECT_EQ(a->item(12000051, "Nombre"), QStringLiteral("Lenta"));
 }
+
+TEST_F(TwoComputersTest, AFullPassRegistersTheFilesOfTheMasksOnceAndTheyTravel)
+{
+    auto a = computer("A");
+    auto b = computer("B");
+    QDir(a->root.path()).mkpath(QStringLiteral("Recursos"));
+    a->writeFile(QStringLiteral("Recursos/Listado.QBK"), "columnas");
+    a->writeFile(QStringLiteral("Recursos/otro.txt"), "no viaja");
+    ASSERT_TRUE(a->manualPass(true));
+    ASSERT_TRUE(a->manualPass(true));
+    EXPECT_EQ(a->count(QStringLiteral("Main"), 26000001, 26999999), 1);
+    ASSERT_TRUE(b->manualPass(true));
+    EXPECT_EQ(b->file(QStringLiteral("Recursos/Listado.QBK")), QStringLiteral("columnas"));
+    EXPECT_EQ(b->file(QStringLiteral("Recursos/otro.txt")), QStringLiteral("<missing>"));
+}
+
+TEST_F(TwoComputersTest, AnErrorInsideABackgroundPassLeavesTheWorkerAlive)
+{
+    auto a = computer("A");
+    ASSERT_TRUE(a->manualPass(true));
+    a->put(12000061, Patient(QStringLiteral("Ana")));
+    a->sync->background().configureEngine = [](SyncEngine& engine) {
+        engine.shouldStop = []() -> bool { throw SyncError(QStringLiteral("E520dsn: Error Message")); };
+    };
+    EXPECT_FALSE(a->backgroundPass());
+    EXPECT_TRUE(a->statusLines().join(u'\n').contains(QStringLiteral("E520dsn")));
+    a->sync->background().configureEngine = nullptr;
+    ASSERT_TRUE(a->backgroundPass());
+    EXPECT_EQ(store->recordCount(Account), 2);
+}
