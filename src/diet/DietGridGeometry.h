@@ -62,8 +62,8 @@ std::optional<Decoded> Decode(int id);
 } // namespace GridZone
 
 // The next font size of a zoom step (Ctrl + wheel, zoom commands): delta
-// 0 resets to 10; otherwise one step (two above size 11) towards larger
-// sizes for a negative delta, limited to 8..16.
+// 0 resets to 10; otherwise one step (two above size 11), larger for a
+// positive delta and smaller for a negative one, limited to 8..16.
 int SiguienteTamanoZoom(int tamano, int delta);
 
 // A meal name shortened for the horizontal meal bar: when wider than the
