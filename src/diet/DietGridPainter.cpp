@@ -40,6 +40,8 @@ void pintaRectangulo(Canvas& canvas, const QRect& r, const QColor& fill, const Q
 
 void icono(Canvas& canvas, const QString& name, const QRect& box, bool disabled)
 {
+    if (!DlgVectorRenders())
+        CargaIconosVectoriales();
     DlgVectorRenders()->RenderIcon(canvas, name, box.width(), box.height(), box.x(), box.y(), disabled, false);
 }
 
