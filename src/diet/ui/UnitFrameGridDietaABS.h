@@ -174,7 +174,6 @@ private:
     void layoutSurfaces();
     void pintaBarras(const DietGridPaintContext& ctx);
     void pintaCeldas(const DietGridPaintContext& ctx);
-    void pintaUnaCelda(QPainter& p, const DietGridPaintContext& ctx, qreal ai, int dd, int c);
     void repintaCambiadas(const CeldasCambiadas& cambiadas);
     void soltarGenerador();
     bool armado() const;
