@@ -10,27 +10,30 @@ bool hasWildcard(QStringView pattern)
     return pattern.contains(u'%') || pattern.contains(u'_');
 }
 
-// Whether text matches pattern from its first character to its last, "%"
-// and "_" being wildcards: the greedy match that goes back to the last "%"
-// on a mismatch (linear for patterns with one "%", never exponential).
-bool matchesWhole(QStringView text, QStringView pattern)
+// Whether text contains pattern, "%" matching any run and "_" any one
+// character, comparing the text's characters in lower case with the
+// pattern's (already lower case): the greedy match with a leading and a
+// trailing "%" that goes back to the last "%" on a mismatch. Nothing is
+// allocated, so it can run over every row on every typed character.
+bool likeContains(QStringView text, QStringView pattern)
 {
     qsizetype t = 0;
     qsizetype p = 0;
-    qsizetype starP = -1;
-    qsizetype starT = 0;
+    qsizetype afterStar = 0;   // where the pattern resumes after the last "%"
+    qsizetype starText = 0;    // where the text stood when it was met
     while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == u'%') {
-            starP = p++;
-            starT = t;
-        } else if (p < pattern.size() && (pattern[p] == u'_' || pattern[p] == text[t])) {
+        if (p == pattern.size())
+            return true;
+        const QChar pc = pattern[p];
+        if (pc == u'%') {
+            afterStar = ++p;
+            starText = t;
+        } else if (pc == u'_' || pc == text[t].toLower()) {
             ++p;
             ++t;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            t = ++starT;
         } else {
-            return false;
+            p = afterStar;
+            t = ++starText;
         }
     }
     while (p < pattern.size() && pattern[p] == u'%')
@@ -44,13 +47,7 @@ bool ContainsLike(QStringView text, QStringView pattern)
 {
     if (!hasWildcard(pattern))
         return text.contains(pattern);
-    // "%" + pattern + "%": try every start, and the tail is free.
-    QString wrapped;
-    wrapped.reserve(pattern.size() + 2);
-    wrapped += u'%';
-    wrapped += pattern;
-    wrapped += u'%';
-    return matchesWhole(text, wrapped);
+    return likeContains(text, pattern);
 }
 
 FinderFilter::FinderFilter(const QString& typed)
@@ -73,8 +70,9 @@ FinderFilter::FinderFilter(const QString& typed)
             ++end;
         ++count;
         const QString body = text.mid(at + 1, end - at - 1);
-        if (!body.isEmpty())
-            m_terms.append(FinderTerm{plus, body});
+        if (!body.isEmpty()) {
+            m_terms.append(FinderTerm{plus, body, hasWildcard(body)});
+        }
         at = end;
     }
 }
@@ -83,12 +81,14 @@ bool FinderFilter::passes(QStringView name) const
 {
     if (!m_on || m_terms.isEmpty())
         return true;
-    const QString lower = name.toString().toLower();
-    if (lower == m_whole)
+    if (name.compare(m_whole, Qt::CaseInsensitive) == 0)
         return true;
-    for (const FinderTerm& term : m_terms)
-        if (ContainsLike(lower, term.pattern) != term.mustContain)
+    for (const FinderTerm& term : m_terms) {
+        const bool found =
+            term.wildcards ? likeContains(name, term.pattern) : name.contains(term.pattern, Qt::CaseInsensitive);
+        if (found != term.mustContain)
             return false;
+    }
     return true;
 }
 

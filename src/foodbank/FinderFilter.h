@@ -20,6 +20,7 @@ struct FinderTerm
 {
     bool mustContain = true;   // "+"; false for "-"
     QString pattern;           // lower case, never empty
+    bool wildcards = false;    // holds "%" or "_"
 };
 
 class FinderFilter
@@ -51,7 +52,8 @@ private:
 };
 
 // Whether `text` contains `pattern`, where "%" in the pattern matches any run
-// of characters and "_" any one character; both already in the same case.
+// of characters and "_" any one character; the pattern in lower case, the
+// text in any case.
 bool ContainsLike(QStringView text, QStringView pattern);
 
 // The count label: shown and total as whole numbers with thousands

@@ -25,6 +25,9 @@ TFrmFFGrupos::TFrmFFGrupos(TVM_Q11& vm, QWidget* parent) : TPatronDlg2(parent), 
     setObjectName(QStringLiteral("FrmFFGrupos"));
     setWindowTitle(kCaption);
     resize(340, 400);
+    // The current row stays visible while the focus is in the filter box,
+    // where the movement keys are typed.
+    ModoDbgConFocoPermamente = true;
 
     auto* column = NewClientColumn();
     auto* top = new QHBoxLayout;
@@ -120,8 +123,8 @@ bool TFrmFFGrupos::ControlKeyDown(QObject* receiver, QKeyEvent* key)
 
 void TFrmFFGrupos::TraducirSiCambioIdioma()
 {
-    TraHints(BtnOK, QStringLiteral("Guardar"));
-    TraHints(BtnCancelar, QStringLiteral("Cancelar"));
+    // The painted buttons show their hints as captions: sized to them.
+    TraducirGuardarYCancelar();
     LblFiltro->setText(Tra(QStringLiteral("Filtro")) + u':');
 }
 

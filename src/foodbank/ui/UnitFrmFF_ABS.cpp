@@ -161,8 +161,8 @@ bool TFrmFF_ABS::ControlKeyDown(QObject* receiver, QKeyEvent* key)
 void TFrmFF_ABS::TraducirSiCambioIdioma()
 {
     LblFiltro->setText(Tra(QStringLiteral("Filtro")) + u':');
-    TraHints(BtnOK, QStringLiteral("Guardar"));
-    TraHints(BtnCancelar, QStringLiteral("Cancelar"));
+    // The painted buttons show their hints as captions: sized to them.
+    TraducirGuardarYCancelar();
 }
 
 void TFrmFF_ABS::showEvent(QShowEvent* event)

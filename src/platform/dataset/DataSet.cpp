@@ -47,6 +47,7 @@ void DataSet::createDataSet()
     if (m_fieldDefs.isEmpty())
         throw DataSetError(QStringLiteral("Cannot create a dataset without field definitions"));
     aboutToChangeRows();
+    m_orderedValid = false;
     m_table = std::make_shared<DataTable>(m_fieldDefs);
     m_view.clear();
     m_position = -1;
@@ -66,6 +67,7 @@ void DataSet::close()
     const bool wasActive = active();
     if (wasActive)
         aboutToChangeRows();
+    m_orderedValid = false;
     m_buffer.clear();
     m_table.reset();
     m_view.clear();
@@ -80,6 +82,7 @@ void DataSet::emptyDataSet()
 {
     checkActive();
     aboutToChangeRows();
+    m_orderedValid = false;
     m_buffer.clear();
     m_table->clear();
     m_view.clear();
@@ -117,6 +120,7 @@ void DataSet::post()
     if (beforePost)
         beforePost(*this);
     aboutToChangeRows();
+    m_orderedValid = false;
     int rowId = -1;
     if (m_state == DataSetState::Insert) {
         assignAutoInc();
@@ -160,6 +164,7 @@ void DataSet::remove()
     if (m_position < 0)
         throw DataSetError(QStringLiteral("Cannot delete from an empty dataset"));
     aboutToChangeRows();
+    m_orderedValid = false;
     m_table->removeRow(m_view.at(m_position));
     m_view.removeAt(m_position);
     m_position = std::min(m_position, int(m_view.size()) - 1);

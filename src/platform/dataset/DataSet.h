@@ -179,6 +179,10 @@ private:
 
     RowFilter m_filter;
     bool m_filtered = false;
+    // Every stored row in the active order, kept between filterings so that
+    // a new filter only walks it; dropped when rows or the order change.
+    QList<int> m_ordered;
+    bool m_orderedValid = false;
 
     std::map<int, std::function<void(DataSetEvent)>> m_listeners;
     int m_nextListener = 1;

@@ -120,6 +120,11 @@ void DataSet::sortView()
     if (!active())
         return;
     checkBrowseMode();
+    m_orderedValid = false;
+    if (m_filtered) {
+        rebuildView();
+        return;
+    }
     aboutToChangeRows();
     // Insertion order first, so that equal keys keep it.
     std::sort(m_view.begin(), m_view.end());
@@ -136,11 +141,21 @@ void DataSet::rebuildView()
         return;
     checkBrowseMode();
     aboutToChangeRows();
+    if (!m_orderedValid) {
+        m_ordered.clear();
+        for (int rowId = 0; rowId < m_table->rowCount(); ++rowId)
+            if (!m_table->isRemoved(rowId))
+                m_ordered.append(rowId);
+        if (!m_order.fields.isEmpty())
+            std::stable_sort(m_ordered.begin(), m_ordered.end(), [this](int a, int b) { return rowLess(a, b); });
+        m_orderedValid = true;
+    }
     m_view.clear();
-    for (int rowId = 0; rowId < m_table->rowCount(); ++rowId)
-        if (!m_table->isRemoved(rowId) && (!m_filtered || passesFilter(rowId)))
+    for (int rowId : std::as_const(m_ordered))
+        if (!m_filtered || passesFilter(rowId))
             m_view.append(rowId);
-    sortView();
+    m_position = m_view.isEmpty() ? -1 : 0;
+    m_eof = m_bof = m_view.isEmpty();
     rowsChanged();
 }
 
@@ -268,6 +283,7 @@ void DataSet::cloneCursor(const DataSet& source)
     m_indexName = source.m_indexName;
     m_order = source.m_order;
     aboutToChangeRows();
+    m_orderedValid = false;
     m_table = source.m_table;
     m_view = source.m_view;
     m_filter = source.m_filter;

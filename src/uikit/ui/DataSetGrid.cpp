@@ -7,7 +7,9 @@ DataSetGrid::DataSetGrid(dataset::DataSet& dataSet, const QStringList& fields, Q
     : QTableView(parent), m_model(new dataset::DataSetModel(dataSet, fields, this))
 {
     setModel(m_model);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Cells, not rows: the dialogs' grid drawing then shows the current row
+    // when the grid has the focus or the dialog keeps a permanent focus.
+    setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);

@@ -1,6 +1,6 @@
 #pragma once
 // A dialog's data grid over an in-memory dataset (a data-aware grid): it
-// shows the dataset's view through a DataSetModel, one row selected at a
+// shows the dataset's view through a DataSetModel, one row current at a
 // time, read-only, and keeps the grid's current row and the dataset's cursor
 // together, whichever of the two moves. Styling, column fitting and cell
 // drawing come from the dialog base (TPatronDlg2::GenDbgAjustaColumnaAlAncho,
