@@ -69,66 +69,55 @@ void FinderTable::finishFill()
 
 void FinderTable::LlenarTabla(db::Cursor& table)
 {
-    Tb.disableControls();
-    try {
-        recreate();
-        const int id = table.fieldIndex(QStringLiteral("id"));
-        const int nombre = table.fieldIndex(QStringLiteral("nombre"));
-        if (id < 0 || nombre < 0)
-            throw dataset::DataSetError(QStringLiteral("Field '%1' not found")
-                                            .arg(id < 0 ? QStringLiteral("id") : QStringLiteral("nombre")));
-        const int rows = int(table.recordCount());
-        if (progress)
-            progress(0, 2 * rows);
-        for (table.first(); !table.eof(); table.next())
-            appendRow(table.value(id).toLongLong(), table.value(nombre).toString());
-        if (progress)
-            progress(rows, 2 * rows);
-        finishFill();
-    } catch (...) {
-        Tb.enableControls();
-        throw;
-    }
-    Tb.enableControls();
+    const dataset::ControlsDisabled held(Tb);
+    recreate();
+    const int id = table.fieldIndex(QStringLiteral("id"));
+    const int nombre = table.fieldIndex(QStringLiteral("nombre"));
+    if (id < 0 || nombre < 0)
+        throw dataset::DataSetError(
+            QStringLiteral("Field '%1' not found").arg(id < 0 ? QStringLiteral("id") : QStringLiteral("nombre")));
+    const int rows = int(table.recordCount());
+    reportProgress(0, rows);
+    for (table.first(); !table.eof(); table.next())
+        appendRow(table.value(id).toLongLong(), table.value(nombre).toString());
+    reportProgress(rows, rows);
+    finishFill();
 }
 
 void FinderTable::LlenarTabla(dataset::DataSet& table)
 {
-    Tb.disableControls();
-    try {
-        recreate();
-        dataset::Field& id = table.fieldByName(u"id");
-        dataset::Field& nombre = table.fieldByName(u"nombre");
-        const int rows = table.recordCount();
-        if (progress)
-            progress(0, 2 * rows);
-        for (table.first(); !table.eof(); table.next())
-            appendRow(id.asLargeInt(), nombre.asString());
-        if (progress)
-            progress(rows, 2 * rows);
-        finishFill();
-    } catch (...) {
-        Tb.enableControls();
-        throw;
-    }
-    Tb.enableControls();
+    const dataset::ControlsDisabled held(Tb);
+    recreate();
+    dataset::Field& id = table.fieldByName(u"id");
+    dataset::Field& nombre = table.fieldByName(u"nombre");
+    const int rows = table.recordCount();
+    reportProgress(0, rows);
+    for (table.first(); !table.eof(); table.next())
+        appendRow(id.asLargeInt(), nombre.asString());
+    reportProgress(rows, rows);
+    finishFill();
 }
 
 void FinderTable::LlenarTablaDesdeString(const QString& items)
 {
-    Tb.disableControls();
+    const dataset::ControlsDisabled held(Tb);
     recreate();
     const int count = PipeFieldCount(items);
     for (int i = 1; i <= count; ++i)
         appendRow(i, PipeField(items, i));
     finishFill();
-    Tb.enableControls();
+}
+
+void FinderTable::reportProgress(int position, int rows)
+{
+    if (progress)
+        progress(position, 2 * rows);
 }
 
 void FinderTable::TxtFiltroChange(const QString& typed)
 {
     m_filter = FinderFilter(typed);
-    Tb.disableControls();
+    const dataset::ControlsDisabled held(Tb);
     if (!m_filter.isOn())
         Tb.setFiltered(false);
     else if (Tb.filtered())
@@ -136,7 +125,6 @@ void FinderTable::TxtFiltroChange(const QString& typed)
     else
         Tb.setFiltered(true);
     Tb.first();
-    Tb.enableControls();
 }
 
 QString FinderTable::CountText(const QString& de) const

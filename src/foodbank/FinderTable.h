@@ -54,6 +54,7 @@ private:
     void recreate();
     void appendRow(qint64 id, const QString& name);
     void finishFill();
+    void reportProgress(int position, int rows);
 
     FinderFilter m_filter;
     int m_idField = 0;

@@ -70,12 +70,11 @@ void GroupPickerTable::reload()
 
 void GroupPickerTable::TxtFiltroChange(const QString& typed)
 {
-    TbGru.disableControls();
+    const dataset::ControlsDisabled held(TbGru);
     reload();
     StrFiltroSinAcentos = StripAccents(typed).toUpper();
     TbGru.setFiltered(true);
     TbGru.first();
-    TbGru.enableControls();
 }
 
 QString GroupPickerTable::CountText(const QString& de) const

@@ -64,8 +64,8 @@ bool TwoListSelection::MoverElemento(dataset::DataSet& from)
 
 void TwoListSelection::moveAll(dataset::DataSet& from, dataset::DataSet& to)
 {
-    from.disableControls();
-    to.disableControls();
+    const dataset::ControlsDisabled heldFrom(from);
+    const dataset::ControlsDisabled heldTo(to);
     // The view holds exactly the rows that pass the filter.
     from.first();
     while (!from.isEmpty()) {
@@ -75,8 +75,6 @@ void TwoListSelection::moveAll(dataset::DataSet& from, dataset::DataSet& to)
         from.remove();
     }
     to.first();
-    from.enableControls();
-    to.enableControls();
 }
 
 bool TwoListSelection::Passes(const QString& nombre) const

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace dataset;
 
 namespace {
@@ -160,6 +162,25 @@ TEST_F(DataSetFilterTest, ModelShowsTheViewAndSharesTheCursor)
     EXPECT_EQ(lastMove, 1);
     ds.first();
     EXPECT_EQ(lastMove, 0);
+}
+
+TEST(DataSetModelLifetime, ADataSetGoneBeforeItsModelLeavesItEmpty)
+{
+    auto rows = std::make_unique<DataSet>();
+    rows->addFieldDef(QStringLiteral("Nombre"), FieldType::String, 10);
+    rows->createDataSet();
+    rows->append();
+    rows->field(0).setAsString(QStringLiteral("uno"));
+    rows->post();
+    DataSetModel model(*rows);
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    EXPECT_EQ(model.rowCount(), 1);
+    rows.reset();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_EQ(model.currentRow(), -1);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QToolTip>
 
 namespace {
 
@@ -96,9 +95,6 @@ TDlgSelectCds::~TDlgSelectCds()
 {
     m_selection.CdsI.unsubscribe(m_listeners.value(0));
     m_selection.CdsE.unsubscribe(m_listeners.value(1));
-    // The grids go before the lists they show.
-    delete DbgI;
-    delete DbgE;
 }
 
 void TDlgSelectCds::ResetDlgSelectCds()
@@ -201,12 +197,7 @@ void TDlgSelectCds::updateHint(DataSetGrid* grid, const QPoint& pos)
         const bool wide = grid->fontMetrics().horizontalAdvance(nombre) > grid->columnWidth(0) - 10;
         hint = RowHint(nombre, row.at(2).toString(), wide);
     }
-    if (hint == grid->toolTip())
-        return;
-    grid->setToolTip(hint);
-    QToolTip::hideText();
-    if (!hint.isEmpty())
-        QToolTip::showText(grid->viewport()->mapToGlobal(pos), hint, grid);
+    ReplaceHintAndShow(grid, hint, grid->viewport()->mapToGlobal(pos));
 }
 
 bool TDlgSelectCds::eventFilter(QObject* watched, QEvent* event)

@@ -7,29 +7,17 @@
 // instance, FrmFF_ABS(), serves every caller.
 
 #include "foodbank/FinderTable.h"
-#include "uikit/ui/UnitPatronDlg2.h"
+#include "foodbank/ui/BankPickerDialog.h"
 
-class DataSetGrid;
-class QLabel;
-class QLineEdit;
 class QProgressBar;
 
-class TFrmFF_ABS : public TPatronDlg2
+class TFrmFF_ABS : public BankPickerDialog
 {
     Q_OBJECT
 public:
     explicit TFrmFF_ABS(QWidget* parent = nullptr);
-    ~TFrmFF_ABS() override;
 
-    // Rows moved by Page Up and Page Down.
-    static constexpr int PageRows = 6;
-
-    QLabel* LblFiltro = nullptr;      // "Filtro:"
-    QLineEdit* TxtFiltro = nullptr;
-    QLabel* Label1 = nullptr;         // the count label
     QProgressBar* Pbr = nullptr;
-    DataSetGrid* Dbg = nullptr;
-    QLabel* LbFiltro = nullptr;       // the filter in force (Debug option)
 
     // The finder's rows; Tb's current row is the choice.
     FinderTable& Tabla() { return m_table; }
@@ -42,16 +30,13 @@ public:
     void LlenarTabla(dataset::DataSet& table);
     void LlenarTablaDesdeString(const QString& items);
     // Applies the filter box (also after the dialog closed).
-    void TxtFiltroChange();
+    void TxtFiltroChange() override;
 
 protected:
-    bool ControlKeyDown(QObject* receiver, QKeyEvent* key) override;
-    void TraducirSiCambioIdioma() override;
+    void FitColumn() override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fitColumn();
     void showProgress(int position, int maximum);
     void fill(const std::function<void()>& filler);
 

@@ -6,6 +6,11 @@
 
 namespace dataset {
 
+DataSet::~DataSet()
+{
+    send(DataSetEvent::Destroyed);
+}
+
 void DataSet::addFieldDef(const QString& name, FieldType type, int size, FieldKind kind)
 {
     checkInactive("change the field definitions");
@@ -184,28 +189,12 @@ void DataSet::first()
 
 void DataSet::next()
 {
-    checkActive();
-    checkBrowseMode();
-    if (m_position + 1 < int(m_view.size())) {
-        ++m_position;
-        m_eof = m_bof = false;
-        currentChanged();
-    } else {
-        m_eof = true;
-    }
+    moveBy(1);
 }
 
 void DataSet::prior()
 {
-    checkActive();
-    checkBrowseMode();
-    if (m_position > 0) {
-        --m_position;
-        m_eof = m_bof = false;
-        currentChanged();
-    } else {
-        m_bof = true;
-    }
+    moveBy(-1);
 }
 
 void DataSet::last()
@@ -222,11 +211,12 @@ void DataSet::moveBy(int distance)
 {
     checkActive();
     checkBrowseMode();
+    const int wanted = m_position + distance;
+    m_bof = m_view.isEmpty() || wanted < 0;
+    m_eof = m_view.isEmpty() || wanted >= int(m_view.size());
     if (m_view.isEmpty())
         return;
-    const int target = std::clamp(m_position + distance, 0, int(m_view.size()) - 1);
-    m_bof = m_position + distance < 0;
-    m_eof = m_position + distance >= int(m_view.size());
+    const int target = std::clamp(wanted, 0, int(m_view.size()) - 1);
     if (target != m_position) {
         m_position = target;
         currentChanged();
@@ -235,16 +225,7 @@ void DataSet::moveBy(int distance)
 
 void DataSet::setRecNo(int recNo)
 {
-    checkActive();
-    checkBrowseMode();
-    if (m_view.isEmpty())
-        return;
-    const int target = std::clamp(recNo - 1, 0, int(m_view.size()) - 1);
-    m_eof = m_bof = false;
-    if (target != m_position) {
-        m_position = target;
-        currentChanged();
-    }
+    moveBy(recNo - 1 - m_position);
 }
 
 const DataRow& DataSet::rowAt(int position) const

@@ -24,8 +24,9 @@ enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 // What a dataset tells the controls that show it: the rows are about to
 // change and have changed (a whole new view: rows added, removed, edited,
-// sorted or filtered), or the cursor moved to another row.
-enum class DataSetEvent { AboutToChangeRows, RowsChanged, CurrentChanged };
+// sorted or filtered), the cursor moved to another row, or the dataset is
+// going away (a control then lets go of it).
+enum class DataSetEvent { AboutToChangeRows, RowsChanged, CurrentChanged, Destroyed };
 
 // A typed filter: whether a stored row (values in field order) is shown.
 using RowFilter = std::function<bool(const DataRow&)>;
@@ -34,6 +35,7 @@ class DataSet
 {
 public:
     DataSet() = default;
+    ~DataSet();
     DataSet(const DataSet&) = delete;
     DataSet& operator=(const DataSet&) = delete;
 
@@ -189,6 +191,20 @@ private:
     int m_disabled = 0;
     int m_changing = 0;          // nesting of aboutToChangeRows
     bool m_changedWhileDisabled = false;
+};
+
+// Holds a dataset's controls disabled for a scope (also when it is left by
+// an exception).
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(DataSet& dataSet) : m_dataSet(dataSet) { m_dataSet.disableControls(); }
+    ~ControlsDisabled() { m_dataSet.enableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    DataSet& m_dataSet;
 };
 
 } // namespace dataset

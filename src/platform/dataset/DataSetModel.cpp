@@ -5,27 +5,30 @@
 namespace dataset {
 
 DataSetModel::DataSetModel(DataSet& dataSet, const QStringList& fields, QObject* parent)
-    : QAbstractTableModel(parent), m_dataSet(dataSet), m_fieldNames(fields)
+    : QAbstractTableModel(parent), m_dataSet(&dataSet), m_fieldNames(fields)
 {
     resolveFields();
-    m_listener = m_dataSet.subscribe([this](DataSetEvent event) { hear(event); });
+    m_listener = m_dataSet->subscribe([this](DataSetEvent event) { hear(event); });
 }
 
 DataSetModel::~DataSetModel()
 {
-    m_dataSet.unsubscribe(m_listener);
+    if (m_dataSet)
+        m_dataSet->unsubscribe(m_listener);
 }
 
 void DataSetModel::resolveFields()
 {
     m_fields.clear();
+    if (!m_dataSet)
+        return;
     if (m_fieldNames.isEmpty()) {
-        for (int i = 0; i < m_dataSet.fieldCount(); ++i)
+        for (int i = 0; i < m_dataSet->fieldCount(); ++i)
             m_fields << i;
         return;
     }
     for (const QString& name : m_fieldNames)
-        if (const Field* field = m_dataSet.findField(name))
+        if (const Field* field = m_dataSet->findField(name))
             m_fields << field->index();
 }
 
@@ -50,6 +53,14 @@ void DataSetModel::hear(DataSetEvent event)
     case DataSetEvent::CurrentChanged:
         emit currentRowChanged(currentRow());
         break;
+    case DataSetEvent::Destroyed:
+        if (!m_resetting)
+            beginResetModel();
+        m_resetting = false;
+        m_dataSet = nullptr;
+        m_fields.clear();
+        endResetModel();
+        break;
     }
 }
 
@@ -60,9 +71,9 @@ int DataSetModel::fieldOfColumn(int column) const
 
 int DataSetModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !m_dataSet.active())
+    if (parent.isValid() || !m_dataSet || !m_dataSet->active())
         return 0;
-    return m_dataSet.recordCount();
+    return m_dataSet->recordCount();
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
@@ -75,12 +86,13 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     const int field = fieldOfColumn(index.column());
-    if (!index.isValid() || field < 0 || !m_dataSet.active() || index.row() >= m_dataSet.recordCount())
+    if (!index.isValid() || field < 0 || !m_dataSet || !m_dataSet->active()
+        || index.row() >= m_dataSet->recordCount())
         return QVariant();
-    const QVariant& value = m_dataSet.rowAt(index.row()).at(field);
+    const QVariant& value = m_dataSet->rowAt(index.row()).at(field);
     if (!value.isValid() || value.isNull())
         return QVariant();
-    if (m_dataSet.field(field).valueClass() == ValueClass::Number)
+    if (m_dataSet->field(field).valueClass() == ValueClass::Number)
         return fieldNumberToText(value.toDouble());
     return value;
 }
@@ -92,18 +104,18 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Vertical)
         return section + 1;
     const int field = fieldOfColumn(section);
-    return field < 0 ? QVariant() : QVariant(m_dataSet.field(field).fieldName());
+    return field < 0 || !m_dataSet ? QVariant() : QVariant(m_dataSet->field(field).fieldName());
 }
 
 int DataSetModel::currentRow() const
 {
-    return m_dataSet.active() ? m_dataSet.recNo() - 1 : -1;
+    return m_dataSet && m_dataSet->active() ? m_dataSet->recNo() - 1 : -1;
 }
 
 void DataSetModel::setCurrentRow(int row)
 {
-    if (m_dataSet.active() && row >= 0 && row < m_dataSet.recordCount() && row != currentRow())
-        m_dataSet.setRecNo(row + 1);
+    if (m_dataSet && m_dataSet->active() && row >= 0 && row < m_dataSet->recordCount() && row != currentRow())
+        m_dataSet->setRecNo(row + 1);
 }
 
 } // namespace dataset

@@ -4,9 +4,8 @@
 // and in its active order), one column per listed field, the header naming
 // the field. The model follows every change of the dataset's rows; the
 // dataset's cursor stays the dataset's own: a grid reads it through
-// currentRow() and moves it with setCurrentRow().
-//
-// The dataset must outlive the model.
+// currentRow() and moves it with setCurrentRow(). A dataset that goes away
+// before its model leaves the model empty.
 
 #include "platform/dataset/DataSet.h"
 
@@ -23,7 +22,8 @@ public:
     DataSetModel(DataSet& dataSet, const QStringList& fields = {}, QObject* parent = nullptr);
     ~DataSetModel() override;
 
-    DataSet& dataSet() const { return m_dataSet; }
+    // The dataset shown (not to be called once it went away).
+    DataSet& dataSet() const { return *m_dataSet; }
     // The field of a column, -1 when out of range.
     int fieldOfColumn(int column) const;
 
@@ -48,7 +48,7 @@ private:
     void resolveFields();
     void hear(DataSetEvent event);
 
-    DataSet& m_dataSet;
+    DataSet* m_dataSet;  // null once it went away
     QStringList m_fieldNames;
     QList<int> m_fields;
     int m_listener = 0;
