@@ -29,21 +29,22 @@ int PatientKeyAddendDefault() { return 417; }
 QByteArray ScrambleStrKey() { return QByteArrayLiteral("Rk7#Lm2!Qz9@Vw4%Tx8*Hn3+Pb6=Jc5?"); }
 QByteArray AesDefaultKey() { return QByteArrayLiteral("m4T!vQ8#zR2@kW6%yB9^nC3&hF7*pL1?"); }
 
-namespace {
-
 QByteArray BuiltInPasswordKey(PasswordKeyId id)
 {
     switch (id) {
     case PasswordKeyId::EmailPassword: return QByteArrayLiteral("Correo#Clave-16!");
     case PasswordKeyId::ProxyPassword: return QByteArrayLiteral("ProxyClave#2016!");
+    case PasswordKeyId::CloudAccountSecret: return QByteArrayLiteral("NubeSecreto#26!x");
     }
     return {};
 }
 
+namespace {
+
 struct InstalledKeys
 {
     QMutex mutex;
-    std::array<QByteArray, 2> keys;
+    std::array<QByteArray, 3> keys;
 };
 
 InstalledKeys& Installed()

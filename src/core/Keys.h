@@ -38,11 +38,15 @@ QByteArray ScrambleStrKey();
 QByteArray AesDefaultKey();
 
 // Keys of the stored passwords.
-enum class PasswordKeyId { EmailPassword, ProxyPassword };
+enum class PasswordKeyId { EmailPassword, ProxyPassword, CloudAccountSecret };
 
 // The key the installation uses for that password: its own when set, else
 // the built-in 16-character key.
 QByteArray PasswordKey(PasswordKeyId id);
+
+// The built-in 16-character key of that password, under which older
+// installations stored it; read only to take such a value over.
+QByteArray BuiltInPasswordKey(PasswordKeyId id);
 
 // Sets the installation's key for that password; an empty key restores the
 // built-in one. Safe to call from any thread.

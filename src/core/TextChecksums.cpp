@@ -31,9 +31,22 @@ qint32 StrChecksum(const QString& text)
 
 qint32 BytesChecksum(const QByteArray& bytes)
 {
-    qint32 r = 13;
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        r ^= qint32(static_cast<unsigned char>(bytes[i])) * qint32(i % 5) * 10;
+    return BytesChecksumUpdate(13, bytes.constData(), bytes.size(), 0);
+}
+
+qint32 BytesChecksumUpdate(qint32 r, const char* data, qsizetype size, qint64 position)
+{
+    // Whole groups of five bytes at once (weights 0, 10, 20, 30, 40): the
+    // checksum runs over every block and every whole transfer.
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    qsizetype i = 0;
+    int weight = int(position % 5);
+    for (; i < size && weight != 0; ++i, weight = (weight + 1) % 5)
+        r ^= qint32(p[i]) * weight * 10;
+    for (; i + 5 <= size; i += 5)
+        r ^= (qint32(p[i + 1]) * 10) ^ (qint32(p[i + 2]) * 20) ^ (qint32(p[i + 3]) * 30) ^ (qint32(p[i + 4]) * 40);
+    for (weight = 0; i < size; ++i, ++weight)
+        r ^= qint32(p[i]) * weight * 10;
     return r;
 }
 

@@ -23,6 +23,9 @@ QString ChecksumText6(const QString& text);
 qint32 StrChecksum(const QString& text);
 // r = 13, then r xor (b * (i mod 5) * 10) for each byte at 0-based i.
 qint32 BytesChecksum(const QByteArray& bytes);
+// BytesChecksum carried on over the next piece of a longer whole whose first
+// byte is at 0-based `position`; start from 13.
+qint32 BytesChecksumUpdate(qint32 r, const char* data, qsizetype size, qint64 position);
 // 32-bit wrapping hash: h*37 + c over texts up to 15 characters; over longer
 // ones h*39 + c over every (length div 8)-th character.
 qint32 TextHash(const QString& text);

@@ -89,6 +89,30 @@ public:
 
 // The registered implementations; null until their module registers them.
 // The shell owns one set and the modules fill it at start-up.
+// The panels of the patient file page whose toggles the menu bar shows.
+class FilePagePanelsHook
+{
+public:
+    virtual ~FilePagePanelsHook() = default;
+    // The file page is the active module window.
+    virtual bool isActive() const = 0;
+    virtual bool evolutionPanelVisible() const = 0; // `PnlEvolutivo`
+    virtual bool mapPanelVisible() const = 0;       // `PnlScroll`
+    virtual bool historyPanelVisible() const = 0;   // `PnlHistorico`
+};
+
+// The list of measurements taken at home: whether some wait to be reviewed
+// (the utilities button then shows its alert mark).
+class HomeMeasurementsHook
+{
+public:
+    virtual ~HomeMeasurementsHook() = default;
+    virtual bool hasPending() = 0;
+};
+
+class DietWindowHook;
+class PatientListFrame;
+
 struct ModuleHooks
 {
     PatientListHook* patientList = nullptr;
@@ -96,4 +120,9 @@ struct ModuleHooks
     ChartStylesHook* chartStyles = nullptr;
     CloudStatusHook* cloudStatus = nullptr;
     DataFolderFilesHook* dataFolderFiles = nullptr;
+    DietWindowHook* dietWindow = nullptr;
+    FilePagePanelsHook* filePagePanels = nullptr;
+    HomeMeasurementsHook* homeMeasurements = nullptr;
+    // The patient list frame shown in the main window's patient bar.
+    PatientListFrame* patientListFrame = nullptr;
 };

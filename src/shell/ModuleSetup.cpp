@@ -1,12 +1,18 @@
 #include "shell/ModuleSetup.h"
 
+#include "shell/ButtonHintDrawings.h"
 #include "shell/DataFolderStyleFiles.h"
 #include "shell/LocalDataFolderFiles.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
+#include "uikit/ButtonPainter.h"
 
 void SetupShell(ShellContext& context)
 {
+    // Painted buttons draw their icons with the vector icon renderer (once
+    // the start-up has loaded it) and the drawings of their hints.
+    UseVectorIconsOnButtons();
+    SetHintDrawingSource(&HintVectorButtonDrawings());
     DataFolderFilesHook& files = context.keep(std::make_unique<LocalDataFolderFiles>(context.dataRoot()));
     context.moduleHooks().dataFolderFiles = &files;
     // The dialogs' style files go through the data-folder file operations and

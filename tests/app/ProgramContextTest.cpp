@@ -14,6 +14,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
 
 #include <QApplication>
@@ -39,8 +40,12 @@ TEST_F(ProgramContextTest, InstallServicesFillsEverySeamAndResetEmptiesThem)
     EXPECT_TRUE(hooks.sessionExists());
     EXPECT_NE(context->moduleHooks().dataFolderFiles, nullptr);
     EXPECT_TRUE(context->data().IsOpen());
+    EXPECT_EQ(GetButtonIconSource(), VectorIconButtonSource());
+    EXPECT_NE(GetHintDrawingSource(), nullptr);
 
     ResetProgramState();
+    EXPECT_EQ(GetButtonIconSource(), nullptr);
+    EXPECT_EQ(GetHintDrawingSource(), nullptr);
     EXPECT_FALSE(Hooks().messageDlgChoice);
     EXPECT_FALSE(Hooks().sessionExists);
     EXPECT_EQ(SES, nullptr);

@@ -109,32 +109,36 @@ TEST(CellPainters, FocusedCellsAndItemsGetADottedFrame)
 
 TEST(CellPainters, PaintedButtonDrawsItsVectorIconAndCaption)
 {
-    PaintedImageButton button(PaintedButtonKind::Ok);
+    PaintedImageButton button(QStringLiteral("BtnOK"), nullptr);
     button.resize(120, 33);
     button.SetHint(QStringLiteral("Guardar|Guarda los cambios"));
     button.IconName = QStringLiteral("_Guardar");
     CargaIconosVectoriales();
+    UseVectorIconsOnButtons();
+    const ButtonLook look = ButtonLookFromPalette();
     RecordingCanvas canvas(QSize(120, 33));
-    PaintedImageButton::PaintDefault(canvas, button);
+    GenericBtnBitmapResize(canvas, button.Model(), look);
     const auto images = canvas.recordsOf(CanvasRecord::Kind::Image);
     ASSERT_EQ(images.size(), 1u);
-    EXPECT_EQ(images.front().rect.size(), QSizeF(32, 32));
+    EXPECT_EQ(images.front().rect.size(), QSizeF(33, 33));
     EXPECT_EQ(canvas.texts(), QStringList({"Guardar"}));
-    EXPECT_GE(canvas.findText(QStringLiteral("Guardar"))->rect.left(), 32.0);
+    EXPECT_GE(canvas.findText(QStringLiteral("Guardar"))->rect.left(), 33.0);
 
     // Disabled: the icon's grey form and the disabled text colour.
     SetBtnImaEnabled(button, false);
     canvas.reset();
-    PaintedImageButton::PaintDefault(canvas, button);
-    EXPECT_EQ(canvas.findText(QStringLiteral("Guardar"))->colour, DlgPalette().ColorTextoBotonInactivo);
+    GenericBtnBitmapResize(canvas, button.Model(), look);
+    EXPECT_EQ(canvas.findText(QStringLiteral("Guardar"))->colour, look.textInactive);
     const QImage grey = canvas.recordsOf(CanvasRecord::Kind::Image).front().image;
-    EXPECT_EQ(grey, DlgVectorRenders()->Icon(QStringLiteral("_Guardar"), 32, 32, true));
+    EXPECT_EQ(grey, DlgVectorRenders()->Icon(QStringLiteral("_Guardar"), 33, 33, true));
 
-    // Without an icon name and caption: the mark of the kind (a tick for Ok).
-    PaintedImageButton plain(PaintedButtonKind::Ok);
-    plain.resize(33, 33);
+    // Without an icon name: text only, no icon.
+    PaintedImageButton plain(QStringLiteral("BtnOK"), nullptr);
+    plain.resize(80, 33);
+    plain.SetHint(QStringLiteral("Aceptar|"));
     canvas.reset();
-    PaintedImageButton::PaintDefault(canvas, plain);
-    EXPECT_EQ(canvas.count(CanvasRecord::Kind::StrokePolyline), 1);
+    GenericBtnBitmapResize(canvas, plain.Model(), look);
     EXPECT_EQ(canvas.count(CanvasRecord::Kind::Image), 0);
+    EXPECT_EQ(canvas.texts(), QStringList({"Aceptar"}));
+    SetButtonIconSource(nullptr);
 }

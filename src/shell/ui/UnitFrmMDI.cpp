@@ -1,17 +1,213 @@
 #include "shell/ui/UnitFrmMDI.h"
 
+#include "core/ColourScheme.h"
+#include "core/ProcessHooks.h"
+#include "platform/canvas/ImageCanvas.h"
+#include "core/UnitModDic.h"
+#include "platform/ini/IniFile.h"
+#include "shell/DietOpener.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
+#include "shell/TitleBar.h"
+#include "shell/PatientBarHost.h"
+#include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
+#include "shell/UnitGlobal_SES.h"
+#include "shell/ui/BarraMenu.h"
+#include "shell/ui/BtnNubeRT.h"
+#include "shell/ui/HintPanel.h"
+#include "uikit/ui/ButtonAnimation.h"
+#include "uikit/ui/PaintedImageButton.h"
 
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
 
-TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent) : QMainWindow(parent), m_context(context)
+namespace {
+
+// The title bar, painted from the session and the loaded patient.
+class TitleBarWidget : public QWidget
+{
+public:
+    QWidget* cloudButton = nullptr;
+
+    TitleBarWidget(ShellContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+    {
+        setObjectName(QStringLiteral("BarraTitulo"));
+        setFixedHeight(41);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        PainterCanvas canvas(p, size());
+        TitleBarContent c;
+        c.centro = m_context.session().Centro();
+        c.doctor = m_context.session().Doctor();
+        c.sessionExists = true;
+        c.patientName = m_context.facade().NombrePaciente;
+        if (cloudButton && cloudButton->isVisible())
+            c.cloudButtonLeft = cloudButton->x();
+        c.background = MainWindowScheme::BarraTitulo();
+        c.font = QFont(DesignFontFamily());
+        BarraTituloPaint(canvas, c);
+    }
+
+private:
+    ShellContext& m_context;
+};
+
+} // namespace
+
+TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_redrawLock([this](bool on) {
+          ClientArea->setUpdatesEnabled(on);
+          if (on)
+              ClientArea->repaint();
+      })
 {
     setObjectName(QStringLiteral("FrmMDI"));
     setWindowTitle(QStringLiteral("Q11"));
-    auto* label = new QLabel(QDir::toNativeSeparators(context.dataRoot()), this);
+    auto* window = new QWidget(this);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* title = new TitleBarWidget(context, window);
+    BarraTitulo = title;
+    column->addWidget(BarraTitulo);
+    auto* titleRow = new QHBoxLayout(BarraTitulo);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addStretch(1);
+    BtnNubeRT = new TBtnNubeRT(BarraTitulo);
+    titleRow->addWidget(BtnNubeRT, 0, Qt::AlignTop);
+    BtnNubeRT->setVisible(context.session().ConServidorLocal() && context.session().SincroEnVivo());
+    title->cloudButton = BtnNubeRT;
+    auto* central = new QWidget(window);
+    column->addWidget(central, 1);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    BarraMenu = new TBarraMenu(central);
+    row->addWidget(BarraMenu);
+    ClientArea = new QWidget(central);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    auto* fill = new QHBoxLayout(ClientArea);
+    auto* label = new QLabel(QDir::toNativeSeparators(context.dataRoot()), ClientArea);
     label->setObjectName(QStringLiteral("LblDataRoot"));
     label->setAlignment(Qt::AlignCenter);
-    setCentralWidget(label);
+    fill->addWidget(label);
+    row->addWidget(ClientArea, 1);
+    setCentralWidget(window);
+    BarraPacientes = new QWidget(central);
+    BarraPacientes->setObjectName(QStringLiteral("BarraPacientes"));
+    BarraPacientes->hide();
+    PnlHintMenu = new THintPanel(central);
+    PnlHintMenu->PacientesHeight = 43;
     resize(1024, 700);
+    ActualizaBotones();
+}
+
+TFrmMDI::~TFrmMDI() = default;
+
+void TFrmMDI::ActualizaBotones()
+{
+    const ModuleHooks& hooks = m_context.moduleHooks();
+    MenuBarContext c;
+    if (hooks.dietWindow && hooks.dietWindow->isActive()) {
+        c.active = ActiveWindow::Diet;
+        c.dietBottomPanel = hooks.dietWindow->bottomPanelVisible();
+        c.dietRightPanel = hooks.dietWindow->rightPanelVisible();
+    } else if (hooks.filePagePanels && hooks.filePagePanels->isActive()) {
+        c.active = ActiveWindow::Other;
+        c.filePage = true;
+        c.evolutionPanel = hooks.filePagePanels->evolutionPanelVisible();
+        c.mapPanel = hooks.filePagePanels->mapPanelVisible();
+        c.historyPanel = hooks.filePagePanels->historyPanelVisible();
+    } else {
+        c.active = ActiveWindow::Background;
+    }
+    c.patientLoaded = m_context.facade().IdPacienteActual() > 0;
+    c.privilegeS = m_context.session().TienePrivilegios(QStringLiteral("S"));
+    TModDic& dic = m_context.dictionary();
+    BarraMenu->ActualizaBotones(c, [&dic](const QString& s) { return dic.Tra(s); });
+    BarraMenu->SetAlertaUtilidades(m_context.session().TienePrivilegios(QStringLiteral("D")) && hooks.homeMeasurements
+                                   && hooks.homeMeasurements->hasPending());
+}
+
+void TFrmMDI::OcultaBarraPacientes()
+{
+    BarraPacientes->hide();
+    BarraPacientes->move(-BarraPacientes->width(), BarraPacientes->y());
+    PaintedImageButton* pacientes = BarraMenu->BtnMenuPacientes;
+    if (pacientes->BtnState == BtnTag::Pressed) {
+        pacientes->BtnState = BtnTag::Released;
+        pacientes->RepaintButton();
+        TimButtons().Start();
+    }
+}
+
+PatientBarHost& TFrmMDI::PatientBar()
+{
+    if (!m_patientBar) {
+        PatientBarActions a;
+        a.frame = m_context.moduleHooks().patientListFrame;
+        a.redrawLock = &m_redrawLock;
+        a.barVisible = [this] { return BarraPacientes->isVisible(); };
+        a.hideBar = [this] { OcultaBarraPacientes(); };
+        a.loadPatient = [this](const QString& id) { m_context.facade().CargarPacienteID(id, true); };
+        a.patientOnScreen = [this] {
+            const qint64 id = m_context.facade().IdPacienteActual();
+            return id > 0 ? QString::number(id) : QString();
+        };
+        // Until the menu dispatch presses the patients button, Enter closes the bar.
+        a.pressPatientsButton = [this] { OcultaBarraPacientes(); };
+        m_patientBar = std::make_unique<PatientBarHost>(a);
+    }
+    return *m_patientBar;
+}
+
+DietOpener& TFrmMDI::dietOpener()
+{
+    if (!m_dietOpener) {
+        DietOpenerContext c;
+        c.dataRoot = QDir(m_context.dataRoot()).absolutePath() + u'/';
+        c.facade = &m_context.facade();
+        c.dietWindow = m_context.moduleHooks().dietWindow;
+        c.filePage = m_context.moduleHooks().filePage;
+        c.redrawLock = &m_redrawLock;
+        if (DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles)
+            c.fetchFile = [files](const QString& path) { return files->fileExists(path, false); };
+        TModDic& dic = m_context.dictionary();
+        c.tra = [&dic](const QString& s) { return dic.Tra(s); };
+        c.showMessage = [](const QString& title, const QString& text) {
+            CallMessageDlgChoice(title, text, QString(), 2, false);
+        };
+        c.afterOpen = [this] {
+            activateWindow();
+            ActualizaBotones();
+        };
+        m_dietOpener = std::make_unique<DietOpener>(c);
+    }
+    return *m_dietOpener;
+}
+
+void TFrmMDI::CargarFrmMainTRV()
+{
+    dietOpener().CargarFrmMainTRV();
+}
+
+void TFrmMDI::AbrirVelmora(const QString& fn, bool Crear, bool BorrarFechaCierre)
+{
+    dietOpener().AbrirVelmora(fn, Crear, BorrarFechaCierre);
+}
+
+QString TFrmMDI::ObtenerBancoActual_o_Preguntar()
+{
+    const QString remembered =
+        m_context.appIni().ReadString(QStringLiteral("Last"), QStringLiteral("VM11B"), QStringLiteral("Estandar2022.VM11B"));
+    return ::ObtenerBancoActual_o_Preguntar(QDir(m_context.dataRoot()).absolutePath() + u'/', remembered,
+                                            SeleccionaUnBDA);
 }

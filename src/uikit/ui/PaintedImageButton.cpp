@@ -1,58 +1,43 @@
 #include "uikit/ui/PaintedImageButton.h"
 
-#include "core/ui/DialogSupport.h"
-
 #include "platform/canvas/ImageCanvas.h"
-#include "uikit/UnitDlgVectorRenders.h"
+#include "uikit/ui/ButtonAnimation.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
-namespace {
-
-PaintedImageButton::Painter& painterSlot()
+PaintedImageButton::PaintedImageButton(PaintedButtonKind kind, QWidget* parent) : QWidget(parent), Kind(kind)
 {
-    static PaintedImageButton::Painter painter;
-    return painter;
+    init();
 }
 
-// A simple mark for the kinds that have one, when no vector icon is drawn.
-void paintKindMark(Canvas& canvas, const QRectF& box, PaintedButtonKind kind, const QColor& colour)
+PaintedImageButton::PaintedImageButton(const QString& name, QWidget* parent)
+    : QWidget(parent), Kind(KindForName(name))
 {
-    const QPen pen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const QRectF r = box.adjusted(box.width() * 0.28, box.height() * 0.28, -box.width() * 0.28, -box.height() * 0.28);
-    switch (kind) {
-    case PaintedButtonKind::Ok:
-        canvas.strokePolyline(QPolygonF({QPointF(r.left(), r.center().y()), QPointF(r.left() + r.width() * 0.4, r.bottom()),
-                                         r.topRight()}),
-                              pen, false);
-        break;
-    case PaintedButtonKind::Cancel:
-        canvas.drawLine(r.topLeft(), r.bottomRight(), pen);
-        canvas.drawLine(r.topRight(), r.bottomLeft(), pen);
-        break;
-    case PaintedButtonKind::Help: {
-        CanvasStateSaver keep(canvas);
-        QFont f = canvas.font();
-        f.setBold(true);
-        canvas.setFont(f);
-        canvas.drawTextInRect(box, Qt::AlignCenter, QStringLiteral("?"), colour);
-        break;
-    }
-    case PaintedButtonKind::Generic:
-        canvas.strokeEllipse(r, pen);
-        break;
-    }
+    setObjectName(name);
+    init();
 }
 
-} // namespace
-
-PaintedImageButton::PaintedImageButton(PaintedButtonKind kind, QWidget* parent)
-    : QWidget(parent), Kind(kind)
+void PaintedImageButton::init()
 {
     setAttribute(Qt::WA_Hover, true);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
+    TimButtons().Add(this);
+}
+
+PaintedImageButton::~PaintedImageButton()
+{
+    TimButtons().Remove(this);
+}
+
+void PaintedImageButton::DeclareByName(const QString& name)
+{
+    setObjectName(name);
+    Kind = KindForName(name);
+    update();
 }
 
 void PaintedImageButton::SetHint(const QString& hint)
@@ -73,16 +58,38 @@ QString PaintedImageButton::Caption() const
     return ShortHint(m_hint);
 }
 
+ButtonModel PaintedImageButton::Model() const
+{
+    ButtonModel m;
+    m.name = objectName();
+    m.kind = Kind;
+    m.tag = BtnState;
+    m.check = CheckState;
+    m.hint = m_hint;
+    m.iconName = IconName;
+    if (auto* label = findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        m.labelText = label->text();
+    m.size = size();
+    m.parentColour = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
+    m.ownColourNone = OwnColourNone;
+    m.setting = Setting;
+    m.hintPanelWhite = HintPanelWhite;
+    m.alertMark = AlertMark;
+    m.swatchColour = SwatchColour;
+    m.customPainter = CustomPainter;
+    m.iconWhiteSubstitute = IconWhiteSubstitute;
+    return m;
+}
+
 void PaintedImageButton::Click()
 {
     if (!BtnImaEnabled(*this))
         return;
+    QPointer<PaintedImageButton> self(this);
+    ButtonAnimation().GenericBtnClick(this);
     emit clicked();
-}
-
-void PaintedImageButton::SetPainter(Painter painter)
-{
-    painterSlot() = std::move(painter);
+    if (self)
+        ButtonAnimation().GenericBtnUnClick(self);
 }
 
 QSize PaintedImageButton::sizeHint() const
@@ -90,87 +97,54 @@ QSize PaintedImageButton::sizeHint() const
     return QSize(54, 33);
 }
 
-void PaintedImageButton::PaintDefault(Canvas& canvas, const PaintedImageButton& b)
-{
-    const TPalette& pal = DlgPalette();
-    const bool enabled = BtnImaEnabled(b);
-    const QRectF frame = QRectF(QPointF(0, 0), QSizeF(canvas.size())).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = pal.ColorBoton;
-    if (!enabled)
-        fill = QColor(236, 236, 236);
-    else if (b.IsPressed())
-        fill = pal.ColorLinea;
-    else if (b.IsHovered())
-        fill = pal.ColorRelleno;
-    canvas.fillRoundedRect(frame, 4, fill);
-    canvas.strokeRoundedRect(frame, 4, QPen(enabled ? pal.ColorLinea.darker(115) : QColor(192, 192, 192), 1.0));
-
-    const QColor textColour = enabled ? pal.ColorTextoBoton : pal.ColorTextoBotonInactivo;
-    QRectF textBox = frame;
-    const bool hasMark = !b.IconName.isEmpty() || b.Caption().isEmpty();
-    if (hasMark) {
-        const int side = int(frame.height());
-        const QRectF markBox(frame.left() + (b.Caption().isEmpty() ? (frame.width() - side) / 2 : 0), frame.top(), side,
-                             side);
-        if (TDlgVectorRenders* renders = DlgVectorRenders(); renders && !b.IconName.isEmpty())
-            renders->RenderIcon(canvas, b.IconName, side, side, int(markBox.left()), int(markBox.top()), !enabled,
-                                false);
-        else
-            paintKindMark(canvas, markBox, b.Kind, textColour);
-        textBox.setLeft(markBox.right());
-    }
-    if (!b.Caption().isEmpty()) {
-        QFont f = b.font();
-        f.setPointSize(10);
-        canvas.setFont(f);
-        canvas.drawTextInRect(textBox, Qt::AlignCenter, b.Caption(), textColour);
-    }
-}
-
 void PaintedImageButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     PainterCanvas canvas(p, size());
-    canvas.setFont(font());
-    if (painterSlot())
-        painterSlot()(canvas, *this);
-    else
-        PaintDefault(canvas, *this);
+    GenericBtnBitmapResize(canvas, Model(), ButtonLookFromPalette());
 }
 
 void PaintedImageButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !BtnImaEnabled(*this))
         return;
-    m_pressed = true;
-    BtnState = Pressed;
-    update();
+    m_down = true;
+    // The pressed look shows while the mouse button is held.
+    if (Kind != PaintedButtonKind::Check) {
+        BtnState = Pressed;
+        update();
+    }
 }
 
 void PaintedImageButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !m_pressed)
+    if (event->button() != Qt::LeftButton || !m_down)
         return;
-    m_pressed = false;
-    if (BtnImaEnabled(*this))
-        BtnState = m_hovered ? Released : AtRest;
-    update();
-    if (rect().contains(event->position().toPoint()))
+    m_down = false;
+    if (rect().contains(event->position().toPoint())) {
         Click();
+    } else if (BtnState == Pressed) {
+        BtnState = Released;
+        TimButtons().Start();
+        update();
+    }
+}
+
+void PaintedImageButton::mouseMoveEvent(QMouseEvent* event)
+{
+    ButtonAnimation().GenericBtnMouseMove(this);
+    QWidget::mouseMoveEvent(event);
 }
 
 void PaintedImageButton::enterEvent(QEnterEvent*)
 {
     m_hovered = true;
-    if (BtnImaEnabled(*this) && !m_pressed)
-        BtnState = Released;
-    update();
+    ButtonAnimation().GenericBtnMouseMove(this);
 }
 
 void PaintedImageButton::leaveEvent(QEvent*)
 {
     m_hovered = false;
-    if (BtnImaEnabled(*this) && !m_pressed)
-        BtnState = AtRest;
-    update();
+    if (IsFading(BtnState))
+        TimButtons().Start();
 }

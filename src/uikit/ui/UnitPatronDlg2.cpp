@@ -7,6 +7,7 @@
 #include "core/ui/RunTimeWindows.h"
 #include "uikit/DialogIni.h"
 #include "uikit/GridRules.h"
+#include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/GridCellDelegate.h"
 
 #include <QAbstractButton>
@@ -405,12 +406,40 @@ void TPatronDlg2::ImaTopMouseMove(Qt::MouseButtons buttons, const QPoint& pos)
     move(this->pos() + pos - m_grab);
 }
 
+void TPatronDlg2::BtnWindowResizeMouseDown(const QPoint& pos)
+{
+    m_resizeGrab = pos;
+}
+
+void TPatronDlg2::BtnWindowResizeMouseMove(Qt::MouseButtons buttons, const QPoint& pos)
+{
+    if (m_borderStyle != TBorderStyle::bsNone)
+        return;
+    if (buttons != Qt::LeftButton) {
+        m_resizeGrab = QPoint();
+        return;
+    }
+    if (m_resizeGrab.x() + m_resizeGrab.y() == 0)
+        return;
+    resize(width() + pos.x() - m_resizeGrab.x(), height() + pos.y() - m_resizeGrab.y());
+}
+
+void TPatronDlg2::ResizeDialogWith(QWidget* corner)
+{
+    if (!corner)
+        return;
+    // The dialog's application-wide filter sees the corner's events while
+    // it is shown; a filter on the corner as well would act twice.
+    m_resizeCorners.insert(corner);
+}
+
 void TPatronDlg2::MoveDialogWith(QWidget* image)
 {
     if (!image)
         return;
+    // Seen through the dialog's application-wide filter while it is shown
+    // (a filter on the image as well moved the dialog twice as far).
     m_moveImages.insert(image);
-    image->installEventFilter(this);
 }
 
 void TPatronDlg2::BtnOKClick()
@@ -425,7 +454,7 @@ void TPatronDlg2::BtnCancelarClick()
 
 void TPatronDlg2::BtnAyudaClick()
 {
-    DlgWaitMs(100);
+    // Help opens once the pressed look has been seen, without pumping events.
     QString keyword;
     if (auto* btn = qobject_cast<PaintedImageButton*>(sender()); btn && !btn->IconName.isEmpty() && btn != BtnAyuda)
         keyword = btn->IconName;
@@ -433,8 +462,10 @@ void TPatronDlg2::BtnAyudaClick()
         keyword = QString::number(HelpContext);
     if (keyword.isEmpty())
         keyword = HelpKeyword;
-    if (Hooks().showHelp)
-        Hooks().showHelp(keyword);
+    ButtonAnimation().AfterPressSeen(this, [keyword] {
+        if (Hooks().showHelp)
+            Hooks().showHelp(keyword);
+    });
 }
 
 bool TPatronDlg2::ControlKeyDown(QObject*, QKeyEvent*)
@@ -499,6 +530,14 @@ bool TPatronDlg2::eventFilter(QObject* watched, QEvent* event)
             ImaTopMouseMove(me->buttons(), me->position().toPoint());
         }
     }
+    if (m_resizeCorners.contains(watched)) {
+        if (event->type() == QEvent::MouseButtonPress)
+            BtnWindowResizeMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::MouseMove) {
+            auto* me = static_cast<QMouseEvent*>(event);
+            BtnWindowResizeMouseMove(me->buttons(), me->position().toPoint());
+        }
+    }
     if (event->type() == QEvent::Wheel) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && isVisible() && FormMouseWheel(static_cast<QWheelEvent*>(event)))
@@ -558,7 +597,11 @@ bool TPatronDlg2::handlePreviewKey(QObject* receiver, QKeyEvent* key)
         return true;
     }
     if (key->key() == Qt::Key_Escape) {
-        BtnCancelarClick();
+        // Escape presses Cancel: its pressed look, then its work.
+        if (BtnImaEnabled(*BtnCancelar))
+            BtnCancelar->Click();
+        else
+            BtnCancelarClick();
         return true;
     }
     if (key->text() == QLatin1String("|")) {

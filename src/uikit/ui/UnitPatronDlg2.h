@@ -96,6 +96,11 @@ public:
     void ImaTopMouseDown(const QPoint& pos);
     void ImaTopMouseMove(Qt::MouseButtons buttons, const QPoint& pos);
     void MoveDialogWith(QWidget* image);
+    // A corner image that resizes a dialog without a frame: the grab point,
+    // then the size grows by the pointer's offset while the left button is held.
+    void BtnWindowResizeMouseDown(const QPoint& pos);
+    void BtnWindowResizeMouseMove(Qt::MouseButtons buttons, const QPoint& pos);
+    void ResizeDialogWith(QWidget* corner);
 
     // Ctrl+A opens the dictionary editor and help goes to
     // Hooks().showDictionaryEditor and Hooks().showHelp (core/ProcessHooks.h).
@@ -134,7 +139,9 @@ private:
     QSet<QObject*> m_numericEdits;
     QSet<QObject*> m_dateEdits;
     QSet<QObject*> m_moveImages;
+    QSet<QObject*> m_resizeCorners;
     QPoint m_grab;
+    QPoint m_resizeGrab;
 };
 
 // Makes `hint` the control's hint when its text changed, and then shows it at

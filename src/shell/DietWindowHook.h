@@ -1,0 +1,39 @@
+#pragma once
+// What the shell asks of the diet window (`TFrmMainABS`) when it loads it and
+// opens a diet in it. The diet window registers its implementation at
+// start-up; until then the shell's diet commands say that it is not available.
+
+#include <QString>
+
+class DietWindowHook
+{
+public:
+    virtual ~DietWindowHook() = default;
+
+    virtual bool exists() const = 0;
+    // Creates the diet window behind the other windows (the background
+    // window brought to the front first, the active window brought back
+    // afterwards) and lets it load its default food bank or ask for one
+    // (`CargarBancoDefault_O_Pregunta`).
+    virtual void create() = 0;
+
+    // Converts a diet of the older format: loads it (`CargarGuardarDietaNoABS`),
+    // saves it in the current format under the new name
+    // (`CargarGuardarDietaABS` with `cgGuardar`), hides the progress panel and
+    // sets the bank in use to "????".
+    virtual void convertOldDiet(const QString& oldPath, const QString& newPath) = 0;
+    // Loads a diet (`cgCargar`), clearing its closing date when asked, and refreshes.
+    virtual void loadDiet(const QString& path, bool clearClosingDate) = 0;
+    // Loads a format (`cgCargarFormato`) as a new diet and refreshes.
+    virtual void loadFormat(const QString& formatName) = 0;
+    // Records the file name (empty for a new diet), disables saving,
+    // activates the buttons, updates the caption, restores the layout, shows
+    // the central panel, gives it the patient's name, repaints the title bar,
+    // and shows the window in front.
+    virtual void present(const QString& fileName, const QString& patientName) = 0;
+
+    // The panels whose toggles the menu bar shows.
+    virtual bool isActive() const = 0;
+    virtual bool bottomPanelVisible() const = 0; // `PnlAbajo`
+    virtual bool rightPanelVisible() const = 0;  // `PnlDerecha`
+};

@@ -1,0 +1,415 @@
+#include "sync/server/Dispatcher.h"
+
+#include "core/DateText.h"
+#include "core/LogFile.h"
+#include "core/NumberText.h"
+#include "core/TextChecksums.h"
+#include "platform/text/AnsiCodec.h"
+#include "sync/LinkProtocol.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtEndian>
+
+namespace server {
+
+namespace {
+
+constexpr int MaxIdsPerRead = 10000;
+constexpr int MaxListingPage = 1000;
+
+QString Ok(const QString& word, const QStringList& values = {})
+{
+    QString reply = QStringLiteral("Ok|") + word;
+    for (const QString& v : values)
+        reply += u'|' + v;
+    return reply;
+}
+
+QString Refuse(const QString& word, const QString& why)
+{
+    return QStringLiteral("Error|") + word + u'|' + why;
+}
+
+QString Arg(const QStringList& args, int n)
+{
+    return args.value(n - 1);
+}
+
+bool ParseId(const QString& text, qint64* id)
+{
+    bool ok = false;
+    *id = text.trimmed().toLongLong(&ok);
+    return ok && *id > 0;
+}
+
+double SerialOfFile(const QFileInfo& info)
+{
+    return FromQDateTime(info.lastModified().toUTC());
+}
+
+} // namespace
+
+Dispatcher::Dispatcher(const DispatcherOptions& options, std::shared_ptr<ServerStore> store)
+    : m_options(options), m_store(std::move(store)),
+      m_handles(QDir(options.dataFolder).filePath(QStringLiteral("transfers")), options.transferExpirySeconds)
+{
+}
+
+void Dispatcher::log(const QString& text) const
+{
+    try {
+        AppendToLog(text, QDir(m_options.dataFolder).filePath(QStringLiteral("q11-server.log")));
+    } catch (...) {
+    }
+}
+
+bool Dispatcher::ValidAccountName(const QString& account)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
+    return pattern.match(account).hasMatch();
+}
+
+QString Dispatcher::ConfinedPath(const QString& root, const QString& wirePath)
+{
+    QString relative = wirePath.trimmed();
+    relative.replace(u'\\', u'/');
+    if (relative.isEmpty() || relative.startsWith(u'/') || relative.contains(u':') || relative.contains(QChar(0)))
+        return {};
+    for (const QString& part : relative.split(u'/'))
+        if (part == QLatin1String(".."))
+            return {};
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString full = QDir::cleanPath(cleanRoot + u'/' + relative);
+    if (!full.startsWith(cleanRoot + u'/'))
+        return {};
+    // Links: the deepest part that exists must resolve inside the root.
+    const QString canonicalRoot = QFileInfo(cleanRoot).canonicalFilePath();
+    QString probe = full;
+    while (!QFileInfo::exists(probe) && probe.size() > cleanRoot.size())
+        probe = QFileInfo(probe).path();
+    if (QFileInfo(probe).isSymLink())
+        return {};
+    const QString canonical = QFileInfo(probe).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || (canonical != canonicalRoot && !canonical.startsWith(canonicalRoot + u'/')))
+        return {};
+    return full;
+}
+
+bool Dispatcher::takeInjectedFault()
+{
+    int pending = injectBlockFaults.load();
+    while (pending > 0)
+        if (injectBlockFaults.compare_exchange_weak(pending, pending - 1))
+            return true;
+    return false;
+}
+
+QString Dispatcher::space(const Session& session) const
+{
+    return session.role == Role::Link ? LinkSpace : session.account;
+}
+
+QString Dispatcher::filesFolder(const Session& session) const
+{
+    const QString folder = session.role == Role::Link ? QStringLiteral("link")
+                                                      : QStringLiteral("accounts/") + session.account;
+    const QString path = QDir(m_options.dataFolder).filePath(folder + QStringLiteral("/files"));
+    QDir().mkpath(path);
+    return path;
+}
+
+QString Dispatcher::execute(Session& session, const QString& command, const QByteArray& bytesIn, QByteArray& bytesOut)
+{
+    QStringList parts = command.split(u'|');
+    while (!parts.isEmpty() && parts.first().trimmed().isEmpty())
+        parts.removeFirst();
+    if (parts.isEmpty())
+        return QStringLiteral("Error||Empty command");
+    const QString word = parts.takeFirst().trimmed();
+    try {
+        return run(session, word, parts, bytesIn, bytesOut);
+    } catch (const std::exception& e) {
+        bytesOut.clear();
+        log(QStringLiteral("Command %1 failed for %2: %3").arg(word, session.peer, QString::fromUtf8(e.what())));
+        return Refuse(word, QStringLiteral("Internal error"));
+    }
+}
+
+QString Dispatcher::run(Session& session, const QString& wordIn, const QStringList& args, const QByteArray& bytesIn,
+                        QByteArray& bytesOut)
+{
+    const QString word = wordIn;
+    auto is = [&](const char* name) { return word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+
+    // ----- without a login
+    if (is("AccedeANube") || is("AccedeANubeQ11")) {
+        const QString account = Arg(args, 1).trimmed();
+        if (!ValidAccountName(account) || !m_store->checkSecret(account, Arg(args, 3))) {
+            session.account.clear();
+            log(QStringLiteral("Login refused for account \"%1\" from %2").arg(account.left(40), session.peer));
+            return Refuse(word, QStringLiteral("Invalid account or secret"));
+        }
+        session.account = account;
+        session.listingKey.clear();
+        return Ok(word);
+    }
+    if (is("ConectaRT")) {
+        const QString account = Arg(args, 1).trimmed();
+        if (!ValidAccountName(account) || !m_store->checkSecret(account, Arg(args, 4)))
+            return Refuse(word, QStringLiteral("Invalid account or secret"));
+        const double lastSync = StrToFloatAny(Arg(args, 3), 0);
+        return Ok(word, {QString::number(m_store->countChangesAfter(account, lastSync))});
+    }
+    if (is("GetNowUTC"))
+        return Ok(word, {NumToText(99, false, NowUtc())});
+    if (session.account.isEmpty())
+        return Refuse(word, QStringLiteral("No account"));
+
+    const QString acc = space(session);
+    const bool dataRole = session.role == Role::Data;
+
+    // ----- records
+    if (is("GetLine")) {
+        qint64 id = 0;
+        QString campos;
+        if (ParseId(Arg(args, 1), &id))
+            m_store->getRecord(acc, id, &campos);
+        return Ok(word, {Arg(args, 1), wire::EscapeBars(campos)});
+    }
+    if (is("PostLine")) {
+        qint64 id = 0;
+        if (!ParseId(Arg(args, 1), &id))
+            return Refuse(word, QStringLiteral("Invalid id"));
+        m_store->putRecords(acc, {{id, wire::UnescapeBars(Arg(args, 2))}}, NowUtc());
+        return Ok(word, {QString::number(id)});
+    }
+    if (is("RecordCount"))
+        return Ok(word, {QString::number(m_store->recordCount(acc))});
+    if (is("NextId")) {
+        qint64 block = 0;
+        if (!ParseId(Arg(args, 1), &block))
+            return Refuse(word, QStringLiteral("Invalid id"));
+        block = block / 1000000 * 1000000;
+        for (int tries = 0; tries < 1000; ++tries) {
+            const qint64 id = block + 1 + QRandomGenerator::global()->bounded(999998);
+            if (!m_store->idTaken(acc, id))
+                return Ok(word, {QString::number(id)});
+        }
+        return Refuse(word, QStringLiteral("No free id"));
+    }
+    if (is("GetList")) {
+        const ListQuery query = BuildListQuery(Arg(args, 1).toLongLong(), Arg(args, 2).toLongLong(), Arg(args, 3),
+                                               Arg(args, 4), Arg(args, 5), Arg(args, 6), Arg(args, 7), Arg(args, 8),
+                                               -1, QString(), QString());
+        std::vector<ListRow> passing;
+        for (ListRow& row : m_store->recordsInRange(acc, query.idFrom, query.idTo))
+            if (RowPasses(query, row))
+                passing.push_back(std::move(row));
+        return Ok(word, {OrderedIds(std::move(passing), query.orden).replace(u'|', u'.')});
+    }
+    if (is("GetNowUTC"))
+        return Ok(word, {NumToText(99, false, NowUtc())});
+
+    // ----- uploads (both roles)
+    if (is("FileCreate")) {
+        bool ok = false;
+        const qint64 size = Arg(args, 1).trimmed().toLongLong(&ok);
+        const QString handle = ok ? m_handles.create(acc, size) : QString();
+        if (handle.isEmpty())
+            return Refuse(word, QStringLiteral("Invalid size"));
+        return Ok(word, {handle});
+    }
+    if (is("FileBlockBytes")) {
+        const qint64 length = Arg(args, 2).toLongLong();
+        const qint64 position = Arg(args, 3).toLongLong();
+        if (takeInjectedFault())
+            return Refuse(word, QStringLiteral("Refused"));
+        if (length != bytesIn.size() || Arg(args, 4).toLongLong() != BytesChecksum(bytesIn))
+            return Refuse(word, QStringLiteral("Block checksum differs"));
+        QString reason;
+        if (!m_handles.writeBlock(acc, Arg(args, 1), position, bytesIn, &reason))
+            return Refuse(word, reason);
+        return Ok(word, {Arg(args, 1), QString::number(position)});
+    }
+    if (is("FileSaveRaw")) {
+        const QString path = ConfinedPath(filesFolder(session), Arg(args, 4));
+        if (path.isEmpty())
+            return Refuse(word, QStringLiteral("Invalid path"));
+        QString reason;
+        if (!m_handles.save(acc, Arg(args, 1), Arg(args, 2).toLongLong(), qint32(Arg(args, 3).toLongLong()),
+                            Arg(args, 5).trimmed().toLatin1(), path, &reason))
+            return Refuse(word, reason);
+        return Ok(word);
+    }
+    if (is("GetBlockBytes")) {
+        const qint64 position = Arg(args, 2).toLongLong();
+        const qint64 length = std::min<qint64>(Arg(args, 3).toLongLong(), wire::MaxTransferBlock);
+        if (!m_handles.readBlock(acc, Arg(args, 1), position, length, &bytesOut))
+            return Refuse(word, QStringLiteral("Unknown handle"));
+        qint32 checksum = BytesChecksum(bytesOut);
+        if (takeInjectedFault())
+            checksum ^= 1;
+        return Ok(word, {Arg(args, 1).trimmed(), QString::number(bytesOut.size()), QString::number(checksum)});
+    }
+    if (is("CloseFile"))
+        return m_handles.close(acc, Arg(args, 1)) ? Ok(word) : Refuse(word, QStringLiteral("Unknown handle"));
+
+    if (!dataRole)
+        return Refuse(word, QStringLiteral("Unknown command"));
+
+    // ----- data server only
+    if (is("BorrarNube") || is("BorrarNubeSoloDatos")) {
+        m_store->wipeRecords(acc);
+        if (is("BorrarNube"))
+            QDir(filesFolder(session)).removeRecursively();
+        m_store->appendLog(acc, QStringLiteral("Wipe"), word);
+        return Ok(word);
+    }
+    if (is("LogAppendNube") || is("LogText")) {
+        m_store->appendLog(acc, word, args.join(u'|'));
+        return Ok(word);
+    }
+    if (is("BuscaSiguienteId")) {
+        const qint64 next = m_store->nextIdAfter(acc, Arg(args, 1).toLongLong(), StrToFloatAny(Arg(args, 2), 0));
+        return Ok(word, {next > 0 ? QString::number(next) : QString()});
+    }
+    if (is("LlenarCache")) {
+        const QList<CacheItem> items = m_store->stampedFrom(acc, StrToFloatAny(Arg(args, 1), 0));
+        bytesOut = QByteArray(items.size() * 40, '\0');
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            char* rec = bytesOut.data() + i * 40;
+            qToLittleEndian<qint32>(qint32(items[i].id), rec);
+            qToLittleEndian<double>(items[i].stamp, rec + 8);
+            const QByteArray dna = UnicodeToAnsi(items[i].dna).left(22);
+            memcpy(rec + 16, dna.constData(), size_t(dna.size()));
+            rec[38] = items[i].deleted ? 1 : 0;
+        }
+        return Ok(word, {QString::number(items.size())});
+    }
+    if (is("FindChangesByTime") || is("FindChangesRT")) {
+        const bool byTime = is("FindChangesByTime");
+        const qint64 first = std::max<qint64>(Arg(args, 2).toLongLong(), 0);
+        const qint64 last = byTime ? first + std::clamp<qint64>(Arg(args, 3).toLongLong(), 0, MaxListingPage) - 1
+                                   : std::min<qint64>(Arg(args, 3).toLongLong(), first + MaxListingPage - 1);
+        const QString key = (byTime ? QStringLiteral("T|") : QStringLiteral("R|")) + Arg(args, 1);
+        if (first == 0 || session.listingKey != key) {
+            session.listing = m_store->changesAfter(acc, StrToFloatAny(Arg(args, 1), 0));
+            session.listingKey = key;
+        }
+        QString list;
+        for (qint64 i = first; i <= last && i < session.listing.size(); ++i) {
+            const ChangeItem& item = session.listing[i];
+            list += QString::number(item.id) + u':' + item.dna + u':' + item.stamp;
+            if (byTime)
+                list += u':' + QString::number(item.size);
+            list += u'|';
+        }
+        bytesOut = UnicodeToAnsi(list);
+        return Ok(word);
+    }
+    if (is("ReadingRegs")) {
+        QString out;
+        int count = 0;
+        for (const QString& idText : AnsiToUnicode(bytesIn).split(u'|', Qt::SkipEmptyParts)) {
+            if (++count > MaxIdsPerRead)
+                return Refuse(word, QStringLiteral("Too many ids"));
+            qint64 id = 0;
+            QString campos;
+            if (ParseId(idText, &id))
+                m_store->getRecord(acc, id, &campos);
+            out += u'|' + idText.trimmed() + u':' + wire::EscapeBars(campos);
+        }
+        if (!out.isEmpty())
+            out += u'|';
+        bytesOut = UnicodeToAnsi(out);
+        return Ok(word, {QString::number(count)});
+    }
+    if (is("SendingChanges")) {
+        QList<QPair<qint64, QString>> records;
+        for (const QString& item : AnsiToUnicode(bytesIn).split(u'|', Qt::SkipEmptyParts)) {
+            const qsizetype colon = item.indexOf(u':');
+            qint64 id = 0;
+            if (colon < 0 || !ParseId(item.left(colon), &id))
+                return Refuse(word, QStringLiteral("Invalid item"));
+            records << qMakePair(id, wire::UnescapeBars(item.mid(colon + 1)));
+        }
+        m_store->putRecords(acc, records, NowUtc());
+        return Ok(word, {QString::number(records.size())});
+    }
+    if (is("FileExists") || is("GetFileAge") || is("SetFileAge") || is("FileEsTipoLinea") || is("OpenFileRaw")) {
+        const QString path = ConfinedPath(filesFolder(session), Arg(args, 1));
+        if (path.isEmpty())
+            return Refuse(word, QStringLiteral("Invalid path"));
+        if (is("FileExists"))
+            return QFileInfo(path).isFile() ? Ok(word) : Refuse(word, QStringLiteral("Not found"));
+        if (is("GetFileAge"))
+            return Ok(word, {QString::number(wire::FileAgeOf(path))});
+        if (is("SetFileAge"))
+            return wire::SetFileAgeOf(path, Arg(args, 2).toInt()) ? Ok(word) : Refuse(word, QStringLiteral("Failed"));
+        if (is("FileEsTipoLinea")) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return Refuse(word, QStringLiteral("Not found"));
+            return file.read(65536).contains('\0') ? Refuse(word, QStringLiteral("Binary")) : Ok(word);
+        }
+        qint64 size = 0;
+        qint32 checksum = 0;
+        QByteArray sha;
+        const QString handle = m_handles.openRead(acc, path, &size, &checksum, &sha);
+        if (handle.isEmpty())
+            return Refuse(word, QStringLiteral("Not found"));
+        return Ok(word, {handle, QString::number(size), QString::number(checksum), QString::fromLatin1(sha)});
+    }
+    if (is("FileCopy")) {
+        const QString from = ConfinedPath(filesFolder(session), Arg(args, 1));
+        const QString to = ConfinedPath(filesFolder(session), Arg(args, 2));
+        if (from.isEmpty() || to.isEmpty() || !QFileInfo(from).isFile())
+            return Refuse(word, QStringLiteral("Invalid path"));
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        QFile::remove(to);
+        if (!QFile::copy(from, to))
+            return Refuse(word, QStringLiteral("Failed"));
+        wire::SetFileAgeOf(to, wire::FileAgeOf(from));
+        return Ok(word);
+    }
+    if (is("HacerDir") || is("HacerDirFUM")) {
+        QString mask = Arg(args, 1);
+        mask.replace(u'\\', u'/');
+        const qsizetype cut = mask.lastIndexOf(u'/');
+        const QString folderPart = cut < 0 ? QString() : mask.left(cut);
+        const QString pattern = mask.mid(cut + 1);
+        const QString root = filesFolder(session);
+        const QString folder = folderPart.isEmpty() ? root : ConfinedPath(root, folderPart);
+        if (folder.isEmpty() || pattern.isEmpty() || pattern.contains(u'/'))
+            return Refuse(word, QStringLiteral("Invalid path"));
+        const double since = is("HacerDirFUM") ? StrToFloatAny(Arg(args, 2), 0) : -1e300;
+        QString names;
+        for (const QFileInfo& info : QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::NoSymLinks, QDir::Name))
+            if (SerialOfFile(info) >= since)
+                names += info.fileName() + QStringLiteral("<124>");
+        return Ok(word, {names});
+    }
+    if (is("HacerBackUp") || is("HacerBackUpDia")) {
+        const QDir backups(QDir(m_options.dataFolder).filePath(QStringLiteral("backups/") + acc));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString name = is("HacerBackUpDia") ? QStringLiteral("day-") + now.toString(QStringLiteral("yyyyMMdd"))
+                                                  : now.toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+        const QString target = backups.filePath(name + QStringLiteral(".db"));
+        if (!(is("HacerBackUpDia") && QFileInfo::exists(target)))
+            m_store->backupAccount(acc, target);
+        return Ok(word);
+    }
+    if (is("GetExeVersion") || is("GetProductVersion"))
+        return Ok(word, {m_options.version});
+    if (is("FindLastSetup"))
+        return Ok(word);
+    return Refuse(word, QStringLiteral("Unknown command"));
+}
+
+} // namespace server

@@ -1,0 +1,71 @@
+#pragma once
+// The server's command interpreter: one command text (and the bytes that came
+// with it) in, one reply text (and bytes) out. The framing around it is the
+// connection's business. Every command but the login, the presence probe and
+// the clock acts on the account that logged in on the connection; every path
+// from the wire stays inside that account's folder.
+
+#include "sync/server/ServerStore.h"
+#include "sync/server/TransferHandles.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace server {
+
+enum class Role { Data, Link };
+
+// What one connection keeps between commands.
+struct Session
+{
+    Role role = Role::Data;
+    QString account;            // set by a successful login
+    QString peer;
+    // The snapshot of the current change listing, so that its pages neither
+    // skip nor repeat an id while others write.
+    QString listingKey;
+    QList<ChangeItem> listing;
+};
+
+struct DispatcherOptions
+{
+    QString dataFolder;
+    int transferExpirySeconds = 600;
+    QString version = QStringLiteral("1.0");
+};
+
+class Dispatcher
+{
+public:
+    Dispatcher(const DispatcherOptions& options, std::shared_ptr<ServerStore> store);
+
+    QString execute(Session& session, const QString& command, const QByteArray& bytesIn, QByteArray& bytesOut);
+
+    ServerStore& store() { return *m_store; }
+    TransferHandles& handles() { return m_handles; }
+    QString filesFolder(const Session& session) const;
+    void log(const QString& text) const;
+
+    // Tests: refuse (upload) or spoil (download) this many transfer blocks.
+    std::atomic<int> injectBlockFaults{0};
+
+    static bool ValidAccountName(const QString& account);
+    // The absolute path of a wire path inside `root`, or empty when it would
+    // leave it (absolute paths, drive letters, "..", links pointing outside).
+    static QString ConfinedPath(const QString& root, const QString& wirePath);
+
+private:
+    QString run(Session& session, const QString& word, const QStringList& args, const QByteArray& bytesIn,
+                QByteArray& bytesOut);
+    QString space(const Session& session) const;
+    bool takeInjectedFault();
+
+    DispatcherOptions m_options;
+    std::shared_ptr<ServerStore> m_store;
+    TransferHandles m_handles;
+};
+
+} // namespace server

@@ -1,0 +1,72 @@
+#pragma once
+// The server's storage behind a small interface, so that a server for many
+// practices can keep it elsewhere (another SQL engine) without touching the
+// dispatcher. Everything is per account; the link server keeps its shared
+// customer and chat records under the account LinkSpace.
+
+#include "shell/RecordListQuery.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+namespace server {
+
+inline const QString LinkSpace = QStringLiteral("#link");
+
+// One entry of a change listing: the record's own stamp text exactly as it
+// arrived, its identity token and the size of its text.
+struct ChangeItem
+{
+    qint64 id = 0;
+    QString dna;
+    QString stamp;
+    qint64 size = 0;
+};
+
+struct CacheItem
+{
+    qint64 id = 0;
+    double stamp = 0;
+    QString dna;
+    bool deleted = false;
+};
+
+class ServerStore
+{
+public:
+    virtual ~ServerStore() = default;
+
+    // Accounts: the secret is kept as a salted hash only.
+    virtual void createAccount(const QString& account, const QString& secret) = 0;
+    virtual bool accountExists(const QString& account) = 0;
+    virtual bool checkSecret(const QString& account, const QString& secret) = 0;
+
+    // Records. putRecords stores all of them or, on any failure, none; each
+    // gets the account's next arrival number and the arrival time. Deleted
+    // records are kept as they came (their text carries the deletion mark).
+    virtual bool getRecord(const QString& account, qint64 id, QString* campos) = 0;
+    virtual void putRecords(const QString& account, const QList<QPair<qint64, QString>>& records,
+                            double arrivalUtc) = 0;
+    virtual qint64 recordCount(const QString& account) = 0;
+    virtual void wipeRecords(const QString& account) = 0;
+    // Records that arrived after the cut-off, in arrival order.
+    virtual QList<ChangeItem> changesAfter(const QString& account, double cutoffUtc) = 0;
+    virtual qint64 countChangesAfter(const QString& account, double cutoffUtc) = 0;
+    virtual std::vector<ListRow> recordsInRange(const QString& account, qint64 from, qint64 to) = 0;
+    // The first id after `id` whose stamp is not earlier than minStamp; 0 when none.
+    virtual qint64 nextIdAfter(const QString& account, qint64 id, double minStamp) = 0;
+    virtual QList<CacheItem> stampedFrom(const QString& account, double minStamp) = 0;
+    virtual bool idTaken(const QString& account, qint64 id) = 0;
+
+    virtual void appendLog(const QString& account, const QString& kind, const QString& text) = 0;
+    // Writes a copy of the account's records into a new database file.
+    virtual void backupAccount(const QString& account, const QString& targetFile) = 0;
+
+    // Tests only: called inside the transaction of putRecords after each record.
+    std::function<void(int stored, int total)> afterBatchRecord;
+};
+
+} // namespace server

@@ -1,0 +1,233 @@
+#include "sync/server/SqliteServerStore.h"
+
+#include "core/NumberText.h"
+#include "core/RecordText.h"
+#include "platform/db/Query.h"
+#include "shell/UnitData_Q11.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace server {
+
+namespace {
+
+QByteArray SecretDigest(const QString& secret)
+{
+    return QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
+}
+
+const char* const RecordsTable = "CREATE TABLE IF NOT EXISTS Records ("
+                                 " Account TEXT NOT NULL, Id INTEGER NOT NULL, Campos TEXT NOT NULL,"
+                                 " Stamp TEXT NOT NULL, StampValue REAL NOT NULL, Dna TEXT NOT NULL,"
+                                 " Size INTEGER NOT NULL, Seq INTEGER NOT NULL, Arrival REAL NOT NULL,"
+                                 " PRIMARY KEY (Account, Id))";
+
+} // namespace
+
+SqliteServerStore::SqliteServerStore(const QString& path)
+{
+    db::OpenOptions options;
+    options.create = true;
+    m_db.open(path, options);
+    m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Accounts (Account TEXT PRIMARY KEY, SecretHash TEXT NOT NULL,"
+                             " Seq INTEGER NOT NULL DEFAULT 0)"));
+    m_db.exec(QString::fromLatin1(RecordsTable));
+    m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordsBySeq ON Records (Account, Seq)"));
+    m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordsByArrival ON Records (Account, Arrival)"));
+    m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Logs (Account TEXT NOT NULL, At REAL NOT NULL,"
+                             " Kind TEXT NOT NULL, Text TEXT NOT NULL)"));
+    // The link server's shared space exists without a secret of its own.
+    m_db.exec(QStringLiteral("INSERT OR IGNORE INTO Accounts (Account, SecretHash) VALUES (?, '')"), {LinkSpace});
+}
+
+void SqliteServerStore::createAccount(const QString& account, const QString& secret)
+{
+    const QString hash = TData_Q11::HashPassword(secret);
+    QMutexLocker lock(&m_lock);
+    m_db.exec(QStringLiteral("INSERT INTO Accounts (Account, SecretHash) VALUES (?, ?)"
+                             " ON CONFLICT (Account) DO UPDATE SET SecretHash = excluded.SecretHash"),
+              {account, hash});
+    m_verified.remove(account);
+}
+
+bool SqliteServerStore::accountExists(const QString& account)
+{
+    QMutexLocker lock(&m_lock);
+    return !m_db.scalar(QStringLiteral("SELECT 1 FROM Accounts WHERE Account = ?"), {account}).isNull();
+}
+
+bool SqliteServerStore::checkSecret(const QString& account, const QString& secret)
+{
+    if (account.isEmpty() || secret.isEmpty() || account == LinkSpace)
+        return false;
+    QString hash;
+    {
+        QMutexLocker lock(&m_lock);
+        const auto known = m_verified.constFind(account);
+        if (known != m_verified.cend())
+            return *known == SecretDigest(secret);
+        hash = m_db.scalar(QStringLiteral("SELECT SecretHash FROM Accounts WHERE Account = ?"), {account}).toString();
+    }
+    // The slow hash runs outside the lock.
+    if (hash.isEmpty() || !TData_Q11::PasswordMatches(hash, secret))
+        return false;
+    QMutexLocker lock(&m_lock);
+    m_verified.insert(account, SecretDigest(secret));
+    return true;
+}
+
+bool SqliteServerStore::getRecord(const QString& account, qint64 id, QString* campos)
+{
+    QMutexLocker lock(&m_lock);
+    db::Query q(m_db, QStringLiteral("SELECT Campos FROM Records WHERE Account = ? AND Id = ?"), {account, id});
+    if (!q.next())
+        return false;
+    if (campos)
+        *campos = q.text(0);
+    return true;
+}
+
+void SqliteServerStore::putRecords(const QString& account, const QList<QPair<qint64, QString>>& records,
+                                   double arrivalUtc)
+{
+    QMutexLocker lock(&m_lock);
+    db::Database::Transaction tx(m_db);
+    qint64 seq = m_db.scalar(QStringLiteral("SELECT Seq FROM Accounts WHERE Account = ?"), {account}).toLongLong();
+    int stored = 0;
+    for (const auto& [id, campos] : records) {
+        const QString stamp = GetRegStr(campos, QStringLiteral("FechaRecUtc"));
+        db::Query(m_db,
+                  QStringLiteral("INSERT INTO Records (Account, Id, Campos, Stamp, StampValue, Dna, Size, Seq, Arrival)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (Account, Id) DO UPDATE SET"
+                                 " Campos = excluded.Campos, Stamp = excluded.Stamp, StampValue = excluded.StampValue,"
+                                 " Dna = excluded.Dna, Size = excluded.Size, Seq = excluded.Seq,"
+                                 " Arrival = excluded.Arrival"),
+                  {account, id, campos, stamp, StrToFloatAny(stamp, 0), GetRegStr(campos, QStringLiteral("Dna")),
+                   campos.size(), ++seq, arrivalUtc})
+            .exec();
+        ++stored;
+        if (afterBatchRecord)
+            afterBatchRecord(stored, int(records.size()));
+    }
+    m_db.exec(QStringLiteral("UPDATE Accounts SET Seq = ? WHERE Account = ?"), {seq, account});
+    tx.commit();
+}
+
+qint64 SqliteServerStore::recordCount(const QString& account)
+{
+    QMutexLocker lock(&m_lock);
+    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE Account = ?"), {account}).toLongLong();
+}
+
+void SqliteServerStore::wipeRecords(const QString& account)
+{
+    QMutexLocker lock(&m_lock);
+    m_db.exec(QStringLiteral("DELETE FROM Records WHERE Account = ?"), {account});
+}
+
+QList<ChangeItem> SqliteServerStore::changesAfter(const QString& account, double cutoffUtc)
+{
+    QMutexLocker lock(&m_lock);
+    QList<ChangeItem> out;
+    db::Query q(m_db,
+                QStringLiteral("SELECT Id, Dna, Stamp, Size FROM Records WHERE Account = ? AND Arrival > ? ORDER BY Seq"),
+                {account, cutoffUtc});
+    while (q.next())
+        out << ChangeItem{q.integer(0), q.text(1), q.text(2), q.integer(3)};
+    return out;
+}
+
+qint64 SqliteServerStore::countChangesAfter(const QString& account, double cutoffUtc)
+{
+    QMutexLocker lock(&m_lock);
+    return m_db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM Records WHERE Account = ? AND Arrival > ?"), {account, cutoffUtc})
+        .toLongLong();
+}
+
+std::vector<ListRow> SqliteServerStore::recordsInRange(const QString& account, qint64 from, qint64 to)
+{
+    QMutexLocker lock(&m_lock);
+    std::vector<ListRow> out;
+    db::Query q(m_db,
+                QStringLiteral("SELECT Id, Campos FROM Records WHERE Account = ? AND Id BETWEEN ? AND ? ORDER BY Id"),
+                {account, from, to});
+    while (q.next())
+        out.push_back(ListRow{q.integer(0), q.text(1)});
+    return out;
+}
+
+qint64 SqliteServerStore::nextIdAfter(const QString& account, qint64 id, double minStamp)
+{
+    QMutexLocker lock(&m_lock);
+    return m_db
+        .scalar(QStringLiteral("SELECT MIN(Id) FROM Records WHERE Account = ? AND Id > ? AND StampValue >= ?"),
+                {account, id, minStamp})
+        .toLongLong();
+}
+
+QList<CacheItem> SqliteServerStore::stampedFrom(const QString& account, double minStamp)
+{
+    QMutexLocker lock(&m_lock);
+    QList<CacheItem> out;
+    db::Query q(m_db,
+                QStringLiteral("SELECT Id, StampValue, Dna, Campos FROM Records WHERE Account = ? AND StampValue >= ?"
+                               " ORDER BY Id"),
+                {account, minStamp});
+    while (q.next())
+        out << CacheItem{q.integer(0), q.real(1), q.text(2), q.text(3).contains(QStringLiteral("BorradoREC:SI"))};
+    return out;
+}
+
+bool SqliteServerStore::idTaken(const QString& account, qint64 id)
+{
+    QMutexLocker lock(&m_lock);
+    return !m_db.scalar(QStringLiteral("SELECT 1 FROM Records WHERE Account = ? AND Id = ?"), {account, id}).isNull();
+}
+
+void SqliteServerStore::appendLog(const QString& account, const QString& kind, const QString& text)
+{
+    QMutexLocker lock(&m_lock);
+    m_db.exec(QStringLiteral("INSERT INTO Logs (Account, At, Kind, Text) VALUES (?, julianday('now') - 2415018.5, ?, ?)"),
+              {account, kind, text});
+}
+
+void SqliteServerStore::backupAccount(const QString& account, const QString& targetFile)
+{
+    QDir().mkpath(QFileInfo(targetFile).absolutePath());
+    const QString temporary = targetFile + QStringLiteral(".part");
+    QFile::remove(temporary);
+    {
+        db::Database copy;
+        db::OpenOptions options;
+        options.create = true;
+        copy.open(temporary, options);
+        copy.exec(QString::fromLatin1(RecordsTable));
+        db::Database::Transaction tx(copy);
+        QMutexLocker lock(&m_lock);
+        db::Query rows(m_db, QStringLiteral("SELECT Account, Id, Campos, Stamp, StampValue, Dna, Size, Seq, Arrival"
+                                            " FROM Records WHERE Account = ? ORDER BY Id"),
+                       {account});
+        db::Query insert(copy, QStringLiteral("INSERT INTO Records VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        while (rows.next()) {
+            for (int column = 0; column < 9; ++column)
+                insert.bind(column + 1, rows.value(column));
+            insert.exec();
+            insert.reset();
+        }
+        tx.commit();
+        copy.checkpoint();
+        copy.close();
+    }
+    QFile::remove(targetFile + QStringLiteral(".part-wal"));
+    QFile::remove(targetFile + QStringLiteral(".part-shm"));
+    QFile::remove(targetFile);
+    if (!QFile::rename(temporary, targetFile))
+        throw std::runtime_error("Cannot write the backup");
+}
+
+} // namespace server

@@ -1,0 +1,268 @@
+#include "sync/server/TransferHandles.h"
+
+#include "sync/LinkProtocol.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+
+namespace server {
+
+struct TransferHandles::Handle
+{
+    QString account;
+    bool upload = false;
+    QString path;          // the temporary file of an upload, or the stored file
+    qint64 size = 0;
+    QFile file;
+    QMutex lock;
+    QElapsedTimer idle;
+    // The final checks taken as the blocks of an upload arrive in order;
+    // dropped when a block comes out of order (the file is then read again).
+    std::unique_ptr<wire::WholeCheck> running = std::make_unique<wire::WholeCheck>();
+};
+
+TransferHandles::TransferHandles(const QString& temporaryFolder, int expirySeconds)
+    : m_folder(temporaryFolder), m_expirySeconds(expirySeconds)
+{
+    QDir().mkpath(m_folder);
+    // Uploads left over from an earlier run cannot be finished any more.
+    for (const QString& name : QDir(m_folder).entryList({QStringLiteral("*.part")}, QDir::Files))
+        QFile::remove(QDir(m_folder).filePath(name));
+}
+
+TransferHandles::~TransferHandles()
+{
+    QMutexLocker lock(&m_lock);
+    for (const auto& handle : std::as_const(m_handles)) {
+        handle->file.close();
+        if (handle->upload)
+            QFile::remove(handle->path);
+    }
+}
+
+namespace {
+QString NewHandleNumber()
+{
+    // 15 decimal digits: the clients compare handles as numbers.
+    return QString::number(100000000000000LL + qint64(QRandomGenerator::system()->bounded(899999999999999ULL)));
+}
+} // namespace
+
+void TransferHandles::sweep()
+{
+    QMutexLocker lock(&m_lock);
+    for (auto it = m_handles.begin(); it != m_handles.end();) {
+        const std::shared_ptr<Handle> handle = it.value();
+        // A handle in use is not idle; waiting for it here could deadlock.
+        if (!handle->lock.tryLock()) {
+            ++it;
+            continue;
+        }
+        const bool expired = handle->idle.elapsed() > qint64(m_expirySeconds) * 1000;
+        if (expired) {
+            handle->file.close();
+            if (handle->upload)
+                QFile::remove(handle->path);
+        }
+        handle->lock.unlock();
+        it = expired ? m_handles.erase(it) : std::next(it);
+    }
+}
+
+int TransferHandles::count() const
+{
+    QMutexLocker lock(&m_lock);
+    return int(m_handles.size());
+}
+
+std::shared_ptr<TransferHandles::Handle> TransferHandles::find(const QString& account, const QString& handle)
+{
+    QMutexLocker lock(&m_lock);
+    const auto found = m_handles.value(handle.trimmed());
+    if (!found || found->account != account)
+        return {};
+    return found;
+}
+
+QString TransferHandles::create(const QString& account, qint64 size)
+{
+    if (size < 0 || size > wire::MaxFileSize)
+        return {};
+    sweep();
+    auto handle = std::make_shared<Handle>();
+    handle->account = account;
+    handle->upload = true;
+    handle->size = size;
+    const QString number = NewHandleNumber();
+    handle->path = QDir(m_folder).filePath(number + QStringLiteral(".part"));
+    handle->file.setFileName(handle->path);
+    if (!handle->file.open(QIODevice::ReadWrite | QIODevice::Truncate) || !handle->file.resize(size))
+        return {};
+    handle->idle.start();
+    QMutexLocker lock(&m_lock);
+    m_handles.insert(number, handle);
+    return number;
+}
+
+QString TransferHandles::openRead(const QString& account, const QString& path, qint64* size, qint32* checksum,
+                                  QByteArray* sha)
+{
+    sweep();
+    auto handle = std::make_shared<Handle>();
+    handle->account = account;
+    handle->path = path;
+    handle->file.setFileName(path);
+    if (!QFileInfo(path).isFile() || !handle->file.open(QIODevice::ReadOnly))
+        return {};
+    handle->size = handle->file.size();
+    const QFileInfo info(path);
+    bool known = false;
+    {
+        QMutexLocker lock(&m_lock);
+        const auto found = m_known.constFind(path);
+        if (found != m_known.cend() && found->size == handle->size
+            && found->modifiedMs == info.lastModified().toMSecsSinceEpoch()) {
+            *checksum = found->checksum;
+            *sha = found->sha;
+            known = true;
+        }
+    }
+    if (!known) {
+        wire::WholeCheck whole;
+        QByteArray piece;
+        while (!(piece = handle->file.read(1 << 20)).isEmpty())
+            whole.add(piece);
+        if (whole.size() != handle->size)
+            return {};
+        *checksum = whole.checksum();
+        *sha = whole.sha256Hex();
+        remember(path, *checksum, *sha);
+    }
+    *size = handle->size;
+    handle->idle.start();
+    const QString number = NewHandleNumber();
+    QMutexLocker lock(&m_lock);
+    m_handles.insert(number, handle);
+    return number;
+}
+
+bool TransferHandles::writeBlock(const QString& account, const QString& handleNo, qint64 position,
+                                 const QByteArray& bytes, QString* reason)
+{
+    const auto handle = find(account, handleNo);
+    if (!handle || !handle->upload) {
+        *reason = QStringLiteral("Unknown handle");
+        return false;
+    }
+    QMutexLocker lock(&handle->lock);
+    handle->idle.start();
+    if (position < 1 || position - 1 + bytes.size() > handle->size) {
+        *reason = QStringLiteral("Block out of range");
+        return false;
+    }
+    if (!handle->file.seek(position - 1) || handle->file.write(bytes) != bytes.size()) {
+        *reason = QStringLiteral("Cannot write");
+        return false;
+    }
+    if (handle->running && handle->running->size() == position - 1)
+        handle->running->add(bytes);
+    else
+        handle->running.reset();
+    return true;
+}
+
+bool TransferHandles::readBlock(const QString& account, const QString& handleNo, qint64 position, qint64 length,
+                                QByteArray* out)
+{
+    const auto handle = find(account, handleNo);
+    if (!handle)
+        return false;
+    QMutexLocker lock(&handle->lock);
+    handle->idle.start();
+    if (position < 1 || length < 0 || position - 1 > handle->size)
+        return false;
+    if (!handle->file.seek(position - 1))
+        return false;
+    *out = handle->file.read(std::min(length, handle->size - (position - 1)));
+    return true;
+}
+
+bool TransferHandles::save(const QString& account, const QString& handleNo, qint64 size, qint32 checksum,
+                           const QByteArray& sha, const QString& target, QString* reason)
+{
+    const auto handle = find(account, handleNo);
+    if (!handle || !handle->upload) {
+        *reason = QStringLiteral("Unknown handle");
+        return false;
+    }
+    QMutexLocker lock(&handle->lock);
+    handle->idle.start();
+    if (size != handle->size) {
+        *reason = QStringLiteral("Size differs");
+        return false;
+    }
+    handle->file.flush();
+    if (!handle->running || handle->running->size() != size) {
+        handle->running = std::make_unique<wire::WholeCheck>();
+        handle->file.seek(0);
+        QByteArray piece;
+        while (!(piece = handle->file.read(1 << 20)).isEmpty())
+            handle->running->add(piece);
+    }
+    const wire::WholeCheck& whole = *handle->running;
+    if (whole.size() != size || whole.checksum() != checksum || (!sha.isEmpty() && sha.toLower() != whole.sha256Hex())) {
+        *reason = QStringLiteral("Checksum differs");
+        return false;
+    }
+    handle->file.close();
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        *reason = QStringLiteral("Cannot make the folder");
+        return false;
+    }
+    QFile::remove(target);
+    if (!QFile::rename(handle->path, target)) {
+        *reason = QStringLiteral("Cannot store the file");
+        return false;
+    }
+    {
+        QFile stored(target);
+        if (stored.open(QIODevice::ReadWrite))
+            stored.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    }
+    remember(target, whole.checksum(), whole.sha256Hex());
+    QMutexLocker listLock(&m_lock);
+    m_handles.remove(handleNo.trimmed());
+    return true;
+}
+
+void TransferHandles::remember(const QString& path, qint32 checksum, const QByteArray& sha)
+{
+    const QFileInfo info(path);
+    QMutexLocker lock(&m_lock);
+    if (m_known.size() > 1000)
+        m_known.clear();
+    m_known.insert(path, KnownChecks{info.size(), info.lastModified().toMSecsSinceEpoch(), checksum, sha});
+}
+
+bool TransferHandles::close(const QString& account, const QString& handleNo)
+{
+    const auto handle = find(account, handleNo);
+    if (!handle)
+        return false;
+    {
+        QMutexLocker lock(&handle->lock);
+        handle->file.close();
+        if (handle->upload)
+            QFile::remove(handle->path);
+    }
+    QMutexLocker listLock(&m_lock);
+    m_handles.remove(handleNo.trimmed());
+    return true;
+}
+
+} // namespace server

@@ -1,0 +1,129 @@
+// q11-server: the data server and link server of the program.
+//
+//   q11-server --data FOLDER --cert FILE --key FILE [--address IP]
+//              [--data-port N] [--link-port N]
+//   q11-server --data FOLDER --add-account NUMBER      (the secret is read from standard input)
+//
+// Test options: --insecure-plain-loopback (plain TCP, loopback address only)
+// and --test-hold-batch (a batch of SendingChanges stops after its first
+// record and waits, so that a test can kill the process in the middle).
+// Once listening it prints "LISTENING data=N link=M" on standard output.
+
+#include "sync/server/DataServer.h"
+#include "sync/server/SqliteServerStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <pthread.h>
+
+int main(int argc, char** argv)
+{
+    // The stop signals are taken by sigwait below, in no other thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("q11-server"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Data folder."), QStringLiteral("folder"));
+    const QCommandLineOption certOption(QStringLiteral("cert"), QStringLiteral("Certificate (PEM)."), QStringLiteral("file"));
+    const QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("Private key (PEM)."), QStringLiteral("file"));
+    const QCommandLineOption addressOption(QStringLiteral("address"), QStringLiteral("Address to listen on."),
+                                           QStringLiteral("ip"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption dataPortOption(QStringLiteral("data-port"), QStringLiteral("Data server port (0: any, -1: none)."),
+                                            QStringLiteral("port"), QStringLiteral("9002"));
+    const QCommandLineOption linkPortOption(QStringLiteral("link-port"), QStringLiteral("Link server port (0: any, -1: none)."),
+                                            QStringLiteral("port"), QStringLiteral("8092"));
+    const QCommandLineOption addAccountOption(QStringLiteral("add-account"),
+                                              QStringLiteral("Create an account (or set its secret) from standard input."),
+                                              QStringLiteral("number"));
+    const QCommandLineOption plainOption(QStringLiteral("insecure-plain-loopback"),
+                                         QStringLiteral("Tests only: plain TCP on a loopback address."));
+    const QCommandLineOption holdOption(QStringLiteral("test-hold-batch"),
+                                        QStringLiteral("Tests only: stop inside every batch after its first record."));
+    parser.addOptions({dataOption, certOption, keyOption, addressOption, dataPortOption, linkPortOption,
+                       addAccountOption, plainOption, holdOption});
+    parser.process(app);
+
+    const QString dataFolder = parser.value(dataOption);
+    if (dataFolder.isEmpty()) {
+        std::cerr << "q11-server: --data is required\n";
+        return 2;
+    }
+    QDir().mkpath(dataFolder);
+    try {
+        auto store = std::make_shared<server::SqliteServerStore>(QDir(dataFolder).filePath(QStringLiteral("server.db")));
+        if (parser.isSet(addAccountOption)) {
+            const QString account = parser.value(addAccountOption);
+            std::string secret;
+            std::getline(std::cin, secret);
+            if (!secret.empty() && secret.back() == '\r')
+                secret.pop_back();
+            // The secret travels inside a "|"-separated command line.
+            if (!server::Dispatcher::ValidAccountName(account) || secret.size() < 16
+                || secret.find_first_of("|\r\n") != std::string::npos) {
+                std::cerr << "q11-server: the account must be letters and digits, and the secret at least 16"
+                             " characters without \"|\"\n";
+                return 2;
+            }
+            store->createAccount(account, QString::fromStdString(secret));
+            return 0;
+        }
+        if (parser.isSet(holdOption)) {
+            store->afterBatchRecord = [](int stored, int total) {
+                if (stored == 1 && total > 1) {
+                    std::fprintf(stderr, "HOLDING BATCH\n");
+                    std::fflush(stderr);
+                    std::this_thread::sleep_for(std::chrono::minutes(10));
+                }
+            };
+        }
+        server::ServerConfig config;
+        config.dataFolder = dataFolder;
+        config.address = QHostAddress(parser.value(addressOption));
+        config.dataPort = parser.value(dataPortOption).toInt();
+        config.linkPort = parser.value(linkPortOption).toInt();
+        config.allowPlainLoopback = parser.isSet(plainOption);
+        if (!config.allowPlainLoopback) {
+            QFile cert(parser.value(certOption));
+            QFile key(parser.value(keyOption));
+            if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
+                std::cerr << "q11-server: --cert and --key must name readable PEM files\n";
+                return 2;
+            }
+            const QByteArray keyPem = key.readAll();
+            config.security.certificate = QSslCertificate(cert.readAll(), QSsl::Pem);
+            config.security.privateKey = QSslKey(keyPem, QSsl::Rsa, QSsl::Pem);
+            if (config.security.privateKey.isNull())
+                config.security.privateKey = QSslKey(keyPem, QSsl::Ec, QSsl::Pem);
+        }
+        server::DataServer dataServer(config, store);
+        QString error;
+        if (!dataServer.start(&error)) {
+            std::cerr << "q11-server: " << error.toStdString() << "\n";
+            return 1;
+        }
+        std::cout << "LISTENING data=" << dataServer.dataPort() << " link=" << dataServer.linkPort() << std::endl;
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        dataServer.stop();
+    } catch (const std::exception& e) {
+        std::cerr << "q11-server: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,227 @@
+// The server under clients that misbehave, and the all-or-nothing batch
+// against a server process killed in the middle of it.
+
+#include "SyncFixture.h"
+
+#include "platform/text/AnsiCodec.h"
+#include "sync/LinkProtocol.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <thread>
+
+using namespace synctest;
+
+class RobustnessTest : public ServerTest
+{
+protected:
+    std::unique_ptr<net::BlockingSocket> rawConnection()
+    {
+        auto socket = std::make_unique<net::BlockingSocket>();
+        net::ClientSecurity security;
+        security.pinnedSha256 = Tls().fingerprint;
+        EXPECT_TRUE(socket->connectTo(QStringLiteral("127.0.0.1"), server->dataPort(), security, 3000));
+        socket->setReadTimeout(5000);
+        return socket;
+    }
+
+    void expectServerAnswers()
+    {
+        auto c = client();
+        EXPECT_EQ(c->xRecordCount(), 0);
+    }
+};
+
+TEST_F(RobustnessTest, ClientsThatDisconnectInTheMiddleOfACommand)
+{
+    {
+        // A bytes command whose bytes never all come.
+        auto socket = rawConnection();
+        socket->write("#5000|SendingChanges\r\n|13000001:<124>A:1<124>|");
+    }
+    {
+        // Half a line.
+        auto socket = rawConnection();
+        socket->write("#0|FindChangesBy");
+    }
+    {
+        // A raw command cut short.
+        auto socket = rawConnection();
+        socket->write("~100\r\n|RecordCount|");
+    }
+    {
+        // Gone while the reply is on its way.
+        auto c = client();
+        QByteArray ids = UnicodeToAnsi(QStringLiteral("|1|2|3|"));
+        c->Desconectar();
+        QString reply;
+        c->Enviar2Bytes(QStringLiteral("ReadingRegs"), reply, ids);
+    }
+    {
+        // Before a login only small payloads are read at all.
+        auto socket = rawConnection();
+        socket->write("#100000|ReadingRegs\r\n" + QByteArray(1000, '|'));
+        EXPECT_THROW(socket->readLine(100), net::NetError);
+    }
+    expectServerAnswers();
+    // Every handler ends: the connections above are all closed.
+    for (int wait = 0; wait < 50 && server->openConnections() > 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(server->openConnections(), 0);
+}
+
+TEST_F(RobustnessTest, FloodOfOversizedLinesClosesThoseConnectionsOnly)
+{
+    auto good = client();
+    std::vector<std::thread> flooders;
+    std::atomic<int> closedByServer{0};
+    for (int i = 0; i < 4; ++i) {
+        flooders.emplace_back([this, &closedByServer] {
+            auto socket = rawConnection();
+            const QByteArray chunk(1 << 20, 'A');
+            try {
+                for (int k = 0; k < 64; ++k)
+                    socket->write(chunk); // no line end, ever
+            } catch (const net::NetError&) {
+                ++closedByServer;
+                return;
+            }
+            try {
+                socket->readLine(100);
+            } catch (const net::NetError& e) {
+                if (e.kind() == net::NetError::Closed)
+                    ++closedByServer;
+            }
+        });
+    }
+    // Meanwhile the well-behaved client is served.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(good->xPostReg(QString::number(13000001 + i), QStringLiteral("|A:1|")));
+    for (std::thread& t : flooders)
+        t.join();
+    EXPECT_EQ(closedByServer.load(), 4);
+    EXPECT_EQ(good->xRecordCount(), 20);
+    // A line just under the limit is a command like any other.
+    auto c = client();
+    const QString longText(int(wire::MaxServerLine / 4), u'x');
+    EXPECT_TRUE(c->xPostReg(QStringLiteral("13999999"), QStringLiteral("|Big:") + longText + u'|'));
+    EXPECT_EQ(c->xGetLine(QStringLiteral("13999999")).size(), longText.size() + 6);
+}
+
+TEST_F(RobustnessTest, StoppingTheServerEndsIdleConnectionsPromptly)
+{
+    auto idle1 = client();
+    auto idle2 = client(false, server->linkPort());
+    const auto started = std::chrono::steady_clock::now();
+    server->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(idle1->Enviar(QStringLiteral("|RecordCount|")), QString());
+}
+
+#ifdef Q11_SERVER_EXE
+
+namespace {
+
+struct ServerProcess
+{
+    QProcess process;
+    quint16 port = 0;
+
+    bool start(const QString& dataFolder, const QStringList& extra)
+    {
+        process.setProgram(QStringLiteral(Q11_SERVER_EXE));
+        process.setArguments(QStringList{QStringLiteral("--data"), dataFolder, QStringLiteral("--cert"), Tls().certFile,
+                                         QStringLiteral("--key"), Tls().keyFile, QStringLiteral("--data-port"),
+                                         QStringLiteral("0"), QStringLiteral("--link-port"), QStringLiteral("-1")}
+                             + extra);
+        process.start();
+        if (!process.waitForStarted(5000))
+            return false;
+        QByteArray out;
+        while (!out.contains('\n') && process.waitForReadyRead(10000))
+            out += process.readAllStandardOutput();
+        const auto match = QRegularExpression(QStringLiteral("LISTENING data=(\\d+)")).match(QString::fromLatin1(out));
+        port = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
+        return port != 0;
+    }
+    void stop()
+    {
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+std::unique_ptr<TxData> ProcessClient(quint16 port)
+{
+    auto c = std::make_unique<TxData>();
+    c->Security.pinnedSha256 = Tls().fingerprint;
+    c->AccountSecret = Secret;
+    c->SinVentanas = true;
+    c->ReadTimeoutMs = 30000;
+    EXPECT_TRUE(c->Conectar(QStringLiteral("127.0.0.1"), port));
+    EXPECT_TRUE(c->xAccedeANube(Account, QStringLiteral("UsarFormato2+UsarNubeABS"))) << c->LastErrorMessage.toStdString();
+    return c;
+}
+
+QByteArray Batch(int count)
+{
+    QString list;
+    for (int i = 1; i <= count; ++i)
+        list += QStringLiteral("|%1:<124>Nombre:N%1<124>FechaRecUtc:46000<124>").arg(15000000 + i);
+    return UnicodeToAnsi(list + u'|');
+}
+
+} // namespace
+
+TEST(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
+{
+    QTemporaryDir dataFolder;
+    {
+        QProcess add;
+        add.start(QStringLiteral(Q11_SERVER_EXE),
+                  {QStringLiteral("--data"), dataFolder.path(), QStringLiteral("--add-account"), Account});
+        ASSERT_TRUE(add.waitForStarted(5000));
+        add.write(Secret.toUtf8() + '\n');
+        add.closeWriteChannel();
+        ASSERT_TRUE(add.waitForFinished(30000));
+        ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+    }
+
+    ServerProcess holding;
+    ASSERT_TRUE(holding.start(dataFolder.path(), {QStringLiteral("--test-hold-batch")}));
+    QString reply = QStringLiteral("not yet");
+    // The client lives on its own thread, as the background synchronisation's does.
+    std::thread sender([&] {
+        auto c = ProcessClient(holding.port);
+        QByteArray bytes = Batch(50);
+        c->Enviar2Bytes(QStringLiteral("SendingChanges"), reply, bytes);
+    });
+    holding.process.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("HOLDING BATCH") && holding.process.waitForReadyRead(10000))
+        err += holding.process.readAllStandardError();
+    const bool held = err.contains("HOLDING BATCH");
+    holding.process.kill(); // SIGKILL: no chance to finish or roll back
+    holding.process.waitForFinished(5000);
+    sender.join();
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(reply.startsWith(QStringLiteral("Ok")));
+
+    ServerProcess restarted;
+    ASSERT_TRUE(restarted.start(dataFolder.path(), {}));
+    auto after = ProcessClient(restarted.port);
+    EXPECT_EQ(after->xRecordCount(), 0);
+    EXPECT_EQ(after->xGetLine(QStringLiteral("15000001")), QString());
+    // The same batch goes through whole on a running server.
+    QByteArray bytes = Batch(50);
+    after->Enviar2Bytes(QStringLiteral("SendingChanges"), reply, bytes);
+    EXPECT_EQ(reply, QStringLiteral("Ok|SendingChanges|50|"));
+    EXPECT_EQ(after->xRecordCount(), 50);
+    restarted.stop();
+    EXPECT_EQ(restarted.process.exitCode(), 0);
+}
+
+#endif
