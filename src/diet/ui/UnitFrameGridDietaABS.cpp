@@ -162,7 +162,10 @@ void TFrameGridDietaABS::RecargarBanco()
 
 void TFrameGridDietaABS::SetOpciones(const DietGridOptions& options)
 {
+    const bool otroTamano = options.ModoAbreviado != m_opciones.ModoAbreviado;
     m_opciones = options;
+    if (otroTamano)
+        SetFontSize(m_fontSize); // abbreviated cells have another size
 }
 
 void TFrameGridDietaABS::SetTraductor(const std::function<QString(const QString&)>& tra)
@@ -352,7 +355,6 @@ void TFrameGridDietaABS::SetFontSize(int newFontSize)
     const TDieta_Q11& dieta = dietaDe(m_vm);
     m_geo.nDias = dieta.GetNumDias();
     m_geo.nComidas = dieta.GetNumPlatos();
-    m_opciones.ModoAbreviado = m_opciones.ModoAbreviado;
     const QSize cell = TamanoCelda(d->metrics->width(f, QStringLiteral("M")), d->metrics->height(f), m_opciones.ModoAbreviado);
     m_geo.celdaAncho = cell.width();
     m_geo.celdaAlto = cell.height();

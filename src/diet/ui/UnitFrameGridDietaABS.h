@@ -99,7 +99,9 @@ public:
 
     void SetLlamadas(const DietGridWindowCalls& calls) { m_calls = calls; }
     // Settings read at paint time (abbreviated cells, nutrients view, vivid
-    // colours, repetition marks, sports mode), and the translation.
+    // colours, repetition marks, sports mode), and the translation. A change
+    // of the abbreviated cells re-lays the grid out; other changes show at
+    // the next repaint (RepintarTodo).
     void SetOpciones(const DietGridOptions& options);
     const DietGridOptions& Opciones() const { return m_opciones; }
     void SetTraductor(const std::function<QString(const QString&)>& tra);
