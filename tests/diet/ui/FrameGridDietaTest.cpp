@@ -337,3 +337,35 @@ TEST(FrameGridDietaSinModulo, EmptyGridPaintsWithoutZones)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameGridDieta, MealHeaderSelectsRunsRowsAndPlacesAWholeLine)
+{
+    QWidget* barra = grid->ImaBarraIzquierda();
+    const int n = vm->Dieta.GetNumPlatos();
+    // The run of slots of the same meal containing slot 2, by its name side.
+    const QPoint racha = DietGridSel::RachaComidas(vm->Dieta, 2);
+    pulsa(barra, QPoint(10, 2 * grid->CeldaAlto() + 5));
+    EXPECT_EQ(seleccionadas(), 7 * (racha.y() - racha.x() + 1));
+    // The right fifth of the bar toggles one row.
+    pulsa(barra, QPoint(barra->width() - 3, 2 * grid->CeldaAlto() + 5));
+    EXPECT_EQ(seleccionadas(), 7);
+    EXPECT_EQ(grid->Activa, QPoint(-1, 2));
+
+    const int receta = vm->Dieta.Platos[0][0].Receta;
+    armado.Selected = true;
+    armado.Receta = receta;
+    pulsa(barra, QPoint(barra->width() - 3, (n - 1) * grid->CeldaAlto() + 5));
+    EXPECT_EQ(undos, QStringList({"Asigna Receta"})) << "one undo step for the whole line";
+    for (int d = 0; d < 7; ++d)
+        EXPECT_EQ(vm->Dieta.Platos[size_t(d)][size_t(n - 1)].Receta, receta);
+    EXPECT_FALSE(armado.Selected);
+
+    grid->SetModoVertical(true);
+    pulsa(grid->ImaBarraSuperior(), QPoint(grid->CeldaAncho() + 10, 3));
+    EXPECT_EQ(seleccionadas(), 7) << "the vertical meal header selects the column";
+    EXPECT_EQ(grid->Activa, QPoint(1, -1));
+}
+
+} // namespace
