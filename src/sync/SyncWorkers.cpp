@@ -178,6 +178,8 @@ SyncWorker::SyncWorker(bool manual, LocalFactory local, SettingsSource settings,
     : m_manual(manual), m_localFactory(std::move(local)), m_settings(std::move(settings)), m_post(std::move(poster)),
       m_paused(paused)
 {
+    static std::atomic<int> created{0};
+    SessionStr = QStringLiteral("TH") + QStringLiteral("%1").arg(++created, 4, 10, QChar(u'0'));
     m_thread = std::make_unique<PassThread>([this](PassThread&) { pass(); });
 }
 
@@ -197,8 +199,17 @@ bool SyncWorker::request(qint64 idRegistroActual, bool fullSincro)
     return m_thread->request();
 }
 
-void SyncWorker::line(const QString& text, bool deleteAll)
+void SyncWorker::line(const QString& textIn, bool deleteAll)
 {
+    QString text = textIn;
+    // With the option "Debug" a line tells the time since the previous one
+    // of this worker and which worker wrote it.
+    if (m_debug) {
+        if (deleteAll || !m_sinceLine.isValid())
+            m_sinceLine.start();
+        text = QStringLiteral("(+") + QString::number(m_sinceLine.restart()) + QStringLiteral(" ms) ") + SessionStr
+               + u' ' + text;
+    }
     if (m_post && onLine)
         m_post([this, text, deleteAll] {
             if (onLine)
@@ -209,6 +220,7 @@ void SyncWorker::line(const QString& text, bool deleteAll)
 void SyncWorker::pass()
 {
     const auto s = m_settings();
+    m_debug = s->debug;
     if (m_manual)
         m_paused = true;
     try {

@@ -10,6 +10,7 @@
 #include "sync/SyncEngine.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <atomic>
@@ -121,6 +122,8 @@ public:
     bool waitIdle(int ms) { return m_thread->waitIdle(ms); }
     qint64 takeIdRegistroConCambios() { return m_changed.exchange(0); }
 
+    // "TH" and the number of workers made so far in this run ("TH0001").
+    QString SessionStr;
     // The waits of the background pass (tests shorten them).
     int startWaitMs = 1000;
     int failureWaitMs = 10000;
@@ -147,6 +150,8 @@ private:
     std::atomic<qint64> m_changed{0};
     std::unique_ptr<TxData> m_client;        // made on the worker's thread
     QString m_endpoint;                      // host:port the client connected to
+    bool m_debug = false;
+    QElapsedTimer m_sinceLine;
     std::unique_ptr<SyncLocalSide> m_local;  // likewise
     std::unique_ptr<PassThread> m_thread;
 };

@@ -7,6 +7,7 @@
 #include "core/DateText.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -438,6 +439,16 @@ TEST_F(TwoComputersTest, AnErrorInsideABackgroundPassLeavesTheWorkerAlive)
     EXPECT_FALSE(a->backgroundPass());
     EXPECT_TRUE(a->statusLines().join(u'\n').contains(QStringLiteral("E520dsn")));
     a->sync->background().configureEngine = nullptr;
+    // With the option "Debug" every line tells the time since the previous one and the worker.
+    auto s = *a->sync->settings();
+    s.debug = true;
+    a->sync->setSettings(s);
+    a->lines.clear();
     ASSERT_TRUE(a->backgroundPass());
     EXPECT_EQ(store->recordCount(Account), 2);
+    const QStringList lines = a->statusLines();
+    ASSERT_FALSE(lines.isEmpty());
+    const QRegularExpression debugLine(QStringLiteral("^\\(\\+\\d+ ms\\) TH\\d{4} "));
+    for (const QString& line : lines)
+        EXPECT_TRUE(debugLine.match(line).hasMatch()) << line.toStdString();
 }
