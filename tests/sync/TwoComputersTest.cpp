@@ -452,3 +452,50 @@ TEST_F(TwoComputersTest, AnErrorInsideABackgroundPassLeavesTheWorkerAlive)
     for (const QString& line : lines)
         EXPECT_TRUE(debugLine.match(line).hasMatch()) << line.toStdString();
 }
+
+TEST_F(TwoComputersTest, TheServerStoppedInTheMiddleOfABatchLosesNothing)
+{
+    auto a = computer("A");
+    auto b = computer("B");
+    ASSERT_TRUE(a->manualPass(true));
+    ASSERT_TRUE(b->manualPass(true));
+    for (int i = 1; i <= 150; ++i)
+        a->put(12500000 + i, Patient(QStringLiteral("S%1").arg(i)));
+    std::atomic<bool> inBatch{false};
+    std::atomic<bool> killing{false};
+    store->afterBatchRecord = [&](int stored, int) {
+        if (stored == 50 && !inBatch.exchange(true)) {
+            while (!killing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            throw std::runtime_error("killed");
+        }
+    };
+    ASSERT_TRUE(a->sync->requestBackgroundPass(0));
+    for (int i = 0; i < 20000 && !inBatch; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(inBatch);
+    const quint16 port = server->dataPort();
+    std::thread stopper([&] { server->stop(); });
+    killing = true;
+    stopper.join();
+    ASSERT_TRUE(a->sync->background().waitIdle(30000));
+    EXPECT_NE(a->sync->background().lastEnd.load(), int(SyncEngine::PassEnd::Done));
+    // Only the two computers' manual times.
+    EXPECT_EQ(store->recordCount(Account), 2);
+
+    // The server comes back on the same port.
+    store->afterBatchRecord = nullptr;
+    server::ServerConfig config;
+    config.dataFolder = dir.path();
+    config.dataPort = port;
+    config.security = Tls().security;
+    server = std::make_unique<server::DataServer>(config, store);
+    ASSERT_TRUE(server->start());
+    bool done = false;
+    for (int tries = 0; tries < 3 && !done; ++tries)
+        done = a->backgroundPass();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(b->backgroundPass());
+    EXPECT_EQ(b->count(QStringLiteral("Main"), 12500001, 12599999), 150);
+    EXPECT_EQ(store->recordCount(Account), 152);
+}
