@@ -20,7 +20,8 @@ UiPoster QueuedOnApplication()
 
 // ----- PassThread
 
-PassThread::PassThread(std::function<void(PassThread&)> pass) : m_pass(std::move(pass))
+PassThread::PassThread(std::function<void(PassThread&)> pass, std::function<void()> atExit)
+    : m_pass(std::move(pass)), m_atExit(std::move(atExit))
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -73,7 +74,7 @@ void PassThread::run()
             std::unique_lock lock(m_mutex);
             m_cv.wait(lock, [this] { return m_requested || m_stop; });
             if (m_stop)
-                return;
+                break;
             m_requested = false;
         }
         // A pass never ends the thread: whatever it raises was handled by
@@ -84,6 +85,8 @@ void PassThread::run()
         }
         m_busy = false;
     }
+    if (m_atExit)
+        m_atExit();
 }
 
 // ----- connecting
@@ -108,7 +111,7 @@ bool ConnectClient(TxData& client, const SyncSettingsSnapshot& s, QString* host,
 CloudProbe::CloudProbe(SettingsSource settings, UiPoster poster)
     : m_settings(std::move(settings)), m_post(std::move(poster))
 {
-    m_thread = std::make_unique<PassThread>([this](PassThread&) { pass(); });
+    m_thread = std::make_unique<PassThread>([this](PassThread&) { pass(); }, [this] { m_client.reset(); });
 }
 
 CloudProbe::~CloudProbe()
@@ -180,7 +183,10 @@ SyncWorker::SyncWorker(bool manual, LocalFactory local, SettingsSource settings,
 {
     static std::atomic<int> created{0};
     SessionStr = QStringLiteral("TH") + QStringLiteral("%1").arg(++created, 4, 10, QChar(u'0'));
-    m_thread = std::make_unique<PassThread>([this](PassThread&) { pass(); });
+    m_thread = std::make_unique<PassThread>([this](PassThread&) { pass(); }, [this] {
+        m_client.reset();
+        m_local.reset();
+    });
 }
 
 SyncWorker::~SyncWorker()

@@ -51,7 +51,9 @@ UiPoster QueuedOnApplication();
 class PassThread
 {
 public:
-    explicit PassThread(std::function<void(PassThread&)> pass);
+    // `atExit` runs on the thread as it ends (what the passes made there is
+    // destroyed there too).
+    explicit PassThread(std::function<void(PassThread&)> pass, std::function<void()> atExit = {});
     ~PassThread();
     PassThread(const PassThread&) = delete;
     PassThread& operator=(const PassThread&) = delete;
@@ -68,6 +70,7 @@ public:
 private:
     void run();
     std::function<void(PassThread&)> m_pass;
+    std::function<void()> m_atExit;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_requested = false;
