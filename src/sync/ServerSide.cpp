@@ -39,7 +39,9 @@ bool ServerSide::postLine(qint64 id, const QString& text)
 
 QList<qint64> ServerSide::lastSyncRecordIds(const QString& pcid)
 {
-    const QString reply = checked(QStringLiteral("|GetList|25000001|25999999|PCID:") + pcid + QStringLiteral("||||||"));
+    // The whole item, so that one PCID never matches another that begins with it.
+    const QString reply = checked(QStringLiteral("|GetList|25000001|25999999|<124>PCID:") + pcid
+                                  + QStringLiteral("<124>||||||"));
     QList<qint64> ids;
     const QString value = wire::Field(reply, 3);
     if (!value.isEmpty()) {
