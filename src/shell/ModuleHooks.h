@@ -125,6 +125,7 @@ public:
     virtual void sugiereBackUp(bool closing) = 0;
 };
 
+class CloudSyncService;
 class DietWindowHook;
 class PatientListFrame;
 
@@ -134,6 +135,8 @@ struct ModuleHooks
     PatientFilePageHook* filePage = nullptr;
     ChartStylesHook* chartStyles = nullptr;
     CloudStatusHook* cloudStatus = nullptr;
+    // The synchronisation workers the cloud-status cycle drives.
+    CloudSyncService* cloudSync = nullptr;
     DataFolderFilesHook* dataFolderFiles = nullptr;
     DietWindowHook* dietWindow = nullptr;
     FilePagePanelsHook* filePagePanels = nullptr;
