@@ -72,6 +72,25 @@ void AppendAlternative(QByteArray& out, const MimeMessage& m, const QByteArray& 
     out += "--" + b + "--" + kCrLf;
 }
 
+// A file's part: an attachment, or an inline image when it has a content id.
+void AppendFilePart(QByteArray& out, const QByteArray& boundary, const QString& fileName, const QByteArray& mimeType,
+                    const QByteArray& content, const QString& contentId)
+{
+    out += "--" + boundary + kCrLf;
+    const QByteArray type = mimeType.isEmpty() ? MimeTypeFor(fileName) : mimeType;
+    out += "Content-Type: " + type + "; name=" + NameParameter(fileName) + kCrLf;
+    out += "Content-Transfer-Encoding: base64" + kCrLf;
+    if (!contentId.isEmpty()) {
+        QString cid = OneLine(contentId);
+        cid.remove(u'<').remove(u'>');
+        out += "Content-ID: <" + cid.toLatin1() + ">" + kCrLf;
+    }
+    out += QByteArray(contentId.isEmpty() ? "Content-Disposition: attachment; filename="
+                                          : "Content-Disposition: inline; filename=")
+           + NameParameter(fileName) + kCrLf + kCrLf;
+    out += Base64Lines(content);
+}
+
 void AppendRelated(QByteArray& out, const MimeMessage& m, const QByteArray& base)
 {
     if (m.images.empty()) {
@@ -82,17 +101,8 @@ void AppendRelated(QByteArray& out, const MimeMessage& m, const QByteArray& base
     out += "Content-Type: multipart/related; type=\"multipart/alternative\"; boundary=\"" + b + "\"" + kCrLf + kCrLf;
     out += "--" + b + kCrLf;
     AppendAlternative(out, m, base);
-    for (const MimeInlineImage& image : m.images) {
-        out += "--" + b + kCrLf;
-        const QByteArray type = image.mimeType.isEmpty() ? MimeTypeFor(image.fileName) : image.mimeType;
-        out += "Content-Type: " + type + "; name=" + NameParameter(image.fileName) + kCrLf;
-        out += "Content-Transfer-Encoding: base64" + kCrLf;
-        QString cid = OneLine(image.contentId);
-        cid.remove(u'<').remove(u'>');
-        out += "Content-ID: <" + cid.toLatin1() + ">" + kCrLf;
-        out += "Content-Disposition: inline; filename=" + NameParameter(image.fileName) + kCrLf + kCrLf;
-        out += Base64Lines(image.content);
-    }
+    for (const MimeInlineImage& image : m.images)
+        AppendFilePart(out, b, image.fileName, image.mimeType, image.content, image.contentId);
     out += "--" + b + "--" + kCrLf;
 }
 
@@ -250,14 +260,8 @@ QByteArray BuildMime(const MimeMessage& m, const QByteArray& base)
     out += "Content-Type: multipart/mixed; boundary=\"" + b + "\"" + kCrLf + kCrLf;
     out += "--" + b + kCrLf;
     AppendRelated(out, m, base);
-    for (const MimeAttachment& a : m.attachments) {
-        out += "--" + b + kCrLf;
-        const QByteArray type = a.mimeType.isEmpty() ? MimeTypeFor(a.fileName) : a.mimeType;
-        out += "Content-Type: " + type + "; name=" + NameParameter(a.fileName) + kCrLf;
-        out += "Content-Transfer-Encoding: base64" + kCrLf;
-        out += "Content-Disposition: attachment; filename=" + NameParameter(a.fileName) + kCrLf + kCrLf;
-        out += Base64Lines(a.content);
-    }
+    for (const MimeAttachment& a : m.attachments)
+        AppendFilePart(out, b, a.fileName, a.mimeType, a.content, QString());
     out += "--" + b + "--" + kCrLf;
     return out;
 }

@@ -125,15 +125,7 @@ TDlgBackUp::TDlgBackUp(ShellContext& context, QWidget* parent) : TPatronDlg2(par
     ElegirCarpeta = [](QString& folder, const QString& title) {
         return SelectFolderDlg(folder, title, QString());
     };
-    ElegirDeMenu = [](const QString& items, QWidget* at) {
-        TDlgMenu* menu = DlgMenu();
-        menu->ResetMenu();
-        if (at)
-            menu->ColocaSegunControl(at, TAlign::alRight);
-        else
-            menu->ColocaSegunRaton();
-        return menu->Execute(QString(), items, QString(), at ? at->window() : nullptr);
-    };
+    ElegirDeMenu = &ElegirDeDlgMenu;
     AbrirConShell = [](const QString& target) { OpenDocument(target); };
     MismaUnidadQueLosDatos = [this](const QString& destination) {
         const QStorageInfo target(destination);

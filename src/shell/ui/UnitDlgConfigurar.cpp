@@ -268,15 +268,7 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
     resize(860, 600);
 
     AbrirConShell = [](const QString& target) { OpenDocument(target); };
-    ElegirDeMenu = [](const QString& items, QWidget* at) {
-        TDlgMenu* menu = DlgMenu();
-        menu->ResetMenu();
-        if (at)
-            menu->ColocaSegunControl(at, TAlign::alRight);
-        else
-            menu->ColocaSegunRaton();
-        return menu->Execute(QString(), items, QString(), at ? at->window() : nullptr);
-    };
+    ElegirDeMenu = &ElegirDeDlgMenu;
     MenuSelectImagenFile = [this](const QString& title, const QString& target) {
         const QString source = QFileDialog::getOpenFileName(
             this, title, QString(), QStringLiteral("All (*.png *.jpg *.jpeg *.bmp)"));
