@@ -153,6 +153,8 @@ void TDlgBackUp::TraducirSiCambioIdioma()
     BtnCrear->SetHint(Tra(QStringLiteral("Crear Copia ahora...")));
     BtnOK->SetHint(Tra(QStringLiteral("Cerrar")));
     BtnAvisarClick(false);
+    for (PaintedImageButton* b : {BtnOK, BtnCambiarDirectorioDestino})
+        BtnVrAutoSize(b);
 }
 
 int TDlgBackUp::Tipo() const
@@ -287,7 +289,7 @@ void TDlgBackUp::BtnAvisarClick(bool fromClick)
             Avisar = chosen - 1;
     }
     BtnAvisar->SetHint(Tra(QStringLiteral("Avisar")) + QStringLiteral(": ") + items.value(std::clamp(Avisar, 0, 3)));
-    BtnAvisar->RepaintButton();
+    BtnVrAutoSize(BtnAvisar);
 }
 
 void TDlgBackUp::BtnCrearClick()

@@ -93,7 +93,7 @@ TDlgEmail::TDlgEmail(ShellContext& context, QWidget* parent) : TPatronDlg2(paren
     BtnVrConfigurar->IconName = QStringLiteral("Configurar");
     BtnVrAdjuntos = new PaintedImageButton(QStringLiteral("BtnVrAdjuntos"), ImaBottom);
     BtnVrAdjuntos->SetHint(QStringLiteral("Adjuntar ficheros adicionales..."));
-    BtnVrAdjuntos->IconName = QStringLiteral("Clip");
+    BtnVrAdjuntos->IconName = QStringLiteral("Abrir");
     BottomLayout()->insertWidget(0, BtnVrConfigurar);
     BottomLayout()->insertWidget(1, BtnVrAdjuntos);
     BtnOK->SetHint(QStringLiteral("Enviar..."));
@@ -126,6 +126,8 @@ void TDlgEmail::TraducirSiCambioIdioma()
     BtnCancelar->SetHint(Tra(QStringLiteral("Cancelar")));
     BtnVrConfigurar->SetHint(Tra(QStringLiteral("Configurar")));
     BtnVrAdjuntos->SetHint(Tra(QStringLiteral("Adjuntar ficheros adicionales...")));
+    for (PaintedImageButton* b : {BtnOK, BtnVrConfigurar, BtnVrAdjuntos})
+        BtnVrAutoSize(b);
     m_lblRemitente->setText(Tra(QStringLiteral("Remitente")));
     m_lblDestinatario->setText(Tra(QStringLiteral("Destinatario")));
     m_lblAsunto->setText(Tra(QStringLiteral("Asunto del Email")));
