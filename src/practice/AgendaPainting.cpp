@@ -326,7 +326,7 @@ void ColumnPainter::lines(int from, int to)
         QString line;
         const qint64 minutes = std::llround(row.Hora * 1440.0);
         if (minutes / 60 != 0) {
-            PintarReloj(canvas, QRectF(x, y + 5, H - 4 - 5, H - 4 - 5), row.Hora);
+            PintarReloj(canvas, QRectF(x, y + 2, H - 4, H - 4), row.Hora);
             line = QStringLiteral("     ") + QString::number(minutes / 60) + u':'
                    + QString::number(minutes % 60).rightJustified(2, u'0') + QStringLiteral(" (+")
                    + QString::number(row.Minutos) + u')';
