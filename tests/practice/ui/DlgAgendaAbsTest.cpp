@@ -10,12 +10,15 @@
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
+#include "shell/ui/BarraMenu.h"
+#include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QThread>
 
 using namespace agenda;
@@ -170,6 +173,50 @@ TEST_F(DlgAgendaAbsTest, TimeSearchModeOffersOnlyFreeSlots)
     for (const tMouseRect2& z : dlg->ColumnZones())
         EXPECT_TRUE(z.isFreeDay());
     SaveScreenshot(dlg.get(), QStringLiteral("DlgAgendaAbs-time-search"));
+}
+
+TEST_F(DlgAgendaAbsTest, FreeSlotClickInFindAndCloseModeClosesWithTheTime)
+{
+    dlg->ModoBuscandoHora = true;
+    dlg->ModoBuscaYCierra = true;
+    showDialog();
+    const tMouseRect2 free = dlg->ColumnZones().front();
+    const QPoint p(free.Zona.left() + free.Zona.width() / 2, free.Zona.top() + 4);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), dlg->Cit->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg->Cit, &press);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(std::floor(dlg->FechaHoraNuevaCita), free.Fecha);
+    EXPECT_GT(dlg->FechaHoraNuevaCita, free.Fecha);
+}
+
+TEST_F(DlgAgendaAbsTest, AddingAnAppointmentSaysItIsNotAvailableYet)
+{
+    showDialog();
+    QString said;
+    Hooks().messageDlgChoice = [&said](const QString&, const QString& text, const QString&, int, bool) {
+        said = text;
+        return 1;
+    };
+    dlg->CalMenuCommand(today, 1);
+    EXPECT_FALSE(said.isEmpty());
+    EXPECT_EQ(context->facade().GetList(19, 0, {}, QStringLiteral("Id"), {}).count(u'|'), 6);
+}
+
+class FakeAgenda : public AgendaHook
+{
+public:
+    void open(QWidget* anchor) override { opened = anchor; }
+    QWidget* opened = nullptr;
+};
+
+TEST_F(DlgAgendaAbsTest, MenuBarAgendaButtonOpensTheAgenda)
+{
+    FakeAgenda fake;
+    context->moduleHooks().agenda = &fake;
+    TFrmMDI main(*context);
+    main.BarraMenu->BtnMenuAgenda->Click();
+    EXPECT_EQ(fake.opened, main.BarraMenu->BtnMenuAgenda);
 }
 
 } // namespace
