@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
 
@@ -156,7 +157,8 @@ TEST_F(DlgAgendaAbsTest, AppointmentMenuCommandsAndReload)
     cita(19000007, today + 19.0 / 24, QStringLiteral("Texto:Nueva|"));
     dlg->PintarCitas();
     EXPECT_LT(zoneOf(QStringLiteral("19000007")), 0);
-    dlg->Recargar();
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg->Cit, &f5);
     EXPECT_GE(zoneOf(QStringLiteral("19000007")), 0);
 
     // Holidays from the calendar menu are written to the file.
