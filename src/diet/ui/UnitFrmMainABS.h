@@ -1,0 +1,215 @@
+#pragma once
+// TFrmMainABS: the diet editor window. It owns the diet module `VM_Q11`, the
+// diet document and its file context, the caches built from the bank and the
+// diet, the undo stack and the generator run; it shows the toolbar of painted
+// buttons on top, the grid in the centre (a slot the grid frame fills), the
+// premises panel on the right and the lists and charts below.
+//
+// Every command that changes the diet follows one order: the read-only guard
+// (`ModoReadOnly_Verifica`, which aborts the command silently), one undo step
+// (`DownUndo`), the change, then `CalculaYRepinta`. The generator runs from
+// the timer `TimBrain` in slices of work; it never pumps events itself.
+
+#include "diet/DietFile.h"
+#include "diet/DietGenerator.h"
+#include "diet/DietWindowRules.h"
+#include "diet/DietWorkspace.h"
+#include "diet/RepetitionRules.h"
+#include "diet/UndoStack.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class PaintedImageButton;
+class QAction;
+class QTimer;
+class ShellContext;
+class TDlgAutomata;
+class TVM_Q11;
+
+// The one cycle "the diet changed -> recalculate -> repaint what shows it":
+// panels and charts connect to its signals and never call the evaluation
+// themselves.
+class DietRecalculation : public QObject
+{
+    Q_OBJECT
+public:
+    DietRecalculation(TVM_Q11& vm, QObject* parent = nullptr) : QObject(parent), m_vm(vm) {}
+
+    bool CalculaGrasaPMSxKcal = false;
+    // `CalculaYRepinta`: Dia 0 for the whole diet.
+    void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
+                         bool PintaFgr = true);
+    // The repeated-recipe marks, emptied by every recalculation.
+    RepeatedRecipeMarks marcas;
+    int calculos() const { return m_calculos; }
+
+signals:
+    void premisesChanged();   // the premises panel and the totals
+    void daysChanged();       // alerts and the grid's bars
+    void chartsChanged();     // the distribution chart
+
+private:
+    TVM_Q11& m_vm;
+    PremiseEvaluator m_dias;
+    int m_calculos = 0;
+};
+
+class TFrmMainABS : public QWidget
+{
+    Q_OBJECT
+public:
+    // context may be null (tests of the window alone); programFolder holds
+    // Bancos, Datos, DietasCarpeta and Temp.
+    TFrmMainABS(ShellContext* context, const QString& programFolder, QWidget* parent = nullptr);
+    ~TFrmMainABS() override;
+
+    // ---- The module and the document
+    std::unique_ptr<TVM_Q11> VM_Q11;
+    DietDocument doc;
+    std::unique_ptr<DietFileContext> fileCtx;
+    std::unique_ptr<DietCaches> caches;
+    DietRecalculation* recalculo = nullptr;
+    UndoStack undo;
+    DietSettings settings;
+
+    bool EsModoDeportivo = true;
+    bool EsPlantilla = false;
+    bool AutoShowTipo = false;
+    bool AutomataAutoRun = false;
+    QString MarcaParaCopyPaste;
+    QString LongApplicationTitle;
+    QString UltimoIdiomaEnEsteForm;
+    QString DirBancos;
+    QString DirInformes;
+    int DiaTotales = 0;
+    int PaginaDisplay = 1;
+    TDateTime StartTime = 0;
+    DietWindow::Layout layout;
+    bool debugOption = false;
+    bool privileged = true; // privilege "A" or "P" of the session's user
+
+    // ---- Generator state
+    bool SoloGramos = false;
+    bool SoloDia = false;
+    int FactorRacionMaxima = 1;
+    // `BtnAutomata` pressed: the generator runs.
+    bool BtnAutomataDown() const { return m_automataDown; }
+    std::unique_ptr<GeneratorRun> run;
+    TDlgAutomata* DlgAutomata = nullptr;
+    QTimer* TimBrain = nullptr;
+    int TimBrainTag = 0;
+    // The seed of the next run; by default the clock.
+    std::function<quint64()> semilla;
+    // Work per timer tick (units of DietGenerator::step) and its time budget.
+    int trabajoPorTick = 400;
+    int msPorTick = 30;
+    // `ActEditarCondiciones` ("Editar" of the missing-groups question): the
+    // exclusions editor when it is registered; empty until then.
+    std::function<void()> editarExclusiones;
+
+    // ---- Widgets
+    QWidget* PnlMenu = nullptr;
+    QWidget* PnlCentro = nullptr;
+    QWidget* PnlDerecha = nullptr;
+    QWidget* PnlAbajo = nullptr;
+    QWidget* FptPremisas = nullptr;
+    QWidget* GridSlot = nullptr;   // the grid frame goes here
+    QWidget* ImaAcierto = nullptr;
+    QHash<QString, PaintedImageButton*> botones;
+    QHash<QString, QAction*> acciones;
+    PaintedImageButton* boton(const QString& name) const { return botones.value(name); }
+    QAction* accion(const QString& name) const { return acciones.value(name); }
+    // Puts the grid frame into the centre.
+    void SetGridFrame(QWidget* frame);
+    QWidget* gridFrame() const { return m_grid; }
+    // Rebuilds the grid after the diet's shape changed (`Celdas_Reiniciar`).
+    std::function<void()> Celdas_Reiniciar;
+    // Repaints every cell (`RepintaTodasLasCeldasTRV`).
+    std::function<void()> RepintaTodasLasCeldas;
+
+    // ---- Operations
+    QString Tra(const QString& s, const QString& def = QString()) const;
+    void ActualizaCaption();
+    void ActivarBotones(bool ForzarRepintado, bool ForzarArriba);
+    void SetLayout(bool Guardar);
+    // Writes the INI keys of closing (`FormCloseQuery`).
+    void GuardarAlCerrar();
+
+    void CargarBancoABS(const QString& fn);
+    // Connects the module's bank, or the one `obtener` gives, when none is
+    // connected, and remembers it in [Last] VM11B.
+    void CargarBancoDefault_O_Pregunta(const std::function<QString()>& obtener);
+    // Returns when editing may go on; otherwise raises AbortError.
+    void ModoReadOnly_Verifica();
+    void SetDiaTotales(int i);
+    // The bank menu's entries for the current state.
+    std::vector<DietWindow::BankMenuItem> BankMenuItems() const;
+    void BtnVrBancoClick();
+
+    void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
+                         bool PintaFgr = true);
+
+    void DownUndo(const QString& s);
+    void EditUndoExecute();
+    bool EditUndoUpdate() const { return undo.canUndo(); }
+
+    // The diet's loads through the file code, with the window's finish.
+    void LoadDiet(const QString& path, bool clearClosingDate);
+    void LoadFormat(const QString& formatName);
+    void Present(const QString& fileName, const QString& patientName);
+
+    // "Excluir Receta" on a cell, and removing the excluded recipes of the menu.
+    void ActExcluirRecetaActual(int dia, int comida);
+    void QuitarRecetasExcluidasDelMenu();
+
+    // ---- Generator
+    // The four commands (F5, Ctrl+Shift+F5, Shift+F5, Ctrl+F5).
+    void StartAutomata(GeneratorMode modo);
+    void Automata(GeneratorMode modo);
+    // Releases `BtnAutomata`: the run stops at once (the diet stays whole)
+    // and the timer finishes the stop at its next tick.
+    void ReleaseAutomata();
+    void PararAutomata();
+    void TimBrainTimer();
+    void BtnIcoAutomataClick();
+    // The mode menu of the automaton button ("Autómata..."); `elegir` picks
+    // an entry (1..4) or 0, the menu dialog by default.
+    void BtnIcoAutomataMenu();
+    std::function<int(const QString& titulo, const QStringList& items)> elegirEnMenu;
+    double AciertoActual() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // Ctrl with "+", "-" or "0": the grid's zoom (delta +1, -1, 0).
+    void zoomRequested(int delta);
+
+private:
+    void FormCreate();
+    void buildToolbar();
+    void buildActions();
+    QAction* addAccion(const QString& name, const QString& caption, const QKeySequence& key,
+                       std::function<void()> run);
+    void runCommand(const std::function<void()>& command);
+    void afterLoad(TCGDietaAccion ac);
+    void finishStop();
+    void paintPremises(QWidget* w);
+    void paintGridStandIn(QWidget* w);
+    void paintAcierto(QWidget* w);
+
+    ShellContext* m_context = nullptr;
+    QString m_programFolder;
+    QWidget* m_grid = nullptr;
+    bool m_automataDown = false;
+    bool m_parando = false;
+    GeneratorMode m_modo = GeneratorMode::Flex;
+};
