@@ -588,6 +588,33 @@ void TFrmMainABS::BtnVrBancoClick()
     });
 }
 
+void TFrmMainABS::ActPersonalizarExecute()
+{
+    ReleaseAutomata();
+    if (!editorDeBanco)
+        return;
+    editorDeBanco(QFileInfo(VM_Q11->BancoActual).fileName());
+    if (isVisible() && !doc.ModoReadOnly)
+        RecargarBancoSiCambio();
+}
+
+bool TFrmMainABS::RecargarBancoSiCambio()
+{
+    const QString banco = VM_Q11->BancoActual;
+    if (banco.isEmpty() || !QFileInfo(banco).isFile() || QFileInfo(banco).size() == 0)
+        return false;
+    if (DietFile::FileAge(VM_Q11->copiaTemporal()) == DietFile::FileAge(banco))
+        return false;
+    CargarBancoABS(banco);
+    if (Celdas_Reiniciar)
+        Celdas_Reiniciar();
+    CalculaYRepinta();
+    ActualizaCaption();
+    doc.saveEnabled = true;
+    ActivarBotones(false, false);
+    return true;
+}
+
 // ------------------------------------------------------------ recalculation and undo
 
 void TFrmMainABS::CalculaYRepinta(int Dia, bool PintaFbt, bool PintaTotal, bool PintaDias, bool PintaFgr)

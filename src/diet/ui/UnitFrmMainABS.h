@@ -149,6 +149,16 @@ public:
     // The bank menu's entries for the current state.
     std::vector<DietWindow::BankMenuItem> BankMenuItems() const;
     void BtnVrBancoClick();
+    // `ActPersonalizarExecute`: the bank editor on the connected bank; when
+    // it changed the bank file, the bank is opened again, the diet
+    // recalculated on it and counted as modified.
+    void ActPersonalizarExecute();
+    // The bank editor (its interface until it exists): shows it modally on
+    // the bank file name.
+    std::function<void(const QString& bankFile)> editorDeBanco;
+    // Opens the connected bank again when its file changed since it was
+    // connected; true when it did.
+    bool RecargarBancoSiCambio();
 
     void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
                          bool PintaFgr = true);
