@@ -200,18 +200,18 @@ void TFrmMainABS::buildToolbar()
         const char* hint;
         const char* icon;
     } buttons[] = {
-        {"BtnVrDieta", "Dieta", "Dieta"},
+        {"BtnVrDieta", "Dieta", "Dieta_Velmora"},
         {"BtnVrBanco", "Banco", "DatosBanco"},
         {"BtnVrCeldas", "Celdas", "Celdas"},
-        {"BtnVrInforme", "Informes", "Informe"},
-        {"BtnVrAspecto", "Aspecto", "Aspecto"},
-        {"BtnVrUndo", "Deshacer", "Deshacer"},
-        {"BtnVrCut", "Cortar", "Cortar"},
-        {"BtnVrCopy", "Copiar", "Copiar"},
-        {"BtnVrPaste", "Pegar", "Pegar"},
-        {"BtnIcoAutomata", "Autómata (F5)", "Automata"},
-        {"BtnIcoPiramide", "Pirámide de los Alimentos", "Piramide"},
-        {"BtnVrCerrar", "Cerrar", "Cerrar"},
+        {"BtnVrInforme", "Informes", "Informes"},
+        {"BtnVrAspecto", "Aspecto", "Paleta"},
+        {"BtnVrUndo", "Deshacer", "undo"},
+        {"BtnVrCut", "Cortar", "cortar"},
+        {"BtnVrCopy", "Copiar", "copiar"},
+        {"BtnVrPaste", "Pegar", "pegar"},
+        {"BtnIcoAutomata", "Autómata (F5)", "Sincronizar"},
+        {"BtnIcoPiramide", "Pirámide de los Alimentos", "Pera"},
+        {"BtnVrCerrar", "Cerrar", "Salir"},
     };
     for (const auto& b : buttons) {
         auto* button = new PaintedImageButton(QString::fromLatin1(b.name), PnlMenu);
@@ -219,8 +219,6 @@ void TFrmMainABS::buildToolbar()
         button->IconName = QString::fromLatin1(b.icon);
         botones.insert(button->objectName(), button);
         row->addWidget(button);
-        if (button->objectName() == QStringLiteral("BtnVrCerrar"))
-            continue;
     }
     row->addStretch(1);
     connect(boton(QStringLiteral("BtnIcoAutomata")), &PaintedImageButton::clicked, this,
