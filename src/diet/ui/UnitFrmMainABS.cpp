@@ -5,6 +5,8 @@
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/DietMap.h"
 #include "diet/ui/UnitDlgAutomata.h"
+#include "diet/ui/UnitDlgValor.h"
+#include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/Errors.h"
 #include "core/Identifiers.h"
@@ -32,6 +34,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -183,10 +187,55 @@ void TFrmMainABS::FormCreate()
     TimBrain->setSingleShot(true);
     connect(TimBrain, &QTimer::timeout, this, [this] { TimBrainTimer(); });
 
+    buildGrid();
+
     resize(1100, 720);
     doc.saveEnabled = false;
     ActualizaCaption();
     ActivarBotones(true, false);
+}
+
+void TFrmMainABS::buildGrid()
+{
+    auto* grid = new TFrameGridDietaABS;
+    grid->setObjectName(QStringLiteral("FrameGridDietaABS"));
+    grid->SetModulo(VM_Q11.get());
+    grid->SetModoVertical(layout.ModoVertical);
+    grid->ContraidoComidas = layout.ContraidoComidas;
+    grid->MostrarPastelesEnDias = layout.MostrarPastelesEnDias;
+    grid->SetTraductor([this](const QString& s) { return Tra(s); });
+    DietGridWindowCalls calls;
+    calls.DownUndo = [this](const QString& caption) { DownUndo(caption); };
+    calls.CalculaYRepinta = [this](int dia, bool fbt, bool total, bool dias, bool fgr) {
+        CalculaYRepinta(dia, fbt, total, dias, fgr);
+    };
+    calls.SetDiaTotales = [this](int dia) { SetDiaTotales(dia); };
+    calls.ActivarBotones = [this](bool repintado, bool arriba) { ActivarBotones(repintado, arriba); };
+    calls.GeneradorActivo = [this] { return m_automataDown; };
+    calls.SoltarGenerador = [this] { ReleaseAutomata(); };
+    calls.ModoReadOnly_Verifica = [this] {
+        try {
+            ModoReadOnly_Verifica();
+            return true;
+        } catch (const AbortError&) {
+            return false;
+        }
+    };
+    calls.CerrarExclusionesYBorrarCaches = [this] { caches->CerrarExclusionesYBorrarCaches(); };
+    calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString&, QChar key) {
+        int value = int(std::lround(v));
+        if (!AjustaValor(int(std::lround(vMin)), int(std::lround(vMax)), value, cap, key))
+            return false;
+        v = value;
+        return true;
+    };
+    grid->SetLlamadas(calls);
+    SetGridFrame(grid);
+    m_gridFrame = grid;
+    Celdas_Reiniciar = [grid] { grid->Celdas_Reiniciar(true); };
+    RepintaTodasLasCeldas = [grid] { grid->RepintaTodasLasCeldasTRV(true); };
+    connect(this, &TFrmMainABS::zoomRequested, grid, [grid](int delta) { grid->RuedaCeldas(delta, Qt::ControlModifier); });
+    connect(recalculo, &DietRecalculation::daysChanged, grid, [grid] { grid->RepintarTodo(); });
 }
 
 void TFrmMainABS::buildToolbar()
@@ -479,6 +528,8 @@ void TFrmMainABS::CargarBancoABS(const QString& fn)
     VM_Q11->CloseBDA();
     VM_Q11->OpenBDAComoTemporal(fn, QStringLiteral("FrmMainABS"), false);
     caches->CerrarExclusionesYBorrarCaches();
+    if (m_gridFrame)
+        m_gridFrame->RecargarBanco();
 }
 
 void TFrmMainABS::CargarBancoDefault_O_Pregunta(const std::function<QString()>& obtener)

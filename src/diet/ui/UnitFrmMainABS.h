@@ -28,6 +28,7 @@ class QAction;
 class QTimer;
 class ShellContext;
 class TDlgAutomata;
+class TFrameGridDietaABS;
 class TVM_Q11;
 
 // The one cycle "the diet changed -> recalculate -> repaint what shows it":
@@ -123,7 +124,9 @@ public:
     QHash<QString, QAction*> acciones;
     PaintedImageButton* boton(const QString& name) const { return botones.value(name); }
     QAction* accion(const QString& name) const { return acciones.value(name); }
-    // Puts the grid frame into the centre.
+    // The grid frame (TFrameGridDietaABS) in the centre.
+    TFrameGridDietaABS* Grid() const { return m_gridFrame; }
+    // Puts a grid frame into the centre.
     void SetGridFrame(QWidget* frame);
     QWidget* gridFrame() const { return m_grid; }
     // Rebuilds the grid after the diet's shape changed (`Celdas_Reiniciar`).
@@ -206,6 +209,7 @@ signals:
 private:
     void FormCreate();
     void buildToolbar();
+    void buildGrid();
     void buildActions();
     QAction* addAccion(const QString& name, const QString& caption, const QKeySequence& key,
                        std::function<void()> run);
@@ -219,6 +223,7 @@ private:
     ShellContext* m_context = nullptr;
     QString m_programFolder;
     QWidget* m_grid = nullptr;
+    TFrameGridDietaABS* m_gridFrame = nullptr;
     bool m_automataDown = false;
     bool m_parando = false;
     GeneratorMode m_modo = GeneratorMode::Flex;

@@ -302,10 +302,13 @@ TEST_F(FrmMainABSTest, GroupWithoutRecipesIsAskedAboutAndItsCellsStayEmpty)
     EXPECT_TRUE(waitFor([&] { return w.run && w.run->generador().phase() == DietGenerator::Phase::Improve; }));
     w.PararAutomata();
     EXPECT_TRUE(waitFor([&] { return stopped(); }));
-    for (const auto& day : diet().Platos)
-        for (const tPlato& p : day)
-            if (p.Grupo == grupo && p.Bloqueado == 0)
+    for (const auto& day : diet().Platos) {
+        for (const tPlato& p : day) {
+            if (p.Grupo == grupo && p.Bloqueado == 0) {
                 EXPECT_EQ(p.Receta, 0);
+            }
+        }
+    }
 
     // "Detener" ends the run before it starts; "Editar" opens the exclusions editor.
     answer = 3;
