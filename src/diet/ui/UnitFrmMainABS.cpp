@@ -751,6 +751,17 @@ void TFrmMainABS::Present(const QString& fileName, const QString& patientName)
 
 // ------------------------------------------------------------ exclusions
 
+void TFrmMainABS::CargarFuentesDeExclusion()
+{
+    if (!m_context)
+        return;
+    RecordFacade& facade = m_context->facade();
+    const QString item = QStringLiteral("Exclusiones");
+    caches->exclusionesSiempre = GetRegStr(facade.GetReg(RecordKinds::IdExclusionesYCondiciones), item);
+    const qint64 paciente = facade.IdPacienteActual();
+    caches->exclusionesPaciente = paciente > 0 ? GetRegStr(facade.GetReg(paciente), item) : QString();
+}
+
 void TFrmMainABS::ActExcluirRecetaActual(int dia, int comida)
 {
     ModoReadOnly_Verifica();
@@ -774,6 +785,7 @@ void TFrmMainABS::QuitarRecetasExcluidasDelMenu()
     for (auto& day : VM_Q11->Dieta.Platos)
         for (tPlato& p : day)
             p.Selected = false;
+    CargarFuentesDeExclusion();
     const QString expansion = VM_Q11->GetExclusionesImplicitas(caches->tokens());
     Exclusion::QuitarRecetasExcluidas(VM_Q11->Dieta, expansion, settings.exclusiones.BtnChkExcluirBloqueadas);
     CalculaYRepinta();
@@ -831,6 +843,7 @@ void TFrmMainABS::Automata(GeneratorMode modo)
     if (auto* a = accion(QStringLiteral("ActAutomataFlex")))
         a->setChecked(true);
 
+    CargarFuentesDeExclusion();
     const quint64 seed = semilla ? semilla() : quint64(QDateTime::currentMSecsSinceEpoch());
     run = std::make_unique<GeneratorRun>(*VM_Q11, *caches, settings, modo, std::max(1, DiaTotales), seed);
 

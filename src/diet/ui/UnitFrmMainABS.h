@@ -178,6 +178,9 @@ public:
     // "Excluir Receta" on a cell, and removing the excluded recipes of the menu.
     void ActExcluirRecetaActual(int dia, int comida);
     void QuitarRecetasExcluidasDelMenu();
+    // The exclusion levels besides the diet's own: the open patient's item
+    // "Exclusiones" and that of the practice record 14000003, read now.
+    void CargarFuentesDeExclusion();
 
     // ---- Generator
     // The four commands (F5, Ctrl+Shift+F5, Shift+F5, Ctrl+F5).

@@ -10,10 +10,14 @@
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgAutomata.h"
+#include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
+#include "core/RecordText.h"
 #include "platform/ini/IniFile.h"
+#include "shell/RecordFacade.h"
+#include "shell/RecordKinds.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "support/ProgramFixture.h"
@@ -365,4 +369,45 @@ TEST_F(FrmMainABSTest, RegisteredAsTheShellsDietWindow)
     hook->present(DemoData::DietPath, QStringLiteral("Lucía"));
     EXPECT_TRUE(hook->isActive());
     EXPECT_TRUE(hook->rightPanelVisible());
+}
+
+TEST_F(FrmMainABSTest, PracticeWideExclusionsJoinTheDietsOwn)
+{
+    TFrmMainABS& w = open();
+    const int grupo = diet().Platos[0][1].Grupo;
+    QString always;
+    SetRegStr(always, QStringLiteral("Exclusiones"), QStringLiteral(".G%1.").arg(grupo));
+    ASSERT_TRUE(context->facade().PostReg(QString::number(RecordKinds::IdExclusionesYCondiciones), always));
+    QString text;
+    Hooks().messageDlgChoice = [&](const QString&, const QString& x, const QString&, int, bool) {
+        text = x;
+        return 3; // Detener
+    };
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(stopped());
+    EXPECT_TRUE(w.caches->exclusiones(w.settings).recetasDeGrupo(grupo).empty());
+}
+
+TEST_F(FrmMainABSTest, ExcludingTheCurrentRecipeEmptiesItsCellsAndRecalculates)
+{
+    TFrmMainABS& w = open();
+    const int receta = diet().Platos[0][0].Receta;
+    ASSERT_GT(receta, 0);
+    const double before = w.VM_Q11->CCA[0].Real;
+    w.ActExcluirRecetaActual(0, 0);
+    EXPECT_EQ(w.undo.slot(9).Texto, QStringLiteral("Excluir Receta"));
+    EXPECT_TRUE(diet().Exclusiones.contains(QStringLiteral(".R%1.").arg(receta)));
+    EXPECT_EQ(diet().Platos[0][0].Receta, 0);
+    EXPECT_TRUE(diet().Platos[0][0].Selected);
+    // The totals follow at once: the rows hold a fresh evaluation of the changed diet.
+    EXPECT_NE(w.VM_Q11->CCA[0].Real, before);
+    PremiseEvaluator fresh;
+    fresh.Calcula(diet(), w.VM_Q11->CCA, w.VM_Q11->matrizNutrientes(), opcionesDeEvaluacion(*w.VM_Q11), tafTodo, 0);
+    EXPECT_DOUBLE_EQ(fresh.filas()[0].Real, w.VM_Q11->CCA[0].Real);
+    // Repainting the grid leaves the module's rows alone.
+    w.Grid()->RepintarTodo();
+    EXPECT_DOUBLE_EQ(fresh.filas()[0].Real, w.VM_Q11->CCA[0].Real);
+    EXPECT_FALSE(w.caches->exclusiones(w.settings).recetasDeGrupo(diet().Platos[0][0].Grupo).empty());
+    EXPECT_TRUE(w.caches->exclusiones(w.settings).recetaExcluida(receta));
 }
