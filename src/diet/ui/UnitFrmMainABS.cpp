@@ -16,7 +16,9 @@
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
+#include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
+#include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
@@ -264,6 +266,7 @@ void TFrmMainABS::buildToolbar()
     };
     for (const auto& b : buttons) {
         auto* button = new PaintedImageButton(QString::fromLatin1(b.name), PnlMenu);
+        button->setProperty("hintSource", QString::fromUtf8(b.hint));
         button->SetHint(Tra(QString::fromUtf8(b.hint)));
         button->IconName = QString::fromLatin1(b.icon);
         botones.insert(button->objectName(), button);
@@ -298,7 +301,8 @@ QAction* TFrmMainABS::addAccion(const QString& name, const QString& caption, con
 void TFrmMainABS::buildActions()
 {
     addAccion(QStringLiteral("ActGuardar"), QStringLiteral("&Guardar"), QKeySequence(Qt::Key_F8), [] {});
-    addAccion(QStringLiteral("ActConfigurar"), QStringLiteral("Configurar"), QKeySequence(Qt::Key_F7), [] {});
+    addAccion(QStringLiteral("ActConfigurar"), QStringLiteral("Configurar"), QKeySequence(Qt::Key_F7),
+              [this] { ActConfigurarExecute(); });
     addAccion(QStringLiteral("ActAyuda"), QStringLiteral("ActAyuda"), QKeySequence(Qt::Key_F1), [] {
         if (Hooks().showHelp)
             Hooks().showHelp(QStringLiteral("Velmora"));
@@ -339,6 +343,37 @@ void TFrmMainABS::SetGridFrame(QWidget* frame)
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(frame);
     frame->show();
+}
+
+void TFrmMainABS::LeerAjustes()
+{
+    if (!m_context)
+        return;
+    const settings::TVelmora& v = m_context->settings().Live().Velmora;
+    settings.generador.BtnChkGramosBase = v.BtnChkGramosBase;
+    settings.generador.BtnChkAutomataRedondeo10 = v.BtnChkAutomataRedondeo10;
+    settings.exclusiones.BtnChkExcluyeIngPrin = v.BtnChkExcluyeIngPrin;
+    settings.exclusiones.BtnChkExcPorEstacionalidad = v.BtnChkExcPorEstacionalidad;
+    settings.exclusiones.BtnChkExcPorFaltaNutriente = v.BtnChkExcPorFaltaNutriente;
+    settings.exclusiones.BtnChkExcluirBloqueadas = v.BtnChkExcluirBloqueadas;
+    settings.repeticiones.BtnChkRepeticionesPorNombre = v.BtnChkRepeticionesPorNombre;
+    settings.repeticiones.BtnChkRepeticionesPorTipologia = v.BtnChkRepeticionesPorTipologia;
+    settings.BtnChkGrasasPMSxKcal = v.BtnChkGrasasPMSxKcal;
+}
+
+void TFrmMainABS::ActConfigurarExecute()
+{
+    if (EsPlantilla || !m_context)
+        return;
+    ReleaseAutomata();
+    TDlgConfigurar dlg(*m_context, this);
+    dlg.PaginaAMostrar = QStringLiteral("Velmora");
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    caches->CerrarExclusionesYBorrarCaches();
+    if (Celdas_Reiniciar)
+        Celdas_Reiniciar();
+    CalculaYRepinta();
 }
 
 // ------------------------------------------------------------ caption, buttons, layout
@@ -421,6 +456,7 @@ void TFrmMainABS::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     doc.EnElCloseQuerySePulsoNoGuardar = false;
+    TraducirSiCambioIdioma();
     // The after-show step, once per show.
     QTimer::singleShot(1, this, [this] {
         if (AutomataAutoRun) {
@@ -428,6 +464,20 @@ void TFrmMainABS::showEvent(QShowEvent* event)
             runCommand([this] { StartAutomata(GeneratorMode::Flex); });
         }
     });
+}
+
+void TFrmMainABS::TraducirSiCambioIdioma()
+{
+    const QString idioma = m_context ? m_context->dictionary().Idioma : QString();
+    if (idioma == UltimoIdiomaEnEsteForm)
+        return;
+    for (PaintedImageButton* b : std::as_const(botones)) {
+        b->SetHint(Tra(b->property("hintSource").toString()));
+        b->RepaintButton();
+    }
+    ActualizaCaption();
+    UltimoIdiomaEnEsteForm = idioma;
+    ++m_traducciones;
 }
 
 void TFrmMainABS::keyPressEvent(QKeyEvent* event)
@@ -668,6 +718,7 @@ bool TFrmMainABS::RecargarBancoSiCambio()
 
 void TFrmMainABS::CalculaYRepinta(int Dia, bool PintaFbt, bool PintaTotal, bool PintaDias, bool PintaFgr)
 {
+    LeerAjustes();
     recalculo->CalculaGrasaPMSxKcal = settings.BtnChkGrasasPMSxKcal;
     recalculo->CalculaYRepinta(Dia, PintaFbt, PintaTotal, PintaDias, PintaFgr);
 }
@@ -786,6 +837,7 @@ void TFrmMainABS::QuitarRecetasExcluidasDelMenu()
         for (tPlato& p : day)
             p.Selected = false;
     CargarFuentesDeExclusion();
+    LeerAjustes();
     const QString expansion = VM_Q11->GetExclusionesImplicitas(caches->tokens());
     Exclusion::QuitarRecetasExcluidas(VM_Q11->Dieta, expansion, settings.exclusiones.BtnChkExcluirBloqueadas);
     CalculaYRepinta();
@@ -844,6 +896,7 @@ void TFrmMainABS::Automata(GeneratorMode modo)
         a->setChecked(true);
 
     CargarFuentesDeExclusion();
+    LeerAjustes();
     const quint64 seed = semilla ? semilla() : quint64(QDateTime::currentMSecsSinceEpoch());
     run = std::make_unique<GeneratorRun>(*VM_Q11, *caches, settings, modo, std::max(1, DiaTotales), seed);
 

@@ -139,6 +139,16 @@ public:
     void ActualizaCaption();
     void ActivarBotones(bool ForzarRepintado, bool ForzarArriba);
     void SetLayout(bool Guardar);
+    // The settings of the page "Velmora", read at the moment of use (no
+    // context: the fields stay as they are).
+    void LeerAjustes();
+    // At each show: the toolbar's hints and the caption again when the
+    // interface language changed since the last translation.
+    void TraducirSiCambioIdioma();
+    int traducciones() const { return m_traducciones; }
+    // F7: the settings dialog on its page "Velmora"; on OK the caches are
+    // closed, the grid rebuilt and everything recalculated.
+    void ActConfigurarExecute();
     // Writes the INI keys of closing (`FormCloseQuery`).
     void GuardarAlCerrar();
 
@@ -229,5 +239,6 @@ private:
     TFrameGridDietaABS* m_gridFrame = nullptr;
     bool m_automataDown = false;
     bool m_parando = false;
+    int m_traducciones = 0;
     GeneratorMode m_modo = GeneratorMode::Flex;
 };

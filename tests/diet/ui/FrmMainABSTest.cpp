@@ -18,6 +18,8 @@
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
+#include "shell/SettingsStore.h"
+#include "core/UnitModDic.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "support/ProgramFixture.h"
@@ -410,4 +412,34 @@ TEST_F(FrmMainABSTest, ExcludingTheCurrentRecipeEmptiesItsCellsAndRecalculates)
     EXPECT_DOUBLE_EQ(fresh.filas()[0].Real, w.VM_Q11->CCA[0].Real);
     EXPECT_FALSE(w.caches->exclusiones(w.settings).recetasDeGrupo(diet().Platos[0][0].Grupo).empty());
     EXPECT_TRUE(w.caches->exclusiones(w.settings).recetaExcluida(receta));
+}
+
+TEST_F(FrmMainABSTest, SettingsAreReadWhenUsedAndTheLanguageIsTranslatedOncePerChange)
+{
+    TFrmMainABS& w = open();
+    context->settings().Live().Velmora.BtnChkGramosBase = true;
+    w.accion(QStringLiteral("ActAutomataReCalc"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    EXPECT_TRUE(w.settings.generador.BtnChkGramosBase);
+    EXPECT_TRUE(waitFor([&] { return w.run && w.run->generador().phase() == DietGenerator::Phase::Improve; }));
+    w.PararAutomata();
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+    const RecipeFacts& facts = w.caches->recetas();
+    for (const auto& day : diet().Platos) {
+        for (const tPlato& p : day) {
+            if (p.Receta > 0) {
+                EXPECT_EQ(p.Gramos, facts.at(facts.indexOf(p.Receta)).gramosBase) << p.Receta;
+            }
+        }
+    }
+
+    w.show();
+    const int once = w.traducciones();
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.traducciones(), once); // same language: nothing again
+    context->dictionary().Idioma = QStringLiteral("English");
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.traducciones(), once + 1);
 }
