@@ -67,6 +67,26 @@ std::vector<BankMenuItem> BankMenu(const BankMenuState& s)
     };
 }
 
+std::vector<BankChoice> BankChoices(const QStringList& files, const QString& connectedPath)
+{
+    const QString connected = QFileInfo(fileNameOf(connectedPath)).completeBaseName();
+    QStringList names;
+    for (const QString& f : files) {
+        if (!f.endsWith(QStringLiteral(".VM11B"), Qt::CaseInsensitive))
+            continue;
+        const QString name = f.left(f.size() - 6);
+        static const QStringList hidden{QStringLiteral("base80"), QStringLiteral("base81"), QStringLiteral("base82"),
+                                        QStringLiteral("base83")};
+        if (!hidden.contains(name, Qt::CaseInsensitive))
+            names << name;
+    }
+    names.sort(Qt::CaseInsensitive);
+    std::vector<BankChoice> r;
+    for (const QString& n : names)
+        r.push_back({n, n.compare(connected, Qt::CaseInsensitive) != 0});
+    return r;
+}
+
 QString Caption(const CaptionInput& in, const TraFn& tra)
 {
     QString c;

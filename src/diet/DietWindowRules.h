@@ -65,6 +65,16 @@ struct BankMenuState
 };
 std::vector<BankMenuItem> BankMenu(const BankMenuState& s);
 
+// The banks offered by "Elegir BDA...": the bank files' names without
+// extension, in name order, leaving out "base80" to "base83"; the connected
+// bank is listed disabled.
+struct BankChoice
+{
+    QString name;
+    bool enabled = true;
+};
+std::vector<BankChoice> BankChoices(const QStringList& files, const QString& connectedPath);
+
 // ---- Caption (`ActualizaCaption`)
 
 struct CaptionInput

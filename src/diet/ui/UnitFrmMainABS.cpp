@@ -1,5 +1,6 @@
 #include "diet/ui/UnitFrmMainABS.h"
 
+#include "diet/DietFileActions.h"
 #include "diet/ExclusionRules.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
@@ -21,6 +22,7 @@
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/ui/PaintedImageButton.h"
+#include "uikit/ui/UnitDlgEdit.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QAction>
@@ -681,10 +683,112 @@ void TFrmMainABS::BtnVrBancoClick()
     for (const auto& item : BankMenuItems())
         menu->AddMenu(Tra(item.text), item.enabled, item.icon, QString());
     menu->ColocaSegunControl(b, TAlign::alBottom);
-    menu->PopupListas([b](int) {
+    QPointer<TFrmMainABS> self(this);
+    menu->PopupListas([self, b](int n) {
         b->BtnState = PaintedButtonState::Released;
         b->RepaintButton();
+        if (!self || n < 1)
+            return;
+        const auto items = self->BankMenuItems();
+        if (n > int(items.size()) || !items[size_t(n - 1)].enabled)
+            return;
+        self->runCommand([&] {
+            switch (items[size_t(n - 1)].action) {
+            case DietWindow::BankMenuAction::ChooseBank: self->ElegirBDA(); break;
+            case DietWindow::BankMenuAction::EditBank: self->ActPersonalizarExecute(); break;
+            case DietWindow::BankMenuAction::LoadType: self->CambiarTipo(); break;
+            case DietWindow::BankMenuAction::SaveType: self->GuardarComoTipo(); break;
+            case DietWindow::BankMenuAction::DeleteType: self->EliminarTipo(); break;
+            case DietWindow::BankMenuAction::None: break;
+            }
+        });
     });
+}
+
+int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled)
+{
+    if (elegirEnMenu)
+        return elegirEnMenu(titulo, items, enabled);
+    QString enables;
+    for (int i = 0; i < items.size(); ++i)
+        enables += (i < enabled.size() && !enabled[i]) ? QStringLiteral("F|") : QStringLiteral("T|");
+    static QPointer<TDlgMenu> menu;
+    if (!menu)
+        menu = new TDlgMenu;
+    return menu->Execute(titulo, items.join(u'|'), enables, this);
+}
+
+void TFrmMainABS::ElegirBDA()
+{
+    ReleaseAutomata();
+    const auto choices =
+        DietWindow::BankChoices(QDir(DirBancos).entryList({QStringLiteral("*.VM11B")}, QDir::Files), VM_Q11->BancoActual);
+    QStringList names;
+    QList<bool> enabled;
+    for (const auto& c : choices) {
+        names << c.name;
+        enabled << c.enabled;
+    }
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Menú: Elegir Banco...")), names, enabled);
+    if (n < 1 || n > names.size() || !enabled[n - 1])
+        return;
+    DownUndo(QStringLiteral("Elegir BDA"));
+    const QString file = names[n - 1] + QStringLiteral(".VM11B");
+    CargarBancoABS(DirBancos + file);
+    VM_Q11->CcaRefresh();
+    caches->CerrarExclusionesYBorrarCaches();
+    if (Celdas_Reiniciar)
+        Celdas_Reiniciar();
+    CalculaYRepinta();
+    doc.ModoReadOnly = false;
+    ActualizaCaption();
+    if (m_context && !doc.EsDietaFitness)
+        m_context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("VM11B"), file);
+}
+
+void TFrmMainABS::CambiarTipo()
+{
+    ModoReadOnly_Verifica();
+    const QList<DietFileActions::TypeEntry> tipos = DietFileActions::typesToChange(*VM_Q11, doc.UltimoTipoCargado);
+    QStringList names;
+    QList<bool> enabled;
+    for (const auto& t : tipos) {
+        names << t.name;
+        enabled << t.enabled;
+    }
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Cargar una Plantilla...")), names, enabled);
+    if (n < 1 || n > names.size() || !enabled[n - 1])
+        return;
+    DownUndo(QStringLiteral("Cambiar Tipo"));
+    DietFileActions::changeType(doc, *fileCtx, names[n - 1]);
+    ActivarBotones(false, false);
+}
+
+void TFrmMainABS::GuardarComoTipo()
+{
+    ReleaseAutomata();
+    QString nombre = doc.UltimoTipoCargado;
+    const QString titulo = Tra(QStringLiteral("Guardar Menú actual como Plantilla..."));
+    const bool ok = pedirNombre ? pedirNombre(titulo, nombre)
+                                : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Nombre")), nombre);
+    if (!ok || nombre.trimmed().isEmpty())
+        return;
+    DietFileActions::saveAsType(doc, *fileCtx, nombre.trimmed());
+}
+
+void TFrmMainABS::EliminarTipo()
+{
+    ReleaseAutomata();
+    const QStringList names = DietFile::typeNames(*VM_Q11);
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")), names);
+    if (n < 1 || n > names.size())
+        return;
+    const int c = CallMessageDlgChoice(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")),
+                                       Tra(QStringLiteral("¿Eliminar la plantilla ")) + names[n - 1] + QStringLiteral("?"),
+                                       Tra(QStringLiteral("Sí|No")), 2, true);
+    if (c != 1)
+        return;
+    DietFileActions::deleteType(*fileCtx, names[n - 1]);
 }
 
 void TFrmMainABS::ActPersonalizarExecute()
@@ -1028,15 +1132,7 @@ void TFrmMainABS::BtnIcoAutomataMenu()
     const QStringList items{Tra(QStringLiteral("Autómata Flex")), Tra(QStringLiteral("Autómata Día")),
                             Tra(QStringLiteral("Autómata Solo Gramos")), Tra(QStringLiteral("Autómata Reiniciar"))};
     const QString titulo = Tra(QStringLiteral("Autómata")) + QStringLiteral("...");
-    int c = 0;
-    if (elegirEnMenu) {
-        c = elegirEnMenu(titulo, items);
-    } else {
-        static QPointer<TDlgMenu> menu;
-        if (!menu)
-            menu = new TDlgMenu;
-        c = menu->Execute(titulo, items.join(u'|'), QString(), this);
-    }
+    const int c = ElegirEnMenu(titulo, items);
     const char* names[] = {"ActAutomataFlex", "ActAutomataDia", "ActAutomataSoloGramos", "ActAutomataReCalc"};
     auto* icon = boton(QStringLiteral("BtnIcoAutomata"));
     if (c < 1 || c > 4) {

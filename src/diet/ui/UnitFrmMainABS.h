@@ -162,6 +162,16 @@ public:
     // The bank menu's entries for the current state.
     std::vector<DietWindow::BankMenuItem> BankMenuItems() const;
     void BtnVrBancoClick();
+    // "Elegir BDA...": another bank of Bancos for the diet (undo step
+    // "Elegir BDA"); the choice is remembered unless the diet is a fitness diet.
+    void ElegirBDA();
+    // "Cargar una Plantilla...": a diet type of the bank (undo step "Cambiar Tipo").
+    void CambiarTipo();
+    // "Guardar Menú actual como Plantilla..." and "Eliminar una Plantilla del BDA...".
+    void GuardarComoTipo();
+    void EliminarTipo();
+    // Asks for a name (the text dialog by default); false on cancel.
+    std::function<bool(const QString& titulo, QString& nombre)> pedirNombre;
     // `ActPersonalizarExecute`: the bank editor on the connected bank; when
     // it changed the bank file, the bank is opened again, the diet
     // recalculated on it and counted as modified.
@@ -205,7 +215,10 @@ public:
     // The mode menu of the automaton button ("Autómata..."); `elegir` picks
     // an entry (1..4) or 0, the menu dialog by default.
     void BtnIcoAutomataMenu();
-    std::function<int(const QString& titulo, const QStringList& items)> elegirEnMenu;
+    // The menus of the window (mode menu, banks, types): the number of the
+    // entry chosen (1-based), 0 for none; the menu dialog by default.
+    std::function<int(const QString& titulo, const QStringList& items, const QList<bool>& enabled)> elegirEnMenu;
+    int ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled = {});
     double AciertoActual() const;
 
 protected:

@@ -443,3 +443,45 @@ TEST_F(FrmMainABSTest, SettingsAreReadWhenUsedAndTheLanguageIsTranslatedOncePerC
     w.show();
     EXPECT_EQ(w.traducciones(), once + 1);
 }
+
+TEST_F(FrmMainABSTest, ChoosingAnotherBankAndLoadingATypeAreUndoSteps)
+{
+    TFrmMainABS& w = open();
+    ASSERT_TRUE(QFile::copy(bankPath(), QDir(root.path()).filePath(QStringLiteral("Bancos/Otro.VM11B"))));
+    QStringList offered;
+    QList<bool> enables;
+    w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>& enabled) {
+        offered = items;
+        enables = enabled;
+        return int(items.indexOf(QStringLiteral("Otro"))) + 1;
+    };
+    w.doc.ModoReadOnly = true;
+    w.ElegirBDA();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Estandar2022"), QStringLiteral("Otro")}));
+    EXPECT_EQ(enables, (QList<bool>{false, true})); // the connected bank is not offered again
+    EXPECT_TRUE(w.VM_Q11->BancoActual.endsWith(QStringLiteral("Otro.VM11B")));
+    EXPECT_FALSE(w.doc.ModoReadOnly);
+    EXPECT_EQ(w.undo.slot(9).Texto, QStringLiteral("Elegir BDA"));
+    EXPECT_EQ(context->appIni().ReadString(QStringLiteral("Last"), QStringLiteral("VM11B"), {}),
+              QStringLiteral("Otro.VM11B"));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("Banco: OTRO.VM11B")));
+
+    // A type saved from the diet, then loaded over a changed diet: one undo brings the change back.
+    w.pedirNombre = [](const QString&, QString& nombre) {
+        nombre = QStringLiteral("Semana A");
+        return true;
+    };
+    w.GuardarComoTipo();
+    diet().Platos[0][0].Gramos = 999;
+    const TDieta_Q11 changed = diet();
+    w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
+        return int(items.indexOf(QStringLiteral("Semana A"))) + 1;
+    };
+    w.CambiarTipo();
+    EXPECT_EQ(w.undo.slot(9).Texto, QStringLiteral("Cambiar Tipo"));
+    EXPECT_NE(diet().Platos[0][0].Gramos, 999);
+    EXPECT_EQ(w.doc.UltimoTipoCargado, QStringLiteral("Semana A"));
+    w.EditUndoExecute();
+    EXPECT_EQ(diet().Platos[0][0].Gramos, 999);
+    EXPECT_EQ(diet().Platos, changed.Platos);
+}
