@@ -3,6 +3,7 @@
 #include "core/ColourScheme.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/ImageCanvas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "uikit/UnitDlgVectorRenders.h"
@@ -589,3 +590,65 @@ void PintaEsquina(Canvas& canvas, const DietGridPaintContext& ctx, bool contraid
         pintaRectangulo(canvas, focos.Zonas[hovered].r, Qt::transparent, kMarcaFoco);
 }
 } // namespace DietGridPaint
+
+// ---- Cell pictures ----------------------------------------------------------
+
+DietGridCellCache::DietGridCellCache(std::shared_ptr<const FontMetricsSource> metrics)
+    : m_metrics(metrics ? std::move(metrics) : std::make_shared<QtFontMetrics>())
+{
+}
+
+void DietGridCellCache::PintarCelda(QPainter& bitmap, const DietGridPaintContext& ctx, int d, int c, tFocos& focos)
+{
+    m_shownBitmap = 0; // painted from outside PintarCeldas: copy everything next time
+    pinta(bitmap, ctx, DietGridPaint::ClaveCelda(ctx, d, c), d, c);
+    DietGridPaint::ZonasCelda(ctx, m_metrics->height(ctx.font), d, c, focos);
+}
+
+void DietGridCellCache::pinta(QPainter& bitmap, const DietGridPaintContext& ctx, const QString& key, int d, int c)
+{
+    // A bound on the pictures kept: a zoom or a new bank makes most of them stale.
+    if (m_pictures.size() > 5000)
+        m_pictures.clear();
+    auto it = m_pictures.constFind(key);
+    if (it == m_pictures.cend()) {
+        QImage img(ctx.geo.celdaAncho, ctx.geo.celdaAlto, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Palette().ColorFondo);
+        {
+            ImageCanvas canvas(img, m_metrics);
+            DietGridPaint::PintaContenidoCelda(canvas, ctx, d, c);
+        }
+        it = m_pictures.insert(key, img);
+    }
+    bitmap.setCompositionMode(QPainter::CompositionMode_Source);
+    bitmap.drawImage(ctx.geo.origenCelda(d, c), *it);
+}
+
+void DietGridCellCache::PintarCeldas(QImage& bitmap, const DietGridPaintContext& ctx, tFocos& focos)
+{
+    const size_t n = size_t(ctx.geo.nDias) * size_t(ctx.geo.nComidas);
+    const bool same = m_shownBitmap != 0 && bitmap.cacheKey() == m_shownBitmap && m_shown.size() == n
+                      && bitmap.size() == ctx.geo.bitmapSize();
+    if (!same) {
+        m_shown.assign(n, QString());
+        // The cell pictures cover the whole bitmap of their size; only what
+        // lies outside them needs the background.
+        if (bitmap.size() != ctx.geo.bitmapSize())
+            bitmap.fill(Palette().ColorFondo);
+    }
+    const qreal ai = m_metrics->height(ctx.font);
+    {
+        QPainter p(&bitmap);
+        for (int d = 0; d < ctx.geo.nDias; ++d)
+            for (int c = 0; c < ctx.geo.nComidas; ++c) {
+                QString key = DietGridPaint::ClaveCelda(ctx, d, c);
+                QString& shown = m_shown[size_t(d) * size_t(ctx.geo.nComidas) + size_t(c)];
+                if (shown != key) {
+                    pinta(p, ctx, key, d, c);
+                    shown = std::move(key);
+                }
+                DietGridPaint::ZonasCelda(ctx, ai, d, c, focos);
+            }
+    }
+    m_shownBitmap = bitmap.cacheKey();
+}

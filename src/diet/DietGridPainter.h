@@ -20,6 +20,8 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
+#include <memory>
 
 class Canvas;
 class TVM_Q11;
@@ -153,3 +155,36 @@ void PintaBarraDias(Canvas& canvas, const DietGridPaintContext& ctx, bool pastel
 void PintaEsquina(Canvas& canvas, const DietGridPaintContext& ctx, bool contraido, bool pasteles, tFocos& focos,
                   int hovered);
 } // namespace DietGridPaint
+
+class FontMetricsSource;
+class QPainter;
+
+// Pictures of cells kept by everything they show (ClaveCelda), so that a
+// repaint lays out and paints only the cells whose content or size changed
+// and copies the rest.
+class DietGridCellCache
+{
+public:
+    explicit DietGridCellCache(std::shared_ptr<const FontMetricsSource> metrics = {});
+
+    // Paints cell (d, c) at its place in the bitmap and registers its zones.
+    void PintarCelda(QPainter& bitmap, const DietGridPaintContext& ctx, int d, int c, tFocos& focos);
+    // Paints every cell. When the bitmap is the one this cache painted last
+    // and nobody changed it since, cells that show the same picture are not
+    // copied again.
+    void PintarCeldas(QImage& bitmap, const DietGridPaintContext& ctx, tFocos& focos);
+    void clear()
+    {
+        m_pictures.clear();
+        m_shown.clear();
+    }
+    int size() const { return int(m_pictures.size()); }
+
+private:
+    void pinta(QPainter& bitmap, const DietGridPaintContext& ctx, const QString& key, int d, int c);
+    std::shared_ptr<const FontMetricsSource> m_metrics;
+    QHash<QString, QImage> m_pictures;
+    // The key of the picture at each cell of the bitmap painted last.
+    std::vector<QString> m_shown;
+    qint64 m_shownBitmap = 0;
+};

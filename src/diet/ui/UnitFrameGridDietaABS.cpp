@@ -102,7 +102,8 @@ public:
         : esquina(new DietGridSurface(q, DietGridSurface::Esquina)),
           superior(new DietGridSurface(q, DietGridSurface::Superior)),
           izquierda(new DietGridSurface(q, DietGridSurface::Izquierda)),
-          celdas(new DietGridSurface(q, DietGridSurface::Celdas)), metrics(std::make_shared<QtFontMetrics>())
+          celdas(new DietGridSurface(q, DietGridSurface::Celdas)), metrics(std::make_shared<QtFontMetrics>()),
+          cache(metrics)
     {
         superior->fades = izquierda->fades = celdas->fades = true;
         celdas->setCursor(Qt::PointingHandCursor);
@@ -114,7 +115,7 @@ public:
     std::shared_ptr<const FontMetricsSource> metrics;
     std::function<QString(const QString&)> tra;
     std::function<QString(int)> recetaRepetida;
-    QHash<QString, QImage> cache;
+    DietGridCellCache cache;
     int hoverCelda = -1;
     bool panning = false;
     int iniX = 0, iniY = 0;
@@ -161,7 +162,10 @@ void TFrameGridDietaABS::RecargarBanco()
 
 void TFrameGridDietaABS::SetOpciones(const DietGridOptions& options)
 {
+    const bool otroTamano = options.ModoAbreviado != m_opciones.ModoAbreviado;
     m_opciones = options;
+    if (otroTamano)
+        SetFontSize(m_fontSize); // abbreviated cells have another size
 }
 
 void TFrameGridDietaABS::SetTraductor(const std::function<QString(const QString&)>& tra)
@@ -308,37 +312,11 @@ void TFrameGridDietaABS::pintaCeldas(const DietGridPaintContext& ctx)
     m_focosPlatos.Empty();
     m_focosPlatos.BajoElRaton = -1;
     d->celdas->hover = QRect();
-    d->celdas->bitmap = QImage(m_geo.bitmapSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    d->celdas->bitmap.fill(Palette().ColorFondo);
-    if (d->cache.size() > 5000)
-        d->cache.clear();
-    QPainter p(&d->celdas->bitmap);
-    const qreal ai = d->metrics->height(font());
-    for (int dd = 0; dd < m_geo.nDias; ++dd)
-        for (int c = 0; c < m_geo.nComidas; ++c)
-            pintaUnaCelda(p, ctx, ai, dd, c);
-    p.end();
+    const QSize size = m_geo.bitmapSize().expandedTo(QSize(1, 1));
+    if (d->celdas->bitmap.size() != size)
+        d->celdas->bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    d->cache.PintarCeldas(d->celdas->bitmap, ctx, m_focosPlatos);
     d->celdas->update();
-}
-
-void TFrameGridDietaABS::pintaUnaCelda(QPainter& p, const DietGridPaintContext& ctx, qreal ai, int dd, int c)
-{
-    // Laid out once per content and size: the picture of a cell is kept
-    // under a key of everything it shows.
-    const QString key = DietGridPaint::ClaveCelda(ctx, dd, c);
-    auto it = d->cache.constFind(key);
-    if (it == d->cache.cend()) {
-        QImage img(m_geo.celdaAncho, m_geo.celdaAlto, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Palette().ColorFondo);
-        {
-            ImageCanvas cc(img, d->metrics);
-            DietGridPaint::PintaContenidoCelda(cc, ctx, dd, c);
-        }
-        it = d->cache.insert(key, img);
-    }
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(ctx.geo.origenCelda(dd, c), *it);
-    DietGridPaint::ZonasCelda(ctx, ai, dd, c, m_focosPlatos);
 }
 
 void TFrameGridDietaABS::PintarCelda(int dd, int c)
@@ -349,7 +327,7 @@ void TFrameGridDietaABS::PintarCelda(int dd, int c)
     const DietGridPaintContext ctx =
         contexto(*this, m_vm, *m_banco, m_geo, m_opciones, d->tra, d->recetaRepetida, generador);
     QPainter p(&d->celdas->bitmap);
-    pintaUnaCelda(p, ctx, d->metrics->height(font()), dd, c);
+    d->cache.PintarCelda(p, ctx, dd, c, m_focosPlatos);
     p.end();
     d->celdas->update();
 }
@@ -380,7 +358,6 @@ void TFrameGridDietaABS::SetFontSize(int newFontSize)
     const TDieta_Q11& dieta = dietaDe(m_vm);
     m_geo.nDias = dieta.GetNumDias();
     m_geo.nComidas = dieta.GetNumPlatos();
-    m_opciones.ModoAbreviado = m_opciones.ModoAbreviado;
     const QSize cell = TamanoCelda(d->metrics->width(f, QStringLiteral("M")), d->metrics->height(f), m_opciones.ModoAbreviado);
     m_geo.celdaAncho = cell.width();
     m_geo.celdaAlto = cell.height();

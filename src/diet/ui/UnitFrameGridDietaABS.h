@@ -99,7 +99,9 @@ public:
 
     void SetLlamadas(const DietGridWindowCalls& calls) { m_calls = calls; }
     // Settings read at paint time (abbreviated cells, nutrients view, vivid
-    // colours, repetition marks, sports mode), and the translation.
+    // colours, repetition marks, sports mode), and the translation. A change
+    // of the abbreviated cells re-lays the grid out; other changes show at
+    // the next repaint (RepintarTodo).
     void SetOpciones(const DietGridOptions& options);
     const DietGridOptions& Opciones() const { return m_opciones; }
     void SetTraductor(const std::function<QString(const QString&)>& tra);
@@ -174,7 +176,6 @@ private:
     void layoutSurfaces();
     void pintaBarras(const DietGridPaintContext& ctx);
     void pintaCeldas(const DietGridPaintContext& ctx);
-    void pintaUnaCelda(QPainter& p, const DietGridPaintContext& ctx, qreal ai, int dd, int c);
     void repintaCambiadas(const CeldasCambiadas& cambiadas);
     void soltarGenerador();
     bool armado() const;

@@ -291,3 +291,81 @@ TEST_F(FrameGridDieta, NoteEditorWithAlternatives)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameGridDieta, DraggingPansAndHoverShowsTheNoteZone)
+{
+    vm->Dieta.Platos[0][0].Nota = QStringLiteral("Sin sal");
+    grid->Celdas_Reiniciar(false);
+    const int z = grid->FocosPlatos().BuscarPorId(GridZone::IdCelda(0, 0, GridZone::Nota));
+    ASSERT_GE(z, 0);
+    EXPECT_EQ(grid->FocosPlatos().Zonas[z].Tx, QStringLiteral("Sin sal"));
+    QWidget* celdas = grid->ImaCeldas();
+    const QPoint over = grid->FocosPlatos().Zonas[z].r.center();
+    QMouseEvent hover(QEvent::MouseMove, over, celdas->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(celdas, &hover);
+    EXPECT_EQ(celdas->toolTip(), QStringLiteral("Sin sal"));
+
+    const QPoint from(400, 300);
+    QMouseEvent press(QEvent::MouseButtonPress, from, celdas->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(celdas, &press);
+    for (int k = 1; k <= 4; ++k) {
+        const QPoint to = from - QPoint(50 * k, 40 * k);
+        QMouseEvent move(QEvent::MouseMove, to, celdas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(celdas, &move);
+    }
+    EXPECT_EQ(grid->OffsetHorz(), -200);
+    EXPECT_EQ(grid->OffsetVert(), std::max(-160, celdas->height() - grid->ImagenCeldas().height()));
+    EXPECT_EQ(celdas->cursor().shape(), Qt::SizeAllCursor);
+    QMouseEvent release(QEvent::MouseButtonRelease, from, celdas->mapToGlobal(from), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(celdas, &release);
+    EXPECT_EQ(celdas->cursor().shape(), Qt::ArrowCursor);
+    SaveScreenshot(grid.get(), QStringLiteral("FrameGridDieta-panned"));
+}
+
+TEST(FrameGridDietaSinModulo, EmptyGridPaintsWithoutZones)
+{
+    TFrameGridDietaABS grid;
+    grid.resize(400, 300);
+    grid.Celdas_Reiniciar(false);
+    EXPECT_EQ(grid.nDias(), 0);
+    EXPECT_EQ(grid.FocosPlatos().Count(), 0);
+    EXPECT_EQ(grid.FocosDias().Count(), 0);
+    EXPECT_FALSE(grid.TxtKeyKeyPress(u'A'));
+    EXPECT_FALSE(grid.TxtKeyKeyDown(GridKey::Down, Qt::NoModifier));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameGridDieta, MealHeaderSelectsRunsRowsAndPlacesAWholeLine)
+{
+    QWidget* barra = grid->ImaBarraIzquierda();
+    const int n = vm->Dieta.GetNumPlatos();
+    // The run of slots of the same meal containing slot 2, by its name side.
+    const QPoint racha = DietGridSel::RachaComidas(vm->Dieta, 2);
+    pulsa(barra, QPoint(10, 2 * grid->CeldaAlto() + 5));
+    EXPECT_EQ(seleccionadas(), 7 * (racha.y() - racha.x() + 1));
+    // The right fifth of the bar toggles one row.
+    pulsa(barra, QPoint(barra->width() - 3, 2 * grid->CeldaAlto() + 5));
+    EXPECT_EQ(seleccionadas(), 7);
+    EXPECT_EQ(grid->Activa, QPoint(-1, 2));
+
+    const int receta = vm->Dieta.Platos[0][0].Receta;
+    armado.Selected = true;
+    armado.Receta = receta;
+    pulsa(barra, QPoint(barra->width() - 3, (n - 1) * grid->CeldaAlto() + 5));
+    EXPECT_EQ(undos, QStringList({"Asigna Receta"})) << "one undo step for the whole line";
+    for (int d = 0; d < 7; ++d)
+        EXPECT_EQ(vm->Dieta.Platos[size_t(d)][size_t(n - 1)].Receta, receta);
+    EXPECT_FALSE(armado.Selected);
+
+    grid->SetModoVertical(true);
+    pulsa(grid->ImaBarraSuperior(), QPoint(grid->CeldaAncho() + 10, 3));
+    EXPECT_EQ(seleccionadas(), 7) << "the vertical meal header selects the column";
+    EXPECT_EQ(grid->Activa, QPoint(1, -1));
+}
+
+} // namespace
