@@ -33,6 +33,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QPointer>
 #include <QPainter>
 #include <QTimer>
@@ -825,6 +827,53 @@ void TFrmMainABS::CalculaYRepinta(int Dia, bool PintaFbt, bool PintaTotal, bool 
     LeerAjustes();
     recalculo->CalculaGrasaPMSxKcal = settings.BtnChkGrasasPMSxKcal;
     recalculo->CalculaYRepinta(Dia, PintaFbt, PintaTotal, PintaDias, PintaFgr);
+}
+
+void TFrmMainABS::SeleccionaCelda(int dia, int comida)
+{
+    TFrameGridDietaABS* g = m_gridFrame;
+    if (!g || g->nDias() == 0 || g->nComidas() == 0)
+        return;
+    const DietWindow::ScreenCell c = DietWindow::CellFor(dia, comida, g->nDias(), g->nComidas(), g->ModoVertical());
+    QWidget* image = g->ImaCeldas();
+    const double ox = g->OffsetHorz();
+    const double oy = g->OffsetVert();
+    const QPoint at(int(std::lround(ox)) + c.column * g->CeldaAncho() + 1,
+                    int(std::lround(oy)) + c.row * g->CeldaAlto() + 1);
+    QMouseEvent press(QEvent::MouseButtonPress, at, image->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(image, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, image->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(image, &release);
+
+    const double tx = DietWindow::TargetOffset(int(std::lround(ox)), c.column * g->CeldaAncho(), g->CeldaAncho(),
+                                               image->width());
+    const double ty = DietWindow::TargetOffset(int(std::lround(oy)), c.row * g->CeldaAlto(), g->CeldaAlto(),
+                                               image->height());
+    const std::vector<double> sx = DietWindow::ScrollSteps(ox, tx);
+    const std::vector<double> sy = DietWindow::ScrollSteps(oy, ty);
+    m_pasos.clear();
+    for (size_t i = 0; i < std::max(sx.size(), sy.size()); ++i)
+        m_pasos.emplace_back(sx.empty() ? ox : sx[i], sy.empty() ? oy : sy[i]);
+    if (m_pasos.empty())
+        return;
+    if (!m_desplaza) {
+        m_desplaza = new QTimer(this);
+        m_desplaza->setInterval(10);
+        connect(m_desplaza, &QTimer::timeout, this, [this] {
+            if (m_pasos.empty() || !m_gridFrame) {
+                m_desplaza->stop();
+                return;
+            }
+            const QPointF p = m_pasos.front();
+            m_pasos.erase(m_pasos.begin());
+            m_gridFrame->SetOffsets(p.x(), p.y());
+            if (m_pasos.empty())
+                m_desplaza->stop();
+        });
+    }
+    m_desplaza->start();
 }
 
 void TFrmMainABS::DownUndo(const QString& s)

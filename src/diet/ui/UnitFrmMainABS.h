@@ -18,6 +18,7 @@
 #include "diet/UndoStack.h"
 
 #include <QHash>
+#include <QPointF>
 #include <QWidget>
 
 #include <functional>
@@ -186,6 +187,12 @@ public:
     void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
                          bool PintaFgr = true);
 
+    // `SeleccionaCelda`: presses the cell (day, meal; 0-based, limited to the
+    // grid) and scrolls it into view in 7 half-way steps and a last exact
+    // one, driven by a 10 ms timer.
+    void SeleccionaCelda(int dia, int comida);
+    bool desplazando() const { return !m_pasos.empty(); }
+
     void DownUndo(const QString& s);
     void EditUndoExecute();
     bool EditUndoUpdate() const { return undo.canUndo(); }
@@ -253,5 +260,7 @@ private:
     bool m_automataDown = false;
     bool m_parando = false;
     int m_traducciones = 0;
+    std::vector<QPointF> m_pasos;
+    QTimer* m_desplaza = nullptr;
     GeneratorMode m_modo = GeneratorMode::Flex;
 };

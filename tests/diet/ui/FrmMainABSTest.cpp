@@ -485,3 +485,26 @@ TEST_F(FrmMainABSTest, ChoosingAnotherBankAndLoadingATypeAreUndoSteps)
     EXPECT_EQ(diet().Platos[0][0].Gramos, 999);
     EXPECT_EQ(diet().Platos, changed.Platos);
 }
+
+TEST_F(FrmMainABSTest, SelectingACellScrollsItIntoViewInSteps)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    QApplication::processEvents();
+    TFrameGridDietaABS* g = w.Grid();
+    ASSERT_NE(g, nullptr);
+    const double x0 = g->OffsetHorz();
+    w.SeleccionaCelda(0, 0); // fully visible: nothing moves
+    EXPECT_FALSE(w.desplazando());
+    EXPECT_DOUBLE_EQ(g->OffsetHorz(), x0);
+    EXPECT_EQ(g->Activa_Plato(), 0);
+
+    w.SeleccionaCelda(6, 1); // the last day lies right of the view
+    EXPECT_TRUE(w.desplazando());
+    EXPECT_TRUE(WaitFor([&] { return !w.desplazando(); }, 2000));
+    const int right = (g->Activa.x() + 1) * g->CeldaAncho();
+    EXPECT_DOUBLE_EQ(g->OffsetHorz(), double(g->ImaCeldas()->width() - right));
+    EXPECT_EQ(g->Activa_Plato(), 6);
+    EXPECT_EQ(g->Activa_Comida(), 1);
+    SaveScreenshot(&w, QStringLiteral("FrmMainABS-lastday"));
+}
