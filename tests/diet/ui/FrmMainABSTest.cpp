@@ -72,6 +72,14 @@ protected:
     }
 
     TDieta_Q11& diet() { return window->VM_Q11->Dieta; }
+    // An energy range no diet of the demo bank meets: the score stays below
+    // the stop score, so only the test stops the run.
+    void unreachablePremises()
+    {
+        window->VM_Q11->CCA[0].Min = 9000;
+        window->VM_Q11->CCA[0].Max = 9001;
+        window->CalculaYRepinta();
+    }
 
     // Lets the window's timer run until the condition holds.
     static bool waitFor(const std::function<bool()>& condition, int ms = 5000) { return WaitFor(condition, ms); }
@@ -216,6 +224,7 @@ TEST_F(FrmMainABSTest, F5StartsAndStopsAndOneUndoRestoresTheDiet)
 {
     TFrmMainABS& w = open();
     w.show();
+    unreachablePremises();
     const TDieta_Q11 before = diet();
     const tArrayCCa rowsBefore = w.VM_Q11->CCA;
     w.accion(QStringLiteral("ActAutomataReCalc"))->trigger();
@@ -261,6 +270,7 @@ TEST_F(FrmMainABSTest, EscapeAndLosingActivationStopTheRun)
 {
     TFrmMainABS& w = open();
     w.show();
+    unreachablePremises();
     w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
     ASSERT_TRUE(w.BtnAutomataDown());
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -288,6 +298,7 @@ TEST_F(FrmMainABSTest, GroupWithoutRecipesIsAskedAboutAndItsCellsStayEmpty)
 {
     TFrmMainABS& w = open();
     w.show();
+    unreachablePremises();
     const int grupo = diet().Platos[0][0].Grupo;
     diet().Exclusiones = QStringLiteral(".G%1.").arg(grupo);
     QString text, buttons;
@@ -417,6 +428,7 @@ TEST_F(FrmMainABSTest, ExcludingTheCurrentRecipeEmptiesItsCellsAndRecalculates)
 TEST_F(FrmMainABSTest, SettingsAreReadWhenUsedAndTheLanguageIsTranslatedOncePerChange)
 {
     TFrmMainABS& w = open();
+    unreachablePremises();
     context->settings().Live().Velmora.BtnChkGramosBase = true;
     w.accion(QStringLiteral("ActAutomataReCalc"))->trigger();
     ASSERT_TRUE(w.BtnAutomataDown());
