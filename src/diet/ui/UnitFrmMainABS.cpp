@@ -720,22 +720,35 @@ int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, c
     return menu->Execute(titulo, items.join(u'|'), enables, this);
 }
 
+namespace {
+
+// The name of the entry chosen among entries with a name and an enabled
+// flag; empty when none (or a disabled one) was chosen.
+template <class Entries>
+QString chooseByName(TFrmMainABS& w, const QString& titulo, const Entries& entries)
+{
+    QStringList names;
+    QList<bool> enabled;
+    for (const auto& e : entries) {
+        names << e.name;
+        enabled << e.enabled;
+    }
+    const int n = w.ElegirEnMenu(titulo, names, enabled);
+    return n >= 1 && n <= names.size() && enabled[n - 1] ? names[n - 1] : QString();
+}
+
+} // namespace
+
 void TFrmMainABS::ElegirBDA()
 {
     ReleaseAutomata();
-    const auto choices =
-        DietWindow::BankChoices(QDir(DirBancos).entryList({QStringLiteral("*.VM11B")}, QDir::Files), VM_Q11->BancoActual);
-    QStringList names;
-    QList<bool> enabled;
-    for (const auto& c : choices) {
-        names << c.name;
-        enabled << c.enabled;
-    }
-    const int n = ElegirEnMenu(Tra(QStringLiteral("Menú: Elegir Banco...")), names, enabled);
-    if (n < 1 || n > names.size() || !enabled[n - 1])
+    const QString name = chooseByName(
+        *this, Tra(QStringLiteral("Menú: Elegir Banco...")),
+        DietWindow::BankChoices(QDir(DirBancos).entryList({QStringLiteral("*.VM11B")}, QDir::Files), VM_Q11->BancoActual));
+    if (name.isEmpty())
         return;
     DownUndo(QStringLiteral("Elegir BDA"));
-    const QString file = names[n - 1] + QStringLiteral(".VM11B");
+    const QString file = name + QStringLiteral(".VM11B");
     CargarBancoABS(DirBancos + file);
     VM_Q11->CcaRefresh();
     caches->CerrarExclusionesYBorrarCaches();
@@ -751,18 +764,12 @@ void TFrmMainABS::ElegirBDA()
 void TFrmMainABS::CambiarTipo()
 {
     ModoReadOnly_Verifica();
-    const QList<DietFileActions::TypeEntry> tipos = DietFileActions::typesToChange(*VM_Q11, doc.UltimoTipoCargado);
-    QStringList names;
-    QList<bool> enabled;
-    for (const auto& t : tipos) {
-        names << t.name;
-        enabled << t.enabled;
-    }
-    const int n = ElegirEnMenu(Tra(QStringLiteral("Cargar una Plantilla...")), names, enabled);
-    if (n < 1 || n > names.size() || !enabled[n - 1])
+    const QString name = chooseByName(*this, Tra(QStringLiteral("Cargar una Plantilla...")),
+                                      DietFileActions::typesToChange(*VM_Q11, doc.UltimoTipoCargado));
+    if (name.isEmpty())
         return;
     DownUndo(QStringLiteral("Cambiar Tipo"));
-    DietFileActions::changeType(doc, *fileCtx, names[n - 1]);
+    DietFileActions::changeType(doc, *fileCtx, name);
     ActivarBotones(false, false);
 }
 
