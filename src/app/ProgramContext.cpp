@@ -15,6 +15,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "sync/ModuleSetup.h"
 #include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
 #include "uikit/UnitDlgVectorRenders.h"
@@ -89,6 +90,7 @@ void InstallServices(ProgramContext& context)
     CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
+    SetupSync(context);
 }
 
 void ResetProgramState()
