@@ -8,6 +8,7 @@
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
 #include "diet/ModuleSetup.h"
+#include "practice/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "shell/ModuleSetup.h"
@@ -90,6 +91,7 @@ void InstallServices(ProgramContext& context)
     CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
+    SetupPractice(context);
     SetupSync(context);
 }
 

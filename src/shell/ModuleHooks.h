@@ -126,6 +126,18 @@ public:
 };
 
 class CloudSyncService;
+class QWidget;
+
+// The agenda window (`TDlgAgendaAbs`), opened by the menu bar's Agenda
+// button beside the button; until the practice module registers it the
+// button says that the agenda is not available.
+class AgendaHook
+{
+public:
+    virtual ~AgendaHook() = default;
+    virtual void open(QWidget* anchor) = 0;
+};
+
 class DietWindowHook;
 class PatientListFrame;
 
@@ -144,4 +156,5 @@ struct ModuleHooks
     SettingsWindowsHook* settingsWindows = nullptr;
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
+    AgendaHook* agenda = nullptr;
 };
