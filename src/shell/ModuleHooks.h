@@ -123,6 +123,16 @@ public:
     virtual void open(QWidget* anchor) = 0;
 };
 
+// The login window. True when a user logged in and the session is filled;
+// false when the user was refused (the program then ends). A blocked user or
+// one outside the period of use raises.
+class LoginHook
+{
+public:
+    virtual ~LoginHook() = default;
+    virtual bool login() = 0;
+};
+
 class DietWindowHook;
 class PatientListFrame;
 
@@ -141,4 +151,5 @@ struct ModuleHooks
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
     AgendaHook* agenda = nullptr;
+    LoginHook* login = nullptr;
 };

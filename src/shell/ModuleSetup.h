@@ -2,7 +2,7 @@
 // Registers the shell's own implementations into the context: the data-folder
 // file operations on the local program folder (the synchronisation module
 // replaces them with its own when it registers after the shell), and the
-// style files of the dialogs over them.
+// style files of the dialogs over them, and the login the start-up runs.
 
 class ShellContext;
 

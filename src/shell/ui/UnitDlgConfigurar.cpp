@@ -11,6 +11,8 @@
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/UnitDlgLogAccess.h"
+#include "shell/ui/UnitDlgUsuarios.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QCheckBox>
@@ -36,6 +38,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace settings;
 
@@ -267,6 +271,7 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
     resize(860, 600);
 
     AbrirConShell = [](const QString& target) { OpenDocument(target); };
+    AbrirVentana = [this](const QString& button, QWidget* sender) { AbrirVentanaDeUsuarios(button, sender); };
     ElegirDeMenu = [](const QString& items, QWidget* at) {
         TDlgMenu* menu = DlgMenu();
         menu->ResetMenu();
@@ -1154,6 +1159,21 @@ void TDlgConfigurar::TxtDirPlantillasClick()
     const QString folder = QDir(ExeFolder()).filePath(QStringLiteral("Recursos/Plantillas"));
     QDir().mkpath(folder);
     AbrirConShell(folder);
+}
+
+void TDlgConfigurar::AbrirVentanaDeUsuarios(const QString& button, QWidget* sender)
+{
+    std::unique_ptr<TPatronDlg2> dlg;
+    if (button == QStringLiteral("BtnUsuarios"))
+        dlg = std::make_unique<TDlgUsuarios>(m_context, this);
+    else if (button == QStringLiteral("BtnConsultas"))
+        dlg = std::make_unique<TDlgConsultas>(m_context, this);
+    else if (button == QStringLiteral("BtnAccessLog"))
+        dlg = std::make_unique<TDlgLogAccess>(m_context, this);
+    if (!dlg)
+        return;
+    dlg->ColocaSegunControl(sender, TAlign::alRight);
+    dlg->exec();
 }
 
 void TDlgConfigurar::BtnVentanaClick(PaintedImageButton* button)
