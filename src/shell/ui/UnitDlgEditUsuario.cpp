@@ -52,6 +52,7 @@ TDlgEditUsuario::TDlgEditUsuario(ShellContext& context, QWidget* parent) : TPatr
     const auto button = [this](const char* name, const QString& hint) {
         auto* b = new PaintedImageButton(QString::fromLatin1(name), Client);
         b->SetHint(hint);
+        b->setFixedSize(b->sizeHint().expandedTo(QSize(36, 24)));
         return b;
     };
     int row = 0;
@@ -65,6 +66,7 @@ TDlgEditUsuario::TDlgEditUsuario(ShellContext& context, QWidget* parent) : TPatr
     TxtPassword->setEchoMode(QLineEdit::Password);
     BtnVrVerPasswordEmail = button("BtnVrVerPasswordEmail", QStringLiteral("Ver|"));
     BtnVrVerPasswordEmail->IconName = QStringLiteral("Ojo");
+    BtnVrVerPasswordEmail->setFixedSize(BtnVrVerPasswordEmail->sizeHint().expandedTo(QSize(70, 24)));
     BtnVrVerPasswordEmail->installEventFilter(this);
     grid->addWidget(new QLabel(Tra(QStringLiteral("Password")), Client), row, 0);
     grid->addWidget(TxtPassword, row, 1);
@@ -106,8 +108,8 @@ TDlgEditUsuario::TDlgEditUsuario(ShellContext& context, QWidget* parent) : TPatr
     grid->addWidget(new QLabel(Tra(QStringLiteral("Fecha Final")), Client), row, 0);
     grid->addWidget(TxtFechaFinal, row, 1);
     grid->addWidget(BtnVrFechaFinal, row++, 2);
-    BtnOK->SetHint(Tra(QStringLiteral("Guardar")) + u'|');
-    BtnCancelar->SetHint(Tra(QStringLiteral("Cancelar")) + u'|');
+    grid->setColumnStretch(1, 1);
+    TraducirGuardarYCancelar();
 
     ElegirDeMenu = [](const QString& items, QWidget* at) {
         TDlgMenu* menu = DlgMenu();
@@ -126,7 +128,7 @@ TDlgEditUsuario::TDlgEditUsuario(ShellContext& context, QWidget* parent) : TPatr
         return true;
     };
     Hoy = [] { return Today(); };
-    resize(560, 520);
+    resize(620, 520);
     FormCreate();
 }
 

@@ -62,6 +62,7 @@ void TDlgLogAccess::showEvent(QShowEvent* event)
     TPatronDlg2::showEvent(event);
     setWindowTitle(Tra(QStringLiteral("Registro de accesos y modificaciones")));
     BtnOK->SetHint(Tra(QStringLiteral("Cerrar")) + u'|');
+    BtnVrAutoSize(BtnOK);
     Dbg->setHorizontalHeaderLabels({Tra(QStringLiteral("Fecha")), Tra(QStringLiteral("Usuario")),
                                     Tra(QStringLiteral("Acción")), Tra(QStringLiteral("Texto"))});
     Cargar();

@@ -38,6 +38,7 @@ TDlgUsuario::TDlgUsuario(QWidget* parent) : TPatronDlg2(parent)
     BtnVrVerPasswordEmail = new PaintedImageButton(QStringLiteral("BtnVrVerPasswordEmail"), Client);
     BtnVrVerPasswordEmail->SetHint(QStringLiteral("Ver|"));
     BtnVrVerPasswordEmail->IconName = QStringLiteral("Ojo");
+    BtnVrVerPasswordEmail->setFixedSize(BtnVrVerPasswordEmail->sizeHint().expandedTo(QSize(70, 24)));
     BtnVrVerPasswordEmail->installEventFilter(this);
     grid->addWidget(new QLabel(Tra(QStringLiteral("Usuario")), Client), 0, 0);
     grid->addWidget(TxtUsuario, 0, 1);
@@ -61,6 +62,7 @@ TDlgUsuario::TDlgUsuario(QWidget* parent) : TPatronDlg2(parent)
     BottomLayout()->insertWidget(0, BtnSincro);
     connect(BtnSincro, &PaintedImageButton::clicked, this, &TDlgUsuario::BtnSincroClick);
     BtnOK->SetHint(Tra(QStringLiteral("Validar")) + u'|');
+    BtnVrAutoSize(BtnOK);
     BtnCancelar->hide();
     Enter2ok(TxtUsuario);
     Enter2ok(TxtPassword);
@@ -83,6 +85,7 @@ void TDlgUsuario::ModoPrimerAdministrador()
     LblNota->setText(Tra(QStringLiteral(
         "No hay ningún usuario. Escriba el nombre y el password del primer administrador (más de 7 caracteres).")));
     BtnOK->SetHint(Tra(QStringLiteral("Guardar")) + u'|');
+    BtnVrAutoSize(BtnOK);
 }
 
 bool TDlgUsuario::eventFilter(QObject* watched, QEvent* event)

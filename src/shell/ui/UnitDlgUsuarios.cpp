@@ -64,6 +64,7 @@ TDlgUsuarios::TDlgUsuarios(ShellContext& context, QWidget* parent) : TPatronDlg2
     column->addLayout(buttons);
     connect(Dbg, &QTableWidget::cellDoubleClicked, this, [this] { BtnEditarClick(BtnEditar); });
     BtnOK->SetHint(Tra(QStringLiteral("Cerrar")) + u'|');
+    BtnVrAutoSize(BtnOK);
     BtnCancelar->hide();
     MostrarEditor = [](TDlgEditUsuario& editor) { return editor.exec() == QDialog::Accepted; };
     resize(520, 420);
@@ -162,6 +163,7 @@ TDlgConsultas::TDlgConsultas(ShellContext& context, QWidget* parent) : TPatronDl
     connect(BtnEditar, &PaintedImageButton::clicked, this, &TDlgConsultas::BtnEditarClick);
     connect(Dbg, &QTableWidget::cellDoubleClicked, this, &TDlgConsultas::BtnEditarClick);
     BtnOK->SetHint(Tra(QStringLiteral("Cerrar")) + u'|');
+    BtnVrAutoSize(BtnOK);
     BtnCancelar->hide();
     PedirTexto = [this](const QString& title, const QString& question, QString& text) {
         TDlgEdit* dlg = DlgEdit();
