@@ -37,11 +37,35 @@ char16_t ansiUpper(char16_t c)
     return QChar::toUpper(c);
 }
 
+// Runs `passes` passes of replacing "||" by "|" (each pass left to right,
+// as QString::replace does), in one sweep: a pass turns a run of k bars into
+// ceil(k / 2) bars.
 QString cleanBars(QString text, int passes)
 {
-    for (int i = 0; i < passes; ++i)
-        text.replace(QStringLiteral("||"), QStringLiteral("|"));
-    return text;
+    if (passes <= 0 || !text.contains(QLatin1String("||")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        if (text[i] != Bar) {
+            const qsizetype next = text.indexOf(Bar, i);
+            const qsizetype end = next < 0 ? size : next;
+            out.append(QStringView(text).sliced(i, end - i));
+            i = end;
+            continue;
+        }
+        qsizetype run = 0;
+        while (i < size && text[i] == Bar) {
+            ++run;
+            ++i;
+        }
+        for (int pass = 0; pass < passes && run > 1; ++pass)
+            run = (run + 1) / 2;
+        for (qsizetype k = 0; k < run; ++k)
+            out.append(Bar);
+    }
+    return out;
 }
 
 // The aliases of the body-composition items: tried when the name, with exactly
@@ -96,6 +120,27 @@ qsizetype findItem(QStringView reg, QStringView name, Qt::CaseSensitivity cs)
     return -1;
 }
 
+void findItems(QStringView reg, const QStringView* names, qsizetype count, qsizetype* positions)
+{
+    std::fill(positions, positions + count, qsizetype(-1));
+    qsizetype left = count;
+    const char16_t* text = reinterpret_cast<const char16_t*>(reg.utf16());
+    for (qsizetype p = reg.indexOf(Bar); p >= 0 && left > 0; p = reg.indexOf(Bar, p + 1)) {
+        for (qsizetype n = 0; n < count; ++n) {
+            const qsizetype nameLength = names[n].size();
+            if (positions[n] >= 0 || p + nameLength + 1 >= reg.size() || text[p + 1 + nameLength] != u':')
+                continue;
+            qsizetype i = 0;
+            while (i < nameLength && ansiUpper(text[p + 1 + i]) == ansiUpper(names[n][i].unicode()))
+                ++i;
+            if (i == nameLength) {
+                positions[n] = p;
+                --left;
+            }
+        }
+    }
+}
+
 QStringView itemValue(QStringView reg, qsizetype pos, qsizetype nameLength)
 {
     const qsizetype start = pos + nameLength + 2;
@@ -125,16 +170,29 @@ QString unescapeValue(QStringView value)
 
 void setItem(QString& reg, const QString& name, const QString& value, int cleaningPasses)
 {
-    const QString item = Bar + name + u':' + escapeValue(value) + Bar;
+    // "|" + (the text with the item put in) + "|", then the "||" passes;
+    // built in one buffer.
+    const QString escaped = escapeValue(value);
     const qsizetype pos = findItem(reg, name, Qt::CaseInsensitive);
+    const QStringView view(reg);
     QString text;
+    text.reserve(reg.size() + name.size() + escaped.size() + 6);
+    const auto appendItem = [&] { text.append(Bar).append(name).append(u':').append(escaped).append(Bar); };
+    text.append(Bar);
     if (pos < 0) {
-        text = item + reg;
+        appendItem();
+        text.append(view);
     } else {
         const qsizetype next = reg.indexOf(Bar, pos + 1);
-        text = reg.left(pos + 1) + item + (next < 0 ? QString(Bar) : reg.mid(next));
+        text.append(view.first(pos + 1));
+        appendItem();
+        if (next < 0)
+            text.append(Bar);
+        else
+            text.append(view.sliced(next));
     }
-    reg = cleanBars(Bar + text + Bar, cleaningPasses);
+    text.append(Bar);
+    reg = cleanBars(std::move(text), cleaningPasses);
 }
 
 int valueToInt(const QString& value, int defaultValue)

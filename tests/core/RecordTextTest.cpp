@@ -67,6 +67,8 @@ TEST(RecordText, SetCurrentAndOlderSet)
         {"|Peso:70|Talla:170|", "Talla", "171", "|Peso:70|Talla:171|", "|Peso:70|Talla:171||"},
         {"|A:1|B:2", "B", "5", "|A:1|B:5|", "|A:1|B:5||"},
         {"|A:1||B:2|", "C", "3", "|C:3|A:1|B:2|", "|C:3|A:1|B:2|"},
+        // a run of five bars keeps two after two passes, three after one
+        {"|A:1|||||B:2|", "C", "3", "|C:3|A:1||B:2|", "|C:3|A:1|||B:2|"},
         {"|A:1|", "A", "", "|A:|", "||A:||"},
         {"|Nota:x|", "Nota", "a|b\r\nc", "|Nota:a<124>b<13><10>c|", "||Nota:a<124>b<13><10>c||"},
     };
