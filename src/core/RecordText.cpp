@@ -95,45 +95,52 @@ QString aliasValue(const QString& reg, const QString& name)
 
 namespace RecordTextDetail {
 
+namespace {
+
+// The name in the compared case: as given, or upper-cased as ANSI does.
+using WantedName = QVarLengthArray<char16_t, 32>;
+WantedName wantedName(QStringView name, Qt::CaseSensitivity cs)
+{
+    WantedName wanted(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i)
+        wanted[i] = cs == Qt::CaseSensitive ? name[i].unicode() : ansiUpper(name[i].unicode());
+    return wanted;
+}
+
+// Whether the item whose "|" is at p is named `wanted`.
+bool itemNamed(QStringView reg, qsizetype p, const WantedName& wanted, Qt::CaseSensitivity cs)
+{
+    const qsizetype nameLength = wanted.size();
+    if (p + nameLength + 1 >= reg.size() || reg[p + 1 + nameLength] != u':')
+        return false;
+    const char16_t* text = reinterpret_cast<const char16_t*>(reg.utf16()) + p + 1;
+    for (qsizetype i = 0; i < nameLength; ++i)
+        if ((cs == Qt::CaseSensitive ? text[i] : ansiUpper(text[i])) != wanted[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 qsizetype findItem(QStringView reg, QStringView name, Qt::CaseSensitivity cs)
 {
-    const qsizetype nameLength = name.size();
-    QVarLengthArray<char16_t, 64> wanted(nameLength);
-    for (qsizetype i = 0; i < nameLength; ++i)
-        wanted[i] = cs == Qt::CaseSensitive ? name[i].unicode() : ansiUpper(name[i].unicode());
-
-    const char16_t* text = reinterpret_cast<const char16_t*>(reg.utf16());
-    for (qsizetype p = reg.indexOf(Bar); p >= 0 && p + nameLength + 1 < reg.size(); p = reg.indexOf(Bar, p + 1)) {
-        if (text[p + 1 + nameLength] != u':')
-            continue;
-        qsizetype i = 0;
-        if (cs == Qt::CaseSensitive) {
-            while (i < nameLength && text[p + 1 + i] == wanted[i])
-                ++i;
-        } else {
-            while (i < nameLength && ansiUpper(text[p + 1 + i]) == wanted[i])
-                ++i;
-        }
-        if (i == nameLength)
+    const WantedName wanted = wantedName(name, cs);
+    for (qsizetype p = reg.indexOf(Bar); p >= 0 && p + name.size() + 1 < reg.size(); p = reg.indexOf(Bar, p + 1))
+        if (itemNamed(reg, p, wanted, cs))
             return p;
-    }
     return -1;
 }
 
 void findItems(QStringView reg, const QStringView* names, qsizetype count, qsizetype* positions)
 {
+    QVarLengthArray<WantedName, 8> wanted;
+    for (qsizetype n = 0; n < count; ++n)
+        wanted.append(wantedName(names[n], Qt::CaseInsensitive));
     std::fill(positions, positions + count, qsizetype(-1));
     qsizetype left = count;
-    const char16_t* text = reinterpret_cast<const char16_t*>(reg.utf16());
     for (qsizetype p = reg.indexOf(Bar); p >= 0 && left > 0; p = reg.indexOf(Bar, p + 1)) {
         for (qsizetype n = 0; n < count; ++n) {
-            const qsizetype nameLength = names[n].size();
-            if (positions[n] >= 0 || p + nameLength + 1 >= reg.size() || text[p + 1 + nameLength] != u':')
-                continue;
-            qsizetype i = 0;
-            while (i < nameLength && ansiUpper(text[p + 1 + i]) == ansiUpper(names[n][i].unicode()))
-                ++i;
-            if (i == nameLength) {
+            if (positions[n] < 0 && itemNamed(reg, p, wanted[n], Qt::CaseInsensitive)) {
                 positions[n] = p;
                 --left;
             }
