@@ -133,19 +133,32 @@ qsizetype findItem(QStringView reg, QStringView name, Qt::CaseSensitivity cs)
 
 void findItems(QStringView reg, const QStringView* names, qsizetype count, qsizetype* positions)
 {
-    QVarLengthArray<WantedName, 8> wanted;
-    for (qsizetype n = 0; n < count; ++n)
-        wanted.append(wantedName(names[n], Qt::CaseInsensitive));
+    const auto general = [](QStringView name) { return name.contains(u':') || name.contains(Bar); };
     std::fill(positions, positions + count, qsizetype(-1));
     qsizetype left = count;
     for (qsizetype p = reg.indexOf(Bar); p >= 0 && left > 0; p = reg.indexOf(Bar, p + 1)) {
+        // A name without ":" is found at p only when the first ":" after
+        // the bar ends it: the lengths must agree before letters are compared.
+        const qsizetype colon = reg.indexOf(u':', p + 1);
+        if (colon < 0)
+            break;
+        const QStringView itemName = reg.sliced(p + 1, colon - p - 1);
         for (qsizetype n = 0; n < count; ++n) {
-            if (positions[n] < 0 && itemNamed(reg, p, wanted[n], Qt::CaseInsensitive)) {
+            if (positions[n] >= 0 || names[n].size() != itemName.size() || general(names[n]))
+                continue;
+            qsizetype i = 0;
+            while (i < itemName.size() && ansiUpper(itemName[i].unicode()) == ansiUpper(names[n][i].unicode()))
+                ++i;
+            if (i == itemName.size()) {
                 positions[n] = p;
                 --left;
             }
         }
     }
+    // A name holding ":" or "|" takes the general search.
+    for (qsizetype n = 0; n < count; ++n)
+        if (positions[n] < 0 && general(names[n]))
+            positions[n] = findItem(reg, names[n], Qt::CaseInsensitive);
 }
 
 QStringView itemValue(QStringView reg, qsizetype pos, qsizetype nameLength)

@@ -2,6 +2,8 @@
 #include "core/RecordText.h"
 #include "core/RecordTextLib.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +53,31 @@ TEST(RecordText, LookupCurrentAndOlderSet)
     for (const Case& c : cases) {
         EXPECT_EQ(GetRegStr(q(c.reg), q(c.name), q(c.def)), q(c.current)) << c.reg << " " << c.name;
         EXPECT_EQ(GetRegStrLib(q(c.reg), q(c.name), q(c.def)), q(c.older)) << c.reg << " " << c.name;
+    }
+}
+
+TEST(RecordText, SeveralItemsFoundInOnePassAsOneByOne)
+{
+    const char* texts[] = {
+        "|Ref:12000001|Fecha:44000|Cita:0|FechaRecUtc:46000,5|TipoEquipo:BC-601|",
+        "|ref:1|REF:2|fecha:3|",
+        "|Nota:Ref:3|Ref|Fecha:|Cita",
+        "Ref:9|Cita:1|a:b:c|",
+        "|A\xC3\xB1o:2020|x:y|",
+        "",
+    };
+    const QString names[] = {q("Ref"), q("Fecha"), q("Cita"), q("FechaRecUtc"), q("TipoEquipo"),
+                             q("A\xC3\x91O"), q("a:b"), q(""), q("Nota:Ref")};
+    QList<QStringView> views;
+    for (const QString& name : names)
+        views << name;
+    for (const char* text : texts) {
+        const QString reg = q(text);
+        QList<qsizetype> positions(views.size());
+        RecordTextDetail::findItems(reg, views.constData(), views.size(), positions.data());
+        for (qsizetype n = 0; n < views.size(); ++n)
+            EXPECT_EQ(positions[n], RecordTextDetail::findItem(reg, views[n], Qt::CaseInsensitive))
+                << text << " " << names[n].toStdString();
     }
 }
 
