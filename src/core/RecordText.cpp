@@ -133,32 +133,44 @@ qsizetype findItem(QStringView reg, QStringView name, Qt::CaseSensitivity cs)
 
 void findItems(QStringView reg, const QStringView* names, qsizetype count, qsizetype* positions)
 {
-    const auto general = [](QStringView name) { return name.contains(u':') || name.contains(Bar); };
-    std::fill(positions, positions + count, qsizetype(-1));
-    qsizetype left = count;
-    for (qsizetype p = reg.indexOf(Bar); p >= 0 && left > 0; p = reg.indexOf(Bar, p + 1)) {
-        // A name without ":" is found at p only when the first ":" after
-        // the bar ends it: the lengths must agree before letters are compared.
-        const qsizetype colon = reg.indexOf(u':', p + 1);
-        if (colon < 0)
-            break;
-        const QStringView itemName = reg.sliced(p + 1, colon - p - 1);
+    // A name holding ":" or "|" takes the general search; any other is found
+    // at a bar only when the first ":" after the bar ends it, so the lengths
+    // must agree before letters are compared.
+    QVarLengthArray<bool, 16> general(count);
+    qsizetype left = 0;
+    for (qsizetype n = 0; n < count; ++n) {
+        general[n] = std::any_of(names[n].begin(), names[n].end(), [](QChar c) { return c == u':' || c == Bar; });
+        positions[n] = general[n] ? findItem(reg, names[n], Qt::CaseInsensitive) : -1;
+        if (!general[n])
+            ++left;
+    }
+    const char16_t* text = reinterpret_cast<const char16_t*>(reg.utf16());
+    const qsizetype size = reg.size();
+    qsizetype colon = -1;
+    for (qsizetype p = 0; p < size && left > 0; ++p) {
+        if (text[p] != Bar)
+            continue;
+        if (colon <= p) {
+            colon = p + 1;
+            while (colon < size && text[colon] != u':')
+                ++colon;
+            if (colon == size)
+                break;
+        }
+        const qsizetype nameLength = colon - p - 1;
         for (qsizetype n = 0; n < count; ++n) {
-            if (positions[n] >= 0 || names[n].size() != itemName.size() || general(names[n]))
+            if (positions[n] >= 0 || general[n] || names[n].size() != nameLength)
                 continue;
+            const char16_t* wanted = reinterpret_cast<const char16_t*>(names[n].utf16());
             qsizetype i = 0;
-            while (i < itemName.size() && ansiUpper(itemName[i].unicode()) == ansiUpper(names[n][i].unicode()))
+            while (i < nameLength && ansiUpper(text[p + 1 + i]) == ansiUpper(wanted[i]))
                 ++i;
-            if (i == itemName.size()) {
+            if (i == nameLength) {
                 positions[n] = p;
                 --left;
             }
         }
     }
-    // A name holding ":" or "|" takes the general search.
-    for (qsizetype n = 0; n < count; ++n)
-        if (positions[n] < 0 && general(names[n]))
-            positions[n] = findItem(reg, names[n], Qt::CaseInsensitive);
 }
 
 QStringView itemValue(QStringView reg, qsizetype pos, qsizetype nameLength)
