@@ -10,6 +10,7 @@
 #include "diet/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
+#include "patients/ModuleSetup.h"
 #include "shell/ModuleSetup.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
@@ -89,6 +90,7 @@ void InstallServices(ProgramContext& context)
     CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
+    SetupPatients(context);
 }
 
 void ResetProgramState()
