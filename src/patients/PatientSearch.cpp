@@ -102,7 +102,7 @@ void PatientSearch::readBlock(int first)
     const int start = std::max(1, first - BlockRows / 4);
     QVariantList params;
     const QString sql = QStringLiteral("SELECT Id, NombreApellidos, Estado FROM Pacientes") + whereClause(params)
-                        + QStringLiteral(" ORDER BY NombreApellidosSA, Id LIMIT ? OFFSET ?");
+                        + QStringLiteral(" ORDER BY NombreApellidosSA COLLATE NOCASE LIMIT ? OFFSET ?");
     params << BlockRows << start - 1;
     auto lock = m_data.LockStore();
     if (!m_data.IsOpen())
