@@ -40,11 +40,11 @@ TFramePacientes::TFramePacientes(ShellContext& context, QWidget* parent)
 
     BtnConsulta = new PaintedImageButton(QStringLiteral("BtnConsulta"), this);
     BtnConsulta->IconName = QStringLiteral("Lupa2");
-    BtnConsulta->SetHint(dic.Tra(QStringLiteral("Filtros")));
+    BtnConsulta->SetHint(u'|' + dic.Tra(QStringLiteral("Filtros")));
     connect(BtnConsulta, &PaintedImageButton::clicked, this, [this] { BtnMenuFiltroClick(BtnConsulta); });
     BtnMenuFiltro = new PaintedImageButton(QStringLiteral("BtnMenuFiltro"), this);
     BtnMenuFiltro->IconName = QStringLiteral("Lupa2");
-    BtnMenuFiltro->SetHint(dic.Tra(QStringLiteral("Filtros")));
+    BtnMenuFiltro->SetHint(u'|' + dic.Tra(QStringLiteral("Filtros")));
     BtnMenuFiltro->hide();
 
     FptLista = new TFramePaint32(this);
