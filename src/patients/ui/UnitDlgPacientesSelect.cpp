@@ -1,6 +1,7 @@
 #include "patients/ui/UnitDlgPacientesSelect.h"
 
 #include "core/UnitModDic.h"
+#include "patients/ui/UnitDlgEditComun.h"
 #include "patients/ui/UnitFramePacientes.h"
 #include "shell/ShellContext.h"
 #include "uikit/ui/UnitFramePaint32.h"
@@ -27,10 +28,19 @@ TDlgPacientesSelect::TDlgPacientesSelect(ShellContext& context, QWidget* parent)
     BtnVrNuevoPaciente->IconName = QStringLiteral("NuevoPaciente");
     BottomLayout()->insertWidget(0, BtnVrNuevoPaciente);
     connect(BtnVrNuevoPaciente, &PaintedImageButton::clicked, this, [this] { BtnVrNuevoPacienteClick(); });
+    // The record editor, made on first use and kept with the picker.
+    CreatePatient = [this]() -> qint64 {
+        if (!m_editor)
+            m_editor = NewRecordEditor(m_context, this);
+        m_editor->ColocaSegunControl(BtnVrNuevoPaciente, TAlign::alRight);
+        return CreatePatientWithEditor(*m_editor);
+    };
     resize(360, 520);
     TraducirSiCambioIdioma();
     FormCreate();
 }
+
+TDlgPacientesSelect::~TDlgPacientesSelect() = default;
 
 qint64 TDlgPacientesSelect::SelectedId() const
 {

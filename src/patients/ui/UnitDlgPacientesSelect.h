@@ -8,8 +8,10 @@
 #include "uikit/ui/UnitPatronDlg2.h"
 
 #include <functional>
+#include <memory>
 
 class ShellContext;
+class TDlgEditComun;
 class TFramePacientes;
 
 class TDlgPacientesSelect : public TPatronDlg2
@@ -17,6 +19,7 @@ class TDlgPacientesSelect : public TPatronDlg2
     Q_OBJECT
 public:
     explicit TDlgPacientesSelect(ShellContext& context, QWidget* parent = nullptr);
+    ~TDlgPacientesSelect() override;
 
     TFramePacientes* FramePacientes1 = nullptr;
     PaintedImageButton* BtnVrNuevoPaciente = nullptr;
@@ -39,4 +42,5 @@ protected:
 private:
     void listMouseDown(const QPoint& point, bool doubleClick);
     ShellContext& m_context;
+    std::unique_ptr<TDlgEditComun> m_editor;
 };
