@@ -226,6 +226,14 @@ void TPnlDatosPersonales::Load(TDlgEditComun& editor)
     BtnConsulta->RepaintButton();
     setCheck(BtnCbxFirmaRGPD, GetRegFloat(editor.sReg, QStringLiteral("FechaRGPD")) > 0);
     setCheck(BtnCbxSinAvisos, GetRegBool(editor.sReg, QStringLiteral("SinAvisos"), false));
+    for (PaintedImageButton* b : {BtnVrSexoMasculino, BtnVrSexoFemenino, BtnVrEstado, BtnConsulta, BtnCbxFirmaRGPD,
+                                  BtnCbxSinAvisos, BtnVrPassword})
+    {
+        editor.BtnVrAutoSize(b);
+        // Room for the box or icon these buttons draw before their caption.
+        if (b->IconName.isEmpty())
+            b->setFixedWidth(b->width() + b->height());
+    }
     editor.GenDockDrop(EditorMode::Load);
     refreshAge();
 }
