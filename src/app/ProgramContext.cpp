@@ -16,6 +16,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "sync/ModuleSetup.h"
 #include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
 #include "uikit/UnitDlgVectorRenders.h"
@@ -91,6 +92,7 @@ void InstallServices(ProgramContext& context)
     SetupShell(context);
     SetupDiet(context);
     SetupPatients(context);
+    SetupSync(context);
 }
 
 void ResetProgramState()

@@ -110,6 +110,7 @@ public:
     virtual bool hasPending() = 0;
 };
 
+class CloudSyncService;
 class DietWindowHook;
 class PatientListFrame;
 
@@ -119,6 +120,8 @@ struct ModuleHooks
     PatientFilePageHook* filePage = nullptr;
     ChartStylesHook* chartStyles = nullptr;
     CloudStatusHook* cloudStatus = nullptr;
+    // The synchronisation workers the cloud-status cycle drives.
+    CloudSyncService* cloudSync = nullptr;
     DataFolderFilesHook* dataFolderFiles = nullptr;
     DietWindowHook* dietWindow = nullptr;
     FilePagePanelsHook* filePagePanels = nullptr;
