@@ -3,6 +3,7 @@
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
+#include "patients/UnitLibBio.h"
 
 #include <QRandomGenerator>
 
@@ -238,13 +239,8 @@ QString AgeText(const QString& birthText, TDateTime today)
     TDateTime birth = 0;
     if (!ReadBirthDate(birthText, YearOf(today), birth) || birth == 0)
         return QStringLiteral("???");
-    int y1, m1, d1, y2, m2, d2;
-    DecodeDate(birth, y1, m1, d1);
-    DecodeDate(today, y2, m2, d2);
-    int age = y2 - y1;
-    if (m2 < m1 || (m2 == m1 && d2 < d1))
-        --age;
-    if (age < 0 || age >= 131)
+    const int age = AnyosEntreFechas(birth, today);
+    if (age >= 131)
         return QStringLiteral("???");
     return QString::number(age);
 }

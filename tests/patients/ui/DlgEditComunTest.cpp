@@ -119,14 +119,13 @@ TEST_F(DlgEditComunTest, RefusalsKeepTheDialogOpenAndStoreNothing)
         ASSERT_EQ(messages.size(), 1) << c.message.toStdString();
         EXPECT_TRUE(messages.first().contains(c.message)) << messages.first().toStdString();
     }
-    // A birth date tomorrow gives an age out of range.
+    // A birth date tomorrow fails the binding's range check with a beep only.
     messages.clear();
     pnl->TxtAltura->setText(QStringLiteral("170"));
     pnl->TxtFechaNacimiento->setText(QStringLiteral("05/03/2026"));
     editor->BtnOKClick();
     EXPECT_TRUE(editor->isVisible());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains(QStringLiteral("edad")));
+    EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(editor->sID, QStringLiteral("0"));
     EXPECT_EQ(PatientCount(), before);
 
