@@ -282,3 +282,17 @@ QString Generate()
 bool Acceptable(const QString& typed) { return typed.trimmed().size() >= MinLength; }
 
 } // namespace PatientPassword
+
+namespace DefinitionChecks {
+
+QString ControlValue(const QString& name, const QList<QPair<QString, QString>>& numbers)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("El \"Nombre\" no puede estar en blanco");
+    for (const auto& [box, text] : numbers)
+        if (!text.trimmed().isEmpty() && !IsFloatText(text.trimmed()))
+            return QStringLiteral("Invalid Value in \"") + box + u'"';
+    return {};
+}
+
+} // namespace DefinitionChecks

@@ -107,3 +107,12 @@ QString Generate();
 // Whether a typed password is long enough after trimming.
 bool Acceptable(const QString& typed);
 } // namespace PatientPassword
+
+// The definition dialogs of the control values and the survey characteristics.
+namespace DefinitionChecks {
+// The first fault of a control-value definition: the untranslated text
+// "El \"Nombre\" no puede estar en blanco", or "Invalid Value in \"<box>\""
+// for an optional number box that holds something else; empty when none.
+// `numbers` are the boxes' names and texts in the order they are checked.
+QString ControlValue(const QString& name, const QList<QPair<QString, QString>>& numbers);
+} // namespace DefinitionChecks
