@@ -152,7 +152,12 @@ TPnlDatosPersonales::TPnlDatosPersonales(TDlgEditComun& editor) : m_editor(edito
         dlg->TxtEdit->setEchoMode(QLineEdit::Normal);
         return ok;
     };
+    // Test data is filled in only by developer builds run with "debug".
+#ifdef Q11_DEVELOPER_TOOLS
     DebugFill = [] { return IsDebugOption(); };
+#else
+    DebugFill = [] { return false; };
+#endif
 }
 
 void TPnlDatosPersonales::setCheck(PaintedImageButton* b, bool on)

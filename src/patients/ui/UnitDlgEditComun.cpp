@@ -6,6 +6,7 @@
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
+#include "platform/ini/IniFile.h"
 #include "core/ui/MessageDlgChoice.h"
 #include "patients/ui/PnlDatosPersonales.h"
 #include "shell/RecordFacade.h"
@@ -88,6 +89,13 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
 
     QWidget* panel = section->Panel();
     panel->setMinimumWidth(MinPanelWidth);
+    const bool resizable = info && info->resizable;
+    const TBorderStyle style = resizable ? TBorderStyle::bsSizeable : TBorderStyle::bsDialog;
+    if (BorderStyle() != style)
+        SetBorderStyle(style);
+    // The size is kept per panel below, not for the dialog as a whole.
+    GuardarTamanoAlSalir = false;
+    setMinimumWidth(resizable ? std::max(500, info->minWidth) : 200);
     panel->show();
     panel->setFocus();
     setResult(0);
@@ -95,7 +103,35 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
     if (result() == 2)
         return 2;
     adjustSize();
+    const QString key = sizeKey();
+    if (!key.isEmpty()) {
+        ini::IniFile& ini = m_context.appIni();
+        resize(ini.ReadInteger(objectName(), key + QStringLiteral("_Width"), 600),
+               ini.ReadInteger(objectName(), key + QStringLiteral("_Height"), 400));
+    }
     return -1;
+}
+
+QString TDlgEditComun::sizeKey() const
+{
+    if (!ActivePanel)
+        return {};
+    const EditorPanelInfo* info = EditorCatalogue::FindPanel(ActivePanel->Panel()->objectName());
+    return info && info->resizable ? info->name : QString();
+}
+
+void TDlgEditComun::done(int r)
+{
+    const QString key = sizeKey();
+    if (!key.isEmpty()) {
+        try {
+            m_context.appIni().WriteInteger(objectName(), key + QStringLiteral("_Width"), width());
+            m_context.appIni().WriteInteger(objectName(), key + QStringLiteral("_Height"), height());
+        } catch (const Q11Error&) {
+            // An INI file that cannot be written only loses the size.
+        }
+    }
+    TPatronDlg2::done(r);
 }
 
 int TDlgEditComun::Execute(const QString& s, qint64 id)

@@ -87,11 +87,15 @@ public slots:
     void BtnCancelarClick() override;
     void BtnEliminarClick();
 
+    void done(int result) override;
+
 protected:
     void TraducirSiCambioIdioma() override;
 
 private:
     void runMode(EditorMode mode);
+    // The INI keys of a resizable panel's size; empty for a fixed one.
+    QString sizeKey() const;
 
     ShellContext& m_context;
     std::vector<std::unique_ptr<EditorSection>> m_sections;

@@ -238,6 +238,55 @@ TEST_F(DlgEditComunTest, KindsWithoutASectionOpenNothing)
     EXPECT_FALSE(editor->isVisible());
 }
 
+// A stand-in section for the protocol: counts the modes it receives.
+class CountingSection : public EditorSection
+{
+public:
+    explicit CountingSection(const QString& name)
+    {
+        panel.setObjectName(name);
+    }
+    QWidget* Panel() override { return &panel; }
+    void Load(TDlgEditComun&) override { modes << 1; }
+    void Validate(TDlgEditComun&) override
+    {
+        modes << 0;
+        if (refuse)
+            throw AbortError();
+    }
+    void Store(TDlgEditComun&) override { modes << 2; }
+    void Cancel(TDlgEditComun&) override { modes << 4; }
+    QWidget panel;
+    QList<int> modes;
+    bool refuse = false;
+};
+
+TEST_F(DlgEditComunTest, ModeSequenceAndPanelSizes)
+{
+    auto owned = std::make_unique<CountingSection>(QStringLiteral("PnlNotas"));
+    CountingSection* notes = owned.get();
+    editor->AddSection(std::move(owned));
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Notas Privadas"), 0), -1);
+    EXPECT_EQ(editor->BorderStyle(), TBorderStyle::bsSizeable);
+    editor->show();
+    notes->refuse = true;
+    editor->BtnOKClick(); // refused: no store, still open
+    EXPECT_TRUE(editor->isVisible());
+    notes->refuse = false;
+    editor->resize(900, 450);
+    editor->BtnOKClick();
+    EXPECT_EQ(editor->result(), 1);
+    EXPECT_EQ(notes->modes, (QList<int>{1, 0, 0, 2}));
+
+    notes->modes.clear();
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Notas"), 0), -1);
+    EXPECT_EQ(editor->size(), QSize(900, 450)); // as it was when last closed (notes: at least 800 wide)
+    editor->show();
+    editor->BtnCancelarClick();
+    EXPECT_EQ(editor->result(), 2);
+    EXPECT_EQ(notes->modes, (QList<int>{1, 4}));
+}
+
 TEST_F(DlgEditComunTest, PatientRecordSaveRefusedOnTheSameDayKeepsItsId)
 {
     QString card;
