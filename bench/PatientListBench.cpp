@@ -50,17 +50,27 @@ void BM_FilterPerTypedCharacter(benchmark::State& state)
 {
     Store& store = SharedStore();
     PatientSearch search(store.data);
-    const QString typed = QStringLiteral("martinez gom");
-    int i = 0;
+    // The text typed so far: short texts match many patients, long ones few
+    // (the first screen's rows are then found far apart).
+    const QString typed = QStringLiteral("martinez gom").left(int(state.range(0)));
     for (auto _ : state) {
-        // One character more each time, as a user types.
-        const int length = 1 + i++ % int(typed.size());
-        search.Apply(typed.left(length), 0);
+        search.Apply(typed, 0);
         for (int row = 1; row <= 30; ++row)
             benchmark::DoNotOptimize(search.Row(row).Id);
     }
 }
-BENCHMARK(BM_FilterPerTypedCharacter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterPerTypedCharacter)->Arg(1)->Arg(4)->Arg(9)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void BM_FilterNothingFound(benchmark::State& state)
+{
+    Store& store = SharedStore();
+    PatientSearch search(store.data);
+    for (auto _ : state) {
+        search.Apply(QStringLiteral("zzzz"), 0);
+        benchmark::DoNotOptimize(search.Row(1).Id);
+    }
+}
+BENCHMARK(BM_FilterNothingFound)->Unit(benchmark::kMillisecond);
 
 void BM_FilterEmpty(benchmark::State& state)
 {
