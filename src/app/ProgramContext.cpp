@@ -8,6 +8,7 @@
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
 #include "diet/ModuleSetup.h"
+#include "practice/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "patients/ModuleSetup.h"
@@ -92,6 +93,7 @@ void InstallServices(ProgramContext& context)
     SetupShell(context);
     SetupDiet(context);
     SetupPatients(context);
+    SetupPractice(context);
     SetupSync(context);
 }
 
