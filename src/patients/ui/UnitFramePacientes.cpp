@@ -30,6 +30,11 @@ TFramePacientes::TFramePacientes(ShellContext& context, QWidget* parent)
     : QWidget(parent), m_context(context), m_search(context.data())
 {
     setObjectName(QStringLiteral("FramePacientes"));
+    // The frame is laid over other windows (the main window's patient bar).
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Palette().ColorDialogo);
+    setPalette(background);
     TModDic& dic = context.dictionary();
     TxtFiltro = new QLineEdit(this);
     TxtFiltro->setObjectName(QStringLiteral("TxtFiltro"));

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace {
 
@@ -232,6 +233,37 @@ TEST_F(FramePacientesTest, PickerReturnsTheChosenOrNewPatient)
     dlg.BtnVrNuevoPacienteClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.SelectedId(), 12000077);
+}
+
+} // namespace
+
+#include "shell/ui/UnitFrmMDI.h"
+
+namespace {
+
+TEST_F(FramePacientesTest, MainWindowPatientBarHoldsTheListAndLoadsAClickedPatient)
+{
+    AddMany(4);
+    TFrmMDI window(*context);
+    auto* frame = window.BarraPacientes->findChild<TFramePacientes*>(QStringLiteral("FramePacientes2"));
+    ASSERT_NE(frame, nullptr);
+    window.show();
+    window.BarraPacientes->setGeometry(0, 60, 280, 400);
+    window.BarraPacientes->show();
+    window.BarraPacientes->raise();
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->AbsPacNA().IsOpen());
+    SaveScreenshot(&window, QStringLiteral("FrmMDI-patient-bar"));
+
+    // A click on the second row loads that patient and hides the bar.
+    const int h = frame->PixelsYLinea;
+    const QPoint at(30, int(1.5 * h));
+    QMouseEvent press(QEvent::MouseButtonPress, at, frame->FptLista->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame->FptLista, &press);
+    QApplication::processEvents();
+    EXPECT_EQ(context->facade().IdPacienteActual(), frame->IdAt(2));
+    EXPECT_FALSE(window.BarraPacientes->isVisible());
 }
 
 } // namespace
