@@ -84,9 +84,11 @@ TEST(MimeMessageTest, LogoAndTwoAttachmentsNestMixedRelatedAlternative)
     EXPECT_EQ(parts[3].body, QByteArray("%PDF-1.4 =3D\"x\""));
     EXPECT_EQ(parts[4].body, binary);
     // Base64 lines never pass 76 characters.
-    for (const QByteArray& line : mime.split('\n'))
-        if (!line.contains(' '))
+    for (const QByteArray& line : mime.split('\n')) {
+        if (!line.contains(' ')) {
             EXPECT_LE(line.size(), 77);
+        }
+    }
 }
 
 TEST(MimeMessageTest, HeaderValuesAreEncodedAndCannotAddHeaders)
