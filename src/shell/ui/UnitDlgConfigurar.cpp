@@ -6,13 +6,12 @@
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsDialogRules.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
-#include "shell/ui/UnitDlgLogAccess.h"
-#include "shell/ui/UnitDlgUsuarios.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QCheckBox>
@@ -38,8 +37,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <memory>
 
 using namespace settings;
 
@@ -271,16 +268,7 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
     resize(860, 600);
 
     AbrirConShell = [](const QString& target) { OpenDocument(target); };
-    AbrirVentana = [this](const QString& button, QWidget* sender) { AbrirVentanaDeUsuarios(button, sender); };
-    ElegirDeMenu = [](const QString& items, QWidget* at) {
-        TDlgMenu* menu = DlgMenu();
-        menu->ResetMenu();
-        if (at)
-            menu->ColocaSegunControl(at, TAlign::alRight);
-        else
-            menu->ColocaSegunRaton();
-        return menu->Execute(QString(), items, QString(), at ? at->window() : nullptr);
-    };
+    ElegirDeMenu = &ElegirDeDlgMenu;
     MenuSelectImagenFile = [this](const QString& title, const QString& target) {
         const QString source = QFileDialog::getOpenFileName(
             this, title, QString(), QStringLiteral("All (*.png *.jpg *.jpeg *.bmp)"));
@@ -359,6 +347,10 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
     PaginaAMostrar = m_pageCaptions.first();
     MostrarPagina(PaginaAMostrar);
     modelToControls(m_store.Live());
+    // The SMTP options and test and the backup window come from the shell's
+    // widget library (ModuleSetup), which wires AbrirVentana.
+    if (SettingsWindowsHook* windows = context.moduleHooks().settingsWindows)
+        windows->attachSettingsDialog(*this);
 }
 
 TDlgConfigurar::~TDlgConfigurar() = default;
@@ -1159,21 +1151,6 @@ void TDlgConfigurar::TxtDirPlantillasClick()
     const QString folder = QDir(ExeFolder()).filePath(QStringLiteral("Recursos/Plantillas"));
     QDir().mkpath(folder);
     AbrirConShell(folder);
-}
-
-void TDlgConfigurar::AbrirVentanaDeUsuarios(const QString& button, QWidget* sender)
-{
-    std::unique_ptr<TPatronDlg2> dlg;
-    if (button == QStringLiteral("BtnUsuarios"))
-        dlg = std::make_unique<TDlgUsuarios>(m_context, this);
-    else if (button == QStringLiteral("BtnConsultas"))
-        dlg = std::make_unique<TDlgConsultas>(m_context, this);
-    else if (button == QStringLiteral("BtnAccessLog"))
-        dlg = std::make_unique<TDlgLogAccess>(m_context, this);
-    if (!dlg)
-        return;
-    dlg->ColocaSegunControl(sender, TAlign::alRight);
-    dlg->exec();
 }
 
 void TDlgConfigurar::BtnVentanaClick(PaintedImageButton* button)

@@ -94,9 +94,6 @@ public:
     // "BtnAccessLog", "BtnCopiaDeSeguridad", "BtnExportarApuntes") and of
     // the "Email" page ("BtnVrSmtpConfig", "BtnProbarSMTP").
     std::function<void(const QString& button, QWidget* sender)> AbrirVentana;
-    // The shell's own windows of that page: the user list, the room editor
-    // and the access log (what AbrirVentana opens unless replaced).
-    void AbrirVentanaDeUsuarios(const QString& button, QWidget* sender);
 
     // ---- Controls ----
     QWidget* BarraMenu = nullptr;

@@ -2,6 +2,8 @@
 // attempts and refusals, the user editor, the user list, the room editor and
 // the access-log window; no password reaches the data file, the access log
 // or a dialog's text.
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/ui/UnitDlgEditUsuario.h"
 #include "shell/ui/UnitDlgLogAccess.h"
 #include "shell/ui/UnitDlgUsuario.h"
@@ -327,6 +329,18 @@ TEST_F(UsersWindowsTest, LogWindowShowsTheNewestRowWithoutPasswords)
     EXPECT_TRUE(dlg.BtnCancelar->isHidden());
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Registro de accesos y modificaciones"));
     SaveScreenshot(&dlg, QStringLiteral("DlgLogAccess-UltimaFila"));
+}
+
+TEST_F(UsersWindowsTest, SettingsDialogOpensTheUserWindows)
+{
+    context->session().EntrarComoMasterKey();
+    QStringList shown;
+    ShellWindows(*context)->MostrarVentana = [&](TPatronDlg2& dlg) { shown << dlg.objectName(); };
+    TDlgConfigurar settings(*context);
+    for (const char* button : {"BtnUsuarios", "BtnConsultas", "BtnAccessLog"})
+        settings.AbrirVentana(QString::fromLatin1(button), nullptr);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("DlgUsuarios"), QStringLiteral("DlgConsultas"),
+                                  QStringLiteral("DlgLogAccess")}));
 }
 
 } // namespace
