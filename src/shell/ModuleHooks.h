@@ -112,6 +112,7 @@ public:
 
 class DietWindowHook;
 class PatientListFrame;
+struct PatientPageState;
 
 struct ModuleHooks
 {
@@ -125,4 +126,6 @@ struct ModuleHooks
     HomeMeasurementsHook* homeMeasurements = nullptr;
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
+    // The file page's current patient state (`PatientPageState.h`).
+    PatientPageState* patientState = nullptr;
 };
