@@ -4,7 +4,6 @@
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
-#include "core/TextRoutines.h"
 #include "patients/AnalyserFieldReaders.h"
 #include "patients/TanitaFields.h"
 #include "patients/TanitaReader.h"
@@ -167,8 +166,14 @@ PatientPageDecisions Rellenar(RecordFacade& facade, PatientPageState& state, con
     if (state.TipoEquipo == ttIB230) {
         SetRegStr(bio, QStringLiteral("Proteinas"), QStringLiteral("0"));
         SetRegStr(bio, QStringLiteral("Minerales"), QStringLiteral("0"));
-        state.SerialBioimpedancia = SepFieldSet(state.SerialBioimpedancia, 15, QStringLiteral("0"), u'#');
-        state.SerialBioimpedancia = SepFieldSet(state.SerialBioimpedancia, 16, QStringLiteral("0"), u'#');
+        // The protein and mineral fields, numbered as the readers by position
+        // number them (field 1 before the first "#").
+        QStringList fields = state.SerialBioimpedancia.split(u'#');
+        for (const int n : {15, 16}) {
+            if (fields.size() >= n)
+                fields[n - 1] = QStringLiteral("0");
+        }
+        state.SerialBioimpedancia = fields.join(u'#');
     }
 
     // Body-composition elements.
