@@ -110,6 +110,19 @@ public:
     virtual bool hasPending() = 0;
 };
 
+class CloudSyncService;
+class QWidget;
+
+// The agenda window (`TDlgAgendaAbs`), opened by the menu bar's Agenda
+// button beside the button; until the practice module registers it the
+// button says that the agenda is not available.
+class AgendaHook
+{
+public:
+    virtual ~AgendaHook() = default;
+    virtual void open(QWidget* anchor) = 0;
+};
+
 class DietWindowHook;
 class PatientListFrame;
 struct PatientPageState;
@@ -120,12 +133,15 @@ struct ModuleHooks
     PatientFilePageHook* filePage = nullptr;
     ChartStylesHook* chartStyles = nullptr;
     CloudStatusHook* cloudStatus = nullptr;
+    // The synchronisation workers the cloud-status cycle drives.
+    CloudSyncService* cloudSync = nullptr;
     DataFolderFilesHook* dataFolderFiles = nullptr;
     DietWindowHook* dietWindow = nullptr;
     FilePagePanelsHook* filePagePanels = nullptr;
     HomeMeasurementsHook* homeMeasurements = nullptr;
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
+    AgendaHook* agenda = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
 };

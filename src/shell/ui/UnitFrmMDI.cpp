@@ -106,6 +106,14 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     BarraPacientes->hide();
     PnlHintMenu = new THintPanel(central);
     PnlHintMenu->PacientesHeight = 43;
+    connect(BarraMenu->BtnMenuAgenda, &PaintedImageButton::clicked, this, [this] {
+        if (AgendaHook* agenda = m_context.moduleHooks().agenda)
+            agenda->open(BarraMenu->BtnMenuAgenda);
+        else
+            CallMessageDlgChoice(QStringLiteral("Agenda"),
+                                 m_context.dictionary().Tra(QStringLiteral("La agenda no está disponible.")), QString(),
+                                 1, false);
+    });
     resize(1024, 700);
     ActualizaBotones();
 }
