@@ -9,9 +9,11 @@
 
 namespace {
 
+// Numbers inside record items are read with either decimal mark (the
+// amount reader would take the "." of "72.5" for a thousands mark).
 double num(const QString& reg, const char* item)
 {
-    return StrToFloatAny(GetRegStr(reg, QString::fromUtf8(item)), 0);
+    return GetRegFloat(reg, QString::fromUtf8(item));
 }
 
 void store(QString& reg, const char* item, bool keep, double value, int decimals = -1)
@@ -25,6 +27,43 @@ void store(QString& reg, const char* item, bool keep, double value, int decimals
 }
 
 } // namespace
+
+const std::vector<AnthropometryField>& AnthropometryFields()
+{
+    static const std::vector<AnthropometryField> fields = {
+        {"Fecha", "Fecha", "", "", false},
+        {"Peso", "Peso (kg)", "", "", true},
+        {"Altura", "Altura (cm)", "", "", true},
+        {"Brazo", "Brazo", "cm", "Perímetros", true},
+        {"Cintura", "Cintura", "cm", "Perímetros", true},
+        {"Cadera", "Cadera", "cm", "Perímetros", true},
+        {"Muslo", "Muslo", "cm", "Perímetros", true},
+        {"Gemelo", "Gemelo", "cm", "Perímetros", true},
+        {"BrazoContraido", "Brazo Contraido", "cm", "Perímetros", false},
+        {"PiernaMaxima", "Pierna Máxima", "cm", "Perímetros", false},
+        {"PliegueTriceps", "Triceps", "mm", "Pliegues", true},
+        {"PliegueSubescapular", "Subescapular", "mm", "Pliegues", true},
+        {"PliegueSuprailiaco", "SupraIlíaco (Cresta i.)", "mm", "Pliegues", true},
+        {"PliegueBicipital", "Bicipital (Biceps)", "mm", "Pliegues", true},
+        {"PlieguePantorrilla", "Pantorrilla (Gemelar)", "mm", "Pliegues", true},
+        {"PliegueSupraespinal", "Supraespinal", "mm", "Pliegues", true},
+        {"PliegueAbdominal", "Abdominal", "mm", "Pliegues", false},
+        {"PliegueMusloMedio", "Muslo Medio", "mm", "Pliegues", false},
+        {"DiametroHumero", "Húmero", "cm", "Diámetros", true},
+        {"DiametroFemur", "Fémur", "cm", "Diámetros", true},
+        {"DiametroMuñeca", "Muñeca", "cm", "Diámetros", true},
+    };
+    return fields;
+}
+
+const AnthropometryField* PrimerCampoNoNumerico(const std::function<QString(const QString& item)>& text)
+{
+    for (const AnthropometryField& f : AnthropometryFields()) {
+        if (f.checked && !IsFloatText(text(QString::fromUtf8(f.item)).trimmed()))
+            return &f;
+    }
+    return nullptr;
+}
 
 QString TipologiaGrasa(bool esMasculino, double indCC, double indCM)
 {

@@ -14,11 +14,11 @@
 
 namespace {
 
-// Numbers inside record items are read with either decimal mark: the
-// amount reader would take the "." of "72.5" for a thousands mark.
+// Numbers inside record items are read with either decimal mark (the
+// amount reader would take the "." of "72.5" for a thousands mark).
 double num(const QString& reg, const char* item)
 {
-    return StrToFloatAny(GetRegStr(reg, QString::fromUtf8(item)), 0);
+    return GetRegFloat(reg, QString::fromUtf8(item));
 }
 
 QString pipes(QString text)

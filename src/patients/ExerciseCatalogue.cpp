@@ -176,7 +176,7 @@ void ExerciseCatalogue::LlenarEjerciciosABS_TRV(bool forzarRefresh)
         Exercise e;
         e.Id = id;
         e.Nombre = GetRegStr(campos, QStringLiteral("Nombre")).left(50);
-        e.Consumo = StrToFloatAny(GetRegStr(campos, QStringLiteral("Consumo")), 0);
+        e.Consumo = GetRegFloat(campos, QStringLiteral("Consumo"));
         e.Grupo = GetRegStr(campos, QStringLiteral("Grupo")).left(29);
         m_rows.push_back(e);
     }
@@ -191,7 +191,7 @@ const Exercise* ExerciseCatalogue::find(qint64 id) const
 
 double PesoDelPlan(const QString& regPlanDeEjercicios)
 {
-    return StrToFloatAny(GetRegStr(regPlanDeEjercicios, QStringLiteral("Peso")), 0);
+    return GetRegFloat(regPlanDeEjercicios, QStringLiteral("Peso"));
 }
 
 QString DiasDelPlan(const QString& dias, const QString& letrasTraducidas)

@@ -67,11 +67,11 @@ struct Reader
     const QString& reg;
     void operator()(const char* name, double& value) const
     {
-        value = StrToFloatAny(GetRegStr(reg, QString::fromLatin1(name)), 0);
+        value = GetRegFloat(reg, QString::fromLatin1(name));
     }
     void operator()(const char* name, int& value) const
     {
-        value = static_cast<int>(RoundHalfEvenInt(StrToFloatAny(GetRegStr(reg, QString::fromLatin1(name)), 0)));
+        value = static_cast<int>(RoundHalfEvenInt(GetRegFloat(reg, QString::fromLatin1(name))));
     }
     void operator()(const char* name, bool& value) const
     {
@@ -108,7 +108,7 @@ QString moText(const PlanContext& c, const QString& record)
     QString caption = RecordKinds::CaptionOfTabla(tabla);
     if (caption.isEmpty())
         caption = tabla;
-    const TDateTime fecha = StrToFloatAny(GetRegStr(record, QStringLiteral("Fecha")), 0);
+    const TDateTime fecha = GetRegFloat(record, QStringLiteral("Fecha"));
     return u'"' + tr(c, caption) + QStringLiteral("\" ") + tr(c, QStringLiteral("del")) + u' ' + ShortDateText(fecha);
 }
 
@@ -364,8 +364,8 @@ PlanLoad NuevoPlanDeObjetivos(const PlanContext& c, TDateTime ahora, const QStri
 PlanLoad CargaPlanDeObjetivos(const QString& reg, const PlanContext& c)
 {
     QString text = reg;
-    if (StrToFloatAny(GetRegStr(text, QStringLiteral("PesoInicial")), 0) == 0
-        && StrToFloatAny(GetRegStr(text, QStringLiteral("Peso")), 0) > 0) {
+    if (GetRegFloat(text, QStringLiteral("PesoInicial")) == 0
+        && GetRegFloat(text, QStringLiteral("Peso")) > 0) {
         SetRegStr(text, QStringLiteral("PesoInicial"), GetRegStr(text, QStringLiteral("Peso")));
         DelRegKeyNorm(text, QStringLiteral("Peso"));
     }

@@ -44,7 +44,7 @@ QString FechaDeCabecera(const QString& header, const PatientPageState& state, co
     if (header == QStringLiteral("TiTendencias"))
         fecha = state.FechaRegistroSel;
     else
-        fecha = StrToFloatAny(GetRegStr(reg, QStringLiteral("Fecha")), 0);
+        fecha = GetRegFloat(reg, QStringLiteral("Fecha"));
     if (fecha == 0)
         return {};
     return u' ' + del + u' ' + ShortDateText(fecha);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <cmath>
 
 namespace {
@@ -121,6 +123,27 @@ TEST(Anthropometry, NumbersWithADecimalPointAreRead)
     QString reg = QStringLiteral("|Cintura:72.5|Cadera:100|Muslo:50|");
     CalculaAntropometria(reg, false, 0);
     EXPECT_EQ(item(reg, "IndCC"), QStringLiteral("0,725"));
+}
+
+TEST(Anthropometry, TheSaveCheckNamesTheFirstFieldThatIsNotANumber)
+{
+    QMap<QString, QString> edits;
+    for (const AnthropometryField& f : AnthropometryFields())
+        edits[QString::fromUtf8(f.item)] = QStringLiteral("0");
+    const auto text = [&](const QString& item) { return edits.value(item); };
+    EXPECT_EQ(PrimerCampoNoNumerico(text), nullptr);
+    // Unchecked fields may hold anything.
+    edits[QStringLiteral("PliegueAbdominal")] = QStringLiteral("x");
+    edits[QStringLiteral("BrazoContraido")] = QString();
+    EXPECT_EQ(PrimerCampoNoNumerico(text), nullptr);
+    edits[QStringLiteral("Cintura")] = QStringLiteral("72.5");
+    edits[QStringLiteral("DiametroMuñeca")] = QString();
+    edits[QStringLiteral("Gemelo")] = QStringLiteral("3a");
+    const AnthropometryField* bad = PrimerCampoNoNumerico(text);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_STREQ(bad->label, "Gemelo");
+    edits[QStringLiteral("Gemelo")] = QStringLiteral("33,5");
+    EXPECT_STREQ(PrimerCampoNoNumerico(text)->item, "DiametroMuñeca");
 }
 
 } // namespace
