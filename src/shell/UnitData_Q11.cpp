@@ -13,6 +13,7 @@
 #include "shell/RecordKinds.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -592,6 +593,19 @@ bool TData_Q11::HacerBackUpEn(const QDateTime& localTime, bool daily)
     try {
         m_db.backupTo(target);
     } catch (const db::DbError&) {
+        return false;
+    }
+    return QFileInfo::exists(target);
+}
+
+bool TData_Q11::CopiaOnline(const QString& target)
+{
+    auto lock = LockStore();
+    requireOpen();
+    try {
+        m_db.backupTo(target);
+    } catch (const db::DbError&) {
+        QFile::remove(target);
         return false;
     }
     return QFileInfo::exists(target);

@@ -135,6 +135,10 @@ public:
     bool HacerBackUpDia();
     bool HacerBackUpEn(const QDateTime& localTime, bool daily);
     static QString BackUpFileName(const QString& dataFile, const QDateTime& localTime, bool daily);
+    // A consistent copy of the open data file written to target (SQLite's
+    // backup API, under the record-store lock, so the file stays usable by
+    // the rest of the program while a backup runs). True when written.
+    bool CopiaOnline(const QString& target);
     void FlushAllData();
 
     // ----- record text helpers of the data module
