@@ -140,6 +140,7 @@ public:
 
 class DietWindowHook;
 class PatientListFrame;
+struct PatientPageState;
 
 struct ModuleHooks
 {
@@ -157,4 +158,6 @@ struct ModuleHooks
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
     AgendaHook* agenda = nullptr;
+    // The file page's current patient state (`PatientPageState.h`).
+    PatientPageState* patientState = nullptr;
 };
