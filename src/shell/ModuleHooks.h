@@ -150,6 +150,7 @@ public:
 
 class DietWindowHook;
 class PatientListFrame;
+struct PatientPageState;
 
 struct ModuleHooks
 {
@@ -167,5 +168,7 @@ struct ModuleHooks
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
     AgendaHook* agenda = nullptr;
+    // The file page's current patient state (`PatientPageState.h`).
+    PatientPageState* patientState = nullptr;
     LoginHook* login = nullptr;
 };

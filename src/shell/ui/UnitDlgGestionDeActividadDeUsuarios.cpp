@@ -110,6 +110,7 @@ TDlgGestionDeActividadDeUsuarios::TDlgGestionDeActividadDeUsuarios(ShellContext&
     const auto button = [this](const char* name, const QString& hint) {
         auto* b = new PaintedImageButton(QString::fromLatin1(name), this);
         b->SetHint(hint + u'|');
+        BtnVrAutoSize(b);
         BottomLayout()->insertWidget(BottomLayout()->count() - 3, b);
         return b;
     };
@@ -262,6 +263,8 @@ void TDlgGestionDeActividadDeUsuarios::refreshButtons()
     BtnPeriodo->SetHint(Tra(QString::fromUtf8(PeriodNames[Estado.periodo])) + u'|');
     BtnUsuariosVer->SetHint(Tra(QStringLiteral("Ver")) + QStringLiteral(": ")
                             + Tra(QString::fromLatin1(ViewNames[Estado.usuariosVer])) + u'|');
+    BtnVrAutoSize(BtnPeriodo);
+    BtnVrAutoSize(BtnUsuariosVer);
     BtnVrPeriodoMenos->setEnabled(Estado.periodo > 0);
     BtnVrPeriodoMas->setEnabled(Estado.periodo > 0);
 }
