@@ -111,12 +111,7 @@ TDlgEditUsuario::TDlgEditUsuario(ShellContext& context, QWidget* parent) : TPatr
     grid->setColumnStretch(1, 1);
     TraducirGuardarYCancelar();
 
-    ElegirDeMenu = [](const QString& items, QWidget* at) {
-        TDlgMenu* menu = DlgMenu();
-        menu->ResetMenu();
-        menu->ColocaSegunControl(at, TAlign::alBottom);
-        return menu->Execute(QString(), items, QString(), at ? at->window() : nullptr);
-    };
+    ElegirDeMenu = &ElegirDeDlgMenu;
     PedirFecha = [](QString& text) {
         TDlgFecha* dlg = DlgFecha();
         dlg->ColocaSegunRaton();

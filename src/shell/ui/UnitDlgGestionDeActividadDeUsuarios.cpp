@@ -143,12 +143,7 @@ TDlgGestionDeActividadDeUsuarios::TDlgGestionDeActividadDeUsuarios(ShellContext&
     BtnCancelar->hide();
     HelpKeyword = QStringLiteral("Salir");
 
-    ElegirDeMenu = [](const QString& items, QWidget* at) {
-        TDlgMenu* menu = DlgMenu();
-        menu->ResetMenu();
-        menu->ColocaSegunControl(at, TAlign::alBottom);
-        return menu->Execute(QString(), items, QString(), at ? at->window() : nullptr);
-    };
+    ElegirDeMenu = &ElegirDeDlgMenu;
     MostrarEditor = [](TDlgEditUsuario& editor) { return editor.exec() == QDialog::Accepted; };
     Ahora = [] { return NowLocal(); };
     FechaReferencia = std::floor(NowLocal()) - 1; // yesterday
