@@ -5,6 +5,7 @@
 #include "core/Identifiers.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QSet>
 #include <QTableWidget>
@@ -97,6 +99,11 @@ TDlgGestionDeActividadDeUsuarios::TDlgGestionDeActividadDeUsuarios(ShellContext&
     Dbg->setColumnWidth(1, 120);
     Dbg->setColumnWidth(2, 150);
     right->addWidget(Dbg, 1);
+    Dbg->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Dbg, &QWidget::customContextMenuRequested, this, [this] { DbgFiltroColumna(); });
+    connect(Dbg->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        OrdenarPorColumna(column, QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    });
     DbgTotales = grid(Client, "DbgTotales", {QStringLiteral("Login Ok"), QStringLiteral("Compo"), QStringLiteral("Dieta")});
     DbgTotales->setRowCount(1);
     DbgTotales->setFixedHeight(56);
@@ -166,6 +173,70 @@ void TDlgGestionDeActividadDeUsuarios::Init()
         Estado.filtro << Term{QStringLiteral("Acción"), Op::Eq, Estado.tipoAccion - 1};
     CargarUsuarios();
     CargarActividad();
+    if (!m_anchosLeidos) {
+        m_anchosLeidos = true;
+        for (int c = 0; c < Dbg->columnCount(); ++c)
+            Dbg->setColumnWidth(c, m_context.appIni().ReadInteger(objectName(), QStringLiteral("Column_Width_") + CampoDeColumna(c),
+                                                                  Dbg->columnWidth(c)));
+    }
+}
+
+QString TDlgGestionDeActividadDeUsuarios::CampoDeColumna(int column)
+{
+    static const char* const fields[] = {"Fecha", "Session", "Name", "AcciónStr"};
+    return column >= 0 && column < 4 ? QString::fromUtf8(fields[column]) : QString();
+}
+
+void TDlgGestionDeActividadDeUsuarios::OrdenarPorColumna(int column, bool ctrl)
+{
+    const QString field = CampoDeColumna(column);
+    if (field.isEmpty())
+        return;
+    if (ctrl) {
+        Estado.orden.removeAll(field);
+        Estado.orden << field;
+    } else {
+        Estado.orden = {field};
+    }
+    AplicarFiltro();
+}
+
+void TDlgGestionDeActividadDeUsuarios::DbgFiltroColumna()
+{
+    const int row = Dbg->currentRow();
+    const QString field = CampoDeColumna(Dbg->currentColumn());
+    if (row < 0 || row >= Filas.size() || field.isEmpty())
+        return;
+    const QVariant value = FieldValue(Filas[row], field);
+    const QString title = Tra(fieldTitle(field));
+    QString items;
+    const Op ops[] = {Op::Ge, Op::Le, Op::Eq, Op::Ne};
+    for (Op op : ops)
+        items += Describe(Term{field, op, value}, [&title](const QString&) { return title; }).replace(u'|', u' ') + u'|';
+    items += Tra(QStringLiteral("Quitar Filtro para")) + QStringLiteral(" \"") + title + QStringLiteral("\"|");
+    items += Tra(QStringLiteral("Quitar todos los filtros")) + u'|';
+    const int k = ElegirDeMenu(items, Dbg);
+    if (k >= 1 && k <= 4) {
+        const Term term{field, ops[k - 1], value};
+        if (!Estado.filtro.contains(term))
+            Estado.filtro << term;
+    } else if (k == 5) {
+        RemoveField(Estado.filtro, field);
+    } else if (k == 6) {
+        Estado.filtro.clear();
+        Estado.periodo = 0;
+        Estado.tipoAccion = 0;
+    } else {
+        return;
+    }
+    AplicarFiltro();
+}
+
+void TDlgGestionDeActividadDeUsuarios::hideEvent(QHideEvent* event)
+{
+    for (int c = 0; c < Dbg->columnCount(); ++c)
+        m_context.appIni().WriteInteger(objectName(), QStringLiteral("Column_Width_") + CampoDeColumna(c), Dbg->columnWidth(c));
+    TPatronDlgConEstilos::hideEvent(event);
 }
 
 QString TDlgGestionDeActividadDeUsuarios::IdUsuarioActual() const

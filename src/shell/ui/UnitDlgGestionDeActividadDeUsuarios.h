@@ -53,6 +53,13 @@ public:
     void BtnVrUsuariosAnyadirClick(QWidget* sender);
     void AnyadirGrupo();
     void DbgUsuariosMenu();
+    // Sorting by a column of the activity grid: alone, or moved to the end
+    // of the sort fields with Ctrl.
+    void OrdenarPorColumna(int column, bool ctrl);
+    // The column filter menu of the activity grid's current cell.
+    void DbgFiltroColumna();
+    // The field of an activity grid column.
+    static QString CampoDeColumna(int column);
     void BtnOKClick() override;
     QString IdUsuarioActual() const;
 
@@ -65,6 +72,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refreshButtons();
@@ -72,5 +80,5 @@ private:
     ShellContext& m_context;
     std::unique_ptr<TDlgEditUsuario> m_editor;
     QList<activity::Row> m_todas;
-    QList<QString> m_usuarios; // the stored user records, in name order
+    bool m_anchosLeidos = false;
 };

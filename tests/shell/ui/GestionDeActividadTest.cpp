@@ -8,6 +8,7 @@
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
@@ -154,6 +155,36 @@ TEST_F(GestionDeActividadTest, GroupOfUsersAndBlocking)
     EXPECT_TRUE(w->DbgUsuarios->item(rowOf(*w, ana), 1)->text().isEmpty());
     w->show();
     SaveScreenshot(w.get(), QStringLiteral("DlgGestionDeActividadDeUsuarios-Grupo"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GestionDeActividadTest, ColumnFiltersSortAndWidths)
+{
+    auto w = window();
+    // Sort by name, then Ctrl adds the date after it.
+    w->OrdenarPorColumna(2, false);
+    w->OrdenarPorColumna(0, true);
+    EXPECT_EQ(w->Estado.orden, (QStringList{QStringLiteral("Name"), QStringLiteral("Fecha")}));
+    EXPECT_EQ(w->Filas.first().name, QStringLiteral("Ana"));
+    // "= value" on the name column of a row keeps that name only.
+    const int row = int(w->Filas.size()) - 1;
+    w->Dbg->setCurrentCell(row, 2);
+    const QString name = w->Filas[row].name;
+    w->ElegirDeMenu = [](const QString&, QWidget*) { return 3; };
+    w->DbgFiltroColumna();
+    for (const auto& r : w->Filas)
+        EXPECT_EQ(r.name, name);
+    w->ElegirDeMenu = [](const QString&, QWidget*) { return 6; }; // every filter off
+    w->DbgFiltroColumna();
+    EXPECT_EQ(w->Dbg->rowCount(), 5);
+    EXPECT_TRUE(w->Estado.filtro.isEmpty());
+    w->show();
+    w->Dbg->setColumnWidth(1, 77);
+    w->hide();
+    EXPECT_EQ(context->appIni().ReadInteger(QStringLiteral("DlgGestionDeActividadDeUsuarios"), QStringLiteral("Column_Width_Session"), 0), 77);
 }
 
 } // namespace
