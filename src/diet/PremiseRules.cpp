@@ -1,5 +1,7 @@
 #include "diet/PremiseRules.h"
 
+#include "diet/PremiseEvaluation.h"
+
 #include "core/NumberText.h"
 
 #include <QDir>
@@ -90,11 +92,6 @@ void readTargets(const QString& field, double* targets, int count)
 
 } // namespace
 
-bool IsPercentageNutrient(int id)
-{
-    return (id >= 2 && id <= 4) || (id >= 7 && id <= 9);
-}
-
 std::array<int, 6> VerificaPorcentajesTotales(tArrayCCa& cca, bool ruleOn, bool fatByKcal)
 {
     std::array<int, 6> found{-1, -1, -1, -1, -1, -1};
@@ -172,7 +169,7 @@ QString CCA_CondicionToStr(const tCcaRegQ11& cca, const Translate& tra)
 {
     QString mask = cca.Nut.Formato;
     QString mask0;
-    if (IsPercentageNutrient(cca.Nut.Id)) {
+    if (EsNutrientePorcentual(cca.Nut.Id)) {
         mask = tra(QStringLiteral("el")) + QStringLiteral(" 0%");
         mask0 = mask;
     } else {
@@ -189,6 +186,73 @@ QString CCA_CondicionToStr(const tCcaRegQ11& cca, const Translate& tra)
     else
         words = u' ' + tra(QStringLiteral("menor a")) + u' ' + numberText(cca.Max, mask);
     return cca.Nut.Nombre + words;
+}
+
+// ---- Premise editor
+
+void EditorPrepareNutrient(tRegNut& nut, bool perDay)
+{
+    if (perDay) {
+        nut.FinEscala = 5000;
+    } else if (EsNutrientePorcentual(nut.Id)) {
+        nut.Formato = QStringLiteral("0%");
+        nut.FinEscala = 100;
+    }
+}
+
+std::vector<EditorField> EditorFields(const tCcaRegQ11& cca, int days,
+                                      const std::array<bool, MealSlotCount>& mealsInUse,
+                                      const std::function<QString(int)>& mealName,
+                                      const std::function<QString(int)>& dayName, const Translate& tra)
+{
+    const QString libre = tra(QStringLiteral("Libre"));
+    auto value = [&](double v, const QString& mask, bool isMax) {
+        return v == 0 || (isMax && v == Free) ? libre : FormatFloat(mask, v);
+    };
+    std::vector<EditorField> fields;
+    if (isDay(cca)) {
+        for (int d = 0; d < std::min(days, DistributionDayCount); ++d)
+            fields.push_back({dayName(d), value(cca.RepDia[d], cca.Nut.Formato, false), EditorZoneTarget + d});
+    } else if (isMeal(cca)) {
+        for (int k = 0; k < MealSlotCount; ++k)
+            if (mealsInUse[k])
+                fields.push_back({mealName(k), value(cca.RepCom[k], QStringLiteral("0%"), false), EditorZoneTarget + k});
+    } else {
+        fields.push_back({tra(QStringLiteral("Valor Mínimo")), value(cca.Min, cca.Nut.Formato, false), EditorZoneMin});
+        fields.push_back({tra(QStringLiteral("Valor Máximo")), value(cca.Max, cca.Nut.Formato, true), EditorZoneMax});
+    }
+    return fields;
+}
+
+void EditorSetValue(tCcaRegQ11& cca, int zone, double value)
+{
+    if (zone == EditorZoneMin) {
+        cca.Min = value;
+    } else if (zone == EditorZoneMax) {
+        cca.Max = value == cca.Nut.FinEscala ? Free : value;
+    } else if (zone >= EditorZoneTarget) {
+        const int i = zone - EditorZoneTarget;
+        if (isDay(cca) && i < DistributionDayCount)
+            cca.RepDia[i] = value;
+        else if (isMeal(cca) && i < MealSlotCount)
+            cca.RepCom[i] = value;
+    }
+}
+
+bool EditorAccept(tCcaRegQ11& cca)
+{
+    if (cca.Nut.Id <= 0)
+        return false;
+    if (isDay(cca)) {
+        cca.SetTipo(tcRepartoDias_Q11);
+    } else if (isMeal(cca)) {
+        cca.SetTipo(tcRepartoComidas_Q11);
+    } else {
+        if (cca.Min > cca.Max)
+            std::swap(cca.Min, cca.Max);
+        cca.Hora = CcaMarker::HoraDia;
+    }
+    return true;
 }
 
 // ---- Tokens

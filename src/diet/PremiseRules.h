@@ -25,9 +25,6 @@ using LoadNutrient = std::function<void(tRegNut&)>;
 // Record that holds what applies to every patient.
 constexpr int RecordForEveryone = 14000003;
 
-// Nutrients 2, 3, 4 (energy shares) and 7, 8, 9 (fat types).
-bool IsPercentageNutrient(int id);
-
 // ---- Percentage rule
 
 // With the rule on: for the first three range rows of nutrients 2..4 (and of
@@ -63,6 +60,35 @@ int DayCellState(double achieved, double target);
 
 // "Proteínas entre el 20% y el 30%": the name and the condition words.
 QString CCA_CondicionToStr(const tCcaRegQ11& cca, const Translate& tra);
+
+// ---- Premise editor
+
+// Zones of the editor's body.
+constexpr int EditorZoneNutrient = 1;
+constexpr int EditorZoneMin = 2;
+constexpr int EditorZoneMax = 3;
+constexpr int EditorZoneTarget = 1000;
+
+struct EditorField
+{
+    QString label;
+    QString value;
+    int zone = 0;
+};
+
+// After the nutrient was loaded: a per-day row's scale is 5000; a percentage
+// nutrient shows "0%" on a scale of 100.
+void EditorPrepareNutrient(tRegNut& nut, bool perDay);
+// The body's fields below the title and the nutrient, by kind (see the zones).
+std::vector<EditorField> EditorFields(const tCcaRegQ11& cca, int days,
+                                      const std::array<bool, MealSlotCount>& mealsInUse,
+                                      const std::function<QString(int)>& mealName,
+                                      const std::function<QString(int)>& dayName, const Translate& tra);
+// An accepted number entry on a zone: the maximum at the scale end is free.
+void EditorSetValue(tCcaRegQ11& cca, int zone, double value);
+// OK: false without a nutrient; otherwise the kind is fixed, a range's limits
+// ordered and its hour -1.
+bool EditorAccept(tCcaRegQ11& cca);
 
 // ---- Fixed-premise tokens
 

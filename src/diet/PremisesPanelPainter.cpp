@@ -1,5 +1,6 @@
 #include "diet/PremisesPanelPainter.h"
 
+#include "diet/PremiseEvaluation.h"
 #include "diet/PremiseRules.h"
 
 #include "core/NumberText.h"
@@ -201,7 +202,7 @@ void paintStrip(Ctx& c, int q, const tCcaRegQ11& row, int y, const QString& mask
 
 bool IsPercentage(const tCcaRegQ11& row)
 {
-    return Premises::IsPercentageNutrient(row.Nut.Id) && !row.EsRepartoDias();
+    return EsNutrientePorcentual(row.Nut.Id) && !row.EsRepartoDias();
 }
 
 int FontSizeForWidth(int width, int minWidth, int maxWidth)

@@ -299,3 +299,46 @@ TEST(PremiseRulesTest, BuiltInSetsAndMenu)
     write(QStringLiteral("otro.txt"), "x");
     EXPECT_EQ(ListSetNames(dir.path()), (QStringList{QStringLiteral("alto.v"), QStringLiteral("Bajo")}));
 }
+
+TEST(PremiseRulesTest, EditorRules)
+{
+    tCcaRegQ11 fresh = range(-1, 0, 999999);
+    fresh.Hora = 0;
+    EXPECT_FALSE(EditorAccept(fresh)); // no nutrient
+    tCcaRegQ11 r = range(5, 0, 999999, 1000);
+    r.Hora = 0;
+    r.Nut.Formato = QStringLiteral("0 mg");
+    EditorSetValue(r, EditorZoneMin, 80);
+    EditorSetValue(r, EditorZoneMax, 60);
+    ASSERT_TRUE(EditorAccept(r));
+    EXPECT_EQ(r.Min, 60);
+    EXPECT_EQ(r.Max, 80);
+    EXPECT_EQ(r.Hora, -1);
+    EditorSetValue(r, EditorZoneMax, 1000); // the scale end: free
+    EXPECT_EQ(r.Max, 999999);
+    std::array<bool, MealSlotCount> inUse{};
+    auto fields = EditorFields(r, 7, inUse, {}, {}, same);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].value, QStringLiteral("60 mg"));
+    EXPECT_EQ(fields[1].value, QStringLiteral("Libre"));
+
+    tCcaRegQ11 m = meal(2);
+    m.RepCom[2] = 30;
+    inUse[0] = inUse[2] = true;
+    fields = EditorFields(m, 7, inUse, [](int k) { return QStringLiteral("C%1").arg(k); }, {}, same);
+    ASSERT_EQ(fields.size(), 2u); // only the slots in use
+    EXPECT_EQ(fields[0].value, QStringLiteral("Libre"));
+    EXPECT_EQ(fields[1].label, QStringLiteral("C2"));
+    EXPECT_EQ(fields[1].value, QStringLiteral("30%"));
+    EXPECT_EQ(fields[1].zone, EditorZoneTarget + 2);
+
+    tRegNut n;
+    n.Id = 3;
+    n.Formato = QStringLiteral("0.0 g");
+    n.FinEscala = 300;
+    EditorPrepareNutrient(n, false);
+    EXPECT_EQ(n.Formato, QStringLiteral("0%"));
+    EXPECT_EQ(n.FinEscala, 100);
+    EditorPrepareNutrient(n, true);
+    EXPECT_EQ(n.FinEscala, 5000);
+}

@@ -363,6 +363,7 @@ void TFrmMainABS::LeerAjustes()
     settings.repeticiones.BtnChkRepeticionesPorNombre = v.BtnChkRepeticionesPorNombre;
     settings.repeticiones.BtnChkRepeticionesPorTipologia = v.BtnChkRepeticionesPorTipologia;
     settings.BtnChkGrasasPMSxKcal = v.BtnChkGrasasPMSxKcal;
+    settings.BtnChkVerificaPorcentajesTotales = v.BtnChkVerificaPorcentajesTotales;
 }
 
 void TFrmMainABS::ActConfigurarExecute()
