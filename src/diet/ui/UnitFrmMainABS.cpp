@@ -5,6 +5,7 @@
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/DietMap.h"
+#include "diet/ui/PremisesPanelFrame.h"
 #include "diet/ui/UnitDlgAutomata.h"
 #include "diet/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
@@ -158,9 +159,8 @@ void TFrmMainABS::FormCreate()
     ImaAcierto->setFixedHeight(36);
     ImaAcierto->installEventFilter(this);
     right->addWidget(ImaAcierto);
-    FptPremisas = new QWidget(PnlDerecha);
-    FptPremisas->setObjectName(QStringLiteral("FptPremisas"));
-    FptPremisas->installEventFilter(this);
+    Premisas = new PremisesPanelFrame(*this, PnlDerecha);
+    FptPremisas = Premisas;
     right->addWidget(FptPremisas, 1);
     PnlDerecha->setFixedWidth(layout.PnlDerechaWidth);
     PnlDerecha->setVisible(layout.PnlDerechaVisible);
@@ -178,7 +178,7 @@ void TFrmMainABS::FormCreate()
     buildActions();
 
     connect(recalculo, &DietRecalculation::premisesChanged, this, [this] {
-        FptPremisas->update();
+        Premisas->ImaBitmapResize();
         ImaAcierto->update();
     });
     connect(recalculo, &DietRecalculation::daysChanged, this, [this] {
@@ -522,10 +522,6 @@ bool TFrmMainABS::eventFilter(QObject* watched, QEvent* event)
             paintGridStandIn(GridSlot);
             return true;
         }
-        if (watched == FptPremisas) {
-            paintPremises(FptPremisas);
-            return true;
-        }
         if (watched == ImaAcierto) {
             paintAcierto(ImaAcierto);
             return true;
@@ -551,26 +547,6 @@ void TFrmMainABS::paintAcierto(QWidget* w)
     p.setPen(Qt::black);
     p.drawText(w->rect(), Qt::AlignCenter, Tra(QStringLiteral("Acierto")) + QStringLiteral(": ")
                                                + QString::number(score, 'f', 2) + QStringLiteral("%"));
-}
-
-void TFrmMainABS::paintPremises(QWidget* w)
-{
-    // The premise rows with their value and error until the premises panel lands.
-    QPainter p(w);
-    p.fillRect(w->rect(), Qt::white);
-    p.setPen(Qt::black);
-    int y = 18;
-    for (const tCcaRegQ11& r : VM_Q11->CCA) {
-        if (!r.EsRangoNutriente())
-            continue;
-        const QString name = r.Nut.Nombre.isEmpty() ? r.Nut.Campo : r.Nut.Nombre;
-        p.drawText(8, y, name);
-        p.drawText(150, y, QString::number(r.Real, 'f', 1));
-        p.setPen(r.Error == 0 ? QColor(0, 120, 0) : QColor(190, 0, 0));
-        p.drawText(220, y, QString::number(r.Error, 'f', 1));
-        p.setPen(Qt::black);
-        y += 18;
-    }
 }
 
 // ------------------------------------------------------------ bank
