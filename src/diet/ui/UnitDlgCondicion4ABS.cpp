@@ -3,6 +3,7 @@
 #include "diet/PremiseRules.h"
 
 #include "core/ProcessHooks.h"
+#include "platform/canvas/Canvas.h"
 #include "uikit/ui/UnitFramePaint32.h"
 
 #include <QMouseEvent>
@@ -55,6 +56,12 @@ void TDlgCondicion4ABS::showEvent(QShowEvent* event)
 void TDlgCondicion4ABS::paintBody()
 {
     auto tra = [this](const QString& s) { return Tra(s); };
+    // The body writes at 10 points whatever unit the dialog's font was given in.
+    QFont font = Fpt->FrameFont;
+    font.setPointSize(10);
+    Fpt->FrameFont = font;
+    if (Canvas* canvas = Fpt->CurrentCanvas())
+        canvas->setFont(font);
     const char* title = LocalCCA.EsRepartoDias()      ? "Reparto Días"
                         : LocalCCA.EsRepartoComidas() ? "Reparto Comidas"
                                                       : "Condición";
