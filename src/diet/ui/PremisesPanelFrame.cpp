@@ -11,6 +11,7 @@
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
+#include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
 #include "platform/db/Database.h"
@@ -19,6 +20,11 @@
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
 
+#include "platform/text/AnsiCodec.h"
+#include "uikit/ui/UnitDlgEdit.h"
+
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -429,4 +435,135 @@ void PremisesPanelFrame::paintPanel(FramePaint32Page& page)
     in.diasEnUso = std::max(1, dieta.DiasEnUso());
     in.textColour = FontColour.isValid() ? FontColour : QColor(Qt::black);
     PremisesPanel::Paint(page, in);
+}
+
+// ------------------------------------------------------------ condition sets
+
+QString PremisesPanelFrame::CarpetaCondiciones() const
+{
+    ShellContext* context = m_window.context();
+    const QString root = context ? context->dataRoot() : m_window.programFolder();
+    return QDir(root).filePath(QStringLiteral("Recursos"));
+}
+
+void PremisesPanelFrame::GuardarFicheroCondiciones(const QString& name)
+{
+    TVM_Q11& vm = *m_window.VM_Q11;
+    QDir().mkpath(CarpetaCondiciones());
+    const QString path = QDir(CarpetaCondiciones()).filePath(name + QStringLiteral(".VM8C"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(UnicodeToAnsi(Premises::CondicionesFileText(vm.Dieta.Exclusiones, vm.CCA)));
+    file.close();
+    if (ShellContext* context = m_window.context())
+        context->facade().RegistrarFicheroParaSincro(path);
+}
+
+bool PremisesPanelFrame::CargarFicheroCondiciones(const QString& name)
+{
+    TVM_Q11& vm = *m_window.VM_Q11;
+    QFile file(QDir(CarpetaCondiciones()).filePath(name + QStringLiteral(".VM8C")));
+    const QString text = file.open(QIODevice::ReadOnly) ? AnsiToUnicode(file.readAll()) : QString();
+    auto load = [&vm](tRegNut& n) { CargaNutriente(vm.database(), n); };
+    const auto enUso = MealSlots::ComidasEnUso(vm.Dieta);
+    QString exclusiones;
+    tArrayCCa prueba;
+    if (!Premises::ReadCondicionesText(text, exclusiones, prueba, load, enUso)) {
+        // A missing set must not wipe the diet's exclusions (allergies included).
+        CallMessageDlgChoice(m_window.Tra(QStringLiteral("Carga Condiciones")),
+                             m_window.Tra(QStringLiteral("No se encuentra el fichero de condiciones")) + QStringLiteral(" \"")
+                                 + name + QStringLiteral("\"."),
+                             m_window.Tra(QStringLiteral("Aceptar")), 1, true);
+        return false;
+    }
+    m_window.DownUndo(m_window.Tra(QStringLiteral("Carga Condiciones")) + QStringLiteral(" \"") + name + u'"');
+    Premises::CondicionesSoloKcal(vm.CCA, load);
+    Premises::ReadCondicionesText(text, vm.Dieta.Exclusiones, vm.CCA, load, enUso);
+    return true;
+}
+
+void PremisesPanelFrame::MenuCondiciones()
+{
+    guarded([&] {
+        TVM_Q11& vm = *m_window.VM_Q11;
+        auto tra = [this](const QString& s) { return m_window.Tra(s); };
+        auto load = [&vm](tRegNut& n) { CargaNutriente(vm.database(), n); };
+        const QStringList sets = Premises::ListSetNames(CarpetaCondiciones());
+        const std::vector<Premises::MenuEntry> entries = Premises::ConditionsMenuEntries(sets, tra);
+        QStringList items;
+        QList<bool> enabled;
+        for (const Premises::MenuEntry& e : entries) {
+            items << e.text;
+            enabled << e.enabled;
+        }
+        const int chosen = m_window.ElegirEnMenu(tra(QStringLiteral("Menú: Condiciones...")), items, enabled);
+        const QString item = chosen >= 1 && chosen <= items.size() ? items[chosen - 1] : QString();
+        if (item == tra(QStringLiteral("Condiciones Base"))) {
+            m_window.DownUndo(tra(QStringLiteral("Carga Condiciones \"Estándar\"")));
+            Premises::CondicionesBase(vm.CCA, load);
+        } else if (item == tra(QStringLiteral("Vaciar"))) {
+            m_window.DownUndo(tra(QStringLiteral("Carga Condiciones \"SoloKcal\"")));
+            Premises::CondicionesSoloKcal(vm.CCA, load);
+        } else if (item == tra(QStringLiteral("Eliminar..."))) {
+            const int k = m_window.ElegirEnMenu(tra(QStringLiteral("Menú: Eliminar Condición...")), sets);
+            if (k >= 1 && k <= sets.size()) {
+                const QString name = sets[k - 1];
+                const int answer = CallMessageDlgChoice(
+                    tra(QStringLiteral("Eliminar Condición...")),
+                    m_window.Tra(QStringLiteral("211"),
+                                 QStringLiteral("Se procede a eliminar el fichero de condiciones \"%s\". ¿Confirma la operación?"))
+                        .replace(QStringLiteral("%s"), name),
+                    m_window.Tra(QStringLiteral("212"), QStringLiteral("Sí=Se elimina el fichero|No=Cancela la operación")),
+                    1, true);
+                if (answer == 1) {
+                    const QString path = QDir(CarpetaCondiciones()).filePath(name + QStringLiteral(".VM8C"));
+                    QFile f(path);
+                    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                        f.close();
+                    if (ShellContext* context = m_window.context())
+                        context->facade().RegistrarFicheroParaSincro(path);
+                }
+            }
+        } else if (item == tra(QStringLiteral("Guardar..."))) {
+            QStringList names = sets;
+            if (!names.isEmpty())
+                names << QStringLiteral("-");
+            names << tra(QStringLiteral("Nuevo..."));
+            const int k = m_window.ElegirEnMenu(tra(QStringLiteral("Menú: Guardar Condición...")), names);
+            if (k >= 1 && k <= sets.size()) {
+                const int answer = CallMessageDlgChoice(
+                    tra(QStringLiteral("Guardar Condiciones...")),
+                    m_window.Tra(QStringLiteral("213"), QStringLiteral("Se procede a sobreescribir el fichero de condiciones "
+                                                                       "\"%s\". ¿Confirma la operación?"))
+                        .replace(QStringLiteral("%s"), sets[k - 1]),
+                    m_window.Tra(QStringLiteral("214"),
+                                 QStringLiteral("Sí=Se guardar el fichero sobre el ya existente|No=Cancela la operación")),
+                    1, true);
+                if (answer == 1)
+                    GuardarFicheroCondiciones(sets[k - 1]);
+            } else if (k == names.size()) {
+                QString name;
+                const QString titulo = tra(QStringLiteral("Guardar Condición..."));
+                const bool ok = m_window.pedirNombre
+                                    ? m_window.pedirNombre(titulo, name)
+                                    : DlgEdit()->Texto(titulo, tra(QStringLiteral("Escriba el nombre de las condiciones...")), name);
+                name = Premises::CleanSetName(name);
+                if (ok && name.isEmpty())
+                    CallBeep();
+                else if (ok)
+                    GuardarFicheroCondiciones(name);
+            }
+        } else if (!item.isEmpty() && item != QStringLiteral("-")) {
+            const QString prefix = tra(QStringLiteral("Cargar")) + QStringLiteral(": ");
+            if (item.startsWith(prefix))
+                CargarFicheroCondiciones(item.mid(prefix.size()));
+        }
+        CcaRefresh(vm.database(), vm.CCA);
+        m_window.caches->CerrarExclusionesYBorrarCaches();
+        if (m_window.Celdas_Reiniciar)
+            m_window.Celdas_Reiniciar();
+        SetOffset(0);
+        m_window.CalculaYRepinta();
+    });
 }

@@ -40,6 +40,16 @@ public:
 
     TDlgCondicion4ABS* editor();
 
+    // The conditions menu of `BtnVRPlantillasPremisas`: load, save and
+    // delete condition sets, "Vaciar" and "Condiciones Base".
+    void MenuCondiciones();
+    // The folder of the sets ("Recursos" of the data folder).
+    QString CarpetaCondiciones() const;
+    void GuardarFicheroCondiciones(const QString& name);
+    // Reads a set into the diet after an undo step; a missing or emptied set
+    // is refused with a message and changes nothing. True when loaded.
+    bool CargarFicheroCondiciones(const QString& name);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -159,7 +159,13 @@ void TFrmMainABS::FormCreate()
     ImaAcierto->setFixedHeight(36);
     ImaAcierto->installEventFilter(this);
     right->addWidget(ImaAcierto);
+    auto* plantillas = new PaintedImageButton(QStringLiteral("BtnVRPlantillasPremisas"), PnlDerecha);
+    plantillas->setToolTip(Tra(QStringLiteral("Condiciones")));
+    plantillas->setFixedHeight(28);
+    botones.insert(plantillas->objectName(), plantillas);
+    right->addWidget(plantillas);
     Premisas = new PremisesPanelFrame(*this, PnlDerecha);
+    connect(plantillas, &PaintedImageButton::clicked, Premisas, &PremisesPanelFrame::MenuCondiciones);
     FptPremisas = Premisas;
     right->addWidget(FptPremisas, 1);
     PnlDerecha->setFixedWidth(layout.PnlDerechaWidth);

@@ -140,6 +140,7 @@ public:
     // ---- Operations
     QString Tra(const QString& s, const QString& def = QString()) const;
     ShellContext* context() const { return m_context; }
+    const QString& programFolder() const { return m_programFolder; }
     void ActualizaCaption();
     void ActivarBotones(bool ForzarRepintado, bool ForzarArriba);
     void SetLayout(bool Guardar);

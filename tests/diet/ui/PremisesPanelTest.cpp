@@ -204,3 +204,69 @@ TEST_F(PremisesPanelTest, EditorShowsTheRowAndNeedsANutrient)
     dlg->BtnQuitarClick();
     EXPECT_EQ(dlg->result(), TDlgCondicion4ABS::ModalQuitar);
 }
+
+TEST_F(PremisesPanelTest, ConditionSetsSaveLoadAndRefuseAMissingSet)
+{
+    const tArrayCCa start = cca();
+    window->VM_Q11->Dieta.Exclusiones = QStringLiteral("A12.");
+    QStringList menus;
+    QList<std::function<int(const QStringList&, const QList<bool>&)>> answers;
+    window->elegirEnMenu = [&](const QString& t, const QStringList& items, const QList<bool>& enabled) {
+        menus << t;
+        return answers.isEmpty() ? 0 : answers.takeFirst()(items, enabled);
+    };
+    auto pick = [](const QString& text) {
+        return [text](const QStringList& items, const QList<bool>& enabled) {
+            const int i = int(items.indexOf(text));
+            return i >= 0 && (i >= enabled.size() || enabled[i]) ? i + 1 : 0;
+        };
+    };
+    window->pedirNombre = [](const QString&, QString& name) {
+        name = QStringLiteral("Mi: set?");
+        return true;
+    };
+    // No sets yet: "Condiciones Base" is still offered.
+    answers << pick(QStringLiteral("Condiciones Base"));
+    panel().MenuCondiciones();
+    ASSERT_EQ(cca().size(), 8u);
+    EXPECT_EQ(cca()[2].Min, 20);
+    const tArrayCCa base = cca();
+
+    answers << pick(QStringLiteral("Guardar...")) << pick(QStringLiteral("Nuevo..."));
+    panel().MenuCondiciones();
+    EXPECT_EQ(Premises::ListSetNames(panel().CarpetaCondiciones()), QStringList{QStringLiteral("Mi set")});
+
+    answers << pick(QStringLiteral("Vaciar"));
+    panel().MenuCondiciones();
+    ASSERT_EQ(cca().size(), 1u);
+    window->VM_Q11->Dieta.Exclusiones.clear();
+
+    answers << pick(QStringLiteral("Cargar: Mi set"));
+    panel().MenuCondiciones();
+    ASSERT_EQ(cca().size(), base.size());
+    for (size_t i = 0; i < base.size(); ++i) {
+        EXPECT_EQ(cca()[i].Nut.Id, base[i].Nut.Id);
+        EXPECT_EQ(cca()[i].Min, base[i].Min);
+    }
+    EXPECT_EQ(window->VM_Q11->Dieta.Exclusiones, QStringLiteral("A12."));
+    EXPECT_EQ(window->undo.slot(UndoStack::Slots - 1).Texto, QStringLiteral("Carga Condiciones \"Mi set\""));
+
+    // Deleted elsewhere (an empty file): not listed, and loading it by name is refused.
+    QStringList messages;
+    Hooks().messageDlgChoice = [&](const QString& t, const QString&, const QString&, int, bool) {
+        messages << t;
+        return 1;
+    };
+    answers << pick(QStringLiteral("Eliminar...")) << pick(QStringLiteral("Mi set"));
+    panel().MenuCondiciones();
+    EXPECT_TRUE(Premises::ListSetNames(panel().CarpetaCondiciones()).isEmpty());
+    const int pointer = window->undo.LastUndo();
+    const QString caption = window->undo.slot(UndoStack::Slots - 1).Texto;
+    EXPECT_FALSE(panel().CargarFicheroCondiciones(QStringLiteral("Mi set")));
+    EXPECT_FALSE(panel().CargarFicheroCondiciones(QStringLiteral("Nunca")));
+    EXPECT_EQ(window->VM_Q11->Dieta.Exclusiones, QStringLiteral("A12."));
+    EXPECT_EQ(cca().size(), base.size());
+    EXPECT_EQ(window->undo.LastUndo(), pointer);
+    EXPECT_EQ(window->undo.slot(UndoStack::Slots - 1).Texto, caption);
+    EXPECT_EQ(messages.size(), 3); // the deletion's question and the two refusals
+}
