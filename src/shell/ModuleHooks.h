@@ -110,6 +110,21 @@ public:
     virtual bool hasPending() = 0;
 };
 
+// The windows the settings dialog opens through its `AbrirVentana` seam (the
+// SMTP option menu and server test, the backup window) and the closing
+// reminder of the backup. The shell's widget library registers them.
+class TDlgConfigurar;
+class SettingsWindowsHook
+{
+public:
+    virtual ~SettingsWindowsHook() = default;
+    // Called by each settings dialog when it is built: wires its seam.
+    virtual void attachSettingsDialog(TDlgConfigurar& dialog) = 0;
+    // `SugiereBackUpTRV`: offers the backup by the reminder's rules; the main
+    // window calls it while it closes (closing true).
+    virtual void sugiereBackUp(bool closing) = 0;
+};
+
 class CloudSyncService;
 class QWidget;
 
@@ -125,6 +140,7 @@ public:
 
 class DietWindowHook;
 class PatientListFrame;
+struct PatientPageState;
 
 struct ModuleHooks
 {
@@ -138,7 +154,10 @@ struct ModuleHooks
     DietWindowHook* dietWindow = nullptr;
     FilePagePanelsHook* filePagePanels = nullptr;
     HomeMeasurementsHook* homeMeasurements = nullptr;
+    SettingsWindowsHook* settingsWindows = nullptr;
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
     AgendaHook* agenda = nullptr;
+    // The file page's current patient state (`PatientPageState.h`).
+    PatientPageState* patientState = nullptr;
 };
