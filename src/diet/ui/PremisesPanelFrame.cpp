@@ -567,3 +567,50 @@ void PremisesPanelFrame::MenuCondiciones()
         m_window.CalculaYRepinta();
     });
 }
+
+// ------------------------------------------------------------ fixed premises
+
+void PremisesPanelFrame::CargarRepartosFijos()
+{
+    TVM_Q11& vm = *m_window.VM_Q11;
+    QString tokens;
+    QString explicitas = vm.Dieta.Exclusiones;
+    if (ShellContext* context = m_window.context()) {
+        RecordFacade& facade = context->facade();
+        const QString siempre = facade.GetReg(RecordKinds::IdExclusionesYCondiciones);
+        tokens = GetRegStr(siempre, QStringLiteral("Condiciones"));
+        explicitas += GetRegStr(siempre, QStringLiteral("Exclusiones"));
+        const qint64 paciente = facade.IdPacienteActual();
+        if (paciente > 0) {
+            const QString reg = facade.GetReg(paciente);
+            tokens += GetRegStr(reg, QStringLiteral("Condiciones"));
+            explicitas += GetRegStr(reg, QStringLiteral("Exclusiones"));
+        }
+    }
+    db::Database& database = vm.database();
+    if (database.isOpen() && database.tableExists(QStringLiteral("Sit"))) {
+        for (const QString& element : vm.GetExclusionesImplicitas(explicitas).split(u'.')) {
+            if (!element.startsWith(u'S'))
+                continue;
+            bool ok = false;
+            const int id = element.mid(1).toInt(&ok);
+            if (!ok)
+                continue;
+            db::Query q(database, QStringLiteral("SELECT \"Condiciones\" FROM \"Sit\" WHERE \"Id\" = ?"), {id});
+            if (!q.next())
+                continue;
+            for (const QString& item : q.text(0).split(u'.', Qt::SkipEmptyParts)) {
+                const QString token = Premises::SituationItemToken(item);
+                if (!token.isEmpty())
+                    tokens += token + u'.';
+            }
+        }
+    }
+    Premises::MergeContext merge;
+    merge.loadNutrient = [&database](tRegNut& n) { CargaNutriente(database, n); };
+    const TDieta_Q11& dieta = vm.Dieta;
+    auto tra = [this](const QString& s) { return m_window.Tra(s); };
+    merge.mealName = [&dieta, tra](int k) { return MealSlots::GetNombreComida(dieta.ComidasTextos, k, tra); };
+    merge.mealsInUse = MealSlots::NumComidasEnUso(MealSlots::ComidasEnUso(dieta));
+    Premises::CargarRepartosFijos(vm.CCA, tokens, merge);
+}

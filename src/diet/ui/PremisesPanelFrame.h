@@ -40,6 +40,11 @@ public:
 
     TDlgCondicion4ABS* editor();
 
+    // `CargarRepartosFijos`: merges the fixed premises of every patient, of
+    // the open patient and of the diet's situations into the premises. No
+    // undo step and no repaint: callers recalculate.
+    void CargarRepartosFijos();
+
     // The conditions menu of `BtnVRPlantillasPremisas`: load, save and
     // delete condition sets, "Vaciar" and "Condiciones Base".
     void MenuCondiciones();

@@ -901,6 +901,9 @@ void TFrmMainABS::EditUndoExecute()
 void TFrmMainABS::afterLoad(TCGDietaAccion)
 {
     ReleaseAutomata();
+    // The fixed premises of the practice, the patient and the diet's situations.
+    if (Premisas)
+        Premisas->CargarRepartosFijos();
     caches->CerrarExclusionesYBorrarCaches();
     if (Celdas_Reiniciar)
         Celdas_Reiniciar();

@@ -270,3 +270,19 @@ TEST_F(PremisesPanelTest, ConditionSetsSaveLoadAndRefuseAMissingSet)
     EXPECT_EQ(window->undo.slot(UndoStack::Slots - 1).Texto, caption);
     EXPECT_EQ(messages.size(), 3); // the deletion's question and the two refusals
 }
+
+TEST_F(PremisesPanelTest, FixedPremisesOfThePracticeRecordAreMerged)
+{
+    const tArrayCCa start = cca();
+    ASSERT_TRUE(cca()[0].EsRangoNutriente());
+    const int id = cca()[0].Nut.Id;
+    RecordFacade& facade = context->facade();
+    QString reg = facade.GetReg(RecordKinds::IdExclusionesYCondiciones);
+    SetRegStr(reg, QStringLiteral("Condiciones"),
+              Premises::MakeNToken(id, 1234.5, 2345) + QStringLiteral(".Z~9~9."));
+    ASSERT_TRUE(facade.PostReg(QString::number(RecordKinds::IdExclusionesYCondiciones), reg));
+    panel().CargarRepartosFijos();
+    EXPECT_EQ(cca().size(), start.size());
+    EXPECT_EQ(cca()[0].Min, 1234.5);
+    EXPECT_EQ(cca()[0].Max, 2345);
+}
