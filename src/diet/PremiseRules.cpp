@@ -60,12 +60,6 @@ std::array<int, 3> firstThree(const tArrayCCa& cca, std::initializer_list<int> i
 
 QString numberText(double value, const QString& mask) { return FormatFloat(mask, value); }
 
-QString cutAtBlank(const QString& mask)
-{
-    const int blank = mask.indexOf(u' ');
-    return blank < 0 ? mask : mask.left(blank);
-}
-
 int firstRowOf(const tArrayCCa& cca, int id)
 {
     for (int i = 0; i < int(cca.size()); ++i)
@@ -165,6 +159,12 @@ int DayCellState(double achieved, double target)
     return achieved * 100 >= target * 94 && achieved * 100 <= target * 106 ? 1 : 2;
 }
 
+QString MaskSinUnidad(const QString& mask)
+{
+    const int blank = mask.indexOf(u' ');
+    return blank < 0 ? mask : mask.left(blank);
+}
+
 QString CCA_CondicionToStr(const tCcaRegQ11& cca, const Translate& tra)
 {
     QString mask = cca.Nut.Formato;
@@ -173,7 +173,7 @@ QString CCA_CondicionToStr(const tCcaRegQ11& cca, const Translate& tra)
         mask = tra(QStringLiteral("el")) + QStringLiteral(" 0%");
         mask0 = mask;
     } else {
-        mask0 = cutAtBlank(mask);
+        mask0 = MaskSinUnidad(mask);
     }
     QString words;
     if (cca.Min == 0 && cca.Max == Free)

@@ -58,6 +58,9 @@ int DayCellState(double achieved, double target);
 
 // ---- Premise text
 
+// A number mask without its unit: cut before the first blank ("0 kcal" gives "0").
+QString MaskSinUnidad(const QString& mask);
+
 // "Proteínas entre el 20% y el 30%": the name and the condition words.
 QString CCA_CondicionToStr(const tCcaRegQ11& cca, const Translate& tra);
 

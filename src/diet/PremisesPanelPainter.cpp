@@ -33,12 +33,6 @@ const QColor Green(0, 128, 0);
 const QColor Red(255, 0, 0);
 const QColor Grey(128, 128, 128);
 
-QString cutAtBlank(const QString& mask)
-{
-    const int blank = mask.indexOf(u' ');
-    return blank < 0 ? mask : mask.left(blank);
-}
-
 QString tr(const Input& in, const char* s)
 {
     const QString text = QString::fromUtf8(s);
@@ -265,7 +259,7 @@ void Paint(FramePaint32Page& page, const Input& in)
         const tCcaRegQ11& row = in.cca[q];
         const QString M = ValueMask(row, in.debug);
         QString CM = M;
-        QString CM0 = cutAtBlank(M);
+        QString CM0 = Premises::MaskSinUnidad(M);
         if (q == 0)
             CM = CM0;
         if (IsPercentage(row)) {

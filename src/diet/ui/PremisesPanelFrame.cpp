@@ -33,6 +33,13 @@ namespace {
 
 bool isMealRow(const tCcaRegQ11& r) { return r.EsRepartoComidas(); }
 
+// The name of day d (0-based) as the diet shows it.
+QString dayName(const TDieta_Q11& dieta, int d, const std::function<QString(const QString&)>& tra)
+{
+    return MealSlots::GetNombreDia(d, dieta.FechaInicio, tra(QStringLiteral("Día")),
+                                   [](TDateTime t) { return ModDic().TraFecha(QStringLiteral("dddd"), t); });
+}
+
 } // namespace
 
 PremisesPanelFrame::PremisesPanelFrame(TFrmMainABS& window, QWidget* parent) : TFramePaint32(parent), m_window(window)
@@ -105,10 +112,7 @@ TDlgCondicion4ABS* PremisesPanelFrame::editor()
     m_editor->dias = dieta.GetNumDias();
     auto tra = [this](const QString& s) { return m_window.Tra(s); };
     m_editor->nombreComida = [&dieta, tra](int k) { return MealSlots::GetNombreComida(dieta.ComidasTextos, k, tra); };
-    m_editor->nombreDia = [&dieta, tra](int d) {
-        return MealSlots::GetNombreDia(d, dieta.FechaInicio, tra(QStringLiteral("Día")),
-                                       [](TDateTime t) { return ModDic().TraFecha(QStringLiteral("dddd"), t); });
-    };
+    m_editor->nombreDia = [&dieta, tra](int d) { return dayName(dieta, d, tra); };
     return m_editor;
 }
 
@@ -191,11 +195,7 @@ void PremisesPanelFrame::LeftPress(int zone)
             const bool days = r.EsRepartoDias();
             const TDieta_Q11& dieta = vm.Dieta;
             auto tra = [this](const QString& s) { return m_window.Tra(s); };
-            const QString name = days ? MealSlots::GetNombreDia(i, dieta.FechaInicio, tra(QStringLiteral("Día")),
-                                                                [](TDateTime t) {
-                                                                    return ModDic().TraFecha(QStringLiteral("dddd"), t);
-                                                                })
-                                      : MealSlots::GetNombreComida(dieta.ComidasTextos, i, tra);
+            const QString name = days ? dayName(dieta, i, tra) : MealSlots::GetNombreComida(dieta.ComidasTextos, i, tra);
             const QString caption = (days ? r.Nut.Formato + u' ' : QStringLiteral("% ")) + r.Nut.Nombre
                                     + QStringLiteral(" en ") + name;
             if (!days && i >= MealSlotCount)
@@ -425,10 +425,7 @@ void PremisesPanelFrame::paintPanel(FramePaint32Page& page)
     in.tra = tra;
     const TDieta_Q11& dieta = vm.Dieta;
     in.mealName = [&dieta, tra](int k) { return MealSlots::GetNombreComida(dieta.ComidasTextos, k, tra); };
-    in.dayName = [&dieta, tra](int d) {
-        return MealSlots::GetNombreDia(d, dieta.FechaInicio, tra(QStringLiteral("Día")),
-                                       [](TDateTime t) { return ModDic().TraFecha(QStringLiteral("dddd"), t); });
-    };
+    in.dayName = [&dieta, tra](int d) { return dayName(dieta, d, tra); };
     in.fontSize = PremisesPanel::FontSizeForWidth(m_window.PnlDerecha->width(), 200, 400);
     in.debug = m_window.debugOption;
     in.allDays = vm.LastDia() == 0;
