@@ -1,6 +1,7 @@
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "diet/DietFileActions.h"
+#include "diet/EnergyRing.h"
 #include "diet/ExclusionRules.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
@@ -22,7 +23,9 @@
 #include "shell/ShellContext.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/UnitGlobal_SES.h"
+#include "platform/canvas/Canvas.h"
 #include "uikit/ui/PaintedImageButton.h"
+#include "uikit/ui/UnitFramePaint32.h"
 #include "uikit/ui/UnitDlgEdit.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
@@ -168,6 +171,25 @@ void TFrmMainABS::FormCreate()
     connect(plantillas, &PaintedImageButton::clicked, Premisas, &PremisesPanelFrame::MenuCondiciones);
     FptPremisas = Premisas;
     right->addWidget(FptPremisas, 1);
+    auto* totales = new TFramePaint32(PnlDerecha);
+    totales->setObjectName(QStringLiteral("FlaPremisasTotales"));
+    totales->setFixedHeight(170);
+    totales->OnPaint = [this](FramePaint32Page& page) {
+        Canvas* canvas = page.CurrentCanvas();
+        if (!canvas)
+            return;
+        const int h = page.Height();
+        EnergyRing::PintaTotal(*canvas, QRectF(5, 40, 50, h - 45), EnergyRing::HitRate(VM_Q11->UltErrorMax()),
+                               &page.Focos);
+        QFont f = canvas->font();
+        f.setPointSize(8);
+        canvas->setFont(f);
+        const int side = std::min(h - 12, page.Width() - 75);
+        EnergyRing::PintaPGL(*canvas, QRectF(67, 5, side, side), EnergyRing::FromRows(VM_Q11->CCA), false, &page.Focos,
+                             PnlDerecha->palette().color(QPalette::Window));
+    };
+    FlaPremisasTotales = totales;
+    right->addWidget(totales);
     PnlDerecha->setFixedWidth(layout.PnlDerechaWidth);
     PnlDerecha->setVisible(layout.PnlDerechaVisible);
     middle->addWidget(PnlDerecha);
@@ -185,6 +207,7 @@ void TFrmMainABS::FormCreate()
 
     connect(recalculo, &DietRecalculation::premisesChanged, this, [this] {
         Premisas->ImaBitmapResize();
+        static_cast<TFramePaint32*>(FlaPremisasTotales)->ImaBitmapResize();
         ImaAcierto->update();
     });
     connect(recalculo, &DietRecalculation::daysChanged, this, [this] {

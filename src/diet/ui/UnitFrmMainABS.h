@@ -121,6 +121,8 @@ public:
     QWidget* PnlAbajo = nullptr;
     QWidget* FptPremisas = nullptr;
     PremisesPanelFrame* Premisas = nullptr; // the panel FptPremisas is
+    // The totals strip under the panel: hit-rate gauge and energy ring.
+    QWidget* FlaPremisasTotales = nullptr;
     QWidget* GridSlot = nullptr;   // the grid frame goes here
     QWidget* ImaAcierto = nullptr;
     QHash<QString, PaintedImageButton*> botones;

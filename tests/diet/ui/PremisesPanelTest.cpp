@@ -39,7 +39,7 @@ protected:
         const QString bank = QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName);
         window->CargarBancoDefault_O_Pregunta([bank] { return bank; });
         window->LoadDiet(DemoData::DietPath, false);
-        window->resize(1300, 800);
+        window->resize(1300, 1000);
         window->show();
         panel().ImaBitmapResize();
     }
