@@ -103,8 +103,9 @@ TEST(PageModelLayout, CollapsedAndEmptySections)
     for (const PageElement& e : m.elements()) {
         if (e.isHeader()) {
             ASSERT_TRUE(e.visible) << e.name.toStdString();
-            if (lastTop >= 0)
+            if (lastTop >= 0) {
                 EXPECT_EQ(e.top, lastTop + 30 + 5) << e.name.toStdString();
+            }
             lastTop = e.top;
         } else {
             EXPECT_FALSE(e.visible) << e.name.toStdString();
@@ -127,8 +128,9 @@ TEST(PageModelLayout, ExpandClickWritesOnlyTheClickedKey)
     m.LeeEstadoSecciones(ini);
     m.BtnExpandClick(QStringLiteral("TiRiesgo"), true, ini);
     for (const PageElement& e : m.elements()) {
-        if (e.isHeader())
+        if (e.isHeader()) {
             EXPECT_EQ(e.tag, 0) << e.name.toStdString();
+        }
     }
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("ChdScroll"), QStringLiteral("TiRiesgo_Tag"), 5), 0);
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("ChdScroll"), QStringLiteral("TitCC1_Tag")));
