@@ -2,6 +2,7 @@
 
 #include "diet/DietFileActions.h"
 #include "diet/EnergyRing.h"
+#include "diet/ModuleEvaluation.h"
 #include "diet/ExclusionRules.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
@@ -257,6 +258,20 @@ void TFrmMainABS::buildGrid()
         }
     };
     calls.CerrarExclusionesYBorrarCaches = [this] { caches->CerrarExclusionesYBorrarCaches(); };
+    calls.PintaAnilloDia = [this](Canvas& canvas, const QRectF& box, int dia, tFocos& focos) {
+        // The day on an evaluator of its own: the module's rows keep the
+        // figures the premises panel shows.
+        if (!VM_Q11->estaAbierta() || VM_Q11->CCA.empty() || dia < 1)
+            return;
+        tArrayCCa rows = VM_Q11->CCA;
+        PremiseEvaluator evaluator;
+        evaluator.Calcula(VM_Q11->Dieta, rows, VM_Q11->matrizNutrientes(), opcionesDeEvaluacion(*VM_Q11), tafTodo, dia,
+                          -1, -1);
+        applyToRows(evaluator, rows);
+        const double side = std::min(box.width(), box.height());
+        const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+        EnergyRing::PintaPGL(canvas, square, EnergyRing::FromRows(rows), true, &focos);
+    };
     calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString&, QChar key) {
         int value = int(std::lround(v));
         if (!AjustaValor(int(std::lround(vMin)), int(std::lround(vMax)), value, cap, key))
