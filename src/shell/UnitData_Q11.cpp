@@ -688,12 +688,7 @@ QString TData_Q11::Str2FFStr(const QString& s)
 
 // ----- passwords
 
-QString TData_Q11::HashPassword(const QString& password)
-{
-    return HashSecret(password.toUpper());
-}
-
-QString TData_Q11::HashSecret(const QString& secret)
+QString TData_Q11::HashPassword(const QString& secret)
 {
     const QByteArray plain = secret.toUtf8();
     QByteArray salt(ArgonSaltBytes, Qt::Uninitialized);
@@ -714,12 +709,7 @@ bool TData_Q11::IsPasswordHash(const QString& stored)
     return stored.startsWith(QStringLiteral("$argon2id$"));
 }
 
-bool TData_Q11::PasswordMatches(const QString& stored, const QString& password)
-{
-    return SecretMatches(stored, password.toUpper());
-}
-
-bool TData_Q11::SecretMatches(const QString& stored, const QString& secret)
+bool TData_Q11::PasswordMatches(const QString& stored, const QString& secret)
 {
     if (!IsPasswordHash(stored))
         return false;

@@ -154,13 +154,11 @@ public:
     static QString Str2FFStr(const QString& s);
 
     // ----- user passwords (Argon2id)
-    // The stored form of a login password. Passwords compare without regard
-    // to letter case, so the upper-cased password is hashed.
+    // The stored form of a password or secret (user logins, the administrator
+    // key, a data-server account's secret), compared exactly, letter case
+    // included.
     static QString HashPassword(const QString& password);
     static bool PasswordMatches(const QString& stored, const QString& password);
-    // The same hash of a secret compared exactly (the administrator key).
-    static QString HashSecret(const QString& secret);
-    static bool SecretMatches(const QString& stored, const QString& secret);
     // True for a stored password in its hashed form; any other is refused.
     static bool IsPasswordHash(const QString& stored);
 

@@ -57,12 +57,12 @@ bool ConstantTimeEquals(const QByteArray& a, const QByteArray& b)
 
 QString HashMasterKey(const QString& key)
 {
-    return key.isEmpty() ? QString() : TData_Q11::HashSecret(key);
+    return key.isEmpty() ? QString() : TData_Q11::HashPassword(key);
 }
 
 bool MasterKeyMatches(const QString& hash, const QString& typed)
 {
-    return !hash.isEmpty() && !typed.isEmpty() && TData_Q11::SecretMatches(hash, typed);
+    return !hash.isEmpty() && !typed.isEmpty() && TData_Q11::PasswordMatches(hash, typed);
 }
 
 int DelayBeforeAttemptMs(int attempt)

@@ -104,7 +104,8 @@ TEST(UserRecord, StoresOnlyTheHashAndKeepsOtherItems)
     const QString reg = BuildUserRecord(old, edit);
     EXPECT_FALSE(reg.contains(QStringLiteral("Secreto9"), Qt::CaseInsensitive));
     EXPECT_FALSE(reg.contains(QStringLiteral("viejo")));
-    EXPECT_TRUE(TData_Q11::PasswordMatches(GetRegStr(reg, QStringLiteral("Clave")), QStringLiteral("secreto9")));
+    EXPECT_TRUE(TData_Q11::PasswordMatches(GetRegStr(reg, QStringLiteral("Clave")), QStringLiteral("Secreto9")));
+    EXPECT_FALSE(TData_Q11::PasswordMatches(GetRegStr(reg, QStringLiteral("Clave")), QStringLiteral("secreto9")));
     EXPECT_EQ(GetRegStr(reg, QStringLiteral("Privilegios")), QStringLiteral("AE"));
     EXPECT_EQ(GetRegStr(reg, QStringLiteral("Bloqueado")), QStringLiteral("False"));
     EXPECT_EQ(GetRegStr(reg, QStringLiteral("Extra")), QStringLiteral("1"));
@@ -115,7 +116,7 @@ TEST(UserRecord, StoresOnlyTheHashAndKeepsOtherItems)
     edit.nuevaClave.clear();
     EXPECT_EQ(GetRegStr(BuildUserRecord(reg, edit), QStringLiteral("Clave")), GetRegStr(reg, QStringLiteral("Clave")));
     const QString legacy = BuildUserRecord(QStringLiteral("|Clave:Viejo1|"), edit);
-    EXPECT_TRUE(TData_Q11::PasswordMatches(GetRegStr(legacy, QStringLiteral("Clave")), QStringLiteral("VIEJO1")));
+    EXPECT_TRUE(TData_Q11::PasswordMatches(GetRegStr(legacy, QStringLiteral("Clave")), QStringLiteral("Viejo1")));
 }
 
 namespace {
@@ -188,7 +189,8 @@ TEST(UserLogin, DecisionTable)
     const QString key = HashMasterKey(QStringLiteral("Llave-Maestra7"));
     const Case cases[] = {
         {"exact", {}, {}, "Ana", "Clave1", LoginOutcome::Ok},
-        {"other case", {}, {}, "ANA", "clave1", LoginOutcome::Ok},
+        {"name in another case", {}, {}, "ANA", "Clave1", LoginOutcome::Ok},
+        {"password in another case", {}, {}, "Ana", "clave1", LoginOutcome::Wrong},
         {"wrong password", {}, {}, "Ana", "Clave2", LoginOutcome::Wrong},
         {"empty fields, no key", {}, {}, "", "", LoginOutcome::Wrong},
         {"empty fields with a key", {}, key, "", "", LoginOutcome::Wrong},
@@ -254,7 +256,9 @@ TEST(UserLogin, ClearTextPasswordLogsInOnceAndIsHashedAtOnce)
     const QString stored = f.store[QStringLiteral("11000004")];
     EXPECT_FALSE(stored.contains(QStringLiteral("Viejo77"), Qt::CaseInsensitive));
     EXPECT_FALSE(stored.contains(QStringLiteral("|Id:")));
-    EXPECT_TRUE(TData_Q11::PasswordMatches(GetRegStr(stored, QStringLiteral("Clave")), QStringLiteral("Viejo77")));
+    // The older record compared without case; from now on the password as typed counts.
+    EXPECT_TRUE(TData_Q11::PasswordMatches(GetRegStr(stored, QStringLiteral("Clave")), QStringLiteral("viejo77")));
+    EXPECT_FALSE(TData_Q11::PasswordMatches(GetRegStr(stored, QStringLiteral("Clave")), QStringLiteral("Viejo77")));
     EXPECT_TRUE(f.log.contains(QStringLiteral("ClaveProtegida User:Luis")));
     EXPECT_FALSE(f.log.join(u' ').contains(QStringLiteral("iejo77")));
 }

@@ -119,7 +119,7 @@ TEST_F(UsersWindowsTest, FirstRunCreatesTheAdministratorThenLogsIn)
         } else {
             EXPECT_TRUE(dlg.BtnCancelar->isHidden());
             dlg.TxtUsuario->setText(QStringLiteral("directora"));
-            dlg.TxtPassword->setText(QStringLiteral("PRIM3RA-CLAVE"));
+            dlg.TxtPassword->setText(QStringLiteral("Prim3ra-Clave"));
             SaveScreenshot(&dlg, QStringLiteral("DlgUsuario-Login"));
         }
         dlg.close();
@@ -165,7 +165,7 @@ TEST_F(UsersWindowsTest, BlockedUserIsRefusedWithTheStartUpError)
     login().wait = [](int) {};
     login().answer = [](TDlgUsuario& dlg) {
         dlg.TxtUsuario->setText(QStringLiteral("ana"));
-        dlg.TxtPassword->setText(QStringLiteral("clave1"));
+        dlg.TxtPassword->setText(QStringLiteral("Clave1"));
     };
     try {
         login().login();
@@ -222,7 +222,7 @@ TEST_F(UsersWindowsTest, EditorChecksAndWritesOnlyTheHash)
     EXPECT_LE(id, 11999999);
     EXPECT_EQ(GetRegStr(editor.sReg, QStringLiteral("Privilegios")), QStringLiteral("GWC01"));
     EXPECT_FALSE(editor.sReg.contains(QStringLiteral("Web4genda"), Qt::CaseInsensitive));
-    EXPECT_TRUE(TData_Q11::PasswordMatches(GetRegStr(editor.sReg, QStringLiteral("Clave")), QStringLiteral("web4genda")));
+    EXPECT_TRUE(TData_Q11::PasswordMatches(GetRegStr(editor.sReg, QStringLiteral("Clave")), QStringLiteral("Web4genda")));
     EXPECT_TRUE(editor.TxtPassword->text().isEmpty());
 
     // A bad date keeps the dialog open.
