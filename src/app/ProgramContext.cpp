@@ -3,6 +3,7 @@
 #include "core/ErrorReport.h"
 #include "core/Files.h"
 #include "core/ModuleSetup.h"
+#include "core/Keys.h"
 #include "core/ProcessHooks.h"
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
@@ -11,6 +12,7 @@
 #include "shell/AccessLog.h"
 #include "shell/ModuleSetup.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/ButtonPainter.h"
@@ -27,7 +29,10 @@ ProgramContext::ProgramContext(const QString& dataRoot)
 
     m_ownAppIni = std::make_unique<ini::IniFile>(AppIniFileName());
     m_ownDictionary = std::make_unique<TModDic>();
-    m_ownSession = std::make_unique<TSES>();
+    m_ownSettings = std::make_unique<TSettingsStore>(*m_ownAppIni, QDir(m_dataRoot).filePath(QStringLiteral("PROXY.INI")),
+                                                     settings::InstallationKeys::FileNameFor(AppIniFileName()));
+    m_ownSettings->setTranslator([dic = m_ownDictionary.get()](const QString& text) { return dic->Tra(text); });
+    m_ownSession = std::make_unique<TSES>(TSettingsStore::SessionInstalacion(m_ownSettings->Live().Instalacion));
     m_ownData = std::make_unique<TData_Q11>();
     m_ownAccessLog = std::make_unique<AccessLog>(AccessLog::FileNameFor(m_dataRoot, m_ownSession->Numero()));
     m_ownFacade = std::make_unique<RecordFacade>(*m_ownData, *m_ownAccessLog, m_ownModuleHooks, m_dataRoot);
@@ -36,6 +41,7 @@ ProgramContext::ProgramContext(const QString& dataRoot)
     m_ownFacade->setTranslator([dic = m_ownDictionary.get()](const QString& text) { return dic->Tra(text); });
 
     m_appIni = m_ownAppIni.get();
+    m_settings = m_ownSettings.get();
     m_dictionary = m_ownDictionary.get();
     m_session = m_ownSession.get();
     m_data = m_ownData.get();
@@ -52,6 +58,7 @@ ProgramContext::~ProgramContext()
         m_ownFacade->CerrarRegistroDeAccesos();
     m_ownModuleHooks = ModuleHooks{};
     dropKept();
+    m_ownSettings->setRecordStore(nullptr, nullptr);
     m_ownFacade.reset();
     m_ownData.reset();
 }
@@ -62,6 +69,8 @@ void ProgramContext::OpenDataFile()
     m_ownData->OpenDatabaseTRV(m_dataRoot);
     m_ownFacade->AbrirRegistroDeAccesos();
     m_logOpen = true;
+    m_ownSettings->setRecordStore(m_ownFacade.get(), m_ownSession.get());
+    m_ownSettings->CargarTextosWeb();
 }
 
 void InstallServices(ProgramContext& context)
@@ -70,9 +79,10 @@ void InstallServices(ProgramContext& context)
     SES = &context.session();
     Hooks().sessionExists = [] { return SES != nullptr; };
     InstallKeyTracker();
-    // The installation settings (SetSupportContact, SetPatientKeySettings,
-    // Keys::SetPasswordKey) keep their start values until the settings model
-    // exists; it feeds them here.
+    // The installation's keys (Keys::SetPasswordKey, the patient password
+    // table), support contact and design font, then every setting.
+    context.settings().ApplyInstallation();
+    context.settings().Cargar();
 
     SetupCore(Hooks());
     // The vector icons, before any window is painted (once per process).
@@ -90,6 +100,8 @@ void ResetProgramState()
     InstallModDic(nullptr);
     SES = nullptr;
     SetDataRootFolder(QString());
+    Keys::SetPasswordKey(Keys::PasswordKeyId::EmailPassword, {});
+    Keys::SetPasswordKey(Keys::PasswordKeyId::ProxyPassword, {});
     ErrorFatal = false;
     ResetApplicationTerminate();
 }

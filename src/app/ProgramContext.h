@@ -21,11 +21,13 @@ public:
     ~ProgramContext();
 
     // Opens the data file Datos/Datos.QB11 (creating it when missing) and
-    // the access log attached to it.
+    // the access log attached to it, then loads the settings kept in the
+    // record store.
     void OpenDataFile();
 
 private:
     std::unique_ptr<ini::IniFile> m_ownAppIni;
+    std::unique_ptr<TSettingsStore> m_ownSettings;
     std::unique_ptr<TModDic> m_ownDictionary;
     std::unique_ptr<TSES> m_ownSession;
     std::unique_ptr<TData_Q11> m_ownData;

@@ -29,8 +29,6 @@ int PatientKeyAddendDefault() { return 417; }
 QByteArray ScrambleStrKey() { return QByteArrayLiteral("Rk7#Lm2!Qz9@Vw4%Tx8*Hn3+Pb6=Jc5?"); }
 QByteArray AesDefaultKey() { return QByteArrayLiteral("m4T!vQ8#zR2@kW6%yB9^nC3&hF7*pL1?"); }
 
-namespace {
-
 QByteArray BuiltInPasswordKey(PasswordKeyId id)
 {
     switch (id) {
@@ -40,6 +38,8 @@ QByteArray BuiltInPasswordKey(PasswordKeyId id)
     }
     return {};
 }
+
+namespace {
 
 struct InstalledKeys
 {

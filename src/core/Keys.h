@@ -44,6 +44,10 @@ enum class PasswordKeyId { EmailPassword, ProxyPassword, CloudAccountSecret };
 // the built-in 16-character key.
 QByteArray PasswordKey(PasswordKeyId id);
 
+// The built-in 16-character key of that password, under which older
+// installations stored it; read only to take such a value over.
+QByteArray BuiltInPasswordKey(PasswordKeyId id);
+
 // Sets the installation's key for that password; an empty key restores the
 // built-in one. Safe to call from any thread.
 void SetPasswordKey(PasswordKeyId id, const QByteArray& key);

@@ -1,7 +1,7 @@
 #pragma once
 // What windows and modules see of the program's services: the data root, the
-// application INI file, the dictionary, the session, the data module with its
-// access log and facade, and the hooks through which the shell calls modules
+// application INI file, the settings, the dictionary, the session, the data
+// module with its access log and facade, and the hooks through which the shell calls modules
 // built on top of it. The program's composition root (app/ProgramContext)
 // owns every one of them; a window takes this context, or the one service it
 // needs, in its constructor, and a module registers its implementations here
@@ -17,6 +17,7 @@ class RecordFacade;
 class TData_Q11;
 class TModDic;
 class TSES;
+class TSettingsStore;
 struct ModuleHooks;
 namespace ini {
 class IniFile;
@@ -36,6 +37,8 @@ public:
     AccessLog& accessLog() const { return *m_accessLog; }
     RecordFacade& facade() const { return *m_facade; }
     ModuleHooks& moduleHooks() const { return *m_moduleHooks; }
+    // The settings of the run (the settings dialog's model).
+    TSettingsStore& settings() const { return *m_settings; }
 
     // Keeps an object a module registers (a hook's implementation) for as
     // long as the context lives, and gives it back.
@@ -60,6 +63,7 @@ protected:
     AccessLog* m_accessLog = nullptr;
     RecordFacade* m_facade = nullptr;
     ModuleHooks* m_moduleHooks = nullptr;
+    TSettingsStore* m_settings = nullptr;
 
 private:
     std::vector<std::shared_ptr<void>> m_kept;

@@ -1,0 +1,223 @@
+#pragma once
+// TDlgConfigurar, the window in which the practice edits its settings: a
+// left bar of page buttons and the pages "Programa", "Ajustes", "Email",
+// "Factura", "Velmora", "Orvane Web", "Mensajes" and "Proxy". Its controls
+// show the live settings model of the run (shell/SettingsStore.h): Cargar
+// reloads the model from the files and shows it, Grabar takes the controls
+// into the model and saves it. Controls carry the names of the settings they
+// show (objectName), so that the dictionary and tests find them by name.
+//
+// Check buttons are check boxes and value buttons painted buttons whose hint
+// shows "caption: value" until the painted chrome draws them its own way.
+
+#include "uikit/ui/UnitPatronDlg2.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <map>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QStackedWidget;
+class QTableWidget;
+class QTimer;
+class ShellContext;
+class TSettingsStore;
+namespace settings {
+struct TSettings;
+}
+
+// The paint box of the web-agenda QR code: white, with the code of its hint
+// drawn from the top-left corner at the largest whole-pixel size that fits.
+class TQrPaintBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TQrPaintBox(QWidget* parent = nullptr);
+    void SetLink(const QString& link);
+    const QString& Link() const { return m_link; }
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString m_link;
+    QImage m_code;
+};
+
+class TDlgConfigurar : public TPatronDlg2
+{
+    Q_OBJECT
+public:
+    explicit TDlgConfigurar(ShellContext& context, QWidget* parent = nullptr);
+    ~TDlgConfigurar() override;
+
+    // Caption of the page shown at the next showing (callers set it).
+    QString PaginaAMostrar;
+
+    // Makes the page of that caption (any letter case) active; an empty
+    // caption does nothing. Raises AppError "No existe "<caption>"" when no
+    // page has it.
+    void MostrarPagina(const QString& caption);
+    QString PaginaActiva() const;
+
+    // Reloads every setting from the files and shows it.
+    void Cargar();
+    // Takes every control into the settings model and saves it.
+    void Grabar();
+    int GetCriterioObesidad() const;
+
+    // Privilege enabling of the showing (runs 100 ms after each showing).
+    void InitTimer();
+
+    // ---- Seams filled by the shell and tests ----
+    // The web-agenda link of the main window.
+    std::function<QString()> ObtenerLinkParaAgendaWeb;
+    // Opens a file, folder or address with the desktop (OpenDocument).
+    std::function<void(const QString&)> AbrirConShell;
+    // Offers a menu of "|"-separated items beside a control; the 1-based
+    // item chosen, 0 for none (the shared pop-up menu by default).
+    std::function<int(const QString& items, QWidget* at)> ElegirDeMenu;
+    // The image-file chooser of the main window for a logo: stores the
+    // chosen picture as the target file; true when a file was stored.
+    std::function<bool(const QString& title, const QString& targetFile)> MenuSelectImagenFile;
+    // Windows of other parts opened from the "Programa" page, by button
+    // name ("BtnUsuarios", "BtnConsultas", "BtnExportar", "BtnImportar",
+    // "BtnAccessLog", "BtnCopiaDeSeguridad", "BtnExportarApuntes") and of
+    // the "Email" page ("BtnVrSmtpConfig", "BtnProbarSMTP").
+    std::function<void(const QString& button, QWidget* sender)> AbrirVentana;
+
+    // ---- Controls ----
+    QWidget* BarraMenu = nullptr;
+    QStackedWidget* PageControl = nullptr;
+    QList<PaintedImageButton*> BtnMenu;
+
+    // Programa
+    QLabel* LblVersion = nullptr;
+    QLabel* LblAgendaWeb = nullptr;
+    QLabel* TxtLinkAgendaWeb = nullptr;
+    TQrPaintBox* PbxQR_Agenda = nullptr;
+    QLabel* LbAyudaQrAgendaWeb = nullptr;
+    QLabel* txtDirPlantillas = nullptr;
+    PaintedImageButton* BtnUsuarios = nullptr;
+    PaintedImageButton* BtnConsultas = nullptr;
+    PaintedImageButton* BtnExportar = nullptr;
+    PaintedImageButton* BtnImportar = nullptr;
+    PaintedImageButton* BtnCopiaDeSeguridad = nullptr;
+    PaintedImageButton* BtnAccessLog = nullptr;
+    PaintedImageButton* BtnExportarApuntes = nullptr;
+
+    // Ajustes: check buttons by name, value buttons by name
+    std::map<QString, QCheckBox*> Checks;
+    std::map<QString, PaintedImageButton*> ValueButtons;
+    QCheckBox* BtnChkCriterioWHO_OMS = nullptr;
+    QCheckBox* BtnChkCriterioSEEDO2000 = nullptr;
+    QCheckBox* BtnChkCriterioNIH = nullptr;
+    QCheckBox* BtnChkModoAbreviado = nullptr;
+    QCheckBox* BtnChkSoloNutrientes = nullptr;
+
+    // Email
+    QLineEdit* TxtEmailHost = nullptr;
+    QLineEdit* TxtEmailPort = nullptr;
+    QLineEdit* TxtEmailUser = nullptr;
+    QLineEdit* TxtEmailPassword = nullptr;
+    QLineEdit* TxtEmailRemitente = nullptr;
+    QLineEdit* TxtEmailConCopia = nullptr;
+    QPlainTextEdit* TxtFinalDeTexto = nullptr;
+    QCheckBox* BtnChkTLS = nullptr;
+    PaintedImageButton* BtnVrSmtpConfig = nullptr;
+    PaintedImageButton* BtnVrVerPasswordEmail = nullptr;
+    PaintedImageButton* BtnProbarSMTP = nullptr;
+    PaintedImageButton* BtnVrLogoEmail = nullptr;
+
+    // Factura
+    QPlainTextEdit* txtCabeceraFactura = nullptr;
+    QPlainTextEdit* txtPieFactura = nullptr;
+    QLineEdit* TxtNombreDelImpuesto = nullptr;
+    QLineEdit* TxtNombreDelImpuesto2 = nullptr;
+    PaintedImageButton* BtnVrLogoFactura = nullptr;
+    QCheckBox* BtnChkMonedasAlternativas = nullptr;
+    QTableWidget* DbgMonedas = nullptr;
+
+    // Orvane Web
+    QLineEdit* TxtTextoOrvaneWeb = nullptr;
+    QLineEdit* TxtLinkOrvaneWeb = nullptr;
+    PaintedImageButton* BtnProbarLinkOrvaneWeb = nullptr;
+    PaintedImageButton* BtnVrLogoOrvaneWeb = nullptr;
+
+    // Mensajes: the six texts and their revert buttons, by text name
+    std::map<QString, QLineEdit*> Mensajes;
+    std::map<QString, PaintedImageButton*> BtnVrRevertir;
+
+    // Proxy
+    QCheckBox* CbxProxyEnabled = nullptr;
+    QLineEdit* TxtProxyHost = nullptr;
+    QLineEdit* TxtProxyPort = nullptr;
+    QCheckBox* CbxProxyRequireAuthentication = nullptr;
+    QLineEdit* TxtProxyUser = nullptr;
+    QLineEdit* TxtProxyPassword = nullptr;
+    PaintedImageButton* BtnVrVerPasswordProxy = nullptr;
+
+    // ---- Handlers (public so that the shell and tests can run them) ----
+    void BtnMenuClick(PaintedImageButton* button);
+    // A value button: from a click it offers its list; the hint is rebuilt.
+    void BtnValorClick(PaintedImageButton* button, bool fromClick);
+    void BtnChkCriterioClick(QCheckBox* clicked);
+    void BtnChkExclusivoClick(QCheckBox* clicked);
+    void BtnChkMonedasAlternativasClick();
+    void TxtTextoWhatsAppChange(QLineEdit* text);
+    // Shared by the six revert buttons; raises "E2245UDC: Internal Error"
+    // for any other sender.
+    void BtnVrRevertirTexto(QWidget* sender);
+    void CbxProxyEnabledClick();
+    void CbxProxyRequireAuthenticationClick();
+    void BtnVrLogoClick(PaintedImageButton* button);
+    void TxtLinkAgendaWebClick();
+    void BtnProbarLinkOrvaneWebClick();
+    void TxtDirPlantillasClick();
+    void BtnVentanaClick(PaintedImageButton* button);
+
+public slots:
+    void BtnOKClick() override;
+    void BtnCancelarClick() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void TraducirSiCambioIdioma() override;
+
+private:
+    // A scrolling box filling the page; gives its inner widget, laid out in a column.
+    QWidget* scrollingBox(QWidget* page, const QString& name);
+    void buildPrograma(QWidget* page);
+    void buildAjustes(QWidget* page);
+    void buildEmail(QWidget* page);
+    void buildFactura(QWidget* page);
+    void buildVelmora(QWidget* page);
+    void buildOrvaneWeb(QWidget* page);
+    void buildMensajes(QWidget* page);
+    void buildProxy(QWidget* page);
+    QCheckBox* addCheck(QWidget* page, const QString& name, const QString& caption);
+    PaintedImageButton* addButton(QWidget* parent, const QString& name, const QString& caption);
+    QLineEdit* addEdit(QWidget* parent, const QString& name);
+    void traducir();
+    void modelToControls(const settings::TSettings& s);
+    void controlsToModel(settings::TSettings& s);
+    QString tra(const QString& text) const;
+    QString str(int number, const QString& spanish) const;
+
+    ShellContext& m_context;
+    TSettingsStore& m_store;
+    QTimer* m_init = nullptr;
+    QList<QScrollArea*> m_scrollBoxes;
+    std::map<QString, int> m_values;
+    std::map<QString, QString> m_defaultTexts;
+    QStringList m_pageCaptions;
+};
