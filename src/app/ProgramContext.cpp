@@ -17,7 +17,6 @@
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
-#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QDir>
 
@@ -85,8 +84,6 @@ void InstallServices(ProgramContext& context)
     context.settings().Cargar();
 
     SetupCore(Hooks());
-    // The vector icons, before any window is painted (once per process).
-    CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
 }

@@ -110,8 +110,13 @@ public:
     virtual bool hasPending() = 0;
 };
 
+class ChatHook;
 class DietWindowHook;
+class ImportSuggestionHook;
+class LoginHook;
 class PatientListFrame;
+class StartupModuleHook;
+class SyncWorkersHook;
 
 struct ModuleHooks
 {
@@ -125,4 +130,12 @@ struct ModuleHooks
     HomeMeasurementsHook* homeMeasurements = nullptr;
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
+    // What the start-up creates or asks of later modules (shell/StartupModules.h).
+    StartupModuleHook* recordEditor = nullptr;     // `TDlgEditComun`
+    StartupModuleHook* bodyComposition = nullptr;  // `TBio`
+    StartupModuleHook* filePageWindow = nullptr;   // `TChdScroll`
+    ImportSuggestionHook* importData = nullptr;    // `TDlgImportar`
+    LoginHook* login = nullptr;
+    SyncWorkersHook* syncWorkers = nullptr;
+    ChatHook* chat = nullptr;
 };
