@@ -7,9 +7,5 @@ build=${Q11_BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh"
 demo="$build/demo"
-mkdir -p "$demo"
-cp -n "$top"/data/*.Traslate_Q11 "$demo/" 2>/dev/null || true
-if [ -d "$top/data/demo" ]; then
-  cp -rn "$top/data/demo/." "$demo/"
-fi
+bash "$top/scripts/demo-root.sh" "$demo"
 exec "$build/q11" --data-root "$demo" "$@"

@@ -152,6 +152,7 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     ClientArea = new QWidget(central);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     auto* fill = new QHBoxLayout(ClientArea);
+    fill->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QDir::toNativeSeparators(context.dataRoot()), ClientArea);
     label->setObjectName(QStringLiteral("LblDataRoot"));
     label->setAlignment(Qt::AlignCenter);
