@@ -12,6 +12,7 @@
 #include "core/ProcessHooks.h"
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
+#include "core/ui/DlgMyCommandLine.h"
 #include "platform/db/Cursor.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/SingleInstanceLock.h"
@@ -115,7 +116,7 @@ ProgramStartup::Outcome ProgramStartup::Arranque()
         ShowExceptionReport(e);
         return Outcome::Failed;
     }
-    if (m_loginRefused)
+    if (m_ended)
         return Outcome::Refused;
     m_elapsedMs = clock.elapsed();
     afterShowSteps();
@@ -159,6 +160,14 @@ void ProgramStartup::protectedSteps()
 
     status(QStringLiteral("Opening: Ini File"));
     m_context = std::make_unique<ProgramContext>(root);
+    // The options window while Ctrl and Shift are held (its "Cancela" ends
+    // the program); it reads the options' overrides in the INI file, so it
+    // comes once the data root is known.
+    if (!MuestraFormTRV()) {
+        m_ended = true;
+        m_trace << QStringLiteral("options window: end");
+        return;
+    }
     InstallServices(*m_context);
     if (m_options.registerModules)
         m_options.registerModules(*m_context);
@@ -244,7 +253,7 @@ void ProgramStartup::protectedSteps()
 
     if (hooks.login) {
         if (!hooks.login->login()) {
-            m_loginRefused = true;
+            m_ended = true;
             m_trace << QStringLiteral("login refused");
             RequestApplicationTerminate();
             return;
@@ -275,7 +284,7 @@ void ProgramStartup::protectedSteps()
 
 void ProgramStartup::afterShowSteps()
 {
-    if (m_loginRefused || !m_window)
+    if (m_ended || !m_window)
         return;
     TFrmMDI& window = *m_window;
     window.show();
@@ -303,6 +312,8 @@ void ProgramStartup::afterShowSteps()
         const bool agenda = context.settings().Live().Ajustes.BtnChkAlIniciarAbrirAgenda;
         skipped(agenda ? QStringLiteral("first module (agenda)") : QStringLiteral("first module (patients)"));
     });
+    if (m_options.debug)
+        window.AfterShow = [this] { skipped(QStringLiteral("post-start command")); };
     window.TimerAfterShow.start();
     m_trace << QStringLiteral("running");
 }

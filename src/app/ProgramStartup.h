@@ -69,7 +69,8 @@ public:
     ProgramStartup& operator=(const ProgramStartup&) = delete;
 
     // The start-up sequence. Running: the main window is shown. Failed: a
-    // fatal error was reported. Refused: the login refused the user.
+    // fatal error was reported. Refused: the login refused the user, or the
+    // options window ended the program.
     Outcome Arranque();
 
     // The closing sequence (also wired to the main window's close).
@@ -111,7 +112,7 @@ private:
     QStringList m_trace;
     qint64 m_elapsedMs = 0;
     bool m_started = false;
-    bool m_loginRefused = false;
+    bool m_ended = false;
     bool m_closed = false;
     bool m_destroyed = false;
 };
