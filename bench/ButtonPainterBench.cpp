@@ -2,10 +2,10 @@
 // fading button every 10 ms, so a paint must stay far below that.
 #include "core/ColourScheme.h"
 #include "platform/canvas/ImageCanvas.h"
+#include "support/GuiBenchmarkMain.h"
 #include "uikit/ButtonPainter.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -54,9 +54,5 @@ BENCHMARK(MenuButton);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return RunGuiBenchmarks(argc, argv);
 }

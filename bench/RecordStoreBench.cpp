@@ -1,6 +1,9 @@
 // The record store on a real data file: posting 100,000 records through the
 // one write path, and listing one patient's records among them.
 #include "core/RecordText.h"
+#include "shell/AccessLog.h"
+#include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 
 #include <QTemporaryDir>
@@ -59,6 +62,41 @@ struct Store {
     Store() { data.OpenDatabaseTRV(root.path()); }
 };
 
+// The store with the facade over it, so every write also logs its access-log row.
+struct LoggedStore : Store {
+    AccessLog log{AccessLog::FileNameFor(root.path(), QStringLiteral("1234"))};
+    ModuleHooks hooks;
+    RecordFacade facade{data, log, hooks, root.path()};
+    LoggedStore()
+    {
+        facade.setClock([] { return 46000.5; });
+        facade.AbrirRegistroDeAccesos();
+    }
+};
+
+// The same fill through the facade: stamps, column copy, patient search copy
+// and an access-log row per record, `batch` records per transaction.
+void fillLogged(LoggedStore& store, int records, int batch)
+{
+    std::mt19937 random(1);
+    int written = 0;
+    while (written < Patients + records) {
+        {
+            auto lock = store.data.LockStore();
+            db::Database::Transaction tx(store.data.Db());
+            for (int i = 0; i < batch && written < Patients + records; ++i, ++written) {
+                if (written < Patients)
+                    store.facade.PostReg(QString::number(FirstPatient + written), patientText(written));
+                else
+                    store.facade.PostReg(QString::number(FirstRecord + written - Patients),
+                                         recordText(FirstPatient + qint64(random() % Patients), written));
+            }
+            tx.commit();
+            store.log.flush(store.data.Db());
+        }
+    }
+}
+
 Store& filledStore()
 {
     static std::unique_ptr<Store> store;
@@ -81,6 +119,31 @@ static void BM_Post100000Records(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (Records + Patients));
 }
 BENCHMARK(BM_Post100000Records)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same through the facade, with an access-log row for every record.
+static void BM_Post100000RecordsWithLog(benchmark::State& state)
+{
+    for (auto _ : state) {
+        LoggedStore store;
+        fillLogged(store, Records, Batch);
+    }
+    state.SetItemsProcessed(state.iterations() * (Records + Patients));
+}
+BENCHMARK(BM_Post100000RecordsWithLog)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One save through the facade: the record and its access-log row committed
+// together, then the row moved into the log file.
+static void BM_PostRegWithLogOnePerTransaction(benchmark::State& state)
+{
+    LoggedStore store;
+    qint64 id = FirstRecord;
+    for (auto _ : state) {
+        store.facade.PostReg(QString::number(id), recordText(FirstPatient, int(id)));
+        ++id;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PostRegWithLogOnePerTransaction)->Unit(benchmark::kMicrosecond);
 
 // One record per transaction, each committed to disk: the rate of ordinary saves.
 static void BM_PostOneRecordPerTransaction(benchmark::State& state)

@@ -2,9 +2,9 @@
 // text) and from the cache (only blitted), as a repaint of the main window
 // and its menu bar asks for them.
 #include "platform/canvas/ImageCanvas.h"
+#include "support/GuiBenchmarkMain.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -61,10 +61,5 @@ BENCHMARK(BM_MainWindowIconsCached)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv);
 }

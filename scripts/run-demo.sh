@@ -7,5 +7,5 @@ build=${Q11_BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh"
 demo="$build/demo"
-bash "$top/scripts/demo-root.sh" "$demo"
+bash "$top/scripts/demo-root.sh" "$demo" "$build"
 exec "$build/q11" --data-root "$demo" "$@"

@@ -1,5 +1,6 @@
 #include "core/AppEvents.h"
 
+#include "core/DateText.h"
 #include "core/ErrorReport.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
@@ -25,8 +26,10 @@ QLocale ForcedLocale()
 
 const TRegionalFormats& ForcedRegionalFormats()
 {
-    static const TRegionalFormats formats{u'/', u':', QStringLiteral("dd/MM/yyyy"), QStringLiteral("h:mm"),
-                                          QStringLiteral("h:mm:ss"), u'.', u','};
+    static const TRegionalFormats formats{Regional::DateSeparator,   Regional::TimeSeparator,
+                                          Regional::ShortDateFormat, Regional::ShortTimeFormat,
+                                          Regional::LongTimeFormat,  u'.',
+                                          u','};
     return formats;
 }
 

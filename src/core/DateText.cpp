@@ -36,11 +36,15 @@ QString nameAt(const std::array<QString, N>& names, int oneBased)
 }
 
 // Days and milliseconds of the day of a serial; the time is the absolute
-// fraction also for dates before 1899-12-30.
-void splitSerial(TDateTime value, qint64& days, qint64& ms)
+// fraction also for dates before 1899-12-30. False, with both 0, for a
+// serial outside the calendar's years 1 to 9999.
+bool splitSerial(TDateTime value, qint64& days, qint64& ms)
 {
-    if (!std::isfinite(value))
-        value = 0;
+    if (!IsValidSerial(value)) {
+        days = 0;
+        ms = 0;
+        return false;
+    }
     const double whole = std::trunc(value);
     days = qint64(whole);
     ms = std::llround(std::fabs(value - whole) * double(MsPerDay));
@@ -48,6 +52,7 @@ void splitSerial(TDateTime value, qint64& days, qint64& ms)
         ms -= MsPerDay;
         ++days;
     }
+    return true;
 }
 
 TDateTime composeSerial(qint64 days, qint64 ms)
@@ -256,6 +261,12 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
     return date < 0 ? date - time : date + time;
 }
 
+bool IsValidSerial(TDateTime value)
+{
+    // Serial of 1 January of year 1 and the day after 31 December 9999.
+    return std::isfinite(value) && value > -693594.0 && value < 2958466.0;
+}
+
 void DecodeDate(TDateTime value, int& year, int& month, int& day)
 {
     ToQDate(value).getDate(&year, &month, &day);
@@ -294,14 +305,16 @@ int QuarterOf(TDateTime value) { return (ToQDate(value).month() - 1) / 3 + 1; }
 QDate ToQDate(TDateTime value)
 {
     qint64 days = 0, ms = 0;
-    splitSerial(value, days, ms);
+    if (!splitSerial(value, days, ms))
+        return QDate();
     return QDate::fromJulianDay(days + SerialZeroJulianDay);
 }
 
 QDateTime ToQDateTime(TDateTime value, Qt::TimeSpec spec)
 {
     qint64 days = 0, ms = 0;
-    splitSerial(value, days, ms);
+    if (!splitSerial(value, days, ms))
+        return QDateTime();
     return QDateTime(QDate::fromJulianDay(days + SerialZeroJulianDay), QTime::fromMSecsSinceStartOfDay(int(ms)),
                      spec);
 }
@@ -332,12 +345,14 @@ TDateTime UtcToLocal(TDateTime utc)
 
 QString FormatDateTime(const QString& pattern, TDateTime value)
 {
+    if (!IsValidSerial(value))
+        return QString();
     return DateTimeFormatter(value).format(pattern);
 }
 
 QString LongDateText(TDateTime value)
 {
-    if (value == 0)
+    if (value == 0 || !IsValidSerial(value))
         return QString();
     QString pattern = Regional::LongDateFormat;
     pattern.replace(QLatin1String(" dd"), QLatin1String(" d"), Qt::CaseInsensitive);
@@ -351,7 +366,7 @@ QString LongDateText(TDateTime value)
 
 QString ShortDateText(TDateTime value)
 {
-    if (value == 0)
+    if (value == 0 || !IsValidSerial(value))
         return QString();
     QString text = CapitalizeWords(FormatDateTime(QStringLiteral("ddd. d mmm. yyyy"), value));
     text.replace(QLatin1String(".."), QLatin1String("."));
@@ -360,7 +375,7 @@ QString ShortDateText(TDateTime value)
 
 QString DayMonthYearText(TDateTime value)
 {
-    if (value == 0)
+    if (value == 0 || !IsValidSerial(value))
         return QString();
     const QDate date = ToQDate(value);
     return QString::number(date.day()) + u' ' + CapitalizeWords(LongMonthName(date.month())) + u' '

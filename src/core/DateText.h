@@ -16,10 +16,12 @@
 namespace Regional {
 constexpr QChar DateSeparator = u'/';
 constexpr QChar TimeSeparator = u':';
-inline const QString ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+// The forced regional formats: the formatter's "ddddd", "t", "tt" and "c"
+// and the values the program reports as its regional settings.
+inline const QString ShortDateFormat = QStringLiteral("dd/MM/yyyy");
 inline const QString LongDateFormat = QStringLiteral("dddd, d' de 'mmmm' de 'yyyy");
-inline const QString ShortTimeFormat = QStringLiteral("hh:nn");
-inline const QString LongTimeFormat = QStringLiteral("hh:nn:ss");
+inline const QString ShortTimeFormat = QStringLiteral("h:mm");
+inline const QString LongTimeFormat = QStringLiteral("h:mm:ss");
 // A two-digit year is read as the year with those last digits that lies
 // within the hundred years ending this many years after the current year:
 // near-future dates stay in this century, older birth dates in the last.
@@ -38,6 +40,10 @@ const QStringList& NombresDiaSemana();
 // The serial of 30 December 1899 is 0. Dates before it count down, with the
 // time of day still added as a positive fraction of the day (-1.25 is
 // 29 December 1899, 06:00).
+// A serial outside the years 1 to 9999 (or not finite) is no date: the
+// readers below give no date for it (an invalid QDate, zeros) and the
+// formatters an empty text.
+bool IsValidSerial(TDateTime value);
 TDateTime EncodeDate(int year, int month, int day); // 0 for an invalid date
 bool TryEncodeDate(int year, int month, int day, TDateTime& value);
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);

@@ -262,6 +262,51 @@ QString FileNameOnly(const QString& path)
     return dot < 0 ? name : name.left(dot);
 }
 
+bool IsPlainFileName(const QString& name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:]|^\\.\\.?$|\\.\\."));
+    return !name.trimmed().isEmpty() && !unsafe.match(name).hasMatch()
+           && std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 32; });
+}
+
+QString ResolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList rest; // the names below the existing part, deepest first
+    for (;;) {
+        const QFileInfo info(existing);
+        if (info.exists() || info.isSymLink()) {
+            QString resolved = info.canonicalFilePath();
+            if (resolved.isEmpty())
+                return {};
+            for (auto it = rest.crbegin(); it != rest.crend(); ++it)
+                resolved += u'/' + *it;
+            return QDir::cleanPath(resolved);
+        }
+        const QString parent = info.path();
+        if (parent == existing)
+            return existing;
+        rest << info.fileName();
+        existing = parent;
+    }
+}
+
+bool IsInsideFolder(const QString& folder, const QString& path)
+{
+    const QString resolvedFolder = ResolvedPath(folder);
+    const QString resolved = ResolvedPath(path);
+    return !resolvedFolder.isEmpty() && !resolved.isEmpty()
+           && resolved.startsWith(resolvedFolder.endsWith(u'/') ? resolvedFolder : resolvedFolder + u'/');
+}
+
+QString PlainFileInFolder(const QString& folder, const QString& name)
+{
+    if (!IsPlainFileName(name))
+        return {};
+    const QString path = QDir(folder).filePath(name);
+    return IsInsideFolder(folder, path) ? path : QString();
+}
+
 QString CleanFileName(const QString& text, QChar replacement)
 {
     static const QString forbidden = QStringLiteral(",\\/:*¿?\"<>|\r\n");

@@ -52,6 +52,18 @@ QString SpecialFolderPath(int folder);
 
 // The file name without folder and extension.
 QString FileNameOnly(const QString& path);
+// True for a name that stays in the folder it is joined to: not empty, and
+// without folder separators, a drive, ".." or control characters.
+bool IsPlainFileName(const QString& name);
+// The absolute path with every symbolic link of its existing part resolved
+// (the rest kept as text); empty when a link leads nowhere.
+QString ResolvedPath(const QString& path);
+// True when the path, its links resolved, lies inside the folder (resolved too).
+bool IsInsideFolder(const QString& folder, const QString& path);
+// The folder's file of that name, for a name put together from settings or
+// received text; empty when the name is not plain or the file, its links
+// resolved, would lie outside the folder.
+QString PlainFileInFolder(const QString& folder, const QString& name);
 // Each of , \ / : * ¿ ? " < > | CR LF replaced by the replacement, or dropped when it is QChar(0).
 QString CleanFileName(const QString& text, QChar replacement);
 // The first name that does not exist: with a word, name_word1.ext, name_word2.ext ...;

@@ -93,7 +93,18 @@ QString FloatToGeneralText(double value, QChar decimalSeparator)
     // Fifteen significant digits as d.dddddddddddddde±x, then trimmed.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-    const std::string sci(buffer, result.ptr);
+    std::string sci(buffer, result.ptr);
+    {
+        // Rounding to fifteen digits can carry the largest values above the
+        // largest double, which no reader takes: those are cut instead.
+        double back = 0;
+        if (std::from_chars(sci.data(), sci.data() + sci.size(), back).ec == std::errc::result_out_of_range) {
+            const auto full = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 16);
+            const std::string all(buffer, full.ptr);
+            const auto e = all.find('e');
+            sci = all.substr(0, e - 2) + all.substr(e);
+        }
+    }
     const auto ePos = sci.find('e');
     const bool negative = sci[0] == '-';
     std::string digits;
@@ -502,6 +513,8 @@ QString FileSizeText(const QString& fileName)
 QString DurationText(TDateTime duration, bool showMilliseconds)
 {
     constexpr qint64 MsPerDay = 86400000;
+    if (!std::isfinite(duration))
+        duration = 0;
     const double fraction = std::fabs(duration - std::trunc(duration));
     const qint64 total = std::llround(fraction * double(MsPerDay)) % MsPerDay;
     const qint64 h = total / 3600000;

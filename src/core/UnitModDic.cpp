@@ -243,15 +243,26 @@ QString TModDic::TraFecha(const QString& f, TDateTime dt)
 QByteArray TModDic::BuildFile(const QStringList& entries)
 {
     QString body;
-    for (const QString& entry : entries)
-        body += ScrambleDicText(entry, QString(), 0) + CRLF;
+    for (const QString& entry : entries) {
+        // The file is Windows-1252 and its checksum covers the text as
+        // written: a character the code page lacks would be written as "?"
+        // and the file refused when loaded.
+        const QString line = ScrambleDicText(entry, QString(), 0);
+        if (AnsiToUnicode(UnicodeToAnsi(line)) != line)
+            throw AppError(QStringLiteral("E377umd: Text with characters a dictionary file cannot hold.|") + entry);
+        body += line + CRLF;
+    }
     const QString checksum = ScrambleDicText(ChecksumText6(body), QString(), 0);
     return UnicodeToAnsi(body + QStringLiteral("CHECKSUM=") + checksum + CRLF);
 }
 
 QString TModDic::FilePath(const QString& idioma) const
 {
-    return QDir(Carpeta()).filePath(idioma + FileExtension());
+    // The language comes from the settings: it must not lead the file elsewhere.
+    const QString path = PlainFileInFolder(Carpeta(), idioma + FileExtension());
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("E378umd: Invalid language name.|") + idioma);
+    return path;
 }
 
 bool TModDic::LoadFile(const QString& s)

@@ -1,5 +1,8 @@
 #include "diet/BankFiles.h"
 
+#include "core/Errors.h"
+#include "core/Files.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +33,11 @@ QString RutaCopiaTemporal(const QString& dirTemp, const QString& extra, const QS
                                                        QCryptographicHash::Sha256)
                                   .toHex()
                                   .left(12);
-    return QDir(dirTemp).filePath(extra + u'_' + QString::fromLatin1(digest) + u'_' + info.fileName());
+    const QString path
+        = PlainFileInFolder(dirTemp, extra + u'_' + QString::fromLatin1(digest) + u'_' + info.fileName());
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("E1729UVMS: Invalid working copy name: ") + extra + u'_' + info.fileName());
+    return path;
 }
 
 } // namespace BankFiles

@@ -3,6 +3,7 @@
 #include "core/CommandLine.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
+#include "core/Stopwatch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -155,7 +156,11 @@ bool CopiaBaseDeDatosABS(db::Database& database, const QString& fileName, bool /
                                      .arg(p.table)
                                      .arg(p.rowNo)
                                      .arg(p.rowCount);
-            return progress(text);
+            // Escape, or the caller's own cancel, ends the copy; the error's
+            // text is the copy's failure text (lastCopyError).
+            if (!progress(text) || KeyIsDown(Qt::Key_Escape))
+                throw AppError(QStringLiteral("E111UGA: Canceled by user."));
+            return true;
         };
     }
     bool copied = false;

@@ -50,7 +50,10 @@ void SetMuestraResumenReestructura(std::function<void(const QString& text)> show
 // Returns the summary of the changes, empty when nothing changed.
 QString ReestructureTableFileTRV(db::Database& database, const db::TableDef& table, bool allowDelete);
 
-// Progress text of a database copy; return false to cancel (Escape).
+// Progress text of a database copy, shown at most every 250 ms; return false
+// to cancel. While it is shown, Escape cancels the copy too; a cancelled copy
+// fails with the text "E111UGA: Canceled by user." (the database's
+// lastCopyError).
 using CopiaProgreso = std::function<bool(const QString& text)>;
 
 // Copies every table (definitions, indexes and rows) into a new file, the rows

@@ -130,7 +130,8 @@ bool copyDatabaseFile(const QString& from, const QString& to)
     QFile::remove(partial);
     if (!QFile::copy(from, partial))
         return false;
-    QFile::setPermissions(partial, QFile::permissions(partial) | QFileDevice::WriteOwner);
+    // Banks and diets hold patients' data: readable by their owner only.
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     setModificationTime(partial, modificationTime(from));
     QFile::remove(to + QStringLiteral("-wal"));
     QFile::remove(to + QStringLiteral("-shm"));
@@ -257,7 +258,6 @@ void TVM_Q11::OpenBDA(const QString& vPathAndFile, bool vCreateNew)
         removeDatabaseFiles(vPathAndFile);
     db::OpenOptions options;
     options.create = vCreateNew;
-    options.ownerOnly = false;
     m_db->open(vPathAndFile, options);
 
     BancoActual = vPathAndFile;
@@ -393,6 +393,7 @@ void TVM_Q11::OpenBDAComoTemporal(const QString& fn, const QString& vStringAdici
     makeWritable(fn);
     const QString tempDir = QDir(m_programFolder).filePath(QStringLiteral("Temp"));
     QDir().mkpath(tempDir);
+    QFile::setPermissions(tempDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString copy = BankFiles::RutaCopiaTemporal(tempDir, vStringAdicional, fn);
 
     openCopy(fn, copy, CreateNew);
@@ -693,10 +694,17 @@ void TVM_Q11::StrReg2DtsRegWithTags(const QString& TagsStr, const QString& sCamp
     const QVariantList keyVals = keyValues(table, tags.id1, tags.id2);
     for (int i = 0; i < key.fields.size(); ++i)
         values.append({key.fields[i], keyVals[i]});
+    QList<int> named;
     for (const auto& [name, text] : RowText::parseItems(sCampos)) {
         const int at = table.fieldIndex(name);
         if (at < 0)
             throw AppError(QStringLiteral("E3391UVM: Unknown field %1 in table %2").arg(name, table.name));
+        // A field named twice would keep one value on insert and the other
+        // on update.
+        if (named.contains(at))
+            throw AppError(QStringLiteral("E3394UVM: Field %1 named twice in a row of table %2")
+                               .arg(table.fields[at].name, table.name));
+        named.append(at);
         if (key.fields.contains(table.fields[at].name))
             continue;
         values.append({table.fields[at].name, RowText::textToValue(text, table.fields[at].type)});

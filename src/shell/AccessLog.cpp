@@ -1,6 +1,7 @@
 #include "shell/AccessLog.h"
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -16,6 +17,11 @@ namespace {
 
 const QString SchemaName = QStringLiteral("AbsLog");
 const QString TableName = QStringLiteral("Log");
+// The rows written with their records, in the data file, until they are moved
+// into the log file; numbered in the order written, never reusing a number.
+const QString OutboxTable = QStringLiteral("LogPendiente");
+// In the log file: the number of the last outbox row moved into it.
+const QString MovedTable = QStringLiteral("LogMovido");
 constexpr int UserWidth = 19;
 constexpr int AccionWidth = 29;
 const QString PasswordItems[] = {QStringLiteral("Clave"), QStringLiteral("HashClave")};
@@ -37,7 +43,13 @@ bool removeItem(QString& texto, const QString& name)
 
 QString AccessLog::FileNameFor(const QString& programFolder, const QString& numeroCuenta)
 {
-    return QDir(programFolder).filePath(QStringLiteral("AccesosQ11_") + numeroCuenta + QStringLiteral(".Abs_LOG"));
+    // The account number is a setting: it must not lead the file elsewhere.
+    const QString path = PlainFileInFolder(programFolder, QStringLiteral("AccesosQ11_") + numeroCuenta
+                                                              + QStringLiteral(".Abs_LOG"));
+    if (path.isEmpty())
+        throw AppError(QStringLiteral("E108ALog: Número de cuenta no válido para el registro de accesos: ")
+                       + numeroCuenta);
+    return path;
 }
 
 db::TableDef AccessLog::LogTableDef()
@@ -55,6 +67,9 @@ db::TableDef AccessLog::LogTableDef()
 
 QString AccessLog::SinClaves(const QString& texto)
 {
+    // Both item names end in "Clave": a text without it has nothing to remove.
+    if (!texto.contains(QLatin1String("clave:"), Qt::CaseInsensitive))
+        return texto;
     // A text that does not begin with "|" still has its first item read as one.
     QString t = texto.startsWith(u'|') ? texto : u'|' + texto;
     for (const QString& name : PasswordItems) {
@@ -78,7 +93,18 @@ void AccessLog::fail(const QString& what, const QString& detail) const
 
 bool AccessLog::attached(db::Database& dataDb)
 {
-    return !dataDb.scalar(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ?"), {SchemaName}).isNull();
+    // Asked before every write: the connection this log attached itself to
+    // keeps it until the log detaches; after an opening, closing or change of
+    // structure on it the database is asked again.
+    if (m_attachedTo == &dataDb && m_attachedGeneration == dataDb.schemaGeneration())
+        return true;
+    const bool isAttached
+        = !dataDb.scalar(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ?"), {SchemaName}).isNull();
+    if (isAttached) {
+        m_attachedTo = &dataDb;
+        m_attachedGeneration = dataDb.schemaGeneration();
+    }
+    return isAttached;
 }
 
 void AccessLog::prepareFile()
@@ -93,6 +119,7 @@ void AccessLog::prepareFile()
     options.create = true;
     logDb.open(m_filePath, options);
     logDb.upgradeTable(LogTableDef());
+    logDb.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + MovedTable + QStringLiteral(" (Seq INTEGER NOT NULL)"));
     logDb.close();
 }
 
@@ -105,12 +132,31 @@ void AccessLog::ensureOpen(db::Database& dataDb, TDateTime nowLocal)
                 fail(QStringLiteral("E107ALog: El registro de accesos se abre fuera de una transacción: "), {});
             prepareFile();
             dataDb.exec(QStringLiteral("ATTACH DATABASE ? AS ") + SchemaName, {m_filePath});
+            m_attachedTo = &dataDb;
+            m_attachedGeneration = dataDb.schemaGeneration();
             dataDb.exec(QStringLiteral("PRAGMA ") + SchemaName + QStringLiteral(".synchronous = FULL"));
             if (dataDb.scalar(QStringLiteral("SELECT 1 FROM ") + SchemaName
                               + QStringLiteral(".sqlite_master WHERE type = 'table' AND name = ?"),
                               {TableName})
                     .isNull())
                 fail(QStringLiteral("E102ALog: El registro de accesos no tiene la tabla Log: "), {});
+            dataDb.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.") + OutboxTable
+                        + QStringLiteral(" (Seq INTEGER PRIMARY KEY AUTOINCREMENT, Fecha REAL, ")
+                        + db::quoteIdent(QStringLiteral("User")) + QStringLiteral(" TEXT, Accion TEXT, Texto TEXT)"));
+            m_movedUpTo = dataDb.scalar(QStringLiteral("SELECT max(Seq) FROM ") + SchemaName + u'.' + MovedTable)
+                              .toLongLong();
+            // New rows must number above every row the log has taken, also
+            // when the data file was put back from an older copy.
+            const QVariant seq = dataDb.scalar(QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?"),
+                                               {OutboxTable});
+            if (seq.isNull())
+                dataDb.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"),
+                            {OutboxTable, m_movedUpTo});
+            else if (seq.toLongLong() < m_movedUpTo)
+                dataDb.exec(QStringLiteral("UPDATE main.sqlite_sequence SET seq = ? WHERE name = ?"),
+                            {m_movedUpTo, OutboxTable});
+            m_deletedUpTo = 0;
+            m_pending = true; // rows a crash left in the data file move now
         }
     } catch (const db::DbError& e) {
         fail(QStringLiteral("E103ALog: No se puede abrir el registro de accesos "), e.message());
@@ -118,21 +164,81 @@ void AccessLog::ensureOpen(db::Database& dataDb, TDateTime nowLocal)
     if (!m_started) {
         append(dataDb, nowLocal, StartUser, QStringLiteral("StartProgram"), {});
         m_started = true;
+    } else {
+        flush(dataDb);
     }
+}
+
+void AccessLog::flush(db::Database& dataDb)
+{
+    if (!m_pending || dataDb.transactionDepth() > 0)
+        return;
+    try {
+        // Only the log file is written here, so its rows and the number of
+        // the last row moved commit together: a crash leaves the rows in the
+        // data file, to be moved at the next opening, never twice.
+        db::Database::Transaction tx(dataDb);
+        const qint64 last
+            = dataDb.scalar(QStringLiteral("SELECT max(Seq) FROM main.") + OutboxTable).toLongLong();
+        if (last > m_movedUpTo) {
+            dataDb.exec(QStringLiteral("INSERT INTO ") + SchemaName + QStringLiteral(".Log (Fecha, ")
+                            + db::quoteIdent(QStringLiteral("User")) + QStringLiteral(", Accion, Texto) SELECT Fecha, ")
+                            + db::quoteIdent(QStringLiteral("User")) + QStringLiteral(", Accion, Texto FROM main.")
+                            + OutboxTable + QStringLiteral(" WHERE Seq > ? ORDER BY Seq"),
+                        {m_movedUpTo});
+            dataDb.exec(QStringLiteral("DELETE FROM ") + SchemaName + u'.' + MovedTable);
+            dataDb.exec(QStringLiteral("INSERT INTO ") + SchemaName + u'.' + MovedTable + QStringLiteral(" VALUES (?)"),
+                        {last});
+        }
+        tx.commit();
+        m_movedUpTo = std::max(m_movedUpTo, last);
+        m_pending = false;
+    } catch (const db::DbError& e) {
+        fail(QStringLiteral("E104ALog: No se puede escribir en el registro de accesos "), e.message());
+    }
+}
+
+void AccessLog::dropMoved(db::Database& dataDb)
+{
+    // The moved rows leave the data file with the next write there.
+    if (m_deletedUpTo >= m_movedUpTo)
+        return;
+    dataDb.exec(QStringLiteral("DELETE FROM main.") + OutboxTable + QStringLiteral(" WHERE Seq <= ?"), {m_movedUpTo});
+    m_deletedUpTo = m_movedUpTo;
 }
 
 void AccessLog::append(db::Database& dataDb, TDateTime nowLocal, const QString& user, const QString& accion,
                        const QString& texto)
 {
+    // The row goes into the data file, in the caller's transaction when
+    // there is one, so it commits with the record or not at all (a commit
+    // over two WAL files is not atomic); it moves into the log file once the
+    // transaction is over.
     try {
-        db::Query insert(dataDb, QStringLiteral("INSERT INTO ") + SchemaName + QStringLiteral(".Log (Fecha, ")
-                                     + db::quoteIdent(QStringLiteral("User"))
-                                     + QStringLiteral(", Accion, Texto) VALUES (?, ?, ?, ?)"));
-        insert.bindAll({nowLocal, user.left(UserWidth), accion.left(AccionWidth), SinClaves(texto)});
-        insert.exec();
+        const bool own = dataDb.transactionDepth() == 0;
+        if (own)
+            dataDb.begin();
+        const qint64 deletedBefore = m_deletedUpTo;
+        try {
+            dropMoved(dataDb);
+            db::Query insert(dataDb, QStringLiteral("INSERT INTO main.") + OutboxTable + QStringLiteral(" (Fecha, ")
+                                         + db::quoteIdent(QStringLiteral("User"))
+                                         + QStringLiteral(", Accion, Texto) VALUES (?, ?, ?, ?)"));
+            insert.bindAll({nowLocal, user.left(UserWidth), accion.left(AccionWidth), SinClaves(texto)});
+            insert.exec();
+            if (own)
+                dataDb.commit();
+        } catch (...) {
+            if (own)
+                dataDb.rollback();
+            m_deletedUpTo = deletedBefore;
+            throw;
+        }
+        m_pending = true;
     } catch (const db::DbError& e) {
         fail(QStringLiteral("E104ALog: No se puede escribir en el registro de accesos "), e.message());
     }
+    flush(dataDb);
 }
 
 void AccessLog::close(db::Database& dataDb, TDateTime nowLocal)
@@ -142,7 +248,11 @@ void AccessLog::close(db::Database& dataDb, TDateTime nowLocal)
     append(dataDb, nowLocal, EndUser, QStringLiteral("EndProgram"), {});
     m_started = false;
     try {
+        m_attachedTo = nullptr;
         dataDb.exec(QStringLiteral("DETACH DATABASE ") + SchemaName);
+        db::Database::Transaction tx(dataDb);
+        dropMoved(dataDb);
+        tx.commit();
     } catch (const db::DbError& e) {
         fail(QStringLiteral("E105ALog: No se puede cerrar el registro de accesos "), e.message());
     }
@@ -151,6 +261,7 @@ void AccessLog::close(db::Database& dataDb, TDateTime nowLocal)
 QList<AccessLogRow> AccessLog::rows(db::Database& dataDb)
 {
     QList<AccessLogRow> result;
+    flush(dataDb);
     try {
         db::Query q(dataDb, QStringLiteral("SELECT Fecha, ") + db::quoteIdent(QStringLiteral("User"))
                                 + QStringLiteral(", Accion, Texto FROM ") + SchemaName

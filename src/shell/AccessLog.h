@@ -6,8 +6,11 @@
 // where it was written.
 //
 // The log is attached to the data file's connection under the name
-// "AbsLog", so that a record and its log row are written in one transaction
-// and commit together or not at all. Use it under the record-store lock.
+// "AbsLog". A commit over two files in WAL mode is not atomic, so a row is
+// first written into an outbox table of the data file, in the record's own
+// transaction, and moved into the log file when the transaction is over (or
+// at the next opening when a crash came in between): a record and its log
+// row commit together or not at all. Use it under the record-store lock.
 
 #include "core/DateTimeTypes.h"
 #include "platform/db/Schema.h"
@@ -58,6 +61,11 @@ public:
     void append(db::Database& dataDb, TDateTime nowLocal, const QString& user, const QString& accion,
                 const QString& texto);
 
+    // Moves the rows of committed writes into the log file; nothing inside a
+    // transaction. Raises AppError when the log cannot be written; the rows
+    // then wait in the data file for the next move.
+    void flush(db::Database& dataDb);
+
     // Appends the end row and detaches the log.
     void close(db::Database& dataDb, TDateTime nowLocal);
 
@@ -67,8 +75,14 @@ public:
 private:
     bool attached(db::Database& dataDb);
     void prepareFile();
+    void dropMoved(db::Database& dataDb);
     [[noreturn]] void fail(const QString& what, const QString& detail) const;
 
     QString m_filePath;
     bool m_started = false;
+    const db::Database* m_attachedTo = nullptr; // the connection the log is attached to,
+    quint64 m_attachedGeneration = 0;           // as it was then
+    bool m_pending = false;   // outbox rows may wait for a move
+    qint64 m_movedUpTo = 0;   // the last outbox row in the log file
+    qint64 m_deletedUpTo = 0; // the outbox rows up to here are gone from the data file
 };

@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,9 @@ QString LocalDataFolderFiles::InsideProgramFolder(const QString& programFolder, 
         p = folder + u'/' + p;
     p = QDir::cleanPath(p);
     if (!p.startsWith(folder + u'/'))
+        return {};
+    // A symbolic link inside the folder must not lead out of it.
+    if (QFileInfo::exists(folder) && !IsInsideFolder(folder, p))
         return {};
     return p;
 }

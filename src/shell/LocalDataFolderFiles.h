@@ -23,7 +23,8 @@ public:
     QString absolutePath(const QString& path) const;
     // The same for any program folder: a path that does not begin with the
     // folder (ignoring case) is taken relative to it, a leading separator
-    // included, and the result must lie inside the folder.
+    // included, and the result must lie inside the folder, also once its
+    // symbolic links are resolved.
     static QString InsideProgramFolder(const QString& programFolder, const QString& path);
 
 private:

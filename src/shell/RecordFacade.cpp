@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/ProcessHooks.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
@@ -105,9 +106,9 @@ bool RecordFacade::PostReg(const QString& vId, const QString& vCampos, bool vSin
         return false;
     const qint64 id = idFromText(vId);
     bool written = false;
-    inWriteTransaction(vId, [&] {
-        written = m_data.PostRecord(id, vCampos, vSinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now);
-    });
+    inWriteTransaction(
+        vId, [&] { written = m_data.PostRecord(id, vCampos, vSinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now); },
+        true);
     // An id the store refuses (below 1) wrote nothing: no success, no effects.
     if (!written)
         return false;
@@ -138,14 +139,22 @@ int RecordFacade::PostMissingRegs(const QList<QPair<QString, QString>>& records)
     return int(written.size());
 }
 
-void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write)
+void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write, bool writeIsWhole)
 {
     auto lock = m_data.LockStore();
     m_log.ensureOpen(m_data.Db(), m_nowLocal());
     try {
+        // Inside a caller's batch, a write that the store already keeps
+        // whole (one record with its log rows) needs no savepoint of its own.
+        if (writeIsWhole && m_data.Db().transactionDepth() > 0) {
+            write();
+            return;
+        }
         db::Database::Transaction tx(m_data.Db());
         write();
         tx.commit();
+        // The log rows of the write, committed with it, go into the log file.
+        m_log.flush(m_data.Db());
     } catch (const db::DbError& e) {
         throw AppError(QStringLiteral("E7301ufm: No se pudo grabar el registro ") + id
                        + QStringLiteral(" con su línea del registro de accesos ") + m_log.filePath() + u'|'
@@ -158,7 +167,7 @@ bool RecordFacade::DeleteReg(const QString& id, bool SinRec)
     if (isEmptyId(id))
         return false;
     const qint64 n = idFromText(id);
-    inWriteTransaction(id, [&] { deleteLocked(n, id, SinRec); });
+    inWriteTransaction(id, [&] { deleteLocked(n, id, SinRec); }, true);
     afterWrite(n);
     return true;
 }
@@ -197,9 +206,24 @@ bool RecordFacade::postNew(const QString& millon, const QString& campos)
 
 bool RecordFacade::IsPlainDataFileName(const QString& name)
 {
-    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:]|^\\.\\.?$|\\.\\."));
-    return !name.trimmed().isEmpty() && !unsafe.match(name).hasMatch()
-           && std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 32; });
+    return IsPlainFileName(name);
+}
+
+bool RecordFacade::IsStoreFileName(const QString& name)
+{
+    // The data file, its journals and its dated backups (Datos.<stamp>.QB11).
+    static const QRegularExpression store(QStringLiteral("\\.QB11(-wal|-shm|-journal)?$|\\.Abs_LOG"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return store.match(name.trimmed()).hasMatch();
+}
+
+bool RecordFacade::IsAttachmentOf(const QString& name, const QString& ownerId)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(ownerId).hasMatch() || ownerId.toLongLong() <= 0)
+        return false;
+    return IsPlainDataFileName(name) && !IsStoreFileName(name) && name.startsWith(ownerId + u'_')
+           && name.size() > ownerId.size() + 1;
 }
 
 bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
@@ -245,15 +269,23 @@ void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QS
             const QString names = files->hacerDir(DatosFolder + canonical + QStringLiteral("_*.*"), false);
             for (int i = 1; i <= PipeCount(names); ++i) {
                 const QString name = PipeItem(names, i);
-                if (IsPlainDataFileName(name))
+                if (IsAttachmentOf(name, canonical))
                     filesToDelete << DatosFolder + name;
             }
         }
     }
     if (IsPatientId(id) || KindOfId(id) == Acciones) {
-        const QString file = GetRegStr(m_data.GetRecord(id), QStringLiteral("File"));
-        if (IsPlainDataFileName(file))
+        const QString campos = m_data.GetRecord(id);
+        const QString file = GetRegStr(campos, QStringLiteral("File"));
+        // The item comes from user entry and from synchronised data: only a
+        // file the system named after this record or its patient goes with
+        // it, never the store's own files or another owner's.
+        const QString patient = IsPatientId(id) ? canonical : GetRegStr(campos, QStringLiteral("Ref")).trimmed();
+        if (IsAttachmentOf(file, canonical) || IsAttachmentOf(file, patient))
             filesToDelete << DatosFolder + file;
+        else if (!file.trimmed().isEmpty())
+            logLocked(QStringLiteral("Fichero no borrado"), QStringLiteral("|Id:") + canonical
+                                                                 + QStringLiteral("|File:") + file + u'|');
     }
     deleteLocked(id, idTextGiven, false);
 }
@@ -509,8 +541,17 @@ void RecordFacade::AgregarRegistroDeAdjunto(const QString& fn, TDateTime EnFecha
     SetRegDate(reg, QStringLiteral("Fecha"), EnFecha);
     SetRegStr(reg, QStringLiteral("Nombre"), shownName);
     SetRegStr(reg, QStringLiteral("Texto"), shownName);
-    if (postNew(QStringLiteral("13"), reg))
-        CargarPacienteID(idText(patient), true);
+    bool written = false;
+    try {
+        written = postNew(QStringLiteral("13"), reg);
+    } catch (const AppError&) {
+        written = false;
+    }
+    if (!written) {
+        CallMessageDlgChoice({}, QStringLiteral("Error ARDA5782"), QStringLiteral("Aceptar=Aceptar"), 1, true);
+        return;
+    }
+    CargarPacienteID(idText(patient), true);
 }
 
 void RecordFacade::RegistrarFicheroParaSincro(const QString& fp)

@@ -84,6 +84,12 @@ public:
     // True for a plain file name inside the data folder: no folder
     // separators, no drive, no "..".
     static bool IsPlainDataFileName(const QString& name);
+    // True for a file of the record store itself: the data file, its
+    // journals, its backups and the access log.
+    static bool IsStoreFileName(const QString& name);
+    // True for a plain name of an attachment the system gave the owner: the
+    // owner's id, "_" and the file's own name; never a file of the store.
+    static bool IsAttachmentOf(const QString& name, const QString& ownerId);
     // Writes an empty file of 0 bytes (creating or emptying it); a path not
     // under the program folder is taken relative to it.
     void BorrarFichero_CeroBytes(const QString& fp);
@@ -114,8 +120,9 @@ public:
     bool ComprobarRGPDdelPacienteActual_TRV() const;
 
 private:
-    // Runs a write under the store lock in one transaction with its log rows.
-    void inWriteTransaction(const QString& id, const std::function<void()>& write);
+    // Runs a write under the store lock in one transaction with its log rows;
+    // writeIsWhole: the store writes it whole on its own (one record).
+    void inWriteTransaction(const QString& id, const std::function<void()>& write, bool writeIsWhole = false);
     // Writes a record under a new id of the kind.
     bool postNew(const QString& millon, const QString& campos);
     void deleteLocked(qint64 id, const QString& idGiven, bool sinRec);

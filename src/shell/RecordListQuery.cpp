@@ -13,6 +13,7 @@ namespace {
 
 constexpr qint64 IdsPerKind = 1000000;
 constexpr qint64 SmallestFullId = 100;
+constexpr qint64 LargestId = 99999999;
 const QString Escaped124 = QStringLiteral("<124>");
 
 QString unescapedConditions(const QString& text)
@@ -153,6 +154,12 @@ ListQuery BuildListQuery(qint64 desde, qint64 hasta, const QString& con, const Q
     if (!regFin.isEmpty())
         throw AppError(QStringLiteral("E7335ufm: RegFin Not Implemented"));
 
+    // Ids have at most eight digits: anything beyond names no record, and a
+    // kind number that large would overflow when turned into its block.
+    for (qint64 id : {desde, hasta}) {
+        if (id < 0 || id > LargestId)
+            throw AppError(QStringLiteral("E7336ufm: Id out of range: ") + QString::number(id));
+    }
     ListQuery q;
     if (hasta == 0) {
         const qint64 base = ((desde >= SmallestFullId ? desde : desde * IdsPerKind) / IdsPerKind) * IdsPerKind;

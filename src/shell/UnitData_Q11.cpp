@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 
 #include <argon2.h>
@@ -230,22 +232,35 @@ QVariantList TData_Q11::columnCopy(const db::TableDef& def, const QString& campo
 void TData_Q11::writeRow(const db::TableDef& def, qint64 id, const QString& campos, bool exists)
 {
     // Campos and the columns copied from it, then the id; the names come
-    // from our own definitions only.
-    QStringList cols;
-    for (int i = IxCampos; i < def.columns.size(); ++i)
-        cols << db::quoteIdent(def.columns[i].name);
+    // from our own definitions only. The two statements of a table are made
+    // once.
+    struct RowStatements
+    {
+        QString update;
+        QString insert;
+    };
+    static QHash<QString, RowStatements> made;
+    static QMutex madeLock;
+    RowStatements sql;
+    {
+        QMutexLocker locked(&madeLock);
+        auto it = made.find(def.name);
+        if (it == made.end()) {
+            QStringList cols;
+            for (int i = IxCampos; i < def.columns.size(); ++i)
+                cols << db::quoteIdent(def.columns[i].name);
+            const QString table = db::quoteIdent(def.name);
+            it = made.insert(def.name,
+                             {QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(table, cols.join(QStringLiteral(" = ?, "))),
+                              QStringLiteral("INSERT INTO %1 (%2, Id) VALUES (%3?)")
+                                  .arg(table, cols.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(cols.size()))});
+        }
+        sql = *it;
+    }
     QVariantList values{campos};
     values << columnCopy(def, campos);
     values << id;
-    const QString table = db::quoteIdent(def.name);
-    if (exists) {
-        m_db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(table, cols.join(QStringLiteral(" = ?, "))),
-                  values);
-    } else {
-        m_db.exec(QStringLiteral("INSERT INTO %1 (%2, Id) VALUES (%3?)")
-                      .arg(table, cols.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(cols.size())),
-                  values);
-    }
+    m_db.exec(exists ? sql.update : sql.insert, values);
 }
 
 bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
@@ -257,11 +272,14 @@ bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
     QString text = campos;
     if (stamp == Stamp::Now)
         SetRegFloat(text, QStringLiteral("FechaRecUTC"), IsLocalOnlyId(QString::number(id)) ? 0.0 : NowUtc());
-    Database::Transaction tx(m_db);
+    // Joined: inside a batch a record costs no savepoint, and a failed one
+    // still cannot be committed in part.
+    Database::Transaction tx(m_db, Database::Nesting::Joined);
     const bool exists = m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"), {id}).toBool();
     if (m_accessLog)
         m_accessLog(exists ? QStringLiteral("Edit") : QStringLiteral("Append"), id, text);
-    writeRow(MainDef(), id, text, exists);
+    static const db::TableDef mainDef = MainDef();
+    writeRow(mainDef, id, text, exists);
     if (RecordKinds::IsPatientId(id))
         TbMainAfterPost(id, text);
     tx.commit();
@@ -302,10 +320,12 @@ bool TData_Q11::DeleteRecord(qint64 id, Stamp stamp)
 {
     auto lock = LockStore();
     requireOpen();
-    Database::Transaction tx(m_db);
+    Database::Transaction tx(m_db, Database::Nesting::Joined);
     QString text = GetRecord(id);
-    if (!m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"), {id}).toBool())
+    if (!m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"), {id}).toBool()) {
+        tx.commit(); // nothing written: no failure for an enclosing batch
         return false;
+    }
     if (stamp == Stamp::Now) {
         PostRecord(id, text, Stamp::Now);
         text = GetRecord(id);
@@ -333,7 +353,8 @@ void TData_Q11::upsertBorrados(qint64 id, const QString& campos)
 {
     // A re-deleted id replaces the copy it left before.
     const bool exists = m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Borrados WHERE Id = ?)"), {id}).toBool();
-    writeRow(BorradosDef(), id, campos, exists);
+    static const db::TableDef borradosDef = BorradosDef();
+    writeRow(borradosDef, id, campos, exists);
 }
 
 // ----- reading

@@ -1,5 +1,5 @@
-// The README's run command as a user meets it: a fresh demo root prepared by
-// scripts/demo-root.sh (what scripts/run-demo.sh does after building), the
+// The README's run command as a user meets it: a fresh demo root prepared and
+// seeded by scripts/demo-root.sh (what scripts/run-demo.sh does after building), the
 // program started on it offscreen and closed by its own timer through the
 // ordinary closing. The data file it leaves is sound and holds the first-run
 // records and the activity records of the start and the end.
@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,8 +19,9 @@ TEST(RunDemo, StartsOnAFreshDemoRootAndLeavesASoundDataFile)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString demo = QDir(dir.path()).filePath(QStringLiteral("demo"));
+    const QString build = QFileInfo(QStringLiteral(Q11_PROGRAM_EXE)).absolutePath();
     ASSERT_EQ(QProcess::execute(QStringLiteral("bash"),
-                                {QStringLiteral(Q11_SOURCE_DIR "/scripts/demo-root.sh"), demo}),
+                                {QStringLiteral(Q11_SOURCE_DIR "/scripts/demo-root.sh"), demo, build}),
               0);
     EXPECT_TRUE(QFile::exists(QDir(demo).filePath(QStringLiteral("Castellano.Traslate_Q11"))));
 
@@ -46,6 +48,7 @@ TEST(RunDemo, StartsOnAFreshDemoRootAndLeavesASoundDataFile)
     EXPECT_EQ(data.Db().integrityCheck(), QStringLiteral("ok"));
     for (qint64 id : {14000005, 19000000, 20000000, 23000000, 24000000})
         EXPECT_FALSE(data.GetRecord(id).isEmpty()) << id;
+    EXPECT_FALSE(data.SDSGetList(12000000, 12999999, {}, {}, {}, {}, {}, {}).isEmpty()) << "the demo patient";
     const QString activity = data.SDSGetList(28000000, 28999999, {}, {}, {}, {}, {}, {});
     EXPECT_EQ(activity.count(u'|'), 2) << activity.toStdString();
 }

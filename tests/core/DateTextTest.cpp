@@ -1,8 +1,11 @@
 #include "core/DateText.h"
+#include "core/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 std::string s(const QString& text) { return text.toStdString(); }
@@ -36,6 +39,33 @@ TEST(DateText, SerialsAndTheirRoundTrips)
     int h, n, sec, ms;
     DecodeTime(45355 + EncodeTime(13, 7, 9, 45), h, n, sec, ms);
     EXPECT_EQ((std::vector<int>{h, n, sec, ms}), (std::vector<int>{13, 7, 9, 45}));
+}
+
+TEST(DateText, SerialsOutsideTheCalendarAreNoDate)
+{
+    const double outside[] = {1e19,    -1e19,   9.3e18, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                              2958466, -693594, 3e6};
+    for (const double v : outside) {
+        EXPECT_FALSE(IsValidSerial(v)) << v;
+        EXPECT_FALSE(ToQDate(v).isValid()) << v;
+        EXPECT_FALSE(ToQDateTime(v).isValid()) << v;
+        int y = -1, m = -1, d = -1, h = -1, n = -1, s = -1, ms = -1;
+        DecodeDate(v, y, m, d);
+        DecodeTime(v, h, n, s, ms);
+        EXPECT_EQ((std::vector<int>{y, m, d, h, n, s, ms}), (std::vector<int>{0, 0, 0, 0, 0, 0, 0})) << v;
+        EXPECT_EQ(DateOf(v), 0) << v;
+        EXPECT_EQ(TimeOf(v), 0) << v;
+        EXPECT_EQ(DayOfTheWeek(v), 0) << v;
+        EXPECT_TRUE(FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), v).isEmpty()) << v;
+        EXPECT_TRUE(LongDateText(v).isEmpty()) << v;
+        EXPECT_TRUE(ShortDateText(v).isEmpty()) << v;
+        EXPECT_TRUE(DayMonthYearText(v).isEmpty()) << v;
+        EXPECT_FALSE(DurationText(v, true).isEmpty()) << v;
+    }
+    // The first and last moments of the calendar are still dates.
+    for (const double v : {-693593.999, -693593.0, 2958465.0, 2958465.99998})
+        EXPECT_TRUE(ToQDate(v).isValid()) << v;
 }
 
 TEST(DateText, LeapDaysAndInvalidDates)
@@ -103,13 +133,29 @@ TEST(DateText, FormatPatterns)
         {"dddd", "lunes"}, {"ddd", "lun."}, {"mmmm", "marzo"}, {"mmm yyyy", "mar. 2024"},
         {"d mmmm yyyy", "4 marzo 2024"}, {"yyyy-mm-dd hh-nn-ss", "2024-03-04 09-05-07"}, {"yyyymmdd", "20240304"},
         {"ddmmyyyy", "04032024"}, {"hh:nn:ss:zzz", "09:05:07:045"}, {"h:mm", "9:05"}, {"hh:mm", "09:05"},
-        {"mm/yyyy", "03/2024"}, {"c", "04/03/2024 09:05:07"}, {"t", "09:05"}, {"tt", "09:05:07"},
+        {"mm/yyyy", "03/2024"}, {"c", "04/03/2024 9:05:07"}, {"t", "9:05"}, {"tt", "9:05:07"},
         {"'Hoy es' dddd", "Hoy es lunes"}, {"\"d\" d", "d 4"}, {"h:nn am/pm", "9:05 am"}, {"h:nn A/P", "9:05 A"},
         {"hh:nn:ss", "09:05:07"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s(FormatDateTime(QString::fromUtf8(c.pattern), v)), c.text) << c.pattern;
     EXPECT_EQ(s(FormatDateTime("c", EncodeDate(2024, 3, 4))), "04/03/2024");
+    // The forced time formats "h:mm" and "h:mm:ss": no leading zero on the hour.
+    const struct
+    {
+        int h, n, sec;
+        const char* t;
+        const char* tt;
+    } times[] = {{9, 5, 7, "9:05", "9:05:07"}, {0, 0, 0, "0:00", "0:00:00"}, {23, 59, 59, "23:59", "23:59:59"},
+                 {10, 0, 9, "10:00", "10:00:09"}};
+    for (const auto& c : times) {
+        const TDateTime at = EncodeDateTime(2024, 3, 4, c.h, c.n, c.sec, 0);
+        EXPECT_EQ(s(FormatDateTime("t", at)), c.t);
+        EXPECT_EQ(s(FormatDateTime("tt", at)), c.tt);
+        if (c.h + c.n + c.sec > 0) { // "c" shows no time at midnight
+            EXPECT_EQ(s(FormatDateTime("c", at)), std::string("04/03/2024 ") + c.tt);
+        }
+    }
     EXPECT_EQ(s(FormatDateTime("h:nn ampm", EncodeDateTime(2024, 3, 4, 0, 30, 0, 0))), "12:30 AM");
     EXPECT_EQ(s(FormatDateTime("hh:nn a/p", EncodeDateTime(2024, 3, 4, 15, 0, 0, 0))), "03:00 p");
 }

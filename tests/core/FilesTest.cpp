@@ -73,6 +73,37 @@ TEST_F(FilesTest, NamesAndFolders)
     SetDataRootFolder(QString());
 }
 
+TEST_F(FilesTest, NamesJoinedFromSettingsStayInTheirFolderLinksResolved)
+{
+    make(QStringLiteral("Programa/Datos/a.txt"));
+    make(QStringLiteral("Fuera/secreto.txt"));
+    const QString folder = at(QStringLiteral("Programa/Datos"));
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("Fuera")), at(QStringLiteral("Programa/Datos/enlace"))));
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("Fuera/secreto.txt")), at(QStringLiteral("Programa/Datos/falso.txt"))));
+    ASSERT_TRUE(QFile::link(at(QStringLiteral("no-existe/x")), at(QStringLiteral("Programa/Datos/roto.txt"))));
+    const struct
+    {
+        const char* name;
+        bool inside;
+    } cases[] = {
+        {"a.txt", true},          {"nuevo.txt", true},     {"1234", true},         {"falso.txt", false},
+        {"roto.txt", false},      {"enlace", false},       {"enlace/secreto.txt", false}, {"../a.txt", false},
+        {"..", false},            {"", false},             {"x/../a.txt", false},  {"C:a.txt", false},
+        {"..\\Fuera\\x", false}, {"/etc/passwd", false},
+    };
+    for (const auto& c : cases) {
+        const QString path = PlainFileInFolder(folder, QString::fromLatin1(c.name));
+        EXPECT_EQ(!path.isEmpty(), c.inside) << c.name;
+        if (c.inside) {
+            EXPECT_EQ(path, QDir(folder).filePath(QString::fromLatin1(c.name)));
+        }
+    }
+    // A path through a link is judged by where it leads.
+    EXPECT_FALSE(IsInsideFolder(folder, at(QStringLiteral("Programa/Datos/enlace/secreto.txt"))));
+    EXPECT_TRUE(IsInsideFolder(folder, at(QStringLiteral("Programa/Datos/sub/nuevo.txt"))));
+    EXPECT_TRUE(ResolvedPath(at(QStringLiteral("Programa/Datos/roto.txt"))).isEmpty());
+}
+
 TEST_F(FilesTest, UniqueFileNames)
 {
     EXPECT_EQ(UniqueFileName(at(QStringLiteral("Nuevo.pdf")), QString()), at(QStringLiteral("Nuevo.pdf")));
@@ -198,7 +229,9 @@ TEST_F(FilesTest, CopiesAndTrash)
     EXPECT_EQ(bytesOf(QStringLiteral("Textos/a.txt")), QByteArray("a"));
     EXPECT_FALSE(ShellCopy(at(QStringLiteral("falta.txt")), at(QStringLiteral("x.txt"))));
 
-    // The trash lives under the data home; point it into the test folder.
+    // The trash lives under the data home; point it into the test folder. The
+    // folder must exist, or Qt falls back to a trash in the working folder.
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("home"))));
     qputenv("XDG_DATA_HOME", at(QStringLiteral("home")).toLocal8Bit());
     EXPECT_TRUE(ShellDeleteToBin(at(QStringLiteral("Copia"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("Copia"))));

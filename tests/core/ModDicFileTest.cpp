@@ -78,6 +78,46 @@ TEST_F(ModDicFile, WrittenFileReadsBack)
     EXPECT_TRUE(bytes.endsWith("\r\n"));
 }
 
+TEST_F(ModDicFile, TextsOutsideTheCodePageAreRefusedWhenBuilding)
+{
+    // Every text the file can hold loads back; others are refused at once,
+    // never written into a file that would not load.
+    const struct
+    {
+        QString entry;
+        bool holds;
+    } cases[] = {
+        {QStringLiteral("Euro=€ ‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ"), true},
+        {QStringLiteral("Nombre=ÀÿñÑçÇ¿¡«»°±²³µ¶·¸¹º"), true},
+        {QStringLiteral("Peso=\u0141\u00f3d\u017a"), false},  // Łódź
+        {QStringLiteral("Saludo=\u4f60\u597d"), false},       // 你好
+        {QStringLiteral("Flecha=\u2192"), false},             // →
+        {QStringLiteral("Cara=") + QString::fromUtf8("\xF0\x9F\x98\x80"), false},
+    };
+    for (const auto& c : cases) {
+        if (!c.holds) {
+            EXPECT_TRUE(ErrorOf([&] { TModDic::BuildFile({c.entry}); })
+                            .startsWith(QStringLiteral("E377umd: Text with characters a dictionary file cannot hold.|")))
+                << c.entry.toStdString();
+            continue;
+        }
+        WriteBytes(PathOf(QStringLiteral("Prueba")), TModDic::BuildFile({c.entry}));
+        ASSERT_TRUE(dic.LoadFile(QStringLiteral("Prueba"))) << c.entry.toStdString();
+        EXPECT_EQ(dic.Tra(c.entry.section(u'=', 0, 0)), c.entry.section(u'=', 1)) << c.entry.toStdString();
+    }
+}
+
+TEST_F(ModDicFile, ALanguageNameCannotLeadOutOfTheFolder)
+{
+    for (const char* idioma : {"../English", "..\\English", "/tmp/English", "sub/English"}) {
+        EXPECT_TRUE(ErrorOf([&] { dic.FilePath(QString::fromLatin1(idioma)); })
+                        .startsWith(QStringLiteral("E378umd: Invalid language name.|")))
+            << idioma;
+    }
+    EXPECT_TRUE(ErrorOf([&] { dic.LoadFile(QStringLiteral("../English")); }).startsWith(QStringLiteral("E378umd")));
+    EXPECT_EQ(dic.FilePath(QStringLiteral("English")), PathOf(QStringLiteral("English")));
+}
+
 TEST_F(ModDicFile, DamagedFilesAreRefusedAndTheOldDictionaryStays)
 {
     WriteBytes(PathOf(QStringLiteral("English")), TModDic::BuildFile(EnglishEntries));

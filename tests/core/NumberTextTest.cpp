@@ -1,9 +1,12 @@
+#include "core/CommaLine.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "core/RecordText.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -37,6 +40,42 @@ TEST(NumberText, FormatFloatPatterns)
     for (const Case& c : cases)
         EXPECT_EQ(s(FormatFloat(QString::fromUtf8(c.pattern), c.value)), c.text)
             << c.pattern << " of " << c.value;
+}
+
+TEST(NumberText, EveryWritersTextOfAFiniteDoubleReadsBack)
+{
+    const double max = std::numeric_limits<double>::max();
+    const double values[] = {max,
+                             -max,
+                             std::nextafter(max, 0.0),
+                             1.79769313486231e308,
+                             1.7976931348623149e308,
+                             9.999999999999999e307,
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             -std::numeric_limits<double>::denorm_min(),
+                             1e-320,
+                             123456789012345678.0,
+                             0.1,
+                             -2.5};
+    for (const double v : values) {
+        const auto near = [v](double read) { return std::fabs(read - v) <= std::fabs(v) * 1e-14; };
+        double read = 0;
+        ASSERT_TRUE(TryTextToFloat(FloatToGeneralText(v), read)) << FloatToGeneralText(v).toStdString();
+        EXPECT_TRUE(near(read)) << v;
+        ASSERT_TRUE(TryTextToFloat(FloatToStrDot(v), read, u'.')) << FloatToStrDot(v).toStdString();
+        EXPECT_TRUE(near(read)) << v;
+        EXPECT_TRUE(near(StrToFloatAny(FloatToStrComma(v), 0))) << v;
+        QString line;
+        CsvPutFloat(line, v);
+        EXPECT_NO_THROW(read = CsvGetFloat(line)) << v;
+        EXPECT_TRUE(near(read)) << v;
+        QString reg;
+        SetRegFloat(reg, QStringLiteral("X"), v);
+        EXPECT_TRUE(near(GetRegFloat(reg, QStringLiteral("X")))) << v;
+    }
+    // The largest double is cut, not rounded up past itself.
+    EXPECT_EQ(FloatToGeneralText(max), QStringLiteral("1,79769313486231E308"));
 }
 
 TEST(NumberText, RoundingHalfToEven)

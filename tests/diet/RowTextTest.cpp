@@ -1,7 +1,7 @@
 #include "diet/RowText.h"
 
-#include "diet/BankFiles.h"
 #include "core/Errors.h"
+#include "diet/BankFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +67,19 @@ TEST(BankFiles, BankNamedByADietStaysInTheBanksFolder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(BankFiles::RutaBancoDeDieta(dir, QString::fromLatin1(c.name)).toStdString(), c.path) << c.name;
+}
+
+TEST(BankFiles, WorkingCopyNamesStayInTheTempFolder)
+{
+    for (const char* extra : {"../VM", "..\\VM", "VM/../../x", "a/b", "C:VM"}) {
+        try {
+            BankFiles::RutaCopiaTemporal(QStringLiteral("/p/Temp"), QString::fromLatin1(extra),
+                                         QStringLiteral("/p/Bancos/Estandar.VM11B"));
+            ADD_FAILURE() << extra;
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("E1729UVMS: Invalid working copy name: "))) << extra;
+        }
+    }
 }
 
 TEST(BankFiles, WorkingCopiesOfSameNameInDifferentFoldersDiffer)

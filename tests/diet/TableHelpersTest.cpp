@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -155,8 +157,21 @@ TEST_F(TableHelpers, CopyOfAWholeBankAndACancelledCopy)
 
     const QString cancelled = QDir(root.path()).filePath(QStringLiteral("Cancelada.VM11B"));
     EXPECT_FALSE(CopiaBaseDeDatosABS(vm.database(), cancelled, true, [](const QString&) { return false; }));
+    EXPECT_EQ(vm.database().lastCopyError(), QStringLiteral("E111UGA: Canceled by user."));
     EXPECT_FALSE(QFileInfo::exists(cancelled));
     EXPECT_FALSE(QFileInfo::exists(cancelled + QStringLiteral("-wal")));
+
+    // Escape pressed while the progress shows cancels the copy the same way.
+    QObject target;
+    int shown = 0;
+    EXPECT_FALSE(CopiaBaseDeDatosABS(vm.database(), cancelled, true, [&](const QString&) {
+        if (shown++ == 0)
+            QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        return true;
+    }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(vm.database().lastCopyError(), QStringLiteral("E111UGA: Canceled by user."));
+    EXPECT_FALSE(QFileInfo::exists(cancelled));
 }
 
 TEST(TableHelpersRows, CopiaCamposDelRegistro)

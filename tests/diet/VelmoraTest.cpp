@@ -236,6 +236,36 @@ TEST_F(VelmoraTest, ReceivedRowTextsWithUnknownTagsOrFieldsAreRefused)
     EXPECT_TRUE(vm.database().tableExists(QStringLiteral("Rec")));
 }
 
+TEST_F(VelmoraTest, ReceivedRowTextNamingAFieldTwiceIsRefused)
+{
+    TVM_Q11 vm(QStringLiteral("A"), root.path());
+    vm.OpenBDA(path(QStringLiteral("A.VM11B")), true);
+    const char* twice[] = {"Nombre:Uno|Nombre:Dos|", "Nombre:Uno|kcalorias:1|NOMBRE:Dos|", "Id:5|Id:6|",
+                           "GrasaSatC4#0/C10#0:1|GrasaSatC4#0/C10#0:2|"};
+    for (const bool existing : {false, true}) {
+        if (existing) {
+            vm.PostRow(TagRec, {{QStringLiteral("Id"), 1000001}, {QStringLiteral("Nombre"), QStringLiteral("Antes")}});
+        }
+        for (const char* text : twice) {
+            try {
+                vm.StrReg2DtsRegWithTags(QStringLiteral("1:1000001:0"), QString::fromLatin1(text));
+                ADD_FAILURE() << text;
+            } catch (const AppError& e) {
+                EXPECT_TRUE(e.message().startsWith(QStringLiteral("E3394UVM: Field "))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QStringLiteral(" named twice in a row of table Rec")));
+            }
+        }
+        // Nothing was written: no new row, the old one unchanged.
+        const QList<QVariant> row = vm.GetRow(TagRec, 1000001);
+        if (existing) {
+            ASSERT_FALSE(row.isEmpty());
+            EXPECT_EQ(field(row, TagRec, QStringLiteral("Nombre")).toString(), QStringLiteral("Antes"));
+        } else {
+            EXPECT_TRUE(row.isEmpty());
+        }
+    }
+}
+
 TEST_F(VelmoraTest, TableLetters)
 {
     EXPECT_EQ(TVM_Q11::DbLine_TabId2Abs(QStringLiteral("Jxx")).name, QStringLiteral("RecGru"));

@@ -33,7 +33,37 @@ protected:
     }
 };
 
+bool ownerOnly(const QString& path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFileInfo::exists(path) && (QFile::permissions(path) & others) == 0;
+}
+
 } // namespace
+
+TEST_F(WorkingCopy, BanksDietsAndTheirCopiesAreTheirOwnersOnly)
+{
+    const auto expectOwnerOnly = [](const QString& file) {
+        EXPECT_TRUE(ownerOnly(file)) << file.toStdString() << ' ' << std::oct << int(QFile::permissions(file));
+    };
+    const QString bank = makeFile(QStringLiteral("Bancos/Estandar.VM11B"));
+    const QString diet = makeFile(QStringLiteral("DietasCarpeta/Semana.VM11D"));
+    expectOwnerOnly(bank);
+    expectOwnerOnly(diet);
+    TVM_Q11 vm(QStringLiteral("A"), root.path());
+    vm.OpenBDAComoTemporal(bank, QStringLiteral("VM"), false);
+    expectOwnerOnly(path(QStringLiteral("Temp")));
+    expectOwnerOnly(vm.copiaTemporal());
+    vm.PostRow(TagGru, {{QStringLiteral("ID"), 1200001}, {QStringLiteral("Nombre"), QStringLiteral("Cremas")}});
+    vm.SaveBDATemporal();
+    expectOwnerOnly(bank);
+    vm.OpenBDAComoTemporal(diet, QStringLiteral("DIETA"), false);
+    expectOwnerOnly(vm.copiaTemporal());
+    // A new bank made as a working copy of a file not there yet.
+    vm.OpenBDAComoTemporal(path(QStringLiteral("Bancos/Nuevo.VM11B")), QStringLiteral("VM"), true);
+    expectOwnerOnly(vm.copiaTemporal());
+}
 
 TEST_F(WorkingCopy, BankCopyIsSavedBackAndReusedWhenUnchanged)
 {

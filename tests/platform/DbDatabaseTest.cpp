@@ -93,6 +93,27 @@ TEST_F(DbDatabase, ColumnNamesWithSymbolsAndNullApartFromZero)
     EXPECT_EQ(cols, foodTable().columns);
 }
 
+TEST_F(DbDatabase, EveryCharacterOfATextIsKept)
+{
+    const QString texts[] = {
+        QStringLiteral("\uFEFF"),           QStringLiteral("\uFEFFLeche"), QStringLiteral("\uFEFF\uFEFFx"),
+        QStringLiteral("\uFFFELeche"),      QStringLiteral("Pan\uFEFF"),   QStringLiteral("Ñandú €"),
+        QString::fromUtf8("\xF0\x9F\x8D\x8E"), QString(QChar(0)) + QStringLiteral("x"), QStringLiteral(""),
+    };
+    int id = 0;
+    for (const QString& text : texts) {
+        ++id;
+        addFood(db, id, text);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT Nombre FROM Ing WHERE Id = ?"), {id}).toString(), text) << id;
+        // Found by the same text as a parameter.
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT Id FROM Ing WHERE Nombre = ?"), {text}).toInt(), id) << id;
+        Cursor c(db, QStringLiteral("Ing"));
+        c.setIndexName(QStringLiteral("IndId"));
+        ASSERT_TRUE(c.findKey({id}));
+        EXPECT_EQ(c.asString(QStringLiteral("Nombre")), text) << id;
+    }
+}
+
 TEST_F(DbDatabase, NestedTransactionsRollBackTheirOwnPart)
 {
     {
@@ -115,6 +136,51 @@ TEST_F(DbDatabase, NestedTransactionsRollBackTheirOwnPart)
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 1);
     EXPECT_EQ(db.transactionDepth(), 0);
+}
+
+TEST_F(DbDatabase, AFailedJoinedLevelKeepsItsBatchFromCommitting)
+{
+    // Joined levels that commit: their rows go with the batch.
+    {
+        Database::Transaction outer(db);
+        for (int id : {1, 2}) {
+            Database::Transaction part(db, Database::Nesting::Joined);
+            addFood(db, id, QStringLiteral("Arroz"));
+            part.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 2);
+    // A joined level that fails after writing: caught or not, the batch
+    // cannot commit the half-written part.
+    {
+        Database::Transaction outer(db);
+        addFood(db, 3, QStringLiteral("Pan"));
+        try {
+            Database::Transaction part(db, Database::Nesting::Joined);
+            addFood(db, 4, QStringLiteral("Sal"));
+            addFood(db, 1, QStringLiteral("duplicate")); // unique IndId
+            part.commit();
+        } catch (const DbError&) {
+        }
+        EXPECT_THROW(outer.commit(), DbError);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 2);
+    EXPECT_EQ(db.transactionDepth(), 0);
+    // At the outer level a joined transaction is a transaction of its own.
+    {
+        Database::Transaction alone(db, Database::Nesting::Joined);
+        addFood(db, 5, QStringLiteral("Miel"));
+        alone.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 3);
+    // The next batch commits normally.
+    {
+        Database::Transaction outer(db);
+        addFood(db, 6, QStringLiteral("Leche"));
+        outer.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 4);
 }
 
 TEST_F(DbDatabase, UpgradeAddsWidensNarrowsAndKeepsOrDropsColumns)

@@ -117,6 +117,40 @@ TEST_F(IniFileTest, DamagedFilesReadWhatCanBeRead)
     EXPECT_EQ(fresh.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), 3), 4);
 }
 
+TEST_F(IniFileTest, SectionNamesWithOuterBlanksFollowOneRule)
+{
+    const char* names[] = {" Opciones", "Opciones ", "  Opciones  ", "\tOpciones", "opciones"};
+    IniFile ini(path());
+    int n = 0;
+    for (const char* name : names) {
+        const QString section = QString::fromLatin1(name);
+        ini.WriteString(section, QStringLiteral("Valor"), QString::number(++n));
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("Valor"), {}), QString::number(n)) << name;
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Opciones"), QStringLiteral("Valor"), {}), QString::number(n)) << name;
+        EXPECT_TRUE(ini.SectionExists(section)) << name;
+    }
+    // Every write went into the one section.
+    EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("Opciones")});
+    ini.DeleteKey(QStringLiteral(" Opciones "), QStringLiteral("Valor"));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("Opciones"), QStringLiteral("Valor")));
+    ini.EraseSection(QStringLiteral("Opciones  "));
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+}
+
+TEST_F(IniFileTest, WrittenFilesAreTheirOwnersOnly)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    // A new file, and one that was readable by others before.
+    IniFile ini(path());
+    ini.WriteString(QStringLiteral("Email"), QStringLiteral("Clave"), QStringLiteral("cifrada"));
+    EXPECT_EQ(QFile::permissions(path()) & others, 0);
+    QFile::setPermissions(path(), QFile::permissions(path()) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ini.WriteString(QStringLiteral("Email"), QStringLiteral("Clave"), QStringLiteral("otra"));
+    EXPECT_EQ(QFile::permissions(path()) & others, 0);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Email"), QStringLiteral("Clave"), {}), QStringLiteral("otra"));
+}
+
 TEST_F(IniFileTest, RefusesWhatAnIniLineCannotHold)
 {
     IniFile ini(path());

@@ -1,9 +1,18 @@
 // A process killed in the middle of writing loses nothing it committed and
-// leaves a data file that opens. The writer is this same test program, run
-// again as a child with only the disabled writer case selected.
+// leaves a data file that opens, and no record is ever left without its
+// access-log row nor a row without its record. The writers are this same test
+// program, run again as a child with only one disabled writer case selected.
 #include "core/RecordText.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "shell/AccessLog.h"
+#include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
+
+#include <QHash>
+#include <QThread>
+#include <random>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -21,9 +31,31 @@ const char* const RootVariable = "Q11_CRASH_TEST_ROOT";
 constexpr int BatchSize = 10;
 constexpr qint64 FirstId = 13000001;
 
-QString batchText(int batch)
+// Starts this test program as a child running one disabled case on the root.
+void startChild(QProcess& child, const QString& root, const char* testName)
 {
-    return QStringLiteral("|Tabla:Pliegues|Ref:12000001|Lote:%1|Texto:%2|").arg(batch).arg(QString(200, u'x'));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(RootVariable), root);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DataQ11Crash.") + QString::fromLatin1(testName),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+}
+
+// The data root a child writes to, from its environment.
+QString childRoot()
+{
+    const QString root = qEnvironmentVariable(RootVariable);
+    if (root.isEmpty())
+        throw std::runtime_error("the child runs only under the crash test");
+    return root;
+}
+
+// A record of the patient 12000001 marked with one numbered item.
+QString markedText(const QString& item, qint64 value, int filler)
+{
+    return QStringLiteral("|Tabla:Pliegues|Ref:12000001|%1:%2|Texto:%3|").arg(item).arg(value).arg(QString(filler, u'x'));
 }
 
 } // namespace
@@ -32,17 +64,15 @@ QString batchText(int batch)
 // reports every committed batch on stdout until it is killed.
 TEST(DataQ11Crash, DISABLED_ChildWriter)
 {
-    const QString root = qEnvironmentVariable(RootVariable);
-    ASSERT_FALSE(root.isEmpty());
     TData_Q11 data;
-    data.OpenDatabaseTRV(root);
+    data.OpenDatabaseTRV(childRoot());
     for (int batch = 0;; ++batch) {
         {
             auto lock = data.LockStore();
             db::Database::Transaction tx(data.Db());
             for (int i = 0; i < BatchSize; ++i) {
                 const qint64 id = FirstId + qint64(batch) * BatchSize + i;
-                data.PostRecord(id, batchText(batch));
+                data.PostRecord(id, markedText(QStringLiteral("Lote"), batch, 200));
             }
             tx.commit();
         }
@@ -56,13 +86,7 @@ TEST(DataQ11Crash, KilledWriterLosesNoCommittedBatch)
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(RootVariable), root.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=DataQ11Crash.DISABLED_ChildWriter"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    startChild(child, root.path(), "DISABLED_ChildWriter");
     ASSERT_TRUE(child.waitForStarted());
 
     int lastCommitted = -1;
@@ -96,4 +120,105 @@ TEST(DataQ11Crash, KilledWriterLosesNoCommittedBatch)
     }
     // The reopened file takes new writes.
     EXPECT_TRUE(data.PostRecord(12000001, QStringLiteral("|Nombre:Ana|")));
+}
+
+namespace {
+
+constexpr int Kills = 300;
+const QString AccountNumber = QStringLiteral("1234");
+
+} // namespace
+
+// The child: writes and deletes records through the facade, each with its
+// access-log rows, until it is killed.
+TEST(DataQ11Crash, DISABLED_FacadeWriter)
+{
+    const QString root = childRoot();
+    TData_Q11 data;
+    data.OpenDatabaseTRV(root);
+    AccessLog log(AccessLog::FileNameFor(root, AccountNumber));
+    ModuleHooks hooks;
+    RecordFacade facade(data, log, hooks, root);
+    facade.AbrirRegistroDeAccesos();
+    std::printf("READY\n");
+    std::fflush(stdout);
+    QString previous;
+    for (int n = 0;; ++n) {
+        const QString id = facade.GetNextId(QStringLiteral("13"));
+        facade.PostReg(id, markedText(QStringLiteral("Sello"), id.toLongLong(), 100));
+        if (n % 3 == 2)
+            facade.DeleteReg(previous);
+        previous = id;
+    }
+}
+
+TEST(DataQ11Crash, EveryRecordKeepsItsLogRowOverHundredsOfKills)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    std::mt19937 random(7);
+    int killed = 0;
+    for (int run = 0; run < Kills; ++run) {
+        QProcess child;
+        startChild(child, root.path(), "DISABLED_FacadeWriter");
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray out;
+        while (!out.contains("READY") && child.state() == QProcess::Running && child.waitForReadyRead(5000))
+            out += child.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("READY")) << child.readAllStandardError().toStdString();
+        QThread::usleep(random() % 20000);
+        child.kill(); // SIGKILL: no clean-up of any kind
+        child.waitForFinished();
+        killed += child.exitStatus() == QProcess::CrashExit;
+    }
+    EXPECT_EQ(killed, Kills);
+
+    TData_Q11 data;
+    data.OpenDatabaseTRV(root.path());
+    EXPECT_EQ(data.Db().integrityCheck(), QStringLiteral("ok"));
+    AccessLog log(AccessLog::FileNameFor(root.path(), AccountNumber));
+    ModuleHooks hooks;
+    RecordFacade facade(data, log, hooks, root.path());
+    // The opening moves the rows a kill left behind into the log file.
+    facade.AbrirRegistroDeAccesos();
+
+    QHash<qint64, QString> live, deleted;
+    for (const auto& [table, into] : {std::pair{"Main", &live}, std::pair{"Borrados", &deleted}}) {
+        db::Query q(data.Db(), QStringLiteral("SELECT Id, Campos FROM %1 WHERE Id BETWEEN 13000001 AND 13999999")
+                                   .arg(QString::fromLatin1(table)));
+        while (q.next())
+            into->insert(q.integer(0), q.text(1));
+    }
+    QHash<qint64, QStringList> written; // every text logged as written, by id
+    QHash<qint64, QStringList> logDeleted;
+    int starts = 0;
+    for (const AccessLogRow& row : log.rows(data.Db())) {
+        starts += row.Accion == QStringLiteral("StartProgram");
+        const qint64 id = GetRegStr(row.Texto, QStringLiteral("Sello")).toLongLong();
+        if (row.Accion == QStringLiteral("Append") || row.Accion == QStringLiteral("Edit"))
+            written[id] << row.Texto;
+        else if (row.Accion == QStringLiteral("Delete"))
+            logDeleted[id] << row.Texto;
+    }
+    EXPECT_EQ(starts, Kills + 1);
+    // The writers got far enough to be killed amid writes and deletions
+    // (fewer on a busy machine).
+    ASSERT_GT(live.size(), Kills / 4);
+    ASSERT_GT(deleted.size(), Kills / 10);
+
+    int recordsWithoutRow = 0, rowsWithoutRecord = 0, deletionsWithoutRow = 0;
+    // A record in the store was logged with exactly its text.
+    for (auto it = live.cbegin(); it != live.cend(); ++it)
+        recordsWithoutRow += !written.value(it.key()).contains(it.value());
+    // A deletion was logged.
+    for (auto it = deleted.cbegin(); it != deleted.cend(); ++it)
+        deletionsWithoutRow += !logDeleted.contains(it.key());
+    // A logged write or deletion reached the store.
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        rowsWithoutRecord += !live.contains(it.key()) && !deleted.contains(it.key());
+    for (auto it = logDeleted.cbegin(); it != logDeleted.cend(); ++it)
+        rowsWithoutRecord += !deleted.contains(it.key()) || live.contains(it.key());
+    EXPECT_EQ(recordsWithoutRow, 0);
+    EXPECT_EQ(deletionsWithoutRow, 0);
+    EXPECT_EQ(rowsWithoutRecord, 0);
 }

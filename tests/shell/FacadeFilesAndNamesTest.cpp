@@ -3,6 +3,7 @@
 #include "FacadeFixture.h"
 
 #include "core/Errors.h"
+#include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "platform/dataset/DataSet.h"
 
@@ -44,6 +45,58 @@ TEST_F(FacadeFilesAndNames, AttachedFileIsRecordedOnceForTheCurrentPatient)
     // The patient is loaded again with the new record.
     EXPECT_EQ(facade->Registros().recordCount(), 2);
     EXPECT_EQ(filePage.shown.size(), 1);
+}
+
+TEST_F(FacadeFilesAndNames, AFailedAttachmentRecordIsReportedNotIgnored)
+{
+    ASSERT_TRUE(facade->PostReg(QStringLiteral("12000001"), QStringLiteral("|Tabla:Paciente|Nombre:Ana|")));
+    ASSERT_TRUE(facade->CargarPacienteID(QStringLiteral("12000001"), false));
+    QStringList shown;
+    Hooks().messageDlgChoice = [&](const QString&, const QString& text, const QString&, int, bool) {
+        shown << text;
+        return 1;
+    };
+    // The data file refuses every write.
+    db().exec(QStringLiteral("PRAGMA query_only = 1"));
+    EXPECT_NO_THROW(facade->AgregarRegistroDeAdjunto(QStringLiteral("Datos\\12000001_analisis.pdf"), 46000.5));
+    db().exec(QStringLiteral("PRAGMA query_only = 0"));
+    Hooks().messageDlgChoice = {};
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Error ARDA5782")});
+    EXPECT_TRUE(facade->GetList(13, 0, QStringLiteral("<124>Ref:12000001<124>"), {}, {}).isEmpty());
+    // The patient is not reloaded as if the file had been added.
+    EXPECT_TRUE(filePage.shown.isEmpty());
+    EXPECT_EQ(facade->Registros().recordCount(), 1);
+}
+
+TEST_F(FacadeFilesAndNames, LinksInsideTheDataFolderDoNotLeadOutOfIt)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString victim = QDir(outside.path()).filePath(QStringLiteral("12000001_victima.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no tocar");
+    }
+    ASSERT_TRUE(QFile::link(outside.path(), root.filePath(QStringLiteral("Datos/enlace"))));
+    ASSERT_TRUE(QFile::link(victim, root.filePath(QStringLiteral("Datos/12000001_falso.txt"))));
+    for (const char* path : {"Datos\\enlace\\12000001_victima.txt", "Datos/enlace/12000001_victima.txt"}) {
+        EXPECT_FALSE(files->fileExists(QString::fromLatin1(path), false)) << path;
+        files->deleteFile(QString::fromLatin1(path));
+        EXPECT_THROW(facade->BorrarFichero_CeroBytes(QString::fromLatin1(path)), AppError) << path;
+    }
+    EXPECT_THROW(facade->BorrarFichero_CeroBytes(QStringLiteral("Datos\\12000001_falso.txt")), AppError);
+    EXPECT_TRUE(files->hacerDir(QStringLiteral("Datos\\enlace\\*.*"), false).isEmpty());
+    // Deleting the patient deletes neither through the linked file nor the linked folder.
+    ASSERT_TRUE(facade->PostReg(QStringLiteral("12000001"),
+                                QStringLiteral("|Tabla:Paciente|File:12000001_falso.txt|")));
+    ASSERT_TRUE(facade->BorraRegistroYRelacionados(QStringLiteral("12000001")));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("no tocar"));
+    // The account number of a log file is a setting: it names a file of the program folder only.
+    for (const char* numero : {"../1234", "..\\1234", "1234/../../x", "a/b"})
+        EXPECT_THROW(AccessLog::FileNameFor(root.path(), QString::fromLatin1(numero)), AppError) << numero;
 }
 
 TEST_F(FacadeFilesAndNames, EmptyFileIsWrittenUnderTheProgramFolder)

@@ -5,6 +5,8 @@
 #include "core/Errors.h"
 #include "core/RecordText.h"
 
+#include <QFileInfo>
+
 namespace {
 
 class FacadeListAndDelete : public FacadeFixture
@@ -94,6 +96,57 @@ TEST_F(FacadeListAndDelete, PatientGoesWithItsOwnedRecordsAndFiles)
     // A file name that leaves the data folder is never deleted.
     EXPECT_TRUE(fileExists(QStringLiteral("fuera.txt")));
     EXPECT_TRUE(fileExists(QStringLiteral("Datos/12000002_otro.pdf")));
+}
+
+TEST_F(FacadeListAndDelete, AFileItemDeletesOnlyAFileOfItsOwnRecord)
+{
+    // Files the item must never reach: the store's own, and other owners'.
+    writeFile(QStringLiteral("Datos/12000002_otro.pdf"));
+    writeFile(QStringLiteral("Datos/informe.pdf"));
+    writeFile(QStringLiteral("AccesosQ11_1234.Abs_LOG"));
+    const char* hostile[] = {"Datos.QB11", "datos.qb11", "Datos.QB11-wal", "Datos.QB11-shm", "Datos.QB11-journal",
+                             "Datos.15-12-2026 10-00-00.QB11", "Datos.15-12-2026.QB11", "12000002_otro.pdf",
+                             "informe.pdf", "12000001_", "1200000_x.pdf", "..\\AccesosQ11_1234.Abs_LOG",
+                             "12000001_..\\..\\x", "12000001_x.QB11"};
+    // The data file's own journals and a backup exist beside it.
+    for (const char* name : {"Datos.QB11-journal", "Datos.15-12-2026 10-00-00.QB11", "Datos.15-12-2026.QB11",
+                             "12000001_x.QB11"})
+        writeFile(QStringLiteral("Datos/") + QString::fromLatin1(name));
+    const QString dataFile = QDir(root.path()).filePath(QStringLiteral("Datos/Datos.QB11"));
+    for (const char* file : hostile) {
+        for (qint64 id : {qint64(12000001), qint64(13000020)}) {
+            const QString name = QString::fromLatin1(file);
+            post(id, QStringLiteral("|Tabla:Fichero|Ref:12000001|File:") + name + u'|');
+            ASSERT_TRUE(facade->BorraRegistroYRelacionados(QString::number(id))) << file;
+            EXPECT_TRUE(facade->GetReg(id).isEmpty()) << file;
+            EXPECT_TRUE(logRows().last().Accion == QStringLiteral("Delete")) << file;
+            // The refusal is in the access log, named with the record's id.
+            bool reported = false;
+            for (const AccessLogRow& row : logRows())
+                reported |= row.Accion == QStringLiteral("Fichero no borrado")
+                            && row.Texto == QStringLiteral("|Id:") + QString::number(id) + QStringLiteral("|File:")
+                                                + name + u'|';
+            EXPECT_TRUE(reported) << file << ' ' << id;
+        }
+    }
+    for (const char* name : {"Datos.QB11", "Datos.QB11-journal", "Datos.15-12-2026 10-00-00.QB11",
+                             "Datos.15-12-2026.QB11", "12000001_x.QB11", "12000002_otro.pdf", "informe.pdf"})
+        EXPECT_TRUE(fileExists(QStringLiteral("Datos/") + QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(fileExists(QStringLiteral("AccesosQ11_1234.Abs_LOG")));
+    EXPECT_TRUE(QFileInfo(dataFile).size() > 0);
+    // The store is still the one in use: a record written now reads back.
+    post(15000001, QStringLiteral("|Nota:sigue|"));
+    EXPECT_EQ(GetRegStr(facade->GetReg(15000001), QStringLiteral("Nota")), QStringLiteral("sigue"));
+
+    // The owner's own attachments go: by the record's id and by its patient's.
+    for (const auto& [id, name] : {std::pair{qint64(13000030), "13000030_informe.pdf"},
+                                   std::pair{qint64(13000031), "12000001_analitica.pdf"},
+                                   std::pair{qint64(12000001), "12000001_ficha.pdf"}}) {
+        writeFile(QStringLiteral("Datos/") + QString::fromLatin1(name));
+        post(id, QStringLiteral("|Ref:12000001|File:") + QString::fromLatin1(name) + u'|');
+        ASSERT_TRUE(facade->BorraRegistroYRelacionados(QString::number(id)));
+        EXPECT_FALSE(fileExists(QStringLiteral("Datos/") + QString::fromLatin1(name))) << name;
+    }
 }
 
 TEST_F(FacadeListAndDelete, HeaderAndFixedRecordsAreNeverDeleted)

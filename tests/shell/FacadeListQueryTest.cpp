@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 ListQuery query(qint64 desde, qint64 hasta, const QString& con = {}, const QString& orden = {},
@@ -25,6 +27,39 @@ TEST(FacadeListQuery, KindGivenAsNumberOrAsAnyIdListsItsWholeBlock)
     const ListQuery explicitRange = query(12000005, 12000009);
     EXPECT_EQ(explicitRange.idFrom, 12000005);
     EXPECT_EQ(explicitRange.idTo, 12000009);
+}
+
+TEST(FacadeListQuery, IdsOutsideTheIdSpaceAreRefused)
+{
+    const struct
+    {
+        qint64 desde;
+        qint64 hasta;
+        bool refused;
+    } cases[] = {
+        {99, 0, false},
+        {99999999, 0, false},
+        {0, 99999999, false},
+        {100000000, 0, true},
+        {-1, 0, true},
+        {-13, 0, true},
+        {std::numeric_limits<qint64>::max(), 0, true},
+        {std::numeric_limits<qint64>::min(), 0, true},
+        {9223372036854LL, 0, true},
+        {13000001, -5, true},
+        {13000001, 100000000, true},
+        {13000001, std::numeric_limits<qint64>::max(), true},
+    };
+    for (const auto& c : cases) {
+        try {
+            const ListQuery q = query(c.desde, c.hasta);
+            EXPECT_FALSE(c.refused) << c.desde << ' ' << c.hasta;
+            EXPECT_LE(q.idFrom, q.idTo) << c.desde;
+        } catch (const AppError& e) {
+            EXPECT_TRUE(c.refused) << c.desde << ' ' << c.hasta;
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("E7336ufm: Id out of range: "))) << c.desde;
+        }
+    }
 }
 
 TEST(FacadeListQuery, PagingArgumentsAreRefusedInOrder)

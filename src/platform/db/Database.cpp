@@ -117,6 +117,9 @@ void Database::open(const QString& path, const OpenOptions& options)
             throw DbError(QStringLiteral("Cannot put the database file %1 in WAL mode (%2)").arg(path, mode));
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA cache_size=-16384")); // 16 MiB of pages
+        // Savepoints journal every page they change: in memory, not in a
+        // temporary file written page by page.
+        exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
         exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     } catch (...) {
         close();
@@ -220,7 +223,25 @@ void Database::begin()
         exec(QStringLiteral("BEGIN IMMEDIATE"));
     else
         exec(QStringLiteral("SAVEPOINT q11_sp%1").arg(m_txDepth));
+    m_joinedLevels.resize(size_t(m_txDepth));
+    m_joinedLevels.push_back(false);
     ++m_txDepth;
+}
+
+void Database::beginJoined()
+{
+    if (m_txDepth == 0) {
+        begin();
+        return;
+    }
+    m_joinedLevels.resize(size_t(m_txDepth));
+    m_joinedLevels.push_back(true);
+    ++m_txDepth;
+}
+
+bool Database::levelIsJoined() const
+{
+    return m_txDepth > 0 && size_t(m_txDepth) <= m_joinedLevels.size() && m_joinedLevels[size_t(m_txDepth - 1)];
 }
 
 void Database::commit()
@@ -228,9 +249,14 @@ void Database::commit()
     if (m_txDepth <= 0)
         throw DbError(QStringLiteral("Commit without a transaction in %1").arg(m_path));
     if (m_txDepth > 1) {
-        exec(QStringLiteral("RELEASE q11_sp%1").arg(m_txDepth - 1));
+        if (!levelIsJoined())
+            exec(QStringLiteral("RELEASE q11_sp%1").arg(m_txDepth - 1));
         --m_txDepth;
         return;
+    }
+    if (m_doomed) {
+        rollback();
+        throw DbError(QStringLiteral("A part of the transaction failed; nothing was written to %1").arg(m_path));
     }
     try {
         exec(QStringLiteral("COMMIT"));
@@ -246,9 +272,16 @@ void Database::rollback()
 {
     if (m_txDepth <= 0)
         return;
+    const bool joined = levelIsJoined();
     --m_txDepth;
     if (m_txDepth == 0) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_doomed = false;
+    } else if (joined) {
+        // A joined level has no savepoint to go back to: the enclosing
+        // transaction can no longer commit.
+        m_doomed = true;
+        return;
     } else {
         const QByteArray sp = QByteArray("q11_sp") + QByteArray::number(m_txDepth);
         sqlite3_exec(m_db, ("ROLLBACK TO " + sp + "; RELEASE " + sp).constData(), nullptr, nullptr, nullptr);

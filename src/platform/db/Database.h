@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -75,14 +76,28 @@ public:
     // Transactions nest: the outer level is a real transaction, inner levels
     // are savepoints that roll back on their own.
     void begin();
+    // An inner level without a savepoint, for writes made many times inside a
+    // batch (a savepoint journals every page it changes): its commit does
+    // nothing, and its rollback leaves the enclosing transaction unable to
+    // commit (the outer commit rolls everything back and raises), so a part
+    // of it can never be committed alone. At the outer level, as begin().
+    void beginJoined();
     void commit();
     void rollback();
     int transactionDepth() const { return m_txDepth; }
 
+    enum class Nesting { Savepoint, Joined };
+
     class Transaction
     {
     public:
-        explicit Transaction(Database& db) : m_db(db) { m_db.begin(); }
+        explicit Transaction(Database& db, Nesting nesting = Nesting::Savepoint) : m_db(db)
+        {
+            if (nesting == Nesting::Joined)
+                m_db.beginJoined();
+            else
+                m_db.begin();
+        }
         ~Transaction();
         void commit();
         Transaction(const Transaction&) = delete;
@@ -154,7 +169,11 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
+    bool levelIsJoined() const;
+
     int m_txDepth = 0;
+    std::vector<bool> m_joinedLevels; // per level from the outermost: joined, no savepoint
+    bool m_doomed = false;             // a joined level failed: the transaction must not commit
     quint64 m_schemaGeneration = 1;
     QString m_lastCopyError;
     QMutex m_cacheMutex;

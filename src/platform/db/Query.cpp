@@ -3,6 +3,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 
+#include <QStringDecoder>
+
 #include <sqlite3.h>
 
 namespace db {
@@ -52,9 +54,11 @@ Query& Query::bind(int index, const QVariant& value)
             break;
         }
         default: {
-            const QString text = value.toString();
-            rc = sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * sizeof(char16_t)),
-                                     SQLITE_TRANSIENT);
+            // As UTF-8, the file's own encoding: SQLite reads a leading
+            // U+FEFF of UTF-16 input as a byte-order mark and drops it.
+            const QByteArray text = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         }
@@ -126,11 +130,13 @@ double Query::real(int column) const { return sqlite3_column_double(m_stmt, colu
 
 QString Query::text(int column) const
 {
-    const void* data = sqlite3_column_text16(m_stmt, column);
-    const int bytes = sqlite3_column_bytes16(m_stmt, column);
+    const unsigned char* data = sqlite3_column_text(m_stmt, column);
+    const int bytes = sqlite3_column_bytes(m_stmt, column);
     if (!data)
         return {};
-    return QString(reinterpret_cast<const QChar*>(data), bytes / int(sizeof(char16_t)));
+    // QString::fromUtf8 drops a leading byte-order mark: it is text here.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(reinterpret_cast<const char*>(data), bytes));
 }
 
 } // namespace db

@@ -79,8 +79,10 @@ void Save(const QString& fileName, Document& doc)
         bytes = QByteArray("\xFF\xFE")
                 + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     }
+    // Settings hold enciphered passwords: the file is its owner's only.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit())
         throw IniError(QStringLiteral("Unable to write to %1").arg(fileName));
 }
 
@@ -127,8 +129,11 @@ struct SectionRange
     qsizetype end = -1;
 };
 
-SectionRange FindSection(const QStringList& lines, const QString& section)
+// Section names are read without their outer blanks, in the file and as
+// given, so a name is found the way it is written.
+SectionRange FindSection(const QStringList& lines, const QString& givenSection)
 {
+    const QString section = givenSection.trimmed();
     SectionRange range;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const auto name = SectionNameOf(lines[i]);
@@ -252,7 +257,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     if (range.header < 0) {
         if (!doc.lines.isEmpty() && !doc.lines.last().trimmed().isEmpty())
             doc.lines << QString();
-        doc.lines << u'[' + section + u']' << line;
+        doc.lines << u'[' + section.trimmed() + u']' << line;
     } else if (const qsizetype at = FindKey(doc.lines, range, key); at >= 0) {
         doc.lines[at] = KeyLineOf(doc.lines[at])->key + u'=' + StoredForm(value);
     } else {

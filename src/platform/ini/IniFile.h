@@ -1,7 +1,7 @@
 #pragma once
 // INI files as the settings of the system use them: a "[section]" line, then
 // one "key=value" line per key. Sections and keys are found without regard to
-// case; every write reaches the disk at once (there is no cache and no separate
+// case, and section names without their outer blanks; every write reaches the disk at once (there is no cache and no separate
 // save step); comments, unknown lines and the order of sections and keys are
 // kept. Text is Windows-1252; a file that starts with a UTF-8 or UTF-16 byte
 // order mark is read and written in that form, and a file that must hold a

@@ -1,0 +1,746 @@
+#include "diet/DietFile.h"
+
+#include "diet/BankFiles.h"
+#include "diet/BankSchema.h"
+#include "diet/UnitVelmora_Q11.h"
+
+#include "core/DateText.h"
+#include "core/Errors.h"
+#include "core/NumberText.h"
+#include "platform/db/Query.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace BankSchema;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString NoteLineBreak = QStringLiteral("<13><10>");
+// A "|" inside a note would split the plate's fields: it is stored as the
+// record texts store it.
+const QString NoteBar = QStringLiteral("<124>");
+const QString CurrentFormat = QStringLiteral("VM11D");
+const QString PreviousFormat = QStringLiteral("VM10D");
+constexpr int OldMealShareSlots = 6;
+
+QString numberText(double v)
+{
+    return FloatToGeneralText(v, u'.');
+}
+
+// A number written with ".": 0 when absent or invalid.
+double readNumber(const QString& text, double invalido = 0)
+{
+    double v = 0;
+    return TryTextToFloat(text.trimmed(), v, u'.') ? v : invalido;
+}
+
+int readInt(const QString& text, int invalido = 0)
+{
+    double v = 0;
+    if (!TryTextToFloat(text.trimmed(), v, u'.') || !std::isfinite(v) || std::fabs(v) > 2147483647.0)
+        return invalido;
+    return int(std::lround(v));
+}
+
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// Missing or anything but "True" reads as false: an older file without the
+// key makes nobody pregnant.
+bool readBool(const QString& text)
+{
+    return text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+std::array<bool, MealSlotCount> slotsInUse(const TArrayComidas_Q11& comidas)
+{
+    std::array<bool, MealSlotCount> uso{};
+    for (tComidaQ11 c : comidas)
+        if (int(c) < MealSlotCount)
+            uso[size_t(c)] = true;
+    return uso;
+}
+
+// A source of key/text pairs: the `Lineas` of a file or the lines of a type.
+using Reader = std::function<std::optional<QString>(const QString& key)>;
+
+QString valueOf(const Reader& lee, const QString& key)
+{
+    return lee(key).value_or(QString());
+}
+
+int readCount(const Reader& lee, const QString& key, bool obligatoria, const QString& donde)
+{
+    const std::optional<QString> text = lee(key);
+    double v = 0;
+    if (text && TryTextToFloat(text->trimmed(), v, u'.') && v >= 0 && v < 1e7)
+        return int(std::lround(v));
+    if (obligatoria)
+        throw AppError(QStringLiteral("E9490UFMA: Invalid \"%1\" in \"%2\".").arg(key, donde));
+    return 0;
+}
+
+TArrayComidas_Q11 readMeals(const Reader& lee, bool obligatoria, const QString& donde)
+{
+    const int n = readCount(lee, QStringLiteral("ComidasCount"), obligatoria, donde);
+    TArrayComidas_Q11 comidas(size_t(n), cDesayuno_Q11);
+    for (int i = 0; i < n; ++i)
+        comidas[size_t(i)] = tComidaQ11(std::clamp(readInt(valueOf(lee, QStringLiteral("Comida%1").arg(i))), 0, int(c17_Q11)));
+    return comidas;
+}
+
+tArrayCCa readPremises(const Reader& lee, const TArrayComidas_Q11& comidas, bool obligatoria, const QString& donde)
+{
+    const int n = readCount(lee, QStringLiteral("CcaCount"), obligatoria, donde);
+    const auto uso = slotsInUse(comidas);
+    tArrayCCa cca;
+    cca.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        cca.push_back(DietFile::readPremise(valueOf(lee, QStringLiteral("Cca%1").arg(i)), uso));
+    return cca;
+}
+
+tArrayPlatos readPlates(const Reader& lee, int columnas, bool obligatoria, const QString& donde)
+{
+    const int dias = readCount(lee, QStringLiteral("DiasCount"), obligatoria, donde);
+    tArrayPlatos platos(size_t(dias), std::vector<tPlato>(static_cast<size_t>(columnas)));
+    for (int d = 0; d < dias; ++d)
+        for (int j = 0; j < columnas; ++j)
+            platos[size_t(d)][size_t(j)] = DietFile::readPlate(valueOf(lee, QStringLiteral("Plato%1:%2").arg(d).arg(j)));
+    return platos;
+}
+
+// ---------------------------------------------------------------- copies
+
+// Copies bank rows from the working bank into the file being written, each
+// row once, field by field between same-named fields.
+class RowCopier
+{
+public:
+    RowCopier(db::Database& origen, db::Database& destino) : m_source(origen), m_target(destino) {}
+
+    // The rows of `tabla` whose `campo` equals id; false when none.
+    bool copy(const QString& tabla, const QString& campo, const QVariant& id)
+    {
+        const Table& def = *tableByName(tabla);
+        db::Query q(m_source, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(db::quoteIdent(def.name), db::quoteIdent(campo)),
+                    {id});
+        bool alguna = false;
+        QList<int> columnas; // the query's columns the table has, found once
+        QString insert;
+        while (q.next()) {
+            if (!alguna) {
+                QStringList nombres;
+                QStringList marcas;
+                for (int c = 0; c < q.columnCount(); ++c) {
+                    const int at = def.fieldIndex(q.columnName(c));
+                    if (at < 0)
+                        continue;
+                    columnas << c;
+                    nombres << db::quoteIdent(def.fields[at].name);
+                    marcas << QStringLiteral("?");
+                }
+                insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(db::quoteIdent(def.name), nombres.join(u','), marcas.join(u','));
+            }
+            QVariantList valores;
+            for (int c : columnas)
+                valores << q.value(c);
+            m_target.exec(insert, valores);
+            alguna = true;
+        }
+        return alguna;
+    }
+
+    // A row of a keyed table, once.
+    void once(const QString& tabla, int id)
+    {
+        if (id <= 0 || m_done[tabla].contains(id))
+            return;
+        m_done[tabla].insert(id);
+        const Table& def = *tableByName(tabla);
+        copy(def.name, def.fields.front().name, id);
+    }
+
+    void recipe(int id)
+    {
+        if (id <= 0 || m_done[QStringLiteral("Rec")].contains(id))
+            return;
+        once(QStringLiteral("Rec"), id);
+        copy(QStringLiteral("RecIng"), QStringLiteral("IdReceta"), id);
+        for (int ing : ids(QStringLiteral("SELECT \"IdIngrediente\" FROM \"RecIng\" WHERE \"IdReceta\" = ?"), id))
+            lineIngredient(ing);
+    }
+
+    void lineIngredient(int id)
+    {
+        if (id <= 0 || m_withEquivalences.contains(id))
+            return;
+        m_withEquivalences.insert(id);
+        once(QStringLiteral("Ing"), id);
+        copy(QStringLiteral("IngEqu"), QStringLiteral("IdIngrediente"), id);
+        for (int e : ids(QStringLiteral("SELECT \"IdEquivalencia\" FROM \"IngEqu\" WHERE \"IdIngrediente\" = ?"), id))
+            once(QStringLiteral("Equ"), e);
+    }
+
+    void missingNutrients()
+    {
+        QSet<qint64> presentes;
+        {
+            db::Query q(m_target, QStringLiteral("SELECT \"Id\" FROM \"Nut\""));
+            while (q.next())
+                presentes.insert(q.integer(0));
+        }
+        QList<int> ids;
+        db::Query q(m_source, QStringLiteral("SELECT \"Id\" FROM \"Nut\" ORDER BY \"Id\""));
+        while (q.next())
+            if (!q.isNull(0) && !presentes.contains(q.integer(0)))
+                ids << int(q.integer(0));
+        for (int id : ids)
+            copy(QStringLiteral("Nut"), QStringLiteral("Id"), id);
+    }
+
+private:
+    // The ids a query of the working bank gives for one id, read before any
+    // row is copied.
+    QList<int> ids(const QString& sql, int id)
+    {
+        QList<int> result;
+        db::Query q(m_source, sql, {id});
+        while (q.next())
+            result << int(q.integer(0));
+        return result;
+    }
+
+    db::Database& m_source;
+    db::Database& m_target;
+    QHash<QString, QSet<int>> m_done;
+    QSet<int> m_withEquivalences;
+};
+
+void copyExclusionRows(RowCopier& copy, const QString& exclusiones)
+{
+    QString texto = exclusiones;
+    texto.replace(u'.', u'|');
+    for (const QString& token : texto.split(u'|', Qt::SkipEmptyParts)) {
+        const QString t = token.trimmed();
+        if (t.size() < 2)
+            continue;
+        bool ok = false;
+        const int id = t.mid(1).toInt(&ok);
+        if (!ok)
+            continue;
+        switch (t.front().toUpper().unicode()) {
+        case u'R': copy.once(QStringLiteral("Rec"), id); break;
+        case u'I': copy.once(QStringLiteral("Ing"), id); break;
+        case u'S': copy.once(QStringLiteral("Sit"), id); break;
+        case u'P': copy.once(QStringLiteral("Pal"), id); break;
+        case u'F': copy.once(QStringLiteral("Fam"), id); break;
+        default: break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- actions
+
+struct LoadedDiet
+{
+    TDieta_Q11 diet;
+    tArrayCCa cca;
+    QString patientName;
+    bool fitness = false;
+};
+
+LoadedDiet readFile(TVM_Q11& file, const QString& ruta)
+{
+    const Reader lee = [&](const QString& key) -> std::optional<QString> {
+        db::Query q(file.database(), QStringLiteral("SELECT \"Texto\" FROM \"Lineas\" WHERE \"Key\" = ?"), {key});
+        if (q.next())
+            return q.text(0);
+        return std::nullopt;
+    };
+    const QString formato = valueOf(lee, QStringLiteral("Formato"));
+    if (formato != CurrentFormat && formato != PreviousFormat)
+        throw AppError(QStringLiteral("E9320UFMA: String \"Formato\" not suported. \"") + formato + u'"');
+
+    LoadedDiet r;
+    TDieta_Q11& d = r.diet;
+    r.fitness = readBool(valueOf(lee, QStringLiteral("EsFitness")));
+    d.FechaInicio = readNumber(valueOf(lee, QStringLiteral("FechaInicio")));
+    r.patientName = valueOf(lee, QStringLiteral("NombrePaciente"));
+    d.Hombre = readBool(valueOf(lee, QStringLiteral("Hombre")));
+    d.Edad = readInt(valueOf(lee, QStringLiteral("Edad")));
+    d.Gestacion = readBool(valueOf(lee, QStringLiteral("Gestacion")));
+    d.Lactancia = readBool(valueOf(lee, QStringLiteral("Lactancia")));
+    d.Peso = readInt(valueOf(lee, QStringLiteral("Peso")));
+    d.Altura = readInt(valueOf(lee, QStringLiteral("Altura")));
+    d.Familia = valueOf(lee, QStringLiteral("Familia")).replace(u'|', u',');
+    d.Exclusiones = valueOf(lee, QStringLiteral("Exclusiones"));
+    d.ComidasTextos = valueOf(lee, QStringLiteral("ComidasTextos"));
+    d.DataBank.Fichero = valueOf(lee, QStringLiteral("DataBank.Fichero"));
+    d.DataBank.FileAge = readInt(valueOf(lee, QStringLiteral("DataBank.FileAge")), -1);
+    d.FechaDeCierre = readNumber(valueOf(lee, QStringLiteral("FechaDeCierre")));
+    d.Comidas = readMeals(lee, false, ruta);
+    r.cca = readPremises(lee, d.Comidas, false, ruta);
+    d.Platos = readPlates(lee, int(d.Comidas.size()), false, ruta);
+    return r;
+}
+
+// The bank named by the diet: read-only when it is missing or changed since
+// the diet was saved.
+void connectDietBank(DietDocument& doc, DietFileContext& ctx, TVM_Q11& file, const QString& ruta,
+                         const TDataBank& banco)
+{
+    TVM_Q11& vm = ctx.vm;
+    const QString rutaBanco = BankFiles::RutaBancoDeDieta(vm.DirBancos, banco.Fichero);
+    const bool sinBanco = rutaBanco.isEmpty() || !QFileInfo(rutaBanco).isFile();
+    if (sinBanco || DietFile::FileAge(rutaBanco) != banco.FileAge) {
+        file.CloseBDA();
+        vm.OpenBDAComoTemporal(ruta, QStringLiteral("FrmMainABS_READONLY"), false);
+        vm.BancoActual = rutaBanco.isEmpty() ? QDir(vm.DirBancos).filePath(DietFile::fileName(banco.Fichero)) : rutaBanco;
+        doc.ModoReadOnly = true;
+        return;
+    }
+    // A module left on a read-only diet's own rows goes back to a bank.
+    const bool otroBanco = DietFile::fileName(vm.BancoActual).compare(DietFile::fileName(rutaBanco), Qt::CaseInsensitive) != 0;
+    if (otroBanco || vm.EsUnaDieta || !vm.estaAbierta())
+        ctx.connectBank(rutaBanco);
+    doc.ModoReadOnly = false;
+}
+
+void load(DietDocument& doc, DietFileContext& ctx, const QString& fp)
+{
+    const QString ruta = DietFile::absolutePath(ctx.programFolder, fp);
+    const QFileInfo info(ruta);
+    if (!info.isFile() || info.size() == 0)
+        throw AppError(QStringLiteral("E9326UFMA: File not found or empty. \"") + ruta + u'"');
+
+    // Read through a working copy: opening a file writes to it, and a diet
+    // that was only looked at must not count as changed for synchronisation.
+    TVM_Q11 file(QStringLiteral("CargarDieta"), ctx.programFolder);
+    file.OpenBDAComoTemporal(ruta, QStringLiteral("CargarDieta"), false);
+    LoadedDiet loaded = readFile(file, ruta);
+    connectDietBank(doc, ctx, file, ruta, loaded.diet.DataBank);
+    file.CloseBDA();
+
+    // Everything was read: the window's diet is replaced.
+    ctx.vm.Dieta = std::move(loaded.diet);
+    ctx.vm.CCA = std::move(loaded.cca);
+    doc.EsDietaFitness = loaded.fitness;
+    doc.NombrePaciente = loaded.patientName;
+    doc.UltimoTipoCargado.clear();
+    doc.saveEnabled = false;
+}
+
+void writeDiet(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ctx, int semana)
+{
+    TVM_Q11& vm = ctx.vm;
+    const TDieta_Q11& d = vm.Dieta;
+    const DietFile::DayRange dias = DietFile::weekDays(d.GetNumDias(), semana);
+    TDateTime inicio = d.FechaInicio;
+    if (semana > 0)
+        inicio = (d.FechaInicio != 0 ? d.FechaInicio : ctx.hoy()) + DietFile::DaysPerWeek * (semana - 1);
+
+    const auto pon = [&](const QString& key, const QString& text) { destino.PostEnLineas(key, text); };
+    const auto ponNumero = [&](const QString& key, double v) { pon(key, numberText(v)); };
+
+    ponNumero(QStringLiteral("FechaInicio"), inicio);
+    pon(QStringLiteral("NombrePaciente"), doc.NombrePaciente);
+    pon(QStringLiteral("Hombre"), boolText(d.Hombre));
+    ponNumero(QStringLiteral("Edad"), d.Edad);
+    pon(QStringLiteral("Gestacion"), boolText(d.Gestacion));
+    pon(QStringLiteral("Lactancia"), boolText(d.Lactancia));
+    ponNumero(QStringLiteral("Peso"), d.Peso);
+    ponNumero(QStringLiteral("Altura"), d.Altura);
+    pon(QStringLiteral("Familia"), QString(d.Familia).replace(u',', u'|'));
+    pon(QStringLiteral("Exclusiones"), d.Exclusiones);
+    pon(QStringLiteral("ComidasTextos"), d.ComidasTextos);
+    pon(QStringLiteral("DataBank.Fichero"), d.DataBank.Fichero);
+    ponNumero(QStringLiteral("DataBank.FileAge"), d.DataBank.FileAge);
+    ponNumero(QStringLiteral("CcaCount"), double(vm.CCA.size()));
+    ponNumero(QStringLiteral("FechaDeCierre"), d.FechaDeCierre);
+    for (size_t i = 0; i < vm.CCA.size(); ++i)
+        pon(QStringLiteral("Cca%1").arg(i), DietFile::premiseText(vm.CCA[i]));
+    ponNumero(QStringLiteral("ComidasCount"), double(d.Comidas.size()));
+    for (size_t i = 0; i < d.Comidas.size(); ++i)
+        ponNumero(QStringLiteral("Comida%1").arg(i), int(d.Comidas[i]));
+    ponNumero(QStringLiteral("DiasCount"), dias.count);
+    for (int k = 0; k < dias.count; ++k) {
+        const auto& dia = d.Platos[size_t(dias.first + k)];
+        for (size_t j = 0; j < d.Comidas.size(); ++j)
+            pon(QStringLiteral("Plato%1:%2").arg(k).arg(j), DietFile::plateText(j < dia.size() ? dia[j] : tPlato{}));
+    }
+
+    // The bank rows the written days and the exclusions name (none without a bank).
+    if (vm.estaAbierta()) {
+        RowCopier copy(vm.database(), destino.database());
+        for (int k = 0; k < dias.count; ++k)
+            for (const tPlato& p : d.Platos[size_t(dias.first + k)])
+                copy.once(QStringLiteral("Gru"), p.Grupo);
+        for (int k = 0; k < dias.count; ++k)
+            for (const tPlato& p : d.Platos[size_t(dias.first + k)])
+                copy.recipe(p.Receta);
+        copyExclusionRows(copy, d.Exclusiones);
+        if (ctx.hasMedicationList)
+            copy.missingNutrients();
+    }
+
+    pon(QStringLiteral("Formato"), CurrentFormat);
+    pon(QStringLiteral("EsFitness"), boolText(vm.EsBancoFitness));
+    pon(QStringLiteral("EsPrivado"), boolText(vm.EsBancoPrivado));
+}
+
+void save(DietDocument& doc, DietFileContext& ctx, const QString& fp, int semana)
+{
+    TVM_Q11& vm = ctx.vm;
+    const QString ruta = DietFile::absolutePath(ctx.programFolder, fp);
+    // A read-only diet keeps the bank it names and the stamp it recorded; a
+    // connected diet records the working bank as it is now.
+    if (!doc.ModoReadOnly) {
+        const QString banco = DietFile::fileName(vm.BancoActual);
+        vm.Dieta.DataBank.Fichero = banco;
+        vm.Dieta.DataBank.FileAge = banco.isEmpty() ? -1 : DietFile::FileAge(QDir(vm.DirBancos).filePath(banco));
+    }
+
+    TVM_Q11 destino(QStringLiteral("GuardarDieta"), ctx.programFolder);
+    destino.OpenBDAComoTemporal(ruta, QStringLiteral("GuardarDieta"), true);
+    {
+        db::Database::Transaction tx(destino.database());
+        destino.database().exec(QStringLiteral("DELETE FROM \"Gru\""));
+        writeDiet(destino, doc, ctx, semana);
+        tx.commit();
+    }
+    destino.SaveBDATemporal(ruta);
+    doc.saveEnabled = false;
+}
+
+QString typeListText(const QString& cuentaKey, int n, const QStringList& lineas)
+{
+    return cuentaKey + u'=' + QString::number(n) + (lineas.isEmpty() ? QString() : CRLF + lineas.join(CRLF));
+}
+
+Reader listReader(const QString& texto)
+{
+    QHash<QString, QString> valores;
+    for (const QString& linea : texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts)) {
+        const int igual = linea.indexOf(u'=');
+        if (igual > 0)
+            valores.insert(linea.left(igual).trimmed().toLower(), linea.mid(igual + 1));
+    }
+    return [valores](const QString& key) -> std::optional<QString> {
+        const auto it = valores.constFind(key.toLower());
+        if (it == valores.constEnd())
+            return std::nullopt;
+        return *it;
+    };
+}
+
+struct TypeRow
+{
+    qint64 rowid = 0;
+    QVariant id;
+    QString nombre;
+};
+
+std::optional<TypeRow> findType(db::Database& db, const QString& nombre)
+{
+    db::Query q(db, QStringLiteral("SELECT rowid, \"ID\", \"Nombre\" FROM \"Formatos\" ORDER BY rowid"));
+    while (q.next())
+        if (q.text(2).compare(nombre, Qt::CaseInsensitive) == 0)
+            return TypeRow{q.integer(0), q.value(1), q.text(2)};
+    return std::nullopt;
+}
+
+void loadType(DietDocument& doc, DietFileContext& ctx, const QString& nombre)
+{
+    TVM_Q11& vm = ctx.vm;
+    if (!vm.estaAbierta() || !vm.database().tableExists(QStringLiteral("Formatos")))
+        throw AppError(QStringLiteral("E9486UFMA: Table \"Formatos\" is close."));
+    const std::optional<TypeRow> fila = findType(vm.database(), nombre);
+    if (!fila)
+        throw AppError(QStringLiteral("E9489UFMA: Format \"") + nombre + QStringLiteral("\" not found."));
+    db::Query q(vm.database(), QStringLiteral("SELECT \"Exclusiones\", \"ComidasTextos\", \"ListaCCA\", \"ListaComidas\", "
+                                              "\"ListaPlatos\" FROM \"Formatos\" WHERE rowid = ?"),
+                {fila->rowid});
+    q.next();
+
+    TDieta_Q11 d = vm.Dieta;
+    tArrayCCa cca = vm.CCA;
+    d.FechaDeCierre = 0;
+    if (!ctx.premisesLocked)
+        d.Exclusiones = q.text(0);
+    d.ComidasTextos = q.text(1);
+    d.Comidas = readMeals(listReader(q.text(3)), true, nombre);
+    if (!ctx.premisesLocked)
+        cca = readPremises(listReader(q.text(2)), d.Comidas, true, nombre);
+    d.Platos = readPlates(listReader(q.text(4)), int(d.Comidas.size()), true, nombre);
+
+    vm.Dieta = std::move(d);
+    vm.CCA = std::move(cca);
+    doc.UltimoTipoCargado = fila->nombre;
+}
+
+void saveType(DietFileContext& ctx, const QString& nombre)
+{
+    TVM_Q11& vm = ctx.vm;
+    const DietFile::TypeLists listas = DietFile::typeLists(vm.Dieta, vm.CCA);
+    db::Database::Transaction tx(vm.database());
+    const std::optional<TypeRow> fila = findType(vm.database(), nombre);
+    int id = 0;
+    if (fila && !fila->id.isNull()) {
+        id = fila->id.toInt();
+    } else {
+        id = vm.NextIdABS(TagFormatos);
+        if (fila)
+            vm.database().exec(QStringLiteral("UPDATE \"Formatos\" SET \"ID\" = ? WHERE rowid = ?"), {id, fila->rowid});
+    }
+    vm.PostRow(TagFormatos, {{QStringLiteral("ID"), id},
+                             {QStringLiteral("Nombre"), nombre},
+                             {QStringLiteral("Exclusiones"), vm.Dieta.Exclusiones},
+                             {QStringLiteral("ComidasTextos"), vm.Dieta.ComidasTextos},
+                             {QStringLiteral("ListaCCA"), listas.ListaCCA},
+                             {QStringLiteral("ListaComidas"), listas.ListaComidas},
+                             {QStringLiteral("ListaPlatos"), listas.ListaPlatos}});
+    tx.commit();
+}
+
+void resetToNewDiet(DietDocument& doc, DietFileContext& ctx)
+{
+    ctx.vm.Dieta = DietFile::newDiet();
+    ctx.vm.CCA = DietFile::newPremises();
+    doc.UltimoTipoCargado.clear();
+    doc.NombrePaciente.clear();
+}
+
+} // namespace
+
+DietFileContext::DietFileContext(TVM_Q11& module, const QString& programFolder)
+    : vm(module), programFolder(programFolder)
+{
+    hoy = [] { return Today(); };
+    connectBank = [this](const QString& rutaBanco) {
+        const QFileInfo info(rutaBanco);
+        if (!info.isFile() || info.size() == 0)
+            throw AppError(QStringLiteral("E9765UFMA: File not found or empty. ") + info.fileName());
+        vm.OpenBDAComoTemporal(rutaBanco, QStringLiteral("FrmMainABS"), false);
+    };
+}
+
+void CargarGuardarDietaABS(DietDocument& doc, DietFileContext& ctx, const QString& fp, TCGDietaAccion ac, int Semana)
+{
+    doc.EnElCloseQuerySePulsoNoGuardar = false;
+    switch (ac) {
+    case cgCargar: load(doc, ctx, fp); break;
+    case cgGuardar: save(doc, ctx, fp, Semana); return;
+    case cgNueva: resetToNewDiet(doc, ctx); break;
+    case cgCargarFormato: loadType(doc, ctx, fp); break;
+    case cgGuardarComoFormato: saveType(ctx, fp); return;
+    }
+    // Finish of the loads.
+    if (ctx.vm.estaAbierta())
+        ctx.vm.CcaRefresh();
+    if (ctx.afterLoad)
+        ctx.afterLoad(ac);
+    if (ac == cgCargar || ac == cgNueva)
+        doc.FullFilePath = fp;
+}
+
+namespace DietFile {
+
+QString absolutePath(const QString& programFolder, const QString& fp)
+{
+    QString p = fp;
+    p.replace(u'\\', u'/');
+    return QDir::isAbsolutePath(p) ? p : QDir(programFolder).filePath(p);
+}
+
+QString fileName(const QString& path)
+{
+    QString p = path;
+    return QFileInfo(p.replace(u'\\', u'/')).fileName();
+}
+
+std::int32_t FileAge(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return -1;
+    const QDateTime t = info.fileTime(QFileDevice::FileModificationTime).toLocalTime();
+    const QDate d = t.date();
+    const QTime h = t.time();
+    const quint32 packed = (quint32(std::max(d.year() - 1980, 0)) << 25) | (quint32(d.month()) << 21)
+                           | (quint32(d.day()) << 16) | (quint32(h.hour()) << 11) | (quint32(h.minute()) << 5)
+                           | quint32(h.second() / 2);
+    return std::int32_t(packed);
+}
+
+DayRange weekDays(int days, int semana)
+{
+    if (semana <= 0)
+        return {0, days};
+    const int primero = DaysPerWeek * (semana - 1);
+    return {std::min(primero, days), std::clamp(days - primero, 0, DaysPerWeek)};
+}
+
+int weekCount(int days)
+{
+    return days <= 0 ? 0 : (days + DaysPerWeek - 1) / DaysPerWeek;
+}
+
+QString premiseText(const tCcaRegQ11& r)
+{
+    QString s = QString::number(r.Nut.Id) + u'|' + QString::number(r.Hora) + u'|' + numberText(r.Min) + u'|';
+    const auto reparto = [](const auto& valores) {
+        QString t;
+        for (double v : valores)
+            t += u'~' + QString::number(std::lround(v));
+        return t;
+    };
+    if (r.EsRepartoDias())
+        s += reparto(r.RepDia);
+    else if (r.EsRepartoComidas())
+        s += reparto(r.RepCom);
+    else
+        s += numberText(r.Max);
+    return s + u'|' + numberText(r.Real) + u'|' + numberText(r.Error) + u'|';
+}
+
+tCcaRegQ11 readPremise(const QString& texto, const std::array<bool, MealSlotCount>& comidasEnUso)
+{
+    const QStringList f = texto.split(u'|');
+    const auto campo = [&](int i) { return i < f.size() ? f[i] : QString(); };
+    tCcaRegQ11 r;
+    r.Nut.Id = readInt(campo(0), 0);
+    r.Hora = readInt(campo(1), -1);
+    r.Min = readNumber(campo(2), -1);
+    const QString cuarto = campo(3);
+    const auto reparto = [&](auto& valores) {
+        const QStringList partes = cuarto.split(u'~', Qt::SkipEmptyParts);
+        for (size_t i = 0; i < valores.size(); ++i)
+            valores[i] = i < size_t(partes.size()) ? readInt(partes[qsizetype(i)]) : 0;
+    };
+    if (r.EsRepartoDias()) {
+        reparto(r.RepDia);
+    } else if (r.EsRepartoComidas()) {
+        if (cuarto.startsWith(u'~')) {
+            reparto(r.RepCom);
+        } else {
+            // Older files: two digits per slot of the first six, in one number.
+            const QString digitos = QString::number(qint64(std::llround(std::max(readNumber(cuarto), 0.0)))).rightJustified(12, u'0').right(12);
+            for (int k = 0; k < OldMealShareSlots; ++k)
+                if (comidasEnUso[size_t(k)])
+                    r.RepCom[size_t(k)] = digitos.mid(2 * k, 2).toInt();
+        }
+    } else {
+        r.Max = readNumber(cuarto, -1);
+    }
+    r.Real = readNumber(campo(4), -1);
+    r.Error = readNumber(campo(5), -1);
+    return r;
+}
+
+QString plateText(const tPlato& p)
+{
+    QString nota = p.Nota;
+    nota.replace(u'|', NoteBar).replace(CRLF, NoteLineBreak);
+    QString s = QString::number(p.Grupo) + u'|' + QString::number(p.Receta) + u'|' + QString::number(p.Gramos) + u'|'
+                + QString::number(p.Bloqueado) + u'|' + nota + u'|' + QString::number(p.Resaltar) + u'|'
+                + (p.DiaLibre ? QStringLiteral("-1") : QStringLiteral("0")) + u'|';
+    for (const tPremisaPlato& pp : p.PremisasPlato)
+        s += FloatToGeneralText(pp.Objetivo) + u'|';
+    return s;
+}
+
+tPlato readPlate(const QString& texto)
+{
+    const QStringList f = texto.split(u'|');
+    const auto campo = [&](int i) { return i < f.size() ? f[i] : QString(); };
+    tPlato p;
+    p.Grupo = readInt(campo(0));
+    p.Receta = readInt(campo(1));
+    p.Gramos = readInt(campo(2));
+    p.Bloqueado = readInt(campo(3));
+    p.Nota = QString(campo(4)).replace(NoteLineBreak, CRLF).replace(NoteBar, QStringLiteral("|"));
+    p.Resaltar = readInt(campo(5));
+    p.DiaLibre = readInt(campo(6)) != 0;
+    for (int i = 0; i < 4; ++i)
+        p.PremisasPlato[size_t(i)].Objetivo = float(StrToFloatAny(campo(7 + i), 0));
+    return p;
+}
+
+TDieta_Q11 newDiet()
+{
+    TDieta_Q11 d;
+    d.Comidas = {cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11,
+                 cCena_Q11,     cCena_Q11,        cCena_Q11};
+    d.Platos.assign(7, std::vector<tPlato>(d.Comidas.size()));
+    for (auto& dia : d.Platos)
+        for (size_t j = 0; j < dia.size(); ++j)
+            dia[j].Grupo = NewDietGroups[j];
+    return d;
+}
+
+tArrayCCa newPremises()
+{
+    tArrayCCa cca;
+    for (int nut = 1; nut <= 4; ++nut) {
+        tCcaRegQ11 rango;
+        rango.Nut.Id = nut;
+        rango.Hora = CcaMarker::HoraDia;
+        rango.Min = 0;
+        rango.Max = CcaMarker::SinMaximo;
+        cca.push_back(rango);
+        tCcaRegQ11 reparto;
+        reparto.Nut.Id = nut;
+        reparto.SetTipo(tcRepartoComidas_Q11);
+        cca.push_back(reparto);
+    }
+    return cca;
+}
+
+TypeLists typeLists(const TDieta_Q11& dieta, const tArrayCCa& cca)
+{
+    TypeLists l;
+    QStringList lineas;
+    for (size_t i = 0; i < cca.size(); ++i)
+        lineas << QStringLiteral("Cca%1=").arg(i) + premiseText(cca[i]);
+    l.ListaCCA = typeListText(QStringLiteral("CcaCount"), int(cca.size()), lineas);
+    lineas.clear();
+    for (size_t i = 0; i < dieta.Comidas.size(); ++i)
+        lineas << QStringLiteral("Comida%1=%2").arg(i).arg(int(dieta.Comidas[i]));
+    l.ListaComidas = typeListText(QStringLiteral("ComidasCount"), int(dieta.Comidas.size()), lineas);
+    lineas.clear();
+    for (size_t d = 0; d < dieta.Platos.size(); ++d)
+        for (size_t j = 0; j < dieta.Comidas.size(); ++j)
+            lineas << QStringLiteral("Plato%1:%2=").arg(d).arg(j)
+                          + plateText(j < dieta.Platos[d].size() ? dieta.Platos[d][j] : tPlato{});
+    l.ListaPlatos = typeListText(QStringLiteral("DiasCount"), int(dieta.Platos.size()), lineas);
+    return l;
+}
+
+QStringList typeNames(TVM_Q11& vm)
+{
+    QStringList nombres;
+    db::Query q(vm.database(), QStringLiteral("SELECT \"Nombre\" FROM \"Formatos\""));
+    while (q.next())
+        if (!q.text(0).trimmed().isEmpty())
+            nombres << q.text(0);
+    std::sort(nombres.begin(), nombres.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return nombres;
+}
+
+} // namespace DietFile

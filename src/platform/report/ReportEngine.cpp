@@ -1,0 +1,603 @@
+#include "platform/report/ReportEngine.h"
+
+#include "platform/dataset/DataSet.h"
+#include "platform/report/ReportText.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace report {
+
+namespace {
+
+constexpr qreal kFitTolerance = 0.01;
+
+// An object as it prints this time: its rectangle (grown when it
+// stretches) and, for a memo, its laid-out lines.
+struct Placed
+{
+    ReportObject* object = nullptr;
+    QRectF rect;
+    std::vector<LaidLine> lines;
+};
+
+struct BandLayout
+{
+    Band* band = nullptr;
+    std::vector<Placed> objects;
+    qreal height = 0;
+};
+
+// The heights and positions a band had before its events, put back after it prints.
+class GeometrySnapshot
+{
+public:
+    explicit GeometrySnapshot(Band& band) : m_band(band), m_height(band.height)
+    {
+        for (const auto& object : band.objects())
+            m_rects.push_back(object->rect);
+    }
+    void restore()
+    {
+        m_band.height = m_height;
+        for (size_t i = 0; i < m_rects.size() && i < m_band.objects().size(); ++i)
+            m_band.objects()[i]->rect = m_rects[i];
+    }
+
+private:
+    Band& m_band;
+    qreal m_height;
+    std::vector<QRectF> m_rects;
+};
+
+qreal linesHeight(const std::vector<LaidLine>& lines)
+{
+    qreal height = 0;
+    for (const LaidLine& line : lines)
+        height += line.height;
+    return height;
+}
+
+} // namespace
+
+class ReportEngine
+{
+public:
+    ReportEngine(Report& report, bool finalPass, int totalPages) : m_report(report), m_final(finalPass)
+    {
+        m_report.m_engine = EngineState{};
+        m_report.m_engine.finalPass = finalPass;
+        m_report.m_engine.totalPages = totalPages;
+    }
+
+    PreparedReport run();
+    static PreparedReport prepare(Report& report);
+
+private:
+    enum class Placement { Flow, PageHeader, PageFooter };
+
+    EngineState& state() { return m_report.m_engine; }
+    bool stopped() const { return m_report.m_stopRequested; }
+    void fireBefore(ReportComponent& component)
+    {
+        if (m_report.onBeforePrint)
+            m_report.onBeforePrint(component);
+    }
+    void fireAfter(ReportComponent& component)
+    {
+        if (m_report.onAfterPrint)
+            m_report.onAfterPrint(component);
+    }
+
+    QString resolve(const QString& name);
+    QString expand(const QString& text)
+    {
+        return expandText(text, [this](const QString& name) { return resolve(name); });
+    }
+
+    void runTemplate(ReportPage& page);
+    void runData(Band& band, Band* master);
+    void showGroupHeader(Band& header, Band& data);
+    void showBand(Band& band, Placement placement = Placement::Flow);
+    BandLayout measure(Band& band);
+    void place(BandLayout& layout);
+    void placeSplit(BandLayout& layout);
+    BandLayout takePart(BandLayout& layout, qreal available);
+    void output(const BandLayout& layout, const QPointF& origin);
+    void emitObject(const Placed& placed, const QPointF& origin);
+    void emitMemo(const MemoObject& memo, const Placed& placed, const QRectF& rect);
+    void emitFrame(const ReportObject& object, const QRectF& rect);
+    void addItem(DisplayItem item);
+
+    void newPage();
+    void endPage();
+    void nextColumnOrPage();
+    bool fits(qreal height) const { return m_y + height <= m_bottom + kFitTolerance; }
+    bool atColumnTop() const { return m_y <= m_columnTop + kFitTolerance; }
+    qreal bandLeft(const Band& band) const;
+    void updateFreeSpace() { state().freeSpace = qMax<qreal>(0, m_bottom - m_y); }
+
+    Report& m_report;
+    bool m_final;
+    PreparedReport m_out;
+    ReportPage* m_template = nullptr;
+    int m_pagesOfTemplate = 0;
+    bool m_pageOpen = false;
+    QRectF m_printable;
+    qreal m_y = 0;
+    qreal m_bottom = 0;
+    qreal m_columnTop = 0;
+    int m_column = 0;
+    int m_outlineLevel = 0;
+};
+
+QString ReportEngine::resolve(const QString& rawName)
+{
+    const QString name = rawName.trimmed();
+    const QString key = name.toLower();
+    if (key == QLatin1String("page#") || key == QLatin1String("page"))
+        return QString::number(state().page);
+    if (key == QLatin1String("totalpages#") || key == QLatin1String("totalpages"))
+        return QString::number(state().totalPages);
+    if (key == QLatin1String("line"))
+        return QString::number(state().line);
+    if (key == QLatin1String("line#"))
+        return QString::number(state().absoluteLine);
+    if (key == QLatin1String("date"))
+        return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (key == QLatin1String("time"))
+        return QTime::currentTime().toString(QStringLiteral("hh:mm"));
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        if (dataset::DataSet* data = m_report.dataSet(name.left(dot).trimmed())) {
+            QString field = name.mid(dot + 1).trimmed();
+            if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+                field = field.mid(1, field.size() - 2);
+            if (data->active() && !data->isEmpty())
+                if (dataset::Field* found = data->findField(field))
+                    return found->asString();
+            return {};
+        }
+    }
+    if (m_report.m_variables.contains(key))
+        return m_report.m_variables.value(key).toString();
+    QVariant value;
+    if (m_report.onGetValue)
+        m_report.onGetValue(name, value);
+    return value.toString();
+}
+
+PreparedReport ReportEngine::run()
+{
+    if (m_report.onBeginDoc)
+        m_report.onBeginDoc();
+    for (const auto& page : m_report.pages()) {
+        if (stopped())
+            break;
+        if (page->visible)
+            runTemplate(*page);
+    }
+    if (m_report.onEndDoc)
+        m_report.onEndDoc();
+    return std::move(m_out);
+}
+
+void ReportEngine::runTemplate(ReportPage& page)
+{
+    m_template = &page;
+    m_pagesOfTemplate = 0;
+    m_printable = page.printableRect();
+    newPage();
+    if (Band* title = page.bandOf(BandKind::ReportTitle))
+        showBand(*title);
+    for (const auto& band : page.bands())
+        if (band->bandKind == BandKind::MasterData && !stopped())
+            runData(*band, nullptr);
+    if (Band* summary = page.bandOf(BandKind::ReportSummary))
+        showBand(*summary);
+    endPage();
+}
+
+void ReportEngine::runData(Band& band, Band* master)
+{
+    dataset::DataSet* data = band.dataSet;
+    const bool linked = master && master->dataSet && data && !band.masterField.isEmpty()
+                        && !band.detailField.isEmpty();
+    const QVariant masterKey = linked ? master->dataSet->fieldByName(band.masterField).value() : QVariant();
+    const EngineState saved = state();
+    const int baseLevel = m_outlineLevel;
+    const size_t groupCount = band.groups.size();
+    std::vector<QString> lastValues(groupCount);
+    bool first = true;
+    int line = 0;
+    int absolute = 0;
+
+    auto showRow = [&] {
+        std::vector<QString> values(groupCount);
+        for (size_t g = 0; g < groupCount; ++g)
+            values[g] = expand(band.groups[g]->condition);
+        size_t changed = first ? 0 : groupCount;
+        for (size_t g = 0; g < groupCount && changed == groupCount; ++g)
+            if (values[g] != lastValues[g])
+                changed = g;
+        if (!first)
+            for (size_t g = groupCount; g-- > changed;)
+                if (band.groups[g]->groupFooter)
+                    showBand(*band.groups[g]->groupFooter);
+        if (changed < groupCount)
+            line = 0;
+        for (size_t g = changed; g < groupCount; ++g) {
+            m_outlineLevel = baseLevel + int(g);
+            showGroupHeader(*band.groups[g], band);
+        }
+        lastValues = values;
+        first = false;
+        state().line = ++line;
+        state().absoluteLine = ++absolute;
+        m_outlineLevel = baseLevel + int(groupCount);
+        showBand(band);
+        for (Band* detail : band.details) {
+            m_outlineLevel = baseLevel + int(groupCount) + 1;
+            runData(*detail, &band);
+            state().line = line;
+            state().absoluteLine = absolute;
+        }
+    };
+
+    if (data) {
+        if (data->active())
+            for (data->first(); !data->eof() && !stopped(); data->next()) {
+                if (linked && data->fieldByName(band.detailField).value() != masterKey)
+                    continue;
+                showRow();
+            }
+    } else {
+        for (int row = 0; row < band.rowCount && !stopped(); ++row)
+            showRow();
+    }
+    if (!first)
+        for (size_t g = groupCount; g-- > 0;)
+            if (band.groups[g]->groupFooter)
+                showBand(*band.groups[g]->groupFooter);
+    m_outlineLevel = baseLevel;
+    state().line = saved.line;
+    state().absoluteLine = saved.absoluteLine;
+}
+
+void ReportEngine::showGroupHeader(Band& header, Band& data)
+{
+    // A header kept with its data waits for room for the first row too.
+    if (header.keepWithData && header.visible && !fits(header.height + data.height) && !atColumnTop())
+        nextColumnOrPage();
+    showBand(header);
+}
+
+void ReportEngine::showBand(Band& band, Placement placement)
+{
+    if (stopped())
+        return;
+    updateFreeSpace();
+    GeometrySnapshot snapshot(band);
+    fireBefore(band);
+    if (!band.visible) {
+        snapshot.restore();
+        return;
+    }
+    if (placement == Placement::Flow && band.startNewPage && !atColumnTop())
+        newPage();
+    BandLayout layout = measure(band);
+    switch (placement) {
+    case Placement::Flow:
+        if (!band.outlineText.isEmpty() && m_final)
+            m_out.outline.push_back(OutlineEntry{expand(band.outlineText), m_out.pageCount() - 1, m_y, m_outlineLevel});
+        place(layout);
+        break;
+    case Placement::PageHeader:
+        output(layout, QPointF(m_printable.left(), m_y));
+        m_y += layout.height;
+        break;
+    case Placement::PageFooter:
+        output(layout, QPointF(m_printable.left(), m_printable.bottom() - layout.height));
+        break;
+    }
+    for (const Placed& placed : layout.objects)
+        fireAfter(*placed.object);
+    fireAfter(band);
+    snapshot.restore();
+    if (band.child)
+        showBand(*band.child, placement);
+}
+
+BandLayout ReportEngine::measure(Band& band)
+{
+    BandLayout layout;
+    layout.band = &band;
+    // By index: the before-print event may add objects to the band.
+    for (size_t i = 0; i < band.objects().size(); ++i) {
+        ReportObject& object = *band.objects()[i];
+        if (!object.visible)
+            continue;
+        fireBefore(object);
+        if (!object.visible)
+            continue;
+        Placed placed{&object, object.rect, {}};
+        if (object.kind() == ReportComponent::Kind::Memo) {
+            const auto& memo = static_cast<const MemoObject&>(object);
+            const QString text = memo.allowExpressions ? expand(memo.text) : memo.text;
+            const std::vector<TextRun> runs =
+                memo.allowHtml
+                    ? htmlRuns(text, memo.font, memo.colour, [this](const QString& name) { return m_report.image(name); })
+                    : plainRuns(text, memo.font, memo.colour);
+            placed.lines = layoutRuns(runs, memo.rect.width() - 2 * memo.gapX, memo.wordWrap, m_report.metrics());
+            if (memo.stretch)
+                placed.rect.setHeight(qMax(memo.rect.height(), linesHeight(placed.lines) + 2 * memo.gapY));
+        }
+        layout.objects.push_back(std::move(placed));
+    }
+    layout.height = band.height;
+    if (band.stretch)
+        for (const Placed& placed : layout.objects)
+            layout.height = qMax(layout.height, placed.rect.bottom());
+    return layout;
+}
+
+qreal ReportEngine::bandLeft(const Band& band) const
+{
+    const bool flowsInColumns = band.bandKind != BandKind::ReportTitle && band.bandKind != BandKind::ReportSummary
+                                && band.bandKind != BandKind::PageHeader && band.bandKind != BandKind::PageFooter;
+    return m_printable.left() + (flowsInColumns ? m_column * m_template->columnWidth() : 0);
+}
+
+void ReportEngine::place(BandLayout& layout)
+{
+    if (fits(layout.height)) {
+        output(layout, QPointF(bandLeft(*layout.band), m_y));
+        m_y += layout.height;
+        return;
+    }
+    if (layout.band->allowSplit) {
+        placeSplit(layout);
+        return;
+    }
+    if (!atColumnTop())
+        nextColumnOrPage();
+    // A band taller than a whole page prints from the top and is cut at the page's end.
+    output(layout, QPointF(bandLeft(*layout.band), m_y));
+    m_y += layout.height;
+}
+
+void ReportEngine::placeSplit(BandLayout& layout)
+{
+    while (!stopped()) {
+        const qreal available = m_bottom - m_y;
+        if (fits(layout.height)) {
+            output(layout, QPointF(bandLeft(*layout.band), m_y));
+            m_y += layout.height;
+            return;
+        }
+        BandLayout part = takePart(layout, available);
+        if (part.objects.empty() && atColumnTop()) {
+            // Nothing fits even on an empty page: print what is left and let the page cut it.
+            output(layout, QPointF(bandLeft(*layout.band), m_y));
+            m_y += layout.height;
+            return;
+        }
+        output(part, QPointF(bandLeft(*layout.band), m_y));
+        m_y += part.height;
+        if (layout.objects.empty())
+            return;
+        nextColumnOrPage();
+    }
+}
+
+BandLayout ReportEngine::takePart(BandLayout& layout, qreal available)
+{
+    BandLayout part;
+    part.band = layout.band;
+    part.height = available;
+    std::vector<Placed> rest;
+    for (Placed& placed : layout.objects) {
+        if (placed.rect.bottom() <= available + kFitTolerance) {
+            part.objects.push_back(std::move(placed));
+            continue;
+        }
+        const bool memo = placed.object->kind() == ReportComponent::Kind::Memo && !placed.lines.empty();
+        if (memo) {
+            const auto& object = static_cast<const MemoObject&>(*placed.object);
+            qreal used = placed.rect.top() + object.gapY;
+            size_t count = 0;
+            while (count < placed.lines.size() && used + placed.lines[count].height + object.gapY <= available + kFitTolerance)
+                used += placed.lines[count++].height;
+            if (count > 0) {
+                Placed head{placed.object, placed.rect, {}};
+                head.lines.assign(placed.lines.begin(), placed.lines.begin() + qsizetype(count));
+                head.rect.setHeight(used + object.gapY - placed.rect.top());
+                part.objects.push_back(std::move(head));
+                placed.lines.erase(placed.lines.begin(), placed.lines.begin() + qsizetype(count));
+                const qreal restHeight = linesHeight(placed.lines) + 2 * object.gapY;
+                placed.rect = QRectF(placed.rect.left(), 0, placed.rect.width(), restHeight);
+                rest.push_back(std::move(placed));
+                continue;
+            }
+        }
+        placed.rect.moveTop(qMax<qreal>(0, placed.rect.top() - available));
+        rest.push_back(std::move(placed));
+    }
+    qreal restHeight = qMax<qreal>(0, layout.height - available);
+    for (const Placed& placed : rest)
+        restHeight = qMax(restHeight, placed.rect.bottom());
+    layout.objects = std::move(rest);
+    layout.height = restHeight;
+    if (layout.objects.empty())
+        part.height = qMin(part.height, available);
+    return part;
+}
+
+void ReportEngine::addItem(DisplayItem item)
+{
+    if (m_final && !m_out.pages.empty())
+        m_out.pages.back().items.push_back(std::move(item));
+}
+
+void ReportEngine::output(const BandLayout& layout, const QPointF& origin)
+{
+    if (!m_final)
+        return;
+    for (const Placed& placed : layout.objects)
+        emitObject(placed, origin);
+}
+
+void ReportEngine::emitObject(const Placed& placed, const QPointF& origin)
+{
+    const QRectF rect = placed.rect.translated(origin);
+    const ReportObject& object = *placed.object;
+    if (object.fill.alpha() > 0)
+        addItem(DisplayItem{DisplayItem::Kind::FillRect, rect, {}, {}, {}, Qt::NoPen, object.fill, 0, {}, object.name()});
+    switch (object.kind()) {
+    case ReportComponent::Kind::Memo:
+        emitMemo(static_cast<const MemoObject&>(object), placed, rect);
+        break;
+    case ReportComponent::Kind::Picture: {
+        const auto& picture = static_cast<const PictureObject&>(object);
+        if (picture.image.isNull() || rect.isEmpty())
+            break;
+        QRectF target = rect;
+        if (picture.keepAspectRatio) {
+            QSizeF size = QSizeF(picture.image.size()).scaled(rect.size(), Qt::KeepAspectRatio);
+            target = QRectF(QPointF(0, 0), size);
+            target.moveCenter(rect.center());
+        }
+        DisplayItem item{DisplayItem::Kind::Image, target, {}, {}, {}, Qt::NoPen, Qt::NoBrush, 0, picture.image, object.name()};
+        addItem(std::move(item));
+        break;
+    }
+    case ReportComponent::Kind::Line: {
+        const auto& line = static_cast<const LineObject&>(object);
+        addItem(DisplayItem{DisplayItem::Kind::Line, rect, {}, {}, {}, line.pen, Qt::NoBrush, 0, {}, object.name()});
+        break;
+    }
+    case ReportComponent::Kind::Shape: {
+        const auto& shape = static_cast<const ShapeObject&>(object);
+        const DisplayItem::Kind kind = shape.shape == ShapeObject::Shape::Ellipse ? DisplayItem::Kind::Ellipse
+                                       : shape.shape == ShapeObject::Shape::RoundRectangle ? DisplayItem::Kind::RoundRect
+                                                                                            : DisplayItem::Kind::Rect;
+        addItem(DisplayItem{kind, rect, {}, {}, {}, shape.pen, shape.brush, shape.radius, {}, object.name()});
+        break;
+    }
+    case ReportComponent::Kind::Band:
+        break;
+    }
+    emitFrame(object, rect);
+}
+
+void ReportEngine::emitMemo(const MemoObject& memo, const Placed& placed, const QRectF& rect)
+{
+    const QRectF content = rect.adjusted(memo.gapX, memo.gapY, -memo.gapX, -memo.gapY);
+    const qreal textHeight = linesHeight(placed.lines);
+    qreal y = content.top();
+    if (memo.alignment & Qt::AlignVCenter)
+        y += (content.height() - textHeight) / 2;
+    else if (memo.alignment & Qt::AlignBottom)
+        y += content.height() - textHeight;
+    for (const LaidLine& line : placed.lines) {
+        // A memo that does not stretch shows the lines that start inside it.
+        if (!memo.stretch && y >= content.bottom() - kFitTolerance && y > content.top())
+            break;
+        qreal x = content.left();
+        if (memo.alignment & Qt::AlignHCenter)
+            x += (content.width() - line.width) / 2;
+        else if (memo.alignment & Qt::AlignRight)
+            x += content.width() - line.width;
+        for (const LaidPiece& piece : line.pieces) {
+            const QRectF box(x + piece.x, y + line.ascent - piece.ascent, piece.width, piece.height);
+            if (!piece.image.isNull())
+                addItem(DisplayItem{DisplayItem::Kind::Image, box, {}, {}, {}, Qt::NoPen, Qt::NoBrush, 0, piece.image, memo.name()});
+            else if (!piece.text.isEmpty())
+                addItem(DisplayItem{DisplayItem::Kind::Text, box, piece.text, piece.font, piece.colour, Qt::NoPen,
+                                    Qt::NoBrush, 0, {}, memo.name()});
+        }
+        y += line.height;
+    }
+}
+
+void ReportEngine::emitFrame(const ReportObject& object, const QRectF& rect)
+{
+    const FrameLines& frame = object.frame;
+    auto line = [&](const QPointF& from, const QPointF& to) {
+        addItem(DisplayItem{DisplayItem::Kind::Line, QRectF(from, to), {}, {}, {}, frame.pen, Qt::NoBrush, 0, {}, object.name()});
+    };
+    if (frame.top)
+        line(rect.topLeft(), rect.topRight());
+    if (frame.bottom)
+        line(rect.bottomLeft(), rect.bottomRight());
+    if (frame.left)
+        line(rect.topLeft(), rect.bottomLeft());
+    if (frame.right)
+        line(rect.topRight(), rect.bottomRight());
+}
+
+void ReportEngine::newPage()
+{
+    if (m_pageOpen)
+        endPage();
+    m_pageOpen = true;
+    PreparedPage page;
+    page.size = m_template->pageSize();
+    page.templateName = m_template->name();
+    m_out.pages.push_back(std::move(page));
+    ++m_pagesOfTemplate;
+    state().page = m_out.pageCount();
+    m_column = 0;
+    m_y = m_printable.top();
+    m_bottom = m_printable.bottom();
+    if (Band* footer = m_template->bandOf(BandKind::PageFooter))
+        m_bottom -= footer->height;
+    Band* header = m_template->bandOf(BandKind::PageHeader);
+    if (header && (m_pagesOfTemplate > 1 || header->printOnFirstPage))
+        showBand(*header, Placement::PageHeader);
+    m_columnTop = m_y;
+}
+
+void ReportEngine::endPage()
+{
+    if (!m_pageOpen)
+        return;
+    m_pageOpen = false;
+    if (Band* footer = m_template->bandOf(BandKind::PageFooter))
+        showBand(*footer, Placement::PageFooter);
+}
+
+void ReportEngine::nextColumnOrPage()
+{
+    if (m_column + 1 < m_template->columns) {
+        ++m_column;
+        m_y = m_columnTop;
+        return;
+    }
+    newPage();
+}
+
+PreparedReport ReportEngine::prepare(Report& report)
+{
+    report.m_stopRequested = false;
+    report.m_running = true;
+    int totalPages = 0;
+    if (report.doublePass) {
+        ReportEngine firstPass(report, false, 0);
+        totalPages = firstPass.run().pageCount();
+    }
+    PreparedReport prepared;
+    if (!report.m_stopRequested) {
+        ReportEngine finalPass(report, true, totalPages);
+        prepared = finalPass.run();
+    }
+    report.m_running = false;
+    return prepared;
+}
+
+PreparedReport prepareReport(Report& report)
+{
+    return ReportEngine::prepare(report);
+}
+
+} // namespace report

@@ -1,0 +1,16 @@
+#pragma once
+// The entry point of a benchmark that paints or measures text: an offscreen
+// Qt GUI application exists while the benchmarks run.
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+inline int RunGuiBenchmarks(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
