@@ -95,6 +95,11 @@ bool InstallationKeys::Apply()
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    // The keys are for the owner only, whatever made the file.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                               | QFileDevice::WriteUser;
+    if ((file.permissions() & ~ownerOnly) != 0)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     PatientKeySettings patient = GetPatientKeySettings();
     bool ownPatientKey = false;
     const QList<QByteArray> lines = file.readAll().split('\n');

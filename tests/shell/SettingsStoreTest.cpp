@@ -401,8 +401,12 @@ TEST_F(SettingsStoreTest, InstallationSettingsFeedTheServicesWaitingForThem)
         QFile keys(keysName());
         ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
         keys.write("EmailPassword=" + QByteArray(32, 'k').toBase64() + "\nClavePacienteSumando=5\n");
+        keys.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
     start(false);
+    struct stat keysStat{};
+    ASSERT_EQ(::stat(QFile::encodeName(keysName()).constData(), &keysStat), 0);
+    EXPECT_EQ(keysStat.st_mode & 0777, 0600u); // tightened when found readable by others
     EXPECT_EQ(GetSupportContact().Telefono, "+34 900 000 000");
     EXPECT_EQ(GetSupportContact().Email, "soporte@example.test");
     EXPECT_EQ(context->session().GetNumConsultas(), 3);

@@ -1,5 +1,6 @@
 #include "shell/ui/UnitDlgConfigurar.h"
 
+#include "core/ColourScheme.h"
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/ProcessHooks.h"
@@ -30,6 +31,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -292,7 +294,7 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
     BarraMenu->setFixedWidth(150);
     BarraMenu->setAutoFillBackground(true);
     QPalette barPalette = BarraMenu->palette();
-    barPalette.setColor(QPalette::Window, QColor(0x3c, 0x4b, 0x5e));
+    barPalette.setColor(QPalette::Window, MainWindowScheme::BarraMenu());
     BarraMenu->setPalette(barPalette);
     auto* bar = new QVBoxLayout(BarraMenu);
     bar->setContentsMargins(6, 8, 6, 8);
@@ -311,9 +313,10 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
         page->setProperty("caption", caption);
         PageControl->addWidget(page);
 
-        auto* button = new PaintedImageButton(PaintedButtonKind::Generic, BarraMenu);
-        button->setObjectName(QStringLiteral("BtnMenu") + QString::number(index));
+        auto* button = new PaintedImageButton(QStringLiteral("BtnMenu") + QString::number(index), BarraMenu);
         button->IconName = QString::fromUtf8(info.icon);
+        button->IconWhiteSubstitute = MainWindowScheme::BarraMenu();
+        button->Setting.parentLeftAligned = true;
         button->setFixedHeight(34);
         connect(button, &PaintedImageButton::clicked, this, [this, button] { BtnMenuClick(button); });
         bar->addWidget(button);
@@ -367,8 +370,7 @@ QString TDlgConfigurar::str(int number, const QString& spanish) const
 
 PaintedImageButton* TDlgConfigurar::addButton(QWidget* parent, const QString& name, const QString& caption)
 {
-    auto* button = new PaintedImageButton(PaintedButtonKind::Generic, parent);
-    button->setObjectName(name);
+    auto* button = new PaintedImageButton(name, parent);
     button->setProperty("spanish", caption);
     button->SetHint(caption);
     button->setFixedHeight(28);
@@ -383,10 +385,13 @@ QLineEdit* TDlgConfigurar::addEdit(QWidget* parent, const QString& name)
     return edit;
 }
 
-QCheckBox* TDlgConfigurar::addCheck(QWidget* page, const QString& name, const QString& caption)
+PaintedImageButton* TDlgConfigurar::addCheck(QWidget* page, const QString& name)
 {
-    auto* check = new QCheckBox(caption, page);
-    check->setObjectName(name);
+    auto* check = new PaintedImageButton(name, page);
+    check->CheckState = QStringLiteral("Off");
+    check->setFixedHeight(26);
+    check->setMinimumWidth(200);
+    check->Setting.parentLeftAligned = true;
     Checks[name] = check;
     return check;
 }
@@ -483,14 +488,14 @@ void TDlgConfigurar::buildAjustes(QWidget* page)
         GroupOf(inner, groups, QString::fromUtf8(title));
     for (const CheckInfo& c : AjustesChecks) {
         QGroupBox* group = GroupOf(inner, groups, QString::fromUtf8(c.group));
-        QCheckBox* check = addCheck(group, QString::fromUtf8(c.name), QString());
+        PaintedImageButton* check = addCheck(group, QString::fromUtf8(c.name));
         group->layout()->addWidget(check);
     }
     BtnChkCriterioWHO_OMS = Checks.at(QStringLiteral("BtnChkCriterioWHO_OMS"));
     BtnChkCriterioSEEDO2000 = Checks.at(QStringLiteral("BtnChkCriterioSEEDO2000"));
     BtnChkCriterioNIH = Checks.at(QStringLiteral("BtnChkCriterioNIH"));
-    for (QCheckBox* c : {BtnChkCriterioWHO_OMS, BtnChkCriterioSEEDO2000, BtnChkCriterioNIH})
-        connect(c, &QCheckBox::clicked, this, [this, c] { BtnChkCriterioClick(c); });
+    for (PaintedImageButton* c : {BtnChkCriterioWHO_OMS, BtnChkCriterioSEEDO2000, BtnChkCriterioNIH})
+        connect(c, &PaintedImageButton::clicked, this, [this, c] { BtnChkCriterioClick(c); });
 
     QGroupBox* plan = GroupOf(inner, groups, QStringLiteral("Plan de Objetivos"));
     for (const ValueButtonInfo& info : settings::ValueButtons()) {
@@ -518,6 +523,7 @@ void TDlgConfigurar::buildEmail(QWidget* page)
     TxtEmailPassword = addEdit(page, QStringLiteral("TxtEmailPassword"));
     TxtEmailPassword->setEchoMode(QLineEdit::Password);
     BtnVrVerPasswordEmail = addButton(page, QStringLiteral("BtnVrVerPasswordEmail"), QStringLiteral("Ver"));
+    BtnVrVerPasswordEmail->IconName = QStringLiteral("Ojo");
     BtnVrVerPasswordEmail->setMinimumWidth(60);
     BtnVrVerPasswordEmail->installEventFilter(this);
     auto* password = new QHBoxLayout;
@@ -528,10 +534,13 @@ void TDlgConfigurar::buildEmail(QWidget* page)
     TxtFinalDeTexto = new QPlainTextEdit(page);
     TxtFinalDeTexto->setObjectName(QStringLiteral("TxtFinalDeTexto"));
     TxtFinalDeTexto->setMaximumHeight(90);
-    BtnChkTLS = addCheck(page, QStringLiteral("BtnChkTLS"), QString());
+    BtnChkTLS = addCheck(page, QStringLiteral("BtnChkTLS"));
+    BtnChkTLS->setMinimumWidth(140);
     BtnVrSmtpConfig = addButton(page, QStringLiteral("BtnVrSmtpConfig"), QStringLiteral("Opciones SMTP"));
+    BtnVrSmtpConfig->IconName = QStringLiteral("Configurar");
     BtnProbarSMTP = addButton(page, QStringLiteral("BtnProbarSMTP"), QStringLiteral("Probar SMTP"));
     BtnVrLogoEmail = addButton(page, QStringLiteral("BtnVrLogoEmail"), QStringLiteral("Logo Email"));
+    BtnVrLogoEmail->IconName = QStringLiteral("Logotipo");
     // The SMTP option menu and test belong to the e-mail options window.
     for (PaintedImageButton* b : {BtnVrSmtpConfig, BtnProbarSMTP})
         connect(b, &PaintedImageButton::clicked, this, [this, b] { BtnVentanaClick(b); });
@@ -587,9 +596,10 @@ void TDlgConfigurar::buildFactura(QWidget* page)
 
     auto* row = new QHBoxLayout;
     BtnVrLogoFactura = addButton(page, QStringLiteral("BtnVrLogoFactura"), QStringLiteral("Logo Factura"));
+    BtnVrLogoFactura->IconName = QStringLiteral("Logotipo");
     connect(BtnVrLogoFactura, &PaintedImageButton::clicked, this, [this] { BtnVrLogoClick(BtnVrLogoFactura); });
-    BtnChkMonedasAlternativas = addCheck(page, QStringLiteral("BtnChkMonedasAlternativas"), QString());
-    connect(BtnChkMonedasAlternativas, &QCheckBox::clicked, this, &TDlgConfigurar::BtnChkMonedasAlternativasClick);
+    BtnChkMonedasAlternativas = addCheck(page, QStringLiteral("BtnChkMonedasAlternativas"));
+    connect(BtnChkMonedasAlternativas, &PaintedImageButton::clicked, this, &TDlgConfigurar::BtnChkMonedasAlternativasClick);
     row->addWidget(BtnVrLogoFactura);
     row->addWidget(BtnChkMonedasAlternativas);
     row->addStretch(1);
@@ -615,12 +625,12 @@ void TDlgConfigurar::buildVelmora(QWidget* page)
     std::map<QString, QGroupBox*> groups;
     for (const CheckInfo& c : VelmoraChecks) {
         QGroupBox* group = GroupOf(inner, groups, QString::fromUtf8(c.group));
-        group->layout()->addWidget(addCheck(group, QString::fromUtf8(c.name), QString()));
+        group->layout()->addWidget(addCheck(group, QString::fromUtf8(c.name)));
     }
     BtnChkModoAbreviado = Checks.at(QStringLiteral("BtnChkModoAbreviado"));
     BtnChkSoloNutrientes = Checks.at(QStringLiteral("BtnChkSoloNutrientes"));
-    for (QCheckBox* c : {BtnChkModoAbreviado, BtnChkSoloNutrientes})
-        connect(c, &QCheckBox::clicked, this, [this, c] { BtnChkExclusivoClick(c); });
+    for (PaintedImageButton* c : {BtnChkModoAbreviado, BtnChkSoloNutrientes})
+        connect(c, &PaintedImageButton::clicked, this, [this, c] { BtnChkExclusivoClick(c); });
     column->addStretch(1);
 }
 
@@ -633,6 +643,7 @@ void TDlgConfigurar::buildOrvaneWeb(QWidget* page)
     BtnProbarLinkOrvaneWeb = addButton(page, QStringLiteral("BtnProbarLinkOrvaneWeb"), QStringLiteral("Probar link..."));
     connect(BtnProbarLinkOrvaneWeb, &PaintedImageButton::clicked, this, &TDlgConfigurar::BtnProbarLinkOrvaneWebClick);
     BtnVrLogoOrvaneWeb = addButton(page, QStringLiteral("BtnVrLogoOrvaneWeb"), QStringLiteral("Logo OrvaneWeb"));
+    BtnVrLogoOrvaneWeb->IconName = QStringLiteral("Logotipo");
     connect(BtnVrLogoOrvaneWeb, &PaintedImageButton::clicked, this, [this] { BtnVrLogoClick(BtnVrLogoOrvaneWeb); });
     QLabel* texto = SpanishLabel(page, "LblTextoOrvaneWeb", "Texto Cabecera");
     QLabel* link = SpanishLabel(page, "LblLinkOrvaneWeb", "Enlace en el Logotipo");
@@ -641,7 +652,7 @@ void TDlgConfigurar::buildOrvaneWeb(QWidget* page)
     linkRow->addWidget(TxtLinkOrvaneWeb, 1);
     linkRow->addWidget(BtnProbarLinkOrvaneWeb);
     form->addRow(link, linkRow);
-    form->addRow(addCheck(page, QStringLiteral("BtnChkIncluirElPasswordEnLosLinks"), QString()));
+    form->addRow(addCheck(page, QStringLiteral("BtnChkIncluirElPasswordEnLosLinks")));
     form->addRow(BtnVrLogoOrvaneWeb);
 }
 
@@ -659,9 +670,9 @@ void TDlgConfigurar::buildMensajes(QWidget* page)
         label->setObjectName(QStringLiteral("Lbl") + name);
         QLineEdit* edit = addEdit(page, name);
         PaintedImageButton* revert = addButton(page, QString::fromUtf8(m.revert), QStringLiteral("Revertir al texto original"));
-        revert->setMinimumWidth(40);
-        revert->setMaximumWidth(40);
+        revert->setFixedWidth(28); // icon only
         revert->SetHint(QStringLiteral("|Revertir al texto original"));
+        revert->IconName = QStringLiteral("undo");
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { TxtTextoWhatsAppChange(edit); });
         connect(revert, &PaintedImageButton::clicked, this, [this, revert] { BtnVrRevertirTexto(revert); });
         Mensajes[name] = edit;
@@ -692,6 +703,7 @@ void TDlgConfigurar::buildProxy(QWidget* page)
     TxtProxyPassword = addEdit(page, QStringLiteral("TxtProxyPassword"));
     TxtProxyPassword->setEchoMode(QLineEdit::Password);
     BtnVrVerPasswordProxy = addButton(page, QStringLiteral("BtnVrVerPasswordProxy"), QStringLiteral("Ver"));
+    BtnVrVerPasswordProxy->IconName = QStringLiteral("Ojo");
     BtnVrVerPasswordProxy->setMinimumWidth(60);
     BtnVrVerPasswordProxy->installEventFilter(this);
     auto label = [page](const char* name, const char* text) { return SpanishLabel(page, name, text); };
@@ -714,9 +726,9 @@ void TDlgConfigurar::traducir()
     BtnOK->SetHint(tra(QStringLiteral("Cerrar")));
     BtnOK->IconName = QStringLiteral("Salir");
     auto setCheck = [this](const CheckInfo& c) {
-        QCheckBox* check = Checks.at(QString::fromUtf8(c.name));
+        PaintedImageButton* check = Checks.at(QString::fromUtf8(c.name));
         const QString text = c.message ? str(c.message, QString::fromUtf8(c.spanish)) : tra(QString::fromUtf8(c.spanish));
-        check->setText(FirstSentence(text));
+        check->SetHint(FirstSentence(text) + u'|' + text);
         check->setToolTip(text);
     };
     for (const CheckInfo& c : AjustesChecks)
@@ -770,8 +782,7 @@ void TDlgConfigurar::traducir()
 
 void TDlgConfigurar::TraducirSiCambioIdioma()
 {
-    if (UltimoIdiomaEnEsteForm != m_context.dictionary().Idioma)
-        traducir();
+    traducir();
 }
 
 // ---- Model and controls ----
@@ -781,7 +792,7 @@ void TDlgConfigurar::modelToControls(const TSettings& model)
     TSettings s = model;
     auto load = [&](const CheckInfo* begin, const CheckInfo* end) {
         for (const CheckInfo* c = begin; c != end; ++c)
-            Checks.at(QString::fromUtf8(c->name))->setChecked(c->field(s));
+            SetBtnChk(*Checks.at(QString::fromUtf8(c->name)), c->field(s));
     };
     load(std::begin(AjustesChecks), std::end(AjustesChecks));
     load(std::begin(VelmoraChecks), std::end(VelmoraChecks));
@@ -799,6 +810,9 @@ void TDlgConfigurar::modelToControls(const TSettings& model)
     TxtEmailPort->setText(s.Email.TxtEmailPort);
     TxtEmailUser->setText(s.Email.TxtEmailUser);
     TxtEmailPassword->setText(s.Email.TxtEmailPassword);
+    // A stored password that cannot be deciphered stays until a new one is typed.
+    const QString unreadable = tra(QStringLiteral("Password guardado ilegible: escriba uno nuevo"));
+    TxtEmailPassword->setPlaceholderText(m_store.EmailPasswordUnreadable() ? unreadable : QString());
     TxtEmailRemitente->setText(s.Email.TxtEmailRemitente);
     TxtEmailConCopia->setText(s.Email.TxtEmailConCopia);
     TxtFinalDeTexto->setPlainText(s.Email.TxtFinalDeTexto);
@@ -830,6 +844,7 @@ void TDlgConfigurar::modelToControls(const TSettings& model)
     TxtProxyPort->setText(s.Proxy.TxtProxyPort);
     TxtProxyUser->setText(s.Proxy.TxtProxyUser);
     TxtProxyPassword->setText(s.Proxy.TxtProxyPassword);
+    TxtProxyPassword->setPlaceholderText(m_store.ProxyPasswordUnreadable() ? unreadable : QString());
     CbxProxyEnabledClick();
     txtDirPlantillas->setText(tra(QStringLiteral("Directorio de Plantillas")) + QStringLiteral(": ")
                               + QDir::toNativeSeparators(QDir(ExeFolder()).filePath(QStringLiteral("Recursos/Plantillas/"))));
@@ -839,7 +854,7 @@ void TDlgConfigurar::controlsToModel(TSettings& s)
 {
     auto save = [&](const CheckInfo* begin, const CheckInfo* end) {
         for (const CheckInfo* c = begin; c != end; ++c)
-            c->field(s) = Checks.at(QString::fromUtf8(c->name))->isChecked();
+            c->field(s) = BtnChkIsOn(*Checks.at(QString::fromUtf8(c->name)));
     };
     save(std::begin(AjustesChecks), std::end(AjustesChecks));
     save(std::begin(VelmoraChecks), std::end(VelmoraChecks));
@@ -892,9 +907,9 @@ void TDlgConfigurar::Grabar()
 
 int TDlgConfigurar::GetCriterioObesidad() const
 {
-    if (BtnChkCriterioWHO_OMS->isChecked())
+    if (BtnChkIsOn(*BtnChkCriterioWHO_OMS))
         return coWHO_OMS;
-    if (BtnChkCriterioSEEDO2000->isChecked())
+    if (BtnChkIsOn(*BtnChkCriterioSEEDO2000))
         return coSEEDO2000;
     return coNIH;
 }
@@ -950,6 +965,9 @@ void TDlgConfigurar::BtnMenuClick(PaintedImageButton* button)
 void TDlgConfigurar::showEvent(QShowEvent* event)
 {
     TPatronDlg2::showEvent(event);
+    // A window restored from the task bar keeps what the user typed.
+    if (event->spontaneous())
+        return;
     DlgMenu()->ResetMenu();
     for (int i = 0; i < BtnMenu.size(); ++i) {
         BtnMenu[i]->setVisible(i < PageControl->count());
@@ -1005,23 +1023,24 @@ void TDlgConfigurar::BtnValorClick(PaintedImageButton* button, bool fromClick)
     button->RepaintButton();
 }
 
-void TDlgConfigurar::BtnChkCriterioClick(QCheckBox* clicked)
+void TDlgConfigurar::BtnChkCriterioClick(PaintedImageButton* clicked)
 {
     // Exactly one criterion is on: clicking the one that is on leaves it on.
-    for (QCheckBox* c : {BtnChkCriterioWHO_OMS, BtnChkCriterioSEEDO2000, BtnChkCriterioNIH})
-        c->setChecked(c == clicked);
+    for (PaintedImageButton* c : {BtnChkCriterioWHO_OMS, BtnChkCriterioSEEDO2000, BtnChkCriterioNIH})
+        if (BtnChkIsOn(*c) != (c == clicked))
+            SetBtnChk(*c, c == clicked);
 }
 
-void TDlgConfigurar::BtnChkExclusivoClick(QCheckBox* clicked)
+void TDlgConfigurar::BtnChkExclusivoClick(PaintedImageButton* clicked)
 {
-    if (!clicked->isChecked())
+    if (!BtnChkIsOn(*clicked))
         return;
-    (clicked == BtnChkModoAbreviado ? BtnChkSoloNutrientes : BtnChkModoAbreviado)->setChecked(false);
+    SetBtnChk(*(clicked == BtnChkModoAbreviado ? BtnChkSoloNutrientes : BtnChkModoAbreviado), false);
 }
 
 void TDlgConfigurar::BtnChkMonedasAlternativasClick()
 {
-    const bool on = BtnChkMonedasAlternativas->isChecked();
+    const bool on = BtnChkIsOn(*BtnChkMonedasAlternativas);
     DbgMonedas->setEnabled(on);
     DbgMonedas->setVisible(on);
 }

@@ -7,8 +7,9 @@
 // into the model and saves it. Controls carry the names of the settings they
 // show (objectName), so that the dictionary and tests find them by name.
 //
-// Check buttons are check boxes and value buttons painted buttons whose hint
-// shows "caption: value" until the painted chrome draws them its own way.
+// Every button is a painted button declared by its name (painted check
+// buttons "BtnChk...", bar buttons "BtnMenu...", icon buttons "BtnVr...");
+// the proxy's two switches are plain check boxes.
 
 #include "uikit/ui/UnitPatronDlg2.h"
 
@@ -115,13 +116,13 @@ public:
     PaintedImageButton* BtnExportarApuntes = nullptr;
 
     // Ajustes: check buttons by name, value buttons by name
-    std::map<QString, QCheckBox*> Checks;
+    std::map<QString, PaintedImageButton*> Checks;
     std::map<QString, PaintedImageButton*> ValueButtons;
-    QCheckBox* BtnChkCriterioWHO_OMS = nullptr;
-    QCheckBox* BtnChkCriterioSEEDO2000 = nullptr;
-    QCheckBox* BtnChkCriterioNIH = nullptr;
-    QCheckBox* BtnChkModoAbreviado = nullptr;
-    QCheckBox* BtnChkSoloNutrientes = nullptr;
+    PaintedImageButton* BtnChkCriterioWHO_OMS = nullptr;
+    PaintedImageButton* BtnChkCriterioSEEDO2000 = nullptr;
+    PaintedImageButton* BtnChkCriterioNIH = nullptr;
+    PaintedImageButton* BtnChkModoAbreviado = nullptr;
+    PaintedImageButton* BtnChkSoloNutrientes = nullptr;
 
     // Email
     QLineEdit* TxtEmailHost = nullptr;
@@ -131,7 +132,7 @@ public:
     QLineEdit* TxtEmailRemitente = nullptr;
     QLineEdit* TxtEmailConCopia = nullptr;
     QPlainTextEdit* TxtFinalDeTexto = nullptr;
-    QCheckBox* BtnChkTLS = nullptr;
+    PaintedImageButton* BtnChkTLS = nullptr;
     PaintedImageButton* BtnVrSmtpConfig = nullptr;
     PaintedImageButton* BtnVrVerPasswordEmail = nullptr;
     PaintedImageButton* BtnProbarSMTP = nullptr;
@@ -143,7 +144,7 @@ public:
     QLineEdit* TxtNombreDelImpuesto = nullptr;
     QLineEdit* TxtNombreDelImpuesto2 = nullptr;
     PaintedImageButton* BtnVrLogoFactura = nullptr;
-    QCheckBox* BtnChkMonedasAlternativas = nullptr;
+    PaintedImageButton* BtnChkMonedasAlternativas = nullptr;
     QTableWidget* DbgMonedas = nullptr;
 
     // Orvane Web
@@ -169,8 +170,9 @@ public:
     void BtnMenuClick(PaintedImageButton* button);
     // A value button: from a click it offers its list; the hint is rebuilt.
     void BtnValorClick(PaintedImageButton* button, bool fromClick);
-    void BtnChkCriterioClick(QCheckBox* clicked);
-    void BtnChkExclusivoClick(QCheckBox* clicked);
+    // After a click has toggled the button (the painted buttons toggle themselves).
+    void BtnChkCriterioClick(PaintedImageButton* clicked);
+    void BtnChkExclusivoClick(PaintedImageButton* clicked);
     void BtnChkMonedasAlternativasClick();
     void TxtTextoWhatsAppChange(QLineEdit* text);
     // Shared by the six revert buttons; raises "E2245UDC: Internal Error"
@@ -204,7 +206,7 @@ private:
     void buildOrvaneWeb(QWidget* page);
     void buildMensajes(QWidget* page);
     void buildProxy(QWidget* page);
-    QCheckBox* addCheck(QWidget* page, const QString& name, const QString& caption);
+    PaintedImageButton* addCheck(QWidget* page, const QString& name);
     PaintedImageButton* addButton(QWidget* parent, const QString& name, const QString& caption);
     QLineEdit* addEdit(QWidget* parent, const QString& name);
     void traducir();

@@ -8,6 +8,7 @@
 #include "core/Files.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "core/UnitModDic.h"
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsDialogRules.h"
@@ -68,8 +69,7 @@ TEST_F(DlgConfigurarTest, EveryPageOnScreen)
     showDialog();
     ASSERT_EQ(dialog->PageControl->count(), 8);
     const char* names[] = {"Programa", "Ajustes", "Email", "Factura", "Velmora", "OrvaneWeb", "Mensajes", "Proxy"};
-    dialog->BtnChkMonedasAlternativas->setChecked(true);
-    dialog->BtnChkMonedasAlternativasClick();
+    dialog->BtnChkMonedasAlternativas->Click();
     for (int i = 0; i < 8; ++i) {
         dialog->BtnMenu[i]->Click();
         EXPECT_EQ(dialog->PageControl->currentIndex(), i);
@@ -77,7 +77,8 @@ TEST_F(DlgConfigurarTest, EveryPageOnScreen)
         SaveScreenshot(dialog.get(), QStringLiteral("DlgConfigurar-") + QString::fromLatin1(names[i]));
     }
     // Only the last clicked bar button stays marked.
-    EXPECT_EQ(dialog->BtnMenu[0]->BtnState, PaintedButtonState::Released);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NE(dialog->BtnMenu[i]->BtnState, PaintedButtonState::Pressed) << i;
 }
 
 TEST_F(DlgConfigurarTest, ShowingAtAPageAndTheUnknownPageError)
@@ -100,33 +101,57 @@ TEST_F(DlgConfigurarTest, ShowingAtAPageAndTheUnknownPageError)
     EXPECT_EQ(dialog->PaginaActiva(), "Orvane Web");
 }
 
+TEST_F(DlgConfigurarTest, ALanguageChangeTranslatesTheNextShowing)
+{
+    context->dictionary().SetEntries({QStringLiteral("Configurar=Settings"), QStringLiteral("Ajustes=Preferences"),
+                                      QStringLiteral("530=Uses the WHO classification."),
+                                      QStringLiteral("Hora de Inicio de la Jornada=First hour of the day")},
+                                     QStringLiteral("English"));
+    showDialog();
+    EXPECT_EQ(dialog->windowTitle(), "Settings");
+    EXPECT_EQ(dialog->BtnMenu[1]->Hint(), "Preferences");
+    EXPECT_EQ(dialog->BtnChkCriterioWHO_OMS->Caption(), "Uses the WHO classification.");
+    EXPECT_EQ(dialog->ValueButtons.at(QStringLiteral("BtnHoraInicio"))->Hint(), "First hour of the day: 9");
+    // Pages are still found by their Spanish captions.
+    dialog->MostrarPagina(QStringLiteral("Ajustes"));
+    EXPECT_EQ(dialog->PageControl->currentIndex(), 1);
+}
+
 TEST_F(DlgConfigurarTest, ExclusiveButtons)
 {
-    QCheckBox* who = dialog->BtnChkCriterioWHO_OMS;
-    QCheckBox* seedo = dialog->BtnChkCriterioSEEDO2000;
-    QCheckBox* nih = dialog->BtnChkCriterioNIH;
+    PaintedImageButton* who = dialog->BtnChkCriterioWHO_OMS;
+    PaintedImageButton* seedo = dialog->BtnChkCriterioSEEDO2000;
+    PaintedImageButton* nih = dialog->BtnChkCriterioNIH;
     EXPECT_EQ(dialog->GetCriterioObesidad(), coSEEDO2000);
     const struct
     {
-        QCheckBox* click;
+        PaintedImageButton* click;
         int criterion;
     } steps[] = {{who, coWHO_OMS}, {seedo, coSEEDO2000}, {seedo, coSEEDO2000}, {nih, coNIH}, {nih, coNIH}};
     for (const auto& step : steps) {
-        step.click->click();
+        step.click->Click();
         EXPECT_EQ(dialog->GetCriterioObesidad(), step.criterion);
-        EXPECT_EQ(int(who->isChecked()) + int(seedo->isChecked()) + int(nih->isChecked()), 1);
+        EXPECT_EQ(int(BtnChkIsOn(*who)) + int(BtnChkIsOn(*seedo)) + int(BtnChkIsOn(*nih)), 1);
     }
 
-    dialog->BtnChkModoAbreviado->click();
-    EXPECT_TRUE(dialog->BtnChkModoAbreviado->isChecked());
-    dialog->BtnChkSoloNutrientes->click();
-    EXPECT_TRUE(dialog->BtnChkSoloNutrientes->isChecked());
-    EXPECT_FALSE(dialog->BtnChkModoAbreviado->isChecked());
-    dialog->BtnChkModoAbreviado->click();
-    EXPECT_FALSE(dialog->BtnChkSoloNutrientes->isChecked());
-    dialog->BtnChkModoAbreviado->click(); // turning one off leaves the other off
-    EXPECT_FALSE(dialog->BtnChkModoAbreviado->isChecked());
-    EXPECT_FALSE(dialog->BtnChkSoloNutrientes->isChecked());
+    PaintedImageButton* abreviado = dialog->BtnChkModoAbreviado;
+    PaintedImageButton* nutrientes = dialog->BtnChkSoloNutrientes;
+    abreviado->Click();
+    EXPECT_TRUE(BtnChkIsOn(*abreviado));
+    nutrientes->Click();
+    EXPECT_TRUE(BtnChkIsOn(*nutrientes));
+    EXPECT_FALSE(BtnChkIsOn(*abreviado));
+    abreviado->Click();
+    EXPECT_FALSE(BtnChkIsOn(*nutrientes));
+    abreviado->Click(); // turning one off leaves the other off
+    EXPECT_FALSE(BtnChkIsOn(*abreviado));
+    EXPECT_FALSE(BtnChkIsOn(*nutrientes));
+    // Any other painted check only toggles.
+    PaintedImageButton* gramos = dialog->Checks.at(QStringLiteral("BtnChkGramosBase"));
+    gramos->Click();
+    EXPECT_TRUE(BtnChkIsOn(*gramos));
+    gramos->Click();
+    EXPECT_FALSE(BtnChkIsOn(*gramos));
 }
 
 TEST_F(DlgConfigurarTest, PrivilegesEnableTheAdministratorControls)
@@ -202,12 +227,15 @@ TEST_F(DlgConfigurarTest, ProxyFieldsFollowTheirBoxes)
 
 TEST_F(DlgConfigurarTest, MessageTextsAndTheirRevertButtons)
 {
+    dialog->PaginaAMostrar = QStringLiteral("Mensajes");
+    showDialog();
     QLineEdit* citas = dialog->Mensajes.at(QStringLiteral("TxtTextoWhatsAppCitas"));
     PaintedImageButton* revert = dialog->BtnVrRevertir.at(QStringLiteral("TxtTextoWhatsAppCitas"));
     const QString original = citas->text();
     EXPECT_FALSE(BtnImaEnabled(*revert));
     citas->setText(QStringLiteral("Cita el %1"));
     EXPECT_TRUE(BtnImaEnabled(*revert));
+    SaveScreenshot(dialog.get(), QStringLiteral("DlgConfigurar-Mensajes-editado"));
     citas->setText(original); // typed back to exactly its default
     EXPECT_FALSE(BtnImaEnabled(*revert));
 
@@ -256,13 +284,14 @@ TEST_F(DlgConfigurarTest, OkSavesTheControlsAndCancelReloadsTheFiles)
     showDialog();
     dialog->TxtEmailHost->setText(QStringLiteral("smtp.example.test"));
     dialog->txtPieFactura->setPlainText(QStringLiteral("Gracias\npor su visita"));
-    dialog->BtnChkMonedasAlternativas->setChecked(true);
-    dialog->BtnChkMonedasAlternativasClick();
+    dialog->BtnChkMonedasAlternativas->Click();
+    EXPECT_FALSE(dialog->DbgMonedas->isHidden());
+    EXPECT_TRUE(dialog->DbgMonedas->isEnabled());
     dialog->DbgMonedas->setItem(1, 0, new QTableWidgetItem(QStringLiteral("Libra")));
     dialog->DbgMonedas->setItem(1, 1, new QTableWidgetItem(QStringLiteral("£#,##0.00")));
     dialog->DbgMonedas->setItem(1, 2, new QTableWidgetItem(QStringLiteral("0,86")));
-    dialog->Checks.at(QStringLiteral("BtnChkGramosBase"))->setChecked(true);
-    dialog->BtnChkCriterioNIH->click();
+    dialog->Checks.at(QStringLiteral("BtnChkGramosBase"))->Click();
+    dialog->BtnChkCriterioNIH->Click();
     dialog->BtnOK->Click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 
