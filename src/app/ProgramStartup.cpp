@@ -32,6 +32,8 @@
 #ifdef Q11_DEVELOPER_TOOLS
 #include "core/LocalServers.h"
 #include "shell/ui/UnitFrmPreStart.h"
+
+#include <QCheckBox>
 #endif
 
 #include <QApplication>

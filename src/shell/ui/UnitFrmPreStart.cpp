@@ -1,6 +1,7 @@
 #include "shell/ui/UnitFrmPreStart.h"
 #ifdef Q11_DEVELOPER_TOOLS
 
+#include "core/Errors.h"
 #include "core/Files.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -155,7 +156,10 @@ bool TFrmPreStart::CambiarFicheroDatos(const QString& chosen)
 {
     const QString current = DataFile();
     if (QFileInfo(chosen).absoluteFilePath().compare(QFileInfo(current).absoluteFilePath(), Qt::CaseInsensitive) == 0)
-        ShowErrorAndAbort(QStringLiteral("Error"), QStringLiteral("Es el mismo fichero!!"));
+    {
+        CallMessageDlgChoice(QStringLiteral("Error"), QStringLiteral("Es el mismo fichero!!"), QString(), 2, false);
+        throw AbortError();
+    }
     const QString text = QStringLiteral("Copiar \"") + chosen + QStringLiteral("\" sobre el fichero actual \"")
                          + current + QStringLiteral("\".\r\nSeguro?");
     if (CallMessageDlgChoice(QStringLiteral("Cambiar fichero de datos QB11 "), text, QStringLiteral("Sí|No"), 2,

@@ -59,17 +59,18 @@ TEST(FrmPreStart, KeepsItsSettingsAndReplacesTheDataFileOnlyWhenConfirmed)
     EXPECT_TRUE(again.CbxLocalServers->isChecked());
     EXPECT_EQ(again.CboPostStart->currentText(), QStringLiteral("Agenda"));
 
-    WriteFile(again.DataFile(), "current");
-    EXPECT_THROW(again.CambiarFicheroDatos(again.DataFile()), AbortError);
-
-    const QString other = QDir(root.path()).filePath(QStringLiteral("Otro.QB11"));
-    WriteFile(other, "replacement");
     int answer = 2;
     QString asked;
     Hooks().messageDlgChoice = [&](const QString&, const QString& text, const QString&, int, bool) {
         asked = text;
         return answer;
     };
+    WriteFile(again.DataFile(), "current");
+    EXPECT_THROW(again.CambiarFicheroDatos(again.DataFile()), AbortError);
+    EXPECT_EQ(asked, QStringLiteral("Es el mismo fichero!!"));
+
+    const QString other = QDir(root.path()).filePath(QStringLiteral("Otro.QB11"));
+    WriteFile(other, "replacement");
     EXPECT_FALSE(again.CambiarFicheroDatos(other));
     EXPECT_TRUE(asked.startsWith(QStringLiteral("Copiar \"") + other));
     EXPECT_TRUE(asked.endsWith(QStringLiteral("\r\nSeguro?")));
