@@ -85,6 +85,15 @@ void ProgramStartup::debugLine(const QString& text)
         AppendToLog(text);
 }
 
+template <class Hook>
+void ProgramStartup::createWhenMissing(Hook* hook, const QString& step)
+{
+    if (!hook)
+        skipped(step);
+    else if (!hook->exists())
+        hook->create();
+}
+
 void ProgramStartup::skipped(const QString& step)
 {
     const QString line = QStringLiteral("Start-up: ") + step + QStringLiteral(" skipped (module not registered).");
@@ -180,19 +189,9 @@ void ProgramStartup::protectedSteps()
     // their first use.
     status(QStringLiteral("Loading: DlgMenu"));
     status(QStringLiteral("Loading: DlgEditComun"));
-    if (hooks.recordEditor) {
-        if (!hooks.recordEditor->exists())
-            hooks.recordEditor->create();
-    } else {
-        skipped(QStringLiteral("record editor (TDlgEditComun)"));
-    }
+    createWhenMissing(hooks.recordEditor, QStringLiteral("record editor (TDlgEditComun)"));
     status(QStringLiteral("Loading: Bio"));
-    if (hooks.bodyComposition) {
-        if (!hooks.bodyComposition->exists())
-            hooks.bodyComposition->create();
-    } else {
-        skipped(QStringLiteral("body-composition module (TBio)"));
-    }
+    createWhenMissing(hooks.bodyComposition, QStringLiteral("body-composition module (TBio)"));
 
     status(QStringLiteral("Loading: Dic"));
     TModDic& dic = context.dictionary();
@@ -232,19 +231,9 @@ void ProgramStartup::protectedSteps()
     Hooks().cloudCycle = &window.NubeRT();
 
     status(QStringLiteral("Loading: ChdScroll"));
-    if (hooks.filePageWindow) {
-        if (!hooks.filePageWindow->exists())
-            hooks.filePageWindow->create();
-    } else {
-        skipped(QStringLiteral("patient file page (TChdScroll)"));
-    }
+    createWhenMissing(hooks.filePageWindow, QStringLiteral("patient file page (TChdScroll)"));
     status(QStringLiteral("Loading: FrmMainABS"));
-    if (hooks.dietWindow) {
-        if (!hooks.dietWindow->exists())
-            hooks.dietWindow->create();
-    } else {
-        skipped(QStringLiteral("diet window (TFrmMainABS)"));
-    }
+    createWhenMissing(hooks.dietWindow, QStringLiteral("diet window (TFrmMainABS)"));
 
     window.CreaFrmFondo();
     debugLine(QStringLiteral("Antes Show"));

@@ -95,6 +95,9 @@ private:
     void status(const QString& text);
     void debugLine(const QString& text);
     void skipped(const QString& step);
+    // Creates a registered module's window when missing; skips the step otherwise.
+    template <class Hook>
+    void createWhenMissing(Hook* hook, const QString& step);
     void protectedSteps();
     void afterShowSteps();
     void sugerirImportar();

@@ -19,19 +19,18 @@ FirstRunWrites EscribeRegistrosIniciales(RecordFacade& facade, const std::functi
         done.creationDate = facade.PostReg(QStringLiteral("14000005"), reg);
     }
     say(debugLine, QStringLiteral("Graba fecha creacion"));
-    if (facade.GetReg(qint64(19000000)).isEmpty()) {
-        say(status, QStringLiteral("Creating: Tabla Citas"));
+    // A header record holding only its table's name, written when missing.
+    auto header = [&](qint64 id, const QString& tabla, const QString& splash) {
+        if (!facade.GetReg(id).isEmpty())
+            return false;
+        say(status, splash);
         QString reg;
-        SetRegStr(reg, QStringLiteral("Tabla"), QStringLiteral("Citas"));
-        done.citas = facade.PostReg(QStringLiteral("19000000"), reg);
-    }
+        SetRegStr(reg, QStringLiteral("Tabla"), tabla);
+        return facade.PostReg(QString::number(id), reg);
+    };
+    done.citas = header(19000000, QStringLiteral("Citas"), QStringLiteral("Creating: Tabla Citas"));
     say(debugLine, QStringLiteral("Punto 2"));
-    if (facade.GetReg(qint64(20000000)).isEmpty()) {
-        say(status, QStringLiteral("Creating: Consultas"));
-        QString reg;
-        SetRegStr(reg, QStringLiteral("Tabla"), QStringLiteral("Consultas"));
-        done.consultas = facade.PostReg(QStringLiteral("20000000"), reg);
-    }
+    done.consultas = header(20000000, QStringLiteral("Consultas"), QStringLiteral("Creating: Consultas"));
     say(debugLine, QStringLiteral("Punto 3"));
     done.fitnessPatterns = AnadePatronesDeCaracteristicasFitnessTRV(facade, status);
     return done;

@@ -39,6 +39,8 @@ public:
     virtual ~PatientFilePageHook() = default;
     // Hides the panel that tells of changes made on another computer.
     virtual void hideChangesPanel() = 0;
+    // Shows that panel (`PnlCambiosEnRegistro`) with the caption given.
+    virtual void showChangesPanel(const QString& caption) { (void)caption; }
     // Closes the page's own data table after a patient is loaded or closed.
     virtual void closeDataTable() = 0;
     // Shows the page, rebuilds it from `Registros` from the top and draws the

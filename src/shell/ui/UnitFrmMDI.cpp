@@ -109,8 +109,8 @@ public:
     }
     void showChangedElsewhere() override
     {
-        // The file page shows its "Cambiado" panel when it registers it.
-        log(QStringLiteral("The patient on screen was changed on another computer."));
+        if (PatientFilePageHook* page = m_window.context().moduleHooks().filePage)
+            page->showChangesPanel(m_window.context().dictionary().Tra(QStringLiteral("Cambiado")));
     }
     SyncWorkersHook* workers() const override { return m_window.context().moduleHooks().syncWorkers; }
     void log(const QString& line) override { AppendToLog(line); }
