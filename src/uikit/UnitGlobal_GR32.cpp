@@ -463,7 +463,7 @@ QString Silabea(const QString& text, QChar mark)
     return out;
 }
 
-void PintaParrafoSilabeado(Canvas& canvas, const TRect& rect, const QString& text, const QColor& colour)
+int PintaParrafoSilabeado(Canvas& canvas, const TRect& rect, const QString& text, const QColor& colour)
 {
     const int step = int(RoundHalfEvenInt(0.9 * canvas.textHeight()));
     const QChar mark(kSyllableMark);
@@ -495,10 +495,11 @@ void PintaParrafoSilabeado(Canvas& canvas, const TRect& rect, const QString& tex
             rest.clear();
         }
         canvas.drawText(QPointF(rect.Left, rect.Top + used), plain(line), colour);
+        used += step;
         if (lastLine)
             break;
-        used += step;
     }
+    return used;
 }
 
 void CopiaFondoDelPadre(Canvas& canvas, const QImage& parentImage, const QRect& controlGeometry)

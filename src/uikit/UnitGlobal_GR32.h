@@ -88,8 +88,9 @@ constexpr char16_t kSyllableMark = u'\x81';
 // The text with the mark after every Spanish syllable break.
 QString Silabea(const QString& text, QChar mark);
 // The text in lines within the rectangle, broken at syllables with "-" or at
-// blanks; "..." ends the last line when the text does not fit.
-void PintaParrafoSilabeado(Canvas& canvas, const TRect& rect, const QString& text, const QColor& colour = Qt::black);
+// blanks; "..." ends the last line when the text does not fit. Returns the
+// height used (a line step per line written).
+int PintaParrafoSilabeado(Canvas& canvas, const TRect& rect, const QString& text, const QColor& colour = Qt::black);
 
 // Draws the part of the parent's image under the control (its geometry
 // within the parent) at (0, 0), so the control shows its parent's

@@ -2,7 +2,14 @@
 
 #include "platform/dataset/DataSetError.h"
 
+#include <algorithm>
+
 namespace dataset {
+
+DataSet::~DataSet()
+{
+    send(DataSetEvent::Destroyed);
+}
 
 void DataSet::addFieldDef(const QString& name, FieldType type, int size, FieldKind kind)
 {
@@ -44,11 +51,14 @@ void DataSet::createDataSet()
     close();
     if (m_fieldDefs.isEmpty())
         throw DataSetError(QStringLiteral("Cannot create a dataset without field definitions"));
+    aboutToChangeRows();
+    m_orderedValid = false;
     m_table = std::make_shared<DataTable>(m_fieldDefs);
     m_view.clear();
     m_position = -1;
-    m_eof = true;
+    m_eof = m_bof = true;
     m_state = DataSetState::Browse;
+    rowsChanged();
 }
 
 void DataSet::open()
@@ -59,23 +69,32 @@ void DataSet::open()
 
 void DataSet::close()
 {
+    const bool wasActive = active();
+    if (wasActive)
+        aboutToChangeRows();
+    m_orderedValid = false;
     m_buffer.clear();
     m_table.reset();
     m_view.clear();
     m_position = -1;
-    m_eof = true;
+    m_eof = m_bof = true;
     m_state = DataSetState::Inactive;
+    if (wasActive)
+        rowsChanged();
 }
 
 void DataSet::emptyDataSet()
 {
     checkActive();
+    aboutToChangeRows();
+    m_orderedValid = false;
     m_buffer.clear();
     m_table->clear();
     m_view.clear();
     m_position = -1;
-    m_eof = true;
+    m_eof = m_bof = true;
     m_state = DataSetState::Browse;
+    rowsChanged();
 }
 
 void DataSet::append()
@@ -105,20 +124,30 @@ void DataSet::post()
         return;
     if (beforePost)
         beforePost(*this);
+    aboutToChangeRows();
+    m_orderedValid = false;
+    int rowId = -1;
     if (m_state == DataSetState::Insert) {
         assignAutoInc();
-        const int rowId = m_table->appendRow(std::move(m_buffer));
+        rowId = m_table->appendRow(std::move(m_buffer));
         m_view.append(rowId);
         m_position = int(m_view.size()) - 1;
-        m_eof = false;
+        m_eof = m_bof = false;
         placeInOrder(rowId);
     } else {
-        const int rowId = m_view.at(m_position);
+        rowId = m_view.at(m_position);
         m_table->replaceRow(rowId, std::move(m_buffer));
         placeInOrder(rowId);
     }
     m_buffer.clear();
     m_state = DataSetState::Browse;
+    // A posted row that the filter does not pass leaves the view.
+    if (m_filtered && !passesFilter(rowId)) {
+        m_view.removeAt(m_position);
+        m_position = std::min(m_position, int(m_view.size()) - 1);
+        m_eof = m_bof = m_view.isEmpty();
+    }
+    rowsChanged();
 }
 
 void DataSet::cancel()
@@ -129,24 +158,80 @@ void DataSet::cancel()
     m_state = DataSetState::Browse;
 }
 
+void DataSet::remove()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_position < 0)
+        throw DataSetError(QStringLiteral("Cannot delete from an empty dataset"));
+    aboutToChangeRows();
+    m_orderedValid = false;
+    m_table->removeRow(m_view.at(m_position));
+    m_view.removeAt(m_position);
+    m_position = std::min(m_position, int(m_view.size()) - 1);
+    m_eof = m_bof = m_view.isEmpty();
+    rowsChanged();
+}
+
 void DataSet::first()
 {
     checkActive();
     checkBrowseMode();
     m_position = m_view.isEmpty() ? -1 : 0;
     m_eof = m_view.isEmpty();
+    m_bof = true;
+    currentChanged();
 }
 
 void DataSet::next()
 {
+    moveBy(1);
+}
+
+void DataSet::prior()
+{
+    moveBy(-1);
+}
+
+void DataSet::last()
+{
     checkActive();
     checkBrowseMode();
-    if (m_position + 1 < int(m_view.size())) {
-        ++m_position;
-        m_eof = false;
-    } else {
-        m_eof = true;
+    m_position = int(m_view.size()) - 1;
+    m_bof = m_view.isEmpty();
+    m_eof = true;
+    currentChanged();
+}
+
+void DataSet::moveBy(int distance)
+{
+    checkActive();
+    checkBrowseMode();
+    const int wanted = m_position + distance;
+    m_bof = m_view.isEmpty() || wanted < 0;
+    m_eof = m_view.isEmpty() || wanted >= int(m_view.size());
+    if (m_view.isEmpty())
+        return;
+    const int target = std::clamp(wanted, 0, int(m_view.size()) - 1);
+    if (target != m_position) {
+        m_position = target;
+        currentChanged();
     }
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    moveBy(recNo - 1 - m_position);
+}
+
+const DataRow& DataSet::rowAt(int position) const
+{
+    checkActive();
+    return m_table->row(m_view.at(position));
 }
 
 bool DataSet::isEmpty() const

@@ -11,6 +11,7 @@ int DataTable::appendRow(DataRow row)
 {
     row.resize(m_fieldDefs.size());
     m_rows.push_back(std::move(row));
+    m_removed.push_back(false);
     return int(m_rows.size()) - 1;
 }
 

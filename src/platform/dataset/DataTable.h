@@ -23,14 +23,21 @@ public:
     const QList<FieldDef>& fieldDefs() const { return m_fieldDefs; }
     int fieldCount() const { return int(m_fieldDefs.size()); }
 
+    // Row ids run from 0 to rowCount() - 1; a removed row keeps its id.
     int rowCount() const { return int(m_rows.size()); }
+    bool isRemoved(int rowId) const { return m_removed.at(size_t(rowId)); }
+    void removeRow(int rowId) { m_removed.at(size_t(rowId)) = true; }
     const DataRow& row(int rowId) const { return m_rows.at(size_t(rowId)); }
     DataRow emptyRow() const { return DataRow(m_fieldDefs.size()); }
 
     // Adds a row at the end of the storage and gives its id.
     int appendRow(DataRow row);
     void replaceRow(int rowId, DataRow row);
-    void clear() { m_rows.clear(); }
+    void clear()
+    {
+        m_rows.clear();
+        m_removed.clear();
+    }
 
     // The next value of the table's auto-increment counter (1, 2, ...); it
     // is never given twice, also after rows are removed or the table emptied.
@@ -39,6 +46,7 @@ public:
 private:
     QList<FieldDef> m_fieldDefs;
     std::vector<DataRow> m_rows;
+    std::vector<bool> m_removed;
     qint64 m_lastAutoInc = 0;
 };
 

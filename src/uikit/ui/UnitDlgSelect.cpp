@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -191,12 +190,7 @@ void TDlgSelect::updateItemHint(QListWidget* list, const QPoint& pos)
     QString hint;
     if (item && list->fontMetrics().horizontalAdvance(item->text()) > list->viewport()->width() - 3)
         hint = item->text();
-    if (hint != list->toolTip()) {
-        QToolTip::hideText();
-        list->setToolTip(hint);
-        if (!hint.isEmpty())
-            QToolTip::showText(list->viewport()->mapToGlobal(pos), hint, list);
-    }
+    ReplaceHintAndShow(list, hint, list->viewport()->mapToGlobal(pos));
 }
 
 bool TDlgSelect::eventFilter(QObject* watched, QEvent* event)

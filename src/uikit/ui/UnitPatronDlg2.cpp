@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 
@@ -569,6 +570,16 @@ bool TPatronDlg2::FormMouseWheel(QWheelEvent* wheel)
         grid->setCurrentIndex(model->index(row, current.isValid() ? current.column() : 0));
     }
     return handled;
+}
+
+void ReplaceHintAndShow(QWidget* control, const QString& hint, const QPoint& globalPos)
+{
+    if (hint == control->toolTip())
+        return;
+    QToolTip::hideText();
+    control->setToolTip(hint);
+    if (!hint.isEmpty())
+        QToolTip::showText(globalPos, hint, control);
 }
 
 bool TPatronDlg2::handlePreviewKey(QObject* receiver, QKeyEvent* key)

@@ -144,6 +144,11 @@ private:
     QPoint m_resizeGrab;
 };
 
+// Makes `hint` the control's hint when its text changed, and then shows it at
+// once at the global position (a list's hint that follows the row under the
+// mouse).
+void ReplaceHintAndShow(QWidget* control, const QString& hint, const QPoint& globalPos);
+
 // The one instance of a dialog kept for the run: created on first use with no
 // owner window, created again if something deleted it.
 template <class TDialog>
