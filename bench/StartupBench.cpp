@@ -6,6 +6,7 @@
 #include "app/ProgramStartup.h"
 #include "core/ProcessHooks.h"
 #include "shell/UnitData_Q11.h"
+#include "support/GuiBenchmarkMain.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -69,10 +70,5 @@ BENCHMARK(BM_StartUpToMainWindow100000Records)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks<QApplication>(argc, argv);
 }
