@@ -29,8 +29,9 @@ struct BenchServer
 
     BenchServer()
     {
-        store = std::make_shared<server::SqliteServerStore>(dir.filePath(QStringLiteral("server.db")));
-        store->createAccount(synctest::Account, synctest::Secret);
+        synctest::TlsServer started = synctest::StartTlsServer(dir.path());
+        store = started.store;
+        server = std::move(started.server);
         QList<QPair<qint64, QString>> records;
         for (int i = 1; i <= Records; ++i)
             records << qMakePair(qint64(13000000 + i),
@@ -38,11 +39,6 @@ struct BenchServer
                                      .arg(44000 + i)
                                      .arg(60 + i % 40));
         store->putRecords(synctest::Account, records, 46000);
-        server::ServerConfig config;
-        config.dataFolder = dir.path();
-        config.security = synctest::Tls().security;
-        server = std::make_unique<server::DataServer>(config, store);
-        server->start();
     }
 
     std::unique_ptr<TxData> client()

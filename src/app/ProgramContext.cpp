@@ -8,6 +8,7 @@
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
 #include "diet/ModuleSetup.h"
+#include "practice/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "shell/ModuleSetup.h"
@@ -15,6 +16,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "sync/ModuleSetup.h"
 #include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
 
@@ -86,6 +88,8 @@ void InstallServices(ProgramContext& context)
     SetupCore(Hooks());
     SetupShell(context);
     SetupDiet(context);
+    SetupPractice(context);
+    SetupSync(context);
 }
 
 void ResetProgramState()

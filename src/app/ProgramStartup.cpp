@@ -17,6 +17,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/os/SingleInstanceLock.h"
 #include "shell/CloudCycle.h"
+#include "shell/CloudSyncService.h"
 #include "shell/DietWindowHook.h"
 #include "shell/FirstRunRecords.h"
 #include "shell/ModuleHooks.h"
@@ -229,6 +230,13 @@ void ProgramStartup::protectedSteps()
     window.OnClose = [this] { FormClose(); };
     context.moduleHooks().cloudStatus = &window.NubeRT();
     Hooks().cloudCycle = &window.NubeRT();
+    if (CloudSyncService* sync = hooks.cloudSync) {
+        // What the workers report comes back as queued calls on this thread.
+        TNubeRTCycle& cycle = window.NubeRT();
+        sync->onProbeDone = [&cycle](const CloudProbeOutcome& outcome) { cycle.ProbeDone(outcome); };
+        sync->onPassDone = [&cycle](bool) { cycle.PassDone(); };
+        sync->onStatusLine = [](const QString& line, bool) { AppendToLog(line); };
+    }
 
     status(QStringLiteral("Loading: ChdScroll"));
     createWhenMissing(hooks.filePageWindow, QStringLiteral("patient file page (TChdScroll)"));
@@ -264,8 +272,8 @@ void ProgramStartup::protectedSteps()
 
     debugLine(QStringLiteral("sincro nube update"));
     if (context.settings().Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar) {
-        if (hooks.syncWorkers)
-            hooks.syncWorkers->sincronizaNube(true, false);
+        if (hooks.cloudSync)
+            synchroniseAndWait(QStringLiteral("synchronisation at start"));
         else
             skipped(QStringLiteral("synchronisation at start"));
     }
@@ -349,6 +357,18 @@ void ProgramStartup::sugerirImportar()
         context.appIni().WriteBool(kMainSection, QStringLiteral("SugerirImportar"), false);
 }
 
+void ProgramStartup::synchroniseAndWait(const QString& what)
+{
+    CloudSyncService* sync = m_context->moduleHooks().cloudSync;
+    if (!sync->requestManualPass(false)) {
+        AppendToLog(QStringLiteral("Start-up: ") + what + QStringLiteral(" not started (a pass is running)."));
+        return;
+    }
+    // The pass runs on its own thread; the windows keep painting meanwhile.
+    while (sync->manualRunning() && !ApplicationTerminating())
+        WaitMs(50, 10);
+}
+
 void ProgramStartup::applyWindowPosition()
 {
     TFrmMDI& window = *m_window;
@@ -407,9 +427,9 @@ bool ProgramStartup::FormCloseQuery()
     }
     skipped(QStringLiteral("backup reminder"));
     if (context.settings().Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar) {
-        if (SyncWorkersHook* workers = context.moduleHooks().syncWorkers) {
+        if (context.moduleHooks().cloudSync) {
             m_trace << QStringLiteral("close: synchronise");
-            workers->sincronizaNube(true, false);
+            synchroniseAndWait(QStringLiteral("synchronisation at close"));
         } else {
             skipped(QStringLiteral("synchronisation at close"));
         }
@@ -453,6 +473,11 @@ void ProgramStartup::FormDestroy()
         if (Hooks().cloudCycle && m_window && Hooks().cloudCycle == &m_window->NubeRT())
             Hooks().cloudCycle = nullptr;
         m_context->moduleHooks().cloudStatus = nullptr;
+        if (CloudSyncService* sync = m_context->moduleHooks().cloudSync) {
+            sync->onProbeDone = nullptr;
+            sync->onPassDone = nullptr;
+            sync->onStatusLine = nullptr;
+        }
         m_window.reset();
         m_trace << QStringLiteral("destroy: close data file");
         m_context.reset();

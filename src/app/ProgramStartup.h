@@ -101,6 +101,8 @@ private:
     void protectedSteps();
     void afterShowSteps();
     void sugerirImportar();
+    // A manual synchronisation pass (at start and at close), waited for.
+    void synchroniseAndWait(const QString& what);
     void applyWindowPosition();
     void saveWindowPosition();
 

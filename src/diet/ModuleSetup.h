@@ -1,6 +1,6 @@
 #pragma once
-// Registers the diet module into the context. The diet engine needs nothing
-// from the shell yet; the diet window registers its command here.
+// Registers the diet module into the context: the diet window behind the
+// shell's DietWindowHook.
 
 class ShellContext;
 

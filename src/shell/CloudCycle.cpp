@@ -3,7 +3,7 @@
 #include "core/RecordText.h"
 #include "core/TextChecksums.h"
 #include "platform/db/Cursor.h"
-#include "shell/StartupModules.h"
+#include "shell/CloudSyncService.h"
 #include "shell/UnitData_Q11.h"
 
 #include <algorithm>
@@ -91,13 +91,33 @@ void TNubeRTCycle::Pass()
     }
 }
 
+void TNubeRTCycle::ProbeDone(const CloudProbeOutcome& outcome)
+{
+    UltimoFueOk = outcome.ultimoFueOk;
+    switch (outcome.interval) {
+    case CloudProbeOutcome::Interval::Keep:
+        break;
+    case CloudProbeOutcome::Interval::AddTenSeconds:
+        // A failed connection: the next pass waits ten seconds longer.
+        if (m_timer.isActive())
+            m_timer.start(std::min(m_timer.interval() + ProbeFailureStepMs, LongestMs));
+        break;
+    case CloudProbeOutcome::Interval::OneSecond:
+        if (m_timer.isActive() || Estado != eNubeRt::enInactivo)
+            ResetTimer();
+        break;
+    }
+    m_world.repaintButton();
+}
+
 void TNubeRTCycle::pass()
 {
     m_timer.stop();
     if (!m_world.buttonVisible() || Estado == eNubeRt::enInactivo)
         return;
-    SyncWorkersHook* workers = m_world.workers();
-    if (workers && workers->dialogVisible()) {
+    CloudSyncService* workers = m_world.workers();
+    if (workers && workers->manualRunning()) {
+        // The synchronisation window does the work.
         ResetTimer();
         return;
     }
@@ -136,8 +156,6 @@ void TNubeRTCycle::pass()
             r = r2;
     }
     LastSincro = r;
-    if (workers)
-        workers->setLastSincro(r);
     aSubir = m_world.countChangesSince(r);
 
     if (!workers) {
@@ -145,18 +163,15 @@ void TNubeRTCycle::pass()
             m_world.log(QStringLiteral("Cloud-status cycle: no synchronisation workers registered; counting only."));
         m_loggedNoWorkers = true;
     } else {
-        if (workers->presenceSuspended())
-            workers->resumePresence();
-        if (aBajar >= 0 && aBajar + aSubir > 0) {
-            workers->createDialog();
-            if (!workers->dialogVisible() && workers->backgroundSuspended())
-                workers->resumeBackground(m_world.patientOnScreen());
-        }
+        // A worker is started only when it is idle, never twice for one pass.
+        if (!workers->probeRunning())
+            workers->requestProbe(r);
+        if (aBajar >= 0 && aBajar + aSubir > 0 && !workers->backgroundRunning())
+            workers->requestBackgroundPass(m_world.patientOnScreen());
         const qint64 onScreen = m_world.patientOnScreen();
-        if (onScreen > 0 && onScreen == workers->idRegistroConCambios()) {
-            workers->clearIdRegistroConCambios();
+        const qint64 changed = workers->takeIdRegistroConCambios();
+        if (onScreen > 0 && changed == onScreen)
             m_world.showChangedElsewhere();
-        }
     }
     m_world.repaintButton();
     armNext();

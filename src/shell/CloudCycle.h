@@ -19,7 +19,8 @@
 
 #include <functional>
 
-class SyncWorkersHook;
+class CloudSyncService;
+struct CloudProbeOutcome;
 class TData_Q11;
 
 // A timer of the main window's cycles (a QTimer in the window, a fake in
@@ -55,7 +56,7 @@ public:
     // Shows the file page's "changed elsewhere" panel.
     virtual void showChangedElsewhere() = 0;
     // The workers; null until the synchronisation module registers them.
-    virtual SyncWorkersHook* workers() const = 0;
+    virtual CloudSyncService* workers() const = 0;
     // A line in the program log.
     virtual void log(const QString& line) = 0;
 };
@@ -82,8 +83,10 @@ public:
     qint64 aSubir = 0;
     QPoint LastMousePost;
     QString HashPcAndPath_EnMDI;
-    // The shared last-synchronisation time of the last counting pass.
+    // The shared last-synchronisation time of the last counting pass (sent
+    // with the presence probe's query).
     TDateTime LastSincro = 0;
+    static constexpr int ProbeFailureStepMs = 10000;
 
     // One pass (`TimerNubeRTTimer`). An error of the record store is logged
     // and the cycle goes on with its next, longer interval.
@@ -95,6 +98,12 @@ public:
     void StartAtStartup(bool userSwitchedOff);
     // A record was written: a pass in 100 ms (unless switched off or hidden).
     void rearmAfterWrite() override;
+    // What the presence probe reported (`UltimoFueOk`, `aBajar`, the
+    // interval after a failed connection or after the first good one).
+    void ProbeDone(const CloudProbeOutcome& outcome);
+    // A synchronisation pass ended: the next pass in 100 ms.
+    void PassDone() { rearmAfterWrite(); }
+    bool UltimoFueOk = false;
 
     bool ButtonVisible() const override;
     bool TimerEnabled() const override;

@@ -113,12 +113,24 @@ public:
 };
 
 class ChatHook;
+class CloudSyncService;
+class QWidget;
+
+// The agenda window (`TDlgAgendaAbs`), opened by the menu bar's Agenda
+// button beside the button; until the practice module registers it the
+// button says that the agenda is not available.
+class AgendaHook
+{
+public:
+    virtual ~AgendaHook() = default;
+    virtual void open(QWidget* anchor) = 0;
+};
+
 class DietWindowHook;
 class ImportSuggestionHook;
 class LoginHook;
 class PatientListFrame;
 class StartupModuleHook;
-class SyncWorkersHook;
 
 struct ModuleHooks
 {
@@ -126,6 +138,8 @@ struct ModuleHooks
     PatientFilePageHook* filePage = nullptr;
     ChartStylesHook* chartStyles = nullptr;
     CloudStatusHook* cloudStatus = nullptr;
+    // The synchronisation workers the cloud-status cycle drives.
+    CloudSyncService* cloudSync = nullptr;
     DataFolderFilesHook* dataFolderFiles = nullptr;
     DietWindowHook* dietWindow = nullptr;
     FilePagePanelsHook* filePagePanels = nullptr;
@@ -138,6 +152,6 @@ struct ModuleHooks
     StartupModuleHook* filePageWindow = nullptr;   // `TChdScroll`
     ImportSuggestionHook* importData = nullptr;    // `TDlgImportar`
     LoginHook* login = nullptr;
-    SyncWorkersHook* syncWorkers = nullptr;
     ChatHook* chat = nullptr;
+    AgendaHook* agenda = nullptr;
 };

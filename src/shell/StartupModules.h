@@ -1,8 +1,8 @@
 #pragma once
 // What the start-up, the cloud-status cycle and the chat count use of modules
 // built on top of the shell: the record editor, the body-composition module,
-// the patient file page window, the import of older data, the login, the two
-// synchronisation workers and the support chat. Each module registers its
+// the patient file page window, the import of older data, the login and the
+// support chat. (The synchronisation workers are shell/CloudSyncService.h.) Each module registers its
 // implementation in ModuleHooks through its ModuleSetup.h; until one is
 // registered, the start-up skips its step with a log line.
 
@@ -38,34 +38,6 @@ class LoginHook
 public:
     virtual ~LoginHook() = default;
     virtual bool login() = 0;
-};
-
-// The two workers of the data-server link: the presence probe and the
-// background synchronisation. Counters are read and written as single atomic
-// accesses by the implementation.
-class SyncWorkersHook
-{
-public:
-    virtual ~SyncWorkersHook() = default;
-    // Changes waiting on the data server; -1 while not known.
-    virtual int aBajar() const = 0;
-    virtual bool presenceSuspended() const = 0;
-    virtual void resumePresence() = 0;
-    virtual bool backgroundSuspended() const = 0;
-    // Resumes the background synchronisation for the patient on screen
-    // (`IdRegistroActual`; 0 or less when none).
-    virtual void resumeBackground(qint64 idRegistroActual) = 0;
-    // The patient another computer changed (`IdRegistroConCambios`), and its clearing.
-    virtual qint64 idRegistroConCambios() const = 0;
-    virtual void clearIdRegistroConCambios() = 0;
-    // The synchronisation dialog (`TDlgSincronizaNubeQ11`).
-    virtual bool dialogVisible() const = 0;
-    virtual void createDialog() = 0;
-    // `SincronizaNube`: with hacerYCierra the dialog starts at once and
-    // closes when done (the caller waits).
-    virtual void sincronizaNube(bool hacerYCierra, bool fullSincro) = 0;
-    // The shared last-synchronisation time the presence probe sends.
-    virtual void setLastSincro(double lastSincroUtc) = 0;
 };
 
 // The support chat (`NumeroDeMensajesXLeer` and its dialog).

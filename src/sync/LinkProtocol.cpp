@@ -29,14 +29,39 @@ QString Field(const QString& list, int n)
 
 QString EscapeBars(const QString& text)
 {
-    QString out = text;
-    return out.replace(u'|', QStringLiteral("<124>"));
+    // A "<" that would read as one of the two escapes is escaped itself, so
+    // a text holding "<124>" (a bar inside a value) comes back unchanged.
+    QString out;
+    out.reserve(text.size() + 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'|')
+            out += QStringLiteral("<124>");
+        else if (c == u'<' && (QStringView(text).mid(i + 1).startsWith(u"124>") || QStringView(text).mid(i + 1).startsWith(u"60>")))
+            out += QStringLiteral("<60>");
+        else
+            out += c;
+    }
+    return out;
 }
 
 QString UnescapeBars(const QString& text)
 {
-    QString out = text;
-    return out.replace(QStringLiteral("<124>"), QStringLiteral("|"));
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(u"<124>")) {
+            out += u'|';
+            i += 4;
+        } else if (rest.startsWith(u"<60>")) {
+            out += u'<';
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 bool IsBytesCommandWord(const QString& word)

@@ -23,7 +23,9 @@ constexpr qint64 MaxClientLine = 256 * 1024 * 1024;   // one reply line read by 
 // Field n (from 1) of a "|" list; a leading "|" opens no empty field.
 QString Field(const QString& list, int n);
 
-// Record texts travel with "|" written "<124>".
+// Record texts travel with "|" written "<124>", and a "<" that would read as
+// an escape ("<124>" or "<60>" in the text) written "<60>", so that every
+// text comes back as it went.
 QString EscapeBars(const QString& text);
 QString UnescapeBars(const QString& text);
 

@@ -39,6 +39,7 @@ TEST_F(ProgramContextTest, InstallServicesFillsEverySeamAndResetEmptiesThem)
     ASSERT_TRUE(hooks.sessionExists);
     EXPECT_TRUE(hooks.sessionExists());
     EXPECT_NE(context->moduleHooks().dataFolderFiles, nullptr);
+    EXPECT_NE(context->moduleHooks().cloudSync, nullptr);
     EXPECT_TRUE(context->data().IsOpen());
     EXPECT_EQ(GetButtonIconSource(), VectorIconButtonSource());
     EXPECT_NE(GetHintDrawingSource(), nullptr);

@@ -151,9 +151,12 @@ protected:
         options.nowUtc = [] { return 46000.25; };
         options.registerModules = [this, withModules](ProgramContext& c) {
             installTestHooks();
-            if (!withModules)
-                return;
             ModuleHooks& h = c.moduleHooks();
+            if (!withModules) {
+                // The program's own diet window is left out as well.
+                h.dietWindow = nullptr;
+                return;
+            }
             h.recordEditor = &editor;
             h.bodyComposition = &bio;
             h.filePageWindow = &filePage;

@@ -6,12 +6,14 @@
 #include "shell/CloudCycle.h"
 #include "shell/RecordFacade.h"
 #include "shell/StartupModules.h"
+#include "shell/CloudSyncService.h"
 #include "shell/UnitData_Q11.h"
 #include "support/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -31,28 +33,37 @@ struct FakeTimer : CycleTimer
     bool isActive() const override { return active; }
 };
 
-struct FakeWorkers : SyncWorkersHook
+struct FakeWorkers : CloudSyncService
 {
     int bajar = -1;
-    bool presenceSusp = true, backgroundSusp = true, dialog = false;
-    int presenceResumes = 0, backgroundResumes = 0, dialogsCreated = 0;
+    bool probeBusy = false, backgroundBusy = false, manualBusy = false;
+    int presenceResumes = 0, backgroundResumes = 0;
     qint64 resumedFor = 0, conCambios = 0;
     double lastSincro = -1;
+    bool requestProbe(TDateTime last) override
+    {
+        ++presenceResumes;
+        lastSincro = last;
+        return true;
+    }
+    bool probeRunning() const override { return probeBusy; }
     int aBajar() const override { return bajar; }
-    bool presenceSuspended() const override { return presenceSusp; }
-    void resumePresence() override { ++presenceResumes; }
-    bool backgroundSuspended() const override { return backgroundSusp; }
-    void resumeBackground(qint64 id) override
+    bool ultimoFueOk() const override { return bajar >= 0; }
+    bool requestBackgroundPass(qint64 id) override
     {
         ++backgroundResumes;
         resumedFor = id;
+        return true;
     }
-    qint64 idRegistroConCambios() const override { return conCambios; }
-    void clearIdRegistroConCambios() override { conCambios = 0; }
-    bool dialogVisible() const override { return dialog; }
-    void createDialog() override { ++dialogsCreated; }
-    void sincronizaNube(bool, bool) override {}
-    void setLastSincro(double r) override { lastSincro = r; }
+    bool backgroundRunning() const override { return backgroundBusy; }
+    qint64 takeIdRegistroConCambios() override { return std::exchange(conCambios, 0); }
+    bool requestManualPass(bool) override { return false; }
+    bool manualRunning() const override { return manualBusy; }
+    void setBackgroundPaused(bool) override {}
+    bool backgroundPaused() const override { return false; }
+    bool syncInProgress() const override { return manualBusy || backgroundBusy; }
+    TDateTime lastSyncTime() override { return 0; }
+    int localChangesSince(TDateTime) override { return 0; }
 };
 
 struct FakeWorld : CloudCycleWorld
@@ -85,7 +96,7 @@ struct FakeWorld : CloudCycleWorld
     qint64 patientOnScreen() const override { return onScreen; }
     void repaintButton() override { ++repaints; }
     void showChangedElsewhere() override { ++changedPanels; }
-    SyncWorkersHook* workers() const override { return w; }
+    CloudSyncService* workers() const override { return w; }
     void log(const QString& line) override { logs << line; }
 };
 
@@ -148,7 +159,7 @@ TEST_F(CloudCycle, HiddenButtonOrSwitchedOffLeavesTheTimerStopped)
 TEST_F(CloudCycle, VisibleSyncDialogOnlyRestartsAtOneSecond)
 {
     world.w = &workers;
-    workers.dialog = true;
+    workers.manualBusy = true;
     timer.ms = 16000;
     cycle.Pass();
     EXPECT_TRUE(timer.active);
@@ -239,7 +250,7 @@ TEST_F(CloudCycle, WorkersResumeOnlyWhenSuspendedAndChangesWait)
     EXPECT_EQ(workers.resumedFor, 12000042);
 
     // A thread that runs is not resumed again.
-    workers.presenceSusp = workers.backgroundSusp = false;
+    workers.probeBusy = workers.backgroundBusy = true;
     cycle.Pass();
     EXPECT_EQ(workers.presenceResumes, 2);
     EXPECT_EQ(workers.backgroundResumes, 1);
@@ -250,6 +261,29 @@ TEST_F(CloudCycle, WorkersResumeOnlyWhenSuspendedAndChangesWait)
     cycle.Pass();
     EXPECT_EQ(world.changedPanels, 1);
     EXPECT_EQ(workers.conCambios, 0);
+}
+
+TEST_F(CloudCycle, ProbeOutcomeSetsTheIntervalAndTheButton)
+{
+    cycle.StartAtStartup(false);
+    cycle.Pass(); // 1998 ms
+    CloudProbeOutcome failed;
+    failed.interval = CloudProbeOutcome::Interval::AddTenSeconds;
+    cycle.ProbeDone(failed);
+    EXPECT_EQ(timer.ms, 11998);
+    timer.ms = 55000;
+    cycle.ProbeDone(failed);
+    EXPECT_EQ(timer.ms, 60000);
+    CloudProbeOutcome good;
+    good.interval = CloudProbeOutcome::Interval::OneSecond;
+    good.ultimoFueOk = true;
+    const int repaints = world.repaints;
+    cycle.ProbeDone(good);
+    EXPECT_EQ(timer.ms, 1000);
+    EXPECT_TRUE(cycle.UltimoFueOk);
+    EXPECT_EQ(world.repaints, repaints + 1);
+    cycle.PassDone();
+    EXPECT_EQ(timer.ms, 100);
 }
 
 TEST_F(CloudCycle, FailingPassIsLoggedAndTheCycleGoesOn)

@@ -61,6 +61,26 @@ inline const TestTls& Tls()
     return tls;
 }
 
+// Our data server over TLS on a free loopback port, its store in `folder`
+// holding the tests' account.
+struct TlsServer
+{
+    std::shared_ptr<server::SqliteServerStore> store;
+    std::unique_ptr<server::DataServer> server;
+};
+inline TlsServer StartTlsServer(const QString& folder)
+{
+    TlsServer s;
+    s.store = std::make_shared<server::SqliteServerStore>(QDir(folder).filePath(QStringLiteral("server.db")));
+    s.store->createAccount(Account, Secret);
+    server::ServerConfig config;
+    config.dataFolder = folder;
+    config.security = Tls().security;
+    s.server = std::make_unique<server::DataServer>(config, s.store);
+    s.server->start();
+    return s;
+}
+
 class ServerTest : public ::testing::Test
 {
 protected:

@@ -225,9 +225,12 @@ DietGridPaintContext contexto(TFrameGridDietaABS& f, TVM_Q11* vm, const DietGrid
         if (!vm || n < 1 || n > int(vm->UltErrorDia.size()))
             return 100.0;
         double q = std::clamp(100 - vm->UltErrorDia[size_t(n - 1)], 0.0, 100.0);
-        if (q > 99 && !vm->Dieta.CCA.empty()) {
-            vm->Calcula(tafTodo, n, -1, -1);
-            vm->UltErrorDia[size_t(n - 1)] = vm->ErrorMax();
+        if (q > 99 && !vm->Dieta.CCA.empty() && vm->estaAbierta()) {
+            // The day on an evaluator of its own: painting never changes the
+            // module's rows and results, which the premises panel shows.
+            PremiseEvaluator dia;
+            dia.Calcula(vm->Dieta, vm->CCA, vm->matrizNutrientes(), opcionesDeEvaluacion(*vm), tafTodo, n, -1, -1);
+            vm->UltErrorDia[size_t(n - 1)] = dia.ErrorMax;
             q = std::clamp(100 - vm->UltErrorDia[size_t(n - 1)], 0.0, 100.0);
         }
         return q;

@@ -7,6 +7,7 @@
 #include "core/UnitModDic.h"
 #include "shell/ChatCounter.h"
 #include "shell/CloudCycle.h"
+#include "shell/CloudSyncService.h"
 #include "shell/StartupModules.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/ui/UnitFrmFondo.h"
@@ -32,6 +33,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QStackedLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -101,7 +103,7 @@ public:
     void repaintButton() override
     {
         TNubeRTCycle& c = m_window.NubeRT();
-        SyncWorkersHook* w = workers();
+        CloudSyncService* w = workers();
         TModDic& dic = m_window.context().dictionary();
         m_window.BtnNubeRT->SetEstado(c.Estado, c.aSubir, w ? w->aBajar() : -1,
                                       [&dic](const QString& s) { return dic.Tra(s); },
@@ -112,7 +114,7 @@ public:
         if (PatientFilePageHook* page = m_window.context().moduleHooks().filePage)
             page->showChangesPanel(m_window.context().dictionary().Tra(QStringLiteral("Cambiado")));
     }
-    SyncWorkersHook* workers() const override { return m_window.context().moduleHooks().syncWorkers; }
+    CloudSyncService* workers() const override { return m_window.context().moduleHooks().cloudSync; }
     void log(const QString& line) override { AppendToLog(line); }
 
 private:
@@ -151,7 +153,9 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     row->addWidget(BarraMenu);
     ClientArea = new QWidget(central);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    auto* fill = new QHBoxLayout(ClientArea);
+    // The module windows lie on top of each other in the module area, the
+    // one in front covering the others, as the child windows of a frame do.
+    auto* fill = new QStackedLayout(ClientArea);
     fill->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QDir::toNativeSeparators(context.dataRoot()), ClientArea);
     label->setObjectName(QStringLiteral("LblDataRoot"));
@@ -168,6 +172,14 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     LblChats->setObjectName(QStringLiteral("LblChats"));
     LblChats->hide();
     titleRow->insertWidget(1, LblChats, 0, Qt::AlignVCenter);
+    connect(BarraMenu->BtnMenuAgenda, &PaintedImageButton::clicked, this, [this] {
+        if (AgendaHook* agenda = m_context.moduleHooks().agenda)
+            agenda->open(BarraMenu->BtnMenuAgenda);
+        else
+            CallMessageDlgChoice(QStringLiteral("Agenda"),
+                                 m_context.dictionary().Tra(QStringLiteral("La agenda no está disponible.")), QString(),
+                                 1, false);
+    });
     resize(1024, 700);
     setMinimumSize(1031, 590);
 
@@ -233,15 +245,19 @@ void TFrmMDI::TimerChatTimer()
 
 void TFrmMDI::CreaFrmFondo()
 {
+    auto* stack = static_cast<QStackedLayout*>(ClientArea->layout());
     if (!FrmFondo) {
         FrmFondo = new TFrmFondo(ClientArea);
-        ClientArea->layout()->addWidget(FrmFondo);
         // The data root's label lies on the background window.
         if (auto* label = ClientArea->findChild<QLabel*>(QStringLiteral("LblDataRoot"))) {
+            stack->removeWidget(label);
             auto* fill = new QHBoxLayout(FrmFondo);
             fill->addWidget(label);
+            label->show();
         }
+        stack->addWidget(FrmFondo);
     }
+    stack->setCurrentWidget(FrmFondo);
     FrmFondo->show();
     FrmFondo->raise();
 }

@@ -1,3 +1,0 @@
-#include "diet/ModuleSetup.h"
-
-void SetupDiet(ShellContext&) {}

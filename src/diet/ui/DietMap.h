@@ -1,0 +1,17 @@
+#pragma once
+// The map of a diet's grid that the generator's status window shows, also
+// used by the diet window as the stand-in of its grid frame: each cell a
+// filled rectangle whose colour keeps the saturation and lightness of a base
+// colour and takes the hue of its state (an alert, its recipe, empty,
+// selected).
+
+#include "diet/DietModel.h"
+
+#include <QColor>
+#include <QImage>
+
+// A recipe's display colour (its hue is what the map uses).
+QColor RecipeHue(int idReceta);
+
+// Paints the map over the whole image.
+void PaintDietMap(QImage& image, const TDieta_Q11& dieta, bool ModoVertical = false);

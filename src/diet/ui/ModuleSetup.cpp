@@ -1,0 +1,90 @@
+#include "diet/ModuleSetup.h"
+
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/UnitFrmMainABS.h"
+
+#include "core/Errors.h"
+#include "shell/DietOpener.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
+#include "shell/ShellContext.h"
+#include "shell/ui/UnitFrmMDI.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLayout>
+#include <QPointer>
+
+namespace {
+
+TFrmMDI* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* mdi = qobject_cast<TFrmMDI*>(w))
+            return mdi;
+    return nullptr;
+}
+
+// The shell's view of the diet window: created once, kept for the run.
+class DietWindowModule : public DietWindowHook
+{
+public:
+    explicit DietWindowModule(ShellContext& context) : m_context(context) {}
+    ~DietWindowModule() override { delete m_window; }
+
+    bool exists() const override { return m_window != nullptr; }
+
+    void create() override
+    {
+        if (m_window)
+            return;
+        TFrmMDI* mdi = mainWindow();
+        m_window = new TFrmMainABS(&m_context, QDir(m_context.dataRoot()).absolutePath(),
+                                   mdi ? mdi->ClientArea : nullptr);
+        if (mdi && mdi->ClientArea->layout())
+            mdi->ClientArea->layout()->addWidget(m_window);
+        m_window->CargarBancoDefault_O_Pregunta([this, mdi] {
+            if (mdi)
+                return mdi->ObtenerBancoActual_o_Preguntar();
+            const QString remembered = QStringLiteral("Estandar2022.VM11B");
+            return ObtenerBancoActual_o_Preguntar(QDir(m_context.dataRoot()).absolutePath() + u'/', remembered, {});
+        });
+    }
+
+    void convertOldDiet(const QString&, const QString&) override
+    {
+        // The reader of the older text format comes with its own work.
+        throw AppError(QStringLiteral("E9305UFMABS: Formato de dieta antiguo no disponible."));
+    }
+    void loadDiet(const QString& path, bool clearClosingDate) override
+    {
+        window().LoadDiet(path, clearClosingDate);
+    }
+    void loadFormat(const QString& formatName) override { window().LoadFormat(formatName); }
+    void present(const QString& fileName, const QString& patientName) override
+    {
+        window().Present(fileName, patientName);
+    }
+    bool isActive() const override { return m_window && m_window->isVisible(); }
+    bool bottomPanelVisible() const override { return m_window && m_window->PnlAbajo->isVisibleTo(m_window); }
+    bool rightPanelVisible() const override { return m_window && m_window->PnlDerecha->isVisibleTo(m_window); }
+
+    TFrmMainABS* windowIfAny() const { return m_window; }
+
+private:
+    TFrmMainABS& window()
+    {
+        create();
+        return *m_window;
+    }
+
+    ShellContext& m_context;
+    QPointer<TFrmMainABS> m_window;
+};
+
+} // namespace
+
+void SetupDiet(ShellContext& context)
+{
+    context.moduleHooks().dietWindow = &context.keep(std::make_unique<DietWindowModule>(context));
+}

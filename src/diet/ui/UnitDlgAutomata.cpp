@@ -1,0 +1,123 @@
+#include "diet/ui/UnitDlgAutomata.h"
+
+#include "diet/PremiseEvaluation.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/DietMap.h"
+#include "uikit/ui/PaintedImageButton.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QImage>
+#include <QPainter>
+
+TDlgAutomata::TDlgAutomata(QWidget* parent) : TPatronDlg2(parent)
+{
+    setObjectName(QStringLiteral("DlgAutomata"));
+    SetBorderStyle(TBorderStyle::bsNone);
+    setWindowFlag(Qt::FramelessWindowHint);
+    GuardarTamanoAlSalir = false;
+    resize(358, 274);
+    setCursor(Qt::SizeAllCursor);
+    auto* row = new QHBoxLayout(Client);
+    row->setContentsMargins(3, 3, 3, 3);
+    ImaTotal = new QWidget(Client);
+    ImaTotal->setObjectName(QStringLiteral("ImaTotal"));
+    ImaTotal->setFixedWidth(65);
+    ImaTotal->setMinimumHeight(202);
+    ImaMapa = new QWidget(Client);
+    ImaMapa->setObjectName(QStringLiteral("ImaMapa"));
+    ImaMapa->setMinimumSize(245, 202);
+    row->addWidget(ImaTotal);
+    row->addWidget(ImaMapa, 1);
+    ImaTotal->installEventFilter(this);
+    ImaMapa->installEventFilter(this);
+    MoveDialogWith(ImaTotal);
+    MoveDialogWith(ImaMapa);
+    if (BtnCancelar)
+        BtnCancelar->hide();
+    TraducirSiCambioIdioma();
+    FormCreate();
+}
+
+void TDlgAutomata::TraducirSiCambioIdioma()
+{
+    if (BtnOK) {
+        TraHintsAndAutoSize(BtnOK, QStringLiteral("Detener Autómata"));
+    }
+}
+
+void TDlgAutomata::Repintar()
+{
+    ImaTotal->update();
+    ImaMapa->update();
+}
+
+void TDlgAutomata::paintTotal(QWidget* w)
+{
+    QPainter p(w);
+    p.fillRect(w->rect(), QColor(0xF4, 0xF4, 0xF4));
+    if (!vm)
+        return;
+    const double score = acierto ? acierto() : Acierto(vm->UltErrorMax());
+    // A gauge of the score from the bottom up, and the figure.
+    const int h = int(w->height() * score / 100.0);
+    p.fillRect(QRect(8, w->height() - h, w->width() - 16, h), QColor::fromHsl(int(score * 1.2), 150, 150));
+    p.setPen(Qt::black);
+    p.drawText(w->rect().adjusted(0, 4, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QString::number(score, 'f', 2));
+}
+
+void TDlgAutomata::paintMap(QWidget* w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    if (vm)
+        PaintDietMap(image, vm->Dieta, ModoVertical);
+    else
+        image.fill(Qt::white);
+    QPainter p(w);
+    p.drawImage(0, 0, image);
+}
+
+bool TDlgAutomata::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        if (watched == ImaTotal) {
+            paintTotal(ImaTotal);
+            return true;
+        }
+        if (watched == ImaMapa) {
+            paintMap(ImaMapa);
+            return true;
+        }
+    }
+    return TPatronDlg2::eventFilter(watched, event);
+}
+
+void TDlgAutomata::stop()
+{
+    if (parar)
+        parar();
+}
+
+void TDlgAutomata::BtnOKClick()
+{
+    TPatronDlg2::BtnOKClick();
+    stop();
+    hide();
+}
+
+void TDlgAutomata::changeEvent(QEvent* event)
+{
+    TPatronDlg2::changeEvent(event);
+    // Clicking anywhere outside the window stops the generator.
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+        stop();
+}
+
+void TDlgAutomata::hideEvent(QHideEvent* event)
+{
+    TPatronDlg2::hideEvent(event);
+    // Escape (the base's cancel) closes the window, which stops the generator too.
+    if (!event->spontaneous())
+        stop();
+}

@@ -1,0 +1,1201 @@
+#include "diet/ui/UnitFrmMainABS.h"
+
+#include "diet/DietFileActions.h"
+#include "diet/ExclusionRules.h"
+#include "diet/MealSlots.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/DietMap.h"
+#include "diet/ui/UnitDlgAutomata.h"
+#include "diet/ui/UnitDlgValor.h"
+#include "diet/ui/UnitFrameGridDietaABS.h"
+
+#include "core/Errors.h"
+#include "core/Identifiers.h"
+#include "core/ProcessHooks.h"
+#include "core/RecordText.h"
+#include "core/UnitModDic.h"
+#include "platform/ini/IniFile.h"
+#include "shell/RecordFacade.h"
+#include "shell/RecordKinds.h"
+#include "shell/SettingsStore.h"
+#include "shell/ShellContext.h"
+#include "shell/ui/UnitDlgConfigurar.h"
+#include "shell/UnitGlobal_SES.h"
+#include "uikit/ui/PaintedImageButton.h"
+#include "uikit/ui/UnitDlgEdit.h"
+#include "uikit/ui/UnitDlgMenu.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QApplication>
+#include <QPointer>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr int DesignBottomHeight = 180;
+constexpr int DesignRightWidth = 300;
+
+const QString MissingGroupsText = QStringLiteral(
+    "Las exclusiones realizadas han dejado sin platos a los siguientes grupos de recetas: %s. ¿Que desea hacer?");
+const QString MissingGroupsButtons = QStringLiteral(
+    "Editar=Muestra el editor de exclusiones para poder modificar las condiciones|Ignorar=Continua con el "
+    "autómata, aunque aparecerán platos vacios al no disponer de recetas suficientes.|Detener=Detiene el "
+    "automata.|");
+
+QString captionOf(GeneratorMode m)
+{
+    switch (m) {
+    case GeneratorMode::Flex: return QStringLiteral("Autómata");
+    case GeneratorMode::Dia: return QStringLiteral("Autómata Día");
+    case GeneratorMode::SoloGramos: return QStringLiteral("Autómata Solo Gramos");
+    case GeneratorMode::Recalcular: return QStringLiteral("Autómata Recalcular");
+    }
+    return {};
+}
+
+} // namespace
+
+// ------------------------------------------------------------ recalculation
+
+void DietRecalculation::CalculaYRepinta(int Dia, bool PintaFbt, bool, bool PintaDias, bool PintaFgr)
+{
+    Recalcular(m_vm, m_dias, Dia, PintaDias, CalculaGrasaPMSxKcal);
+    ++m_calculos;
+    if (PintaFbt)
+        emit premisesChanged();
+    if (PintaDias)
+        emit daysChanged();
+    if (PintaFgr)
+        emit chartsChanged();
+    marcas.RecetaRepetida(m_vm.Dieta, -1, false);
+}
+
+// ------------------------------------------------------------ creation
+
+TFrmMainABS::TFrmMainABS(ShellContext* context, const QString& programFolder, QWidget* parent)
+    : QWidget(parent), m_context(context), m_programFolder(programFolder)
+{
+    setObjectName(QStringLiteral("FrmMainABS"));
+    FormCreate();
+}
+
+TFrmMainABS::~TFrmMainABS()
+{
+    if (TimBrain)
+        TimBrain->stop();
+    run.reset();
+    delete DlgAutomata;
+}
+
+QString TFrmMainABS::Tra(const QString& s, const QString& def) const
+{
+    const QString d = def.isEmpty() ? s : def;
+    return m_context ? m_context->dictionary().Tra(s, d) : d;
+}
+
+void TFrmMainABS::FormCreate()
+{
+    if (m_context)
+        layout = DietWindow::ReadLayout(m_context->appIni(), DesignBottomHeight, DesignRightWidth);
+    else
+        layout = DietWindow::Layout{false, false, true, true, DesignBottomHeight, true, DesignRightWidth, true};
+    MarcaParaCopyPaste = QStringLiteral("Q11CLIP") + RandomSource().text(5);
+    StartTime = QDateTime::currentMSecsSinceEpoch() / 86400000.0 + 25569.0;
+    DirBancos = QDir(m_programFolder).filePath(QStringLiteral("Bancos")) + u'/';
+    DirInformes = QDir(m_programFolder).filePath(QStringLiteral("Informes")) + u'/';
+    LongApplicationTitle = QStringLiteral("Velmora 8 (") + Tra(QStringLiteral("Versión")) + QStringLiteral(")");
+
+    VM_Q11 = std::make_unique<TVM_Q11>(QStringLiteral("VM_Q11"), m_programFolder);
+    VM_Q11->HayQueCalcularTotalesDias = EsModoDeportivo;
+    VM_Q11->FrmMain_EsModoDeportivo = EsModoDeportivo;
+    caches = std::make_unique<DietCaches>(*VM_Q11);
+    recalculo = new DietRecalculation(*VM_Q11, this);
+    fileCtx = std::make_unique<DietFileContext>(*VM_Q11, m_programFolder);
+    fileCtx->connectBank = [this](const QString& path) { CargarBancoABS(path); };
+    fileCtx->afterLoad = [this](TCGDietaAccion ac) { afterLoad(ac); };
+    fileCtx->premisesLocked = layout.ActBloquearCondiciones;
+
+    // Layout: toolbar on top, the right and bottom panels, the grid in the centre.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    PnlMenu = new QWidget(this);
+    PnlMenu->setObjectName(QStringLiteral("PnlMenu"));
+    PnlMenu->setFixedHeight(55);
+    PnlMenu->setAutoFillBackground(true);
+    PnlMenu->setPalette(QPalette(QColor(0xE8, 0xEC, 0xF0)));
+    column->addWidget(PnlMenu);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(4);
+    PnlCentro = new QWidget(this);
+    PnlCentro->setObjectName(QStringLiteral("PnlCentro"));
+    auto* centre = new QVBoxLayout(PnlCentro);
+    centre->setContentsMargins(0, 0, 0, 0);
+    GridSlot = new QWidget(PnlCentro);
+    GridSlot->setObjectName(QStringLiteral("GridSlot"));
+    GridSlot->installEventFilter(this);
+    centre->addWidget(GridSlot);
+    middle->addWidget(PnlCentro, 1);
+    PnlDerecha = new QWidget(this);
+    PnlDerecha->setObjectName(QStringLiteral("PnlDerecha"));
+    auto* right = new QVBoxLayout(PnlDerecha);
+    right->setContentsMargins(4, 4, 4, 4);
+    ImaAcierto = new QWidget(PnlDerecha);
+    ImaAcierto->setObjectName(QStringLiteral("ImaAcierto"));
+    ImaAcierto->setFixedHeight(36);
+    ImaAcierto->installEventFilter(this);
+    right->addWidget(ImaAcierto);
+    FptPremisas = new QWidget(PnlDerecha);
+    FptPremisas->setObjectName(QStringLiteral("FptPremisas"));
+    FptPremisas->installEventFilter(this);
+    right->addWidget(FptPremisas, 1);
+    PnlDerecha->setFixedWidth(layout.PnlDerechaWidth);
+    PnlDerecha->setVisible(layout.PnlDerechaVisible);
+    middle->addWidget(PnlDerecha);
+    column->addLayout(middle, 1);
+    PnlAbajo = new QWidget(this);
+    PnlAbajo->setObjectName(QStringLiteral("PnlAbajo"));
+    PnlAbajo->setFixedHeight(layout.PnlAbajoHeight);
+    PnlAbajo->setVisible(layout.PnlAbajoVisible);
+    PnlAbajo->setAutoFillBackground(true);
+    PnlAbajo->setPalette(QPalette(QColor(0xE8, 0xEC, 0xF0)));
+    column->addWidget(PnlAbajo);
+
+    buildToolbar();
+    buildActions();
+
+    connect(recalculo, &DietRecalculation::premisesChanged, this, [this] {
+        FptPremisas->update();
+        ImaAcierto->update();
+    });
+    connect(recalculo, &DietRecalculation::daysChanged, this, [this] {
+        if (m_grid)
+            m_grid->update();
+        GridSlot->update();
+    });
+
+    TimBrain = new QTimer(this);
+    TimBrain->setObjectName(QStringLiteral("TimBrain"));
+    TimBrain->setInterval(50);
+    TimBrain->setSingleShot(true);
+    connect(TimBrain, &QTimer::timeout, this, [this] { TimBrainTimer(); });
+
+    buildGrid();
+
+    resize(1100, 720);
+    doc.saveEnabled = false;
+    ActualizaCaption();
+    ActivarBotones(true, false);
+}
+
+void TFrmMainABS::buildGrid()
+{
+    auto* grid = new TFrameGridDietaABS;
+    grid->setObjectName(QStringLiteral("FrameGridDietaABS"));
+    grid->SetModulo(VM_Q11.get());
+    grid->SetModoVertical(layout.ModoVertical);
+    grid->ContraidoComidas = layout.ContraidoComidas;
+    grid->MostrarPastelesEnDias = layout.MostrarPastelesEnDias;
+    grid->SetTraductor([this](const QString& s) { return Tra(s); });
+    DietGridWindowCalls calls;
+    calls.DownUndo = [this](const QString& caption) { DownUndo(caption); };
+    calls.CalculaYRepinta = [this](int dia, bool fbt, bool total, bool dias, bool fgr) {
+        CalculaYRepinta(dia, fbt, total, dias, fgr);
+    };
+    calls.SetDiaTotales = [this](int dia) { SetDiaTotales(dia); };
+    calls.ActivarBotones = [this](bool repintado, bool arriba) { ActivarBotones(repintado, arriba); };
+    calls.GeneradorActivo = [this] { return m_automataDown; };
+    calls.SoltarGenerador = [this] { ReleaseAutomata(); };
+    calls.ModoReadOnly_Verifica = [this] {
+        try {
+            ModoReadOnly_Verifica();
+            return true;
+        } catch (const AbortError&) {
+            return false;
+        }
+    };
+    calls.CerrarExclusionesYBorrarCaches = [this] { caches->CerrarExclusionesYBorrarCaches(); };
+    calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString&, QChar key) {
+        int value = int(std::lround(v));
+        if (!AjustaValor(int(std::lround(vMin)), int(std::lround(vMax)), value, cap, key))
+            return false;
+        v = value;
+        return true;
+    };
+    grid->SetLlamadas(calls);
+    SetGridFrame(grid);
+    m_gridFrame = grid;
+    Celdas_Reiniciar = [grid] { grid->Celdas_Reiniciar(true); };
+    RepintaTodasLasCeldas = [grid] { grid->RepintaTodasLasCeldasTRV(true); };
+    connect(this, &TFrmMainABS::zoomRequested, grid, [grid](int delta) { grid->RuedaCeldas(delta, Qt::ControlModifier); });
+    connect(recalculo, &DietRecalculation::daysChanged, grid, [grid] { grid->RepintarTodo(); });
+}
+
+void TFrmMainABS::buildToolbar()
+{
+    auto* row = new QHBoxLayout(PnlMenu);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->setSpacing(4);
+    const struct
+    {
+        const char* name;
+        const char* hint;
+        const char* icon;
+    } buttons[] = {
+        {"BtnVrDieta", "Dieta", "Dieta_Velmora"},
+        {"BtnVrBanco", "Banco", "DatosBanco"},
+        {"BtnVrCeldas", "Celdas", "Celdas"},
+        {"BtnVrInforme", "Informes", "Informes"},
+        {"BtnVrAspecto", "Aspecto", "Paleta"},
+        {"BtnVrUndo", "Deshacer", "undo"},
+        {"BtnVrCut", "Cortar", "cortar"},
+        {"BtnVrCopy", "Copiar", "copiar"},
+        {"BtnVrPaste", "Pegar", "pegar"},
+        {"BtnIcoAutomata", "Autómata (F5)", "Sincronizar"},
+        {"BtnIcoPiramide", "Pirámide de los Alimentos", "Pera"},
+        {"BtnVrCerrar", "Cerrar", "Salir"},
+    };
+    for (const auto& b : buttons) {
+        auto* button = new PaintedImageButton(QString::fromLatin1(b.name), PnlMenu);
+        button->setProperty("hintSource", QString::fromUtf8(b.hint));
+        button->SetHint(Tra(QString::fromUtf8(b.hint)));
+        button->IconName = QString::fromLatin1(b.icon);
+        botones.insert(button->objectName(), button);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    connect(boton(QStringLiteral("BtnIcoAutomata")), &PaintedImageButton::clicked, this,
+            [this] { runCommand([this] { BtnIcoAutomataClick(); }); });
+    connect(boton(QStringLiteral("BtnVrUndo")), &PaintedImageButton::clicked, this, [this] {
+        runCommand([this] { EditUndoExecute(); });
+        ActivarBotones(false, true);
+    });
+    connect(boton(QStringLiteral("BtnVrBanco")), &PaintedImageButton::clicked, this,
+            [this] { runCommand([this] { BtnVrBancoClick(); }); });
+    connect(boton(QStringLiteral("BtnVrCerrar")), &PaintedImageButton::clicked, this, [this] { close(); });
+}
+
+QAction* TFrmMainABS::addAccion(const QString& name, const QString& caption, const QKeySequence& key,
+                                std::function<void()> command)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, [this, command] { runCommand(command); });
+    addAction(a);
+    acciones.insert(name, a);
+    return a;
+}
+
+void TFrmMainABS::buildActions()
+{
+    addAccion(QStringLiteral("ActGuardar"), QStringLiteral("&Guardar"), QKeySequence(Qt::Key_F8), [] {});
+    addAccion(QStringLiteral("ActConfigurar"), QStringLiteral("Configurar"), QKeySequence(Qt::Key_F7),
+              [this] { ActConfigurarExecute(); });
+    addAccion(QStringLiteral("ActAyuda"), QStringLiteral("ActAyuda"), QKeySequence(Qt::Key_F1), [] {
+        if (Hooks().showHelp)
+            Hooks().showHelp(QStringLiteral("Velmora"));
+    });
+    addAccion(QStringLiteral("EditUndo"), QStringLiteral("&Deshacer"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+              [this] { EditUndoExecute(); });
+    // No redo exists: the action only releases the generator.
+    addAccion(QStringLiteral("ActRedo"), QStringLiteral("Rehacer"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+              [this] { ReleaseAutomata(); })
+        ->setEnabled(false);
+    addAccion(QStringLiteral("ActAutomataFlex"), QStringLiteral("Automata Flex"), QKeySequence(Qt::Key_F5),
+              [this] { StartAutomata(GeneratorMode::Flex); })
+        ->setCheckable(true);
+    addAccion(QStringLiteral("ActAutomataDia"), QStringLiteral("Autómata Día"),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5), [this] { StartAutomata(GeneratorMode::Dia); });
+    addAccion(QStringLiteral("ActAutomataSoloGramos"), QStringLiteral("Autómata Solo Gramos"),
+              QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { StartAutomata(GeneratorMode::SoloGramos); });
+    addAccion(QStringLiteral("ActAutomataReCalc"), QStringLiteral("Autómata Recalcular"),
+              QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { StartAutomata(GeneratorMode::Recalcular); });
+}
+
+void TFrmMainABS::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const AbortError&) {
+        // A cancelled command ends silently.
+    }
+}
+
+void TFrmMainABS::SetGridFrame(QWidget* frame)
+{
+    if (m_grid)
+        m_grid->deleteLater();
+    m_grid = frame;
+    frame->setParent(GridSlot);
+    auto* fill = GridSlot->layout() ? GridSlot->layout() : new QVBoxLayout(GridSlot);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(frame);
+    frame->show();
+}
+
+void TFrmMainABS::LeerAjustes()
+{
+    if (!m_context)
+        return;
+    const settings::TVelmora& v = m_context->settings().Live().Velmora;
+    settings.generador.BtnChkGramosBase = v.BtnChkGramosBase;
+    settings.generador.BtnChkAutomataRedondeo10 = v.BtnChkAutomataRedondeo10;
+    settings.exclusiones.BtnChkExcluyeIngPrin = v.BtnChkExcluyeIngPrin;
+    settings.exclusiones.BtnChkExcPorEstacionalidad = v.BtnChkExcPorEstacionalidad;
+    settings.exclusiones.BtnChkExcPorFaltaNutriente = v.BtnChkExcPorFaltaNutriente;
+    settings.exclusiones.BtnChkExcluirBloqueadas = v.BtnChkExcluirBloqueadas;
+    settings.repeticiones.BtnChkRepeticionesPorNombre = v.BtnChkRepeticionesPorNombre;
+    settings.repeticiones.BtnChkRepeticionesPorTipologia = v.BtnChkRepeticionesPorTipologia;
+    settings.BtnChkGrasasPMSxKcal = v.BtnChkGrasasPMSxKcal;
+}
+
+void TFrmMainABS::ActConfigurarExecute()
+{
+    if (EsPlantilla || !m_context)
+        return;
+    ReleaseAutomata();
+    TDlgConfigurar dlg(*m_context, this);
+    dlg.PaginaAMostrar = QStringLiteral("Velmora");
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    caches->CerrarExclusionesYBorrarCaches();
+    if (Celdas_Reiniciar)
+        Celdas_Reiniciar();
+    CalculaYRepinta();
+}
+
+// ------------------------------------------------------------ caption, buttons, layout
+
+void TFrmMainABS::ActualizaCaption()
+{
+    DietWindow::CaptionInput in;
+    in.mdiChild = true;
+    in.moduleExists = VM_Q11 != nullptr;
+    in.FullFilePath = doc.FullFilePath;
+    if (VM_Q11) {
+        in.BancoActual = VM_Q11->BancoActual;
+        in.FechaDeCierre = VM_Q11->Dieta.FechaDeCierre;
+    }
+    in.ModoReadOnly = doc.ModoReadOnly;
+    in.debugOption = debugOption;
+    setWindowTitle(DietWindow::Caption(in, [this](const QString& s) { return Tra(s); }));
+}
+
+void TFrmMainABS::ActivarBotones(bool ForzarRepintado, bool ForzarArriba)
+{
+    if (auto* save = accion(QStringLiteral("ActGuardar")))
+        save->setEnabled(doc.saveEnabled);
+    auto set = [&](const char* name, bool active) {
+        PaintedImageButton* b = boton(QString::fromLatin1(name));
+        if (!b)
+            return;
+        const DietWindow::ButtonTag t = DietWindow::ActivaBoton(b->BtnState, active, ForzarRepintado, ForzarArriba);
+        b->BtnState = t.tag;
+        if (t.repaint)
+            b->RepaintButton();
+    };
+    for (const char* n : {"BtnVrBanco", "BtnVrDieta", "BtnVrInforme", "BtnIcoAutomata", "BtnIcoPiramide"})
+        set(n, !EsPlantilla);
+    for (const char* n : {"BtnVrCeldas", "BtnVrCerrar", "BtnVrAspecto"})
+        set(n, true);
+    set("BtnVrUndo", EditUndoUpdate());
+    // The clipboard commands belong to the clipboard's own work.
+    for (const char* n : {"BtnVrCut", "BtnVrCopy", "BtnVrPaste"})
+        set(n, false);
+    if (auto* u = accion(QStringLiteral("EditUndo")))
+        u->setEnabled(EditUndoUpdate());
+}
+
+void TFrmMainABS::SetLayout(bool Guardar)
+{
+    if (!m_context)
+        return;
+    ini::IniFile& ini = m_context->appIni();
+    const QString& s = DietWindow::IniSection;
+    if (Guardar) {
+        ini.WriteInteger(s, QStringLiteral("PnlDerecha.Width"), PnlDerecha->width());
+        ini.WriteInteger(s, QStringLiteral("PnlAbajo.Height"), PnlAbajo->height());
+    } else {
+        PnlDerecha->setFixedWidth(ini.ReadInteger(s, QStringLiteral("PnlDerecha.Width"), PnlDerecha->width()));
+        PnlAbajo->setFixedHeight(ini.ReadInteger(s, QStringLiteral("PnlAbajo.Height"), PnlAbajo->height()));
+    }
+}
+
+void TFrmMainABS::GuardarAlCerrar()
+{
+    ReleaseAutomata();
+    layout.PnlAbajoVisible = PnlAbajo->isVisibleTo(this);
+    layout.PnlAbajoHeight = PnlAbajo->height();
+    layout.PnlDerechaVisible = PnlDerecha->isVisibleTo(this);
+    layout.PnlDerechaWidth = PnlDerecha->width();
+    if (m_context)
+        DietWindow::WriteLayout(m_context->appIni(), layout);
+}
+
+void TFrmMainABS::closeEvent(QCloseEvent* event)
+{
+    GuardarAlCerrar();
+    if (TimBrain->isActive() || run)
+        finishStop();
+    QWidget::closeEvent(event);
+}
+
+void TFrmMainABS::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    doc.EnElCloseQuerySePulsoNoGuardar = false;
+    TraducirSiCambioIdioma();
+    // The after-show step, once per show.
+    QTimer::singleShot(1, this, [this] {
+        if (AutomataAutoRun) {
+            AutomataAutoRun = false;
+            runCommand([this] { StartAutomata(GeneratorMode::Flex); });
+        }
+    });
+}
+
+void TFrmMainABS::TraducirSiCambioIdioma()
+{
+    const QString idioma = m_context ? m_context->dictionary().Idioma : QString();
+    if (idioma == UltimoIdiomaEnEsteForm)
+        return;
+    for (PaintedImageButton* b : std::as_const(botones)) {
+        b->SetHint(Tra(b->property("hintSource").toString()));
+        b->RepaintButton();
+    }
+    ActualizaCaption();
+    UltimoIdiomaEnEsteForm = idioma;
+    ++m_traducciones;
+}
+
+void TFrmMainABS::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrlOnly = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if (ctrlOnly && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus || event->key() == Qt::Key_0
+                     || event->key() == Qt::Key_Equal)) {
+        emit zoomRequested(event->key() == Qt::Key_Minus ? -1 : event->key() == Qt::Key_0 ? 0 : 1);
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && m_automataDown) {
+        PararAutomata();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TFrmMainABS::wheelEvent(QWheelEvent* event)
+{
+    // Routed to the control under the pointer; over an empty area nothing happens.
+    QWidget* under = childAt(event->position().toPoint());
+    if (!under) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+// ------------------------------------------------------------ painting of the stand-ins
+
+bool TFrmMainABS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint) {
+        if (watched == GridSlot && !m_grid) {
+            paintGridStandIn(GridSlot);
+            return true;
+        }
+        if (watched == FptPremisas) {
+            paintPremises(FptPremisas);
+            return true;
+        }
+        if (watched == ImaAcierto) {
+            paintAcierto(ImaAcierto);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrmMainABS::paintGridStandIn(QWidget* w)
+{
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    PaintDietMap(image, VM_Q11->Dieta, layout.ModoVertical);
+    QPainter p(w);
+    p.drawImage(0, 0, image);
+}
+
+void TFrmMainABS::paintAcierto(QWidget* w)
+{
+    QPainter p(w);
+    p.fillRect(w->rect(), Qt::white);
+    const double score = AciertoActual();
+    p.fillRect(QRect(0, 0, int(w->width() * score / 100.0), w->height()), QColor::fromHsl(int(score * 1.2), 150, 170));
+    p.setPen(Qt::black);
+    p.drawText(w->rect(), Qt::AlignCenter, Tra(QStringLiteral("Acierto")) + QStringLiteral(": ")
+                                               + QString::number(score, 'f', 2) + QStringLiteral("%"));
+}
+
+void TFrmMainABS::paintPremises(QWidget* w)
+{
+    // The premise rows with their value and error until the premises panel lands.
+    QPainter p(w);
+    p.fillRect(w->rect(), Qt::white);
+    p.setPen(Qt::black);
+    int y = 18;
+    for (const tCcaRegQ11& r : VM_Q11->CCA) {
+        if (!r.EsRangoNutriente())
+            continue;
+        const QString name = r.Nut.Nombre.isEmpty() ? r.Nut.Campo : r.Nut.Nombre;
+        p.drawText(8, y, name);
+        p.drawText(150, y, QString::number(r.Real, 'f', 1));
+        p.setPen(r.Error == 0 ? QColor(0, 120, 0) : QColor(190, 0, 0));
+        p.drawText(220, y, QString::number(r.Error, 'f', 1));
+        p.setPen(Qt::black);
+        y += 18;
+    }
+}
+
+// ------------------------------------------------------------ bank
+
+void TFrmMainABS::CargarBancoABS(const QString& fn)
+{
+    ReleaseAutomata();
+    VM_Q11->HayQueCalcularTotalesDias = EsModoDeportivo;
+    VM_Q11->FrmMain_EsModoDeportivo = EsModoDeportivo;
+    VM_Q11->CloseBDA();
+    VM_Q11->OpenBDAComoTemporal(fn, QStringLiteral("FrmMainABS"), false);
+    caches->CerrarExclusionesYBorrarCaches();
+    if (m_gridFrame)
+        m_gridFrame->RecargarBanco();
+}
+
+void TFrmMainABS::CargarBancoDefault_O_Pregunta(const std::function<QString()>& obtener)
+{
+    if (VM_Q11->estaAbierta())
+        return;
+    const QString banco = obtener();
+    if (banco.isEmpty())
+        return;
+    CargarBancoABS(banco);
+    if (m_context)
+        m_context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("VM11B"), QFileInfo(banco).fileName());
+    ActualizaCaption();
+}
+
+void TFrmMainABS::ModoReadOnly_Verifica()
+{
+    DietWindow::GuardInput in;
+    in.FechaDeCierre = VM_Q11->Dieta.FechaDeCierre;
+    in.ModoReadOnly = doc.ModoReadOnly;
+    in.dietBankFile = VM_Q11->Dieta.DataBank.Fichero;
+    in.dietBankAge = VM_Q11->Dieta.DataBank.FileAge;
+    in.BancoActual = VM_Q11->BancoActual;
+    in.bancoActualAge = QFileInfo(VM_Q11->BancoActual).isFile() ? DietFile::FileAge(VM_Q11->BancoActual) : -1;
+    switch (DietWindow::ModoReadOnly_Verifica(in)) {
+    case DietWindow::GuardStep::Proceed:
+        return;
+    case DietWindow::GuardStep::Closed:
+        CallMessageDlgChoice(Tra(QStringLiteral("Dieta Cerrada")),
+                             DietWindow::ClosedDietMessage(in.FechaDeCierre, [this](const QString& s) { return Tra(s); }),
+                             Tra(QStringLiteral("Aceptar")), 1, true);
+        ActivarBotones(true, true);
+        throw AbortError();
+    case DietWindow::GuardStep::BankMissing:
+        CallMessageDlgChoice(Tra(QStringLiteral("Modo solo lectura")),
+                             Tra(QStringLiteral("No se encuentra el \"Banco de Recetas\" de esta dieta: ")) + in.BancoActual
+                                 + Tra(QStringLiteral(". La dieta sigue en modo solo lectura.")),
+                             Tra(QStringLiteral("Aceptar")), 1, true);
+        throw AbortError();
+    case DietWindow::GuardStep::Ask: {
+        const int c = CallMessageDlgChoice(
+            Tra(QStringLiteral("221"), QStringLiteral("Salir del \"Modo solo lectura\"")),
+            Tra(QStringLiteral("222"),
+                QStringLiteral("Al haber cargado una dieta realizada con anterioridad, las recetas de la misma podrian "
+                               "diferir del \"Banco de Recetas\" disponible ahora. ¿Desea cargar el mismo y adaptar la "
+                               "dieta en lo posible?")),
+            Tra(QStringLiteral("223"), QStringLiteral("Sí=Se carga el \"Banco de Recetas\" y se adapta la dieta al "
+                                                      "mismo.|No=No se carga el \"Banco de Recetas\", se cancela la "
+                                                      "operación.")),
+            1, true);
+        if (!DietWindow::GuardAnswerReconnects(c))
+            throw AbortError();
+        break;
+    }
+    case DietWindow::GuardStep::Reconnect:
+        break;
+    }
+    CargarBancoABS(VM_Q11->BancoActual);
+    doc.ModoReadOnly = false;
+    doc.saveEnabled = true;
+    caches->CerrarExclusionesYBorrarCaches();
+    if (Celdas_Reiniciar)
+        Celdas_Reiniciar();
+    CalculaYRepinta();
+    ActualizaCaption();
+    ActivarBotones(false, false);
+}
+
+void TFrmMainABS::SetDiaTotales(int i)
+{
+    DiaTotales = std::clamp(i, 0, VM_Q11->Dieta.GetNumDias());
+    ImaAcierto->update();
+}
+
+std::vector<DietWindow::BankMenuItem> TFrmMainABS::BankMenuItems() const
+{
+    DietWindow::BankMenuState s;
+    s.closed = VM_Q11->Dieta.FechaDeCierre > 0;
+    s.privileged = m_context ? m_context->session().TienePrivilegios(QStringLiteral("A"))
+                                   || m_context->session().TienePrivilegios(QStringLiteral("P"))
+                             : privileged;
+    s.EsPlantilla = EsPlantilla;
+    s.EsBancoFitness = VM_Q11->EsBancoFitness;
+    return DietWindow::BankMenu(s);
+}
+
+void TFrmMainABS::BtnVrBancoClick()
+{
+    PaintedImageButton* b = boton(QStringLiteral("BtnVrBanco"));
+    if (!b || b->BtnState == PaintedButtonState::Disabled)
+        return;
+    ReleaseAutomata();
+    // The entries' work belongs to the bank editor and the diet types; the
+    // menu shows what applies now.
+    static QPointer<TDlgMenu> menu;
+    if (!menu)
+        menu = new TDlgMenu;
+    menu->ResetMenu();
+    for (const auto& item : BankMenuItems())
+        menu->AddMenu(Tra(item.text), item.enabled, item.icon, QString());
+    menu->ColocaSegunControl(b, TAlign::alBottom);
+    QPointer<TFrmMainABS> self(this);
+    menu->PopupListas([self, b](int n) {
+        b->BtnState = PaintedButtonState::Released;
+        b->RepaintButton();
+        if (!self || n < 1)
+            return;
+        const auto items = self->BankMenuItems();
+        if (n > int(items.size()) || !items[size_t(n - 1)].enabled)
+            return;
+        self->runCommand([&] {
+            switch (items[size_t(n - 1)].action) {
+            case DietWindow::BankMenuAction::ChooseBank: self->ElegirBDA(); break;
+            case DietWindow::BankMenuAction::EditBank: self->ActPersonalizarExecute(); break;
+            case DietWindow::BankMenuAction::LoadType: self->CambiarTipo(); break;
+            case DietWindow::BankMenuAction::SaveType: self->GuardarComoTipo(); break;
+            case DietWindow::BankMenuAction::DeleteType: self->EliminarTipo(); break;
+            case DietWindow::BankMenuAction::None: break;
+            }
+        });
+    });
+}
+
+int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled)
+{
+    if (elegirEnMenu)
+        return elegirEnMenu(titulo, items, enabled);
+    QString enables;
+    for (int i = 0; i < items.size(); ++i)
+        enables += (i < enabled.size() && !enabled[i]) ? QStringLiteral("F|") : QStringLiteral("T|");
+    static QPointer<TDlgMenu> menu;
+    if (!menu)
+        menu = new TDlgMenu;
+    return menu->Execute(titulo, items.join(u'|'), enables, this);
+}
+
+namespace {
+
+// The name of the entry chosen among entries with a name and an enabled
+// flag; empty when none (or a disabled one) was chosen.
+template <class Entries>
+QString chooseByName(TFrmMainABS& w, const QString& titulo, const Entries& entries)
+{
+    QStringList names;
+    QList<bool> enabled;
+    for (const auto& e : entries) {
+        names << e.name;
+        enabled << e.enabled;
+    }
+    const int n = w.ElegirEnMenu(titulo, names, enabled);
+    return n >= 1 && n <= names.size() && enabled[n - 1] ? names[n - 1] : QString();
+}
+
+} // namespace
+
+void TFrmMainABS::ElegirBDA()
+{
+    ReleaseAutomata();
+    const QString name = chooseByName(
+        *this, Tra(QStringLiteral("Menú: Elegir Banco...")),
+        DietWindow::BankChoices(QDir(DirBancos).entryList({QStringLiteral("*.VM11B")}, QDir::Files), VM_Q11->BancoActual));
+    if (name.isEmpty())
+        return;
+    DownUndo(QStringLiteral("Elegir BDA"));
+    const QString file = name + QStringLiteral(".VM11B");
+    CargarBancoABS(DirBancos + file);
+    VM_Q11->CcaRefresh();
+    caches->CerrarExclusionesYBorrarCaches();
+    if (Celdas_Reiniciar)
+        Celdas_Reiniciar();
+    CalculaYRepinta();
+    doc.ModoReadOnly = false;
+    ActualizaCaption();
+    if (m_context && !doc.EsDietaFitness)
+        m_context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("VM11B"), file);
+}
+
+void TFrmMainABS::CambiarTipo()
+{
+    ModoReadOnly_Verifica();
+    const QString name = chooseByName(*this, Tra(QStringLiteral("Cargar una Plantilla...")),
+                                      DietFileActions::typesToChange(*VM_Q11, doc.UltimoTipoCargado));
+    if (name.isEmpty())
+        return;
+    DownUndo(QStringLiteral("Cambiar Tipo"));
+    DietFileActions::changeType(doc, *fileCtx, name);
+    ActivarBotones(false, false);
+}
+
+void TFrmMainABS::GuardarComoTipo()
+{
+    ReleaseAutomata();
+    QString nombre = doc.UltimoTipoCargado;
+    const QString titulo = Tra(QStringLiteral("Guardar Menú actual como Plantilla..."));
+    const bool ok = pedirNombre ? pedirNombre(titulo, nombre)
+                                : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Nombre")), nombre);
+    if (!ok || nombre.trimmed().isEmpty())
+        return;
+    DietFileActions::saveAsType(doc, *fileCtx, nombre.trimmed());
+}
+
+void TFrmMainABS::EliminarTipo()
+{
+    ReleaseAutomata();
+    const QStringList names = DietFile::typeNames(*VM_Q11);
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")), names);
+    if (n < 1 || n > names.size())
+        return;
+    const int c = CallMessageDlgChoice(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")),
+                                       Tra(QStringLiteral("¿Eliminar la plantilla ")) + names[n - 1] + QStringLiteral("?"),
+                                       Tra(QStringLiteral("Sí|No")), 2, true);
+    if (c != 1)
+        return;
+    DietFileActions::deleteType(*fileCtx, names[n - 1]);
+}
+
+void TFrmMainABS::ActPersonalizarExecute()
+{
+    ReleaseAutomata();
+    if (!editorDeBanco)
+        return;
+    editorDeBanco(QFileInfo(VM_Q11->BancoActual).fileName());
+    if (isVisible() && !doc.ModoReadOnly)
+        RecargarBancoSiCambio();
+}
+
+bool TFrmMainABS::RecargarBancoSiCambio()
+{
+    const QString banco = VM_Q11->BancoActual;
+    if (banco.isEmpty() || !QFileInfo(banco).isFile() || QFileInfo(banco).size() == 0)
+        return false;
+    if (DietFile::FileAge(VM_Q11->copiaTemporal()) == DietFile::FileAge(banco))
+        return false;
+    CargarBancoABS(banco);
+    if (Celdas_Reiniciar)
+        Celdas_Reiniciar();
+    CalculaYRepinta();
+    ActualizaCaption();
+    doc.saveEnabled = true;
+    ActivarBotones(false, false);
+    return true;
+}
+
+// ------------------------------------------------------------ recalculation and undo
+
+void TFrmMainABS::CalculaYRepinta(int Dia, bool PintaFbt, bool PintaTotal, bool PintaDias, bool PintaFgr)
+{
+    LeerAjustes();
+    recalculo->CalculaGrasaPMSxKcal = settings.BtnChkGrasasPMSxKcal;
+    recalculo->CalculaYRepinta(Dia, PintaFbt, PintaTotal, PintaDias, PintaFgr);
+}
+
+void TFrmMainABS::SeleccionaCelda(int dia, int comida)
+{
+    TFrameGridDietaABS* g = m_gridFrame;
+    if (!g || g->nDias() == 0 || g->nComidas() == 0)
+        return;
+    const DietWindow::ScreenCell c = DietWindow::CellFor(dia, comida, g->nDias(), g->nComidas(), g->ModoVertical());
+    QWidget* image = g->ImaCeldas();
+    const double ox = g->OffsetHorz();
+    const double oy = g->OffsetVert();
+    const QPoint at(int(std::lround(ox)) + c.column * g->CeldaAncho() + 1,
+                    int(std::lround(oy)) + c.row * g->CeldaAlto() + 1);
+    QMouseEvent press(QEvent::MouseButtonPress, at, image->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(image, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, image->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(image, &release);
+
+    const double tx = DietWindow::TargetOffset(int(std::lround(ox)), c.column * g->CeldaAncho(), g->CeldaAncho(),
+                                               image->width());
+    const double ty = DietWindow::TargetOffset(int(std::lround(oy)), c.row * g->CeldaAlto(), g->CeldaAlto(),
+                                               image->height());
+    const std::vector<double> sx = DietWindow::ScrollSteps(ox, tx);
+    const std::vector<double> sy = DietWindow::ScrollSteps(oy, ty);
+    m_pasos.clear();
+    for (size_t i = 0; i < std::max(sx.size(), sy.size()); ++i)
+        m_pasos.emplace_back(sx.empty() ? ox : sx[i], sy.empty() ? oy : sy[i]);
+    if (m_pasos.empty())
+        return;
+    if (!m_desplaza) {
+        m_desplaza = new QTimer(this);
+        m_desplaza->setInterval(10);
+        connect(m_desplaza, &QTimer::timeout, this, [this] {
+            if (m_pasos.empty() || !m_gridFrame) {
+                m_desplaza->stop();
+                return;
+            }
+            const QPointF p = m_pasos.front();
+            m_pasos.erase(m_pasos.begin());
+            m_gridFrame->SetOffsets(p.x(), p.y());
+            if (m_pasos.empty())
+                m_desplaza->stop();
+        });
+    }
+    m_desplaza->start();
+}
+
+void TFrmMainABS::DownUndo(const QString& s)
+{
+    // Every command that changes the diet releases the generator first.
+    ReleaseAutomata();
+    undo.DownUndo(s, VM_Q11->Dieta, VM_Q11->CCA);
+    doc.saveEnabled = true;
+    ActivarBotones(false, false);
+    recalculo->marcas.RecetaRepetida(VM_Q11->Dieta, -1, false);
+}
+
+void TFrmMainABS::EditUndoExecute()
+{
+    ModoReadOnly_Verifica();
+    if (undo.canUndo()) {
+        ReleaseAutomata();
+        const UndoStack::Restored r = undo.undo(VM_Q11->Dieta, VM_Q11->CCA);
+        if (r.dimensionsChanged && Celdas_Reiniciar)
+            Celdas_Reiniciar();
+        else if (RepintaTodasLasCeldas)
+            RepintaTodasLasCeldas();
+        if (DiaTotales > VM_Q11->Dieta.GetNumDias())
+            SetDiaTotales(0);
+        caches->CerrarExclusionesYBorrarCaches();
+        CalculaYRepinta();
+    }
+    if (auto* b = boton(QStringLiteral("BtnVrUndo")))
+        b->BtnState = 0;
+    ActivarBotones(false, false);
+}
+
+// ------------------------------------------------------------ diet loads
+
+void TFrmMainABS::afterLoad(TCGDietaAccion)
+{
+    ReleaseAutomata();
+    caches->CerrarExclusionesYBorrarCaches();
+    if (Celdas_Reiniciar)
+        Celdas_Reiniciar();
+    if (DiaTotales > VM_Q11->Dieta.GetNumDias())
+        DiaTotales = 0;
+    CalculaYRepinta();
+    ActualizaCaption();
+}
+
+void TFrmMainABS::LoadDiet(const QString& path, bool clearClosingDate)
+{
+    ReleaseAutomata();
+    CargarGuardarDietaABS(doc, *fileCtx, path, cgCargar);
+    if (clearClosingDate && VM_Q11->Dieta.FechaDeCierre > 0) {
+        VM_Q11->Dieta.FechaDeCierre = 0;
+        doc.saveEnabled = true;
+    }
+    CalculaYRepinta();
+    ActualizaCaption();
+}
+
+void TFrmMainABS::LoadFormat(const QString& formatName)
+{
+    ReleaseAutomata();
+    CargarGuardarDietaABS(doc, *fileCtx, formatName, cgCargarFormato);
+    CalculaYRepinta();
+    ActualizaCaption();
+}
+
+void TFrmMainABS::Present(const QString& fileName, const QString& patientName)
+{
+    doc.FullFilePath = fileName;
+    doc.NombrePaciente = patientName;
+    doc.saveEnabled = false;
+    ActivarBotones(true, false);
+    ActualizaCaption();
+    SetLayout(false);
+    PnlCentro->show();
+    show();
+    raise();
+}
+
+// ------------------------------------------------------------ exclusions
+
+void TFrmMainABS::CargarFuentesDeExclusion()
+{
+    if (!m_context)
+        return;
+    RecordFacade& facade = m_context->facade();
+    const QString item = QStringLiteral("Exclusiones");
+    caches->exclusionesSiempre = GetRegStr(facade.GetReg(RecordKinds::IdExclusionesYCondiciones), item);
+    const qint64 paciente = facade.IdPacienteActual();
+    caches->exclusionesPaciente = paciente > 0 ? GetRegStr(facade.GetReg(paciente), item) : QString();
+}
+
+void TFrmMainABS::ActExcluirRecetaActual(int dia, int comida)
+{
+    ModoReadOnly_Verifica();
+    if (!Exclusion::PuedeExcluirReceta(VM_Q11->Dieta, dia, comida))
+        return;
+    DownUndo(QStringLiteral("Excluir Receta"));
+    for (auto& day : VM_Q11->Dieta.Platos)
+        for (tPlato& p : day)
+            p.Selected = false; // VaciarSeleccion
+    Exclusion::ExcluirRecetaDeLaDieta(VM_Q11->Dieta,
+                                      VM_Q11->Dieta.Platos[size_t(dia)][size_t(comida)].Receta);
+    caches->CerrarExclusionesYBorrarCaches();
+    // The totals follow the emptied cells at once.
+    CalculaYRepinta();
+}
+
+void TFrmMainABS::QuitarRecetasExcluidasDelMenu()
+{
+    ModoReadOnly_Verifica();
+    DownUndo(QStringLiteral("Excluir Receta"));
+    for (auto& day : VM_Q11->Dieta.Platos)
+        for (tPlato& p : day)
+            p.Selected = false;
+    CargarFuentesDeExclusion();
+    LeerAjustes();
+    const QString expansion = VM_Q11->GetExclusionesImplicitas(caches->tokens());
+    Exclusion::QuitarRecetasExcluidas(VM_Q11->Dieta, expansion, settings.exclusiones.BtnChkExcluirBloqueadas);
+    CalculaYRepinta();
+}
+
+// ------------------------------------------------------------ generator
+
+double TFrmMainABS::AciertoActual() const
+{
+    return AciertoDe(*VM_Q11, SoloDia, DiaTotales);
+}
+
+void TFrmMainABS::StartAutomata(GeneratorMode modo)
+{
+    if (EsPlantilla)
+        return;
+    if (m_automataDown) {
+        // F5 both starts and stops.
+        ReleaseAutomata();
+        return;
+    }
+    ModoReadOnly_Verifica();
+    ReleaseAutomata();
+    SoloGramos = modo == GeneratorMode::SoloGramos;
+    SoloDia = modo == GeneratorMode::Dia;
+    switch (modo) {
+    case GeneratorMode::Flex:
+    case GeneratorMode::Recalcular:
+        SetDiaTotales(0); // the mean
+        break;
+    case GeneratorMode::Dia:
+        SetDiaTotales(std::max(1, DiaTotales)); // the current day
+        break;
+    case GeneratorMode::SoloGramos:
+        break;
+    }
+    DownUndo(captionOf(modo));
+    if (modo == GeneratorMode::Recalcular) {
+        VaciarCeldasNoBloqueadas(VM_Q11->Dieta);
+        if (RepintaTodasLasCeldas)
+            RepintaTodasLasCeldas();
+    }
+    Automata(modo);
+}
+
+void TFrmMainABS::Automata(GeneratorMode modo)
+{
+    ModoReadOnly_Verifica();
+    m_modo = modo;
+    FactorRacionMaxima = 1;
+    auto* icon = boton(QStringLiteral("BtnIcoAutomata"));
+    icon->BtnState = PaintedButtonState::Pressed;
+    icon->RepaintButton();
+    m_automataDown = true;
+    if (auto* a = accion(QStringLiteral("ActAutomataFlex")))
+        a->setChecked(true);
+
+    CargarFuentesDeExclusion();
+    LeerAjustes();
+    const quint64 seed = semilla ? semilla() : quint64(QDateTime::currentMSecsSinceEpoch());
+    run = std::make_unique<GeneratorRun>(*VM_Q11, *caches, settings, modo, std::max(1, DiaTotales), seed);
+
+    const QString faltan = run->gruposSinRecetas();
+    if (!faltan.isEmpty()) {
+        QString texto = Tra(QStringLiteral("209"), MissingGroupsText);
+        texto.replace(QStringLiteral("%s"), faltan.toUpper());
+        const int c = CallMessageDlgChoice(Tra(QStringLiteral("Faltan Recetas")), texto,
+                                           Tra(QStringLiteral("210"), MissingGroupsButtons), 2, true);
+        if (c == 1 || c == 3) {
+            ReleaseAutomata();
+            finishStop();
+            if (c == 1 && editarExclusiones)
+                editarExclusiones();
+            return;
+        }
+    }
+
+    if (!DlgAutomata) {
+        DlgAutomata = new TDlgAutomata(this);
+        DlgAutomata->vm = VM_Q11.get();
+        DlgAutomata->acierto = [this] { return AciertoActual(); };
+        DlgAutomata->parar = [this] { PararAutomata(); };
+    }
+    DlgAutomata->ModoVertical = layout.ModoVertical;
+    DlgAutomata->setWindowTitle(Tra(QStringLiteral("Autómata")) + u' '
+                                + Tra(SoloGramos ? QStringLiteral("Solo Gramos")
+                                      : SoloDia  ? QStringLiteral("Solo Día")
+                                                 : QStringLiteral("Flex")));
+    DlgAutomata->ColocaSegunControl(icon, TAlign::alBottom);
+    DlgAutomata->Repintar();
+    DlgAutomata->show();
+    TimBrainTag = 0;
+    TimBrain->start();
+}
+
+void TFrmMainABS::ReleaseAutomata()
+{
+    if (!m_automataDown)
+        return;
+    m_automataDown = false;
+    if (run)
+        run->stop(); // the diet stays whole; no more changes
+    if (auto* a = accion(QStringLiteral("ActAutomataFlex")))
+        a->setChecked(false);
+}
+
+void TFrmMainABS::PararAutomata()
+{
+    if (m_parando)
+        return;
+    m_parando = true;
+    ReleaseAutomata();
+    if (DlgAutomata)
+        DlgAutomata->hide();
+    CalculaYRepinta();
+    m_parando = false;
+}
+
+void TFrmMainABS::finishStop()
+{
+    TimBrain->stop();
+    run.reset();
+    if (DlgAutomata && DlgAutomata->isVisible()) {
+        m_parando = true;
+        DlgAutomata->hide();
+        m_parando = false;
+    }
+    auto* icon = boton(QStringLiteral("BtnIcoAutomata"));
+    if (icon->BtnState == PaintedButtonState::Pressed) {
+        icon->BtnState = PaintedButtonState::AtRest;
+        icon->RepaintButton();
+    }
+    if (RepintaTodasLasCeldas)
+        RepintaTodasLasCeldas();
+    GridSlot->update();
+}
+
+void TFrmMainABS::TimBrainTimer()
+{
+    // A slice of the run's work, bounded in time so that the window stays responsive.
+    if (m_automataDown && run) {
+        QElapsedTimer t;
+        t.start();
+        while (m_automataDown && run->step(trabajoPorTick) && t.elapsed() < msPorTick) {
+        }
+        if (!run->running())
+            ReleaseAutomata();
+    }
+    if (auto* icon = boton(QStringLiteral("BtnIcoAutomata")))
+        icon->RepaintButton();
+    TimBrainTag = TimBrainTag >= 1 ? 0 : TimBrainTag + 1;
+    if (TimBrainTag == 1 && m_automataDown) {
+        TimBrain->start();
+        return;
+    }
+    CalculaYRepinta();
+    if (DlgAutomata && DlgAutomata->isVisible())
+        DlgAutomata->Repintar();
+    if (m_automataDown && AciertoActual() > AciertoParaParar) {
+        ReleaseAutomata();
+        CallBeep();
+    }
+    if (!m_automataDown)
+        finishStop();
+    else
+        TimBrain->start();
+}
+
+void TFrmMainABS::BtnIcoAutomataClick()
+{
+    auto* icon = boton(QStringLiteral("BtnIcoAutomata"));
+    ModoReadOnly_Verifica();
+    if (icon->BtnState == PaintedButtonState::Disabled)
+        return;
+    if (m_automataDown) {
+        ReleaseAutomata();
+        icon->BtnState = PaintedButtonState::Released;
+        icon->RepaintButton();
+        return;
+    }
+    icon->BtnState = PaintedButtonState::Pressed;
+    icon->RepaintButton();
+    BtnIcoAutomataMenu();
+}
+
+void TFrmMainABS::BtnIcoAutomataMenu()
+{
+    const QStringList items{Tra(QStringLiteral("Autómata Flex")), Tra(QStringLiteral("Autómata Día")),
+                            Tra(QStringLiteral("Autómata Solo Gramos")), Tra(QStringLiteral("Autómata Reiniciar"))};
+    const QString titulo = Tra(QStringLiteral("Autómata")) + QStringLiteral("...");
+    const int c = ElegirEnMenu(titulo, items);
+    const char* names[] = {"ActAutomataFlex", "ActAutomataDia", "ActAutomataSoloGramos", "ActAutomataReCalc"};
+    auto* icon = boton(QStringLiteral("BtnIcoAutomata"));
+    if (c < 1 || c > 4) {
+        icon->BtnState = PaintedButtonState::Released;
+        icon->RepaintButton();
+        return;
+    }
+    icon->BtnState = PaintedButtonState::AtRest;
+    accion(QString::fromLatin1(names[c - 1]))->trigger();
+}

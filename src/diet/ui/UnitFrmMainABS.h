@@ -1,0 +1,266 @@
+#pragma once
+// TFrmMainABS: the diet editor window. It owns the diet module `VM_Q11`, the
+// diet document and its file context, the caches built from the bank and the
+// diet, the undo stack and the generator run; it shows the toolbar of painted
+// buttons on top, the grid in the centre (a slot the grid frame fills), the
+// premises panel on the right and the lists and charts below.
+//
+// Every command that changes the diet follows one order: the read-only guard
+// (`ModoReadOnly_Verifica`, which aborts the command silently), one undo step
+// (`DownUndo`), the change, then `CalculaYRepinta`. The generator runs from
+// the timer `TimBrain` in slices of work; it never pumps events itself.
+
+#include "diet/DietFile.h"
+#include "diet/DietGenerator.h"
+#include "diet/DietWindowRules.h"
+#include "diet/DietWorkspace.h"
+#include "diet/RepetitionRules.h"
+#include "diet/UndoStack.h"
+
+#include <QHash>
+#include <QPointF>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class PaintedImageButton;
+class QAction;
+class QTimer;
+class ShellContext;
+class TDlgAutomata;
+class TFrameGridDietaABS;
+class TVM_Q11;
+
+// The one cycle "the diet changed -> recalculate -> repaint what shows it":
+// panels and charts connect to its signals and never call the evaluation
+// themselves.
+class DietRecalculation : public QObject
+{
+    Q_OBJECT
+public:
+    DietRecalculation(TVM_Q11& vm, QObject* parent = nullptr) : QObject(parent), m_vm(vm) {}
+
+    bool CalculaGrasaPMSxKcal = false;
+    // `CalculaYRepinta`: Dia 0 for the whole diet.
+    void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
+                         bool PintaFgr = true);
+    // The repeated-recipe marks, emptied by every recalculation.
+    RepeatedRecipeMarks marcas;
+    int calculos() const { return m_calculos; }
+
+signals:
+    void premisesChanged();   // the premises panel and the totals
+    void daysChanged();       // alerts and the grid's bars
+    void chartsChanged();     // the distribution chart
+
+private:
+    TVM_Q11& m_vm;
+    PremiseEvaluator m_dias;
+    int m_calculos = 0;
+};
+
+class TFrmMainABS : public QWidget
+{
+    Q_OBJECT
+public:
+    // context may be null (tests of the window alone); programFolder holds
+    // Bancos, Datos, DietasCarpeta and Temp.
+    TFrmMainABS(ShellContext* context, const QString& programFolder, QWidget* parent = nullptr);
+    ~TFrmMainABS() override;
+
+    // ---- The module and the document
+    std::unique_ptr<TVM_Q11> VM_Q11;
+    DietDocument doc;
+    std::unique_ptr<DietFileContext> fileCtx;
+    std::unique_ptr<DietCaches> caches;
+    DietRecalculation* recalculo = nullptr;
+    UndoStack undo;
+    DietSettings settings;
+
+    bool EsModoDeportivo = true;
+    bool EsPlantilla = false;
+    bool AutoShowTipo = false;
+    bool AutomataAutoRun = false;
+    QString MarcaParaCopyPaste;
+    QString LongApplicationTitle;
+    QString UltimoIdiomaEnEsteForm;
+    QString DirBancos;
+    QString DirInformes;
+    int DiaTotales = 0;
+    int PaginaDisplay = 1;
+    TDateTime StartTime = 0;
+    DietWindow::Layout layout;
+    bool debugOption = false;
+    bool privileged = true; // privilege "A" or "P" of the session's user
+
+    // ---- Generator state
+    bool SoloGramos = false;
+    bool SoloDia = false;
+    int FactorRacionMaxima = 1;
+    // `BtnAutomata` pressed: the generator runs.
+    bool BtnAutomataDown() const { return m_automataDown; }
+    std::unique_ptr<GeneratorRun> run;
+    TDlgAutomata* DlgAutomata = nullptr;
+    QTimer* TimBrain = nullptr;
+    int TimBrainTag = 0;
+    // The seed of the next run; by default the clock.
+    std::function<quint64()> semilla;
+    // Work per timer tick (units of DietGenerator::step) and its time budget.
+    int trabajoPorTick = 400;
+    int msPorTick = 30;
+    // `ActEditarCondiciones` ("Editar" of the missing-groups question): the
+    // exclusions editor when it is registered; empty until then.
+    std::function<void()> editarExclusiones;
+
+    // ---- Widgets
+    QWidget* PnlMenu = nullptr;
+    QWidget* PnlCentro = nullptr;
+    QWidget* PnlDerecha = nullptr;
+    QWidget* PnlAbajo = nullptr;
+    QWidget* FptPremisas = nullptr;
+    QWidget* GridSlot = nullptr;   // the grid frame goes here
+    QWidget* ImaAcierto = nullptr;
+    QHash<QString, PaintedImageButton*> botones;
+    QHash<QString, QAction*> acciones;
+    PaintedImageButton* boton(const QString& name) const { return botones.value(name); }
+    QAction* accion(const QString& name) const { return acciones.value(name); }
+    // The grid frame (TFrameGridDietaABS) in the centre.
+    TFrameGridDietaABS* Grid() const { return m_gridFrame; }
+    // Puts a grid frame into the centre.
+    void SetGridFrame(QWidget* frame);
+    QWidget* gridFrame() const { return m_grid; }
+    // Rebuilds the grid after the diet's shape changed (`Celdas_Reiniciar`).
+    std::function<void()> Celdas_Reiniciar;
+    // Repaints every cell (`RepintaTodasLasCeldasTRV`).
+    std::function<void()> RepintaTodasLasCeldas;
+
+    // ---- Operations
+    QString Tra(const QString& s, const QString& def = QString()) const;
+    void ActualizaCaption();
+    void ActivarBotones(bool ForzarRepintado, bool ForzarArriba);
+    void SetLayout(bool Guardar);
+    // The settings of the page "Velmora", read at the moment of use (no
+    // context: the fields stay as they are).
+    void LeerAjustes();
+    // At each show: the toolbar's hints and the caption again when the
+    // interface language changed since the last translation.
+    void TraducirSiCambioIdioma();
+    int traducciones() const { return m_traducciones; }
+    // F7: the settings dialog on its page "Velmora"; on OK the caches are
+    // closed, the grid rebuilt and everything recalculated.
+    void ActConfigurarExecute();
+    // Writes the INI keys of closing (`FormCloseQuery`).
+    void GuardarAlCerrar();
+
+    void CargarBancoABS(const QString& fn);
+    // Connects the module's bank, or the one `obtener` gives, when none is
+    // connected, and remembers it in [Last] VM11B.
+    void CargarBancoDefault_O_Pregunta(const std::function<QString()>& obtener);
+    // Returns when editing may go on; otherwise raises AbortError.
+    void ModoReadOnly_Verifica();
+    void SetDiaTotales(int i);
+    // The bank menu's entries for the current state.
+    std::vector<DietWindow::BankMenuItem> BankMenuItems() const;
+    void BtnVrBancoClick();
+    // "Elegir BDA...": another bank of Bancos for the diet (undo step
+    // "Elegir BDA"); the choice is remembered unless the diet is a fitness diet.
+    void ElegirBDA();
+    // "Cargar una Plantilla...": a diet type of the bank (undo step "Cambiar Tipo").
+    void CambiarTipo();
+    // "Guardar Menú actual como Plantilla..." and "Eliminar una Plantilla del BDA...".
+    void GuardarComoTipo();
+    void EliminarTipo();
+    // Asks for a name (the text dialog by default); false on cancel.
+    std::function<bool(const QString& titulo, QString& nombre)> pedirNombre;
+    // `ActPersonalizarExecute`: the bank editor on the connected bank; when
+    // it changed the bank file, the bank is opened again, the diet
+    // recalculated on it and counted as modified.
+    void ActPersonalizarExecute();
+    // The bank editor (its interface until it exists): shows it modally on
+    // the bank file name.
+    std::function<void(const QString& bankFile)> editorDeBanco;
+    // Opens the connected bank again when its file changed since it was
+    // connected; true when it did.
+    bool RecargarBancoSiCambio();
+
+    void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
+                         bool PintaFgr = true);
+
+    // `SeleccionaCelda`: presses the cell (day, meal; 0-based, limited to the
+    // grid) and scrolls it into view in 7 half-way steps and a last exact
+    // one, driven by a 10 ms timer.
+    void SeleccionaCelda(int dia, int comida);
+    bool desplazando() const { return !m_pasos.empty(); }
+
+    void DownUndo(const QString& s);
+    void EditUndoExecute();
+    bool EditUndoUpdate() const { return undo.canUndo(); }
+
+    // The diet's loads through the file code, with the window's finish.
+    void LoadDiet(const QString& path, bool clearClosingDate);
+    void LoadFormat(const QString& formatName);
+    void Present(const QString& fileName, const QString& patientName);
+
+    // "Excluir Receta" on a cell, and removing the excluded recipes of the menu.
+    void ActExcluirRecetaActual(int dia, int comida);
+    void QuitarRecetasExcluidasDelMenu();
+    // The exclusion levels besides the diet's own: the open patient's item
+    // "Exclusiones" and that of the practice record 14000003, read now.
+    void CargarFuentesDeExclusion();
+
+    // ---- Generator
+    // The four commands (F5, Ctrl+Shift+F5, Shift+F5, Ctrl+F5).
+    void StartAutomata(GeneratorMode modo);
+    void Automata(GeneratorMode modo);
+    // Releases `BtnAutomata`: the run stops at once (the diet stays whole)
+    // and the timer finishes the stop at its next tick.
+    void ReleaseAutomata();
+    void PararAutomata();
+    void TimBrainTimer();
+    void BtnIcoAutomataClick();
+    // The mode menu of the automaton button ("Autómata..."); `elegir` picks
+    // an entry (1..4) or 0, the menu dialog by default.
+    void BtnIcoAutomataMenu();
+    // The menus of the window (mode menu, banks, types): the number of the
+    // entry chosen (1-based), 0 for none; the menu dialog by default.
+    std::function<int(const QString& titulo, const QStringList& items, const QList<bool>& enabled)> elegirEnMenu;
+    int ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled = {});
+    double AciertoActual() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // Ctrl with "+", "-" or "0": the grid's zoom (delta +1, -1, 0).
+    void zoomRequested(int delta);
+
+private:
+    void FormCreate();
+    void buildToolbar();
+    void buildGrid();
+    void buildActions();
+    QAction* addAccion(const QString& name, const QString& caption, const QKeySequence& key,
+                       std::function<void()> run);
+    void runCommand(const std::function<void()>& command);
+    void afterLoad(TCGDietaAccion ac);
+    void finishStop();
+    void paintPremises(QWidget* w);
+    void paintGridStandIn(QWidget* w);
+    void paintAcierto(QWidget* w);
+
+    ShellContext* m_context = nullptr;
+    QString m_programFolder;
+    QWidget* m_grid = nullptr;
+    TFrameGridDietaABS* m_gridFrame = nullptr;
+    bool m_automataDown = false;
+    bool m_parando = false;
+    int m_traducciones = 0;
+    std::vector<QPointF> m_pasos;
+    QTimer* m_desplaza = nullptr;
+    GeneratorMode m_modo = GeneratorMode::Flex;
+};

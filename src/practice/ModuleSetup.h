@@ -1,0 +1,6 @@
+#pragma once
+// Registers the practice module (the agenda) into the context.
+
+class ShellContext;
+
+void SetupPractice(ShellContext& context);

@@ -1,0 +1,78 @@
+#pragma once
+// The synchronisation workers as the main window's cloud-status cycle sees
+// them: the presence probe (how many changes wait on the server), the
+// background pass (one incremental synchronisation when asked), the manual
+// pass, and the pause flag that keeps the background pass away from a manual
+// pass or an import. The synchronisation module registers the one
+// implementation; every method is called on the user-interface thread and
+// returns at once: the work runs on the workers' own threads, and what they
+// report comes back as queued calls of the callbacks below.
+
+#include "core/DateTimeTypes.h"
+
+#include <QString>
+
+#include <functional>
+
+// What one probe pass tells the cloud-status timer.
+struct CloudProbeOutcome
+{
+    enum class Interval {
+        Keep,           // the reply changed nothing or no account is set
+        AddTenSeconds,  // the connection failed
+        OneSecond,      // the first good reply after a failure
+    };
+    Interval interval = Interval::Keep;
+    int aBajar = -1;           // changes waiting on the server; -1 unknown
+    bool ultimoFueOk = false;  // the last probe reached the server
+    QString debugLine;         // the timed line of the debug log, when asked
+};
+
+class CloudSyncService
+{
+public:
+    virtual ~CloudSyncService() = default;
+
+    // ----- presence probe (`TConectaRtInOneThread`)
+    // Starts one probe pass with the last synchronisation time the cycle
+    // computed; false while a probe pass is running.
+    virtual bool requestProbe(TDateTime lastSyncUtc) = 0;
+    virtual bool probeRunning() const = 0;
+    // Written by the probe, read by the timer without waiting.
+    virtual int aBajar() const = 0;
+    virtual bool ultimoFueOk() const = 0;
+
+    // ----- background pass (`ThreadSincroInBack`)
+    // Starts one background pass for the patient open on screen (0 none);
+    // false while a pass runs or when the installation only sends.
+    virtual bool requestBackgroundPass(qint64 idRegistroActual) = 0;
+    virtual bool backgroundRunning() const = 0;
+    // The patient whose records a pass changed, reset to 0 by the call.
+    virtual qint64 takeIdRegistroConCambios() = 0;
+
+    // ----- manual pass (`TFrmMDI.SincronizaNube` until the dialog exists)
+    // Runs one manual pass (full from scratch when asked); false while one runs.
+    virtual bool requestManualPass(bool fullSincro) = 0;
+    virtual bool manualRunning() const = 0;
+
+    // ----- shared state
+    // `SincroInBackEnPausa`: set for a whole manual pass and while the import
+    // dialog is shown; a background pass gives up at its next test.
+    virtual void setBackgroundPaused(bool paused) = 0;
+    virtual bool backgroundPaused() const = 0;
+    // `SincroEnCurso`: some pass is running.
+    virtual bool syncInProgress() const = 0;
+
+    // What the timer computes on each tick: this computer's last
+    // synchronisation time (the later of its manual and background times)
+    // and the number of local records changed since then (`aSubir`).
+    virtual TDateTime lastSyncTime() = 0;
+    virtual int localChangesSince(TDateTime utc) = 0;
+
+    // ----- what comes back, always on the user-interface thread
+    std::function<void(const CloudProbeOutcome&)> onProbeDone;
+    // A line for the status log (`SetNubeRTText`); deleteAll empties it first.
+    std::function<void(const QString& line, bool deleteAll)> onStatusLine;
+    // A background or manual pass ended (the timer then restarts at 100 ms).
+    std::function<void(bool manual)> onPassDone;
+};

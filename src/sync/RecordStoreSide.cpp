@@ -1,0 +1,153 @@
+#include "sync/RecordStoreSide.h"
+
+#include "core/RecordText.h"
+#include "platform/db/Query.h"
+#include "platform/error/Q11Error.h"
+#include "shell/RecordFacade.h"
+#include "shell/UnitData_Q11.h"
+#include "sync/SyncRules.h"
+
+#include <QPair>
+
+RecordStoreSide::RecordStoreSide(TData_Q11& data, RecordFacade& facade, const QString& dataRoot)
+    : m_data(data), m_facade(facade), m_files(dataRoot)
+{
+}
+
+QString RecordStoreSide::mainText(qint64 id)
+{
+    return m_facade.GetReg(id);
+}
+
+QString RecordStoreSide::deletedText(qint64 id)
+{
+    auto lock = m_data.LockStore();
+    return m_data.Db().scalar(QStringLiteral("SELECT Campos FROM Borrados WHERE Id = ?"), {id}).toString();
+}
+
+bool RecordStoreSide::post(qint64 id, const QString& text, bool keepStamp)
+{
+    return m_facade.PostReg(QString::number(id), text, keepStamp);
+}
+
+bool RecordStoreSide::deleteQuietly(qint64 id, const QString& asText)
+{
+    auto lock = m_data.LockStore();
+    if (m_facade.GetReg(id).isEmpty())
+        return false;
+    try {
+        db::Database::Transaction tx(m_data.Db());
+        if (!asText.isEmpty()) {
+            // The deletion copy carries the given text and its stamp.
+            QString text = asText;
+            DelRegKeyNorm(text, QStringLiteral("BorradoREC"));
+            m_facade.PostReg(QString::number(id), text, true);
+        }
+        m_facade.DeleteReg(QString::number(id), true);
+        tx.commit();
+        return true;
+    } catch (const Q11Error&) {
+        return false;
+    }
+}
+
+QList<qint64> RecordStoreSide::idsOfKindContaining(int kind, const QString& contains)
+{
+    QString con = contains;
+    con.replace(u'|', QStringLiteral("<124>"));
+    QList<qint64> ids;
+    for (const QString& id : m_facade.GetList(kind, 0, con, QStringLiteral("Id"), QString()).split(u'|', Qt::SkipEmptyParts))
+        ids << id.toLongLong();
+    return ids;
+}
+
+qint64 RecordStoreSide::nextId(qint64 sameKindAs)
+{
+    return m_facade.GetNextId(QString::number(sameKindAs / 1000000 * 1000000)).toLongLong();
+}
+
+void RecordStoreSide::inTransaction(const std::function<void()>& writes)
+{
+    auto lock = m_data.LockStore();
+    db::Database::Transaction tx(m_data.Db());
+    writes();
+    tx.commit();
+}
+
+bool RecordStoreSide::scanChangedSince(TDateTime fromStamp, const std::function<bool()>& stop,
+                                       const std::function<void(const LocalChangeRow&)>& row)
+{
+    for (const char* table : {"Borrados", "Main"}) {
+        // The ids first, under one short hold of the lock; each text is then
+        // read under its own.
+        QList<QPair<qint64, double>> found;
+        {
+            auto lock = m_data.LockStore();
+            db::Query q(m_data.Db(), QStringLiteral("SELECT Id, FechaRecUtc FROM ") + QLatin1String(table)
+                                         + QStringLiteral(" WHERE FechaRecUtc >= ? AND FechaRecUtc <= ? ORDER BY FechaRecUtc"));
+            q.bind(1, fromStamp);
+            q.bind(2, syncrules::EndOfTime);
+            while (q.next())
+                found << qMakePair(q.integer(0), q.real(1));
+        }
+        const bool borrados = qstrcmp(table, "Borrados") == 0;
+        for (const auto& [id, stamp] : found) {
+            if (stop && stop())
+                return false;
+            LocalChangeRow r;
+            r.id = id;
+            r.columnStamp = stamp;
+            r.fromBorrados = borrados;
+            r.text = borrados ? deletedText(id) : mainText(id);
+            // A row gone since the listing changed again: the next pass finds it.
+            if (r.text.isEmpty())
+                continue;
+            row(r);
+        }
+    }
+    return true;
+}
+
+qint32 RecordStoreSide::fileAge(const QString& path)
+{
+    return m_files.Remote_GetFileAge(m_files.resolve(DataFolderFiles::RuleC, path));
+}
+
+bool RecordStoreSide::readFile(const QString& path, QByteArray& bytes)
+{
+    const QString full = m_files.resolve(DataFolderFiles::RuleC, path);
+    return !full.isEmpty() && m_files.Remote_CargaFichero(full, bytes);
+}
+
+bool RecordStoreSide::writeFile(const QString& path, const QByteArray& bytes, qint32 age)
+{
+    const QString full = m_files.resolve(DataFolderFiles::RuleC, path);
+    if (full.isEmpty())
+        return false;
+    try {
+        auto lock = m_data.LockStore();
+        m_files.Remote_GrabaFicheroBytes(full, bytes);
+        m_files.Remote_SetFileAge(path, age);
+        return true;
+    } catch (const Q11Error&) {
+        return false;
+    }
+}
+
+bool RecordStoreSide::copyFile(const QString& from, const QString& to)
+{
+    auto lock = m_data.LockStore();
+    return m_files.Remote_FileCopy(from, to);
+}
+
+bool RecordStoreSide::deleteFile(const QString& path)
+{
+    auto lock = m_data.LockStore();
+    const QString full = m_files.resolve(DataFolderFiles::RuleC, path);
+    return !full.isEmpty() && m_files.Remote_DeleteFile(full);
+}
+
+QStringList RecordStoreSide::filesOf(const QString& mask)
+{
+    return m_files.Remote_HacerDir(mask, false).split(u'|', Qt::SkipEmptyParts);
+}

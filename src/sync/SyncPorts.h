@@ -1,0 +1,96 @@
+#pragma once
+// What the merge engine needs of the two sides: this computer's record store
+// and data folder, and the account on the data server. The engine is written
+// against these two so that its rules can be tried on fakes; the program
+// gives it the record store (RecordStoreSide) and a data-server client
+// (ServerSide).
+
+#include "core/DateTimeTypes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// One row of the local scan by stamp.
+struct LocalChangeRow
+{
+    qint64 id = 0;
+    QString text;
+    TDateTime columnStamp = 0; // the row's FechaRecUtc column
+    bool fromBorrados = false;
+};
+
+class SyncLocalSide
+{
+public:
+    virtual ~SyncLocalSide() = default;
+
+    // Records
+    virtual QString mainText(qint64 id) = 0;
+    virtual QString deletedText(qint64 id) = 0;
+    // Writes the text; keepStamp leaves the stamp it carries, else it is
+    // stamped now (0 for local-only ids).
+    virtual bool post(qint64 id, const QString& text, bool keepStamp) = 0;
+    // Deletes the record without a new stamp; its last text, or `asText` when
+    // given, stays as the deletion copy. False when there is no such record.
+    virtual bool deleteQuietly(qint64 id, const QString& asText) = 0;
+    // The ids of kind `kind` whose text contains `contains` (with case).
+    virtual QList<qint64> idsOfKindContaining(int kind, const QString& contains) = 0;
+    // A new free id of the same kind.
+    virtual qint64 nextId(qint64 sameKindAs) = 0;
+    // Runs the writes as one transaction under the store lock.
+    virtual void inTransaction(const std::function<void()>& writes) = 0;
+    // Rows of `Borrados`, then of `Main`, whose stamp column lies from
+    // `fromStamp` on, each table in stamp order. `stop` is asked before each
+    // row; when it answers true the scan ends and returns false.
+    virtual bool scanChangedSince(TDateTime fromStamp, const std::function<bool()>& stop,
+                                  const std::function<void(const LocalChangeRow&)>& row) = 0;
+
+    // Data-folder files, by paths relative to the data root ("Datos\x.jpg").
+    virtual qint32 fileAge(const QString& path) = 0;
+    virtual bool readFile(const QString& path, QByteArray& bytes) = 0;
+    // Writes the file whole and gives it the age.
+    virtual bool writeFile(const QString& path, const QByteArray& bytes, qint32 age) = 0;
+    virtual bool copyFile(const QString& from, const QString& to) = 0;
+    virtual bool deleteFile(const QString& path) = 0;
+    // The names of the files of a mask ("Recursos\*.QBK"), without folder.
+    virtual QStringList filesOf(const QString& mask) = 0;
+};
+
+// A refused or broken exchange with the data server; the pass ends on it and
+// stores no new time.
+struct SyncRemoteFailure
+{
+    QString reply;
+};
+
+class SyncRemoteSide
+{
+public:
+    virtual ~SyncRemoteSide() = default;
+
+    // The server's text of the id, empty when it has none.
+    virtual QString getLine(qint64 id) = 0;
+    virtual bool postLine(qint64 id, const QString& text) = 0;
+    // The ids of the kind-25 records holding "PCID:" + pcid.
+    virtual QList<qint64> lastSyncRecordIds(const QString& pcid) = 0;
+    // A free id of the kind drawn by the server; 0 when it has none.
+    virtual qint64 nextId(qint64 block) = 0;
+    // The server's UTC clock.
+    virtual TDateTime nowUtc() = 0;
+
+    // Change lists and exchange. Each returns the reply and fills `block`; a
+    // reply that does not begin with "Ok" is a refusal.
+    virtual QString findChangesRT(TDateTime cutoff, qint64 first, qint64 last, QByteArray& block) = 0;
+    virtual QString findChangesByTime(TDateTime cutoff, qint64 offset, int page, QByteArray& block) = 0;
+    virtual QString readingRegs(const QByteArray& request, QByteArray& block) = 0;
+    virtual QString sendingChanges(const QByteArray& records) = 0;
+
+    // Files, by their remote path. -1 when missing.
+    virtual qint32 fileAge(const QString& path) = 0;
+    virtual bool setFileAge(const QString& path, qint32 age) = 0;
+    virtual bool download(const QString& path, QByteArray& bytes) = 0;
+    virtual bool upload(const QString& path, const QByteArray& bytes) = 0;
+};

@@ -1,0 +1,207 @@
+#include "sync/SyncRules.h"
+
+#include "core/MachineInfo.h"
+#include "core/NumberText.h"
+#include "core/RecordText.h"
+#include "core/TextChecksums.h"
+#include "platform/text/AnsiCodec.h"
+#include "sync/LinkProtocol.h"
+
+#include <cmath>
+
+namespace syncrules {
+
+QString PcId(const QString& machineId, const QString& programFolder)
+{
+    return QString::number(quint32(TextHash(machineId + u'_' + programFolder)));
+}
+
+QString ThisPcId(const QString& programFolder)
+{
+    return PcId(GetMachineId(), programFolder);
+}
+
+int KindOf(qint64 id)
+{
+    return int(id / 1000000);
+}
+
+bool IsRenumberedKind(int kind)
+{
+    switch (kind) {
+    case 12: case 13: case 15: case 17: case 18: case 19: case 21: case 22: case 23: case 24:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TDateTime StampOf(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const double utc = GetRegFloat(text, QStringLiteral("FechaRecUtc"));
+    return utc != 0 ? utc : GetRegFloat(text, QStringLiteral("FechaRec"));
+}
+
+bool SameMillisecond(TDateTime a, TDateTime b)
+{
+    return std::llround(a * 86400000.0) == std::llround(b * 86400000.0);
+}
+
+bool IsDeletion(const QString& text)
+{
+    return GetRegStr(text, QStringLiteral("BorradoREC")).compare(u"SI", Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+// Both missing counts as equal, one missing as different; values are
+// compared without regard to ASCII letter case.
+bool SameItems(const QString& a, const QString& b, std::initializer_list<const char*> names)
+{
+    const QString missing = QStringLiteral("\x01missing");
+    for (const char* name : names) {
+        const QString va = GetRegStr(a, QLatin1String(name), missing);
+        const QString vb = GetRegStr(b, QLatin1String(name), missing);
+        if ((va == missing) != (vb == missing))
+            return false;
+        if (va.compare(vb, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MismoContenido(qint64 id, const QString& t1, const QString& t2)
+{
+    const QString s = QString::number(id);
+    auto is = [&](const char* prefix) { return s.startsWith(QLatin1String(prefix)); };
+    if (is("11"))
+        return SameItems(t1, t2, {"Nombre"});
+    if (is("12"))
+        return SameItems(t1, t2, {"Nombre", "Apellidos", "FechaNacimiento"});
+    if (is("13"))
+        return SameItems(t1, t2, {"Ref", "Tabla", "Fecha"});
+    if (s == u"14000001" || s == u"14000006")
+        return true;
+    if (is("15"))
+        return SameItems(t1, t2, {"Ref", "Tabla", "Fecha", "Debe", "Paga", "Concepto"});
+    if (is("17"))
+        return SameItems(t1, t2, {"Tabla", "Unidad", "Formato", "Nombre"});
+    if (is("18"))
+        return SameItems(t1, t2, {"Ref", "Fecha"});
+    if (is("19"))
+        return SameItems(t1, t2, {"Ref", "Cita", "Consulta", "Texto"});
+    if (is("20"))
+        return true;
+    if (is("21") || is("23"))
+        return SameItems(t1, t2, {"Nombre", "Valores", "Padre", "Texto"});
+    if (is("22") || is("24"))
+        return SameItems(t1, t2, {"Ref", "IdCar", "Valor"});
+    if (is("27"))
+        return SameItems(t1, t2, {"Consumo", "Nombre", "Grupo"});
+    return false;
+}
+
+QString RutaRemota(const QString& path)
+{
+    const qsizetype cut = path.lastIndexOf(u'\\');
+    QString folder = cut < 0 ? QString() : path.left(cut + 1);
+    const QString name = path.mid(cut + 1);
+    if (folder.contains(u"menzora\\", Qt::CaseInsensitive))
+        folder = QStringLiteral("Menzora\\");
+    if (folder.contains(u"adjuntos\\", Qt::CaseInsensitive) && !name.contains(u"fotoreceta", Qt::CaseInsensitive)
+        && !folder.contains(u"\\dieta", Qt::CaseInsensitive))
+        folder = QStringLiteral("Adjuntos\\");
+    return folder + name;
+}
+
+QString Anonymised(const QString& text, const QString& installationNumber, qint64 id)
+{
+    QString out = text;
+    SetRegStr(out, QStringLiteral("Nombre"), installationNumber + u'-' + QString::number(id));
+    SetRegStr(out, QStringLiteral("Apellidos"), QString());
+    return out;
+}
+
+QStringList PatientFileSuffixes()
+{
+    return {QStringLiteral("_Notas.TXE"), QStringLiteral("_Notas.TXE2"), QStringLiteral("_FotoFicha.jpg")};
+}
+
+QStringList PatientFiles(const QString& id)
+{
+    QStringList files;
+    for (const QString& suffix : PatientFileSuffixes())
+        files << QStringLiteral("Datos\\") + id + suffix;
+    return files;
+}
+
+QStringList RegistrationMasks()
+{
+    return {QStringLiteral("Bancos\\*.VM11B"),          QStringLiteral("DietasCarpeta\\*.VM11D"),
+            QStringLiteral("Informes\\*.Premisa"),      QStringLiteral("Menzora\\*.VM11W"),
+            QStringLiteral("Recursos\\*.QBE"),          QStringLiteral("Recursos\\*.PVMF11"),
+            QStringLiteral("Recursos\\*.VM8C"),         QStringLiteral("Datos\\FotoReceta*.JPG"),
+            QStringLiteral("Recursos\\LogoEmail.JPG"),  QStringLiteral("Recursos\\LogoInformes.JPG"),
+            QStringLiteral("Recursos\\LogoFactura.JPG"), QStringLiteral("Recursos\\LogoOrvaneWeb.JPG"),
+            QStringLiteral("Recursos\\LogoDietas.JPG"), QStringLiteral("Recursos\\*.PEX_Q11"),
+            QStringLiteral("Recursos\\*.PDT"),          QStringLiteral("Recursos\\*.INI"),
+            QStringLiteral("Recursos\\*.QBI"),          QStringLiteral("Recursos\\*.QBG"),
+            QStringLiteral("Recursos\\*.QBF"),          QStringLiteral("Recursos\\*.QBK"),
+            QStringLiteral("Recursos\\*.QBU"),          QStringLiteral("Recursos\\*.QBP")};
+}
+
+QList<RemoteChange> ParseRemoteChanges(const QByteArray& block)
+{
+    QList<RemoteChange> out;
+    for (const QString& item : AnsiToUnicode(block).split(u'|', Qt::SkipEmptyParts)) {
+        const QStringList f = item.split(u':');
+        bool ok = false;
+        RemoteChange c;
+        c.id = f.value(0).trimmed().toLongLong(&ok);
+        if (!ok)
+            continue;
+        c.dna = f.value(1);
+        c.stamp = StrToFloatAny(f.value(2), 0);
+        c.size = f.value(3).toLongLong();
+        out << c;
+    }
+    return out;
+}
+
+QByteArray ReadingRegsRequest(const QList<qint64>& ids)
+{
+    QString out = QStringLiteral("|");
+    for (qint64 id : ids)
+        out += QString::number(id) + u'|';
+    return UnicodeToAnsi(out);
+}
+
+QByteArray RecordsBlock(const QList<QPair<qint64, QString>>& records)
+{
+    QString out;
+    for (const auto& [id, text] : records)
+        out += u'|' + QString::number(id) + u':' + wire::EscapeBars(text);
+    if (!out.isEmpty())
+        out += u'|';
+    return UnicodeToAnsi(out);
+}
+
+QList<QPair<qint64, QString>> ParseRecordsBlock(const QByteArray& block)
+{
+    QList<QPair<qint64, QString>> out;
+    for (const QString& item : AnsiToUnicode(block).split(u'|', Qt::SkipEmptyParts)) {
+        const qsizetype colon = item.indexOf(u':');
+        bool ok = false;
+        const qint64 id = (colon < 0 ? item : item.left(colon)).trimmed().toLongLong(&ok);
+        if (!ok)
+            continue;
+        out << qMakePair(id, colon < 0 ? QString() : wire::UnescapeBars(item.mid(colon + 1)));
+    }
+    return out;
+}
+
+} // namespace syncrules

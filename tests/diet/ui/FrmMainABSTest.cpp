@@ -1,0 +1,522 @@
+// The diet window on the demo root (offscreen): its first-run layout and
+// caption, the demo diet loaded on the demo bank, the read-only guard, the
+// bank editor's reload, and the generator driven from the window: F5 starts
+// and stops, the timer stops the run above the stop score, Escape and losing
+// activation stop it, a group without admissible recipes is asked about,
+// Día and Solo Gramos keep to their scope, and one undo brings the diet back
+// as it was before the run.
+#include "diet/ui/UnitFrmMainABS.h"
+
+#include "diet/DemoData.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/UnitDlgAutomata.h"
+#include "diet/ui/UnitFrameGridDietaABS.h"
+
+#include "core/Errors.h"
+#include "core/ProcessHooks.h"
+#include "core/RecordText.h"
+#include "platform/ini/IniFile.h"
+#include "shell/RecordFacade.h"
+#include "shell/RecordKinds.h"
+#include "shell/SettingsStore.h"
+#include "core/UnitModDic.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
+#include "support/ProgramFixture.h"
+#include "support/QStringPrinter.h"
+#include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
+#include "uikit/ui/PaintedImageButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+QString demoBankFolder()
+{
+    return QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data/demo/bank"));
+}
+
+class FrmMainABSTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        DemoData::seedDemoRoot(root.path(), demoBankFolder());
+        ProgramFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ProgramFixture::TearDown();
+    }
+
+    QString bankPath() const { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); }
+
+    TFrmMainABS& open(bool withDiet = true)
+    {
+        window = std::make_unique<TFrmMainABS>(context.get(), root.path());
+        window->semilla = [] { return quint64(5); };
+        window->CargarBancoDefault_O_Pregunta([this] { return bankPath(); });
+        if (withDiet) {
+            window->LoadDiet(DemoData::DietPath, false);
+            window->Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+        }
+        return *window;
+    }
+
+    TDieta_Q11& diet() { return window->VM_Q11->Dieta; }
+    // An energy range no diet of the demo bank meets: the score stays below
+    // the stop score, so only the test stops the run.
+    void unreachablePremises()
+    {
+        window->VM_Q11->CCA[0].Min = 9000;
+        window->VM_Q11->CCA[0].Max = 9001;
+        window->CalculaYRepinta();
+    }
+
+    // Lets the window's timer run until the condition holds.
+    static bool waitFor(const std::function<bool()>& condition, int ms = 5000) { return WaitFor(condition, ms); }
+    bool stopped() const { return !window->BtnAutomataDown() && !window->TimBrain->isActive() && !window->run; }
+
+    std::unique_ptr<TFrmMainABS> window;
+};
+
+} // namespace
+
+TEST_F(FrmMainABSTest, FirstRunLayoutCaptionAndClosingKeys)
+{
+    TFrmMainABS& w = open(false);
+    EXPECT_TRUE(w.PnlAbajo->isVisibleTo(&w));
+    EXPECT_TRUE(w.PnlDerecha->isVisibleTo(&w));
+    EXPECT_FALSE(w.layout.ModoVertical);
+    EXPECT_FALSE(w.layout.ContraidoComidas);
+    EXPECT_TRUE(w.layout.MostrarPastelesEnDias);
+    for (int s : w.layout.LastSize)
+        EXPECT_EQ(s, 8);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Fichero:  - Banco: ESTANDAR2022.VM11B"));
+    EXPECT_EQ(context->appIni().ReadString(QStringLiteral("Last"), QStringLiteral("VM11B"), {}), DemoData::BankName);
+    EXPECT_FALSE(w.accion(QStringLiteral("ActGuardar"))->isEnabled());
+    EXPECT_FALSE(w.accion(QStringLiteral("EditUndo"))->isEnabled());
+    EXPECT_EQ(w.accion(QStringLiteral("ActAutomataFlex"))->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(w.accion(QStringLiteral("ActAutomataDia"))->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
+    EXPECT_EQ(w.accion(QStringLiteral("ActAutomataSoloGramos"))->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    EXPECT_EQ(w.accion(QStringLiteral("ActAutomataReCalc"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    SaveScreenshot(&w, QStringLiteral("FrmMainABS-empty"));
+
+    // Ctrl+"+" on the keypad and on the main keyboard both ask the grid to zoom.
+    QList<int> zooms;
+    QObject::connect(&w, &TFrmMainABS::zoomRequested, [&](int d) { zooms << d; });
+    for (auto [key, mods] : {std::pair{Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier},
+                             std::pair{Qt::Key_Plus, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                             std::pair{Qt::Key_Minus, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                             std::pair{Qt::Key_0, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QKeyEvent k(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(&w, &k);
+        EXPECT_TRUE(k.isAccepted());
+    }
+    EXPECT_EQ(zooms, (QList<int>{1, 1, -1, 0}));
+
+    w.PnlAbajo->hide();
+    w.close();
+    ini::IniFile ini(context->appIni().fileName());
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("FrmMainABS"), QStringLiteral("ModoVerticalVM")));
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("FrmMainABS"), QStringLiteral("PnlAbajo.Visible"), true));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Last"), QStringLiteral("Size3"), 0), 8);
+}
+
+TEST_F(FrmMainABSTest, DemoDietShowsWithItsScoreAndClosedDietIsGuarded)
+{
+    TFrmMainABS& w = open();
+    EXPECT_EQ(diet().GetNumDias(), 7);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Fichero: 12000001_DIETA SEMANAL.VM11D - Banco: ESTANDAR2022.VM11B"));
+    EXPECT_GT(w.AciertoActual(), 50.0);
+    for (int d = 0; d < 7; ++d)
+        EXPECT_GE(w.VM_Q11->UltErrorDia[size_t(d)], 0.0);
+    EXPECT_FALSE(w.accion(QStringLiteral("ActGuardar"))->isEnabled());
+    SaveScreenshot(&w, QStringLiteral("FrmMainABS-demo"));
+
+    // A closed diet: the message, and the command does nothing.
+    QStringList titles;
+    Hooks().messageDlgChoice = [&](const QString& t, const QString&, const QString&, int, bool) {
+        titles << t;
+        return 1;
+    };
+    diet().FechaDeCierre = 45000.5;
+    w.ActualizaCaption();
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral(" - CERRADA")));
+    const TDieta_Q11 before = diet();
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Dieta Cerrada")});
+    EXPECT_FALSE(w.BtnAutomataDown());
+    EXPECT_EQ(diet(), before);
+    EXPECT_FALSE(w.undo.canUndo());
+}
+
+TEST_F(FrmMainABSTest, ReadOnlyGuardLeavesWithoutQuestionOnlyForTheSameBank)
+{
+    TFrmMainABS& w = open();
+    int questions = 0;
+    int answer = 2;
+    Hooks().messageDlgChoice = [&](const QString&, const QString&, const QString&, int, bool) {
+        ++questions;
+        return answer;
+    };
+    // Same bank name and age: proceeds and clears read-only without asking.
+    w.doc.ModoReadOnly = true;
+    diet().DataBank.Fichero = DemoData::BankName;
+    diet().DataBank.FileAge = DietFile::FileAge(bankPath());
+    EXPECT_NO_THROW(w.ModoReadOnly_Verifica());
+    EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(w.doc.ModoReadOnly);
+    EXPECT_TRUE(w.doc.saveEnabled);
+
+    // Another age: asked; declined stays read-only and aborts.
+    w.doc.ModoReadOnly = true;
+    diet().DataBank.FileAge -= 2;
+    EXPECT_THROW(w.ModoReadOnly_Verifica(), AbortError);
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(w.doc.ModoReadOnly);
+    answer = 1;
+    EXPECT_NO_THROW(w.ModoReadOnly_Verifica());
+    EXPECT_FALSE(w.doc.ModoReadOnly);
+
+    // The bank file gone: the diet stays read-only on its own rows.
+    w.doc.ModoReadOnly = true;
+    w.VM_Q11->BancoActual = QDir(root.path()).filePath(QStringLiteral("Bancos/Gone.VM11B"));
+    EXPECT_THROW(w.ModoReadOnly_Verifica(), AbortError);
+    EXPECT_TRUE(w.doc.ModoReadOnly);
+}
+
+TEST_F(FrmMainABSTest, BankEditorChangesReloadAndMarkModified)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    int edits = 0;
+    w.editorDeBanco = [&](const QString& name) {
+        EXPECT_EQ(name, DemoData::BankName);
+        ++edits;
+    };
+    w.ActPersonalizarExecute(); // changed nothing
+    EXPECT_EQ(edits, 1);
+    EXPECT_FALSE(w.doc.saveEnabled);
+
+    w.editorDeBanco = [&](const QString&) {
+        // The editor writes the bank file: its date moves on.
+        QFile f(bankPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime);
+    };
+    const int before = w.recalculo->calculos();
+    w.ActPersonalizarExecute();
+    EXPECT_TRUE(w.doc.saveEnabled);
+    EXPECT_GT(w.recalculo->calculos(), before);
+    EXPECT_FALSE(w.RecargarBancoSiCambio()); // now the same again
+}
+
+TEST_F(FrmMainABSTest, F5StartsAndStopsAndOneUndoRestoresTheDiet)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    unreachablePremises();
+    const TDieta_Q11 before = diet();
+    const tArrayCCa rowsBefore = w.VM_Q11->CCA;
+    w.accion(QStringLiteral("ActAutomataReCalc"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    ASSERT_TRUE(w.DlgAutomata && w.DlgAutomata->isVisible());
+    EXPECT_EQ(w.boton(QStringLiteral("BtnIcoAutomata"))->BtnState, PaintedButtonState::Pressed);
+    EXPECT_TRUE(waitFor([&] { return w.run && w.run->generador().phase() == DietGenerator::Phase::Improve; }));
+    SaveScreenshot(w.DlgAutomata, QStringLiteral("DlgAutomata-running"));
+    SaveScreenshot(&w, QStringLiteral("FrmMainABS-generating"));
+
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger(); // F5 again: stop
+    EXPECT_FALSE(w.BtnAutomataDown());
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+    EXPECT_FALSE(w.DlgAutomata->isVisible());
+    EXPECT_EQ(w.boton(QStringLiteral("BtnIcoAutomata"))->BtnState, PaintedButtonState::AtRest);
+    EXPECT_NE(diet(), before);
+    EXPECT_TRUE(w.doc.saveEnabled);
+    EXPECT_EQ(w.undo.slot(9).Texto, QStringLiteral("Autómata Recalcular"));
+
+    w.accion(QStringLiteral("EditUndo"))->trigger();
+    TDieta_Q11 expected = before;
+    expected.CCA = rowsBefore; // the copy holds the rows as the panel showed them
+    EXPECT_EQ(diet(), expected);
+}
+
+TEST_F(FrmMainABSTest, TimerStopsAboveTheStopScoreWithABeep)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    int beeps = 0;
+    Hooks().beep = [&] { ++beeps; };
+    // One energy range every diet meets: the score is 100 at once.
+    w.VM_Q11->CcaClear();
+    w.VM_Q11->CcaAdd(1, CcaMarker::HoraDia, 0, 100000);
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    EXPECT_TRUE(waitFor([&] { return stopped(); }, 3000));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(w.DlgAutomata->isVisible());
+}
+
+TEST_F(FrmMainABSTest, EscapeAndLosingActivationStopTheRun)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    unreachablePremises();
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&w, &esc);
+    EXPECT_FALSE(w.BtnAutomataDown());
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    // Another window becomes the active one.
+    QApplication::setActiveWindow(w.DlgAutomata);
+    QApplication::setActiveWindow(&w);
+    EXPECT_FALSE(w.BtnAutomataDown());
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+
+    // The status window's button stops it as well.
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    w.DlgAutomata->BtnOKClick();
+    EXPECT_FALSE(w.BtnAutomataDown());
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+}
+
+TEST_F(FrmMainABSTest, GroupWithoutRecipesIsAskedAboutAndItsCellsStayEmpty)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    unreachablePremises();
+    const int grupo = diet().Platos[0][0].Grupo;
+    diet().Exclusiones = QStringLiteral(".G%1.").arg(grupo);
+    QString text, buttons;
+    int asked = 0;
+    int answer = 2; // Ignorar
+    Hooks().messageDlgChoice = [&](const QString& t, const QString& x, const QString& b, int, bool) {
+        ++asked;
+        EXPECT_EQ(t, QStringLiteral("Faltan Recetas"));
+        text = x;
+        buttons = b;
+        return answer;
+    };
+    w.accion(QStringLiteral("ActAutomataReCalc"))->trigger();
+    ASSERT_EQ(asked, 1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Las exclusiones realizadas han dejado sin platos")));
+    EXPECT_TRUE(buttons.startsWith(QStringLiteral("Editar=")));
+    EXPECT_TRUE(w.BtnAutomataDown());
+    EXPECT_TRUE(waitFor([&] { return w.run && w.run->generador().phase() == DietGenerator::Phase::Improve; }));
+    w.PararAutomata();
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+    for (const auto& day : diet().Platos) {
+        for (const tPlato& p : day) {
+            if (p.Grupo == grupo && p.Bloqueado == 0) {
+                EXPECT_EQ(p.Receta, 0);
+            }
+        }
+    }
+
+    // "Detener" ends the run before it starts; "Editar" opens the exclusions editor.
+    answer = 3;
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    EXPECT_TRUE(stopped());
+    int editors = 0;
+    w.editarExclusiones = [&] { ++editors; };
+    answer = 1;
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    EXPECT_TRUE(stopped());
+    EXPECT_EQ(editors, 1);
+}
+
+TEST_F(FrmMainABSTest, DiaModeChangesOnlyItsDayAndSoloGramosKeepsRecipes)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    w.SetDiaTotales(3);
+    const TDieta_Q11 before = diet();
+    w.accion(QStringLiteral("ActAutomataDia"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    EXPECT_EQ(w.DiaTotales, 3);
+    WaitFor([] { return false; }, 400);
+    w.PararAutomata();
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+    for (int d = 0; d < diet().GetNumDias(); ++d) {
+        if (d == 2)
+            continue;
+        for (int j = 0; j < diet().GetNumPlatos(); ++j) {
+            EXPECT_EQ(diet().Platos[size_t(d)][size_t(j)].Receta, before.Platos[size_t(d)][size_t(j)].Receta);
+            EXPECT_EQ(diet().Platos[size_t(d)][size_t(j)].Gramos, before.Platos[size_t(d)][size_t(j)].Gramos);
+        }
+    }
+
+    const TDieta_Q11 beforeGrams = diet();
+    w.accion(QStringLiteral("ActAutomataSoloGramos"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    WaitFor([] { return false; }, 400);
+    w.accion(QStringLiteral("ActAutomataSoloGramos"))->trigger(); // Shift+F5 again: stop
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+    for (int d = 0; d < diet().GetNumDias(); ++d)
+        for (int j = 0; j < diet().GetNumPlatos(); ++j)
+            EXPECT_EQ(diet().Platos[size_t(d)][size_t(j)].Receta, beforeGrams.Platos[size_t(d)][size_t(j)].Receta);
+}
+
+TEST_F(FrmMainABSTest, RegisteredAsTheShellsDietWindow)
+{
+    DietWindowHook* hook = context->moduleHooks().dietWindow;
+    ASSERT_NE(hook, nullptr);
+    EXPECT_FALSE(hook->exists());
+    hook->create();
+    EXPECT_TRUE(hook->exists());
+    hook->loadDiet(DemoData::DietPath, false);
+    hook->present(DemoData::DietPath, QStringLiteral("Lucía"));
+    EXPECT_TRUE(hook->isActive());
+    EXPECT_TRUE(hook->rightPanelVisible());
+}
+
+TEST_F(FrmMainABSTest, PracticeWideExclusionsJoinTheDietsOwn)
+{
+    TFrmMainABS& w = open();
+    const int grupo = diet().Platos[0][1].Grupo;
+    QString always;
+    SetRegStr(always, QStringLiteral("Exclusiones"), QStringLiteral(".G%1.").arg(grupo));
+    ASSERT_TRUE(context->facade().PostReg(QString::number(RecordKinds::IdExclusionesYCondiciones), always));
+    QString text;
+    Hooks().messageDlgChoice = [&](const QString&, const QString& x, const QString&, int, bool) {
+        text = x;
+        return 3; // Detener
+    };
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(stopped());
+    EXPECT_TRUE(w.caches->exclusiones(w.settings).recetasDeGrupo(grupo).empty());
+}
+
+TEST_F(FrmMainABSTest, ExcludingTheCurrentRecipeEmptiesItsCellsAndRecalculates)
+{
+    TFrmMainABS& w = open();
+    const int receta = diet().Platos[0][0].Receta;
+    ASSERT_GT(receta, 0);
+    const double before = w.VM_Q11->CCA[0].Real;
+    w.ActExcluirRecetaActual(0, 0);
+    EXPECT_EQ(w.undo.slot(9).Texto, QStringLiteral("Excluir Receta"));
+    EXPECT_TRUE(diet().Exclusiones.contains(QStringLiteral(".R%1.").arg(receta)));
+    EXPECT_EQ(diet().Platos[0][0].Receta, 0);
+    EXPECT_TRUE(diet().Platos[0][0].Selected);
+    // The totals follow at once: the rows hold a fresh evaluation of the changed diet.
+    EXPECT_NE(w.VM_Q11->CCA[0].Real, before);
+    PremiseEvaluator fresh;
+    fresh.Calcula(diet(), w.VM_Q11->CCA, w.VM_Q11->matrizNutrientes(), opcionesDeEvaluacion(*w.VM_Q11), tafTodo, 0);
+    EXPECT_DOUBLE_EQ(fresh.filas()[0].Real, w.VM_Q11->CCA[0].Real);
+    // Repainting the grid leaves the module's rows alone.
+    w.Grid()->RepintarTodo();
+    EXPECT_DOUBLE_EQ(fresh.filas()[0].Real, w.VM_Q11->CCA[0].Real);
+    EXPECT_FALSE(w.caches->exclusiones(w.settings).recetasDeGrupo(diet().Platos[0][0].Grupo).empty());
+    EXPECT_TRUE(w.caches->exclusiones(w.settings).recetaExcluida(receta));
+}
+
+TEST_F(FrmMainABSTest, SettingsAreReadWhenUsedAndTheLanguageIsTranslatedOncePerChange)
+{
+    TFrmMainABS& w = open();
+    unreachablePremises();
+    context->settings().Live().Velmora.BtnChkGramosBase = true;
+    w.accion(QStringLiteral("ActAutomataReCalc"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    EXPECT_TRUE(w.settings.generador.BtnChkGramosBase);
+    EXPECT_TRUE(waitFor([&] { return w.run && w.run->generador().phase() == DietGenerator::Phase::Improve; }));
+    w.PararAutomata();
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+    const RecipeFacts& facts = w.caches->recetas();
+    for (const auto& day : diet().Platos) {
+        for (const tPlato& p : day) {
+            if (p.Receta > 0) {
+                EXPECT_EQ(p.Gramos, facts.at(facts.indexOf(p.Receta)).gramosBase) << p.Receta;
+            }
+        }
+    }
+
+    w.show();
+    const int once = w.traducciones();
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.traducciones(), once); // same language: nothing again
+    context->dictionary().Idioma = QStringLiteral("English");
+    w.hide();
+    w.show();
+    EXPECT_EQ(w.traducciones(), once + 1);
+}
+
+TEST_F(FrmMainABSTest, ChoosingAnotherBankAndLoadingATypeAreUndoSteps)
+{
+    TFrmMainABS& w = open();
+    ASSERT_TRUE(QFile::copy(bankPath(), QDir(root.path()).filePath(QStringLiteral("Bancos/Otro.VM11B"))));
+    QStringList offered;
+    QList<bool> enables;
+    w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>& enabled) {
+        offered = items;
+        enables = enabled;
+        return int(items.indexOf(QStringLiteral("Otro"))) + 1;
+    };
+    w.doc.ModoReadOnly = true;
+    w.ElegirBDA();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Estandar2022"), QStringLiteral("Otro")}));
+    EXPECT_EQ(enables, (QList<bool>{false, true})); // the connected bank is not offered again
+    EXPECT_TRUE(w.VM_Q11->BancoActual.endsWith(QStringLiteral("Otro.VM11B")));
+    EXPECT_FALSE(w.doc.ModoReadOnly);
+    EXPECT_EQ(w.undo.slot(9).Texto, QStringLiteral("Elegir BDA"));
+    EXPECT_EQ(context->appIni().ReadString(QStringLiteral("Last"), QStringLiteral("VM11B"), {}),
+              QStringLiteral("Otro.VM11B"));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("Banco: OTRO.VM11B")));
+
+    // A type saved from the diet, then loaded over a changed diet: one undo brings the change back.
+    w.pedirNombre = [](const QString&, QString& nombre) {
+        nombre = QStringLiteral("Semana A");
+        return true;
+    };
+    w.GuardarComoTipo();
+    diet().Platos[0][0].Gramos = 999;
+    const TDieta_Q11 changed = diet();
+    w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
+        return int(items.indexOf(QStringLiteral("Semana A"))) + 1;
+    };
+    w.CambiarTipo();
+    EXPECT_EQ(w.undo.slot(9).Texto, QStringLiteral("Cambiar Tipo"));
+    EXPECT_NE(diet().Platos[0][0].Gramos, 999);
+    EXPECT_EQ(w.doc.UltimoTipoCargado, QStringLiteral("Semana A"));
+    w.EditUndoExecute();
+    EXPECT_EQ(diet().Platos[0][0].Gramos, 999);
+    EXPECT_EQ(diet().Platos, changed.Platos);
+}
+
+TEST_F(FrmMainABSTest, SelectingACellScrollsItIntoViewInSteps)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    QApplication::processEvents();
+    TFrameGridDietaABS* g = w.Grid();
+    ASSERT_NE(g, nullptr);
+    const double x0 = g->OffsetHorz();
+    w.SeleccionaCelda(0, 0); // fully visible: nothing moves
+    EXPECT_FALSE(w.desplazando());
+    EXPECT_DOUBLE_EQ(g->OffsetHorz(), x0);
+    EXPECT_EQ(g->Activa_Plato(), 0);
+
+    w.SeleccionaCelda(6, 1); // the last day lies right of the view
+    EXPECT_TRUE(w.desplazando());
+    EXPECT_TRUE(WaitFor([&] { return !w.desplazando(); }, 2000));
+    const int right = (g->Activa.x() + 1) * g->CeldaAncho();
+    EXPECT_DOUBLE_EQ(g->OffsetHorz(), double(g->ImaCeldas()->width() - right));
+    EXPECT_EQ(g->Activa_Plato(), 6);
+    EXPECT_EQ(g->Activa_Comida(), 1);
+    SaveScreenshot(&w, QStringLiteral("FrmMainABS-lastday"));
+}
