@@ -14,8 +14,8 @@ PACKAGES=(
   libargon2-dev zlib1g-dev libjpeg-dev qpdf libqpdf-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # tools the tests use: PDF and ZIP checks, a virtual display, the UI font, test certificates, a QR-code reader
-  poppler-utils unzip zip xvfb xauth fonts-dejavu-core fonts-liberation2 fontconfig openssl zbar-tools
+  # tools the tests use: an SMTP server, PDF and ZIP checks, a virtual display, the UI font, test certificates, a QR-code reader
+  python3-aiosmtpd poppler-utils unzip zip xvfb xauth fonts-dejavu-core fonts-liberation2 fontconfig openssl zbar-tools
 )
 
 missing=()

@@ -425,7 +425,12 @@ bool ProgramStartup::FormCloseQuery()
     } catch (const std::exception& e) {
         AppendToLog(QStringLiteral("Closing: the window position was not saved: ") + QString::fromUtf8(e.what()));
     }
-    skipped(QStringLiteral("backup reminder"));
+    if (SettingsWindowsHook* settingsWindows = context.moduleHooks().settingsWindows) {
+        m_trace << QStringLiteral("close: backup reminder");
+        settingsWindows->sugiereBackUp(true);
+    } else {
+        skipped(QStringLiteral("backup reminder"));
+    }
     if (context.settings().Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar) {
         if (context.moduleHooks().cloudSync) {
             m_trace << QStringLiteral("close: synchronise");

@@ -113,6 +113,22 @@ public:
 };
 
 class ChatHook;
+
+// The windows the settings dialog opens through its `AbrirVentana` seam (the
+// SMTP option menu and server test, the backup window) and the closing
+// reminder of the backup. The shell's widget library registers them.
+class TDlgConfigurar;
+class SettingsWindowsHook
+{
+public:
+    virtual ~SettingsWindowsHook() = default;
+    // Called by each settings dialog when it is built: wires its seam.
+    virtual void attachSettingsDialog(TDlgConfigurar& dialog) = 0;
+    // `SugiereBackUpTRV`: offers the backup by the reminder's rules; the main
+    // window calls it while it closes (closing true).
+    virtual void sugiereBackUp(bool closing) = 0;
+};
+
 class CloudSyncService;
 class QWidget;
 
@@ -144,6 +160,7 @@ struct ModuleHooks
     DietWindowHook* dietWindow = nullptr;
     FilePagePanelsHook* filePagePanels = nullptr;
     HomeMeasurementsHook* homeMeasurements = nullptr;
+    SettingsWindowsHook* settingsWindows = nullptr;
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
     // What the start-up creates or asks of later modules (shell/StartupModules.h).

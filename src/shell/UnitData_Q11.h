@@ -17,6 +17,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "shell/RecordListQuery.h"
 
 #include <QDateTime>
@@ -135,6 +136,10 @@ public:
     bool HacerBackUpDia();
     bool HacerBackUpEn(const QDateTime& localTime, bool daily);
     static QString BackUpFileName(const QString& dataFile, const QDateTime& localTime, bool daily);
+    // A consistent copy of the open data file written to target (SQLite's
+    // backup API, under the record-store lock, so the file stays usable by
+    // the rest of the program while a backup runs). True when written.
+    bool CopiaOnline(const QString& target);
     void FlushAllData();
 
     // ----- record text helpers of the data module
@@ -160,7 +165,8 @@ private:
     void requireOpen() const;
     db::Cursor& baseCursor(const QString& base);
     bool idTaken(qint64 id);
-    QVariantList columnCopy(const db::TableDef& def, const QString& campos) const; // TbMainBeforePost
+    // TbMainBeforePost: binds the columns copied from the record text from parameter firstParam on.
+    static void bindColumnCopy(db::Query& query, int firstParam, const db::TableDef& def, const QString& campos);
     void writeRow(const db::TableDef& def, qint64 id, const QString& campos, bool exists);
     void TbMainAfterPost(qint64 id, const QString& campos);
     void TbMainBeforeDelete(qint64 id, const QString& campos);

@@ -115,6 +115,13 @@ struct FakeImport : ImportSuggestionHook
     void showWithSearch() override { ++shown; }
 };
 
+struct FakeSettingsWindows : SettingsWindowsHook
+{
+    int reminders = 0;
+    void attachSettingsDialog(TDlgConfigurar&) override {}
+    void sugiereBackUp(bool closing) override { reminders += closing ? 1 : 0; }
+};
+
 class ProgramStartupTest : public ::testing::Test
 {
 protected:
@@ -163,6 +170,7 @@ protected:
             h.dietWindow = &diet;
             h.login = &login;
             h.importData = &import;
+            h.settingsWindows = &backupReminder;
         };
         startup = std::make_unique<ProgramStartup>(options);
         rec.startup = startup.get();
@@ -213,6 +221,7 @@ protected:
     FakeDiet diet{rec};
     FakeLogin login{rec};
     FakeImport import;
+    FakeSettingsWindows backupReminder;
     std::unique_ptr<ProgramStartup> startup;
     QStringList dialogs;
     int answer = 2;
@@ -405,7 +414,7 @@ TEST_F(ProgramStartupTest, ClosingRunsInOrderEmptiesTempAndReleasesTheLock)
     startup->FormDestroy();
     const QStringList& trace = startup->Trace();
     const QStringList order = {QStringLiteral("close refused: diet window"), QStringLiteral("close: save position"),
-                               QStringLiteral("close: activity record"), QStringLiteral("destroy: empty Temp"),
+                               QStringLiteral("close: backup reminder"), QStringLiteral("close: activity record"), QStringLiteral("destroy: empty Temp"),
                                QStringLiteral("destroy: close data file"), QStringLiteral("destroy: release lock")};
     qsizetype at = -1;
     for (const QString& step : order) {
@@ -413,6 +422,7 @@ TEST_F(ProgramStartupTest, ClosingRunsInOrderEmptiesTempAndReleasesTheLock)
         ASSERT_GT(i, at) << step.toStdString();
         at = i;
     }
+    EXPECT_EQ(backupReminder.reminders, 1);
     EXPECT_TRUE(temp.entryList(QDir::Files).isEmpty());
     ini::IniFile ini(QDir(root.path()).filePath(QFileInfo(AppIniFileName()).fileName()));
     EXPECT_TRUE(ini.ValueExists(QStringLiteral("Posición"), QStringLiteral("Maximizada")));

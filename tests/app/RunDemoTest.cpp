@@ -3,6 +3,8 @@
 // program started on it offscreen and closed by its own timer through the
 // ordinary closing. The data file it leaves is sound and holds the first-run
 // records and the activity records of the start and the end.
+#include "platform/ini/IniFile.h"
+#include "shell/SettingsModel.h"
 #include "shell/UnitData_Q11.h"
 
 #include <QDir>
@@ -24,6 +26,10 @@ TEST(RunDemo, StartsOnAFreshDemoRootAndLeavesASoundDataFile)
                                 {QStringLiteral(Q11_SOURCE_DIR "/scripts/demo-root.sh"), demo, build}),
               0);
     EXPECT_TRUE(QFile::exists(QDir(demo).filePath(QStringLiteral("Castellano.Traslate_Q11"))));
+    // No one is there to answer the backup reminder at the closing: this
+    // installation was told never to remind (the reminder has its own tests).
+    ini::IniFile(QDir(demo).filePath(QFileInfo(QStringLiteral(Q11_PROGRAM_EXE)).baseName() + QStringLiteral(".INI")))
+        .WriteInteger(QStringLiteral("DlgConfigurar"), QStringLiteral("BackUpAvisar"), settings::baNunca);
 
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

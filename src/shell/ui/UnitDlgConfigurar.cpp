@@ -6,6 +6,7 @@
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsDialogRules.h"
 #include "shell/SettingsStore.h"
@@ -267,15 +268,7 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
     resize(860, 600);
 
     AbrirConShell = [](const QString& target) { OpenDocument(target); };
-    ElegirDeMenu = [](const QString& items, QWidget* at) {
-        TDlgMenu* menu = DlgMenu();
-        menu->ResetMenu();
-        if (at)
-            menu->ColocaSegunControl(at, TAlign::alRight);
-        else
-            menu->ColocaSegunRaton();
-        return menu->Execute(QString(), items, QString(), at ? at->window() : nullptr);
-    };
+    ElegirDeMenu = &ElegirDeDlgMenu;
     MenuSelectImagenFile = [this](const QString& title, const QString& target) {
         const QString source = QFileDialog::getOpenFileName(
             this, title, QString(), QStringLiteral("All (*.png *.jpg *.jpeg *.bmp)"));
@@ -354,6 +347,10 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
     PaginaAMostrar = m_pageCaptions.first();
     MostrarPagina(PaginaAMostrar);
     modelToControls(m_store.Live());
+    // The SMTP options and test and the backup window come from the shell's
+    // widget library (ModuleSetup), which wires AbrirVentana.
+    if (SettingsWindowsHook* windows = context.moduleHooks().settingsWindows)
+        windows->attachSettingsDialog(*this);
 }
 
 TDlgConfigurar::~TDlgConfigurar() = default;

@@ -501,3 +501,14 @@ TDlgMenu* DlgMenu()
 {
     return DialogOfTheRun<TDlgMenu>();
 }
+
+int ElegirDeDlgMenu(const QString& items, QWidget* at)
+{
+    TDlgMenu* menu = DlgMenu();
+    menu->ResetMenu();
+    if (at)
+        menu->ColocaSegunControl(at, TAlign::alRight);
+    else
+        menu->ColocaSegunRaton();
+    return menu->Execute(QString(), items, QString(), at ? at->window() : nullptr);
+}

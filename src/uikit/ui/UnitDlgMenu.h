@@ -142,3 +142,7 @@ private:
 
 // The general menu of the run, created on first use.
 TDlgMenu* DlgMenu();
+
+// The general menu offering "|"-separated items beside a control (at the
+// mouse when none), without title or icons; the 1-based item chosen, 0 for none.
+int ElegirDeDlgMenu(const QString& items, QWidget* at);

@@ -5,6 +5,7 @@
 #include "shell/LocalDataFolderFiles.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
+#include "shell/ui/ShellWindows.h"
 #include "uikit/ButtonPainter.h"
 
 void SetupShell(ShellContext& context)
@@ -18,4 +19,7 @@ void SetupShell(ShellContext& context)
     // The dialogs' style files go through the data-folder file operations and
     // are registered for synchronisation through the facade.
     SetStyleFileOperations(&context.keep(std::make_unique<DataFolderStyleFiles>(files, context.facade())));
+    // The windows the settings dialog opens (SMTP options and test, backup)
+    // and the backup reminder of the closing.
+    context.moduleHooks().settingsWindows = &context.keep(std::make_unique<TShellWindows>(context));
 }
