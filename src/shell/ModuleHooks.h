@@ -147,6 +147,7 @@ class ImportSuggestionHook;
 class LoginHook;
 class PatientListFrame;
 class StartupModuleHook;
+struct PatientPageState;
 
 struct ModuleHooks
 {
@@ -171,4 +172,6 @@ struct ModuleHooks
     LoginHook* login = nullptr;
     ChatHook* chat = nullptr;
     AgendaHook* agenda = nullptr;
+    // The file page's current patient state (`PatientPageState.h`).
+    PatientPageState* patientState = nullptr;
 };
