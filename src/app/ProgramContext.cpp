@@ -20,7 +20,6 @@
 #include "sync/ModuleSetup.h"
 #include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
-#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QDir>
 
@@ -88,8 +87,6 @@ void InstallServices(ProgramContext& context)
     context.settings().Cargar();
 
     SetupCore(Hooks());
-    // The vector icons, before any window is painted (once per process).
-    CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
     SetupPatients(context);
