@@ -7,15 +7,5 @@ build=${Q11_BUILD_DIR:-$top/build}
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh"
 demo="$build/demo"
-mkdir -p "$demo"
-cp -n "$top"/data/*.Traslate_Q11 "$demo/" 2>/dev/null || true
-if [ -d "$top/data/demo" ]; then
-  # Everything but the converted bank rows, which the seeding reads in place.
-  for entry in "$top/data/demo"/*; do
-    [ "$(basename "$entry")" = bank ] && continue
-    cp -rn "$entry" "$demo/"
-  done
-fi
-# First start of the demo root: the demo bank and the demo patient's diet.
-"$build/q11-demo-seed" "$demo" "$top/data/demo/bank"
+bash "$top/scripts/demo-root.sh" "$demo" "$build"
 exec "$build/q11" --data-root "$demo" "$@"

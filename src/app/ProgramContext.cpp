@@ -11,6 +11,7 @@
 #include "practice/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
+#include "patients/ModuleSetup.h"
 #include "shell/ModuleSetup.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
@@ -19,7 +20,6 @@
 #include "sync/ModuleSetup.h"
 #include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
-#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QDir>
 
@@ -87,10 +87,9 @@ void InstallServices(ProgramContext& context)
     context.settings().Cargar();
 
     SetupCore(Hooks());
-    // The vector icons, before any window is painted (once per process).
-    CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
+    SetupPatients(context);
     SetupPractice(context);
     SetupSync(context);
 }

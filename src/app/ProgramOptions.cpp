@@ -11,3 +11,15 @@ QString DataRootFromArguments(const QStringList& arguments, const QString& execu
     }
     return executableFolder;
 }
+
+int CloseAfterFromArguments(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--close-after-ms")) {
+            bool ok = false;
+            const int ms = arguments[i + 1].toInt(&ok);
+            return ok && ms >= 0 ? ms : -1;
+        }
+    }
+    return -1;
+}

@@ -6,3 +6,8 @@
 #include <QStringList>
 
 QString DataRootFromArguments(const QStringList& arguments, const QString& executableFolder);
+
+// For automated runs: "--close-after-ms N" closes the main window N
+// milliseconds after the start-up has shown it, through the ordinary
+// closing. -1 when not given.
+int CloseAfterFromArguments(const QStringList& arguments);

@@ -1,19 +1,46 @@
-// The program block: creates the application, the program's context with its
-// services and the main window, then runs the message loop.
-#include "app/ProgramContext.h"
+// The program block: creates the application and runs the start-up from the
+// message loop (app/ProgramStartup.h); the main window's closing ends the
+// loop, and the start-up object closes the data file and releases the
+// single-instance lock.
 #include "app/ProgramOptions.h"
+#include "app/ProgramStartup.h"
+#include "core/CommandLine.h"
 #include "core/ui/ApplicationQ11.h"
 #include "shell/ui/UnitFrmMDI.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     TApplicationQ11 app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q11"));
-    ProgramContext context(DataRootFromArguments(QApplication::arguments(), QApplication::applicationDirPath()));
-    InstallServices(context);
-    TFrmMDI window(context);
-    window.show();
-    return QApplication::exec();
+    const QStringList arguments = QApplication::arguments();
+
+    StartupOptions options;
+    options.dataRoot = DataRootFromArguments(arguments, QApplication::applicationDirPath());
+    // Raw switches: the options' INI overrides would mean reading the
+    // application INI file before the single-instance lock is taken.
+    options.debug = FindCmdLineSwitch(arguments, QStringLiteral("Debug"));
+    options.video = FindCmdLineSwitch(arguments, QStringLiteral("Video"));
+    const int closeAfterMs = CloseAfterFromArguments(arguments);
+
+    ProgramStartup startup(options);
+    QTimer::singleShot(1, [&startup, closeAfterMs] {
+        switch (startup.Arranque()) {
+        case ProgramStartup::Outcome::Failed:
+            QApplication::exit(1);
+            return;
+        case ProgramStartup::Outcome::Refused:
+            QApplication::exit(0);
+            return;
+        case ProgramStartup::Outcome::Running:
+            break;
+        }
+        if (closeAfterMs >= 0)
+            QTimer::singleShot(closeAfterMs, startup.window(), [&startup] { startup.window()->close(); });
+    });
+    const int code = QApplication::exec();
+    startup.FormDestroy();
+    return code;
 }

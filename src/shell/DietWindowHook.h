@@ -32,6 +32,11 @@ public:
     // and shows the window in front.
     virtual void present(const QString& fileName, const QString& patientName) = 0;
 
+    // The closing of the program while the diet window is in front: asks to
+    // save the current diet (`GuardarDietaActualTRV_SeCancela`) and, unless
+    // the user cancels, closes the diet window.
+    virtual void askSaveAndClose() {}
+
     // The panels whose toggles the menu bar shows.
     virtual bool isActive() const = 0;
     virtual bool bottomPanelVisible() const = 0; // `PnlAbajo`

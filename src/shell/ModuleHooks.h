@@ -39,6 +39,8 @@ public:
     virtual ~PatientFilePageHook() = default;
     // Hides the panel that tells of changes made on another computer.
     virtual void hideChangesPanel() = 0;
+    // Shows that panel (`PnlCambiosEnRegistro`) with the caption given.
+    virtual void showChangesPanel(const QString& caption) { (void)caption; }
     // Closes the page's own data table after a patient is loaded or closed.
     virtual void closeDataTable() = 0;
     // Shows the page, rebuilds it from `Registros` from the top and draws the
@@ -110,6 +112,8 @@ public:
     virtual bool hasPending() = 0;
 };
 
+class ChatHook;
+
 // The windows the settings dialog opens through its `AbrirVentana` seam (the
 // SMTP option menu and server test, the backup window) and the closing
 // reminder of the backup. The shell's widget library registers them.
@@ -138,8 +142,21 @@ public:
     virtual void open(QWidget* anchor) = 0;
 };
 
+// The login window. True when a user logged in and the session is filled;
+// false when the user was refused (the program then ends). A blocked user or
+// one outside the period of use raises.
+class LoginHook
+{
+public:
+    virtual ~LoginHook() = default;
+    virtual bool login() = 0;
+};
+
 class DietWindowHook;
+class ImportSuggestionHook;
 class PatientListFrame;
+class StartupModuleHook;
+struct PatientPageState;
 
 struct ModuleHooks
 {
@@ -156,5 +173,14 @@ struct ModuleHooks
     SettingsWindowsHook* settingsWindows = nullptr;
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
+    // What the start-up creates or asks of later modules (shell/StartupModules.h).
+    StartupModuleHook* recordEditor = nullptr;     // `TDlgEditComun`
+    StartupModuleHook* bodyComposition = nullptr;  // `TBio`
+    StartupModuleHook* filePageWindow = nullptr;   // `TChdScroll`
+    ImportSuggestionHook* importData = nullptr;    // `TDlgImportar`
+    LoginHook* login = nullptr;
+    ChatHook* chat = nullptr;
     AgendaHook* agenda = nullptr;
+    // The file page's current patient state (`PatientPageState.h`).
+    PatientPageState* patientState = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "platform/dataset/DataSet.h"
 #include "platform/db/Cursor.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "shell/RecordListQuery.h"
 
 #include <QDateTime>
@@ -153,8 +154,9 @@ public:
     static QString Str2FFStr(const QString& s);
 
     // ----- user passwords (Argon2id)
-    // The stored form of a login password. Passwords compare without regard
-    // to letter case, so the upper-cased password is hashed.
+    // The stored form of a password or secret (user logins, the administrator
+    // key, a data-server account's secret), compared exactly, letter case
+    // included.
     static QString HashPassword(const QString& password);
     static bool PasswordMatches(const QString& stored, const QString& password);
     // True for a stored password in its hashed form; any other is refused.
@@ -164,7 +166,8 @@ private:
     void requireOpen() const;
     db::Cursor& baseCursor(const QString& base);
     bool idTaken(qint64 id);
-    QVariantList columnCopy(const db::TableDef& def, const QString& campos) const; // TbMainBeforePost
+    // TbMainBeforePost: binds the columns copied from the record text from parameter firstParam on.
+    static void bindColumnCopy(db::Query& query, int firstParam, const db::TableDef& def, const QString& campos);
     void writeRow(const db::TableDef& def, qint64 id, const QString& campos, bool exists);
     void TbMainAfterPost(qint64 id, const QString& campos);
     void TbMainBeforeDelete(qint64 id, const QString& campos);

@@ -455,7 +455,8 @@ TEST_F(DataQ11, LoginAgainstPasswordHashes)
     data.PostRecord(11000002, QStringLiteral("|Nombre:Admin|Privilegios:A|Clave:") + hash + u'|');
     data.PostRecord(12000001, QStringLiteral("|Nombre:Admin|Clave:") + hash + u'|');
 
-    const QString user = data.ValidaUsuario(QStringLiteral("ADMIN"), QStringLiteral("secreto"));
+    const QString user = data.ValidaUsuario(QStringLiteral("ADMIN"), QStringLiteral("Secreto"));
+    EXPECT_TRUE(data.ValidaUsuario(QStringLiteral("Admin"), QStringLiteral("secreto")).isEmpty()) << "case counts";
     EXPECT_EQ(GetRegStr(user, QStringLiteral("Id")), QStringLiteral("11000002"));
     EXPECT_EQ(GetRegStr(user, QStringLiteral("Privilegios")), QStringLiteral("A"));
     EXPECT_TRUE(data.ValidaUsuario(QStringLiteral("Admin"), QStringLiteral("otro")).isEmpty());
@@ -463,7 +464,7 @@ TEST_F(DataQ11, LoginAgainstPasswordHashes)
     EXPECT_TRUE(data.ValidaUsuario(QStringLiteral("Nadie"), QStringLiteral("secreto")).isEmpty());
     // A later user of the same name whose password is kept hashed is found.
     data.PostRecord(11000003, QStringLiteral("|Nombre:Plain|Clave:") + TData_Q11::HashPassword(QStringLiteral("abc")) + u'|');
-    EXPECT_EQ(GetRegStr(data.ValidaUsuario(QStringLiteral("plain"), QStringLiteral("ABC")), QStringLiteral("Id")),
+    EXPECT_EQ(GetRegStr(data.ValidaUsuario(QStringLiteral("plain"), QStringLiteral("abc")), QStringLiteral("Id")),
               QStringLiteral("11000003"));
 }
 

@@ -8,6 +8,7 @@
 // program ask the user sets Hooks().messageDlgChoice to its own answer first.
 
 #include "app/ProgramContext.h"
+#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ protected:
     {
         ResetProgramState();
         ASSERT_TRUE(root.isValid());
+        // The vector icons, as the start-up loads them before any window.
+        CargaIconosVectoriales();
         context = std::make_unique<ProgramContext>(root.path());
         InstallServices(*context);
         context->OpenDataFile();

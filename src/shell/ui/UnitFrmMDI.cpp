@@ -1,6 +1,16 @@
 #include "shell/ui/UnitFrmMDI.h"
 
 #include "core/ColourScheme.h"
+#include "core/Files.h"
+#include "core/LogFile.h"
+#include "core/MachineInfo.h"
+#include "core/UnitModDic.h"
+#include "shell/ChatCounter.h"
+#include "shell/CloudCycle.h"
+#include "shell/CloudSyncService.h"
+#include "shell/StartupModules.h"
+#include "shell/UnitData_Q11.h"
+#include "shell/ui/UnitFrmFondo.h"
 #include "core/ProcessHooks.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "core/UnitModDic.h"
@@ -19,8 +29,11 @@
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
 
+#include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QStackedLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -62,6 +75,52 @@ private:
 
 } // namespace
 
+// A QTimer of the window seen by the cycles.
+class TFrmMDI::Timer : public CycleTimer
+{
+public:
+    explicit Timer(QTimer& timer) : m_timer(timer) {}
+    void stop() override { m_timer.stop(); }
+    void start(int intervalMs) override { m_timer.start(intervalMs); }
+    int interval() const override { return m_timer.interval(); }
+    bool isActive() const override { return m_timer.isActive(); }
+
+private:
+    QTimer& m_timer;
+};
+
+// What the cloud-status cycle reads and touches of the window and the program.
+class TFrmMDI::CycleWorld : public CloudCycleWorld
+{
+public:
+    explicit CycleWorld(TFrmMDI& window) : m_window(window) {}
+    bool buttonVisible() const override { return m_window.BtnNubeRT->isVisibleTo(&m_window); }
+    QPoint mousePosition() const override { return QCursor::pos(); }
+    QString computeHashPcAndPath() const override { return HashPcAndPath(GetMachineId(), ExeFolder()); }
+    QString record(qint64 id) override { return m_window.context().facade().GetReg(id); }
+    qint64 countChangesSince(TDateTime since) override { return CountChangesSince(m_window.context().data(), since); }
+    qint64 patientOnScreen() const override { return m_window.context().facade().IdPacienteActual(); }
+    void repaintButton() override
+    {
+        TNubeRTCycle& c = m_window.NubeRT();
+        CloudSyncService* w = workers();
+        TModDic& dic = m_window.context().dictionary();
+        m_window.BtnNubeRT->SetEstado(c.Estado, c.aSubir, w ? w->aBajar() : -1,
+                                      [&dic](const QString& s) { return dic.Tra(s); },
+                                      dic.Str(484, QStringLiteral("Hay %s para subir\r\ny %s para bajar")));
+    }
+    void showChangedElsewhere() override
+    {
+        if (PatientFilePageHook* page = m_window.context().moduleHooks().filePage)
+            page->showChangesPanel(m_window.context().dictionary().Tra(QStringLiteral("Cambiado")));
+    }
+    CloudSyncService* workers() const override { return m_window.context().moduleHooks().cloudSync; }
+    void log(const QString& line) override { AppendToLog(line); }
+
+private:
+    TFrmMDI& m_window;
+};
+
 TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_redrawLock([this](bool on) {
           ClientArea->setUpdatesEnabled(on);
@@ -94,7 +153,10 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     row->addWidget(BarraMenu);
     ClientArea = new QWidget(central);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    auto* fill = new QHBoxLayout(ClientArea);
+    // The module windows lie on top of each other in the module area, the
+    // one in front covering the others, as the child windows of a frame do.
+    auto* fill = new QStackedLayout(ClientArea);
+    fill->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(QDir::toNativeSeparators(context.dataRoot()), ClientArea);
     label->setObjectName(QStringLiteral("LblDataRoot"));
     label->setAlignment(Qt::AlignCenter);
@@ -104,8 +166,23 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     BarraPacientes = new QWidget(central);
     BarraPacientes->setObjectName(QStringLiteral("BarraPacientes"));
     BarraPacientes->hide();
+    if (PatientListFrame* list = context.moduleHooks().patientListFrame) {
+        PatientListEvents events;
+        events.mouseDown = [this](const QPoint& p) { PatientBar().FptListaImaMouseDown(p); };
+        events.keyDown = [this](int& key, Qt::KeyboardModifiers m) { PatientBar().FramePacientes2TxtFiltroKeyDown(key, m); };
+        events.keyPress = [this](QChar& key) { PatientBar().FramePacientes2TxtFiltroKeyPress(key); };
+        if (QWidget* frame = list->embed(BarraPacientes, std::move(events))) {
+            auto* fill = new QVBoxLayout(BarraPacientes);
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->addWidget(frame);
+        }
+    }
     PnlHintMenu = new THintPanel(central);
     PnlHintMenu->PacientesHeight = 43;
+    LblChats = new QLabel(BarraTitulo);
+    LblChats->setObjectName(QStringLiteral("LblChats"));
+    LblChats->hide();
+    titleRow->insertWidget(1, LblChats, 0, Qt::AlignVCenter);
     connect(BarraMenu->BtnMenuAgenda, &PaintedImageButton::clicked, this, [this] {
         if (AgendaHook* agenda = m_context.moduleHooks().agenda)
             agenda->open(BarraMenu->BtnMenuAgenda);
@@ -115,10 +192,104 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
                                  1, false);
     });
     resize(1024, 700);
+    setMinimumSize(1031, 590);
+
+    for (QTimer* t : {&TimerNubeRT, &TimerChat, &TimerAfterShow})
+        t->setSingleShot(true);
+    TimerNubeRT.setInterval(3000);
+    TimerChat.setInterval(ChatCounter::IntervalMs);
+    TimerAfterShow.setInterval(1);
+    m_nubeTimer = std::make_unique<Timer>(TimerNubeRT);
+    m_chatTimer = std::make_unique<Timer>(TimerChat);
+    m_cycleWorld = std::make_unique<CycleWorld>(*this);
+    connect(&TimerNubeRT, &QTimer::timeout, this, &TFrmMDI::TimerNubeRTTimer);
+    connect(&TimerChat, &QTimer::timeout, this, &TFrmMDI::TimerChatTimer);
+    connect(&TimerAfterShow, &QTimer::timeout, this, [this] {
+        TimerAfterShow.stop();
+        if (AfterShow)
+            AfterShow();
+    });
     ActualizaBotones();
 }
 
-TFrmMDI::~TFrmMDI() = default;
+TFrmMDI::~TFrmMDI()
+{
+    TimerNubeRT.stop();
+    TimerChat.stop();
+    TimerAfterShow.stop();
+}
+
+TNubeRTCycle& TFrmMDI::NubeRT()
+{
+    if (!m_nubeRT)
+        m_nubeRT = std::make_unique<TNubeRTCycle>(*m_nubeTimer, *m_cycleWorld);
+    return *m_nubeRT;
+}
+
+void TFrmMDI::TimerNubeRTTimer()
+{
+    NubeRT().Pass();
+}
+
+ChatCounter& TFrmMDI::Chat()
+{
+    if (!m_chat) {
+        ChatCounter::View view;
+        view.showCount = [this](int count) {
+            LblChats->setText(QString::number(count) + QStringLiteral(" Chats"));
+            QPalette palette = LblChats->palette();
+            palette.setColor(QPalette::WindowText, count == 0 ? Qt::gray : Qt::red);
+            LblChats->setPalette(palette);
+            LblChats->show();
+        };
+        view.beep = [] { CallBeep(); };
+        view.log = [](const QString& line) { AppendToLog(line); };
+        m_chat = std::make_unique<ChatCounter>(*m_chatTimer, view);
+    }
+    return *m_chat;
+}
+
+void TFrmMDI::TimerChatTimer()
+{
+    Chat().Pass(m_context.moduleHooks().chat);
+}
+
+void TFrmMDI::CreaFrmFondo()
+{
+    auto* stack = static_cast<QStackedLayout*>(ClientArea->layout());
+    if (!FrmFondo) {
+        FrmFondo = new TFrmFondo(ClientArea);
+        // The data root's label lies on the background window.
+        if (auto* label = ClientArea->findChild<QLabel*>(QStringLiteral("LblDataRoot"))) {
+            stack->removeWidget(label);
+            auto* fill = new QHBoxLayout(FrmFondo);
+            fill->addWidget(label);
+            label->show();
+        }
+        stack->addWidget(FrmFondo);
+    }
+    stack->setCurrentWidget(FrmFondo);
+    FrmFondo->show();
+    FrmFondo->raise();
+}
+
+void TFrmMDI::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    if (CloseQuery && !CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    TimerNubeRT.stop();
+    TimerChat.stop();
+    if (OnClose)
+        OnClose();
+    event->accept();
+}
 
 void TFrmMDI::ActualizaBotones()
 {

@@ -1,16 +1,23 @@
 #pragma once
-// The program's main window. The start-up sequence fills it in; so far it
-// holds its painted chrome: the menu bar on the left edge, the hint panel,
-// the redraw lock of the child-window area and the diet opener.
+// The program's main window: its painted chrome (the menu bar on the left
+// edge, the hint panel, the redraw lock of the module area, the diet opener),
+// the background window, and the timers of the cloud-status cycle and the
+// chat count. The program's start-up (app/ProgramStartup) fills it in and
+// gives it its closing sequence.
 
 #include "shell/RedrawLock.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
+class ChatCounter;
 class DietOpener;
+class QLabel;
+class TFrmFondo;
+class TNubeRTCycle;
 class PatientBarHost;
 class ShellContext;
 class TBarraMenu;
@@ -38,6 +45,32 @@ public:
     QWidget* BarraPacientes = nullptr;
     // The area of the module windows.
     QWidget* ClientArea = nullptr;
+    // The background window in the module area (created by the start-up).
+    TFrmFondo* FrmFondo = nullptr;
+    // The count of unread support-chat messages.
+    QLabel* LblChats = nullptr;
+
+    // The timers of the main window (each handler first stops its own
+    // timer): the cloud-status cycle, the chat count and the developer's
+    // post-start command.
+    QTimer TimerNubeRT;
+    QTimer TimerChat;
+    QTimer TimerAfterShow;
+    // The cloud-status cycle (`NubeRT`), run by TimerNubeRT.
+    TNubeRTCycle& NubeRT();
+    void TimerNubeRTTimer();
+    void TimerChatTimer();
+    ChatCounter& Chat();
+    // Run once by TimerAfterShow (the developer's post-start command).
+    std::function<void()> AfterShow;
+
+    // Creates the background window when missing and brings it to the front.
+    void CreaFrmFondo();
+
+    // The closing sequence, filled by the program's start-up: CloseQuery may
+    // refuse the closing (false); Close runs once it is allowed.
+    std::function<bool()> CloseQuery;
+    std::function<void()> OnClose;
 
     // Refreshes the menu-bar buttons after a change of context.
     void ActualizaBotones();
@@ -57,11 +90,22 @@ public:
     // offers it; without one nothing can be chosen.
     std::function<QString()> SeleccionaUnBDA;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     DietOpener& dietOpener();
+    class CycleWorld;
+    class Timer;
 
     ShellContext& m_context;
     ClientRedrawLock m_redrawLock;
     std::unique_ptr<DietOpener> m_dietOpener;
     std::unique_ptr<PatientBarHost> m_patientBar;
+    std::unique_ptr<Timer> m_nubeTimer;
+    std::unique_ptr<Timer> m_chatTimer;
+    std::unique_ptr<CycleWorld> m_cycleWorld;
+    std::unique_ptr<TNubeRTCycle> m_nubeRT;
+    std::unique_ptr<ChatCounter> m_chat;
+    bool m_closing = false;
 };

@@ -1,0 +1,496 @@
+#include "app/ProgramStartup.h"
+
+#include "app/ProgramContext.h"
+#include "core/AppEvents.h"
+#include "core/DateText.h"
+#include "core/ErrorReport.h"
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "core/LogFile.h"
+#include "core/ModuleSetup.h"
+#include "core/NumberText.h"
+#include "core/ProcessHooks.h"
+#include "core/Stopwatch.h"
+#include "core/UnitModDic.h"
+#include "core/ui/DlgMyCommandLine.h"
+#include "platform/db/Cursor.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/SingleInstanceLock.h"
+#include "shell/CloudCycle.h"
+#include "shell/CloudSyncService.h"
+#include "shell/DietWindowHook.h"
+#include "shell/FirstRunRecords.h"
+#include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
+#include "shell/StartupModules.h"
+#include "shell/UnitData_Q11.h"
+#include "shell/UnitGlobal_SES.h"
+#include "shell/ui/BtnNubeRT.h"
+#include "shell/ui/UnitFrmMDI.h"
+#include "shell/ui/UnitFrmSplash.h"
+#include "uikit/UnitDlgVectorRenders.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "core/LocalServers.h"
+#include "shell/ui/UnitFrmPreStart.h"
+
+#include <QCheckBox>
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+namespace {
+
+const QString kMainSection = QStringLiteral("FrmMDI");
+const QString kPositionSection = QStringLiteral("Posición");
+
+} // namespace
+
+bool DeveloperToolsBuilt()
+{
+#ifdef Q11_DEVELOPER_TOOLS
+    return true;
+#else
+    return false;
+#endif
+}
+
+ProgramStartup::ProgramStartup(StartupOptions options) : m_options(std::move(options))
+{
+    // A release build ignores the option: the developer tools are not in it.
+    if (!DeveloperToolsBuilt())
+        m_options.debug = false;
+    if (!m_options.nowUtc)
+        m_options.nowUtc = [] { return NowUtc(); };
+    m_options.dataRoot = QDir(m_options.dataRoot).absolutePath();
+}
+
+ProgramStartup::~ProgramStartup()
+{
+    FormDestroy();
+}
+
+void ProgramStartup::status(const QString& text)
+{
+    m_trace << text;
+    if (m_splash)
+        m_splash->Status(text);
+}
+
+void ProgramStartup::debugLine(const QString& text)
+{
+    m_trace << QStringLiteral("debug: ") + text;
+    if (m_options.debug)
+        AppendToLog(text);
+}
+
+template <class Hook>
+void ProgramStartup::createWhenMissing(Hook* hook, const QString& step)
+{
+    if (!hook)
+        skipped(step);
+    else if (!hook->exists())
+        hook->create();
+}
+
+void ProgramStartup::skipped(const QString& step)
+{
+    const QString line = QStringLiteral("Start-up: ") + step + QStringLiteral(" skipped (module not registered).");
+    m_trace << QStringLiteral("skipped: ") + step;
+    AppendToLog(line);
+}
+
+ProgramStartup::Outcome ProgramStartup::Arranque()
+{
+    if (m_started)
+        return Outcome::Running;
+    m_started = true;
+    QElapsedTimer clock;
+    clock.start();
+    // The error report needs its dialog from the first step on.
+    if (!Hooks().messageDlgChoice)
+        SetupCore(Hooks());
+    try {
+        protectedSteps();
+    } catch (const AbortError&) {
+        ErrorFatal = true;
+        m_trace << QStringLiteral("fatal: cancelled");
+        RequestApplicationTerminate(1);
+        return Outcome::Failed;
+    } catch (const std::exception& e) {
+        // Up to the shown main window every error ends the program.
+        ErrorFatal = true;
+        m_trace << QStringLiteral("fatal: ") + QString::fromUtf8(e.what());
+        if (m_splash)
+            m_splash->hide();
+        ShowExceptionReport(e);
+        return Outcome::Failed;
+    }
+    if (m_ended)
+        return Outcome::Refused;
+    m_elapsedMs = clock.elapsed();
+    afterShowSteps();
+    return Outcome::Running;
+}
+
+void ProgramStartup::protectedSteps()
+{
+    const QString root = m_options.dataRoot;
+    m_splash = std::make_unique<TFrmSplash>();
+    m_splash->show();
+
+    status(QStringLiteral("DlgVectorRenders"));
+    CargaIconosVectoriales();
+    status(QStringLiteral("Test: Intl"));
+    AppEvents::AppSettingChange(QStringLiteral("intl"));
+    status(QStringLiteral("Aplicación Start"));
+
+    // The single-instance lock, before any file of the data root is opened.
+    status(QStringLiteral("Checking: Already Run"));
+    QDir().mkpath(root);
+    m_lock = std::make_unique<os::SingleInstanceLock>(root, QString::fromLatin1(ProgramLockName));
+    if (!m_lock->tryAcquire()) {
+        m_lock.reset();
+        throw AppError(QStringLiteral("E4332UFM. The application is already run x SEM. La aplicación ya está en ejecución."));
+    }
+
+#ifdef Q11_DEVELOPER_TOOLS
+    if (m_options.debug) {
+        // The developer's pre-start window, once this run holds the lock and
+        // before the data file is opened, so replacing the data file from it
+        // is safe.
+        m_preStart = std::make_unique<TFrmPreStart>(root);
+        m_preStart->CargarAjustes();
+        if (QApplication::queryKeyboardModifiers() == Qt::ControlModifier)
+            m_preStart->exec();
+        SetLocalServers(m_preStart->CbxLocalServers->isChecked());
+        m_trace << QStringLiteral("pre-start");
+    }
+#endif
+
+    status(QStringLiteral("Opening: Ini File"));
+    m_context = std::make_unique<ProgramContext>(root);
+    // The options window while Ctrl and Shift are held (its "Cancela" ends
+    // the program); it reads the options' overrides in the INI file, so it
+    // comes once the data root is known.
+    if (!MuestraFormTRV()) {
+        m_ended = true;
+        m_trace << QStringLiteral("options window: end");
+        return;
+    }
+    InstallServices(*m_context);
+    if (m_options.registerModules)
+        m_options.registerModules(*m_context);
+    ProgramContext& context = *m_context;
+    ModuleHooks& hooks = context.moduleHooks();
+
+    // The general pop-up menu dialog and the settings dialog are created on
+    // their first use.
+    status(QStringLiteral("Loading: DlgMenu"));
+    status(QStringLiteral("Loading: DlgEditComun"));
+    createWhenMissing(hooks.recordEditor, QStringLiteral("record editor (TDlgEditComun)"));
+    status(QStringLiteral("Loading: Bio"));
+    createWhenMissing(hooks.bodyComposition, QStringLiteral("body-composition module (TBio)"));
+
+    status(QStringLiteral("Loading: Dic"));
+    TModDic& dic = context.dictionary();
+    dic.Link2MainFormIni = &context.appIni();
+    dic.Execute();
+    debugLine(QStringLiteral("Dic Loaded"));
+
+    status(QStringLiteral("Loading: SES"));
+    debugLine(QStringLiteral("SES Loaded"));
+
+    status(QStringLiteral("Loading: DlgConfigurar"));
+
+    status(QStringLiteral("Conecting to DB"));
+    debugLine(QStringLiteral("Abs Module.."));
+    context.OpenDataFile();
+    context.facade().Registra_Actividad_Usuario_TRV(taProgramStart);
+    {
+        TData_Q11& data = context.data();
+        auto lock = data.LockStore();
+        const qint64 rec = data.TbMain().recordCount();
+        const qint64 pac = data.TbPacientes().recordCount();
+        debugLine(QStringLiteral("Abs Data Load.. ") + NumToTextFixed(0, double(rec)) + QStringLiteral(" rec.")
+                  + NumToTextFixed(0, double(pac)) + QStringLiteral(" pac."));
+    }
+
+    EscribeRegistrosIniciales(
+        context.facade(), m_options.nowUtc, [this](const QString& s) { status(s); },
+        [this](const QString& s) { debugLine(s); });
+
+    status(QStringLiteral("Loading: FrmFondo"));
+    m_window = std::make_unique<TFrmMDI>(context);
+    TFrmMDI& window = *m_window;
+    window.CreaFrmFondo();
+    window.CloseQuery = [this] { return FormCloseQuery(); };
+    window.OnClose = [this] { FormClose(); };
+    context.moduleHooks().cloudStatus = &window.NubeRT();
+    Hooks().cloudCycle = &window.NubeRT();
+    if (CloudSyncService* sync = hooks.cloudSync) {
+        // What the workers report comes back as queued calls on this thread.
+        TNubeRTCycle& cycle = window.NubeRT();
+        sync->onProbeDone = [&cycle](const CloudProbeOutcome& outcome) { cycle.ProbeDone(outcome); };
+        sync->onPassDone = [&cycle](bool) { cycle.PassDone(); };
+        sync->onStatusLine = [](const QString& line, bool) { AppendToLog(line); };
+    }
+
+    status(QStringLiteral("Loading: ChdScroll"));
+    createWhenMissing(hooks.filePageWindow, QStringLiteral("patient file page (TChdScroll)"));
+    status(QStringLiteral("Loading: FrmMainABS"));
+    createWhenMissing(hooks.dietWindow, QStringLiteral("diet window (TFrmMainABS)"));
+
+    window.CreaFrmFondo();
+    debugLine(QStringLiteral("Antes Show"));
+    applyWindowPosition();
+    window.show();
+    debugLine(QStringLiteral("despues Show"));
+    m_splash->raise();
+
+    if (hooks.login) {
+        if (!hooks.login->login()) {
+            m_ended = true;
+            m_trace << QStringLiteral("login refused");
+            RequestApplicationTerminate();
+            return;
+        }
+    } else {
+        skipped(QStringLiteral("login"));
+    }
+    window.setWindowTitle(QApplication::applicationName() + QStringLiteral(" - ") + context.session().Centro());
+    debugLine(QStringLiteral("genera caption"));
+
+    // The cloud status: only for an installation that works through a
+    // server copy with live synchronisation.
+    TSES& ses = context.session();
+    window.BtnNubeRT->setVisible(ses.ConServidorLocal() && ses.SincroEnVivo());
+    if (window.BtnNubeRT->isVisibleTo(&window))
+        window.NubeRT().StartAtStartup(context.appIni().ReadBool(kMainSection, QStringLiteral("BtnNubeRT"), false));
+
+    debugLine(QStringLiteral("sincro nube update"));
+    if (context.settings().Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar) {
+        if (hooks.cloudSync)
+            synchroniseAndWait(QStringLiteral("synchronisation at start"));
+        else
+            skipped(QStringLiteral("synchronisation at start"));
+    }
+    window.ActualizaBotones();
+    debugLine(QStringLiteral("botones"));
+}
+
+void ProgramStartup::afterShowSteps()
+{
+    if (m_ended || !m_window)
+        return;
+    TFrmMDI& window = *m_window;
+    window.show();
+    window.activateWindow();
+    debugLine(QStringLiteral("Splash Welcome"));
+    m_splash->hide();
+    debugLine(QStringLiteral("Buscar Actualizaciones"));
+
+    // From here on an error is reported and the program goes on.
+    const auto guarded = [this](const QString& name, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const AbortError&) {
+        } catch (const std::exception& e) {
+            m_trace << QStringLiteral("reported: ") + name;
+            ShowExceptionReport(e);
+        }
+    };
+    ProgramContext& context = *m_context;
+    if (context.settings().Live().Ajustes.BtnChkAlIniciarBuscarActualizaciones)
+        skipped(QStringLiteral("update check"));
+    skipped(QStringLiteral("what's new"));
+    guarded(QStringLiteral("import suggestion"), [this] { sugerirImportar(); });
+    guarded(QStringLiteral("first module"), [this, &context] {
+        const bool agenda = context.settings().Live().Ajustes.BtnChkAlIniciarAbrirAgenda;
+        skipped(agenda ? QStringLiteral("first module (agenda)") : QStringLiteral("first module (patients)"));
+    });
+    if (m_options.debug)
+        window.AfterShow = [this] { skipped(QStringLiteral("post-start command")); };
+    window.TimerAfterShow.start();
+    m_trace << QStringLiteral("running");
+}
+
+void ProgramStartup::sugerirImportar()
+{
+    ProgramContext& context = *m_context;
+    if (context.session().ConServidorLocal())
+        return;
+    if (!context.appIni().ReadBool(kMainSection, QStringLiteral("SugerirImportar"), true))
+        return;
+    const QString ids = context.facade().GetList(12000000, 0, QString(), QString(), QString());
+    if (ids.split(u'|', Qt::SkipEmptyParts).size() != 1)
+        return;
+    ImportSuggestionHook* import = context.moduleHooks().importData;
+    if (!import) {
+        skipped(QStringLiteral("import suggestion"));
+        return;
+    }
+    m_trace << QStringLiteral("import search");
+    if (import->automaticSearch().isEmpty())
+        return;
+    TModDic& dic = context.dictionary();
+    const int answer = CallMessageDlgChoice(
+        dic.Tra(QStringLiteral("Importación de Datos")),
+        dic.Str(487,
+                QStringLiteral("Se han detectado ficheros en este ordenador que podrían corresponder a datos de "
+                               "versiones anteriores de este programa (Versiones 8.0, 7.1 o 7.0). ¿Que desea hacer "
+                               "con ellos?")),
+        dic.Str(488,
+                QStringLiteral("Importar=Muestra la ventana de Importación para que pueda proceder a la "
+                               "incorporación de los mismos en el fichero de datos actual.|No Importar=No importar "
+                               "los datos en este momento, se le volverá a sugerir cada vez que ejecute este "
+                               "programa.|No Avisar=No importa los datos y no vuelve a aparecer este mensaje en el "
+                               "futuro. Podrá importar datos cuando lo desee accediento al icono: Utilidades > "
+                               "Configurar > Programa > Importar")),
+        1, false);
+    m_trace << QStringLiteral("import answer %1").arg(answer);
+    if (answer == 1)
+        import->showWithSearch();
+    else if (answer == 3)
+        context.appIni().WriteBool(kMainSection, QStringLiteral("SugerirImportar"), false);
+}
+
+void ProgramStartup::synchroniseAndWait(const QString& what)
+{
+    CloudSyncService* sync = m_context->moduleHooks().cloudSync;
+    if (!sync->requestManualPass(false)) {
+        AppendToLog(QStringLiteral("Start-up: ") + what + QStringLiteral(" not started (a pass is running)."));
+        return;
+    }
+    // The pass runs on its own thread; the windows keep painting meanwhile.
+    while (sync->manualRunning() && !ApplicationTerminating())
+        WaitMs(50, 10);
+}
+
+void ProgramStartup::applyWindowPosition()
+{
+    TFrmMDI& window = *m_window;
+    if (m_options.video) {
+        window.setWindowState(Qt::WindowNoState);
+        window.setGeometry(0, 0, 1280, 720);
+        return;
+    }
+    const ini::IniFile& ini = m_context->appIni();
+    if (ini.ReadBool(kPositionSection, QStringLiteral("Maximizada"), true)) {
+        window.setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    window.setWindowState(Qt::WindowNoState);
+    const QRect r = window.geometry();
+    window.setGeometry(ini.ReadInteger(kPositionSection, QStringLiteral("Left"), r.x()),
+                       ini.ReadInteger(kPositionSection, QStringLiteral("Top"), r.y()),
+                       ini.ReadInteger(kPositionSection, QStringLiteral("Width"), r.width()),
+                       ini.ReadInteger(kPositionSection, QStringLiteral("Height"), r.height()));
+}
+
+void ProgramStartup::saveWindowPosition()
+{
+    if (!m_context || !m_window)
+        return;
+    ini::IniFile& ini = m_context->appIni();
+    const bool maximised = m_window->isMaximized();
+    ini.WriteBool(kPositionSection, QStringLiteral("Maximizada"), maximised);
+    if (!maximised && !m_window->isMinimized()) {
+        const QRect r = m_window->geometry();
+        ini.WriteInteger(kPositionSection, QStringLiteral("Left"), r.x());
+        ini.WriteInteger(kPositionSection, QStringLiteral("Top"), r.y());
+        ini.WriteInteger(kPositionSection, QStringLiteral("Width"), r.width());
+        ini.WriteInteger(kPositionSection, QStringLiteral("Height"), r.height());
+    }
+}
+
+bool ProgramStartup::FormCloseQuery()
+{
+    if (!m_window || !m_window->isVisible() || ApplicationTerminating())
+        return true;
+    ProgramContext& context = *m_context;
+    DietWindowHook* diet = context.moduleHooks().dietWindow;
+    if (diet && diet->exists() && diet->isActive()) {
+        // The diet window's own save question; the program is closed again
+        // from the file page or the background.
+        diet->askSaveAndClose();
+        m_trace << QStringLiteral("close refused: diet window");
+        return false;
+    }
+    m_trace << QStringLiteral("close: save position");
+    try {
+        saveWindowPosition();
+    } catch (const std::exception& e) {
+        AppendToLog(QStringLiteral("Closing: the window position was not saved: ") + QString::fromUtf8(e.what()));
+    }
+    if (SettingsWindowsHook* settingsWindows = context.moduleHooks().settingsWindows) {
+        m_trace << QStringLiteral("close: backup reminder");
+        settingsWindows->sugiereBackUp(true);
+    } else {
+        skipped(QStringLiteral("backup reminder"));
+    }
+    if (context.settings().Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar) {
+        if (context.moduleHooks().cloudSync) {
+            m_trace << QStringLiteral("close: synchronise");
+            synchroniseAndWait(QStringLiteral("synchronisation at close"));
+        } else {
+            skipped(QStringLiteral("synchronisation at close"));
+        }
+    }
+    return true;
+}
+
+void ProgramStartup::FormClose()
+{
+    if (m_closed || !m_context)
+        return;
+    m_closed = true;
+    if (m_window)
+        m_window->TimerNubeRT.stop();
+    m_trace << QStringLiteral("close: activity record");
+    try {
+        if (m_context->data().IsOpen())
+            m_context->facade().Registra_Actividad_Usuario_TRV(taProgramClose);
+    } catch (const std::exception& e) {
+        AppendToLog(QStringLiteral("Closing: the activity record was not written: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void ProgramStartup::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (m_context) {
+        if (m_window && !m_closed)
+            FormClose();
+        m_trace << QStringLiteral("destroy: empty Temp");
+        try {
+            DeleteFilesMask(QDir(m_options.dataRoot).filePath(QStringLiteral("Temp/*.*")));
+        } catch (const std::exception&) {
+        }
+        try {
+            saveWindowPosition();
+        } catch (const std::exception&) {
+        }
+        if (Hooks().cloudCycle && m_window && Hooks().cloudCycle == &m_window->NubeRT())
+            Hooks().cloudCycle = nullptr;
+        m_context->moduleHooks().cloudStatus = nullptr;
+        if (CloudSyncService* sync = m_context->moduleHooks().cloudSync) {
+            sync->onProbeDone = nullptr;
+            sync->onPassDone = nullptr;
+            sync->onStatusLine = nullptr;
+        }
+        m_window.reset();
+        m_trace << QStringLiteral("destroy: close data file");
+        m_context.reset();
+    }
+    m_splash.reset();
+#ifdef Q11_DEVELOPER_TOOLS
+    m_preStart.reset();
+#endif
+    m_trace << QStringLiteral("destroy: release lock");
+    m_lock.reset();
+}
