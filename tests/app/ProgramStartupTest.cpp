@@ -160,8 +160,12 @@ protected:
             installTestHooks();
             ModuleHooks& h = c.moduleHooks();
             if (!withModules) {
-                // The program's own diet window is left out as well.
+                // The program's own windows and login are left out as well.
+                h.recordEditor = nullptr;
+                h.bodyComposition = nullptr;
+                h.filePageWindow = nullptr;
                 h.dietWindow = nullptr;
+                h.login = nullptr;
                 return;
             }
             h.recordEditor = &editor;
