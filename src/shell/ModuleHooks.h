@@ -150,6 +150,11 @@ class LoginHook
 public:
     virtual ~LoginHook() = default;
     virtual bool login() = 0;
+    // For an unattended start (the options "--login-user" and
+    // "--password-stdin"): the next login uses these instead of asking, with
+    // the same checks; on a data root without users they name its first
+    // administrator.
+    virtual void useCredentials(const QString& user, const QString& password) = 0;
 };
 
 class DietWindowHook;
