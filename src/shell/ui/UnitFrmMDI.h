@@ -11,6 +11,7 @@
 #include <memory>
 
 class DietOpener;
+class MainMenuDispatch;
 class PatientBarHost;
 class ShellContext;
 class TBarraMenu;
@@ -56,6 +57,13 @@ public:
     // The bank chooser (`SeleccionaUnBDA`), registered by the window that
     // offers it; without one nothing can be chosen.
     std::function<QString()> SeleccionaUnBDA;
+
+    // The menu bar's dispatch: its pop-up menus, module windows and keys.
+    MainMenuDispatch* MenuDispatch = nullptr;
+    // The save-before-leaving question; true when the user cancelled.
+    bool GuardarDietaActualTRV_SeCancela(bool CerrarVentanaDieta);
+    // Closes the module windows and shows the settings dialog modally.
+    void ShowSettingsDialog();
 
 private:
     DietOpener& dietOpener();
