@@ -7,6 +7,7 @@
 #include "core/UnitModDic.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/ini/IniFile.h"
+#include "shell/CloudSyncService.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
@@ -236,13 +237,11 @@ void MainMenuDispatch::MostrarMenuAnadir()
     MainMenu->ResetMenu();
     for (const AddMenuItem& item : items)
         MainMenu->AddMenu(item.id == 0 ? QStringLiteral("-") : tra(item.caption), item.enabled, item.icon, QString());
-    MainMenu->AutoClose = false;
     MainMenu->BarraMaster = m_window.BarraMenu;
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuAnadir, TAlign::alRight);
     MainMenu->setWindowTitle(tra(QStringLiteral("Menú")) + QStringLiteral(": ") + tra(QStringLiteral("Añadir")));
     MainMenu->PopupListas([this, items](int chosen) {
         release(MenuButton::Anadir);
-        MainMenu->AutoClose = true;
         if (chosen <= 0 || chosen > items.size())
             return;
         const AddMenuItem& item = items.at(chosen - 1);
@@ -263,12 +262,10 @@ void MainMenuDispatch::showVelmora()
     const MenuLists lists =
         VelmoraMenu(ses.TienePrivilegios(QStringLiteral("P")), ses.TienePrivilegios(QStringLiteral("A")));
     MainMenu->ResetMenu();
-    MainMenu->AutoClose = false;
     MainMenu->BarraMaster = m_window.BarraMenu;
     MainMenu->ListaDeIconos = lists.icons + u'|';
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
     MainMenu->Popup(tra(QStringLiteral("Velmora")), lists.items, lists.enables, [this](int chosen) {
-        MainMenu->AutoClose = true;
         const bool patient = m_context.facade().IdPacienteActual() > 0;
         if (chosen == 1) {
             const MenuLists sub = CrearDietaMenu(patient);
@@ -365,16 +362,19 @@ void MainMenuDispatch::showUtilidades()
     c.hasPrivilege = [&ses](const QString& p) { return ses.TienePrivilegios(p); };
     c.consultingRoom = ses.GetConsultaInt();
     c.serverCopy = ses.ConServidorLocal();
-    c.syncEnabled = m_context.moduleHooks().cloudSync != nullptr;
+    // `ActSincronizarNubeUpdate`: a server copy, or live synchronisation
+    // with privilege "A" or "D"; and someone to run it.
+    c.syncEnabled = m_context.moduleHooks().cloudSync
+        && (ses.ConServidorLocal()
+            || (ses.SincroEnVivo()
+                && (ses.TienePrivilegios(QStringLiteral("A")) || ses.TienePrivilegios(QStringLiteral("D")))));
     c.languages = m_context.dictionary().IdiomasEnCarpeta().size();
     const MenuLists lists = UtilidadesMenu(c);
     MainMenu->ResetMenu();
-    MainMenu->AutoClose = false;
     MainMenu->BarraMaster = m_window.BarraMenu;
     MainMenu->ListaDeIconos = lists.icons + u'|';
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);
     MainMenu->Popup(tra(QStringLiteral("Menú: Utilidades")), lists.items, lists.enables, [this](int chosen) {
-        MainMenu->AutoClose = true;
         release(MenuButton::Utilidades);
         switch (UtilidadesItem(chosen)) {
         case UtilidadesItem::Configurar:
@@ -400,7 +400,9 @@ void MainMenuDispatch::showUtilidades()
             NotAvailable(tra(QStringLiteral("La búsqueda de actualizaciones no está disponible.")));
             return;
         case UtilidadesItem::Sincronizar:
-            NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
+            if (CloudSyncService* sync = m_context.moduleHooks().cloudSync;
+                !sync || !sync->requestManualPass(false))
+                NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
             return;
         case UtilidadesItem::Ferlune:
             NotAvailable(tra(QStringLiteral("La lista de mediciones en casa no está disponible.")));
