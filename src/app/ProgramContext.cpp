@@ -11,6 +11,7 @@
 #include "practice/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
+#include "patients/ModuleSetup.h"
 #include "shell/ModuleSetup.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
@@ -91,6 +92,7 @@ void InstallServices(ProgramContext& context)
     CargaIconosVectoriales();
     SetupShell(context);
     SetupDiet(context);
+    SetupPatients(context);
     SetupPractice(context);
     SetupSync(context);
 }

@@ -37,11 +37,35 @@ char16_t ansiUpper(char16_t c)
     return QChar::toUpper(c);
 }
 
+// Runs `passes` passes of replacing "||" by "|" (each pass left to right,
+// as QString::replace does), in one sweep: a pass turns a run of k bars into
+// ceil(k / 2) bars.
 QString cleanBars(QString text, int passes)
 {
-    for (int i = 0; i < passes; ++i)
-        text.replace(QStringLiteral("||"), QStringLiteral("|"));
-    return text;
+    if (passes <= 0 || !text.contains(QLatin1String("||")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        if (text[i] != Bar) {
+            const qsizetype next = text.indexOf(Bar, i);
+            const qsizetype end = next < 0 ? size : next;
+            out.append(QStringView(text).sliced(i, end - i));
+            i = end;
+            continue;
+        }
+        qsizetype run = 0;
+        while (i < size && text[i] == Bar) {
+            ++run;
+            ++i;
+        }
+        for (int pass = 0; pass < passes && run > 1; ++pass)
+            run = (run + 1) / 2;
+        for (qsizetype k = 0; k < run; ++k)
+            out.append(Bar);
+    }
+    return out;
 }
 
 // The aliases of the body-composition items: tried when the name, with exactly
@@ -71,29 +95,82 @@ QString aliasValue(const QString& reg, const QString& name)
 
 namespace RecordTextDetail {
 
+namespace {
+
+// The name in the compared case: as given, or upper-cased as ANSI does.
+using WantedName = QVarLengthArray<char16_t, 32>;
+WantedName wantedName(QStringView name, Qt::CaseSensitivity cs)
+{
+    WantedName wanted(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i)
+        wanted[i] = cs == Qt::CaseSensitive ? name[i].unicode() : ansiUpper(name[i].unicode());
+    return wanted;
+}
+
+// Whether the item whose "|" is at p is named `wanted`.
+bool itemNamed(QStringView reg, qsizetype p, const WantedName& wanted, Qt::CaseSensitivity cs)
+{
+    const qsizetype nameLength = wanted.size();
+    if (p + nameLength + 1 >= reg.size() || reg[p + 1 + nameLength] != u':')
+        return false;
+    const char16_t* text = reinterpret_cast<const char16_t*>(reg.utf16()) + p + 1;
+    for (qsizetype i = 0; i < nameLength; ++i)
+        if ((cs == Qt::CaseSensitive ? text[i] : ansiUpper(text[i])) != wanted[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 qsizetype findItem(QStringView reg, QStringView name, Qt::CaseSensitivity cs)
 {
-    const qsizetype nameLength = name.size();
-    QVarLengthArray<char16_t, 64> wanted(nameLength);
-    for (qsizetype i = 0; i < nameLength; ++i)
-        wanted[i] = cs == Qt::CaseSensitive ? name[i].unicode() : ansiUpper(name[i].unicode());
-
-    const char16_t* text = reinterpret_cast<const char16_t*>(reg.utf16());
-    for (qsizetype p = reg.indexOf(Bar); p >= 0 && p + nameLength + 1 < reg.size(); p = reg.indexOf(Bar, p + 1)) {
-        if (text[p + 1 + nameLength] != u':')
-            continue;
-        qsizetype i = 0;
-        if (cs == Qt::CaseSensitive) {
-            while (i < nameLength && text[p + 1 + i] == wanted[i])
-                ++i;
-        } else {
-            while (i < nameLength && ansiUpper(text[p + 1 + i]) == wanted[i])
-                ++i;
-        }
-        if (i == nameLength)
+    const WantedName wanted = wantedName(name, cs);
+    for (qsizetype p = reg.indexOf(Bar); p >= 0 && p + name.size() + 1 < reg.size(); p = reg.indexOf(Bar, p + 1))
+        if (itemNamed(reg, p, wanted, cs))
             return p;
-    }
     return -1;
+}
+
+void findItems(QStringView reg, const QStringView* names, qsizetype count, qsizetype* positions)
+{
+    // A name holding ":" or "|" takes the general search; any other is found
+    // at a bar only when the first ":" after the bar ends it, so the lengths
+    // must agree before letters are compared.
+    QVarLengthArray<bool, 16> general(count);
+    qsizetype left = 0;
+    for (qsizetype n = 0; n < count; ++n) {
+        general[n] = std::any_of(names[n].begin(), names[n].end(), [](QChar c) { return c == u':' || c == Bar; });
+        positions[n] = general[n] ? findItem(reg, names[n], Qt::CaseInsensitive) : -1;
+        if (!general[n])
+            ++left;
+    }
+    const char16_t* text = reinterpret_cast<const char16_t*>(reg.utf16());
+    const qsizetype size = reg.size();
+    qsizetype colon = -1;
+    for (qsizetype p = 0; p < size && left > 0; ++p) {
+        if (text[p] != Bar)
+            continue;
+        if (colon <= p) {
+            colon = p + 1;
+            while (colon < size && text[colon] != u':')
+                ++colon;
+            if (colon == size)
+                break;
+        }
+        const qsizetype nameLength = colon - p - 1;
+        for (qsizetype n = 0; n < count; ++n) {
+            if (positions[n] >= 0 || general[n] || names[n].size() != nameLength)
+                continue;
+            const char16_t* wanted = reinterpret_cast<const char16_t*>(names[n].utf16());
+            qsizetype i = 0;
+            while (i < nameLength && ansiUpper(text[p + 1 + i]) == ansiUpper(wanted[i]))
+                ++i;
+            if (i == nameLength) {
+                positions[n] = p;
+                --left;
+            }
+        }
+    }
 }
 
 QStringView itemValue(QStringView reg, qsizetype pos, qsizetype nameLength)
@@ -125,16 +202,29 @@ QString unescapeValue(QStringView value)
 
 void setItem(QString& reg, const QString& name, const QString& value, int cleaningPasses)
 {
-    const QString item = Bar + name + u':' + escapeValue(value) + Bar;
+    // "|" + (the text with the item put in) + "|", then the "||" passes;
+    // built in one buffer.
+    const QString escaped = escapeValue(value);
     const qsizetype pos = findItem(reg, name, Qt::CaseInsensitive);
+    const QStringView view(reg);
     QString text;
+    text.reserve(reg.size() + name.size() + escaped.size() + 6);
+    const auto appendItem = [&] { text.append(Bar).append(name).append(u':').append(escaped).append(Bar); };
+    text.append(Bar);
     if (pos < 0) {
-        text = item + reg;
+        appendItem();
+        text.append(view);
     } else {
         const qsizetype next = reg.indexOf(Bar, pos + 1);
-        text = reg.left(pos + 1) + item + (next < 0 ? QString(Bar) : reg.mid(next));
+        text.append(view.first(pos + 1));
+        appendItem();
+        if (next < 0)
+            text.append(Bar);
+        else
+            text.append(view.sliced(next));
     }
-    reg = cleanBars(Bar + text + Bar, cleaningPasses);
+    text.append(Bar);
+    reg = cleanBars(std::move(text), cleaningPasses);
 }
 
 int valueToInt(const QString& value, int defaultValue)

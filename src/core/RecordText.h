@@ -59,6 +59,9 @@ namespace RecordTextDetail {
 // letters as the system's ANSI upper-casing does (accented letters match their
 // capitals) without upper-casing a copy of the text.
 qsizetype findItem(QStringView reg, QStringView name, Qt::CaseSensitivity cs);
+// findItem ignoring case for several names in one pass over reg:
+// positions[i] is the position findItem gives for names[i].
+void findItems(QStringView reg, const QStringView* names, qsizetype count, qsizetype* positions);
 // The value of the item whose leading "|" is at position pos, still escaped.
 QStringView itemValue(QStringView reg, qsizetype pos, qsizetype nameLength);
 QString escapeValue(const QString& value);

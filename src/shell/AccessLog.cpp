@@ -39,6 +39,26 @@ bool removeItem(QString& texto, const QString& name)
     return true;
 }
 
+// Whether the text holds "clave:" in any letter case: the check every logged
+// record passes through, so a plain scan for ":" rather than a
+// case-insensitive search (no other character folds to these ASCII letters).
+bool mentionsClave(QStringView texto)
+{
+    constexpr char16_t word[] = u"clave";
+    constexpr qsizetype length = 5;
+    for (qsizetype colon = texto.indexOf(u':', length); colon >= 0; colon = texto.indexOf(u':', colon + 1)) {
+        qsizetype i = 0;
+        for (; i < length; ++i) {
+            const char16_t c = texto[colon - length + i].unicode();
+            if ((c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c) != word[i])
+                break;
+        }
+        if (i == length)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString AccessLog::FileNameFor(const QString& programFolder, const QString& numeroCuenta)
@@ -68,7 +88,7 @@ db::TableDef AccessLog::LogTableDef()
 QString AccessLog::SinClaves(const QString& texto)
 {
     // Both item names end in "Clave": a text without it has nothing to remove.
-    if (!texto.contains(QLatin1String("clave:"), Qt::CaseInsensitive))
+    if (!mentionsClave(texto))
         return texto;
     // A text that does not begin with "|" still has its first item read as one.
     QString t = texto.startsWith(u'|') ? texto : u'|' + texto;
@@ -221,10 +241,14 @@ void AccessLog::append(db::Database& dataDb, TDateTime nowLocal, const QString& 
         const qint64 deletedBefore = m_deletedUpTo;
         try {
             dropMoved(dataDb);
-            db::Query insert(dataDb, QStringLiteral("INSERT INTO main.") + OutboxTable + QStringLiteral(" (Fecha, ")
-                                         + db::quoteIdent(QStringLiteral("User"))
-                                         + QStringLiteral(", Accion, Texto) VALUES (?, ?, ?, ?)"));
-            insert.bindAll({nowLocal, user.left(UserWidth), accion.left(AccionWidth), SinClaves(texto)});
+            static const QString insertSql = QStringLiteral("INSERT INTO main.") + OutboxTable
+                + QStringLiteral(" (Fecha, ") + db::quoteIdent(QStringLiteral("User"))
+                + QStringLiteral(", Accion, Texto) VALUES (?, ?, ?, ?)");
+            db::Query insert(dataDb, insertSql);
+            insert.bindReal(1, nowLocal);
+            insert.bindText(2, QStringView(user).left(UserWidth));
+            insert.bindText(3, QStringView(accion).left(AccionWidth));
+            insert.bindText(4, SinClaves(texto));
             insert.exec();
             if (own)
                 dataDb.commit();

@@ -10,6 +10,15 @@
 #include <functional>
 
 class ClientRedrawLock;
+class QWidget;
+
+// Where an embedded list sends the events of its list and filter box.
+struct PatientListEvents
+{
+    std::function<void(const QPoint& point)> mouseDown;
+    std::function<void(int& key, Qt::KeyboardModifiers modifiers)> keyDown;
+    std::function<void(QChar& key)> keyPress;
+};
 
 // What the host uses of the patient list frame.
 class PatientListFrame
@@ -32,6 +41,14 @@ public:
     // keys, Home and End move the selection and clear the key.
     virtual void filterKeyDown(int& key, Qt::KeyboardModifiers modifiers) = 0;
     virtual void filterKeyPress(QChar& key) = 0;
+    // Puts the list's widget into the window's patient bar and sends its
+    // events to the window's handlers; null when there is no widget.
+    virtual QWidget* embed(QWidget* parent, PatientListEvents events)
+    {
+        (void)parent;
+        (void)events;
+        return nullptr;
+    }
 };
 
 struct PatientBarActions

@@ -211,23 +211,39 @@ void TData_Q11::SetAccessLogHook(AccessLogHook hook)
 
 // ----- the write path
 
-QVariantList TData_Q11::columnCopy(const db::TableDef& def, const QString& campos) const
+void TData_Q11::bindColumnCopy(db::Query& query, int firstParam, const db::TableDef& def, const QString& campos)
 {
     // Every column after Campos takes the record's item of the same name; a
-    // missing item gives 0 or empty text.
-    QVariantList values;
-    for (int i = IxRef; i < def.columns.size(); ++i) {
-        const db::ColumnDef& c = def.columns[i];
+    // missing item gives 0 or empty text. The items are found in one pass
+    // over the text.
+    constexpr qsizetype MaxColumns = 16;
+    const qsizetype count = def.columns.size() - IxRef;
+    if (count > MaxColumns)
+        throw AppError(QStringLiteral("Too many columns copied from the record text of %1").arg(def.name));
+    QStringView names[MaxColumns];
+    qsizetype positions[MaxColumns];
+    for (qsizetype i = 0; i < count; ++i)
+        names[i] = def.columns[IxRef + i].name;
+    RecordTextDetail::findItems(campos, names, count, positions);
+    for (qsizetype i = 0; i < count; ++i) {
+        const db::ColumnDef& c = def.columns[IxRef + i];
+        const int param = firstParam + int(i);
+        const QStringView raw = positions[i] < 0 ? QStringView() : RecordTextDetail::itemValue(campos, positions[i], c.name.size());
+        if (c.type == db::FieldType::Text || (!db::isIntegerType(c.type) && !db::isFloatType(c.type))) {
+            // The raw value, as GetValue gives it; text columns cut to their width.
+            query.bindText(param, c.type == db::FieldType::Text ? raw.left(c.size) : raw);
+            continue;
+        }
+        // The typed readers take the unescaped value (GetRegStr); an empty
+        // one goes through GetRegStr itself, which also tries the aliases.
+        QString value = RecordTextDetail::unescapeValue(raw);
+        if (value.isEmpty())
+            value = GetRegStr(campos, c.name);
         if (db::isIntegerType(c.type))
-            values << GetRegInt(campos, c.name, 0);
-        else if (db::isFloatType(c.type))
-            values << GetRegFloat(campos, c.name);
-        else if (c.type == db::FieldType::Text)
-            values << GetValue(campos, c.name).left(c.size);
+            query.bindInteger(param, RecordTextDetail::valueToInt(value, 0));
         else
-            values << GetValue(campos, c.name);
+            query.bindReal(param, StrToFloatAny(value, 0));
     }
-    return values;
 }
 
 void TData_Q11::writeRow(const db::TableDef& def, qint64 id, const QString& campos, bool exists)
@@ -258,10 +274,11 @@ void TData_Q11::writeRow(const db::TableDef& def, qint64 id, const QString& camp
         }
         sql = *it;
     }
-    QVariantList values{campos};
-    values << columnCopy(def, campos);
-    values << id;
-    m_db.exec(exists ? sql.update : sql.insert, values);
+    Query row(m_db, exists ? sql.update : sql.insert);
+    row.bindText(1, campos);
+    bindColumnCopy(row, 2, def, campos);
+    row.bindInteger(int(def.columns.size()), id);
+    row.exec();
 }
 
 bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
@@ -276,7 +293,12 @@ bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
     // Joined: inside a batch a record costs no savepoint, and a failed one
     // still cannot be committed in part.
     Database::Transaction tx(m_db, Database::Nesting::Joined);
-    const bool exists = m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"), {id}).toBool();
+    bool exists = false;
+    {
+        Query q(m_db, QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"));
+        q.bindInteger(1, id);
+        exists = q.next() && q.integer(0) != 0;
+    }
     if (m_accessLog)
         m_accessLog(exists ? QStringLiteral("Edit") : QStringLiteral("Append"), id, text);
     static const db::TableDef mainDef = MainDef();

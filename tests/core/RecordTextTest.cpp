@@ -2,6 +2,8 @@
 #include "core/RecordText.h"
 #include "core/RecordTextLib.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +56,31 @@ TEST(RecordText, LookupCurrentAndOlderSet)
     }
 }
 
+TEST(RecordText, SeveralItemsFoundInOnePassAsOneByOne)
+{
+    const char* texts[] = {
+        "|Ref:12000001|Fecha:44000|Cita:0|FechaRecUtc:46000,5|TipoEquipo:BC-601|",
+        "|ref:1|REF:2|fecha:3|",
+        "|Nota:Ref:3|Ref|Fecha:|Cita",
+        "Ref:9|Cita:1|a:b:c|",
+        "|A\xC3\xB1o:2020|x:y|",
+        "",
+    };
+    const QString names[] = {q("Ref"), q("Fecha"), q("Cita"), q("FechaRecUtc"), q("TipoEquipo"),
+                             q("A\xC3\x91O"), q("a:b"), q(""), q("Nota:Ref")};
+    QList<QStringView> views;
+    for (const QString& name : names)
+        views << name;
+    for (const char* text : texts) {
+        const QString reg = q(text);
+        QList<qsizetype> positions(views.size());
+        RecordTextDetail::findItems(reg, views.constData(), views.size(), positions.data());
+        for (qsizetype n = 0; n < views.size(); ++n)
+            EXPECT_EQ(positions[n], RecordTextDetail::findItem(reg, views[n], Qt::CaseInsensitive))
+                << text << " " << names[n].toStdString();
+    }
+}
+
 TEST(RecordText, SetCurrentAndOlderSet)
 {
     struct Case { const char* reg; const char* name; const char* value; const char* current; const char* older; };
@@ -67,6 +94,8 @@ TEST(RecordText, SetCurrentAndOlderSet)
         {"|Peso:70|Talla:170|", "Talla", "171", "|Peso:70|Talla:171|", "|Peso:70|Talla:171||"},
         {"|A:1|B:2", "B", "5", "|A:1|B:5|", "|A:1|B:5||"},
         {"|A:1||B:2|", "C", "3", "|C:3|A:1|B:2|", "|C:3|A:1|B:2|"},
+        // a run of five bars keeps two after two passes, three after one
+        {"|A:1|||||B:2|", "C", "3", "|C:3|A:1||B:2|", "|C:3|A:1|||B:2|"},
         {"|A:1|", "A", "", "|A:|", "||A:||"},
         {"|Nota:x|", "Nota", "a|b\r\nc", "|Nota:a<124>b<13><10>c|", "||Nota:a<124>b<13><10>c||"},
     };

@@ -117,6 +117,15 @@ void Database::open(const QString& path, const OpenOptions& options)
             throw DbError(QStringLiteral("Cannot put the database file %1 in WAL mode (%2)").arg(path, mode));
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA cache_size=-16384")); // 16 MiB of pages
+        // A checkpoint copies every page changed since the last one into the
+        // file and syncs it twice. Taken every 1,000 pages of log (SQLite's
+        // default) it ran after almost every batch of writes, copying the
+        // same index pages again each time; every 8,192 pages (32 MiB) a
+        // page changed by many batches is copied once. Commits stay durable:
+        // each one is synced in the log. After a checkpoint the log file is
+        // cut back to 8 MiB rather than left at its largest size.
+        exec(QStringLiteral("PRAGMA wal_autocheckpoint=8192"));
+        exec(QStringLiteral("PRAGMA journal_size_limit=8388608"));
         // Savepoints journal every page they change: in memory, not in a
         // temporary file written page by page.
         exec(QStringLiteral("PRAGMA temp_store=MEMORY"));

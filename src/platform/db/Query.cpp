@@ -53,19 +53,38 @@ Query& Query::bind(int index, const QVariant& value)
                                      SQLITE_TRANSIENT);
             break;
         }
-        default: {
-            // As UTF-8, the file's own encoding: SQLite reads a leading
-            // U+FEFF of UTF-16 input as a byte-order mark and drops it.
-            const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
-            break;
-        }
+        default:
+            return bindText(index, value.toString());
         }
     }
+    return checkBind(rc, index);
+}
+
+Query& Query::checkBind(int rc, int index)
+{
     if (rc != SQLITE_OK)
         m_db.raise(QStringLiteral("binding parameter %1 of \"%2\"").arg(index).arg(m_sql));
     return *this;
+}
+
+Query& Query::bindInteger(int index, qint64 value)
+{
+    return checkBind(sqlite3_bind_int64(m_stmt, index, value), index);
+}
+
+Query& Query::bindReal(int index, double value)
+{
+    return checkBind(sqlite3_bind_double(m_stmt, index, value), index);
+}
+
+Query& Query::bindText(int index, QStringView value)
+{
+    // As UTF-8, the file's own encoding: SQLite reads a leading U+FEFF of
+    // UTF-16 input as a byte-order mark and drops it.
+    const QByteArray text = value.toUtf8();
+    return checkBind(sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8),
+                     index);
 }
 
 Query& Query::bindAll(const QVariantList& values)

@@ -9,6 +9,7 @@
 //     if (q.next()) text = q.text(0);
 
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QVariantList>
 
@@ -30,6 +31,11 @@ public:
     // Parameters are numbered from 1. A null QVariant binds SQL NULL.
     Query& bind(int index, const QVariant& value);
     Query& bindAll(const QVariantList& values);
+    // Typed binds for statements run many times: no QVariant in between, and
+    // text converted to UTF-8 once.
+    Query& bindInteger(int index, qint64 value);
+    Query& bindReal(int index, double value);
+    Query& bindText(int index, QStringView value);
 
     // Steps to the next result row; false when there is none.
     bool next();
@@ -48,6 +54,8 @@ public:
     QString text(int column) const;
 
 private:
+    Query& checkBind(int rc, int index);
+
     Database& m_db;
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;

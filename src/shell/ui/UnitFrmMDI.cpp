@@ -107,6 +107,17 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     BarraPacientes = new QWidget(central);
     BarraPacientes->setObjectName(QStringLiteral("BarraPacientes"));
     BarraPacientes->hide();
+    if (PatientListFrame* list = context.moduleHooks().patientListFrame) {
+        PatientListEvents events;
+        events.mouseDown = [this](const QPoint& p) { PatientBar().FptListaImaMouseDown(p); };
+        events.keyDown = [this](int& key, Qt::KeyboardModifiers m) { PatientBar().FramePacientes2TxtFiltroKeyDown(key, m); };
+        events.keyPress = [this](QChar& key) { PatientBar().FramePacientes2TxtFiltroKeyPress(key); };
+        if (QWidget* frame = list->embed(BarraPacientes, std::move(events))) {
+            auto* fill = new QVBoxLayout(BarraPacientes);
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->addWidget(frame);
+        }
+    }
     PnlHintMenu = new THintPanel(central);
     PnlHintMenu->PacientesHeight = 43;
     MenuDispatch = new MainMenuDispatch(*this, context);

@@ -1,0 +1,89 @@
+// The patient list's filter over 100,000 patients: each typed character
+// applies the filter (a count over the search table) and reads the rows of
+// the first screen. The goal is under 20 ms per character.
+#include "core/RecordText.h"
+#include "patients/PatientSearch.h"
+#include "platform/db/Database.h"
+#include "shell/UnitData_Q11.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int Patients = 100000;
+
+struct Store
+{
+    QTemporaryDir root;
+    TData_Q11 data;
+    Store()
+    {
+        data.OpenDatabaseTRV(root.path());
+        const QStringList names{QStringLiteral("María"), QStringLiteral("José"), QStringLiteral("Ana"),
+                                QStringLiteral("Luis"), QStringLiteral("Carmen"), QStringLiteral("Pedro")};
+        const QStringList surnames{QStringLiteral("García"), QStringLiteral("Pérez"), QStringLiteral("López"),
+                                   QStringLiteral("Martínez"), QStringLiteral("Sánchez"), QStringLiteral("Gómez")};
+        auto lock = data.LockStore();
+        db::Database::Transaction tx(data.Db());
+        for (int n = 0; n < Patients; ++n) {
+            QString s;
+            SetRegStr(s, QStringLiteral("Nombre"), names[n % names.size()] + QString::number(n));
+            SetRegStr(s, QStringLiteral("Apellidos"),
+                      surnames[(n / 7) % surnames.size()] + u' ' + surnames[(n / 3) % surnames.size()]);
+            SetRegStr(s, QStringLiteral("Telefono"), QStringLiteral("6%1").arg(n, 8, 10, QChar(u'0')));
+            SetRegStr(s, QStringLiteral("Email"), QStringLiteral("p%1@example.com").arg(n));
+            data.PostRecord(12000001 + n, s);
+        }
+        tx.commit();
+    }
+};
+
+Store& SharedStore()
+{
+    static Store store;
+    return store;
+}
+
+void BM_FilterPerTypedCharacter(benchmark::State& state)
+{
+    Store& store = SharedStore();
+    PatientSearch search(store.data);
+    // The text typed so far: short texts match many patients, long ones few
+    // (the first screen's rows are then found far apart).
+    const QString typed = QStringLiteral("martinez gom").left(int(state.range(0)));
+    for (auto _ : state) {
+        search.Apply(typed, 0);
+        for (int row = 1; row <= 30; ++row)
+            benchmark::DoNotOptimize(search.Row(row).Id);
+    }
+}
+BENCHMARK(BM_FilterPerTypedCharacter)->Arg(1)->Arg(4)->Arg(9)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void BM_FilterNothingFound(benchmark::State& state)
+{
+    Store& store = SharedStore();
+    PatientSearch search(store.data);
+    for (auto _ : state) {
+        search.Apply(QStringLiteral("zzzz"), 0);
+        benchmark::DoNotOptimize(search.Row(1).Id);
+    }
+}
+BENCHMARK(BM_FilterNothingFound)->Unit(benchmark::kMillisecond);
+
+void BM_FilterEmpty(benchmark::State& state)
+{
+    Store& store = SharedStore();
+    PatientSearch search(store.data);
+    for (auto _ : state) {
+        search.Apply(QString(), 0);
+        for (int row = 1; row <= 30; ++row)
+            benchmark::DoNotOptimize(search.Row(row).Id);
+    }
+}
+BENCHMARK(BM_FilterEmpty)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,93 @@
+#pragma once
+// The patient list's search over the data file's table `Pacientes`: the
+// filter typed by the user turned into search keys, the rows that match in
+// the order of the normalised name, read lazily into a row cache, and the
+// list's keyboard and scrolling arithmetic. The typed text is always a bound
+// value matched as a plain substring, so quotes and "%" are ordinary
+// characters and never widen the search.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TData_Q11;
+
+// The search keys of a typed filter: the text with accents removed, put
+// through the data module's name normalisation and upper-cased (how names,
+// telephones and identity numbers are stored in `NombreApellidosSA`); and,
+// when it differs, the text only upper-cased without accents, which is how
+// e-mail addresses are stored (the name normalisation drops their dots).
+// Empty when the text holds nothing to search for.
+QStringList PatientFilterKeys(const QString& typed);
+
+// One row of the list (`tCache`); an `Id` of 0 has not been read yet.
+struct tCache
+{
+    qint64 Id = 0;
+    QString Nombre;
+    int Estado = 0;
+};
+
+class PatientSearch
+{
+public:
+    explicit PatientSearch(TData_Q11& data) : m_data(data) {}
+
+    // Every read holds the record-store lock. A closed data file reads as
+    // an empty list.
+
+    // Applies the filter (`TxtFiltroChange`): the typed text and the
+    // consulting room (0 = every room). Opens the search and empties the cache.
+    void Apply(const QString& typed, int consulta);
+    // Reads the table again with the filter in force (`ResetFiltros`).
+    void Reload();
+    bool IsOpen() const { return m_open; }
+    // Closed by the record store after a patient is written; the next
+    // Reload opens it again.
+    void Close();
+
+    int RecordCount() const { return m_count; }
+    // Row i (1-based), read from the table on first use with the rows
+    // around it; an empty row when i is outside 1 .. RecordCount().
+    const tCache& Row(int i);
+    // The row number of a patient among the rows already read; 0 when none.
+    int RecNoOfId(qint64 id) const;
+    // Empties the row cache (`BorrarCache`).
+    void BorrarCache();
+    // How many rows were read from the table since the last reload (tests
+    // and the list's own checks that rows are read only once).
+    int RowsRead() const { return m_rowsRead; }
+
+private:
+    void readBlock(int first);
+    QString whereClause(QVariantList& params) const;
+
+    TData_Q11& m_data;
+    QStringList m_keys;
+    int m_consulta = 0;
+    bool m_open = false;
+    int m_count = 0;
+    QList<tCache> m_cache; // element i is row i; element 0 unused
+    int m_rowsRead = 0;
+};
+
+// The keyboard of the list (`TxtFiltroKeyDown`).
+namespace PatientListNav {
+// Whether the key is one of the six navigation keys the list consumes.
+bool IsNavigationKey(int key);
+// The selected row after the key, clamped to 1 .. count (0 when empty).
+int MoveSelection(int key, int selected, int count);
+// The scroll offset that keeps row `selected` at least three rows from the
+// top and the bottom of a list `listHeight` high, never above 0.
+int KeepVisible(int offset, int selected, int rowHeight, int listHeight);
+// The typing guard (`TxtFiltroKeyPress`): true when a printable character
+// must be refused because the filter finds nothing and no text is selected.
+bool RefuseTyping(QChar key, int recordCount, bool hasSelection);
+} // namespace PatientListNav
+
+// A name cut to the width: while it has 4 or more characters and the name
+// plus "..." is too wide its last character goes; then "..." is appended.
+// The name is returned as is when it fits.
+QString ShortenName(const QString& name, int room, const std::function<int(const QString&)>& width);

@@ -1,0 +1,54 @@
+#pragma once
+// What the patient module gives the shell of its patient list: every list
+// frame of the run, whose searches the record store closes after a patient
+// is written (so each reads its table again when next shown), and the main
+// window's own list of its patient bar.
+
+#include "shell/ModuleHooks.h"
+#include "shell/PatientBarHost.h"
+
+#include <QList>
+#include <QPointer>
+
+class ShellContext;
+class TFramePacientes;
+
+class PatientListFrames : public PatientListHook
+{
+public:
+    void Add(TFramePacientes* frame);
+    // Whether the main window's list has its search open.
+    bool isDatasetOpen() const override;
+    // Closes the search of every live list.
+    void closeDataset() override;
+    // The main window's list, made on first use.
+    void SetMain(TFramePacientes* frame) { m_main = frame; }
+
+private:
+    QList<QPointer<TFramePacientes>> m_frames;
+    QPointer<TFramePacientes> m_main;
+};
+
+// The main window's patient list, reached by the shell's patient bar.
+class MainPatientListFrame : public PatientListFrame
+{
+public:
+    MainPatientListFrame(ShellContext& context, PatientListFrames& frames);
+    ~MainPatientListFrame() override;
+
+    TFramePacientes& Frame();
+    QWidget* embed(QWidget* parent, PatientListEvents events) override;
+    void listMouseDown(const QPoint& point) override;
+    int zoneAt(const QPoint& point) override;
+    int selectedRecNo() const override;
+    QString patientIdAt(int recNo) override;
+    void focusFilter() override;
+    void clearHover() override;
+    void filterKeyDown(int& key, Qt::KeyboardModifiers modifiers) override;
+    void filterKeyPress(QChar& key) override;
+
+private:
+    ShellContext& m_context;
+    PatientListFrames& m_frames;
+    QPointer<TFramePacientes> m_frame;
+};

@@ -1,0 +1,320 @@
+#include "patients/ui/UnitDlgEditComun.h"
+
+#include "core/DateText.h"
+#include "core/Errors.h"
+#include "core/NumberText.h"
+#include "core/ProcessHooks.h"
+#include "core/RecordText.h"
+#include "core/UnitModDic.h"
+#include "platform/ini/IniFile.h"
+#include "core/ui/MessageDlgChoice.h"
+#include "patients/ui/PnlDatosPersonales.h"
+#include "shell/RecordFacade.h"
+#include "shell/RecordKinds.h"
+#include "shell/ShellContext.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int MinPanelWidth = 297;
+}
+
+TDlgEditComun::TDlgEditComun(ShellContext& context, QWidget* parent) : TPatronDlg2(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("DlgEditComun"));
+    Now = [] { return NowLocal(); };
+    auto* column = new QVBoxLayout(Client);
+    column->setContentsMargins(0, 0, 0, 0);
+    Sbx = new QWidget(Client);
+    Sbx->setObjectName(QStringLiteral("Sbx"));
+    new QVBoxLayout(Sbx);
+    Sbx->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(Sbx);
+    BtnEliminar = new PaintedImageButton(QStringLiteral("BtnEliminar"), ImaBottom);
+    BottomLayout()->insertWidget(0, BtnEliminar);
+    connect(BtnEliminar, &PaintedImageButton::clicked, this, [this] { BtnEliminarClick(); });
+    TraducirSiCambioIdioma();
+}
+
+TDlgEditComun::~TDlgEditComun() = default;
+
+void TDlgEditComun::TraducirSiCambioIdioma()
+{
+    TraHintsAndAutoSize(BtnEliminar, QStringLiteral("Eliminar"));
+}
+
+void TDlgEditComun::AddSection(std::unique_ptr<EditorSection> section)
+{
+    QWidget* panel = section->Panel();
+    panel->setParent(Sbx);
+    Sbx->layout()->addWidget(panel);
+    panel->hide();
+    m_sections.push_back(std::move(section));
+}
+
+EditorSection* TDlgEditComun::Section(const QString& panelName) const
+{
+    for (const auto& s : m_sections)
+        if (s->Panel()->objectName().compare(panelName, Qt::CaseInsensitive) == 0)
+            return s.get();
+    return nullptr;
+}
+
+int TDlgEditComun::Prepare(const QString& s, qint64 id)
+{
+    HelpContext = 1028;
+    for (const auto& section : m_sections)
+        section->Panel()->hide();
+    ActivePanel = nullptr;
+    sID = QString::number(id);
+    sReg.clear();
+    RecordFacade& facade = m_context.facade();
+    Kind = ResolveEditorKind(s, id, [&facade](qint64 i) { return facade.GetReg(i); }, RecordKinds::CaptionOfTabla);
+
+    BtnEliminar->setVisible(EditorDeleteVisible(sID, Kind, facade.IdPacienteActual()));
+    setWindowTitle(EditorCaption(Kind, id, EditandoNotasPrivadas, [this](const QString& t) { return Tra(t); }));
+
+    const QString panelName = EditorPanelFor(Kind);
+    EditorSection* section = panelName.isEmpty() ? nullptr : Section(panelName);
+    if (!section)
+        return 0;
+    ActivePanel = section;
+    const EditorPanelInfo* info = EditorCatalogue::FindPanel(panelName);
+    const bool closeOnly = info && info->closeOnly;
+    TraHintsAndAutoSize(BtnOK, closeOnly ? QStringLiteral("Cerrar") : QStringLiteral("Guardar"));
+    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
+    BtnCancelar->setVisible(!closeOnly);
+
+    QWidget* panel = section->Panel();
+    panel->setMinimumWidth(MinPanelWidth);
+    const bool resizable = info && info->resizable;
+    const TBorderStyle style = resizable ? TBorderStyle::bsSizeable : TBorderStyle::bsDialog;
+    if (BorderStyle() != style)
+        SetBorderStyle(style);
+    // The size is kept per panel below, not for the dialog as a whole.
+    GuardarTamanoAlSalir = false;
+    setMinimumWidth(resizable ? std::max(500, info->minWidth) : 200);
+    panel->show();
+    panel->setFocus();
+    setResult(0);
+    section->Load(*this);
+    if (result() == 2)
+        return 2;
+    adjustSize();
+    const QString key = sizeKey();
+    if (!key.isEmpty()) {
+        ini::IniFile& ini = m_context.appIni();
+        resize(ini.ReadInteger(objectName(), key + QStringLiteral("_Width"), 600),
+               ini.ReadInteger(objectName(), key + QStringLiteral("_Height"), 400));
+    }
+    return -1;
+}
+
+QString TDlgEditComun::sizeKey() const
+{
+    if (!ActivePanel)
+        return {};
+    const EditorPanelInfo* info = EditorCatalogue::FindPanel(ActivePanel->Panel()->objectName());
+    return info && info->resizable ? info->name : QString();
+}
+
+void TDlgEditComun::done(int r)
+{
+    const QString key = sizeKey();
+    if (!key.isEmpty()) {
+        try {
+            m_context.appIni().WriteInteger(objectName(), key + QStringLiteral("_Width"), width());
+            m_context.appIni().WriteInteger(objectName(), key + QStringLiteral("_Height"), height());
+        } catch (const Q11Error&) {
+            // An INI file that cannot be written only loses the size.
+        }
+    }
+    TPatronDlg2::done(r);
+}
+
+int TDlgEditComun::Execute(const QString& s, qint64 id)
+{
+    const int early = Prepare(s, id);
+    if (early >= 0)
+        return early;
+    exec();
+    return result() == 1 ? 1 : 2;
+}
+
+void TDlgEditComun::runMode(EditorMode mode)
+{
+    if (!ActivePanel)
+        return;
+    switch (mode) {
+    case EditorMode::Load: ActivePanel->Load(*this); break;
+    case EditorMode::Validate: ActivePanel->Validate(*this); break;
+    case EditorMode::Store: ActivePanel->Store(*this); break;
+    case EditorMode::Cancel: ActivePanel->Cancel(*this); break;
+    }
+}
+
+void TDlgEditComun::BtnOKClick()
+{
+    BtnOK->BtnState = BtnTag::Pressed;
+    BtnOK->RepaintButton();
+    try {
+        runMode(EditorMode::Validate);
+        runMode(EditorMode::Store);
+    } catch (const AbortError&) {
+        BtnOK->BtnState = BtnTag::AtRest;
+        BtnOK->RepaintButton();
+        return;
+    } catch (...) {
+        BtnOK->BtnState = BtnTag::AtRest;
+        BtnOK->RepaintButton();
+        throw;
+    }
+    BtnOK->BtnState = BtnTag::AtRest;
+    BtnOK->RepaintButton();
+    done(1);
+}
+
+void TDlgEditComun::BtnCancelarClick()
+{
+    try {
+        runMode(EditorMode::Cancel);
+    } catch (const AbortError&) {
+        return;
+    }
+    done(2);
+    BtnCancelar->BtnState = BtnTag::AtRest;
+    BtnCancelar->RepaintButton();
+}
+
+void TDlgEditComun::BtnEliminarClick()
+{
+    SetDialogAnchor(BtnEliminar);
+    const int answer = CallMessageDlgChoice(
+        Tra(QStringLiteral("¿Esta seguro?")),
+        Tra(QStringLiteral("Se va a proceder a borrar de forma permanente el registro actual")),
+        Tra(QStringLiteral("150"), QStringLiteral("Confirmar=Se realizará el borrado de datos.|Cancelar=Cancela el "
+                                                  "proceso de borrado.|")),
+        2, false);
+    if (answer != 1)
+        return;
+    RecordFacade& facade = m_context.facade();
+    const QString patient = QString::number(facade.IdPacienteActual());
+    facade.BorraRegistroYRelacionados(sID);
+    if (sID.startsWith(QStringLiteral("12")))
+        facade.CerrarPaciente();
+    else if (facade.IdPacienteActual() > 0)
+        facade.CargarPacienteID(patient, true);
+    BtnCancelarClick();
+}
+
+void TDlgEditComun::FieldError(const QString& text, QWidget* control)
+{
+    // As ShowFieldErrorAndAbort, through the program's message seam.
+    CallBeep();
+    if (control) {
+        if (control->isVisible() && control->isEnabled())
+            control->setFocus(Qt::OtherFocusReason);
+        SetDialogAnchor(control);
+    }
+    CallMessageDlgChoice(Tra(QStringLiteral("Error")), text, QString(), 2, false);
+    throw AbortError();
+}
+
+void TDlgEditComun::GenDockDrop(EditorMode mode)
+{
+    if (!ActivePanel)
+        return;
+    const QList<QWidget*> controls = ActivePanel->Panel()->findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        const FieldBinding binding = FieldBinding::Parse(control->property("binding").toString());
+        if (binding.type == FieldBinding::None)
+            continue;
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        auto* memo = qobject_cast<QPlainTextEdit*>(control);
+        if (!edit && !memo)
+            continue;
+        switch (mode) {
+        case EditorMode::Load:
+            if (edit)
+                edit->setText(EditorBinding::LoadText(sReg, binding, false));
+            else
+                memo->setPlainText(EditorBinding::LoadText(sReg, binding, true));
+            break;
+        case EditorMode::Store:
+            if (edit)
+                EditorBinding::StoreText(sReg, binding, edit->text(), false);
+            else
+                EditorBinding::StoreText(sReg, binding, memo->toPlainText(), true);
+            break;
+        case EditorMode::Validate:
+            if (edit && binding.type == FieldBinding::Date && !EsEmpresa
+                && !EditorBinding::DateInRange(edit->text(), Now())) {
+                CallBeep();
+                edit->setFocus();
+                throw AbortError();
+            }
+            break;
+        case EditorMode::Cancel:
+            break;
+        }
+    }
+}
+
+void TDlgEditComun::LoadPatientRecord()
+{
+    if (sID != QStringLiteral("0"))
+        sReg = m_context.facade().GetReg(sID);
+    else
+        SetRegFloat(sReg, QStringLiteral("Fecha"), Now());
+}
+
+void TDlgEditComun::StorePatientRecord(const QString& tabla, bool onePerDay)
+{
+    GenDockDrop(EditorMode::Store);
+    RecordFacade& facade = m_context.facade();
+    if (sID == QStringLiteral("0"))
+        sID = facade.GetNextId(QStringLiteral("13000000"));
+    const QString patient = QString::number(facade.IdPacienteActual());
+    SetRegStr(sReg, QStringLiteral("Ref"), patient);
+    SetRegStr(sReg, QStringLiteral("Tabla"), tabla);
+    if (onePerDay)
+        CompruebaUnicoPorFecha(sReg, sID);
+    facade.PostReg(sID, sReg, false);
+    facade.CargarPacienteID(patient, true);
+}
+
+void TDlgEditComun::CompruebaUnicoPorFecha(const QString& reg, const QString& id)
+{
+    RecordFacade& facade = m_context.facade();
+    const qint64 other = OtherRecordOnSameDay(reg, id, [&facade](const QString& tabla, TDateTime from, TDateTime to) {
+        facade.BuscaValorRegistroId = 0;
+        if (facade.BuscaValor(QStringLiteral("Fecha"), tabla, from, to) == 0 && facade.BuscaValorRegistroId == 0)
+            return qint64(0);
+        return facade.BuscaValorRegistroId;
+    });
+    if (other > 0) {
+        CallBeep();
+        CallMessageDlgChoice(Tra(QStringLiteral("Error")),
+                             Tra(QStringLiteral("Error. Ya existe un registro de este tipo para esta fecha.")),
+                             QString(), 1, false);
+        throw AbortError();
+    }
+}
+
+qint64 CreatePatientWithEditor(TDlgEditComun& editor)
+{
+    if (editor.Execute(QStringLiteral("Datos Personales"), 0) != 1)
+        return 0;
+    bool ok = false;
+    const qint64 id = editor.sID.toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* parent)
+{
+    auto editor = std::make_unique<TDlgEditComun>(context, parent);
+    editor->AddSection(std::make_unique<TPnlDatosPersonales>(*editor));
+    return editor;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// TDlgEditComun: the one modal dialog through which a record of the current
+// patient is created, viewed and changed. It holds one section per record
+// kind; Execute shows exactly one, asks it to load the record, shows the
+// dialog and, on OK, asks it to validate and then store. Sections are
+// EditorSection objects (load, validate, store, cancel); the generic
+// binding (GenDockDrop) moves the values of edit controls tagged with a
+// "binding" property ("Item", "Item|D", "Item|F") to and from the record text.
+
+#include "patients/RecordEditorRules.h"
+#include "uikit/ui/UnitPatronDlg2.h"
+
+#include <QMap>
+
+#include <functional>
+
+class QScrollArea;
+class ShellContext;
+class TDlgEditComun;
+
+// A section of the editor. A validate or store that refuses raises
+// AbortError (after its message); the dialog then stays open.
+class EditorSection
+{
+public:
+    virtual ~EditorSection() = default;
+    virtual QWidget* Panel() = 0;
+    virtual void Load(TDlgEditComun& editor) = 0;
+    virtual void Validate(TDlgEditComun& editor) = 0;
+    virtual void Store(TDlgEditComun& editor) = 0;
+    virtual void Cancel(TDlgEditComun&) {}
+};
+
+class TDlgEditComun : public TPatronDlg2
+{
+    Q_OBJECT
+public:
+    explicit TDlgEditComun(ShellContext& context, QWidget* parent = nullptr);
+    ~TDlgEditComun() override;
+
+    ShellContext& Context() const { return m_context; }
+
+    // Shows the section of the kind for the record; 1 after OK, 2 after
+    // Cancel (or when the section closed the dialog while loading), 0 when
+    // no section serves the kind.
+    int Execute(const QString& s, qint64 id);
+    // The steps of Execute before the dialog shows (tests show it themselves):
+    // -1 when ready to show, else the result Execute gives at once.
+    int Prepare(const QString& s, qint64 id);
+
+    // Editor state shared with the sections.
+    QString sID = QStringLiteral("0");
+    QString sReg;
+    QString Kind;
+    bool EsEmpresa = false;
+    bool EditandoNotasPrivadas = false;
+    bool ElProximoSeraEmpresa = false;
+    bool TanitaManual = false;
+    EditorSection* ActivePanel = nullptr;
+
+    PaintedImageButton* BtnEliminar = nullptr;
+    QWidget* Sbx = nullptr;
+
+    // Adds a section; its panel's object name is the section's name.
+    void AddSection(std::unique_ptr<EditorSection> section);
+    EditorSection* Section(const QString& panelName) const;
+
+    // The generic binding of the active panel's tagged edit controls.
+    void GenDockDrop(EditorMode mode);
+    // The shared steps of the sections that write records of the current
+    // patient (kind 13): load and store; Store draws the id into sID first,
+    // so a save that fails later keeps it for the next attempt.
+    void LoadPatientRecord();
+    void StorePatientRecord(const QString& tabla, bool onePerDay);
+    // Refuses the save (message, silent abort) when another record of the
+    // same sub-kind exists on the record's day.
+    void CompruebaUnicoPorFecha(const QString& reg, const QString& id);
+
+    // The field-error step: beep, focus, message, silent abort.
+    [[noreturn]] void FieldError(const QString& text, QWidget* control);
+
+    // Seams for the tests.
+    std::function<TDateTime()> Now;
+
+public slots:
+    void BtnOKClick() override;
+    void BtnCancelarClick() override;
+    void BtnEliminarClick();
+
+    void done(int result) override;
+
+protected:
+    void TraducirSiCambioIdioma() override;
+
+private:
+    void runMode(EditorMode mode);
+    // The INI keys of a resizable panel's size; empty for a fixed one.
+    QString sizeKey() const;
+
+    ShellContext& m_context;
+    std::vector<std::unique_ptr<EditorSection>> m_sections;
+};
+
+// The editor with every section the program has.
+std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* parent = nullptr);
+
+// Runs the editor on a new personal-data record; the new patient's id, or 0
+// when the user cancelled (the picker's "Nuevo Paciente").
+qint64 CreatePatientWithEditor(TDlgEditComun& editor);

@@ -1,0 +1,195 @@
+// The patient list's search over a real data file: the filter keys, bound
+// matching, the room filter, the lazy row cache and the list's keyboard
+// arithmetic.
+#include "patients/PatientSearch.h"
+
+#include "core/RecordText.h"
+#include "shell/UnitData_Q11.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Patient
+{
+    qint64 id;
+    QString nombre, apellidos, telefono, email, nif;
+    int consulta = 0;
+};
+
+QString PatientText(const Patient& p)
+{
+    QString s;
+    SetRegStr(s, QStringLiteral("Nombre"), p.nombre);
+    SetRegStr(s, QStringLiteral("Apellidos"), p.apellidos);
+    SetRegStr(s, QStringLiteral("Telefono"), p.telefono);
+    SetRegStr(s, QStringLiteral("Email"), p.email);
+    SetRegStr(s, QStringLiteral("NIF"), p.nif);
+    SetRegStr(s, QStringLiteral("Consulta"), QString::number(p.consulta));
+    return s;
+}
+
+class PatientSearchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        data.OpenDatabaseTRV(root.path());
+        for (const Patient& p : {
+                 Patient{12000001, QStringLiteral("José"), QStringLiteral("Núñez Pérez"), QStringLiteral("600-123-456"),
+                         QStringLiteral("jose.nunez@example.com"), QStringLiteral("12345678-Z"), 1},
+                 Patient{12000002, QStringLiteral("ANA"), QStringLiteral("GARCIA"), QString(),
+                         QStringLiteral("ana@example.org"), QString(), 2},
+                 Patient{12000003, QStringLiteral("Luis \"Lucho\""), QStringLiteral("100% Ruiz"), QString(), QString(),
+                         QString(), 1},
+                 Patient{12000004, QStringLiteral("Beatriz"), QStringLiteral("Alonso"), QString(), QString(), QString(), 0},
+             })
+            data.PostRecord(p.id, PatientText(p));
+    }
+
+    QList<qint64> Ids(PatientSearch& s)
+    {
+        QList<qint64> ids;
+        for (int i = 1; i <= s.RecordCount(); ++i)
+            ids << s.Row(i).Id;
+        return ids;
+    }
+
+    QTemporaryDir root;
+    TData_Q11 data;
+};
+
+TEST(PatientFilterKeysTest, NormalisesCaseAccentsAndPunctuation)
+{
+    EXPECT_EQ(PatientFilterKeys(QStringLiteral("  josé ")), QStringList{QStringLiteral("JOSE")});
+    EXPECT_EQ(PatientFilterKeys(QStringLiteral("600-123")), QStringList{QStringLiteral("600123")}
+                                                                << QStringLiteral("600-123"));
+    // "Ñ" is a letter of its own, not an accented "N".
+    EXPECT_EQ(PatientFilterKeys(QStringLiteral("Sr. Núñez")).first(), QStringLiteral("NUÑEZ"));
+    EXPECT_TRUE(PatientFilterKeys(QString()).isEmpty());
+    // Text that normalises to nothing still filters as typed.
+    EXPECT_EQ(PatientFilterKeys(QStringLiteral("%")), QStringList{QStringLiteral("%")});
+}
+
+TEST_F(PatientSearchTest, FindsByNameTelephoneEmailAndIdNumber)
+{
+    PatientSearch s(data);
+    struct Case
+    {
+        QString typed;
+        int room;
+        QList<qint64> ids;
+    };
+    const QList<Case> cases{
+        {QString(), 0, {12000002, 12000004, 12000001, 12000003}}, // every patient in normalised-name order
+        {QStringLiteral("josé núñez"), 0, {12000001}},
+        {QStringLiteral("JOSE NUÑEZ"), 0, {12000001}},
+        {QStringLiteral("jose nunez"), 0, {}},
+        {QStringLiteral("600 123"), 0, {}},
+        {QStringLiteral("600123456"), 0, {12000001}},
+        {QStringLiteral("600-123-456"), 0, {12000001}},
+        {QStringLiteral("jose.nunez@example.com"), 0, {12000001}},
+        {QStringLiteral("ana@example"), 0, {12000002}},
+        {QStringLiteral("12345678z"), 0, {12000001}},
+        {QStringLiteral("\""), 0, {12000003}},          // a quote is a plain character
+        {QStringLiteral("100%"), 0, {12000003}},        // so is "%"
+        {QStringLiteral("%"), 0, {12000003}},           // never "everything"
+        {QStringLiteral("' OR 1=1 --"), 0, {}},
+        {QString(), 1, {12000001, 12000003}},          // room filter alone
+        {QStringLiteral("a"), 2, {12000002}},           // joined with AND
+        {QStringLiteral("zzz"), 0, {}},
+    };
+    for (const Case& c : cases) {
+        s.Apply(c.typed, c.room);
+        EXPECT_EQ(Ids(s), c.ids) << c.typed.toStdString() << " room " << c.room;
+    }
+}
+
+TEST_F(PatientSearchTest, ReadsRowsLazilyOnceAndReloadsAfterClose)
+{
+    PatientSearch s(data);
+    EXPECT_FALSE(s.IsOpen());
+    EXPECT_EQ(s.Row(1).Id, 0); // closed: nothing to read
+    s.Apply(QString(), 0);
+    EXPECT_EQ(s.RowsRead(), 0);
+    EXPECT_EQ(s.Row(2).Nombre, QStringLiteral("Beatriz Alonso"));
+    const int read = s.RowsRead();
+    EXPECT_GT(read, 0);
+    s.Row(1);
+    s.Row(2);
+    EXPECT_EQ(s.RowsRead(), read);
+    EXPECT_EQ(s.RecNoOfId(12000004), 2);
+    EXPECT_EQ(s.Row(0).Id, 0);
+    EXPECT_EQ(s.Row(99).Id, 0);
+
+    // A patient written meanwhile shows after the store closes the search.
+    data.PostRecord(12000005, PatientText({12000005, QStringLiteral("Aaron"), QString(), QString(), QString(), QString()}));
+    s.Close();
+    EXPECT_FALSE(s.IsOpen());
+    s.Apply(QString(), 0);
+    EXPECT_EQ(s.RecordCount(), 5);
+    EXPECT_EQ(s.Row(1).Id, 12000005);
+}
+
+TEST(PatientListNavTest, KeysClampAndConsume)
+{
+    using namespace PatientListNav;
+    struct Case
+    {
+        int key, selected, count, expected;
+    };
+    for (const Case& c : QList<Case>{{Qt::Key_Down, 0, 50, 1},
+                                     {Qt::Key_Down, 1, 50, 2},
+                                     {Qt::Key_Up, 1, 50, 1},
+                                     {Qt::Key_PageDown, 45, 50, 50},
+                                     {Qt::Key_PageDown, 5, 50, 15},
+                                     {Qt::Key_PageUp, 5, 50, 1},
+                                     {Qt::Key_Home, 30, 50, 1},
+                                     {Qt::Key_End, 3, 50, 50},
+                                     {Qt::Key_Down, 0, 0, 0},
+                                     {Qt::Key_End, 0, 0, 0}})
+        EXPECT_EQ(MoveSelection(c.key, c.selected, c.count), c.expected) << c.key << " " << c.selected;
+    EXPECT_TRUE(IsNavigationKey(Qt::Key_PageUp));
+    EXPECT_FALSE(IsNavigationKey(Qt::Key_Return));
+    EXPECT_FALSE(IsNavigationKey(Qt::Key_A));
+}
+
+TEST(PatientListNavTest, SelectedRowStaysThreeRowsFromTheEdges)
+{
+    using namespace PatientListNav;
+    const int h = 20, listHeight = 200; // ten rows visible
+    int offset = 0;
+    for (int selected = 1; selected <= 100; selected += 10) {
+        offset = KeepVisible(offset, selected, h, listHeight);
+        const int rowTop = offset + (selected - 1) * h;
+        EXPECT_LE(offset, 0);
+        if (selected > 3) {
+            EXPECT_GE(rowTop, 3 * h) << selected;
+        }
+        EXPECT_LE(rowTop, listHeight - 3 * h) << selected;
+    }
+    // Back up: the row is kept three rows below the top.
+    offset = KeepVisible(offset, 80, h, listHeight);
+    EXPECT_EQ(offset + 79 * h, 3 * h);
+    // A list too short for both margins: the bottom margin wins.
+    EXPECT_EQ(KeepVisible(0, 10, h, 100), -9 * h + 100 - 3 * h);
+}
+
+TEST(PatientListNavTest, TypingGuardAndShortenedNames)
+{
+    using namespace PatientListNav;
+    EXPECT_TRUE(RefuseTyping(QChar(u'a'), 0, false));
+    EXPECT_FALSE(RefuseTyping(QChar(u'a'), 0, true));
+    EXPECT_FALSE(RefuseTyping(QChar(u'a'), 3, false));
+    EXPECT_FALSE(RefuseTyping(QChar(8), 0, false)); // Backspace still works
+
+    auto width = [](const QString& s) { return int(s.size()) * 10; };
+    EXPECT_EQ(ShortenName(QStringLiteral("Ana"), 100, width), QStringLiteral("Ana"));
+    EXPECT_EQ(ShortenName(QStringLiteral("Bartolomeo Alonso"), 100, width), QStringLiteral("Bartolo..."));
+    // At least four characters stay before the dots.
+    EXPECT_EQ(ShortenName(QStringLiteral("Bartolomeo Alonso"), 20, width), QStringLiteral("Bar..."));
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+// The record editor and its personal-data section on a real data file.
+#include "patients/ui/PnlDatosPersonales.h"
+#include "patients/ui/UnitDlgEditComun.h"
+
+#include "core/DateText.h"
+#include "core/Errors.h"
+#include "core/ProcessHooks.h"
+#include "core/RecordText.h"
+#include "core/Scramblers.h"
+#include "core/TextChecksums.h"
+#include "core/TextRoutines.h"
+#include "shell/RecordFacade.h"
+#include "shell/UnitData_Q11.h"
+#include "shell/UnitGlobal_SES.h"
+#include "support/ProgramFixture.h"
+#include "support/Screenshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+class DlgEditComunTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        Hooks().messageDlgChoice = [this](const QString& title, const QString& text, const QString&, int, bool) {
+            messages << title + u':' + text;
+            return answer;
+        };
+        editor = NewRecordEditor(*context);
+        editor->Now = [] { return EncodeDateTime(2026, 3, 4, 10, 0, 0, 0); };
+        pnl = static_cast<TPnlDatosPersonales*>(editor->Section(QStringLiteral("PnlDatosPersonales")));
+        pnl->DebugFill = [] { return false; };
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        ProgramFixture::TearDown();
+    }
+
+    int PatientCount()
+    {
+        return context->data().Db().scalar(QStringLiteral("SELECT count(*) FROM Main WHERE Id BETWEEN 12000000 AND 12999999")).toInt();
+    }
+
+    std::unique_ptr<TDlgEditComun> editor;
+    TPnlDatosPersonales* pnl = nullptr;
+    QStringList messages;
+    int answer = 1;
+};
+
+TEST_F(DlgEditComunTest, NewPatientIsSavedWithItsDefaultsAndLoaded)
+{
+    context->session().EntrarComoUsuario(QStringLiteral("Consulta2"), 5, QStringLiteral("AC02"));
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Añadir... Datos Personales"));
+    EXPECT_FALSE(editor->BtnEliminar->isVisibleTo(editor.get()));
+    EXPECT_EQ(pnl->BtnConsulta->BtnState, BtnTag::Disabled); // the user's own room
+    EXPECT_EQ(pnl->BtnVrSexoFemenino->BtnState, BtnTag::Pressed);
+    EXPECT_EQ(pnl->TxtAltura->text(), QStringLiteral("0"));
+    pnl->TxtNombre->setText(QStringLiteral("Lucía"));
+    pnl->TxtApellidos->setText(QStringLiteral("Fernández"));
+    pnl->TxtFechaNacimiento->setText(QStringLiteral("5/3/85"));
+    pnl->TxtAltura->setText(QStringLiteral("172.5"));
+    pnl->MmoDireccion->setPlainText(QStringLiteral("Calle Mayor 1\n2º B\nMadrid"));
+    EXPECT_EQ(pnl->TxtEdad->text(), QStringLiteral("40"));
+    editor->show();
+    QApplication::processEvents();
+    SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-DatosPersonales-new"));
+
+    editor->BtnOKClick();
+    EXPECT_EQ(editor->result(), 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    ASSERT_TRUE(editor->sID.startsWith(QStringLiteral("12")));
+    const QString reg = context->facade().GetReg(editor->sID);
+    EXPECT_EQ(GetRegStr(reg, QStringLiteral("Sexo")), QStringLiteral("2"));
+    EXPECT_EQ(GetRegStr(reg, QStringLiteral("Tabla")), QStringLiteral("Paciente"));
+    EXPECT_EQ(GetRegStr(reg, QStringLiteral("Consulta")), QStringLiteral("02"));
+    EXPECT_EQ(GetRegFloat(reg, QStringLiteral("FechaRGPD")), 0);
+    EXPECT_EQ(GetRegStr(reg, QStringLiteral("SinAvisos")), QStringLiteral("False"));
+    EXPECT_EQ(GetRegStr(reg, QStringLiteral("Altura")), QStringLiteral("172,5"));
+    EXPECT_DOUBLE_EQ(GetRegFloat(reg, QStringLiteral("Altura")), 172.5);
+    EXPECT_EQ(GetRegFloat(reg, QStringLiteral("FechaNacimiento")), EncodeDate(1985, 3, 5));
+    EXPECT_TRUE(reg.contains(QStringLiteral("|Direccion:Calle Mayor 1<13><10>2º B<13><10>Madrid|")));
+    // A random web password, in the portal's reversible form with its check value.
+    const QString password = ScrambleLinkText(HexToStr(GetRegStr(reg, QStringLiteral("Clave"))), 1);
+    EXPECT_GE(password.size(), 6);
+    EXPECT_EQ(GetRegStr(reg, QStringLiteral("HashClave")), ChecksumText6(password));
+    EXPECT_EQ(QString::number(context->facade().IdPacienteActual()), editor->sID);
+}
+
+TEST_F(DlgEditComunTest, RefusalsKeepTheDialogOpenAndStoreNothing)
+{
+    const int before = PatientCount();
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    editor->show();
+    struct Case
+    {
+        QString nombre, fecha, altura, message;
+    };
+    for (const Case& c : QList<Case>{
+             {QString(), QStringLiteral("01/01/1980"), QStringLiteral("170"), QStringLiteral("no puede estar vacio")},
+             {QStringLiteral("Ana"), QStringLiteral("nada"), QStringLiteral("170"), QStringLiteral("no parece correcto")},
+             {QStringLiteral("Ana"), QStringLiteral("01/01/1880"), QStringLiteral("170"), QStringLiteral("edad")},
+             {QStringLiteral("Ana"), QStringLiteral("01/01/1980"), QStringLiteral("0"), QStringLiteral("Altura")},
+             {QStringLiteral("Ana"), QStringLiteral("01/01/1980"), QStringLiteral("abc"), QStringLiteral("Altura")},
+         }) {
+        messages.clear();
+        pnl->TxtNombre->setText(c.nombre);
+        pnl->TxtFechaNacimiento->setText(c.fecha);
+        pnl->TxtAltura->setText(c.altura);
+        editor->BtnOKClick();
+        EXPECT_TRUE(editor->isVisible());
+        ASSERT_EQ(messages.size(), 1) << c.message.toStdString();
+        EXPECT_TRUE(messages.first().contains(c.message)) << messages.first().toStdString();
+    }
+    // A birth date tomorrow fails the binding's range check with a beep only.
+    messages.clear();
+    pnl->TxtAltura->setText(QStringLiteral("170"));
+    pnl->TxtFechaNacimiento->setText(QStringLiteral("05/03/2026"));
+    editor->BtnOKClick();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(editor->sID, QStringLiteral("0"));
+    EXPECT_EQ(PatientCount(), before);
+
+    editor->BtnCancelarClick();
+    EXPECT_EQ(editor->result(), 2);
+    EXPECT_EQ(PatientCount(), before);
+}
+
+TEST_F(DlgEditComunTest, PasswordOfANewPatientIsWrittenWithTheCardOnly)
+{
+    const int before = PatientCount();
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    pnl->AskNewPassword = [](QString& typed) {
+        typed = QStringLiteral("  abcde ");
+        return true;
+    };
+    pnl->BtnVrPasswordClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("menos de 6")));
+    messages.clear();
+    pnl->AskNewPassword = [](QString& typed) {
+        typed = QStringLiteral(" secreto1 ");
+        return true;
+    };
+    pnl->BtnVrPasswordClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().endsWith(QStringLiteral(":secreto1"))); // shown once to confirm
+    EXPECT_EQ(PatientCount(), before); // no card holding only a password
+    EXPECT_EQ(editor->sID, QStringLiteral("0"));
+    editor->BtnCancelarClick();
+    EXPECT_EQ(PatientCount(), before);
+
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    pnl->BtnVrPasswordClick();
+    pnl->TxtNombre->setText(QStringLiteral("Eva"));
+    pnl->TxtFechaNacimiento->setText(QStringLiteral("01/01/1990"));
+    pnl->TxtAltura->setText(QStringLiteral("165"));
+    editor->BtnOKClick();
+    ASSERT_EQ(editor->result(), 1);
+    const QString reg = context->facade().GetReg(editor->sID);
+    EXPECT_EQ(ScrambleLinkText(HexToStr(GetRegStr(reg, QStringLiteral("Clave"))), 1), QStringLiteral("secreto1"));
+
+    // An existing patient's new password is written at once, the card's
+    // other items kept.
+    const QString id = editor->sID;
+    ASSERT_EQ(editor->Prepare(QString(), id.toLongLong()), 0); // the card alone opens nothing
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), id.toLongLong()), -1);
+    EXPECT_TRUE(editor->BtnEliminar->isVisibleTo(editor.get()));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Editar... Datos Personales"));
+    pnl->AskNewPassword = [](QString& typed) {
+        typed.clear(); // empty: a random one
+        return true;
+    };
+    messages.clear();
+    pnl->BtnVrPasswordClick();
+    ASSERT_EQ(messages.size(), 1);
+    const QString shown = messages.first().section(u':', 1);
+    const QString stored = context->facade().GetReg(id);
+    EXPECT_EQ(ScrambleLinkText(HexToStr(GetRegStr(stored, QStringLiteral("Clave"))), 1), shown);
+    EXPECT_EQ(GetRegStr(stored, QStringLiteral("Nombre")), QStringLiteral("Eva"));
+    answer = 2; // "No": nothing changes
+    pnl->BtnVrPasswordClick();
+    EXPECT_EQ(context->facade().GetReg(id), stored);
+}
+
+TEST_F(DlgEditComunTest, ConsentDateSurvivesSavesAndCompaniesSkipPersonalChecks)
+{
+    QString card;
+    SetRegStr(card, QStringLiteral("Nombre"), QStringLiteral("Ana"));
+    SetRegStr(card, QStringLiteral("Tabla"), QStringLiteral("Paciente"));
+    SetRegFloat(card, QStringLiteral("FechaNacimiento"), EncodeDate(1980, 1, 1));
+    SetRegStr(card, QStringLiteral("Altura"), QStringLiteral("170"));
+    SetRegFloat(card, QStringLiteral("FechaRGPD"), 45000);
+    SetRegStr(card, QStringLiteral("Clave"), QStringLiteral("00"));
+    context->facade().PostReg(QStringLiteral("12000001"), card);
+
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 12000001), -1);
+    EXPECT_EQ(pnl->BtnCbxFirmaRGPD->CheckState, QStringLiteral("On"));
+    editor->BtnOKClick();
+    EXPECT_EQ(GetRegFloat(context->facade().GetReg(12000001), QStringLiteral("FechaRGPD")), 45000);
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 12000001), -1);
+    pnl->BtnCbxFirmaRGPD->CheckState = QStringLiteral("Off");
+    editor->BtnOKClick();
+    EXPECT_EQ(GetRegFloat(context->facade().GetReg(12000001), QStringLiteral("FechaRGPD")), 0);
+    // Room menu: "Sin Asignar" stores 0.
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 12000001), -1);
+    pnl->ChooseFromMenu = [](const QString&, const QString&) { return 1; };
+    pnl->BtnConsultaClick(true);
+    EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("Consulta")), QStringLiteral("0"));
+    EXPECT_EQ(pnl->BtnConsulta->Hint(), QStringLiteral("Sin Asignar"));
+
+    // A company: only its name is checked.
+    editor->ElProximoSeraEmpresa = true;
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    EXPECT_FALSE(editor->ElProximoSeraEmpresa);
+    EXPECT_TRUE(editor->EsEmpresa);
+    EXPECT_EQ(pnl->LblNombre->text(), QStringLiteral("Razón Social"));
+    EXPECT_FALSE(pnl->TxtAltura->isVisibleTo(pnl));
+    pnl->TxtNombre->setText(QStringLiteral("Clínica S.L."));
+    pnl->TxtAltura->setText(QString());
+    editor->BtnOKClick();
+    EXPECT_EQ(editor->result(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(GetRegStr(context->facade().GetReg(editor->sID), QStringLiteral("EsEmpresa")), QStringLiteral("True"));
+}
+
+TEST_F(DlgEditComunTest, KindsWithoutASectionOpenNothing)
+{
+    EXPECT_EQ(editor->Execute(QStringLiteral("Pliegues"), 0), 0);
+    EXPECT_EQ(editor->Execute(QStringLiteral("Control de Peso"), 0), 0); // its section is not built yet
+    EXPECT_FALSE(editor->isVisible());
+}
+
+// A stand-in section for the protocol: counts the modes it receives.
+class CountingSection : public EditorSection
+{
+public:
+    explicit CountingSection(const QString& name)
+    {
+        panel.setObjectName(name);
+    }
+    QWidget* Panel() override { return &panel; }
+    void Load(TDlgEditComun&) override { modes << 1; }
+    void Validate(TDlgEditComun&) override
+    {
+        modes << 0;
+        if (refuse)
+            throw AbortError();
+    }
+    void Store(TDlgEditComun&) override { modes << 2; }
+    void Cancel(TDlgEditComun&) override { modes << 4; }
+    QWidget panel;
+    QList<int> modes;
+    bool refuse = false;
+};
+
+TEST_F(DlgEditComunTest, ModeSequenceAndPanelSizes)
+{
+    auto owned = std::make_unique<CountingSection>(QStringLiteral("PnlNotas"));
+    CountingSection* notes = owned.get();
+    editor->AddSection(std::move(owned));
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Notas Privadas"), 0), -1);
+    EXPECT_EQ(editor->BorderStyle(), TBorderStyle::bsSizeable);
+    editor->show();
+    notes->refuse = true;
+    editor->BtnOKClick(); // refused: no store, still open
+    EXPECT_TRUE(editor->isVisible());
+    notes->refuse = false;
+    editor->resize(900, 450);
+    editor->BtnOKClick();
+    EXPECT_EQ(editor->result(), 1);
+    EXPECT_EQ(notes->modes, (QList<int>{1, 0, 0, 2}));
+
+    notes->modes.clear();
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Notas"), 0), -1);
+    EXPECT_EQ(editor->size(), QSize(900, 450)); // as it was when last closed (notes: at least 800 wide)
+    editor->show();
+    editor->BtnCancelarClick();
+    EXPECT_EQ(editor->result(), 2);
+    EXPECT_EQ(notes->modes, (QList<int>{1, 4}));
+}
+
+TEST_F(DlgEditComunTest, PatientRecordSaveRefusedOnTheSameDayKeepsItsId)
+{
+    QString card;
+    SetRegStr(card, QStringLiteral("Nombre"), QStringLiteral("Ana"));
+    context->facade().PostReg(QStringLiteral("12000001"), card);
+    QString check;
+    SetRegStr(check, QStringLiteral("Ref"), QStringLiteral("12000001"));
+    SetRegStr(check, QStringLiteral("Tabla"), QStringLiteral("PesoIdeal"));
+    SetRegFloat(check, QStringLiteral("Fecha"), EncodeDateTime(2026, 3, 4, 9, 0, 0, 0));
+    context->facade().PostReg(QStringLiteral("13000001"), check);
+    ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000001"), false));
+
+    editor->sID = QStringLiteral("0");
+    editor->sReg.clear();
+    editor->LoadPatientRecord(); // "Fecha" := now (the same day, 10:00)
+    SetRegStr(editor->sReg, QStringLiteral("Peso"), QStringLiteral("70"));
+    EXPECT_THROW(editor->StorePatientRecord(QStringLiteral("PesoIdeal"), true), AbortError);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Ya existe un registro")));
+    const QString drawn = editor->sID;
+    EXPECT_NE(drawn, QStringLiteral("0"));
+    EXPECT_TRUE(context->facade().GetReg(drawn).isEmpty());
+
+    // Another kind that day, or the next day, passes; the drawn id is reused.
+    SetRegFloat(editor->sReg, QStringLiteral("Fecha"), EncodeDateTime(2026, 3, 5, 9, 0, 0, 0));
+    editor->StorePatientRecord(QStringLiteral("PesoIdeal"), true);
+    EXPECT_EQ(editor->sID, drawn);
+    EXPECT_EQ(GetRegStr(context->facade().GetReg(drawn), QStringLiteral("Ref")), QStringLiteral("12000001"));
+    // Saving the stored record again on its own day passes.
+    ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000001"), false));
+    editor->sReg = context->facade().GetReg(QStringLiteral("13000001"));
+    editor->sID = QStringLiteral("13000001");
+    editor->StorePatientRecord(QStringLiteral("PesoIdeal"), true);
+}
+
+} // namespace
