@@ -156,11 +156,11 @@ QList<AddMenuItem> AddMenuItems(const AddMenuContext& c)
         items << AddMenuItem{29, QStringLiteral("Calorimetría"), QStringLiteral("Calorimetría"), true,
                              QStringLiteral("Calorimetría")};
     items << AddMenuItem{21, QStringLiteral("Composición Corporal por BIA"), QStringLiteral("Composición Corporal"),
-                         person && c.age >= 5, QStringLiteral("Bioimpedancia")};
+                         person && (c.age < 0 || c.age >= 5), QStringLiteral("Bioimpedancia")};
     items << AddMenuItem{22, QStringLiteral("Composición Corporal por BIA (Manual)"),
                          QStringLiteral("Composición Corporal Manual"), person, QStringLiteral("Bioimpedancia")};
     items << AddMenuItem{32, QStringLiteral("Percentiles Pediátricos (<18 años)"), QStringLiteral("Percentiles Pediátricos"),
-                         person && c.age <= 18, QStringLiteral("Percentiles Pediátricos")};
+                         person && (c.age < 0 || c.age <= 18), QStringLiteral("Percentiles Pediátricos")};
     items << AddMenuItem{24, QStringLiteral("Plan de Objetivos"), QStringLiteral("Plan de Objetivos"), person,
                          QStringLiteral("Plan de Objetivos")};
     items << AddMenuItem{26, QStringLiteral("Antropometría"), QStringLiteral("Perímetros"), person,

@@ -121,7 +121,7 @@ struct AddMenuContext
 {
     bool patientLoaded = false;
     bool isCompany = false;
-    int age = 0;               // whole years from the birth date to today
+    int age = -1;              // whole years from the birth date to today; -1 unknown
     bool privilegeF = false;   // "Apunte de Caja" is enabled only without it
 };
 QList<AddMenuItem> AddMenuItems(const AddMenuContext& context);

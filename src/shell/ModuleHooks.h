@@ -138,6 +138,29 @@ public:
     virtual void open(QWidget* anchor) = 0;
 };
 
+// The record editor (`TDlgEditComun`) as the Add menu uses it, and what the
+// menu needs to know of the loaded patient. The patient-records module
+// registers it; until then the Add menu's record items say that the editor
+// is not available.
+struct NewRecordRequest
+{
+    QString kind;               // the record kind, e.g. "Control de Peso"
+    bool company = false;       // `ElProximoSeráEmpresa`
+    bool tanitaManual = false;  // body composition typed by hand
+    int left = 0, top = 0;      // the editor's top-left corner on the screen
+};
+class RecordEditorHook
+{
+public:
+    virtual ~RecordEditorHook() = default;
+    // Opens a new record in the editor, modally; the editor's result (2 cancel).
+    virtual int newRecord(const NewRecordRequest& request) = 0;
+    // The patient's record says it is a company (`EsEmpresa`).
+    virtual bool isCompany(const QString& patientId) = 0;
+    // Whole years from the patient's birth date to today; -1 when unknown.
+    virtual int ageYears(const QString& patientId) = 0;
+};
+
 class DietWindowHook;
 class PatientListFrame;
 
@@ -157,4 +180,5 @@ struct ModuleHooks
     // The patient list frame shown in the main window's patient bar.
     PatientListFrame* patientListFrame = nullptr;
     AgendaHook* agenda = nullptr;
+    RecordEditorHook* recordEditor = nullptr;
 };

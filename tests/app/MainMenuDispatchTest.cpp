@@ -7,6 +7,7 @@
 #include "shell/ui/BarraMenu.h"
 #include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/UnitFrmMDI.h"
+#include "app/ProgramContext.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
@@ -31,6 +32,7 @@ protected:
         // their absence must be said, not faked.
         context->moduleHooks().agenda = nullptr;
         context->moduleHooks().patientListFrame = nullptr;
+        context->moduleHooks().recordEditor = nullptr;
         window = std::make_unique<TFrmMDI>(*context);
         window->show();
     }
@@ -98,6 +100,49 @@ TEST_F(MainMenuDispatchTest, AddMenuWithoutPatientOffersOnlyNewPatientAndCompany
     openMenu(window->BarraMenu->BtnMenuAnadir, "MainMenu-Anadir-no-patient");
     EXPECT_EQ(Captions(menu()), (QStringList{"Nuevo Paciente", "Nueva Empresa"}));
     EXPECT_TRUE(choose(menu(), 1).contains("editor de registros"));
+}
+
+struct RecordingEditor : RecordEditorHook
+{
+    QList<NewRecordRequest> requests;
+    int newRecord(const NewRecordRequest& r) override
+    {
+        requests << r;
+        return 2;
+    }
+    bool isCompany(const QString&) override { return false; }
+    int ageYears(const QString&) override { return 40; }
+};
+
+TEST_F(MainMenuDispatchTest, AddMenuOpensTheRecordEditorWithTheKind)
+{
+    RecordingEditor editor;
+    context->moduleHooks().recordEditor = &editor;
+    openMenu(window->BarraMenu->BtnMenuAnadir, "MainMenu-Anadir");
+    menu().ClickItem(2); // "Nueva Empresa"
+    ASSERT_TRUE(WaitFor([&editor] { return !editor.requests.isEmpty(); }));
+    EXPECT_EQ(editor.requests.at(0).kind, "Datos Personales");
+    EXPECT_TRUE(editor.requests.at(0).company);
+    EXPECT_FALSE(editor.requests.at(0).tanitaManual);
+    context->moduleHooks().recordEditor = nullptr;
+}
+
+TEST_F(MainMenuDispatchTest, PatientBarOpensWithTheRegisteredListAndOtherButtonsHideIt)
+{
+    window.reset();
+    InstallServices(*context); // the patient list frame as the program registers it
+    context->moduleHooks().agenda = nullptr;
+    context->moduleHooks().recordEditor = nullptr;
+    window = std::make_unique<TFrmMDI>(*context);
+    window->show();
+    ASSERT_NE(context->moduleHooks().patientListFrame, nullptr);
+    emit window->BarraMenu->BtnMenuPacientes->clicked();
+    ASSERT_TRUE(WaitFor([this] { return window->BarraPacientes->isVisible(); }));
+    EXPECT_EQ(window->BarraPacientes->width(), 400);
+    SaveScreenshot(window.get(), "FrmMDI-patient-bar");
+    EXPECT_TRUE(notices.isEmpty());
+    emit window->BarraMenu->BtnMenuVelmora->clicked();
+    EXPECT_FALSE(window->BarraPacientes->isVisible());
 }
 
 TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)

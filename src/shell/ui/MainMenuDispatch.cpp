@@ -10,6 +10,7 @@
 #include "shell/CloudSyncService.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
+#include "shell/PatientBarHost.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
@@ -211,6 +212,7 @@ void MainMenuDispatch::showPacientes()
     patients->setGeometry(bar->x() + bar->width(), bar->y(), width, bar->height());
     patients->show();
     patients->raise();
+    m_context.moduleHooks().patientListFrame->focusFilter();
 }
 
 TDlgMenu* MainMenuDispatch::newSubMenu()
@@ -229,9 +231,12 @@ void MainMenuDispatch::MostrarMenuAnadir()
     RecordFacade& facade = m_context.facade();
     c.patientLoaded = facade.IdPacienteActual() > 0;
     c.privilegeF = m_context.session().TienePrivilegios(QStringLiteral("F"));
-    // The company flag and the age come from the file page; without it the
-    // patient counts as a person of unknown (adult) age.
-    c.age = 30;
+    RecordEditorHook* editor = m_context.moduleHooks().recordEditor;
+    if (c.patientLoaded && editor) {
+        const QString id = QString::number(facade.IdPacienteActual());
+        c.isCompany = editor->isCompany(id);
+        c.age = editor->ageYears(id);
+    }
     const QList<AddMenuItem> items = AddMenuItems(c);
     QStringList captions, enables;
     MainMenu->ResetMenu();
@@ -252,7 +257,28 @@ void MainMenuDispatch::MostrarMenuAnadir()
                 NotAvailable(tra(QStringLiteral("El asistente de nueva dieta no está disponible.")));
             return;
         }
-        NotAvailable(tra(QStringLiteral("El editor de registros no está disponible.")));
+        if (item.id >= 51 && item.id <= 53) {
+            NotAvailable(tra(QStringLiteral("La ficha del paciente no está disponible.")));
+            return;
+        }
+        RecordEditorHook* recordEditor = m_context.moduleHooks().recordEditor;
+        if (!recordEditor) {
+            NotAvailable(tra(QStringLiteral("El editor de registros no está disponible.")));
+            return;
+        }
+        NewRecordRequest request;
+        request.kind = item.recordKind;
+        request.company = item.id == 91;
+        request.tanitaManual = item.id == 22;
+        const QPoint anchor = m_window.BarraMenu->BtnMenuAnadir->mapToGlobal(QPoint(
+            m_window.BarraMenu->BtnMenuAnadir->width() - m_window.BarraMenu->BtnMenuInformes->height() / 2,
+            -m_window.BarraMenu->BtnMenuAnadir->height() / 2));
+        request.left = anchor.x() + 20;
+        request.top = anchor.y() + 20;
+        recordEditor->newRecord(request);
+        // The patient list reads its table again when next shown.
+        if (PatientListHook* list = m_context.moduleHooks().patientList)
+            list->closeDataset();
     });
 }
 

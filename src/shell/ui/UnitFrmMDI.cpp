@@ -177,8 +177,7 @@ PatientBarHost& TFrmMDI::PatientBar()
             const qint64 id = m_context.facade().IdPacienteActual();
             return id > 0 ? QString::number(id) : QString();
         };
-        // Until the menu dispatch presses the patients button, Enter closes the bar.
-        a.pressPatientsButton = [this] { OcultaBarraPacientes(); };
+        a.pressPatientsButton = [this] { MenuDispatch->BtnMenuClick(MenuButton::Pacientes); };
         m_patientBar = std::make_unique<PatientBarHost>(a);
     }
     return *m_patientBar;
