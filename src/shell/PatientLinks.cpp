@@ -4,6 +4,8 @@
 #include "core/Scramblers.h"
 #include "core/TextChecksums.h"
 
+#include <QUrl>
+
 namespace {
 
 QString RequireHost(const QString& host)
@@ -78,4 +80,9 @@ QString WhatsAppAnswer(const WhatsAppDecision& decision, int answer)
     if (answer < 2 || answer > decision.buttons.size())
         return {};
     return decision.buttons.at(answer - 1);
+}
+
+QString WhatsAppText(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }

@@ -30,3 +30,6 @@ struct WhatsAppDecision
 WhatsAppDecision DecideWhatsApp(const QString& telefono, bool withPatient);
 // The button's meaning for an answer (1-based) of the question; empty for cancel.
 QString WhatsAppAnswer(const WhatsAppDecision& decision, int answer);
+// The message of a chat link, percent-encoded so that no character of it
+// can change the link (spaces, "&", "#", line breaks...).
+QString WhatsAppText(const QString& text);

@@ -1,6 +1,7 @@
 // The menu bar's dispatch on a whole program context with a logged-in user:
 // every button opens its menu or its module window, or says plainly that the
 // module is not available; disabled buttons and items do nothing.
+#include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "shell/ModuleHooks.h"
 #include "shell/UnitGlobal_SES.h"
@@ -192,6 +193,30 @@ TEST_F(MainMenuDispatchTest, SupportMenu)
     ASSERT_EQ(menu().Entries().size(), 10);
     EXPECT_EQ(menu().Entries().at(3).atajo, "F1");
     EXPECT_TRUE(choose(menu(), 2).contains("soporte"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainMenuDispatchTest, WhatsAppAsksForANationalNumberAndCancelsCleanly)
+{
+    QString buttons;
+    Hooks().messageDlgChoice = [&buttons](const QString&, const QString&, const QString& b, int, bool) {
+        buttons = b;
+        return 1; // "Cancela"
+    };
+    window->MenuDispatch->OpenWhatsApp(QString(), "600 11 22 33", "Hola");
+    EXPECT_TRUE(buttons.startsWith("Cancela|Añadir=")) << buttons.toStdString();
+    EXPECT_TRUE(buttons.contains(" +34.600 11 22 33|"));
+    buttons.clear();
+    window->MenuDispatch->OpenWhatsApp(QString(), "6001122", "Hola");
+    EXPECT_EQ(buttons, "Cancela|");
+    EXPECT_THROW(window->MenuDispatch->OpenWhatsApp("00000001", "600112233", "x"), AppError);
+    // An id without a patient does nothing.
+    buttons.clear();
+    window->MenuDispatch->OpenWhatsApp("00000099", QString(), "x");
+    EXPECT_TRUE(buttons.isEmpty());
 }
 
 } // namespace

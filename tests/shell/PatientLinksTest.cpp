@@ -84,4 +84,10 @@ TEST(PatientLinks, WhatsAppDecisionTable)
     EXPECT_EQ(WhatsAppAnswer(d, 0), "");
 }
 
+TEST(PatientLinks, WhatsAppTextIsPercentEncoded)
+{
+    EXPECT_EQ(WhatsAppText("(Ref:1/2) Mi consulta es... \n&x=#"), "%28Ref%3A1%2F2%29%20Mi%20consulta%20es...%20%0A%26x%3D%23");
+    EXPECT_EQ(WhatsAppText("ñ"), "%C3%B1");
+}
+
 } // namespace

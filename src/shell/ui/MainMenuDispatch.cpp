@@ -4,12 +4,15 @@
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "core/MessagingLinks.h"
 #include "core/UnitModDic.h"
+#include "core/ui/RunTimeWindows.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/ini/IniFile.h"
 #include "shell/CloudSyncService.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
+#include "shell/PatientLinks.h"
 #include "shell/PatientBarHost.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
@@ -81,12 +84,7 @@ MainMenuDispatch::MainMenuDispatch(TFrmMDI& window, ShellContext& context)
         auto* s = new QShortcut(keys, &window);
         QObject::connect(s, &QShortcut::activated, &window, std::move(run));
     };
-    shortcut(QKeySequence(Qt::Key_F1), [this] {
-        const QString guide =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Orvane11 - Guia Rápida.pdf"));
-        if (!QFileInfo::exists(guide) || !os::OpenWithDefaultProgram(guide))
-            NotAvailable(tra(QStringLiteral("La guía rápida no está disponible.")));
-    });
+    shortcut(QKeySequence(Qt::Key_F1), [this] { OpenGuide(); });
     shortcut(QKeySequence(Qt::Key_F2), [this] { BtnMenuClick(MenuButton::Pacientes); });
     shortcut(QKeySequence(Qt::Key_F3), [this] { BtnMenuClick(MenuButton::Agenda); });
     shortcut(QKeySequence(Qt::Key_F5), [this] {
@@ -471,13 +469,73 @@ void MainMenuDispatch::showSoporte()
     MainMenu->PopupListas([this](int chosen) {
         release(MenuButton::Soporte);
         if (chosen == 4) {
-            const QString guide =
-                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Orvane11 - Guia Rápida.pdf"));
-            if (!QFileInfo::exists(guide) || !os::OpenWithDefaultProgram(guide))
-                NotAvailable(tra(QStringLiteral("La guía rápida no está disponible.")));
+            OpenGuide();
         } else if (chosen > 1) {
             // The support addresses are installation settings that are not set here.
             NotAvailable(tra(QStringLiteral("Los datos de soporte no están configurados.")));
         }
     });
+}
+
+void MainMenuDispatch::OpenGuide()
+{
+    const QString guide =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Orvane11 - Guia Rápida.pdf"));
+    if (!QFileInfo::exists(guide) || !os::OpenWithDefaultProgram(guide))
+        NotAvailable(tra(QStringLiteral("La guía rápida no está disponible.")));
+}
+
+void MainMenuDispatch::OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto)
+{
+    if (!sId.isEmpty() && !sTelefono.isEmpty())
+        throw AppError(QStringLiteral("E8426ufm: Internal Error \"SWADP\""));
+    RecordFacade& facade = m_context.facade();
+    for (;;) {
+        QString reg;
+        QString telefono = sTelefono;
+        if (!sId.isEmpty()) {
+            reg = facade.GetReg(sId);
+            if (reg.isEmpty())
+                return;
+            telefono = GetRegStr(reg, QStringLiteral("Telefono"));
+        }
+        const WhatsAppDecision d = DecideWhatsApp(telefono, !sId.isEmpty());
+        if (d.openNow) {
+            OpenWhatsAppLink(d.digits, WhatsAppText(sTexto));
+            return;
+        }
+        QString buttons = tra(QStringLiteral("Cancela")) + u'|';
+        if (!sId.isEmpty())
+            buttons += m_context.dictionary().Str(
+                494, QStringLiteral("Editar=Modifica o añade un número de teléfono en la ficha del paciente y sigue."))
+                + u'|';
+        if (d.buttons.contains(QStringLiteral("Añadir")))
+            buttons += m_context.dictionary().Str(495, QStringLiteral("Añadir=Añade temporalmente el prefijo de España "
+                                                                      "(+34) al número actual del paciente y sigue."))
+                + QStringLiteral(" +34.") + telefono + u'|';
+        const int answer = CallMessageDlgChoice(
+            tra(QStringLiteral("Atención")),
+            m_context.dictionary().Str(
+                493, QStringLiteral("Para acceder a WhatsApp Web es necesario indicar el número de teléfono del paciente "
+                                    "y que este esté en formato internacional. A España le corresponde el prefijo +34 "
+                                    "antes del número del usuario.")),
+            buttons, 2, false);
+        const QString meaning = WhatsAppAnswer(d, answer);
+        if (meaning == u"Añadir") {
+            OpenWhatsAppLink(d.digits, WhatsAppText(sTexto));
+            return;
+        }
+        if (meaning != u"Editar")
+            return;
+        QString edited = telefono;
+        if (!InputTextDlg(m_context.dictionary().Str(496, QStringLiteral("Escriba el Teléfono")),
+                          m_context.dictionary().Str(497, QStringLiteral("Escriba el número de teléfono con el prefijo "
+                                                                         "internacional (+34 para España)")),
+                          edited, 1))
+            return;
+        if (edited != telefono) {
+            SetRegStr(reg, QStringLiteral("Telefono"), edited);
+            facade.PostReg(sId, reg);
+        }
+    }
 }

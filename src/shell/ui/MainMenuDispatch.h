@@ -30,6 +30,12 @@ public:
     void MostrarMenuAnadir();
     // The message of a command whose module window is not there.
     void NotAvailable(const QString& what);
+    // `OpenWhatsApp`: a chat with the patient `sId` (its telephone) or with
+    // the telephone `sTelefono`, prefilled with `sTexto`; asks when the
+    // number is not in international form. Both given raise AppError.
+    void OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto);
+    // Opens the quick guide of the program folder.
+    void OpenGuide();
     // Set while the dispatch shows a message (tests read it).
     QString LastNotice;
 
