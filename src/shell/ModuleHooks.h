@@ -163,6 +163,7 @@ public:
 
 class DietWindowHook;
 class PatientListFrame;
+struct PatientPageState;
 
 struct ModuleHooks
 {
@@ -181,4 +182,6 @@ struct ModuleHooks
     PatientListFrame* patientListFrame = nullptr;
     AgendaHook* agenda = nullptr;
     RecordEditorHook* recordEditor = nullptr;
+    // The file page's current patient state (`PatientPageState.h`).
+    PatientPageState* patientState = nullptr;
 };
