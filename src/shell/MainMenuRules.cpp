@@ -1,6 +1,7 @@
 #include "shell/MainMenuRules.h"
 
 #include "core/Files.h"
+#include "shell/ModuleHooks.h"
 
 #include <QSet>
 
@@ -270,4 +271,13 @@ QString CsvCell(const QString& value)
         return u'"' + v + u'"';
     }
     return v;
+}
+
+bool CopyDietFile(DataFolderFilesHook& files, const QString& source, const QString& target)
+{
+    QByteArray bytes;
+    if (!files.cargaFicheroBytes(source, bytes) || bytes.isEmpty())
+        return false;
+    files.grabaFicheroBytes(target, bytes);
+    return true;
 }

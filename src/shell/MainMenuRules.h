@@ -150,6 +150,11 @@ QStringList FolderDietNames(const QStringList& vm11dFiles, const QStringList& vm
 // ".VM8D"; empty when neither is.
 QString FolderDietFile(const QString& name, const std::function<bool(const QString&)>& usable);
 
+class DataFolderFilesHook;
+// Copies a diet in the data folder. A source that cannot be read (missing,
+// unreadable or empty) is refused: nothing is written and false comes back.
+bool CopyDietFile(DataFolderFilesHook& files, const QString& source, const QString& target);
+
 // `AjustaValor`: the number entered, or nothing for a cancel or a text that
 // is not a number (any number, -1 included, can be entered).
 struct AdjustedValue

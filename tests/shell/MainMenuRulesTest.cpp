@@ -205,3 +205,43 @@ TEST(MainMenuRules, CsvCellQuotesAndDefusesFormulas)
 }
 
 } // namespace
+
+#include "shell/LocalDataFolderFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(MainMenuRules, DietCopyRefusesAnUnreadableSourceAndTakesTheFirstFreeNumber)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("Datos");
+    auto write = [&root](const QString& name, const QByteArray& bytes) {
+        QFile f(root.filePath("Datos/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("7_Dieta 1.VM11D", "diet one");
+    write("7_Dieta 3.VM11D", "");
+    LocalDataFolderFiles files(root.path() + '/');
+    // A zero-byte file counts as taken.
+    const QString target =
+        FirstFreeDietName("7", "Dieta", [&files](const QString& f) { return files.fileExists(f, false); });
+    EXPECT_EQ(target, "Datos\\7_Dieta 2.VM11D");
+    EXPECT_EQ(FirstFreeDietName("7", "Dieta",
+                                [&files](const QString& f) { return files.fileExists(f, false) || f.contains(" 2."); }),
+              "Datos\\7_Dieta 4.VM11D");
+
+    EXPECT_FALSE(CopyDietFile(files, "Datos\\7_Missing.VM11D", target));
+    EXPECT_FALSE(CopyDietFile(files, "Datos\\7_Dieta 3.VM11D", target)); // empty source
+    EXPECT_FALSE(QFile::exists(root.filePath("Datos/7_Dieta 2.VM11D")));
+
+    ASSERT_TRUE(CopyDietFile(files, "Datos\\7_Dieta 1.VM11D", target));
+    QFile copy(root.filePath("Datos/7_Dieta 2.VM11D"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "diet one");
+}
+
+} // namespace

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLocale>
 #include <QShortcut>
 
 #include <algorithm>
@@ -249,10 +250,7 @@ void MainMenuDispatch::MostrarMenuAnadir()
             return;
         const AddMenuItem& item = items.at(chosen - 1);
         if (item.id == 41) {
-            if (!m_context.moduleHooks().dietWindow)
-                NotAvailable(tra(QStringLiteral("La ventana de dietas no está disponible.")));
-            else
-                NotAvailable(tra(QStringLiteral("El asistente de nueva dieta no está disponible.")));
+            CrearDietaDelPaciente();
             return;
         }
         if (item.id >= 51 && item.id <= 53) {
@@ -342,14 +340,14 @@ void MainMenuDispatch::chooseFromList(const QString& title, const QStringList& n
     });
 }
 
-void MainMenuDispatch::openDiet(const QString& path)
+void MainMenuDispatch::openDiet(const QString& path, bool borrarFechaCierre)
 {
     if (!m_context.moduleHooks().dietWindow) {
         NotAvailable(tra(QStringLiteral("La ventana de dietas no está disponible.")));
         return;
     }
     try {
-        m_window.AbrirVelmora(path, false, false);
+        m_window.AbrirVelmora(path, false, borrarFechaCierre);
     } catch (const AppError& e) {
         NotAvailable(e.message());
     }
@@ -538,4 +536,85 @@ void MainMenuDispatch::OpenWhatsApp(const QString& sId, const QString& sTelefono
             facade.PostReg(sId, reg);
         }
     }
+}
+
+void MainMenuDispatch::CrearDietaDelPaciente()
+{
+    RecordFacade& facade = m_context.facade();
+    const qint64 id = facade.IdPacienteActual();
+    DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles;
+    if (id <= 0)
+        return;
+    if (!m_context.moduleHooks().dietWindow || !files) {
+        NotAvailable(tra(QStringLiteral("La ventana de dietas no está disponible.")));
+        return;
+    }
+    const QStringList earlier = EarlierDiets(AttachedFiles(facade, QStringLiteral("File")));
+    int choice = 1;
+    if (!earlier.isEmpty()) {
+        QString buttons = tra(QStringLiteral("Nueva Dieta=Se crea una nueva dieta basandose en el último \"Plan de "
+                                             "Objetivos\" del paciente."))
+            + u'|'
+            + tra(QStringLiteral("Copia Ultima=Se copia la última dieta realizada, pudiendose cambiar posteriormente las "
+                                 "condiciones de la misma y/o recalcularla para obtener una nueva combinación de platos."))
+            + u'|';
+        if (DietCreationChoiceCount(earlier.size()) == 3)
+            buttons += tra(QStringLiteral("Elige Copia...=Se elige la dieta a copiar, pudiendose cambiar posteriormente "
+                                          "las condiciones de la misma y/o recalcularla para obtener una nueva "
+                                          "combinación de platos."))
+                + u'|';
+        choice = CallMessageDlgChoice(
+            tra(QStringLiteral("Crear Dieta")),
+            m_context.dictionary().Str(
+                124, QStringLiteral("Este paciente ya dispone de una Dieta creada con anterioridad en la que se pueden "
+                                    "haber establecido exclusiones de alimentos y otras condiciones para su elaboración. "
+                                    "¿Desea copiar la dieta realizada anteriormente para mantener/modificar dichas "
+                                    "condiciones, o prefiere crear una totalmente nueva basada en el último \"Plan de "
+                                    "Objetivos\"?")),
+            buttons, 1, false);
+    }
+    QString source;
+    if (choice == 1) {
+        NotAvailable(tra(QStringLiteral("El asistente de nueva dieta no está disponible.")));
+        return;
+    } else if (choice == 2) {
+        source = earlier.first();
+    } else if (choice == 3) {
+        QString items;
+        const int shown = std::min<int>(int(earlier.size()), 9);
+        for (int i = 0; i < shown; ++i) {
+            const QDateTime when = ToQDateTime(files->fileDate(QStringLiteral("Datos\\") + earlier.at(i)));
+            QString description = m_context.dictionary().Str(491, QStringLiteral("Con fecha: %s a las %s"));
+            description.replace(description.indexOf(QStringLiteral("%s")), 2,
+                                QLocale().toString(when.date(), QLocale::LongFormat));
+            description.replace(description.indexOf(QStringLiteral("%s")), 2, when.toString(QStringLiteral("H:mm")));
+            items += DietCaption(earlier.at(i)) + u'=' + description + u'|';
+        }
+        if (earlier.size() > 9)
+            items += m_context.dictionary().Str(490, QStringLiteral("Ver más...=Muestra todas las dietas del paciente."))
+                + u'|';
+        const int picked = CallMessageDlgChoice(
+            tra(QStringLiteral("Elija Dieta a Copiar...")),
+            m_context.dictionary().Str(489, QStringLiteral("Elija de la siguiente lista la dieta que desea usar como "
+                                                           "base para la nueva dieta.")),
+            items, 2, false);
+        if (picked >= 1 && picked <= shown)
+            source = earlier.at(picked - 1);
+        else if (picked == 10) {
+            NotAvailable(tra(QStringLiteral("La lista completa de dietas no está disponible.")));
+            return;
+        }
+    } else {
+        return;
+    }
+    if (source.isEmpty())
+        return;
+    const QString target = FirstFreeDietName(QString::number(id), tra(QStringLiteral("Dieta")),
+                                             [files](const QString& f) { return files->fileExists(f, false); });
+    if (!CopyDietFile(*files, QStringLiteral("Datos\\") + source, target)) {
+        NotAvailable(tra(QStringLiteral("No se puede leer la dieta a copiar: ")) + source);
+        return;
+    }
+    facade.AgregarRegistroDeAdjunto(target, 0);
+    openDiet(target, true);
 }

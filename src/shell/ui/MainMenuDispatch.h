@@ -28,6 +28,9 @@ public:
 
     void BtnMenuClick(MenuButton button);
     void MostrarMenuAnadir();
+    // `CrearDietaDelPaciente`: a copy of an earlier diet of the loaded
+    // patient, or a new one through the new-diet wizard.
+    void CrearDietaDelPaciente();
     // The message of a command whose module window is not there.
     void NotAvailable(const QString& what);
     // `OpenWhatsApp`: a chat with the patient `sId` (its telephone) or with
@@ -50,7 +53,7 @@ private:
     void showIdiomas();
     void showSoporte();
     void chooseFromList(const QString& title, const QStringList& names, std::function<void(const QString&)> done);
-    void openDiet(const QString& path);
+    void openDiet(const QString& path, bool borrarFechaCierre = false);
     TDlgMenu* newSubMenu();
     QString tra(const QString& s) const;
 
