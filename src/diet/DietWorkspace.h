@@ -29,6 +29,8 @@ struct DietSettings
     Exclusion::ExclusionSettings exclusiones;
     RepetitionSettings repeticiones{false, true};
     bool BtnChkGrasasPMSxKcal = false;
+    // The percentage rule of the premises (not a cache input).
+    bool BtnChkVerificaPorcentajesTotales = false;
     bool operator==(const DietSettings& o) const;
 };
 

@@ -161,6 +161,16 @@ public:
     virtual int ageYears(const QString& patientId) = 0;
 };
 
+// The login window. True when a user logged in and the session is filled;
+// false when the user was refused (the program then ends). A blocked user or
+// one outside the period of use raises.
+class LoginHook
+{
+public:
+    virtual ~LoginHook() = default;
+    virtual bool login() = 0;
+};
+
 class DietWindowHook;
 class PatientListFrame;
 struct PatientPageState;
@@ -184,4 +194,5 @@ struct ModuleHooks
     RecordEditorHook* recordEditor = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
+    LoginHook* login = nullptr;
 };

@@ -690,7 +690,12 @@ QString TData_Q11::Str2FFStr(const QString& s)
 
 QString TData_Q11::HashPassword(const QString& password)
 {
-    const QByteArray plain = password.toUpper().toUtf8();
+    return HashSecret(password.toUpper());
+}
+
+QString TData_Q11::HashSecret(const QString& secret)
+{
+    const QByteArray plain = secret.toUtf8();
     QByteArray salt(ArgonSaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(salt.data()),
                                          reinterpret_cast<quint32*>(salt.data() + salt.size()));
@@ -711,9 +716,14 @@ bool TData_Q11::IsPasswordHash(const QString& stored)
 
 bool TData_Q11::PasswordMatches(const QString& stored, const QString& password)
 {
+    return SecretMatches(stored, password.toUpper());
+}
+
+bool TData_Q11::SecretMatches(const QString& stored, const QString& secret)
+{
     if (!IsPasswordHash(stored))
         return false;
     const QByteArray encoded = stored.toLatin1();
-    const QByteArray plain = password.toUpper().toUtf8();
+    const QByteArray plain = secret.toUtf8();
     return argon2id_verify(encoded.constData(), plain.constData(), size_t(plain.size())) == ARGON2_OK;
 }

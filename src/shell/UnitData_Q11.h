@@ -158,6 +158,9 @@ public:
     // to letter case, so the upper-cased password is hashed.
     static QString HashPassword(const QString& password);
     static bool PasswordMatches(const QString& stored, const QString& password);
+    // The same hash of a secret compared exactly (the administrator key).
+    static QString HashSecret(const QString& secret);
+    static bool SecretMatches(const QString& stored, const QString& secret);
     // True for a stored password in its hashed form; any other is refused.
     static bool IsPasswordHash(const QString& stored);
 

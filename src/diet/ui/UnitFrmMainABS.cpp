@@ -1,10 +1,13 @@
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "diet/DietFileActions.h"
+#include "diet/EnergyRing.h"
+#include "diet/ModuleEvaluation.h"
 #include "diet/ExclusionRules.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/DietMap.h"
+#include "diet/ui/PremisesPanelFrame.h"
 #include "diet/ui/UnitDlgAutomata.h"
 #include "diet/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
@@ -21,7 +24,9 @@
 #include "shell/ShellContext.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/UnitGlobal_SES.h"
+#include "platform/canvas/Canvas.h"
 #include "uikit/ui/PaintedImageButton.h"
+#include "uikit/ui/UnitFramePaint32.h"
 #include "uikit/ui/UnitDlgEdit.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
@@ -158,10 +163,34 @@ void TFrmMainABS::FormCreate()
     ImaAcierto->setFixedHeight(36);
     ImaAcierto->installEventFilter(this);
     right->addWidget(ImaAcierto);
-    FptPremisas = new QWidget(PnlDerecha);
-    FptPremisas->setObjectName(QStringLiteral("FptPremisas"));
-    FptPremisas->installEventFilter(this);
+    auto* plantillas = new PaintedImageButton(QStringLiteral("BtnVRPlantillasPremisas"), PnlDerecha);
+    plantillas->setToolTip(Tra(QStringLiteral("Condiciones")));
+    plantillas->setFixedHeight(28);
+    botones.insert(plantillas->objectName(), plantillas);
+    right->addWidget(plantillas);
+    Premisas = new PremisesPanelFrame(*this, PnlDerecha);
+    connect(plantillas, &PaintedImageButton::clicked, Premisas, &PremisesPanelFrame::MenuCondiciones);
+    FptPremisas = Premisas;
     right->addWidget(FptPremisas, 1);
+    auto* totales = new TFramePaint32(PnlDerecha);
+    totales->setObjectName(QStringLiteral("FlaPremisasTotales"));
+    totales->setFixedHeight(170);
+    totales->OnPaint = [this](FramePaint32Page& page) {
+        Canvas* canvas = page.CurrentCanvas();
+        if (!canvas)
+            return;
+        const int h = page.Height();
+        EnergyRing::PintaTotal(*canvas, QRectF(5, 40, 50, h - 45), EnergyRing::HitRate(VM_Q11->UltErrorMax()),
+                               &page.Focos);
+        QFont f = canvas->font();
+        f.setPointSize(8);
+        canvas->setFont(f);
+        const int side = std::min(h - 12, page.Width() - 75);
+        EnergyRing::PintaPGL(*canvas, QRectF(67, 5, side, side), EnergyRing::FromRows(VM_Q11->CCA), false, &page.Focos,
+                             PnlDerecha->palette().color(QPalette::Window));
+    };
+    FlaPremisasTotales = totales;
+    right->addWidget(totales);
     PnlDerecha->setFixedWidth(layout.PnlDerechaWidth);
     PnlDerecha->setVisible(layout.PnlDerechaVisible);
     middle->addWidget(PnlDerecha);
@@ -178,7 +207,8 @@ void TFrmMainABS::FormCreate()
     buildActions();
 
     connect(recalculo, &DietRecalculation::premisesChanged, this, [this] {
-        FptPremisas->update();
+        Premisas->ImaBitmapResize();
+        static_cast<TFramePaint32*>(FlaPremisasTotales)->ImaBitmapResize();
         ImaAcierto->update();
     });
     connect(recalculo, &DietRecalculation::daysChanged, this, [this] {
@@ -228,6 +258,20 @@ void TFrmMainABS::buildGrid()
         }
     };
     calls.CerrarExclusionesYBorrarCaches = [this] { caches->CerrarExclusionesYBorrarCaches(); };
+    calls.PintaAnilloDia = [this](Canvas& canvas, const QRectF& box, int dia, tFocos& focos) {
+        // The day on an evaluator of its own: the module's rows keep the
+        // figures the premises panel shows.
+        if (!VM_Q11->estaAbierta() || VM_Q11->CCA.empty() || dia < 1)
+            return;
+        tArrayCCa rows = VM_Q11->CCA;
+        PremiseEvaluator evaluator;
+        evaluator.Calcula(VM_Q11->Dieta, rows, VM_Q11->matrizNutrientes(), opcionesDeEvaluacion(*VM_Q11), tafTodo, dia,
+                          -1, -1);
+        applyToRows(evaluator, rows);
+        const double side = std::min(box.width(), box.height());
+        const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+        EnergyRing::PintaPGL(canvas, square, EnergyRing::FromRows(rows), true, &focos);
+    };
     calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString&, QChar key) {
         int value = int(std::lround(v));
         if (!AjustaValor(int(std::lround(vMin)), int(std::lround(vMax)), value, cap, key))
@@ -363,6 +407,7 @@ void TFrmMainABS::LeerAjustes()
     settings.repeticiones.BtnChkRepeticionesPorNombre = v.BtnChkRepeticionesPorNombre;
     settings.repeticiones.BtnChkRepeticionesPorTipologia = v.BtnChkRepeticionesPorTipologia;
     settings.BtnChkGrasasPMSxKcal = v.BtnChkGrasasPMSxKcal;
+    settings.BtnChkVerificaPorcentajesTotales = v.BtnChkVerificaPorcentajesTotales;
 }
 
 void TFrmMainABS::ActConfigurarExecute()
@@ -521,10 +566,6 @@ bool TFrmMainABS::eventFilter(QObject* watched, QEvent* event)
             paintGridStandIn(GridSlot);
             return true;
         }
-        if (watched == FptPremisas) {
-            paintPremises(FptPremisas);
-            return true;
-        }
         if (watched == ImaAcierto) {
             paintAcierto(ImaAcierto);
             return true;
@@ -550,26 +591,6 @@ void TFrmMainABS::paintAcierto(QWidget* w)
     p.setPen(Qt::black);
     p.drawText(w->rect(), Qt::AlignCenter, Tra(QStringLiteral("Acierto")) + QStringLiteral(": ")
                                                + QString::number(score, 'f', 2) + QStringLiteral("%"));
-}
-
-void TFrmMainABS::paintPremises(QWidget* w)
-{
-    // The premise rows with their value and error until the premises panel lands.
-    QPainter p(w);
-    p.fillRect(w->rect(), Qt::white);
-    p.setPen(Qt::black);
-    int y = 18;
-    for (const tCcaRegQ11& r : VM_Q11->CCA) {
-        if (!r.EsRangoNutriente())
-            continue;
-        const QString name = r.Nut.Nombre.isEmpty() ? r.Nut.Campo : r.Nut.Nombre;
-        p.drawText(8, y, name);
-        p.drawText(150, y, QString::number(r.Real, 'f', 1));
-        p.setPen(r.Error == 0 ? QColor(0, 120, 0) : QColor(190, 0, 0));
-        p.drawText(220, y, QString::number(r.Error, 'f', 1));
-        p.setPen(Qt::black);
-        y += 18;
-    }
 }
 
 // ------------------------------------------------------------ bank
@@ -918,6 +939,9 @@ void TFrmMainABS::EditUndoExecute()
 void TFrmMainABS::afterLoad(TCGDietaAccion)
 {
     ReleaseAutomata();
+    // The fixed premises of the practice, the patient and the diet's situations.
+    if (Premisas)
+        Premisas->CargarRepartosFijos();
     caches->CerrarExclusionesYBorrarCaches();
     if (Celdas_Reiniciar)
         Celdas_Reiniciar();

@@ -25,6 +25,7 @@
 #include <memory>
 
 class PaintedImageButton;
+class PremisesPanelFrame;
 class QAction;
 class QTimer;
 class ShellContext;
@@ -119,6 +120,9 @@ public:
     QWidget* PnlDerecha = nullptr;
     QWidget* PnlAbajo = nullptr;
     QWidget* FptPremisas = nullptr;
+    PremisesPanelFrame* Premisas = nullptr; // the panel FptPremisas is
+    // The totals strip under the panel: hit-rate gauge and energy ring.
+    QWidget* FlaPremisasTotales = nullptr;
     QWidget* GridSlot = nullptr;   // the grid frame goes here
     QWidget* ImaAcierto = nullptr;
     QHash<QString, PaintedImageButton*> botones;
@@ -137,6 +141,8 @@ public:
 
     // ---- Operations
     QString Tra(const QString& s, const QString& def = QString()) const;
+    ShellContext* context() const { return m_context; }
+    const QString& programFolder() const { return m_programFolder; }
     void ActualizaCaption();
     void ActivarBotones(bool ForzarRepintado, bool ForzarArriba);
     void SetLayout(bool Guardar);
@@ -249,7 +255,6 @@ private:
     void runCommand(const std::function<void()>& command);
     void afterLoad(TCGDietaAccion ac);
     void finishStop();
-    void paintPremises(QWidget* w);
     void paintGridStandIn(QWidget* w);
     void paintAcierto(QWidget* w);
 

@@ -6,6 +6,7 @@
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitDlgUsuario.h"
 #include "uikit/ButtonPainter.h"
 
 void SetupShell(ShellContext& context)
@@ -22,4 +23,6 @@ void SetupShell(ShellContext& context)
     // The windows the settings dialog opens (SMTP options and test, backup)
     // and the backup reminder of the closing.
     context.moduleHooks().settingsWindows = &context.keep(std::make_unique<TShellWindows>(context));
+    // The login the start-up runs.
+    context.moduleHooks().login = &context.keep(std::make_unique<ProgramLogin>(context));
 }

@@ -13,6 +13,8 @@
 #include "shell/ui/UnitDlgBackUp.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/ui/UnitDlgEmail.h"
+#include "shell/ui/UnitDlgLogAccess.h"
+#include "shell/ui/UnitDlgUsuarios.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -85,11 +87,32 @@ void TShellWindows::attachSettingsDialog(TDlgConfigurar& dialog)
             BtnProbarSMTPClick(sender);
         else if (button == QLatin1String("BtnVrSmtpConfig"))
             BtnVrSmtpConfigClick(sender);
+        else
+            AbrirVentanaDeUsuarios(button, sender);
     };
     buildMenu(dialog);
     // As the dialog's loading does: the marks from the settings give the live options.
     PumEmailConfigPopup();
     SmtpPrueba = marcasDelMenu();
+}
+
+void TShellWindows::AbrirVentanaDeUsuarios(const QString& button, QWidget* sender)
+{
+    // Made for each opening, owned by the settings dialog, placed beside the button.
+    std::unique_ptr<TPatronDlg2> dlg;
+    if (button == QLatin1String("BtnUsuarios"))
+        dlg = std::make_unique<TDlgUsuarios>(m_context, m_config);
+    else if (button == QLatin1String("BtnConsultas"))
+        dlg = std::make_unique<TDlgConsultas>(m_context, m_config);
+    else if (button == QLatin1String("BtnAccessLog"))
+        dlg = std::make_unique<TDlgLogAccess>(m_context, m_config);
+    if (!dlg)
+        return;
+    dlg->ColocaSegunControl(sender, TAlign::alRight);
+    if (MostrarVentana)
+        MostrarVentana(*dlg);
+    else
+        dlg->exec();
 }
 
 void TShellWindows::buildMenu(TDlgConfigurar& dialog)

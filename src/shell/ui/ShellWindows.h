@@ -24,6 +24,7 @@ class ShellContext;
 class TDlgBackUp;
 class TDlgConfigurar;
 class TDlgEmail;
+class TPatronDlg2;
 
 class TShellWindows : public QObject, public SettingsWindowsHook
 {
@@ -57,6 +58,11 @@ public:
     void PumEmailConfigPopup();
     void PumEmailConfigClick();
     void SugiereBackUpTRV(bool cerrando);
+    // The user list, the room editor and the access log ("BtnUsuarios",
+    // "BtnConsultas", "BtnAccessLog"), shown modally; nothing for other names.
+    void AbrirVentanaDeUsuarios(const QString& button, QWidget* sender);
+    // Shows those windows (modally by default; tests replace it).
+    std::function<void(TPatronDlg2&)> MostrarVentana;
 
     // The option menu of the attached dialog and its entries by name.
     QMenu* PumEmailConfig = nullptr;
