@@ -12,6 +12,12 @@ QString DataRootFromArguments(const QStringList& arguments, const QString& execu
     return executableFolder;
 }
 
+QString LoginUserFromArguments(const QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--login-user"));
+    return at > 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+}
+
 int CloseAfterFromArguments(const QStringList& arguments)
 {
     for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {

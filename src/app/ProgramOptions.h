@@ -11,3 +11,9 @@ QString DataRootFromArguments(const QStringList& arguments, const QString& execu
 // milliseconds after the start-up has shown it, through the ordinary
 // closing. -1 when not given.
 int CloseAfterFromArguments(const QStringList& arguments);
+
+// For unattended runs: "--login-user NAME" logs in as NAME with the password
+// that "--password-stdin" reads from the first line of standard input (never
+// from the command line, where other users could read it). Empty when not
+// given.
+QString LoginUserFromArguments(const QStringList& arguments);

@@ -251,6 +251,8 @@ void ProgramStartup::protectedSteps()
     m_splash->raise();
 
     if (hooks.login) {
+        if (!m_options.loginUser.isEmpty())
+            hooks.login->useCredentials(m_options.loginUser, m_options.loginPassword);
         if (!hooks.login->login()) {
             m_ended = true;
             m_trace << QStringLiteral("login refused");

@@ -50,6 +50,10 @@ struct StartupOptions
     bool debug = false;
     // The option "Video": the window at (0, 0), 1280 x 720.
     bool video = false;
+    // An unattended login ("--login-user" with the password read from
+    // standard input by "--password-stdin"): checked as if typed.
+    QString loginUser;
+    QString loginPassword;
     // Called right after the context's services are installed, before any
     // module step (the program's own modules register in InstallServices;
     // tests register fakes here).

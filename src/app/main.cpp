@@ -9,6 +9,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -24,6 +25,11 @@ int main(int argc, char** argv)
     options.debug = FindCmdLineSwitch(arguments, QStringLiteral("Debug"));
     options.video = FindCmdLineSwitch(arguments, QStringLiteral("Video"));
     const int closeAfterMs = CloseAfterFromArguments(arguments);
+    options.loginUser = LoginUserFromArguments(arguments);
+    if (!options.loginUser.isEmpty() && arguments.contains(QStringLiteral("--password-stdin"))) {
+        QTextStream input(stdin);
+        options.loginPassword = input.readLine();
+    }
 
     ProgramStartup startup(options);
     QTimer::singleShot(1, [&startup, closeAfterMs] {

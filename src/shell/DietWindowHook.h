@@ -41,4 +41,11 @@ public:
     virtual bool isActive() const = 0;
     virtual bool bottomPanelVisible() const = 0; // `PnlAbajo`
     virtual bool rightPanelVisible() const = 0;  // `PnlDerecha`
+
+    // The save-before-leaving question: whether the diet has unsaved changes
+    // (`ActGuardar` enabled), saving it (true when it is saved), and closing
+    // the window. A diet window that does not tell keeps its diet open.
+    virtual bool hasUnsavedChanges() const { return false; }
+    virtual bool save() { return false; }
+    virtual void close() {}
 };

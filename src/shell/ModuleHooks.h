@@ -142,6 +142,29 @@ public:
     virtual void open(QWidget* anchor) = 0;
 };
 
+// The record editor (`TDlgEditComun`) as the Add menu uses it, and what the
+// menu needs to know of the loaded patient. The patient-records module
+// registers it; until then the Add menu's record items say that the editor
+// is not available.
+struct NewRecordRequest
+{
+    QString kind;               // the record kind, e.g. "Control de Peso"
+    bool company = false;       // `ElProximoSeráEmpresa`
+    bool tanitaManual = false;  // body composition typed by hand
+    int left = 0, top = 0;      // the editor's top-left corner on the screen
+};
+class RecordEditorHook
+{
+public:
+    virtual ~RecordEditorHook() = default;
+    // Opens a new record in the editor, modally; the editor's result (2 cancel).
+    virtual int newRecord(const NewRecordRequest& request) = 0;
+    // The patient's record says it is a company (`EsEmpresa`).
+    virtual bool isCompany(const QString& patientId) = 0;
+    // Whole years from the patient's birth date to today; -1 when unknown.
+    virtual int ageYears(const QString& patientId) = 0;
+};
+
 // The login window. True when a user logged in and the session is filled;
 // false when the user was refused (the program then ends). A blocked user or
 // one outside the period of use raises.
@@ -150,6 +173,11 @@ class LoginHook
 public:
     virtual ~LoginHook() = default;
     virtual bool login() = 0;
+    // For an unattended start (the options "--login-user" and
+    // "--password-stdin"): the next login uses these instead of asking, with
+    // the same checks; on a data root without users they name its first
+    // administrator.
+    virtual void useCredentials(const QString& user, const QString& password) = 0;
 };
 
 class DietWindowHook;
@@ -181,6 +209,7 @@ struct ModuleHooks
     LoginHook* login = nullptr;
     ChatHook* chat = nullptr;
     AgendaHook* agenda = nullptr;
+    RecordEditorHook* recordEditor = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
 };

@@ -98,6 +98,7 @@ struct FakeLogin : LoginHook
         r.note(QStringLiteral("login"));
         return accept;
     }
+    void useCredentials(const QString&, const QString&) override {}
 };
 
 struct FakeImport : ImportSuggestionHook
@@ -160,10 +161,7 @@ protected:
             installTestHooks();
             ModuleHooks& h = c.moduleHooks();
             if (!withModules) {
-                // The program's own windows and login are left out as well.
-                h.recordEditor = nullptr;
-                h.bodyComposition = nullptr;
-                h.filePageWindow = nullptr;
+                // The program's own diet window and login are left out as well.
                 h.dietWindow = nullptr;
                 h.login = nullptr;
                 return;

@@ -3,6 +3,7 @@
 // program started on it offscreen and closed by its own timer through the
 // ordinary closing. The data file it leaves is sound and holds the first-run
 // records and the activity records of the start and the end.
+#include "core/RecordText.h"
 #include "platform/ini/IniFile.h"
 #include "shell/SettingsModel.h"
 #include "shell/UnitData_Q11.h"
@@ -35,9 +36,14 @@ TEST(RunDemo, StartsOnAFreshDemoRootAndLeavesASoundDataFile)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
+    // Unattended, the first administrator is named on the command line and
+    // its password comes through standard input.
     program.start(QStringLiteral(Q11_PROGRAM_EXE),
-                  {QStringLiteral("--data-root"), demo, QStringLiteral("--close-after-ms"), QStringLiteral("300")});
+                  {QStringLiteral("--data-root"), demo, QStringLiteral("--close-after-ms"), QStringLiteral("300"),
+                   QStringLiteral("--login-user"), QStringLiteral("Demo"), QStringLiteral("--password-stdin")});
     ASSERT_TRUE(program.waitForStarted(10000));
+    program.write("clave-de-prueba-1\n");
+    program.closeWriteChannel();
     ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not close itself";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
@@ -56,7 +62,13 @@ TEST(RunDemo, StartsOnAFreshDemoRootAndLeavesASoundDataFile)
         EXPECT_FALSE(data.GetRecord(id).isEmpty()) << id;
     EXPECT_FALSE(data.SDSGetList(12000000, 12999999, {}, {}, {}, {}, {}, {}).isEmpty()) << "the demo patient";
     const QString activity = data.SDSGetList(28000000, 28999999, {}, {}, {}, {}, {}, {});
-    EXPECT_EQ(activity.count(u'|'), 2) << activity.toStdString();
+    // The start, the login and the close each leave an activity record.
+    EXPECT_EQ(activity.count(u'|'), 3) << activity.toStdString();
+    const QString users = data.SDSGetList(11000001, 11999999, {}, {}, {}, {}, {}, {});
+    ASSERT_EQ(users.count(u'|'), 1) << "the first administrator";
+    const QString admin = data.GetRecord(users.section(u'|', 0, 0).toLongLong());
+    EXPECT_EQ(GetRegStr(admin, QStringLiteral("Nombre")), QStringLiteral("Demo"));
+    EXPECT_FALSE(admin.contains(QStringLiteral("clave-de-prueba-1"))) << "only the hash is kept";
 }
 
 #endif

@@ -153,6 +153,15 @@ bool ProgramLogin::firstRun()
     return false;
 }
 
+void ProgramLogin::useCredentials(const QString& user, const QString& password)
+{
+    answer = [user, password](TDlgUsuario& dlg) {
+        dlg.TxtUsuario->setText(user);
+        dlg.TxtPassword->setText(password);
+        dlg.TxtPassword2->setText(password);
+    };
+}
+
 bool ProgramLogin::login()
 {
     users::LoginEnvironment env = users::ProgramLoginEnvironment(m_context);

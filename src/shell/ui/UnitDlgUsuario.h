@@ -46,6 +46,7 @@ class ProgramLogin : public LoginHook
 public:
     explicit ProgramLogin(ShellContext& context) : m_context(context) {}
     bool login() override;
+    void useCredentials(const QString& user, const QString& password) override;
 
     // Tests answer the dialog instead of a person: fills the fields (and may
     // close it); called each time the dialog is about to be shown.

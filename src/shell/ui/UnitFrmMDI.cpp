@@ -26,6 +26,9 @@
 #include "shell/ui/BarraMenu.h"
 #include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/HintPanel.h"
+#include "shell/ui/MainMenuDispatch.h"
+#include "shell/ui/UnitDlgConfigurar.h"
+#include "shell/MainMenuRules.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
 
@@ -183,14 +186,7 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     LblChats->setObjectName(QStringLiteral("LblChats"));
     LblChats->hide();
     titleRow->insertWidget(1, LblChats, 0, Qt::AlignVCenter);
-    connect(BarraMenu->BtnMenuAgenda, &PaintedImageButton::clicked, this, [this] {
-        if (AgendaHook* agenda = m_context.moduleHooks().agenda)
-            agenda->open(BarraMenu->BtnMenuAgenda);
-        else
-            CallMessageDlgChoice(QStringLiteral("Agenda"),
-                                 m_context.dictionary().Tra(QStringLiteral("La agenda no está disponible.")), QString(),
-                                 1, false);
-    });
+    MenuDispatch = new MainMenuDispatch(*this, context);
     resize(1024, 700);
     setMinimumSize(1031, 590);
 
@@ -341,8 +337,7 @@ PatientBarHost& TFrmMDI::PatientBar()
             const qint64 id = m_context.facade().IdPacienteActual();
             return id > 0 ? QString::number(id) : QString();
         };
-        // Until the menu dispatch presses the patients button, Enter closes the bar.
-        a.pressPatientsButton = [this] { OcultaBarraPacientes(); };
+        a.pressPatientsButton = [this] { MenuDispatch->BtnMenuClick(MenuButton::Pacientes); };
         m_patientBar = std::make_unique<PatientBarHost>(a);
     }
     return *m_patientBar;
@@ -389,4 +384,37 @@ QString TFrmMDI::ObtenerBancoActual_o_Preguntar()
         m_context.appIni().ReadString(QStringLiteral("Last"), QStringLiteral("VM11B"), QStringLiteral("Estandar2022.VM11B"));
     return ::ObtenerBancoActual_o_Preguntar(QDir(m_context.dataRoot()).absolutePath() + u'/', remembered,
                                             SeleccionaUnBDA);
+}
+
+bool TFrmMDI::GuardarDietaActualTRV_SeCancela(bool CerrarVentanaDieta)
+{
+    DietWindowHook* diet = m_context.moduleHooks().dietWindow;
+    const bool active = diet && diet->exists() && diet->isActive();
+    TModDic& dic = m_context.dictionary();
+    const SaveBeforeLeavingOutcome out = GuardarDietaActualOutcome(
+        active, active && diet->hasUnsavedChanges(), CerrarVentanaDieta,
+        [&dic] {
+            return CallMessageDlgChoice(
+                dic.Tra(QStringLiteral("Antes de salir...")),
+                dic.Tra(QStringLiteral("La dieta actual ha sido modificada y requiere ser almacenada en el disco si se "
+                                       "desea un uso futuro. ¿Que desea hacer?")),
+                dic.Tra(QStringLiteral("Guardar=La dieta será grabada en el disco.|No guardar=Se perderá la información "
+                                       "de la Dieta actual|Cancelar=Se cancela la operación.")),
+                1, false);
+        },
+        [diet] { return !diet->save(); });
+    if (out.closeDietWindow) {
+        m_redrawLock.LockClientWindowUpdate();
+        diet->close();
+        m_redrawLock.UnLockClientWindowUpdate();
+        ActualizaBotones();
+    }
+    return out.cancelled;
+}
+
+void TFrmMDI::ShowSettingsDialog()
+{
+    TDlgConfigurar dialog(m_context, this);
+    dialog.ColocaSegunControl(BarraMenu->BtnMenuUtilidades, TAlign::alRight);
+    dialog.exec();
 }

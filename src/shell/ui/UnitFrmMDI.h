@@ -15,6 +15,7 @@
 
 class ChatCounter;
 class DietOpener;
+class MainMenuDispatch;
 class QLabel;
 class TFrmFondo;
 class TNubeRTCycle;
@@ -89,6 +90,13 @@ public:
     // The bank chooser (`SeleccionaUnBDA`), registered by the window that
     // offers it; without one nothing can be chosen.
     std::function<QString()> SeleccionaUnBDA;
+
+    // The menu bar's dispatch: its pop-up menus, module windows and keys.
+    MainMenuDispatch* MenuDispatch = nullptr;
+    // The save-before-leaving question; true when the user cancelled.
+    bool GuardarDietaActualTRV_SeCancela(bool CerrarVentanaDieta);
+    // Closes the module windows and shows the settings dialog modally.
+    void ShowSettingsDialog();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,283 @@
+#include "shell/MainMenuRules.h"
+
+#include "core/Files.h"
+#include "shell/ModuleHooks.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+QString Flag(bool on)
+{
+    return on ? QStringLiteral("T") : QStringLiteral("F");
+}
+
+bool EndsWithCi(const QString& s, const QString& ext)
+{
+    return s.endsWith(ext, Qt::CaseInsensitive);
+}
+
+QString WithoutExtension(const QString& name)
+{
+    const int dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+} // namespace
+
+MenuPressPlan PlanMenuPress(const MenuPressState& state)
+{
+    MenuPressPlan plan;
+    if (state.tag == -1)
+        return plan;
+    if (state.button != MenuButton::Agenda && state.menuOpenedBySameButton && state.secondsSinceMenuDeactivated >= 0
+        && state.secondsSinceMenuDeactivated < 0.25) {
+        plan.start = MenuPressStart::CloseMenu;
+        return plan;
+    }
+    plan.start = MenuPressStart::Proceed;
+    plan.hidePatientBar = state.button != MenuButton::Pacientes && state.patientBarVisible;
+    plan.askSaveDiet = true;
+    plan.closeDietWindow = state.button != MenuButton::Informes;
+    return plan;
+}
+
+SaveBeforeLeavingOutcome GuardarDietaActualOutcome(bool dietWindowActive, bool dietModified, bool cerrarVentanaDieta,
+                                                   const std::function<int()>& ask,
+                                                   const std::function<bool()>& saveAndStillModified)
+{
+    SaveBeforeLeavingOutcome out;
+    if (!dietWindowActive)
+        return out;
+    if (dietModified) {
+        switch (ask()) {
+        case 1:
+            out.cancelled = saveAndStillModified();
+            break;
+        case 2:
+            break;
+        default:
+            out.cancelled = true;
+            break;
+        }
+    }
+    out.closeDietWindow = cerrarVentanaDieta && !out.cancelled;
+    return out;
+}
+
+MenuLists VelmoraMenu(bool privilegeP, bool privilegeA)
+{
+    return {QStringLiteral("Crear Dieta...|Buscar Dieta...|Personalizar BDA"),
+            QStringLiteral("Añadir|Lupa|Personalizar BDA+Pera_ID"),
+            QStringLiteral("T|T|") + Flag(privilegeP || privilegeA)};
+}
+
+MenuLists CrearDietaMenu(bool patientLoaded)
+{
+    return {QStringLiteral("Paciente Actual|Paciente Nuevo|Carpeta"), QStringLiteral("Pacientes|NuevoPaciente|Carpeta"),
+            Flag(patientLoaded) + QStringLiteral("|T|T")};
+}
+
+MenuLists BuscarDietaMenu(bool patientLoaded, bool folderHasFiles)
+{
+    return {QStringLiteral("Paciente Actual|Carpeta"), QStringLiteral("Pacientes|Carpeta"),
+            Flag(patientLoaded) + u'|' + Flag(folderHasFiles)};
+}
+
+MenuLists UtilidadesMenu(const UtilidadesContext& c)
+{
+    auto has = [&c](const char* p) { return c.hasPrivilege && c.hasPrivilege(QString::fromLatin1(p)); };
+    QStringList enables{Flag(true),
+                        Flag(has("G")),
+                        Flag(has("G")),
+                        Flag(has("A")),
+                        Flag(has("E")),
+                        Flag(c.consultingRoom == 0),
+                        Flag(has("A") && !c.serverCopy),
+                        Flag(c.syncEnabled),
+                        Flag(has("D")),
+                        Flag(c.languages > 1)};
+    return {QStringLiteral("Configurar|Gestión de Contactos|Gestión de Caja|Gestión de Actividad de Usuarios|"
+                           "Estadísticas|Corvista|Buscar Actualizaciones|Sincronizar Datos|Ferlune|Idioma..."),
+            QStringLiteral("Configurar|Gestión de Contactos|Gestión de Caja|Notas_SI+Paciente_ID|Estadísticas|"
+                           "Corvista|Actualizaciones|Sincronizar|Ferlune|Idiomas"),
+            enables.join(u'|')};
+}
+
+MenuLists IdiomaMenu(const QStringList& dictionaryFiles, const QString& current)
+{
+    QStringList items, enables, icons;
+    const QString ext = QStringLiteral(".Traslate_Q11");
+    for (QString name : dictionaryFiles) {
+        if (EndsWithCi(name, ext))
+            name.chop(ext.size());
+        items << name;
+        icons << QStringLiteral("Idiomas");
+        enables << Flag(name.compare(current, Qt::CaseInsensitive) != 0);
+    }
+    return {items.join(u'|'), icons.join(u'|'), enables.join(u'|')};
+}
+
+QList<SupportItem> SoporteMenu(const QString& supportPhone)
+{
+    return {
+        {QStringLiteral("Llame al teléfono ") + supportPhone, QStringLiteral("Telefono"), {}},
+        {QStringLiteral("Hacer consulta por WhatsApp"), QStringLiteral("WhatsApp"), {}},
+        {QStringLiteral("Hacer consulta por Email"), QStringLiteral("Email"), {}},
+        {QStringLiteral("Ver la Guia Rápida"), QStringLiteral("Manual"), QStringLiteral("F1")},
+        {QStringLiteral("Ver Novedades"), QStringLiteral("Novedades"), {}},
+        {QStringLiteral("Ver el Blog de Velmora"), QStringLiteral("Blog"), {}},
+        {QStringLiteral("Ver el canal de Facebook"), QStringLiteral("Facebook"), {}},
+        {QStringLiteral("Ver el canal de YouTube"), QStringLiteral("YouTube"), {}},
+        {QStringLiteral("Ver el canal de Instagram"), QStringLiteral("Instagram"), {}},
+        {QStringLiteral("Ver el canal de Telegram"), QStringLiteral("Telegram"), {}},
+    };
+}
+
+QList<AddMenuItem> AddMenuItems(const AddMenuContext& c)
+{
+    const bool person = !c.isCompany;
+    QList<AddMenuItem> items{
+        {1, QStringLiteral("Nuevo Paciente"), QStringLiteral("NuevoPaciente"), true, QStringLiteral("Datos Personales")},
+        {91, QStringLiteral("Nueva Empresa"), QStringLiteral("NuevaEmpresa"), true, QStringLiteral("Datos Personales")},
+    };
+    if (!c.patientLoaded)
+        return items;
+    const AddMenuItem separator{0, QStringLiteral("-"), {}, true, {}};
+    items << separator;
+    items << AddMenuItem{51, QStringLiteral("Apunte de Caja"), QStringLiteral("Euro_SI+Paciente_ID"), !c.privilegeF, {}};
+    items << AddMenuItem{52, QStringLiteral("Cita en la Agenda"), QStringLiteral("Agenda_SI+Paciente_ID"), true, {}};
+    items << AddMenuItem{53, QStringLiteral("Fichero Adjunto"), QStringLiteral("Adjuntos_SI+Paciente_ID"), true, {}};
+    items << separator;
+    items << AddMenuItem{23, QStringLiteral("Control de Peso"), QStringLiteral("Control_De_Peso"), person,
+                         QStringLiteral("Control de Peso")};
+    if (person)
+        items << AddMenuItem{29, QStringLiteral("Calorimetría"), QStringLiteral("Calorimetría"), true,
+                             QStringLiteral("Calorimetría")};
+    items << AddMenuItem{21, QStringLiteral("Composición Corporal por BIA"), QStringLiteral("Composición Corporal"),
+                         person && (c.age < 0 || c.age >= 5), QStringLiteral("Bioimpedancia")};
+    items << AddMenuItem{22, QStringLiteral("Composición Corporal por BIA (Manual)"),
+                         QStringLiteral("Composición Corporal Manual"), person, QStringLiteral("Bioimpedancia")};
+    items << AddMenuItem{32, QStringLiteral("Percentiles Pediátricos (<18 años)"), QStringLiteral("Percentiles Pediátricos"),
+                         person && (c.age < 0 || c.age <= 18), QStringLiteral("Percentiles Pediátricos")};
+    items << AddMenuItem{24, QStringLiteral("Plan de Objetivos"), QStringLiteral("Plan de Objetivos"), person,
+                         QStringLiteral("Plan de Objetivos")};
+    items << AddMenuItem{26, QStringLiteral("Antropometría"), QStringLiteral("Perímetros"), person,
+                         QStringLiteral("Antropometria")};
+    items << AddMenuItem{30, QStringLiteral("Riesgo Cardiovascular"), QStringLiteral("Riesgo"), person,
+                         QStringLiteral("Riesgo")};
+    items << AddMenuItem{27, QStringLiteral("Plan de Ejercicios"), QStringLiteral("Ejercicio"), person,
+                         QStringLiteral("Plan de Ejercicios")};
+    items << AddMenuItem{31, QStringLiteral("Valores de Control"), QStringLiteral("Valores de Control"), person,
+                         QStringLiteral("Valores de Control")};
+    items << AddMenuItem{41, QStringLiteral("Dieta Velmora"), QStringLiteral("Dieta Velmora"), true, {}};
+    return items;
+}
+
+QString FirstFreeDietName(const QString& patientId, const QString& dietWord,
+                          const std::function<bool(const QString&)>& exists)
+{
+    for (int n = 1;; ++n) {
+        const QString name =
+            QStringLiteral("Datos\\") + patientId + u'_' + dietWord + u' ' + QString::number(n) + QStringLiteral(".VM11D");
+        if (!exists(name))
+            return name;
+    }
+}
+
+QStringList EarlierDiets(const QStringList& attachedFiles)
+{
+    QStringList out;
+    for (const QString& f : attachedFiles)
+        if (EndsWithCi(f, QStringLiteral(".VM11D")) && IsPlainFileName(f))
+            out << f;
+    return out;
+}
+
+int DietCreationChoiceCount(int earlierDiets)
+{
+    return earlierDiets <= 0 ? 1 : earlierDiets == 1 ? 2 : 3;
+}
+
+QString DietCaption(const QString& fileName)
+{
+    const int us = fileName.indexOf(u'_');
+    return WithoutExtension(us < 0 ? fileName : fileName.mid(us + 1));
+}
+
+QStringList PatientDietFiles(const QStringList& attachedFiles)
+{
+    QStringList out;
+    for (const QString& f : attachedFiles)
+        if ((EndsWithCi(f, QStringLiteral(".VM11D")) || EndsWithCi(f, QStringLiteral(".VM8D"))) && IsPlainFileName(f))
+            out << f;
+    return out;
+}
+
+QStringList FolderDietNames(const QStringList& vm11dFiles, const QStringList& vm8dFiles)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QStringList* list : {&vm11dFiles, &vm8dFiles})
+        for (const QString& f : *list) {
+            const QString name = WithoutExtension(f);
+            if (!name.isEmpty() && IsPlainFileName(f) && !seen.contains(name.toUpper())) {
+                seen.insert(name.toUpper());
+                out << name;
+            }
+        }
+    return out;
+}
+
+QString FolderDietFile(const QString& name, const std::function<bool(const QString&)>& usable)
+{
+    if (!IsPlainFileName(name))
+        return {};
+    for (const char* ext : {".VM11D", ".VM8D"}) {
+        const QString file = QStringLiteral("DietasCarpeta\\") + name + QString::fromLatin1(ext);
+        if (usable(file))
+            return file;
+    }
+    return {};
+}
+
+
+AdjustedValue AjustaValorResult(bool accepted, const QString& text)
+{
+    AdjustedValue out;
+    if (!accepted)
+        return out;
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (ok && std::isfinite(v)) {
+        out.ok = true;
+        out.value = v;
+    }
+    return out;
+}
+
+QString CsvCell(const QString& value)
+{
+    QString v = value;
+    if (!v.isEmpty() && QStringLiteral("=+-@").contains(v.at(0)))
+        v.prepend(u'\'');
+    if (v.contains(u'"') || v.contains(u',') || v.contains(u';') || v.contains(u'\n') || v.contains(u'\r')
+        || v != value) {
+        v.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return u'"' + v + u'"';
+    }
+    return v;
+}
+
+bool CopyDietFile(DataFolderFilesHook& files, const QString& source, const QString& target)
+{
+    QByteArray bytes;
+    if (!files.cargaFicheroBytes(source, bytes) || bytes.isEmpty())
+        return false;
+    files.grabaFicheroBytes(target, bytes);
+    return true;
+}

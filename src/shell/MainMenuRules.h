@@ -1,0 +1,169 @@
+#pragma once
+// The decisions of the main window's menu bar, kept apart from the widgets:
+// how a press of a menu-bar button starts, the save-before-leaving outcome,
+// which items of the diet, utilities and Add menus are offered and enabled,
+// the numbering of a patient's new diet file and the lists of diets that the
+// diet window can open.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+enum class MenuButton
+{
+    Pacientes,
+    Anadir,
+    Agenda,
+    Informes,
+    Velmora,
+    Utilidades,
+    Soporte,
+};
+
+// What a press of a menu-bar button finds.
+struct MenuPressState
+{
+    MenuButton button = MenuButton::Pacientes;
+    int tag = 0;                              // -1 disabled
+    double secondsSinceMenuDeactivated = 1e9; // now - DeactivateTime
+    bool menuOpenedBySameButton = false;      // LastButtonClickInParentMenu
+    bool patientBarVisible = false;
+};
+
+enum class MenuPressStart
+{
+    Ignore,    // disabled button: nothing happens
+    CloseMenu, // second click on the button that opened the menu: hide it only
+    Proceed,
+};
+
+struct MenuPressPlan
+{
+    MenuPressStart start = MenuPressStart::Ignore;
+    bool hidePatientBar = false;  // every button but Pacientes
+    bool askSaveDiet = false;     // the save-before-leaving question runs
+    bool closeDietWindow = false; // ... and closes the diet window after it
+};
+
+MenuPressPlan PlanMenuPress(const MenuPressState& state);
+
+// The save-before-leaving question (`GuardarDietaActualTRV_SeCancela`).
+// `ask` shows the question and returns 1 "Guardar", 2 "No guardar", 0 or
+// anything else for "Cancelar"; `saveAndStillModified` runs the save and
+// says whether the diet still has unsaved changes afterwards.
+struct SaveBeforeLeavingOutcome
+{
+    bool cancelled = false;
+    bool closeDietWindow = false;
+};
+SaveBeforeLeavingOutcome GuardarDietaActualOutcome(bool dietWindowActive, bool dietModified, bool cerrarVentanaDieta,
+                                                   const std::function<int()>& ask,
+                                                   const std::function<bool()>& saveAndStillModified);
+
+// Items of the diet-module menu and its sub-menus, as "|"-lists.
+struct MenuLists
+{
+    QString items;
+    QString icons;
+    QString enables;
+};
+MenuLists VelmoraMenu(bool privilegeP, bool privilegeA);
+MenuLists CrearDietaMenu(bool patientLoaded);
+MenuLists BuscarDietaMenu(bool patientLoaded, bool folderHasFiles);
+
+// The utilities menu.
+struct UtilidadesContext
+{
+    std::function<bool(const QString&)> hasPrivilege;
+    int consultingRoom = 0;
+    bool serverCopy = false; // works through a server copy on the practice's network
+    bool syncEnabled = false;
+    int languages = 1;
+};
+enum class UtilidadesItem
+{
+    Configurar = 1,
+    Contactos,
+    Caja,
+    ActividadUsuarios,
+    Estadisticas,
+    Corvista,
+    Actualizaciones,
+    Sincronizar,
+    Ferlune,
+    Idioma,
+};
+MenuLists UtilidadesMenu(const UtilidadesContext& context);
+// The language sub-menu: the dictionaries without their extension, the one in use disabled.
+MenuLists IdiomaMenu(const QStringList& dictionaryFiles, const QString& current);
+
+// The support menu's items (captions, icons, shortcut marks).
+struct SupportItem
+{
+    QString text;
+    QString icon;
+    QString mark;
+};
+QList<SupportItem> SoporteMenu(const QString& supportPhone);
+
+// One entry of the Add menu.
+struct AddMenuItem
+{
+    int id = 0; // 0 for a separator
+    QString caption;
+    QString icon;
+    bool enabled = true;
+    QString recordKind; // the record editor's kind; empty for 41 and 51-53
+};
+struct AddMenuContext
+{
+    bool patientLoaded = false;
+    bool isCompany = false;
+    int age = -1;              // whole years from the birth date to today; -1 unknown
+    bool privilegeF = false;   // "Apunte de Caja" is enabled only without it
+};
+QList<AddMenuItem> AddMenuItems(const AddMenuContext& context);
+
+// Diet files.
+// "Datos\" + id + "_" + dietWord + " " + n + ".VM11D" with the first n from 1
+// for which `exists` is false.
+QString FirstFreeDietName(const QString& patientId, const QString& dietWord,
+                          const std::function<bool(const QString&)>& exists);
+// The earlier diets of a patient among its attached file names (newest
+// first): the ".VM11D" ones.
+QStringList EarlierDiets(const QStringList& attachedFiles);
+// The choices offered before creating a diet: "new" only with no earlier
+// diet; "copy last" with one; "choose" too with two or more.
+int DietCreationChoiceCount(int earlierDiets);
+// The caption of a diet in the "choose" list: the name after its first "_"
+// without its extension.
+QString DietCaption(const QString& fileName);
+// The diets of a patient that the diet window opens, in the list's order:
+// ".VM11D" and ".VM8D" (an older ".VMD" is not offered: it does not open).
+QStringList PatientDietFiles(const QStringList& attachedFiles);
+// The folder diets: the non-empty ".VM11D" names then the ".VM8D" names,
+// extensions removed, each name once.
+QStringList FolderDietNames(const QStringList& vm11dFiles, const QStringList& vm8dFiles);
+// The file a folder diet name opens: ".VM11D" when that file is usable, else
+// ".VM8D"; empty when neither is.
+QString FolderDietFile(const QString& name, const std::function<bool(const QString&)>& usable);
+
+class DataFolderFilesHook;
+// Copies a diet in the data folder. A source that cannot be read (missing,
+// unreadable or empty) is refused: nothing is written and false comes back.
+bool CopyDietFile(DataFolderFilesHook& files, const QString& source, const QString& target);
+
+// `AjustaValor`: the number entered, or nothing for a cancel or a text that
+// is not a number (any number, -1 included, can be entered).
+struct AdjustedValue
+{
+    bool ok = false;
+    double value = 0;
+};
+AdjustedValue AjustaValorResult(bool accepted, const QString& text);
+
+// One CSV cell: RFC 4180 quoting, and a quote mark before a text that a
+// spreadsheet would run as a formula ("=", "+", "-", "@").
+QString CsvCell(const QString& value);

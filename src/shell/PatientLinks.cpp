@@ -1,0 +1,88 @@
+#include "shell/PatientLinks.h"
+
+#include "core/Errors.h"
+#include "core/Scramblers.h"
+#include "core/TextChecksums.h"
+
+#include <QUrl>
+
+namespace {
+
+QString RequireHost(const QString& host)
+{
+    if (host.isEmpty())
+        throw AppError(QStringLiteral("E587ufn: No web portal address is set."));
+    return host;
+}
+
+} // namespace
+
+QString PortalHost(const QString& settingHost, bool localServers)
+{
+    if (localServers)
+        return QStringLiteral("127.0.0.1");
+    const QString host = settingHost.trimmed();
+    if (host.isEmpty() || host.startsWith(u'-') || host.startsWith(u'.'))
+        return {};
+    for (const QChar ch : host)
+        if (!(ch.isLetterOrNumber() && ch.unicode() < 128) && ch != u'.' && ch != u'-')
+            return {};
+    return host;
+}
+
+QString PatientWebAreaLink(const QString& host, const QString& account, const QString& patientId,
+                           const QString& password, bool includePasswordCheck)
+{
+    if (password.size() < 6)
+        throw AppError(
+            QStringLiteral("E587ufm: Invalid Password Length < 6. El Password no puede ser de menos de 6 carácteres."));
+    QString payload = account + u'|' + patientId;
+    if (includePasswordCheck)
+        payload += u'|' + ChecksumText6(password);
+    return QStringLiteral("http://") + RequireHost(host) + QStringLiteral(":9006/?SW=") + LinkV2Code(payload, 0)
+        + QStringLiteral(".END");
+}
+
+QString WebAgendaLink(const QString& host, const QString& account, bool privilegeW, int userId)
+{
+    QString payload = account + u'|';
+    if (privilegeW && userId > 0)
+        payload += QString::number(userId) + u'|';
+    payload += ChecksumText6(payload);
+    return QStringLiteral("http://") + RequireHost(host) + QStringLiteral(":9003/?AW=") + LinkV2Code(payload, 0)
+        + QStringLiteral(".END");
+}
+
+WhatsAppDecision DecideWhatsApp(const QString& telefono, bool withPatient)
+{
+    WhatsAppDecision d;
+    QString digits;
+    for (const QChar ch : telefono)
+        if (ch >= u'0' && ch <= u'9')
+            digits += ch;
+    if ((digits.startsWith(QStringLiteral("34")) || telefono.startsWith(u'+')) && digits.size() >= 10) {
+        d.openNow = true;
+        d.digits = digits;
+        return d;
+    }
+    d.buttons << QStringLiteral("Cancela");
+    if (withPatient)
+        d.buttons << QStringLiteral("Editar");
+    if (digits.size() >= 9) {
+        d.buttons << QStringLiteral("Añadir");
+        d.digits = QStringLiteral("34") + digits;
+    }
+    return d;
+}
+
+QString WhatsAppAnswer(const WhatsAppDecision& decision, int answer)
+{
+    if (answer < 2 || answer > decision.buttons.size())
+        return {};
+    return decision.buttons.at(answer - 1);
+}
+
+QString WhatsAppText(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}

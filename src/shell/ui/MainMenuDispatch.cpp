@@ -1,0 +1,620 @@
+#include "shell/ui/MainMenuDispatch.h"
+
+#include "core/DateText.h"
+#include "core/Errors.h"
+#include "core/ProcessHooks.h"
+#include "core/RecordText.h"
+#include "core/MessagingLinks.h"
+#include "core/UnitModDic.h"
+#include "core/ui/RunTimeWindows.h"
+#include "platform/desktop/DesktopShell.h"
+#include "platform/ini/IniFile.h"
+#include "shell/CloudSyncService.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
+#include "shell/PatientLinks.h"
+#include "shell/PatientBarHost.h"
+#include "shell/RecordFacade.h"
+#include "shell/ShellContext.h"
+#include "shell/UnitGlobal_SES.h"
+#include "shell/ui/BarraMenu.h"
+#include "shell/ui/UnitFrmMDI.h"
+#include "uikit/ui/ButtonAnimation.h"
+#include "uikit/ui/PaintedImageButton.h"
+#include "uikit/ui/UnitDlgMenu.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLocale>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace {
+
+// The attached-file items of the loaded patient's records, newest first.
+QStringList AttachedFiles(RecordFacade& facade, const QString& item)
+{
+    QStringList out;
+    if (!facade.Registros().active())
+        return out;
+    dataset::DataSet rows;
+    rows.cloneCursor(facade.Registros());
+    for (rows.first(); !rows.eof(); rows.next())
+        if (rows.fieldByName(u"Tabla").asString().compare(u"Fichero", Qt::CaseInsensitive) == 0) {
+            const QString value = GetRegStr(rows.fieldByName(u"Campos").asString(), item);
+            if (!value.isEmpty())
+                out << value;
+        }
+    return out;
+}
+
+// Non-empty files of a mask in a data-root folder.
+QStringList NonEmptyFiles(const QString& folder, const QString& mask)
+{
+    QStringList out;
+    const QFileInfoList infos = QDir(folder).entryInfoList({mask}, QDir::Files, QDir::Name);
+    for (const QFileInfo& info : infos)
+        if (info.size() > 0)
+            out << info.fileName();
+    return out;
+}
+
+} // namespace
+
+MainMenuDispatch::MainMenuDispatch(TFrmMDI& window, ShellContext& context)
+    : QObject(&window), m_window(window), m_context(context)
+{
+    MainMenu = new TDlgMenu(&window);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    MainMenu->EsMainMenu = true;
+    TBarraMenu* bar = window.BarraMenu;
+    const std::pair<PaintedImageButton*, MenuButton> buttons[] = {
+        {bar->BtnMenuPacientes, MenuButton::Pacientes}, {bar->BtnMenuAnadir, MenuButton::Anadir},
+        {bar->BtnMenuAgenda, MenuButton::Agenda},       {bar->BtnMenuInformes, MenuButton::Informes},
+        {bar->BtnMenuVelmora, MenuButton::Velmora},     {bar->BtnMenuUtilidades, MenuButton::Utilidades},
+        {bar->BtnMenuSoporte, MenuButton::Soporte},
+    };
+    for (const auto& [btn, which] : buttons) {
+        const MenuButton b = which;
+        connect(btn, &PaintedImageButton::clicked, this, [this, b] { BtnMenuClick(b); });
+    }
+    auto shortcut = [&window](const QKeySequence& keys, std::function<void()> run) {
+        auto* s = new QShortcut(keys, &window);
+        QObject::connect(s, &QShortcut::activated, &window, std::move(run));
+    };
+    shortcut(QKeySequence(Qt::Key_F1), [this] { OpenGuide(); });
+    shortcut(QKeySequence(Qt::Key_F2), [this] { BtnMenuClick(MenuButton::Pacientes); });
+    shortcut(QKeySequence(Qt::Key_F3), [this] { BtnMenuClick(MenuButton::Agenda); });
+    shortcut(QKeySequence(Qt::Key_F5), [this] {
+        const qint64 id = m_context.facade().IdPacienteActual();
+        if (id > 0)
+            m_context.facade().CargarPacienteID(QString::number(id), true);
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), [&window] { window.close(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_A), [] {
+        if (Hooks().showDictionaryEditor)
+            Hooks().showDictionaryEditor();
+    });
+}
+
+QString MainMenuDispatch::tra(const QString& s) const
+{
+    return m_context.dictionary().Tra(s);
+}
+
+void MainMenuDispatch::NotAvailable(const QString& what)
+{
+    LastNotice = what;
+    CallMessageDlgChoice(tra(QStringLiteral("Atención")), what, QString(), 1, false);
+}
+
+PaintedImageButton* MainMenuDispatch::buttonOf(MenuButton b) const
+{
+    TBarraMenu* bar = m_window.BarraMenu;
+    switch (b) {
+    case MenuButton::Pacientes: return bar->BtnMenuPacientes;
+    case MenuButton::Anadir: return bar->BtnMenuAnadir;
+    case MenuButton::Agenda: return bar->BtnMenuAgenda;
+    case MenuButton::Informes: return bar->BtnMenuInformes;
+    case MenuButton::Velmora: return bar->BtnMenuVelmora;
+    case MenuButton::Utilidades: return bar->BtnMenuUtilidades;
+    case MenuButton::Soporte: return bar->BtnMenuSoporte;
+    }
+    return bar->BtnMenuPacientes;
+}
+
+void MainMenuDispatch::release(MenuButton b)
+{
+    PaintedImageButton* btn = buttonOf(b);
+    if (btn->BtnState != BtnTag::Disabled) {
+        btn->BtnState = BtnTag::Released;
+        btn->RepaintButton();
+    }
+    TimButtons().Start();
+}
+
+void MainMenuDispatch::BtnMenuClick(MenuButton button)
+{
+    PaintedImageButton* btn = buttonOf(button);
+    MenuPressState state;
+    state.button = button;
+    state.tag = btn->BtnState;
+    state.secondsSinceMenuDeactivated =
+        MainMenu->DeactivateTime > 0 ? (NowLocal() - MainMenu->DeactivateTime) * 86400.0 : 1e9;
+    state.menuOpenedBySameButton = m_lastButton == int(button);
+    state.patientBarVisible = m_window.BarraPacientes->isVisible();
+    const MenuPressPlan plan = PlanMenuPress(state);
+    if (plan.start == MenuPressStart::Ignore)
+        return;
+    if (plan.start == MenuPressStart::CloseMenu) {
+        MainMenu->hide();
+        m_lastButton = -1;
+        return;
+    }
+    MainMenu->hide();
+    if (SubMenu)
+        SubMenu->deleteLater();
+    m_lastButton = int(button);
+    if (plan.hidePatientBar)
+        m_window.OcultaBarraPacientes();
+    MainMenu->AutoClose = true;
+    btn->BtnState = BtnTag::Pressed;
+    btn->RepaintButton();
+    if (plan.askSaveDiet && m_window.GuardarDietaActualTRV_SeCancela(plan.closeDietWindow)) {
+        btn->BtnState = 0;
+        btn->RepaintButton();
+        return;
+    }
+    TimButtons().Start();
+    try {
+        switch (button) {
+        case MenuButton::Pacientes: showPacientes(); break;
+        case MenuButton::Anadir: MostrarMenuAnadir(); break;
+        case MenuButton::Agenda:
+            release(button);
+            if (AgendaHook* agenda = m_context.moduleHooks().agenda)
+                agenda->open(btn);
+            else
+                NotAvailable(tra(QStringLiteral("La agenda no está disponible.")));
+            break;
+        case MenuButton::Informes:
+            release(button);
+            NotAvailable(tra(QStringLiteral("Los informes no están disponibles.")));
+            break;
+        case MenuButton::Velmora: showVelmora(); break;
+        case MenuButton::Utilidades: showUtilidades(); break;
+        case MenuButton::Soporte: showSoporte(); break;
+        }
+    } catch (const AbortError&) {
+        release(button);
+    }
+}
+
+void MainMenuDispatch::showPacientes()
+{
+    if (m_window.BarraPacientes->isVisible()) {
+        m_window.OcultaBarraPacientes();
+        return;
+    }
+    if (!m_context.moduleHooks().patientListFrame) {
+        release(MenuButton::Pacientes);
+        NotAvailable(tra(QStringLiteral("La lista de pacientes no está disponible.")));
+        return;
+    }
+    QWidget* bar = m_window.BarraMenu;
+    QWidget* patients = m_window.BarraPacientes;
+    const int width = std::clamp(
+        m_context.appIni().ReadInteger(m_window.objectName(), QStringLiteral("BarraPacientes_Width"), 400), 300, 600);
+    patients->setGeometry(bar->x() + bar->width(), bar->y(), width, bar->height());
+    patients->show();
+    patients->raise();
+    m_context.moduleHooks().patientListFrame->focusFilter();
+}
+
+TDlgMenu* MainMenuDispatch::newSubMenu()
+{
+    if (SubMenu)
+        SubMenu->deleteLater();
+    auto* menu = new TDlgMenu(&m_window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    SubMenu = menu;
+    return menu;
+}
+
+void MainMenuDispatch::MostrarMenuAnadir()
+{
+    AddMenuContext c;
+    RecordFacade& facade = m_context.facade();
+    c.patientLoaded = facade.IdPacienteActual() > 0;
+    c.privilegeF = m_context.session().TienePrivilegios(QStringLiteral("F"));
+    RecordEditorHook* editor = m_context.moduleHooks().recordEditor;
+    if (c.patientLoaded && editor) {
+        const QString id = QString::number(facade.IdPacienteActual());
+        c.isCompany = editor->isCompany(id);
+        c.age = editor->ageYears(id);
+    }
+    const QList<AddMenuItem> items = AddMenuItems(c);
+    QStringList captions, enables;
+    MainMenu->ResetMenu();
+    for (const AddMenuItem& item : items)
+        MainMenu->AddMenu(item.id == 0 ? QStringLiteral("-") : tra(item.caption), item.enabled, item.icon, QString());
+    MainMenu->BarraMaster = m_window.BarraMenu;
+    MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuAnadir, TAlign::alRight);
+    MainMenu->setWindowTitle(tra(QStringLiteral("Menú")) + QStringLiteral(": ") + tra(QStringLiteral("Añadir")));
+    MainMenu->PopupListas([this, items](int chosen) {
+        release(MenuButton::Anadir);
+        if (chosen <= 0 || chosen > items.size())
+            return;
+        const AddMenuItem& item = items.at(chosen - 1);
+        if (item.id == 41) {
+            CrearDietaDelPaciente();
+            return;
+        }
+        if (item.id >= 51 && item.id <= 53) {
+            NotAvailable(tra(QStringLiteral("La ficha del paciente no está disponible.")));
+            return;
+        }
+        RecordEditorHook* recordEditor = m_context.moduleHooks().recordEditor;
+        if (!recordEditor) {
+            NotAvailable(tra(QStringLiteral("El editor de registros no está disponible.")));
+            return;
+        }
+        NewRecordRequest request;
+        request.kind = item.recordKind;
+        request.company = item.id == 91;
+        request.tanitaManual = item.id == 22;
+        const QPoint anchor = m_window.BarraMenu->BtnMenuAnadir->mapToGlobal(QPoint(
+            m_window.BarraMenu->BtnMenuAnadir->width() - m_window.BarraMenu->BtnMenuInformes->height() / 2,
+            -m_window.BarraMenu->BtnMenuAnadir->height() / 2));
+        request.left = anchor.x() + 20;
+        request.top = anchor.y() + 20;
+        recordEditor->newRecord(request);
+        // The patient list reads its table again when next shown.
+        if (PatientListHook* list = m_context.moduleHooks().patientList)
+            list->closeDataset();
+    });
+}
+
+void MainMenuDispatch::showVelmora()
+{
+    const TSES& ses = m_context.session();
+    const MenuLists lists =
+        VelmoraMenu(ses.TienePrivilegios(QStringLiteral("P")), ses.TienePrivilegios(QStringLiteral("A")));
+    MainMenu->ResetMenu();
+    MainMenu->BarraMaster = m_window.BarraMenu;
+    MainMenu->ListaDeIconos = lists.icons + u'|';
+    MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
+    MainMenu->Popup(tra(QStringLiteral("Velmora")), lists.items, lists.enables, [this](int chosen) {
+        const bool patient = m_context.facade().IdPacienteActual() > 0;
+        if (chosen == 1) {
+            const MenuLists sub = CrearDietaMenu(patient);
+            TDlgMenu* menu = newSubMenu();
+            menu->ListaDeIconos = sub.icons + u'|';
+            menu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
+            menu->Popup(tra(QStringLiteral("Crear Dieta...:")), sub.items, sub.enables,
+                        [this](int c) { crearDieta(c); });
+            return;
+        }
+        if (chosen == 2) {
+            const QString folder = QDir(m_context.dataRoot()).filePath(QStringLiteral("DietasCarpeta"));
+            const bool hasFiles = !QDir(folder).entryList(QDir::Files).isEmpty();
+            const MenuLists sub = BuscarDietaMenu(patient, hasFiles);
+            TDlgMenu* menu = newSubMenu();
+            menu->ListaDeIconos = sub.icons + u'|';
+            menu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
+            menu->Popup(tra(QStringLiteral("Buscar Dieta de...:")), sub.items, sub.enables,
+                        [this](int c) { buscarDieta(c); });
+            return;
+        }
+        release(MenuButton::Velmora);
+        if (chosen == 3)
+            NotAvailable(tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")));
+    });
+}
+
+void MainMenuDispatch::crearDieta(int choice)
+{
+    release(MenuButton::Velmora);
+    if (choice <= 0)
+        return;
+    QDir(m_context.dataRoot()).mkpath(QStringLiteral("DietasCarpeta"));
+    if (!m_context.moduleHooks().dietWindow)
+        NotAvailable(tra(QStringLiteral("La ventana de dietas no está disponible.")));
+    else
+        NotAvailable(tra(QStringLiteral("El asistente de nueva dieta no está disponible.")));
+}
+
+void MainMenuDispatch::chooseFromList(const QString& title, const QStringList& names,
+                                      std::function<void(const QString&)> done)
+{
+    if (names.isEmpty())
+        return;
+    TDlgMenu* menu = newSubMenu();
+    menu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
+    menu->Popup(title, names.join(u'|'), QString(), [names, done = std::move(done)](int c) {
+        if (c >= 1 && c <= names.size())
+            done(names.at(c - 1));
+    });
+}
+
+void MainMenuDispatch::openDiet(const QString& path, bool borrarFechaCierre)
+{
+    if (!m_context.moduleHooks().dietWindow) {
+        NotAvailable(tra(QStringLiteral("La ventana de dietas no está disponible.")));
+        return;
+    }
+    try {
+        m_window.AbrirVelmora(path, false, borrarFechaCierre);
+    } catch (const AppError& e) {
+        NotAvailable(e.message());
+    }
+}
+
+void MainMenuDispatch::buscarDieta(int choice)
+{
+    release(MenuButton::Velmora);
+    const qint64 id = m_context.facade().IdPacienteActual();
+    if (choice == 1 && id > 0) {
+        const QStringList names = PatientDietFiles(AttachedFiles(m_context.facade(), QStringLiteral("Nombre")));
+        chooseFromList(tra(QStringLiteral("Lista de Ficheros")), names, [this, id](const QString& name) {
+            openDiet(QStringLiteral("Datos\\") + QString::number(id) + u'_' + name);
+        });
+    } else if (choice == 2) {
+        const QString folder = QDir(m_context.dataRoot()).filePath(QStringLiteral("DietasCarpeta"));
+        const QStringList names = FolderDietNames(NonEmptyFiles(folder, QStringLiteral("*.VM11D")),
+                                                  NonEmptyFiles(folder, QStringLiteral("*.VM8D")));
+        chooseFromList(tra(QStringLiteral("Lista de Ficheros")), names, [this, folder](const QString& name) {
+            const QString file = FolderDietFile(name, [&](const QString& f) {
+                const QFileInfo info(QDir(folder).filePath(f.mid(f.indexOf(u'\\') + 1)));
+                return info.isFile() && info.size() > 0;
+            });
+            if (!file.isEmpty())
+                openDiet(file);
+        });
+    }
+}
+
+void MainMenuDispatch::showUtilidades()
+{
+    UtilidadesContext c;
+    const TSES& ses = m_context.session();
+    c.hasPrivilege = [&ses](const QString& p) { return ses.TienePrivilegios(p); };
+    c.consultingRoom = ses.GetConsultaInt();
+    c.serverCopy = ses.ConServidorLocal();
+    // `ActSincronizarNubeUpdate`: a server copy, or live synchronisation
+    // with privilege "A" or "D"; and someone to run it.
+    c.syncEnabled = m_context.moduleHooks().cloudSync
+        && (ses.ConServidorLocal()
+            || (ses.SincroEnVivo()
+                && (ses.TienePrivilegios(QStringLiteral("A")) || ses.TienePrivilegios(QStringLiteral("D")))));
+    c.languages = m_context.dictionary().IdiomasEnCarpeta().size();
+    const MenuLists lists = UtilidadesMenu(c);
+    MainMenu->ResetMenu();
+    MainMenu->BarraMaster = m_window.BarraMenu;
+    MainMenu->ListaDeIconos = lists.icons + u'|';
+    MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);
+    MainMenu->Popup(tra(QStringLiteral("Menú: Utilidades")), lists.items, lists.enables, [this](int chosen) {
+        release(MenuButton::Utilidades);
+        switch (UtilidadesItem(chosen)) {
+        case UtilidadesItem::Configurar:
+            if (m_window.GuardarDietaActualTRV_SeCancela(true))
+                return;
+            m_window.ShowSettingsDialog();
+            return;
+        case UtilidadesItem::Idioma: showIdiomas(); return;
+        case UtilidadesItem::Contactos:
+        case UtilidadesItem::Caja:
+            NotAvailable(tra(QStringLiteral("La gestión de la consulta no está disponible.")));
+            return;
+        case UtilidadesItem::ActividadUsuarios:
+            NotAvailable(tra(QStringLiteral("La gestión de actividad de usuarios no está disponible.")));
+            return;
+        case UtilidadesItem::Estadisticas:
+            NotAvailable(tra(QStringLiteral("Las estadísticas no están disponibles.")));
+            return;
+        case UtilidadesItem::Corvista:
+            NotAvailable(tra(QStringLiteral("La fototeca no está disponible.")));
+            return;
+        case UtilidadesItem::Actualizaciones:
+            NotAvailable(tra(QStringLiteral("La búsqueda de actualizaciones no está disponible.")));
+            return;
+        case UtilidadesItem::Sincronizar:
+            if (CloudSyncService* sync = m_context.moduleHooks().cloudSync;
+                !sync || !sync->requestManualPass(false))
+                NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
+            return;
+        case UtilidadesItem::Ferlune:
+            NotAvailable(tra(QStringLiteral("La lista de mediciones en casa no está disponible.")));
+            return;
+        }
+    });
+}
+
+void MainMenuDispatch::showIdiomas()
+{
+    TModDic& dic = m_context.dictionary();
+    const QStringList languages = dic.IdiomasEnCarpeta();
+    const MenuLists lists = IdiomaMenu(languages, dic.Idioma);
+    TDlgMenu* menu = newSubMenu();
+    menu->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);
+    menu->Popup(tra(QStringLiteral("Idioma...")), lists.items, lists.enables, [this, lists](int c) {
+        const QStringList names = lists.items.split(u'|');
+        if (c < 1 || c > names.size())
+            return;
+        TModDic& d = m_context.dictionary();
+        try {
+            if (d.LoadFile(names.at(c - 1))) {
+                m_context.appIni().WriteString(QStringLiteral("Last"), QStringLiteral("Idioma"), names.at(c - 1));
+                m_window.ActualizaBotones();
+            }
+        } catch (const AppError& e) {
+            // The language in use stays, and so does the INI file.
+            NotAvailable(e.message());
+        }
+    });
+}
+
+void MainMenuDispatch::showSoporte()
+{
+    const QList<SupportItem> items = SoporteMenu(QString());
+    MainMenu->ResetMenu();
+    for (const SupportItem& item : items)
+        MainMenu->AddMenu(tra(item.text), true, item.icon, item.mark);
+    MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuSoporte, TAlign::alRight);
+    MainMenu->PopupListas([this](int chosen) {
+        release(MenuButton::Soporte);
+        if (chosen == 4) {
+            OpenGuide();
+        } else if (chosen > 1) {
+            // The support addresses are installation settings that are not set here.
+            NotAvailable(tra(QStringLiteral("Los datos de soporte no están configurados.")));
+        }
+    });
+}
+
+void MainMenuDispatch::OpenGuide()
+{
+    const QString guide =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Orvane11 - Guia Rápida.pdf"));
+    if (!QFileInfo::exists(guide) || !os::OpenWithDefaultProgram(guide))
+        NotAvailable(tra(QStringLiteral("La guía rápida no está disponible.")));
+}
+
+void MainMenuDispatch::OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto)
+{
+    if (!sId.isEmpty() && !sTelefono.isEmpty())
+        throw AppError(QStringLiteral("E8426ufm: Internal Error \"SWADP\""));
+    RecordFacade& facade = m_context.facade();
+    for (;;) {
+        QString reg;
+        QString telefono = sTelefono;
+        if (!sId.isEmpty()) {
+            reg = facade.GetReg(sId);
+            if (reg.isEmpty())
+                return;
+            telefono = GetRegStr(reg, QStringLiteral("Telefono"));
+        }
+        const WhatsAppDecision d = DecideWhatsApp(telefono, !sId.isEmpty());
+        if (d.openNow) {
+            OpenWhatsAppLink(d.digits, WhatsAppText(sTexto));
+            return;
+        }
+        QString buttons = tra(QStringLiteral("Cancela")) + u'|';
+        if (!sId.isEmpty())
+            buttons += m_context.dictionary().Str(
+                494, QStringLiteral("Editar=Modifica o añade un número de teléfono en la ficha del paciente y sigue."))
+                + u'|';
+        if (d.buttons.contains(QStringLiteral("Añadir")))
+            buttons += m_context.dictionary().Str(495, QStringLiteral("Añadir=Añade temporalmente el prefijo de España "
+                                                                      "(+34) al número actual del paciente y sigue."))
+                + QStringLiteral(" +34.") + telefono + u'|';
+        const int answer = CallMessageDlgChoice(
+            tra(QStringLiteral("Atención")),
+            m_context.dictionary().Str(
+                493, QStringLiteral("Para acceder a WhatsApp Web es necesario indicar el número de teléfono del paciente "
+                                    "y que este esté en formato internacional. A España le corresponde el prefijo +34 "
+                                    "antes del número del usuario.")),
+            buttons, 2, false);
+        const QString meaning = WhatsAppAnswer(d, answer);
+        if (meaning == u"Añadir") {
+            OpenWhatsAppLink(d.digits, WhatsAppText(sTexto));
+            return;
+        }
+        if (meaning != u"Editar")
+            return;
+        QString edited = telefono;
+        if (!InputTextDlg(m_context.dictionary().Str(496, QStringLiteral("Escriba el Teléfono")),
+                          m_context.dictionary().Str(497, QStringLiteral("Escriba el número de teléfono con el prefijo "
+                                                                         "internacional (+34 para España)")),
+                          edited, 1))
+            return;
+        if (edited != telefono) {
+            SetRegStr(reg, QStringLiteral("Telefono"), edited);
+            facade.PostReg(sId, reg);
+        }
+    }
+}
+
+void MainMenuDispatch::CrearDietaDelPaciente()
+{
+    RecordFacade& facade = m_context.facade();
+    const qint64 id = facade.IdPacienteActual();
+    DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles;
+    if (id <= 0)
+        return;
+    if (!m_context.moduleHooks().dietWindow || !files) {
+        NotAvailable(tra(QStringLiteral("La ventana de dietas no está disponible.")));
+        return;
+    }
+    const QStringList earlier = EarlierDiets(AttachedFiles(facade, QStringLiteral("File")));
+    int choice = 1;
+    if (!earlier.isEmpty()) {
+        QString buttons = tra(QStringLiteral("Nueva Dieta=Se crea una nueva dieta basandose en el último \"Plan de "
+                                             "Objetivos\" del paciente."))
+            + u'|'
+            + tra(QStringLiteral("Copia Ultima=Se copia la última dieta realizada, pudiendose cambiar posteriormente las "
+                                 "condiciones de la misma y/o recalcularla para obtener una nueva combinación de platos."))
+            + u'|';
+        if (DietCreationChoiceCount(earlier.size()) == 3)
+            buttons += tra(QStringLiteral("Elige Copia...=Se elige la dieta a copiar, pudiendose cambiar posteriormente "
+                                          "las condiciones de la misma y/o recalcularla para obtener una nueva "
+                                          "combinación de platos."))
+                + u'|';
+        choice = CallMessageDlgChoice(
+            tra(QStringLiteral("Crear Dieta")),
+            m_context.dictionary().Str(
+                124, QStringLiteral("Este paciente ya dispone de una Dieta creada con anterioridad en la que se pueden "
+                                    "haber establecido exclusiones de alimentos y otras condiciones para su elaboración. "
+                                    "¿Desea copiar la dieta realizada anteriormente para mantener/modificar dichas "
+                                    "condiciones, o prefiere crear una totalmente nueva basada en el último \"Plan de "
+                                    "Objetivos\"?")),
+            buttons, 1, false);
+    }
+    QString source;
+    if (choice == 1) {
+        NotAvailable(tra(QStringLiteral("El asistente de nueva dieta no está disponible.")));
+        return;
+    } else if (choice == 2) {
+        source = earlier.first();
+    } else if (choice == 3) {
+        QString items;
+        const int shown = std::min<int>(int(earlier.size()), 9);
+        for (int i = 0; i < shown; ++i) {
+            const QDateTime when = ToQDateTime(files->fileDate(QStringLiteral("Datos\\") + earlier.at(i)));
+            QString description = m_context.dictionary().Str(491, QStringLiteral("Con fecha: %s a las %s"));
+            description.replace(description.indexOf(QStringLiteral("%s")), 2,
+                                QLocale().toString(when.date(), QLocale::LongFormat));
+            description.replace(description.indexOf(QStringLiteral("%s")), 2, when.toString(QStringLiteral("H:mm")));
+            items += DietCaption(earlier.at(i)) + u'=' + description + u'|';
+        }
+        if (earlier.size() > 9)
+            items += m_context.dictionary().Str(490, QStringLiteral("Ver más...=Muestra todas las dietas del paciente."))
+                + u'|';
+        const int picked = CallMessageDlgChoice(
+            tra(QStringLiteral("Elija Dieta a Copiar...")),
+            m_context.dictionary().Str(489, QStringLiteral("Elija de la siguiente lista la dieta que desea usar como "
+                                                           "base para la nueva dieta.")),
+            items, 2, false);
+        if (picked >= 1 && picked <= shown)
+            source = earlier.at(picked - 1);
+        else if (picked == 10) {
+            NotAvailable(tra(QStringLiteral("La lista completa de dietas no está disponible.")));
+            return;
+        }
+    } else {
+        return;
+    }
+    if (source.isEmpty())
+        return;
+    const QString target = FirstFreeDietName(QString::number(id), tra(QStringLiteral("Dieta")),
+                                             [files](const QString& f) { return files->fileExists(f, false); });
+    if (!CopyDietFile(*files, QStringLiteral("Datos\\") + source, target)) {
+        NotAvailable(tra(QStringLiteral("No se puede leer la dieta a copiar: ")) + source);
+        return;
+    }
+    facade.AgregarRegistroDeAdjunto(target, 0);
+    openDiet(target, true);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The main window's menu-bar dispatch (`BtnMenuClick`): each of the seven
+// buttons opens its pop-up menu or its module window. A module window whose
+// module has not registered its interface yet is not faked: the command says
+// plainly that it is not available. Also the Add menu and the keyboard
+// actions of the main window.
+
+#include "shell/MainMenuRules.h"
+
+#include <QObject>
+#include <QPointer>
+
+class PaintedImageButton;
+class ShellContext;
+class TDlgMenu;
+class TFrmMDI;
+
+class MainMenuDispatch : public QObject
+{
+    Q_OBJECT
+public:
+    MainMenuDispatch(TFrmMDI& window, ShellContext& context);
+
+    // The kept pop-up menu of the bar (`MainMenu`).
+    TDlgMenu* MainMenu = nullptr;
+    // The sub-menu open at the moment, if any.
+    QPointer<TDlgMenu> SubMenu;
+
+    void BtnMenuClick(MenuButton button);
+    void MostrarMenuAnadir();
+    // `CrearDietaDelPaciente`: a copy of an earlier diet of the loaded
+    // patient, or a new one through the new-diet wizard.
+    void CrearDietaDelPaciente();
+    // The message of a command whose module window is not there.
+    void NotAvailable(const QString& what);
+    // `OpenWhatsApp`: a chat with the patient `sId` (its telephone) or with
+    // the telephone `sTelefono`, prefilled with `sTexto`; asks when the
+    // number is not in international form. Both given raise AppError.
+    void OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto);
+    // Opens the quick guide of the program folder.
+    void OpenGuide();
+    // Set while the dispatch shows a message (tests read it).
+    QString LastNotice;
+
+private:
+    PaintedImageButton* buttonOf(MenuButton b) const;
+    void release(MenuButton b);
+    void showPacientes();
+    void showVelmora();
+    void crearDieta(int choice);
+    void buscarDieta(int choice);
+    void showUtilidades();
+    void showIdiomas();
+    void showSoporte();
+    void chooseFromList(const QString& title, const QStringList& names, std::function<void(const QString&)> done);
+    void openDiet(const QString& path, bool borrarFechaCierre = false);
+    TDlgMenu* newSubMenu();
+    QString tra(const QString& s) const;
+
+    TFrmMDI& m_window;
+    ShellContext& m_context;
+    int m_lastButton = -1;
+};

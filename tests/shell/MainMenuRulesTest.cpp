@@ -1,0 +1,247 @@
+// The menu bar's decisions: how a press starts, the save-before-leaving
+// outcomes, the enabling of the diet, utilities and Add menus, the diet file
+// numbering and lists, the number entry and the CSV cell.
+#include "shell/MainMenuRules.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace {
+
+TEST(MainMenuRules, PressPlanFollowsButtonTagAndSecondClick)
+{
+    struct Case
+    {
+        MenuButton button;
+        int tag;
+        double since;
+        bool same;
+        bool bar;
+        MenuPressStart start;
+        bool hideBar;
+        bool closeDiet;
+    };
+    const Case cases[] = {
+        {MenuButton::Velmora, -1, 9, false, true, MenuPressStart::Ignore, false, false},
+        // Second click within 0.25 s on the button that opened the menu closes it.
+        {MenuButton::Velmora, 0, 0.1, true, false, MenuPressStart::CloseMenu, false, false},
+        {MenuButton::Velmora, 0, 0.3, true, false, MenuPressStart::Proceed, false, true},
+        {MenuButton::Velmora, 0, 0.1, false, false, MenuPressStart::Proceed, false, true},
+        // The agenda opens on every click.
+        {MenuButton::Agenda, 0, 0.1, true, false, MenuPressStart::Proceed, false, true},
+        // Any button but Pacientes hides the open patient bar.
+        {MenuButton::Utilidades, 99, 9, false, true, MenuPressStart::Proceed, true, true},
+        {MenuButton::Pacientes, 99, 9, false, true, MenuPressStart::Proceed, false, true},
+        // Informes asks to save but keeps the diet window open.
+        {MenuButton::Informes, 0, 9, false, false, MenuPressStart::Proceed, false, false},
+    };
+    for (const Case& c : cases) {
+        MenuPressState s;
+        s.button = c.button;
+        s.tag = c.tag;
+        s.secondsSinceMenuDeactivated = c.since;
+        s.menuOpenedBySameButton = c.same;
+        s.patientBarVisible = c.bar;
+        const MenuPressPlan p = PlanMenuPress(s);
+        SCOPED_TRACE(int(c.button) * 100 + c.tag);
+        EXPECT_EQ(p.start, c.start);
+        EXPECT_EQ(p.hidePatientBar, c.hideBar);
+        EXPECT_EQ(p.closeDietWindow, c.closeDiet);
+    }
+}
+
+TEST(MainMenuRules, SaveBeforeLeavingOutcomes)
+{
+    struct Case
+    {
+        bool active, modified, close;
+        int answer;
+        bool stillModified;
+        bool cancelled, closeWindow, asked, saved;
+    };
+    const Case cases[] = {
+        {false, true, true, 1, false, false, false, false, false}, // no diet window
+        {true, false, true, 0, false, false, true, false, false},  // nothing to save: closes
+        {true, true, true, 1, false, false, true, true, true},     // saved, closes
+        {true, true, true, 1, true, true, false, true, true},      // save failed: cancels
+        {true, true, true, 2, false, false, true, true, false},    // no save, closes
+        {true, true, false, 2, false, false, false, true, false},  // Informes keeps it
+        {true, true, true, 3, false, true, false, true, false},    // Cancelar
+        {true, true, true, 0, false, true, false, true, false},    // Escape
+    };
+    for (const Case& c : cases) {
+        bool asked = false, saved = false;
+        const SaveBeforeLeavingOutcome out = GuardarDietaActualOutcome(
+            c.active, c.modified, c.close, [&] { asked = true; return c.answer; },
+            [&] { saved = true; return c.stillModified; });
+        SCOPED_TRACE(c.answer);
+        EXPECT_EQ(out.cancelled, c.cancelled);
+        EXPECT_EQ(out.closeDietWindow, c.closeWindow);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(saved, c.saved);
+    }
+}
+
+TEST(MainMenuRules, DietAndUtilitiesMenusEnableByPrivilegeAndContext)
+{
+    EXPECT_EQ(VelmoraMenu(false, false).enables, "T|T|F");
+    EXPECT_EQ(VelmoraMenu(true, false).enables, "T|T|T");
+    EXPECT_EQ(VelmoraMenu(false, true).enables, "T|T|T");
+    EXPECT_EQ(CrearDietaMenu(false).enables, "F|T|T");
+    EXPECT_EQ(CrearDietaMenu(true).enables, "T|T|T");
+    EXPECT_EQ(BuscarDietaMenu(false, false).enables, "F|F");
+    EXPECT_EQ(BuscarDietaMenu(true, true).enables, "T|T");
+
+    UtilidadesContext c;
+    QString privileges;
+    c.hasPrivilege = [&privileges](const QString& p) { return privileges.contains(p); };
+    EXPECT_EQ(UtilidadesMenu(c).enables, "T|F|F|F|F|T|F|F|F|F");
+    privileges = "GAEDX";
+    c.consultingRoom = 2;
+    c.syncEnabled = true;
+    c.languages = 3;
+    EXPECT_EQ(UtilidadesMenu(c).enables, "T|T|T|T|T|F|T|T|T|T");
+    c.serverCopy = true; // updates come from the server copy
+    EXPECT_EQ(UtilidadesMenu(c).enables.split('|').at(6), "F");
+    EXPECT_EQ(UtilidadesMenu(c).items.split('|').size(), UtilidadesMenu(c).icons.split('|').size());
+
+    // The language in use is never offered.
+    const MenuLists lang = IdiomaMenu({"Castellano.Traslate_Q11", "English.traslate_q11"}, "Castellano");
+    EXPECT_EQ(lang.items, "Castellano|English");
+    EXPECT_EQ(lang.enables, "F|T");
+}
+
+QString Enabled(const QList<AddMenuItem>& items)
+{
+    QString out;
+    for (const AddMenuItem& i : items)
+        out += QString::number(i.id) + (i.enabled ? "+" : "-") + " ";
+    return out.trimmed();
+}
+
+TEST(MainMenuRules, AddMenuOffersAndEnablesByPatient)
+{
+    AddMenuContext c;
+    EXPECT_EQ(Enabled(AddMenuItems(c)), "1+ 91+");
+    c.patientLoaded = true;
+    c.age = 30;
+    EXPECT_EQ(Enabled(AddMenuItems(c)), "1+ 91+ 0+ 51+ 52+ 53+ 0+ 23+ 29+ 21+ 22+ 32- 24+ 26+ 30+ 27+ 31+ 41+");
+    c.privilegeF = true;
+    EXPECT_EQ(AddMenuItems(c).at(3).enabled, false);
+    c.privilegeF = false;
+    c.isCompany = true; // no calorimetry; clinical items disabled
+    EXPECT_EQ(Enabled(AddMenuItems(c)), "1+ 91+ 0+ 51+ 52+ 53+ 0+ 23- 21- 22- 32- 24- 26- 30- 27- 31- 41+");
+    c.isCompany = false;
+    auto enabledOf = [&c](int age, int id) {
+        c.age = age;
+        for (const AddMenuItem& i : AddMenuItems(c))
+            if (i.id == id)
+                return i.enabled;
+        return false;
+    };
+    EXPECT_FALSE(enabledOf(4, 21));
+    EXPECT_TRUE(enabledOf(4, 22));
+    EXPECT_TRUE(enabledOf(5, 21));
+    EXPECT_TRUE(enabledOf(18, 32));
+    EXPECT_FALSE(enabledOf(19, 32));
+}
+
+TEST(MainMenuRules, DietNumberingAndLists)
+{
+    const QSet<QString> present{"Datos\\00000007_Dieta 1.VM11D", "Datos\\00000007_Dieta 3.VM11D"};
+    EXPECT_EQ(FirstFreeDietName("00000007", "Dieta", [&](const QString& n) { return present.contains(n); }),
+              "Datos\\00000007_Dieta 2.VM11D");
+    EXPECT_EQ(FirstFreeDietName("8", "Diet", [](const QString&) { return false; }), "Datos\\8_Diet 1.VM11D");
+
+    const QStringList attached{"7_Dieta 2.vm11d", "7_Foto.jpg", "7_Vieja.VMD", "7_Antigua.VM8D", "../x.VM11D"};
+    EXPECT_EQ(EarlierDiets(attached), QStringList{"7_Dieta 2.vm11d"});
+    // An older ".VMD" does not open, and a name with a folder is never offered.
+    EXPECT_EQ(PatientDietFiles(attached), (QStringList{"7_Dieta 2.vm11d", "7_Antigua.VM8D"}));
+    EXPECT_EQ(DietCaption("7_Dieta 2.VM11D"), "Dieta 2");
+    EXPECT_EQ(DietCreationChoiceCount(0), 1);
+    EXPECT_EQ(DietCreationChoiceCount(1), 2);
+    EXPECT_EQ(DietCreationChoiceCount(12), 3);
+
+    EXPECT_EQ(FolderDietNames({"A.VM11D", "B.VM11D"}, {"a.VM8D", "C.VM8D"}), (QStringList{"A", "B", "C"}));
+    // Both files of a name usable: the current format wins.
+    EXPECT_EQ(FolderDietFile("A", [](const QString&) { return true; }), "DietasCarpeta\\A.VM11D");
+    EXPECT_EQ(FolderDietFile("A", [](const QString& f) { return f.endsWith(".VM8D"); }), "DietasCarpeta\\A.VM8D");
+    EXPECT_EQ(FolderDietFile("..\\A", [](const QString&) { return true; }), "");
+}
+
+TEST(MainMenuRules, AjustaValorAcceptsAnyNumber)
+{
+    struct Case
+    {
+        bool accepted;
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {true, "12.5", true, 12.5}, {true, "12,5", true, 12.5}, {true, "-1", true, -1},
+        {true, " 0 ", true, 0},     {true, "abc", false, 0},    {true, "", false, 0},
+        {false, "7", false, 0},     {true, "inf", false, 0},
+    };
+    for (const Case& c : cases) {
+        const AdjustedValue v = AjustaValorResult(c.accepted, c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(v.ok, c.ok);
+        EXPECT_DOUBLE_EQ(v.value, c.value);
+    }
+}
+
+TEST(MainMenuRules, CsvCellQuotesAndDefusesFormulas)
+{
+    EXPECT_EQ(CsvCell("plain"), "plain");
+    EXPECT_EQ(CsvCell("a,b"), "\"a,b\"");
+    EXPECT_EQ(CsvCell("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(CsvCell("two\nlines"), "\"two\nlines\"");
+    EXPECT_EQ(CsvCell("=SUM(A1)"), "\"'=SUM(A1)\"");
+    EXPECT_EQ(CsvCell("+34"), "\"'+34\"");
+    EXPECT_EQ(CsvCell("-5"), "\"'-5\"");
+    EXPECT_EQ(CsvCell("@x"), "\"'@x\"");
+}
+
+} // namespace
+
+#include "shell/LocalDataFolderFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(MainMenuRules, DietCopyRefusesAnUnreadableSourceAndTakesTheFirstFreeNumber)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath("Datos");
+    auto write = [&root](const QString& name, const QByteArray& bytes) {
+        QFile f(root.filePath("Datos/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("7_Dieta 1.VM11D", "diet one");
+    write("7_Dieta 3.VM11D", "");
+    LocalDataFolderFiles files(root.path() + '/');
+    // A zero-byte file counts as taken.
+    const QString target =
+        FirstFreeDietName("7", "Dieta", [&files](const QString& f) { return files.fileExists(f, false); });
+    EXPECT_EQ(target, "Datos\\7_Dieta 2.VM11D");
+    EXPECT_EQ(FirstFreeDietName("7", "Dieta",
+                                [&files](const QString& f) { return files.fileExists(f, false) || f.contains(" 2."); }),
+              "Datos\\7_Dieta 4.VM11D");
+
+    EXPECT_FALSE(CopyDietFile(files, "Datos\\7_Missing.VM11D", target));
+    EXPECT_FALSE(CopyDietFile(files, "Datos\\7_Dieta 3.VM11D", target)); // empty source
+    EXPECT_FALSE(QFile::exists(root.filePath("Datos/7_Dieta 2.VM11D")));
+
+    ASSERT_TRUE(CopyDietFile(files, "Datos\\7_Dieta 1.VM11D", target));
+    QFile copy(root.filePath("Datos/7_Dieta 2.VM11D"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "diet one");
+}
+
+} // namespace
