@@ -209,7 +209,8 @@ struct ModuleHooks
     LoginHook* login = nullptr;
     ChatHook* chat = nullptr;
     AgendaHook* agenda = nullptr;
-    RecordEditorHook* recordEditor = nullptr;
+    // Opens the record editor on a new record of a kind (the Add menu).
+    RecordEditorHook* recordEditorWindow = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
 };

@@ -33,7 +33,7 @@ protected:
         // their absence must be said, not faked.
         context->moduleHooks().agenda = nullptr;
         context->moduleHooks().patientListFrame = nullptr;
-        context->moduleHooks().recordEditor = nullptr;
+        context->moduleHooks().recordEditorWindow = nullptr;
         window = std::make_unique<TFrmMDI>(*context);
         window->show();
     }
@@ -118,14 +118,14 @@ struct RecordingEditor : RecordEditorHook
 TEST_F(MainMenuDispatchTest, AddMenuOpensTheRecordEditorWithTheKind)
 {
     RecordingEditor editor;
-    context->moduleHooks().recordEditor = &editor;
+    context->moduleHooks().recordEditorWindow = &editor;
     openMenu(window->BarraMenu->BtnMenuAnadir, "MainMenu-Anadir");
     menu().ClickItem(2); // "Nueva Empresa"
     ASSERT_TRUE(WaitFor([&editor] { return !editor.requests.isEmpty(); }));
     EXPECT_EQ(editor.requests.at(0).kind, "Datos Personales");
     EXPECT_TRUE(editor.requests.at(0).company);
     EXPECT_FALSE(editor.requests.at(0).tanitaManual);
-    context->moduleHooks().recordEditor = nullptr;
+    context->moduleHooks().recordEditorWindow = nullptr;
 }
 
 TEST_F(MainMenuDispatchTest, PatientBarOpensWithTheRegisteredListAndOtherButtonsHideIt)
@@ -133,7 +133,7 @@ TEST_F(MainMenuDispatchTest, PatientBarOpensWithTheRegisteredListAndOtherButtons
     window.reset();
     InstallServices(*context); // the patient list frame as the program registers it
     context->moduleHooks().agenda = nullptr;
-    context->moduleHooks().recordEditor = nullptr;
+    context->moduleHooks().recordEditorWindow = nullptr;
     window = std::make_unique<TFrmMDI>(*context);
     window->show();
     ASSERT_NE(context->moduleHooks().patientListFrame, nullptr);

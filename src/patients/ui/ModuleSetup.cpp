@@ -53,5 +53,5 @@ void SetupPatients(ShellContext& context)
     auto& frames = context.keep(std::make_unique<PatientListFrames>());
     context.moduleHooks().patientList = &frames;
     context.moduleHooks().patientListFrame = &context.keep(std::make_unique<MainPatientListFrame>(context, frames));
-    context.moduleHooks().recordEditor = &context.keep(std::make_unique<RecordEditorOpener>(context));
+    context.moduleHooks().recordEditorWindow = &context.keep(std::make_unique<RecordEditorOpener>(context));
 }

@@ -230,7 +230,7 @@ void MainMenuDispatch::MostrarMenuAnadir()
     RecordFacade& facade = m_context.facade();
     c.patientLoaded = facade.IdPacienteActual() > 0;
     c.privilegeF = m_context.session().TienePrivilegios(QStringLiteral("F"));
-    RecordEditorHook* editor = m_context.moduleHooks().recordEditor;
+    RecordEditorHook* editor = m_context.moduleHooks().recordEditorWindow;
     if (c.patientLoaded && editor) {
         const QString id = QString::number(facade.IdPacienteActual());
         c.isCompany = editor->isCompany(id);
@@ -257,7 +257,7 @@ void MainMenuDispatch::MostrarMenuAnadir()
             NotAvailable(tra(QStringLiteral("La ficha del paciente no está disponible.")));
             return;
         }
-        RecordEditorHook* recordEditor = m_context.moduleHooks().recordEditor;
+        RecordEditorHook* recordEditor = m_context.moduleHooks().recordEditorWindow;
         if (!recordEditor) {
             NotAvailable(tra(QStringLiteral("El editor de registros no está disponible.")));
             return;
