@@ -60,8 +60,10 @@ TEST_F(FilesTest, NamesAndFolders)
     const QString temp = TempFileName();
     EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(QStringLiteral("zzz")));
     EXPECT_TRUE(QFileInfo(temp).isFile());
-    EXPECT_NE(TempFileName(), temp);
+    const QString other = TempFileName();
+    EXPECT_NE(other, temp);
     QFile::remove(temp);
+    QFile::remove(other);
     EXPECT_EQ(SpecialFolderPath(12345), QDir::currentPath());
     EXPECT_FALSE(SpecialFolderPath(SpecialFolder::Pictures).isEmpty());
     EXPECT_EQ(TimestampedFileName(QStringLiteral("/x/Informe.pdf"), QDateTime(QDate(2026, 12, 15), QTime(19, 30, 5))),

@@ -197,7 +197,7 @@ TEST(TitleBar, CentreAtTheRightAndTheNameCentredBetween)
     const CanvasRecord* moved = canvas.findText("Centro Norte - Dra. Ruiz");
     EXPECT_DOUBLE_EQ(moved->rect.right(), 290);
     ASSERT_EQ(canvas.texts().size(), 2);
-    const CanvasRecord& cut = canvas.recordsOf(CanvasRecord::Kind::Text)[1];
+    const CanvasRecord cut = canvas.recordsOf(CanvasRecord::Kind::Text)[1];
     EXPECT_TRUE(cut.text.endsWith("..."));
     EXPECT_LE(cut.rect.right(), moved->rect.left() - 5 + 0.5);
 

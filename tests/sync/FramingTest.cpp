@@ -54,6 +54,38 @@ TEST(FramingTest, TextReplyWithoutThePrefixIsLoggedAndReturnedAsAnErrorText)
     EXPECT_TRUE(logged.contains(QStringLiteral("TimeDelay=")));
 }
 
+TEST(FramingTest, AGenerousLineLimitCostsOnlyWhatTheLineNeeds)
+{
+    ScriptedPeer peer([](net::BlockingSocket& s) {
+        s.write("hola\r\n" + QByteArray(10, 'x') + "\n");
+        s.readLine(1 << 20); // waits for the other side to close
+    });
+    net::BlockingSocket socket;
+    net::ClientSecurity plain;
+    plain.plain = true;
+    ASSERT_TRUE(socket.connectTo(QStringLiteral("127.0.0.1"), peer.port, plain, 5000));
+    socket.setReadTimeout(5000);
+    // A terabyte limit: no buffer of that size may be set aside for a short line.
+    EXPECT_EQ(socket.readLine(qint64(1) << 40), QByteArray("hola"));
+    EXPECT_EQ(socket.readLine(qint64(1) << 40), QByteArray(10, 'x'));
+    // The limit still holds.
+    ScriptedPeer longPeer([](net::BlockingSocket& s) {
+        s.write(QByteArray(100, 'y') + "\n");
+        s.readLine(1 << 20);
+    });
+    net::BlockingSocket second;
+    ASSERT_TRUE(second.connectTo(QStringLiteral("127.0.0.1"), longPeer.port, plain, 5000));
+    second.setReadTimeout(5000);
+    try {
+        second.readLine(50);
+        FAIL() << "no error";
+    } catch (const net::NetError& e) {
+        EXPECT_EQ(e.kind(), net::NetError::TooLong);
+    }
+    socket.close();
+    second.close();
+}
+
 TEST(FramingTest, ClosedConnectionGivesAnEmptyReplyAndNothingIsSentAfterwards)
 {
     ScriptedPeer peer([](net::BlockingSocket& s) { s.readLine(1 << 20); /* and close without a reply */ });

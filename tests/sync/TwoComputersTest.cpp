@@ -473,7 +473,7 @@ TEST_F(TwoComputersTest, TheServerStoppedInTheMiddleOfABatchLosesNothing)
     ASSERT_TRUE(a->sync->requestBackgroundPass(0));
     for (int i = 0; i < 20000 && !inBatch; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(inBatch);
+    ASSERT_TRUE(inBatch) << a->statusLines().join(u'\n').right(3000).toStdString();
     const quint16 port = server->dataPort();
     std::thread stopper([&] { server->stop(); });
     killing = true;

@@ -2,6 +2,8 @@
 // saves them as PNG files in the build folder ("screenshots"), so that a
 // person can look at them.
 #include "core/ui/MessageDlgChoice.h"
+#include "platform/ini/IniFile.h"
+#include "uikit/DialogIni.h"
 #include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/ui/UnitDlgEdit.h"
 #include "uikit/ui/UnitDlgFecha.h"
@@ -10,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(Screenshots, ChoiceDialog)
@@ -27,6 +30,10 @@ TEST(Screenshots, ChoiceDialog)
 
 TEST(Screenshots, DialogBaseDialogs)
 {
+    // The dialogs keep their places in a temporary INI, not in one next to the test program.
+    QTemporaryDir dir;
+    ini::IniFile ini(dir.filePath(QStringLiteral("Q11.ini")));
+    SetDialogIni(&ini);
     CargaIconosVectoriales(); // the painted buttons show their vector icons
     TDlgEdit* edit = DlgEdit();
     edit->Preparar(QStringLiteral("Guardar estilo"), QStringLiteral("Escriba el nombre del estilo:"),
@@ -42,9 +49,11 @@ TEST(Screenshots, DialogBaseDialogs)
     select->LbxSi->setCurrentRow(0);
     SaveScreenshot(select, QStringLiteral("DlgSelect"));
     select->hide();
+    EXPECT_GT(ini.ReadInteger(QStringLiteral("DlgSelect"), QStringLiteral("Width"), 0), 0);
 
     TDlgFecha* fecha = DlgFecha();
     fecha->Txt->setText(QStringLiteral("15/03/2025"));
     SaveScreenshot(fecha, QStringLiteral("DlgFecha"));
     fecha->hide();
+    SetDialogIni(nullptr);
 }

@@ -230,7 +230,12 @@ QByteArray BlockingSocket::readLine(qint64 maxLength)
             throw NetError(NetError::TooLong, QStringLiteral("Line too long"));
         waitForData(deadline, "line");
     }
-    QByteArray line = m_socket->readLine(maxLength + 2);
+    // QIODevice::readLine(maxSize) sets aside maxSize bytes before reading, so a generous limit
+    // would cost that much memory on every line: the buffer is sized by what has arrived.
+    const qint64 room = std::min(maxLength + 2, m_socket->bytesAvailable() + 1);
+    QByteArray line(room, Qt::Uninitialized);
+    const qint64 n = m_socket->readLine(line.data(), room);
+    line.resize(std::max<qint64>(n, 0));
     if (!line.endsWith('\n'))
         throw NetError(NetError::TooLong, QStringLiteral("Line too long"));
     m_readSinceMark += line.size();
