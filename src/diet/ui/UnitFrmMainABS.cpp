@@ -1353,16 +1353,26 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
         break;
     case DietMenuAction::Rename: {
         ReleaseAutomata();
+        const bool enCarpeta = QString(doc.FullFilePath)
+                                   .replace(u'\\', u'/')
+                                   .contains(DietFileActions::DietFolder + u'/', Qt::CaseInsensitive);
+        if (!enCarpeta) {
+            // A patient's diet: saved, then renamed with its attachment record.
+            if (m_context)
+                DietFileActions::renameAttachment(doc, *fileCtx, m_context->facade(), renombrarAdjunto);
+            else
+                ActGuardarExecute();
+            ActivarBotones(false, false);
+            ActualizaCaption();
+            break;
+        }
         QString nombre = QFileInfo(doc.FullFilePath).completeBaseName();
         const QString titulo = Tra(QStringLiteral("Cambiar Nombre..."));
         const bool ok = pedirNombre ? pedirNombre(titulo, nombre)
                                     : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Nombre")), nombre);
         if (!ok)
             return;
-        if (!DietFileActions::isPatientAttachment(doc.FullFilePath)) {
-            if (DietFileActions::renameInDietFolder(doc, *fileCtx, nombre) == DietFileActions::RenameResult::Done)
-                doc.saveEnabled = false;
-        }
+        DietFileActions::renameInDietFolder(doc, *fileCtx, nombre);
         ActivarBotones(false, false);
         ActualizaCaption();
         break;

@@ -207,6 +207,9 @@ public:
     std::function<std::optional<TDateTime>(TDateTime actual, TDateTime hoy)> pedirFechaInicial;
     std::function<bool(TDieta_Q11&, tArrayCCa&, bool modoDeportivo, const std::function<void()>& antes)>
         editorDeComidas;
+    // The patient file page's rename of an attachment record; empty until
+    // that page registers it.
+    DietFileActions::RenameAttachmentFn renombrarAdjunto;
     void FechaInicial();
     void EditorDeComidas();
     // Asks for a name (the text dialog by default); false on cancel.

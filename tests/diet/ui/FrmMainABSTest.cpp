@@ -613,14 +613,30 @@ TEST_F(FrmMainABSTest, DietMenuShowsItsEntriesAndRunsThem)
     w.show();
     w.doc.saveEnabled = true;
     w.ActivarBotones(true, false);
-    w.BtnVrDietaClick();
+    emit w.boton(QStringLiteral("BtnVrDieta"))->clicked();
     ASSERT_NE(w.MenuDieta(), nullptr);
-    QApplication::processEvents();
-    EXPECT_TRUE(w.MenuDieta()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return w.MenuDieta()->isVisible(); }));
+    WaitFor([] { return false; }, 300); // the opening animation
     SaveScreenshot(w.MenuDieta(), QStringLiteral("FrmMainABS-diet-menu"));
     // 1 "Guardar": the diet is saved.
     w.MenuDieta()->ClickItem(1);
     QApplication::processEvents();
+    EXPECT_FALSE(w.doc.saveEnabled);
+
+    // 2 "Cambiar Nombre..." of a patient's diet: saved, then the file page
+    // renames its one record and the window follows the record's file.
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, false));
+    qint64 renamed = 0;
+    w.renombrarAdjunto = [&](qint64 id) {
+        renamed = id;
+        QString campos = context->facade().GetReg(id);
+        SetRegStr(campos, QStringLiteral("File"), QStringLiteral("12000001_Otra.VM11D"));
+        return context->facade().PostReg(QString::number(id), campos);
+    };
+    w.doc.saveEnabled = true;
+    w.EjecutarMenuDieta(2);
+    EXPECT_NE(renamed, 0);
+    EXPECT_EQ(w.doc.FullFilePath, QStringLiteral("Datos\\12000001_Otra.VM11D"));
     EXPECT_FALSE(w.doc.saveEnabled);
 
     // 16 "Fecha Inicial...": one undo step, the date set, modified.
