@@ -1377,14 +1377,37 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
         ActualizaCaption();
         break;
     }
-    case DietMenuAction::GuardarPorSemanas:
+    case DietMenuAction::GuardarPorSemanas: {
         ReleaseAutomata();
-        if (DietFileActions::GuardarPorSemanas(doc, *fileCtx, m_context ? &m_context->facade() : nullptr,
-                                               Tra(QStringLiteral("Semana")),
-                                               Tra(QStringLiteral("293")))
-            == DietFileActions::SaveResult::NeedsSaveAs)
+        const int c = CallMessageDlgChoice(
+            Tra(QStringLiteral("Guardar dieta por semanas")),
+            Tra(QStringLiteral("El proceso \"Guardar dieta por semana\" convertirá la dieta actual en diversas dietas de "
+                               "7 días, la dieta original se mantiene y las nuevas tendran el mismo nombre seguido del "
+                               "texto \"semana 1\", \"semana 2\", etc.\r\nLa fecha de inicio de la dieta se "
+                               "establecerá al dia pertinente y las dietas se asignan a las días de las visitas futuras "
+                               "del mismo dia de inicio.\r\n¿Confirma la operación?")),
+            Tra(QStringLiteral("Sí=Se crearán las dietas por semanas.|No=Cancela el proceso.")), 2, true);
+        if (c != 1)
+            return;
+        if (DietFileActions::GuardarPorSemanas(
+                doc, *fileCtx, m_context ? &m_context->facade() : nullptr, Tra(QStringLiteral("Semana")),
+                Tra(QStringLiteral("Ya existe un fichero que coincidirá con el nuevo. Cambie el nombre de la dieta "
+                                   "original y repita la operación.")))
+            == DietFileActions::SaveResult::NeedsSaveAs) {
             ActGuardarComoExecute();
+            return;
+        }
         CalculaYRepinta();
+        ActivarBotones(false, false);
+        ActualizaCaption();
+        break;
+    }
+    case DietMenuAction::Exclusions:
+        ReleaseAutomata();
+        caches->CerrarExclusionesYBorrarCaches();
+        ModoReadOnly_Verifica();
+        if (editarExclusiones)
+            editarExclusiones();
         break;
     case DietMenuAction::MealEditor: EditorDeComidas(); break;
     case DietMenuAction::StartDate: FechaInicial(); break;

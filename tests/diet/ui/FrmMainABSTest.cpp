@@ -631,6 +631,8 @@ TEST_F(FrmMainABSTest, DietMenuShowsItsEntriesAndRunsThem)
         renamed = id;
         QString campos = context->facade().GetReg(id);
         SetRegStr(campos, QStringLiteral("File"), QStringLiteral("12000001_Otra.VM11D"));
+        QFile::rename(QDir(root.path()).filePath(DemoData::DietPath),
+                      QDir(root.path()).filePath(QStringLiteral("Datos/12000001_Otra.VM11D")));
         return context->facade().PostReg(QString::number(id), campos);
     };
     w.doc.saveEnabled = true;
@@ -638,6 +640,25 @@ TEST_F(FrmMainABSTest, DietMenuShowsItsEntriesAndRunsThem)
     EXPECT_NE(renamed, 0);
     EXPECT_EQ(w.doc.FullFilePath, QStringLiteral("Datos\\12000001_Otra.VM11D"));
     EXPECT_FALSE(w.doc.saveEnabled);
+
+    // 3 "Guardar dieta por semanas" on a 14-day diet: asked, then two week
+    // files registered with the patient; a second run finds them and writes nothing.
+    while (diet().GetNumDias() < 14)
+        diet().Platos.push_back(diet().Platos[0]);
+    w.doc.saveEnabled = true; // saved first, so the reload keeps 14 days
+    int asked = 0;
+    Hooks().messageDlgChoice = [&](const QString&, const QString&, const QString&, int, bool) {
+        ++asked;
+        return 1;
+    };
+    w.EjecutarMenuDieta(3);
+    EXPECT_EQ(asked, 1);
+    for (int n : {1, 2})
+        EXPECT_TRUE(QFileInfo::exists(QDir(root.path()).filePath(
+            QStringLiteral("Datos/12000001_Otra - Semana %1.VM11D").arg(n))));
+    EXPECT_EQ(diet().GetNumDias(), 14);
+    EXPECT_THROW(w.EjecutarMenuDieta(3), AppError);
+    Hooks().messageDlgChoice = nullptr;
 
     // 16 "Fecha Inicial...": one undo step, the date set, modified.
     w.pedirFechaInicial = [](TDateTime, TDateTime) { return std::optional<TDateTime>(46100); };
