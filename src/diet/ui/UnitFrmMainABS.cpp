@@ -355,6 +355,8 @@ void TFrmMainABS::buildActions()
 {
     addAccion(QStringLiteral("ActGuardar"), QStringLiteral("&Guardar"), QKeySequence(Qt::Key_F8),
               [this] { ActGuardarExecute(); });
+    addAccion(QStringLiteral("ActGuardarComo"), QStringLiteral("Guardar &como..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+              [this] { ActGuardarComoExecute(); });
     addAccion(QStringLiteral("ActConfigurar"), QStringLiteral("Configurar"), QKeySequence(Qt::Key_F7),
               [this] { ActConfigurarExecute(); });
     addAccion(QStringLiteral("ActAyuda"), QStringLiteral("ActAyuda"), QKeySequence(Qt::Key_F1), [] {

@@ -585,11 +585,20 @@ TEST_F(FrmMainABSTest, SaveAsProposesThePatientAndTheWindowFollowsTheNewFile)
     EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("COPIA.VM11D")));
     EXPECT_FALSE(w.doc.saveEnabled);
 
-    // Cancelled: nothing saved, still modified.
+    // Open: another diet as one undo step.
+    w.pedirRutaAbrir = [&](const QString&) { return QDir(root.path()).filePath(DemoData::DietPath); };
+    const TDieta_Q11 copia = diet();
+    diet().FechaInicio = 46400;
+    w.ActAbrirExecute();
+    EXPECT_EQ(diet().FechaInicio, copia.FechaInicio);
+    ASSERT_TRUE(w.undo.canUndo());
+
+    // Cancelled (Ctrl+O): nothing saved, still modified.
     w.pedirRuta = [](const QString&, const QString&) { return QString(); };
     w.doc.saveEnabled = true;
-    EXPECT_FALSE(w.ActGuardarComoExecute());
+    w.accion(QStringLiteral("ActGuardarComo"))->trigger();
     EXPECT_TRUE(w.doc.saveEnabled);
+    EXPECT_FALSE(w.ActGuardarComoExecute());
 }
 
 TEST_F(FrmMainABSTest, AReadOnlyDietStaysReadOnlyWhenSaved)
