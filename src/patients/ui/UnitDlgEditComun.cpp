@@ -73,6 +73,12 @@ TDlgEditComun::~TDlgEditComun() = default;
 void TDlgEditComun::TraducirSiCambioIdioma()
 {
     TraHintsAndAutoSize(BtnEliminar, QStringLiteral("Eliminar"));
+    TraHintsAndAutoSize(BtnCampos, QStringLiteral("Campos..."));
+    TraHintsAndAutoSize(BtnCAR, QStringLiteral("Preguntas..."));
+    TraHintsAndAutoSize(BtnCarFit, QStringLiteral("Preguntas..."));
+    TraHintsAndAutoSize(BtnCopiar, QStringLiteral("Copiar"));
+    TraHintsAndAutoSize(BtnVrWhatsAppEncuesta, QStringLiteral("WhatsApp"));
+    TraHintsAndAutoSize(BtnVerRegistro, QStringLiteral("sReg"));
     BtnVrWhatsAppEncuesta->setToolTip(Tra(QStringLiteral("Encuesta por WhatsApp")));
 }
 
