@@ -2,6 +2,7 @@
 
 #include "core/CommandLine.h"
 #include "core/DateText.h"
+#include "core/MessagingLinks.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -12,6 +13,7 @@
 #include "patients/ui/PnlDatosPersonales.h"
 #include "shell/CloudSyncService.h"
 #include "shell/ModuleHooks.h"
+#include "shell/PatientLinks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/RecordKinds.h"
@@ -64,6 +66,26 @@ TDlgEditComun::TDlgEditComun(ShellContext& context, QWidget* parent) : TPatronDl
     SincronizaNube = [this] {
         if (CloudSyncService* sync = m_context.moduleHooks().cloudSync)
             sync->requestManualPass(false);
+    };
+    // The survey message goes to the current patient's own telephone when it
+    // is written in international form; the link text is percent-encoded and
+    // opened through the desktop, never through a shell.
+    SendSurveyMessage = [this](const QString& text) {
+        RecordFacade& facade = m_context.facade();
+        const QString telefono =
+            GetRegStr(facade.GetReg(QString::number(facade.IdPacienteActual())), QStringLiteral("Telefono"));
+        const WhatsAppDecision d = DecideWhatsApp(telefono, true);
+        if (!d.openNow) {
+            CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
+                                 m_context.dictionary().Str(
+                                     493, QStringLiteral("Para acceder a WhatsApp Web es necesario indicar el número de "
+                                                         "teléfono del paciente y que este esté en formato internacional. "
+                                                         "A España le corresponde el prefijo +34 antes del número del "
+                                                         "usuario.")),
+                                 QString(), 1, false);
+            return;
+        }
+        OpenWhatsAppLink(d.digits, WhatsAppText(text));
     };
     TraducirSiCambioIdioma();
 }

@@ -403,4 +403,16 @@ TEST_F(DlgEditComunTest, SurveyLinkSyncsFirstAndClosingOffersTheSync)
     EXPECT_TRUE(messages.first().contains(QStringLiteral("E7501: Invalid Panel")));
 }
 
+TEST_F(DlgEditComunTest, SurveyMessageNeedsThePatientsInternationalTelephone)
+{
+    QString card;
+    SetRegStr(card, QStringLiteral("Nombre"), QStringLiteral("Ana"));
+    SetRegStr(card, QStringLiteral("Telefono"), QStringLiteral("600 11 22 33"));
+    context->facade().PostReg(QStringLiteral("12000001"), card);
+    ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000001"), false));
+    editor->SendSurveyMessage(QStringLiteral("Hola"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("formato internacional")));
+}
+
 } // namespace
