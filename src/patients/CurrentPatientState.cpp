@@ -68,9 +68,59 @@ const QStringList& SectionHeaders()
     return headers;
 }
 
+const QStringList& CompactModeSheets()
+{
+    static const QStringList sheets = {
+        QStringLiteral("PtDatosPersonales"), QStringLiteral("PtCaja"),           QStringLiteral("PtCitas"),
+        QStringLiteral("PtAdjuntos"),        QStringLiteral("PtNotasPublicas"),  QStringLiteral("PtNotasPrivadas"),
+        QStringLiteral("PtEncuestaHabitos"), QStringLiteral("PtEncuestaFitness"), QStringLiteral("PtCondicionesDieta"),
+        QStringLiteral("PtMedicamentos"),
+    };
+    return sheets;
+}
+
+std::vector<TrendRow> LlenarTendencias(const dataset::DataSet& registros)
+{
+    std::vector<TrendRow> rows;
+    if (!registros.active())
+        return rows;
+    dataset::DataSet cursor;
+    cursor.cloneCursor(registros);
+    double lastDay = 0;
+    bool any = false;
+    for (cursor.first(); !cursor.eof(); cursor.next()) {
+        if (cursor.fieldByName(u"Tabla").asString() != QStringLiteral("BioImpedancia"))
+            continue;
+        const QString t = pipes(cursor.fieldByName(u"Campos").asString());
+        const double fecha = num(t, "Fecha");
+        const double day = std::floor(fecha);
+        if (!(num(t, "Peso") > 0) || (any && day == lastDay))
+            continue;
+        TrendRow row;
+        row.Fecha = fecha;
+        row.Peso = num(t, "Peso");
+        row.MG = num(t, "Mg");
+        row.MasaMuscular = num(t, "MasaMuscular");
+        row.ACT = num(t, "ACT");
+        row.AEC = num(t, "AEC");
+        // The raw line's "#pF#<value>#" becomes the item "pF".
+        QString raw = t;
+        raw.replace(QStringLiteral("#pF#"), QStringLiteral("#pF:"));
+        raw.replace(u'#', u'|');
+        row.AF50 = std::abs(num(raw, "pF"));
+        rows.push_back(row);
+        lastDay = day;
+        any = true;
+    }
+    return rows;
+}
+
 PatientPageDecisions Rellenar(RecordFacade& facade, PatientPageState& state, const RellenarOptions& options)
 {
     PatientPageDecisions d;
+    if (options.modoCompacto)
+        d.iconSheets = CompactModeSheets();
+    d.resetOffsets = !options.mantenerOffset;
     const TDateTime fechaSel = state.FechaRegistroSel;
     const double cajaSaldo = state.Caja_Saldo;
     state = PatientPageState();
@@ -117,6 +167,7 @@ PatientPageDecisions Rellenar(RecordFacade& facade, PatientPageState& state, con
     d.sections[QStringLiteral("TiFichaPaciente")] = true;
     decide("TiTablaDeDatos", hasDatedRecords);
     d.sections[QStringLiteral("TiTendencias")] = false;
+    d.trends = LlenarTendencias(registros);
 
     // Control values: one thermometer per measured parameter.
     const Found valores = search(facade, QStringLiteral("Fecha"), QStringLiteral("Valores"), 1, fechaSel);

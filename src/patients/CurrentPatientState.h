@@ -10,12 +10,16 @@
 #include "shell/PatientPageState.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <map>
 #include <vector>
 
 class RecordFacade;
+namespace dataset {
+class DataSet;
+}
 
 // One control-value thermometer (`PtValor` + n), placed with the bounds of
 // the weight-by-BMI element right after the control-values header.
@@ -29,8 +33,31 @@ struct ControlValueElement
     QString name() const { return QStringLiteral("PtValor") + QString::number(n); }
 };
 
+// One row of the trend dataset (`CdsTendencias`): one bio-impedance
+// reading per day, newest first.
+struct TrendRow
+{
+    TDateTime Fecha = 0;
+    double Peso = 0;
+    double MG = 0;
+    double MasaMuscular = 0;
+    double ACT = 0;
+    double AEC = 0;
+    double AF50 = 0; // phase angle of the analyser's raw line, always positive
+};
+
+// The trend rows from the bio-impedance records of `registros`, walked in its
+// own order: readings without a weight and further readings of a day already
+// taken are passed over.
+std::vector<TrendRow> LlenarTendencias(const dataset::DataSet& registros);
+
+// The data sheets that become 48 x 48 icon buttons in compact mode.
+const QStringList& CompactModeSheets();
+
 struct RellenarOptions
 {
+    bool mantenerOffset = false;          // keep the page's and the history's scroll offsets
+    bool modoCompacto = false;            // the page is in compact mode
     bool privilegioS = false;             // the user sees agenda and patients only
     bool usarMasaMuscularTotal = false;   // the practice's wording of the lean mass
     TranslateWithDefault tra;             // null: texts as they are
@@ -44,6 +71,9 @@ struct PatientPageDecisions
     std::vector<ControlValueElement> controlValues;
     std::vector<ExercisePlanRow> exerciseRows;
     QString trendMuscleTitle;         // "Título" of `PtTenMasaMuscular`
+    std::vector<TrendRow> trends;     // `CdsTendencias`, rebuilt on every refill
+    QStringList iconSheets;           // data sheets to show as icon buttons (compact mode)
+    bool resetOffsets = false;        // scroll the page and the history panel back to the top
 
     bool sectionVisible(const QString& header) const;
     bool available(const QString& element) const { return !unavailable.contains(element); }

@@ -65,16 +65,25 @@ namespace {
 struct Reader
 {
     const QString& reg;
+    QSet<QString>& nulls;
+    void noteNull(const char* name) const
+    {
+        if (GetRegStr(reg, QString::fromLatin1(name)).isEmpty())
+            nulls.insert(QString::fromLatin1(name));
+    }
     void operator()(const char* name, double& value) const
     {
+        noteNull(name);
         value = GetRegFloat(reg, QString::fromLatin1(name));
     }
     void operator()(const char* name, int& value) const
     {
+        noteNull(name);
         value = static_cast<int>(RoundHalfEvenInt(GetRegFloat(reg, QString::fromLatin1(name))));
     }
     void operator()(const char* name, bool& value) const
     {
+        noteNull(name);
         value = GetRegStr(reg, QString::fromLatin1(name)).compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
     }
     void operator()(const char* name, QString& value) const { value = GetRegStr(reg, QString::fromLatin1(name)); }
@@ -83,15 +92,23 @@ struct Reader
 struct Writer
 {
     QString& text;
+    const QSet<QString>& nulls;
     void put(const char* name, const QString& value)
     {
         text += QString::fromLatin1(name) + u':' + RecordTextDetail::escapeValue(value) + u'|';
     }
-    void operator()(const char* name, double& value) { put(name, FloatToGeneralText(value)); }
-    void operator()(const char* name, int& value) { put(name, QString::number(value)); }
+    bool stillNull(const char* name, bool unset) const { return unset && nulls.contains(QString::fromLatin1(name)); }
+    void operator()(const char* name, double& value)
+    {
+        put(name, stillNull(name, value == 0) ? QString() : FloatToGeneralText(value));
+    }
+    void operator()(const char* name, int& value)
+    {
+        put(name, stillNull(name, value == 0) ? QString() : QString::number(value));
+    }
     void operator()(const char* name, bool& value)
     {
-        put(name, value ? QStringLiteral("True") : QStringLiteral("False"));
+        put(name, stillNull(name, !value) ? QString() : value ? QStringLiteral("True") : QStringLiteral("False"));
     }
     void operator()(const char* name, QString& value) { put(name, value); }
 };
@@ -156,7 +173,7 @@ Activity special(const PlanContext& c, int situation, double exercisePlanKcal)
 PlanDeObjetivos PlanDeObjetivos::FromReg(const QString& reg)
 {
     PlanDeObjetivos p;
-    p.forEachField(Reader{reg});
+    p.forEachField(Reader{reg, p.nullFields});
     p.Ref = GetRegStr(reg, QStringLiteral("Ref"));
     const QString tabla = GetRegStr(reg, QStringLiteral("Tabla"));
     if (!tabla.isEmpty())
@@ -168,7 +185,7 @@ QString PlanDeObjetivos::ToReg() const
 {
     QString text = QStringLiteral("|");
     PlanDeObjetivos copy = *this;
-    Writer w{text};
+    Writer w{text, nullFields};
     copy.forEachField(w);
     w.put("Ref", Ref);
     w.put("Tabla", Tabla);

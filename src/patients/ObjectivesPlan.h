@@ -8,6 +8,7 @@
 #include "core/DateTimeTypes.h"
 #include "patients/ExerciseCatalogue.h"
 
+#include <QSet>
 #include <QString>
 
 class RecordFacade;
@@ -60,6 +61,9 @@ struct PlanDeObjetivos
     double PesoInicial = 0;
     QString Ref;
     QString Tabla = QStringLiteral("PlanDeObjetivos");
+    // Number and yes/no fields read empty (null): written back empty while
+    // they still hold 0 (False), so an unset value does not turn into "0".
+    QSet<QString> nullFields;
 
     // Reads the items of the same names (numbers with either decimal mark);
     // other items are dropped.

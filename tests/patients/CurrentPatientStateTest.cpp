@@ -206,4 +206,62 @@ TEST_F(CurrentPatientStateTest, ObjectivesPlanAndExercisePlan)
     EXPECT_EQ(catalogue.rows().size(), 105u);
 }
 
+TEST_F(CurrentPatientStateTest, TrendRowsOnePerDayFromWeighedBioImpedanceReadings)
+{
+    patient();
+    // Two readings on one day: the later one (first in the patient's order) wins.
+    record(13000001, QStringLiteral("|Tabla:BioImpedancia|Fecha:46000,3|Peso:70|Mg:20|"));
+    record(13000002, QStringLiteral("|Tabla:BioImpedancia|Fecha:46000,8|Peso:71|MG:21|MasaMuscular:48,5|ACT:36.2|"
+                                    "AEC:14|Serial:0#Wk#71#pF#-6,5#RF#500#|"));
+    // No weight: passed over, and it does not take its day.
+    record(13000003, QStringLiteral("|Tabla:BioImpedancia|Fecha:46050|Peso:0|MG:22|"));
+    record(13000004, QStringLiteral("|Tabla:BioImpedancia|Fecha:46050,5|Peso:69|MG:19|"));
+    // Another kind, and the kind in another letter case, give no row.
+    record(13000005, QStringLiteral("|Tabla:PesoIdeal|Fecha:46060|Peso:68|"));
+    record(13000006, QStringLiteral("|Tabla:bioimpedancia|Fecha:46070|Peso:67|"));
+    // Dated after the selected day: trends take every reading all the same.
+    record(13000007, QStringLiteral("|Tabla:BioImpedancia|Fecha:46200|Peso:66;5|"));
+
+    const PatientPageDecisions d = fill(46100);
+    EXPECT_FALSE(d.sectionVisible(QStringLiteral("TiTendencias")));
+    ASSERT_EQ(d.trends.size(), 3u);
+    const struct
+    {
+        TDateTime fecha;
+        double peso, mg, masaMuscular, act, aec, af50;
+    } expected[] = {
+        {46200, 66, 0, 0, 0, 0, 0},
+        {46050.5, 69, 19, 0, 0, 0, 0},
+        {46000.8, 71, 21, 48.5, 36.2, 14, 6.5},
+    };
+    for (size_t i = 0; i < d.trends.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TrendRow& row = d.trends[i];
+        EXPECT_DOUBLE_EQ(row.Fecha, expected[i].fecha);
+        EXPECT_DOUBLE_EQ(row.Peso, expected[i].peso);
+        EXPECT_DOUBLE_EQ(row.MG, expected[i].mg);
+        EXPECT_DOUBLE_EQ(row.MasaMuscular, expected[i].masaMuscular);
+        EXPECT_DOUBLE_EQ(row.ACT, expected[i].act);
+        EXPECT_DOUBLE_EQ(row.AEC, expected[i].aec);
+        EXPECT_DOUBLE_EQ(row.AF50, expected[i].af50);
+    }
+}
+
+TEST_F(CurrentPatientStateTest, CompactModeAndScrollOffsets)
+{
+    patient();
+    RellenarOptions options;
+    PatientPageDecisions d = fill(46000, options);
+    EXPECT_TRUE(d.resetOffsets);
+    EXPECT_TRUE(d.iconSheets.isEmpty());
+
+    options.mantenerOffset = true;
+    options.modoCompacto = true;
+    d = fill(46000, options);
+    EXPECT_FALSE(d.resetOffsets);
+    ASSERT_EQ(d.iconSheets.size(), 10);
+    EXPECT_EQ(d.iconSheets.front(), QStringLiteral("PtDatosPersonales"));
+    EXPECT_EQ(d.iconSheets.back(), QStringLiteral("PtMedicamentos"));
+}
+
 } // namespace

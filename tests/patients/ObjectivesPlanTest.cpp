@@ -186,4 +186,35 @@ TEST_F(ObjectivesPlanTest, StoredPlanLoadsWithItsWeightAsInitialWeightAndRoundTr
     EXPECT_EQ(empty.EvolucionPlan, QString());
 }
 
+TEST_F(ObjectivesPlanTest, EmptyFieldsStayEmptyWhenWrittenBack)
+{
+    PlanDeObjetivos p = PlanDeObjetivos::FromReg(
+        QStringLiteral("|Fecha:46200|Edad:0|Hombre:|Altura:|KcEspecial:|SitEspecial:0|PesoInicial:80|"));
+    p.KcDieta = 1500; // given a value after it was read empty
+    const QString reg = p.ToReg();
+    const struct
+    {
+        const char* item;
+        const char* written;
+    } cases[] = {
+        {"Altura", ""},          // empty number
+        {"KcEspecial", ""},
+        {"Hombre", ""},          // empty yes/no
+        {"PesoDeseado", ""},     // absent: empty as well
+        {"SitEspecialObj", ""},  // absent whole number
+        {"Edad", "0"},           // a stored 0 stays 0
+        {"SitEspecial", "0"},
+        {"PesoInicial", "80"},
+        {"KcDieta", "1500"},
+        {"Fecha", "46200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString item = QStringLiteral("|") + QString::fromLatin1(c.item) + u':';
+        ASSERT_TRUE(reg.contains(item)) << reg.toStdString();
+        EXPECT_TRUE(reg.contains(item + QString::fromLatin1(c.written) + u'|')) << reg.toStdString();
+    }
+    EXPECT_EQ(PlanDeObjetivos::FromReg(reg).ToReg(), reg);
+}
+
 } // namespace
