@@ -1,6 +1,7 @@
 #include "patients/RecordEditorRules.h"
 
 #include "core/DateText.h"
+#include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "patients/UnitLibBio.h"
@@ -146,6 +147,60 @@ FieldBinding FieldBinding::Parse(const QString& text)
         b.type = Number;
     return b;
 }
+
+EditorToolbar EditorToolbarFor(const QString& panelName)
+{
+    const auto is = [&panelName](const char* name) {
+        return panelName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    EditorToolbar t;
+    t.campos = is("PnlValoresdeControl");
+    t.car = is("PnlEncuesta");
+    t.carFit = is("PnlEncuestaFitness");
+    t.surveyLink = t.car || t.carFit;
+    t.copiar = is("PnlBioimpedancia");
+    return t;
+}
+
+QString EditorRecordText(const QString& sID, const QString& sReg)
+{
+    return QStringLiteral("sId=") + sID + QStringLiteral("\n\nsReg=") + sReg;
+}
+
+namespace SurveyLink {
+
+QString ForPanel(const QString& webAreaLink, const QString& panelName)
+{
+    const EditorToolbar t = EditorToolbarFor(panelName);
+    if (!t.surveyLink)
+        return {};
+    QString link = webAreaLink;
+    link.replace(QStringLiteral("/?SW="), t.car ? QStringLiteral("/?SH=") : QStringLiteral("/?SF="));
+    return link;
+}
+
+QString Message(const QString& messageTemplate, const QString& link)
+{
+    if (!messageTemplate.contains(QStringLiteral("<13>")))
+        throw AppError(QStringLiteral("E7255UDEC: Text \"<13>\" not found in message."));
+    if (!messageTemplate.contains(QStringLiteral("%1")))
+        throw AppError(QStringLiteral("E7257UDEC: Text \"%1\" not found in message."));
+    QString s = messageTemplate;
+    s.replace(QStringLiteral("<13>"), QStringLiteral("\r\n"));
+    // Replaced in one pass so that a "<13>" or "%1" inside the link stays as it is.
+    QString out;
+    for (qsizetype i = 0; i < s.size();) {
+        if (s.mid(i, 2) == QStringLiteral("%1")) {
+            out += link;
+            i += 2;
+        } else {
+            out += s.at(i++);
+        }
+    }
+    return out;
+}
+
+} // namespace SurveyLink
 
 namespace EditorBinding {
 

@@ -54,6 +54,31 @@ QString EditorCaption(const QString& kind, qint64 id, bool privateNotes,
 // record other than the current patient's own.
 bool EditorDeleteVisible(const QString& sID, const QString& kind, qint64 currentPatientId);
 
+// The bottom bar's extra buttons for the panel shown.
+struct EditorToolbar
+{
+    bool campos = false;     // control-value fields: control values only
+    bool car = false;        // habits-survey questions
+    bool carFit = false;     // fitness-survey questions
+    bool surveyLink = false; // the survey link: either survey
+    bool copiar = false;     // copy the body-composition grid
+};
+EditorToolbar EditorToolbarFor(const QString& panelName);
+
+// The text the developer aid shows for the record under edit.
+QString EditorRecordText(const QString& sID, const QString& sReg);
+
+// The survey link sent to a patient from a survey section.
+namespace SurveyLink {
+// The patient's web-area link with its marker "/?SW=" turned into "/?SH="
+// (habits survey) or "/?SF=" (fitness survey); empty for any other panel.
+QString ForPanel(const QString& webAreaLink, const QString& panelName);
+// The message of the template: every "<13>" a line break (CR LF), every
+// "%1" the link. Raises AppError "E7255UDEC"/"E7257UDEC" when the template
+// lacks "<13>" or "%1".
+QString Message(const QString& messageTemplate, const QString& link);
+} // namespace SurveyLink
+
 // The binding of a control: an item name, alone or with "|D" (date) or "|F" (number).
 struct FieldBinding
 {

@@ -4,6 +4,7 @@
 #include "patients/RecordEditorRules.h"
 
 #include "core/DateText.h"
+#include "core/Errors.h"
 #include "core/RecordText.h"
 #include "shell/RecordKinds.h"
 
@@ -213,6 +214,61 @@ TEST(RecordEditorRules, PatientPasswords)
     EXPECT_TRUE(PatientPassword::Acceptable(a));
     EXPECT_FALSE(PatientPassword::Acceptable(QStringLiteral("  abcde  ")));
     EXPECT_TRUE(PatientPassword::Acceptable(QStringLiteral(" abcdef ")));
+}
+
+TEST(RecordEditorRules, ToolbarButtonsPerPanel)
+{
+    struct Case
+    {
+        const char* panel;
+        bool campos, car, carFit, link, copiar;
+    };
+    for (const Case& c : QList<Case>{
+             {"PnlValoresdeControl", true, false, false, false, false},
+             {"pnlvaloresdecontrol", true, false, false, false, false},
+             {"PnlEncuesta", false, true, false, true, false},
+             {"PnlEncuestaFitness", false, false, true, true, false},
+             {"PnlBioimpedancia", false, false, false, false, true},
+             {"PnlDatosPersonales", false, false, false, false, false},
+             {"", false, false, false, false, false},
+         }) {
+        const EditorToolbar t = EditorToolbarFor(QString::fromLatin1(c.panel));
+        EXPECT_EQ(t.campos, c.campos) << c.panel;
+        EXPECT_EQ(t.car, c.car) << c.panel;
+        EXPECT_EQ(t.carFit, c.carFit) << c.panel;
+        EXPECT_EQ(t.surveyLink, c.link) << c.panel;
+        EXPECT_EQ(t.copiar, c.copiar) << c.panel;
+    }
+    EXPECT_EQ(EditorRecordText(QStringLiteral("13000001"), QStringLiteral("|Peso:70|")),
+              QStringLiteral("sId=13000001\n\nsReg=|Peso:70|"));
+}
+
+TEST(RecordEditorRules, SurveyLinkAndMessage)
+{
+    const QString web = QStringLiteral("https://portal.example/?SW=ab12");
+    EXPECT_EQ(SurveyLink::ForPanel(web, QStringLiteral("PnlEncuesta")), QStringLiteral("https://portal.example/?SH=ab12"));
+    EXPECT_EQ(SurveyLink::ForPanel(web, QStringLiteral("PnlEncuestaFitness")),
+              QStringLiteral("https://portal.example/?SF=ab12"));
+    EXPECT_TRUE(SurveyLink::ForPanel(web, QStringLiteral("PnlNotas")).isEmpty());
+
+    const QString link = QStringLiteral("https://portal.example/?SH=%1<13>");
+    EXPECT_EQ(SurveyLink::Message(QStringLiteral("Encuesta.<13>Rellene: %1"), link),
+              QStringLiteral("Encuesta.\r\nRellene: ") + link);
+    // "%1" twice on separate lines: the link twice on separate lines.
+    EXPECT_EQ(SurveyLink::Message(QStringLiteral("%1<13>%1"), QStringLiteral("L")), QStringLiteral("L\r\nL"));
+    struct Bad
+    {
+        const char* tmpl;
+        const char* code;
+    };
+    for (const Bad& b : QList<Bad>{{"Rellene: %1", "E7255UDEC"}, {"Encuesta.<13>Rellene", "E7257UDEC"}, {"", "E7255UDEC"}}) {
+        try {
+            SurveyLink::Message(QString::fromUtf8(b.tmpl), link);
+            ADD_FAILURE() << b.tmpl;
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(b.code))) << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "patients/ui/UnitDlgEditComun.h"
 
+#include "core/CommandLine.h"
 #include "core/DateText.h"
+#include "core/MessagingLinks.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -9,12 +11,17 @@
 #include "platform/ini/IniFile.h"
 #include "core/ui/MessageDlgChoice.h"
 #include "patients/ui/PnlDatosPersonales.h"
+#include "shell/CloudSyncService.h"
+#include "shell/ModuleHooks.h"
+#include "shell/PatientLinks.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,6 +42,51 @@ TDlgEditComun::TDlgEditComun(ShellContext& context, QWidget* parent) : TPatronDl
     BtnEliminar = new PaintedImageButton(QStringLiteral("BtnEliminar"), ImaBottom);
     BottomLayout()->insertWidget(0, BtnEliminar);
     connect(BtnEliminar, &PaintedImageButton::clicked, this, [this] { BtnEliminarClick(); });
+    const auto call = [this](std::function<void(TDlgEditComun&)> TDlgEditComun::*hook) {
+        return [this, hook] {
+            if (this->*hook)
+                (this->*hook)(*this);
+        };
+    };
+    BtnCampos = addToolButton("BtnCampos", call(&TDlgEditComun::OnCampos));
+    BtnCAR = addToolButton("BtnCAR", call(&TDlgEditComun::OnCAR));
+    BtnCarFit = addToolButton("BtnCarFit", call(&TDlgEditComun::OnCarFit));
+    BtnCopiar = addToolButton("BtnCopiar", call(&TDlgEditComun::OnCopiar));
+    BtnVrWhatsAppEncuesta = addToolButton("BtnVrWhatsAppEncuesta", [this] { BtnVrWhatsAppEncuestaClick(); });
+    BtnVerRegistro = addToolButton("BtnVerRegistro", [this] { BtnVerRegistroClick(); });
+
+    TimerParpadeo = new QTimer(this);
+    TimerParpadeo->setObjectName(QStringLiteral("TimerParpadeo"));
+    TimerParpadeo->setInterval(500);
+    TimerAfterShow = new QTimer(this);
+    TimerAfterShow->setObjectName(QStringLiteral("TimerAfterShow"));
+    TimerAfterShow->setSingleShot(true);
+    TimerAfterShow->setInterval(1);
+
+    SincronizaNube = [this] {
+        if (CloudSyncService* sync = m_context.moduleHooks().cloudSync)
+            sync->requestManualPass(false);
+    };
+    // The survey message goes to the current patient's own telephone when it
+    // is written in international form; the link text is percent-encoded and
+    // opened through the desktop, never through a shell.
+    SendSurveyMessage = [this](const QString& text) {
+        RecordFacade& facade = m_context.facade();
+        const QString telefono =
+            GetRegStr(facade.GetReg(QString::number(facade.IdPacienteActual())), QStringLiteral("Telefono"));
+        const WhatsAppDecision d = DecideWhatsApp(telefono, true);
+        if (!d.openNow) {
+            CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
+                                 m_context.dictionary().Str(
+                                     493, QStringLiteral("Para acceder a WhatsApp Web es necesario indicar el número de "
+                                                         "teléfono del paciente y que este esté en formato internacional. "
+                                                         "A España le corresponde el prefijo +34 antes del número del "
+                                                         "usuario.")),
+                                 QString(), 1, false);
+            return;
+        }
+        OpenWhatsAppLink(d.digits, WhatsAppText(text));
+    };
     TraducirSiCambioIdioma();
 }
 
@@ -43,6 +95,28 @@ TDlgEditComun::~TDlgEditComun() = default;
 void TDlgEditComun::TraducirSiCambioIdioma()
 {
     TraHintsAndAutoSize(BtnEliminar, QStringLiteral("Eliminar"));
+    TraHintsAndAutoSize(BtnCampos, QStringLiteral("Campos..."));
+    TraHintsAndAutoSize(BtnCAR, QStringLiteral("Preguntas..."));
+    TraHintsAndAutoSize(BtnCarFit, QStringLiteral("Preguntas..."));
+    TraHintsAndAutoSize(BtnCopiar, QStringLiteral("Copiar"));
+    TraHintsAndAutoSize(BtnVrWhatsAppEncuesta, QStringLiteral("WhatsApp"));
+    TraHintsAndAutoSize(BtnVerRegistro, QStringLiteral("sReg"));
+    BtnVrWhatsAppEncuesta->setToolTip(Tra(QStringLiteral("Encuesta por WhatsApp")));
+}
+
+void TDlgEditComun::showEvent(QShowEvent* event)
+{
+    TPatronDlg2::showEvent(event);
+    TimerAfterShow->start();
+}
+
+PaintedImageButton* TDlgEditComun::addToolButton(const char* name, std::function<void()> click)
+{
+    auto* button = new PaintedImageButton(QString::fromLatin1(name), ImaBottom);
+    BottomLayout()->insertWidget(1, button);
+    button->hide();
+    connect(button, &PaintedImageButton::clicked, this, std::move(click));
+    return button;
 }
 
 void TDlgEditComun::AddSection(std::unique_ptr<EditorSection> section)
@@ -81,6 +155,13 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
     if (!section)
         return 0;
     ActivePanel = section;
+    const EditorToolbar toolbar = EditorToolbarFor(panelName);
+    BtnCampos->setVisible(toolbar.campos);
+    BtnCAR->setVisible(toolbar.car);
+    BtnCarFit->setVisible(toolbar.carFit);
+    BtnCopiar->setVisible(toolbar.copiar);
+    BtnVrWhatsAppEncuesta->setVisible(toolbar.surveyLink);
+    BtnVerRegistro->setVisible(IsDebugOption());
     const EditorPanelInfo* info = EditorCatalogue::FindPanel(panelName);
     const bool closeOnly = info && info->closeOnly;
     TraHintsAndAutoSize(BtnOK, closeOnly ? QStringLiteral("Cerrar") : QStringLiteral("Guardar"));
@@ -131,7 +212,45 @@ void TDlgEditComun::done(int r)
             // An INI file that cannot be written only loses the size.
         }
     }
+    offerSync();
     TPatronDlg2::done(r);
+    TimerParpadeo->stop();
+}
+
+void TDlgEditComun::offerSync()
+{
+    if (!RecordarSincroNube)
+        return;
+    RecordarSincroNube = false;
+    const int answer = CallMessageDlgChoice(
+        Tra(QStringLiteral("409"), QStringLiteral("Sincronizar Datos ahora")),
+        Tra(QStringLiteral("410"), QStringLiteral("Recuerde que los cambios realizados no serán visibles en la "
+                                                  "aplicación web hasta que se haya procedido a la sincronización "
+                                                  "de datos. ¿Desea realizar ahora dicha sincronización?")),
+        Tra(QStringLiteral("Sí|No")), 2, false);
+    if (answer == 1 && SincronizaNube)
+        SincronizaNube();
+}
+
+void TDlgEditComun::BtnVerRegistroClick()
+{
+    if (Hooks().showText)
+        Hooks().showText(windowTitle(), EditorRecordText(sID, sReg));
+}
+
+void TDlgEditComun::BtnVrWhatsAppEncuestaClick()
+{
+    const QString panel = ActivePanel ? ActivePanel->Panel()->objectName() : QString();
+    if (!EditorToolbarFor(panel).surveyLink || !WebAreaLink || !SendSurveyMessage) {
+        CallMessageDlgChoice(Tra(QStringLiteral("Error")), QStringLiteral("E7501: Invalid Panel"), QString(), 1, false);
+        return;
+    }
+    const QString link = SurveyLink::ForPanel(WebAreaLink(), panel);
+    const QString text = SurveyLink::Message(m_context.settings().Live().Mensajes.TxtTextoWhatsAppEncuesta, link);
+    // The web area shows the patient's data only after a synchronisation.
+    if (SincronizaNube)
+        SincronizaNube();
+    SendSurveyMessage(text);
 }
 
 int TDlgEditComun::Execute(const QString& s, qint64 id)
@@ -159,6 +278,7 @@ void TDlgEditComun::BtnOKClick()
 {
     BtnOK->BtnState = BtnTag::Pressed;
     BtnOK->RepaintButton();
+    TimerParpadeo->stop();
     try {
         runMode(EditorMode::Validate);
         runMode(EditorMode::Store);
@@ -178,6 +298,7 @@ void TDlgEditComun::BtnOKClick()
 
 void TDlgEditComun::BtnCancelarClick()
 {
+    TimerParpadeo->stop();
     try {
         runMode(EditorMode::Cancel);
     } catch (const AbortError&) {

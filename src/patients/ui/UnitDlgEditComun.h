@@ -15,6 +15,7 @@
 #include <functional>
 
 class QScrollArea;
+class QTimer;
 class ShellContext;
 class TDlgEditComun;
 
@@ -59,6 +60,20 @@ public:
     EditorSection* ActivePanel = nullptr;
 
     PaintedImageButton* BtnEliminar = nullptr;
+    PaintedImageButton* BtnCampos = nullptr;
+    PaintedImageButton* BtnCAR = nullptr;
+    PaintedImageButton* BtnCarFit = nullptr;
+    PaintedImageButton* BtnCopiar = nullptr;
+    PaintedImageButton* BtnVrWhatsAppEncuesta = nullptr;
+    // A developer aid, shown only with the option "Debug".
+    PaintedImageButton* BtnVerRegistro = nullptr;
+    // The objectives plan's blinking (500 ms, started by that section) and
+    // the one-shot timer started each time the dialog shows.
+    QTimer* TimerParpadeo = nullptr;
+    QTimer* TimerAfterShow = nullptr;
+    // Set when a link to the patient's web area was sent from the dialog:
+    // closing offers a synchronisation.
+    bool RecordarSincroNube = false;
     QWidget* Sbx = nullptr;
 
     // Adds a section; its panel's object name is the section's name.
@@ -81,21 +96,35 @@ public:
 
     // Seams for the tests.
     std::function<TDateTime()> Now;
+    // The manual synchronisation (not a full one); by default the shell's.
+    std::function<void()> SincronizaNube;
+    // The current patient's web-area link, and the sender of a survey
+    // message to the patient; the survey link is refused while either is unset.
+    std::function<QString()> WebAreaLink;
+    std::function<void(const QString& text)> SendSurveyMessage;
+    // The buttons of the toolbar whose sections run elsewhere: control-value
+    // fields, survey questions, copying the body-composition grid.
+    std::function<void(TDlgEditComun&)> OnCampos, OnCAR, OnCarFit, OnCopiar;
 
 public slots:
     void BtnOKClick() override;
     void BtnCancelarClick() override;
     void BtnEliminarClick();
+    void BtnVerRegistroClick();
+    void BtnVrWhatsAppEncuestaClick();
 
     void done(int result) override;
 
 protected:
     void TraducirSiCambioIdioma() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void runMode(EditorMode mode);
     // The INI keys of a resizable panel's size; empty for a fixed one.
     QString sizeKey() const;
+    PaintedImageButton* addToolButton(const char* name, std::function<void()> click);
+    void offerSync();
 
     ShellContext& m_context;
     std::vector<std::unique_ptr<EditorSection>> m_sections;

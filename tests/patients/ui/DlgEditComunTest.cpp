@@ -2,6 +2,7 @@
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/UnitDlgEditComun.h"
 
+#include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
@@ -10,6 +11,7 @@
 #include "core/TextChecksums.h"
 #include "core/TextRoutines.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "support/ProgramFixture.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -320,6 +323,96 @@ TEST_F(DlgEditComunTest, PatientRecordSaveRefusedOnTheSameDayKeepsItsId)
     editor->sReg = context->facade().GetReg(QStringLiteral("13000001"));
     editor->sID = QStringLiteral("13000001");
     editor->StorePatientRecord(QStringLiteral("PesoIdeal"), true);
+}
+
+TEST_F(DlgEditComunTest, ToolbarFollowsThePanelAndTheRecordTextShowsReadOnly)
+{
+    editor->AddSection(std::make_unique<CountingSection>(QStringLiteral("PnlEncuesta")));
+    editor->AddSection(std::make_unique<CountingSection>(QStringLiteral("PnlValoresdeControl")));
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Encuesta"), 0), -1);
+    EXPECT_TRUE(editor->BtnCAR->isVisibleTo(editor.get()));
+    EXPECT_TRUE(editor->BtnVrWhatsAppEncuesta->isVisibleTo(editor.get()));
+    EXPECT_FALSE(editor->BtnCampos->isVisibleTo(editor.get()));
+    EXPECT_FALSE(editor->BtnCarFit->isVisibleTo(editor.get()));
+    EXPECT_EQ(editor->BtnVerRegistro->isVisibleTo(editor.get()), IsDebugOption());
+    ASSERT_EQ(editor->Prepare(QString(), 18000001), -1);
+    EXPECT_TRUE(editor->BtnCampos->isVisibleTo(editor.get()));
+    EXPECT_FALSE(editor->BtnCAR->isVisibleTo(editor.get()));
+    EXPECT_FALSE(editor->BtnVrWhatsAppEncuesta->isVisibleTo(editor.get()));
+    int campos = 0;
+    editor->OnCampos = [&campos](TDlgEditComun&) { ++campos; };
+    editor->BtnCampos->Click();
+    EXPECT_EQ(campos, 1);
+
+    QString shown;
+    Hooks().showText = [&shown](const QString&, const QString& text) { shown = text; };
+    editor->sID = QStringLiteral("13000007");
+    editor->sReg = QStringLiteral("|Peso:70|");
+    editor->BtnVerRegistro->Click();
+    EXPECT_EQ(shown, QStringLiteral("sId=13000007\n\nsReg=|Peso:70|"));
+    editor->show();
+    QApplication::processEvents();
+    SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-ValoresDeControl-toolbar"));
+}
+
+TEST_F(DlgEditComunTest, SurveyLinkSyncsFirstAndClosingOffersTheSync)
+{
+    editor->AddSection(std::make_unique<CountingSection>(QStringLiteral("PnlEncuestaFitness")));
+    QStringList steps;
+    editor->SincronizaNube = [&steps] { steps << QStringLiteral("sync"); };
+    editor->WebAreaLink = [] { return QStringLiteral("https://portal.example/?SW=tok"); };
+    editor->SendSurveyMessage = [&steps](const QString& text) { steps << text; };
+    ASSERT_EQ(editor->Prepare(QStringLiteral("EncuestaFitness"), 0), -1);
+    editor->show();
+    EXPECT_TRUE(editor->TimerAfterShow->isActive());
+    context->settings().Live().Mensajes.TxtTextoWhatsAppEncuesta = QStringLiteral("Hola<13>%1");
+    editor->BtnVrWhatsAppEncuesta->Click();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("sync"), QStringLiteral("Hola\r\nhttps://portal.example/?SF=tok")}));
+
+    // A template without "%1" sends nothing.
+    steps.clear();
+    context->settings().Live().Mensajes.TxtTextoWhatsAppEncuesta = QStringLiteral("Hola<13>");
+    EXPECT_THROW(editor->BtnVrWhatsAppEncuestaClick(), AppError);
+    EXPECT_TRUE(steps.isEmpty());
+
+    // Closing with a link sent offers the sync once; "No" does nothing.
+    editor->TimerParpadeo->start();
+    editor->RecordarSincroNube = true;
+    answer = 2;
+    editor->BtnOKClick();
+    EXPECT_FALSE(editor->TimerParpadeo->isActive());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Sincronizar Datos ahora:")));
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_FALSE(editor->RecordarSincroNube);
+
+    ASSERT_EQ(editor->Prepare(QStringLiteral("EncuestaFitness"), 0), -1);
+    editor->show();
+    editor->RecordarSincroNube = true;
+    answer = 1;
+    editor->BtnCancelarClick();
+    EXPECT_EQ(steps, QStringList{QStringLiteral("sync")});
+    EXPECT_EQ(messages.size(), 2);
+
+    // Another panel refuses the survey link.
+    messages.clear();
+    editor->AddSection(std::make_unique<CountingSection>(QStringLiteral("PnlNotas")));
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Notas"), 0), -1);
+    editor->BtnVrWhatsAppEncuestaClick();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("E7501: Invalid Panel")));
+}
+
+TEST_F(DlgEditComunTest, SurveyMessageNeedsThePatientsInternationalTelephone)
+{
+    QString card;
+    SetRegStr(card, QStringLiteral("Nombre"), QStringLiteral("Ana"));
+    SetRegStr(card, QStringLiteral("Telefono"), QStringLiteral("600 11 22 33"));
+    context->facade().PostReg(QStringLiteral("12000001"), card);
+    ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000001"), false));
+    editor->SendSurveyMessage(QStringLiteral("Hola"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("formato internacional")));
 }
 
 } // namespace
