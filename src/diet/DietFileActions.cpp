@@ -87,6 +87,9 @@ QList<qint64> fileRecordsOf(RecordFacade& facade, const QString& path)
 {
     const QString nombre = DietFile::fileName(path);
     QList<qint64> ids;
+    // No patient open: no records to look in (saving must not fail for it).
+    if (!facade.Registros().active())
+        return ids;
     dataset::DataSet cursor;
     cursor.cloneCursor(facade.Registros());
     for (cursor.first(); !cursor.eof(); cursor.next())

@@ -69,6 +69,27 @@ public:
     bool bottomPanelVisible() const override { return m_window && m_window->PnlAbajo->isVisibleTo(m_window); }
     bool rightPanelVisible() const override { return m_window && m_window->PnlDerecha->isVisibleTo(m_window); }
 
+    bool hasUnsavedChanges() const override { return m_window && m_window->doc.saveEnabled; }
+    // Saves through F8's path; a cancelled save as or a refused save counts
+    // as not saved; other errors go to the caller.
+    bool save() override
+    {
+        if (!m_window)
+            return true;
+        try {
+            return m_window->ActGuardarExecute();
+        } catch (const AbortError&) {
+            return false;
+        }
+    }
+    void close() override
+    {
+        if (!m_window)
+            return;
+        m_window->doc.saveEnabled = false;
+        m_window->close();
+    }
+
     TFrmMainABS* windowIfAny() const { return m_window; }
 
 private:

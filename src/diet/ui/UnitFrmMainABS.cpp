@@ -8,6 +8,8 @@
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/DietMap.h"
 #include "diet/ui/PremisesPanelFrame.h"
+#include "diet/ui/StartDateEntry.h"
+#include "diet/ui/UnitDlgHorasYComidas.h"
 #include "diet/ui/UnitDlgAutomata.h"
 #include "diet/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
@@ -35,6 +37,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -329,6 +332,8 @@ void TFrmMainABS::buildToolbar()
     });
     connect(boton(QStringLiteral("BtnVrBanco")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnVrBancoClick(); }); });
+    connect(boton(QStringLiteral("BtnVrDieta")), &PaintedImageButton::clicked, this,
+            [this] { runCommand([this] { BtnVrDietaClick(); }); });
     connect(boton(QStringLiteral("BtnVrCerrar")), &PaintedImageButton::clicked, this, [this] { close(); });
 }
 
@@ -348,7 +353,10 @@ QAction* TFrmMainABS::addAccion(const QString& name, const QString& caption, con
 
 void TFrmMainABS::buildActions()
 {
-    addAccion(QStringLiteral("ActGuardar"), QStringLiteral("&Guardar"), QKeySequence(Qt::Key_F8), [] {});
+    addAccion(QStringLiteral("ActGuardar"), QStringLiteral("&Guardar"), QKeySequence(Qt::Key_F8),
+              [this] { ActGuardarExecute(); });
+    addAccion(QStringLiteral("ActGuardarComo"), QStringLiteral("Guardar &como..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+              [this] { ActGuardarComoExecute(); });
     addAccion(QStringLiteral("ActConfigurar"), QStringLiteral("Configurar"), QKeySequence(Qt::Key_F7),
               [this] { ActConfigurarExecute(); });
     addAccion(QStringLiteral("ActAyuda"), QStringLiteral("ActAyuda"), QKeySequence(Qt::Key_F1), [] {
@@ -1222,4 +1230,225 @@ void TFrmMainABS::BtnIcoAutomataMenu()
     }
     icon->BtnState = PaintedButtonState::AtRest;
     accion(QString::fromLatin1(names[c - 1]))->trigger();
+}
+
+// ------------------------------------------------------------ the diet as a file
+
+namespace {
+
+QString lastSaveFolder(ShellContext* context)
+{
+    return context ? context->appIni().ReadString(QStringLiteral("Last"), QStringLiteral("DirGuardar"), QString())
+                   : QString();
+}
+
+} // namespace
+
+bool TFrmMainABS::ActGuardarExecute()
+{
+    if (EsPlantilla)
+        return false;
+    ReleaseAutomata();
+    if (DietFileActions::saveDiet(doc, *fileCtx, m_context ? &m_context->facade() : nullptr)
+        == DietFileActions::SaveResult::NeedsSaveAs)
+        return ActGuardarComoExecute();
+    doc.saveEnabled = false;
+    ActivarBotones(false, false);
+    ActualizaCaption();
+    return true;
+}
+
+bool TFrmMainABS::ActGuardarComoExecute()
+{
+    if (EsPlantilla)
+        return false;
+    const QString carpeta = DietFileActions::saveAsFolder(doc, m_programFolder, lastSaveFolder(m_context));
+    const QString propuesto = DietFileActions::proposedName(carpeta, doc.NombrePaciente);
+    QString ruta;
+    if (pedirRuta) {
+        ruta = pedirRuta(carpeta, propuesto);
+    } else {
+        ruta = QFileDialog::getSaveFileName(this, Tra(QStringLiteral("Guardar como...")),
+                                            QDir(carpeta).filePath(propuesto), QStringLiteral("VM11D (*.VM11D)"));
+        if (!ruta.isEmpty() && QFileInfo(ruta).suffix().isEmpty())
+            ruta += QStringLiteral(".VM11D");
+    }
+    if (ruta.isEmpty())
+        return false;
+    ReleaseAutomata();
+    DietFileActions::saveAs(doc, *fileCtx, ruta);
+    if (m_context)
+        m_context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("DirGuardar"), carpeta);
+    doc.saveEnabled = false;
+    ActivarBotones(false, false);
+    ActualizaCaption();
+    return true;
+}
+
+void TFrmMainABS::ActAbrirExecute()
+{
+    const QString carpeta = lastSaveFolder(m_context);
+    const QString ruta = pedirRutaAbrir
+                             ? pedirRutaAbrir(carpeta)
+                             : QFileDialog::getOpenFileName(this, Tra(QStringLiteral("Abrir")), carpeta,
+                                                            QStringLiteral("VM11D (*.VM11D)"));
+    if (ruta.isEmpty())
+        return;
+    ReleaseAutomata();
+    DownUndo(QStringLiteral("Abrir Dieta"));
+    CargarGuardarDietaABS(doc, *fileCtx, ruta, cgCargar);
+    CalculaYRepinta();
+    ActualizaCaption();
+    if (m_context)
+        m_context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("DirGuardar"),
+                                        QFileInfo(ruta).absolutePath());
+}
+
+DietFileActions::DietMenuState TFrmMainABS::EstadoMenuDieta() const
+{
+    DietFileActions::DietMenuState e;
+    e.saveEnabled = doc.saveEnabled;
+    e.closed = VM_Q11->Dieta.FechaDeCierre > 0;
+    e.days = VM_Q11->Dieta.GetNumDias();
+    e.patientLoaded = DietFileActions::isPatientAttachment(doc.FullFilePath);
+    // Adding and removing days, weeks and meals belong to the grid's commands.
+    return e;
+}
+
+TDlgMenu* TFrmMainABS::MenuDieta() const
+{
+    return m_menuDieta.get();
+}
+
+void TFrmMainABS::BtnVrDietaClick()
+{
+    PaintedImageButton* b = boton(QStringLiteral("BtnVrDieta"));
+    if (!b || b->BtnState == PaintedButtonState::Disabled)
+        return;
+    if (!m_menuDieta)
+        m_menuDieta = std::make_unique<TDlgMenu>();
+    TDlgMenu* menu = m_menuDieta.get();
+    menu->ResetMenu();
+    menu->AutoClose = true;
+    for (const auto& e : DietFileActions::dietMenu(EstadoMenuDieta(), [this](const QString& s) { return Tra(s); }))
+        menu->AddMenu(e.text, e.enabled, e.icon, QString());
+    menu->ColocaSegunControl(b, TAlign::alBottom);
+    QPointer<TFrmMainABS> self(this);
+    menu->PopupListas([self, b](int n) {
+        b->BtnState = PaintedButtonState::Released;
+        b->RepaintButton();
+        if (self && n >= 1)
+            self->runCommand([&] { self->EjecutarMenuDieta(n); });
+    });
+}
+
+void TFrmMainABS::EjecutarMenuDieta(int n)
+{
+    using DietFileActions::DietMenuAction;
+    const auto entries = DietFileActions::dietMenu(EstadoMenuDieta(), [this](const QString& s) { return Tra(s); });
+    if (n < 1 || n > entries.size() || !entries[n - 1].enabled)
+        return;
+    switch (entries[n - 1].action) {
+    case DietMenuAction::Save:
+        ActGuardarExecute();
+        ActivarBotones(false, false);
+        break;
+    case DietMenuAction::Rename: {
+        ReleaseAutomata();
+        const bool enCarpeta = QString(doc.FullFilePath)
+                                   .replace(u'\\', u'/')
+                                   .contains(DietFileActions::DietFolder + u'/', Qt::CaseInsensitive);
+        if (!enCarpeta) {
+            // A patient's diet: saved, then renamed with its attachment record.
+            if (m_context)
+                DietFileActions::renameAttachment(doc, *fileCtx, m_context->facade(), renombrarAdjunto);
+            else
+                ActGuardarExecute();
+            ActivarBotones(false, false);
+            ActualizaCaption();
+            break;
+        }
+        QString nombre = QFileInfo(doc.FullFilePath).completeBaseName();
+        const QString titulo = Tra(QStringLiteral("Cambiar Nombre..."));
+        const bool ok = pedirNombre ? pedirNombre(titulo, nombre)
+                                    : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Nombre")), nombre);
+        if (!ok)
+            return;
+        DietFileActions::renameInDietFolder(doc, *fileCtx, nombre);
+        ActivarBotones(false, false);
+        ActualizaCaption();
+        break;
+    }
+    case DietMenuAction::GuardarPorSemanas: {
+        ReleaseAutomata();
+        const int c = CallMessageDlgChoice(
+            Tra(QStringLiteral("Guardar dieta por semanas")),
+            Tra(QStringLiteral("El proceso \"Guardar dieta por semana\" convertirá la dieta actual en diversas dietas de "
+                               "7 días, la dieta original se mantiene y las nuevas tendran el mismo nombre seguido del "
+                               "texto \"semana 1\", \"semana 2\", etc.\r\nLa fecha de inicio de la dieta se "
+                               "establecerá al dia pertinente y las dietas se asignan a las días de las visitas futuras "
+                               "del mismo dia de inicio.\r\n¿Confirma la operación?")),
+            Tra(QStringLiteral("Sí=Se crearán las dietas por semanas.|No=Cancela el proceso.")), 2, true);
+        if (c != 1)
+            return;
+        if (DietFileActions::GuardarPorSemanas(
+                doc, *fileCtx, m_context ? &m_context->facade() : nullptr, Tra(QStringLiteral("Semana")),
+                Tra(QStringLiteral("Ya existe un fichero que coincidirá con el nuevo. Cambie el nombre de la dieta "
+                                   "original y repita la operación.")))
+            == DietFileActions::SaveResult::NeedsSaveAs) {
+            ActGuardarComoExecute();
+            return;
+        }
+        CalculaYRepinta();
+        ActivarBotones(false, false);
+        ActualizaCaption();
+        break;
+    }
+    case DietMenuAction::Exclusions:
+        ReleaseAutomata();
+        caches->CerrarExclusionesYBorrarCaches();
+        ModoReadOnly_Verifica();
+        if (editarExclusiones)
+            editarExclusiones();
+        break;
+    case DietMenuAction::MealEditor: EditorDeComidas(); break;
+    case DietMenuAction::StartDate: FechaInicial(); break;
+    default:
+        // The grid's day, week and meal commands, the exclusions and the
+        // repeated-recipe marks run from their own work.
+        break;
+    }
+}
+
+void TFrmMainABS::FechaInicial()
+{
+    ModoReadOnly_Verifica();
+    const TDateTime hoy = fileCtx->hoy ? fileCtx->hoy() : TDateTime(0);
+    const auto fecha = pedirFechaInicial ? pedirFechaInicial(VM_Q11->Dieta.FechaInicio, hoy)
+                                         : askStartDate(VM_Q11->Dieta.FechaInicio, hoy);
+    if (!fecha)
+        return;
+    DownUndo(QStringLiteral("Fecha Inicial"));
+    VM_Q11->Dieta.FechaInicio = *fecha;
+    doc.saveEnabled = true;
+    ActivarBotones(false, false);
+    CalculaYRepinta();
+}
+
+void TFrmMainABS::EditorDeComidas()
+{
+    ModoReadOnly_Verifica();
+    ReleaseAutomata();
+    auto antes = [this] { DownUndo(QStringLiteral("Editor de Horas y Comidas")); };
+    const bool cambio = editorDeComidas
+                            ? editorDeComidas(VM_Q11->Dieta, VM_Q11->CCA, EsModoDeportivo, antes)
+                            : EditorDeHorasYComidas(VM_Q11->Dieta, VM_Q11->CCA, EsModoDeportivo, antes);
+    if (!cambio)
+        return;
+    doc.saveEnabled = true;
+    caches->CerrarExclusionesYBorrarCaches();
+    if (Celdas_Reiniciar)
+        Celdas_Reiniciar();
+    ActivarBotones(false, false);
+    CalculaYRepinta();
 }

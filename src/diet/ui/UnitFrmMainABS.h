@@ -11,6 +11,7 @@
 // the timer `TimBrain` in slices of work; it never pumps events itself.
 
 #include "diet/DietFile.h"
+#include "diet/DietFileActions.h"
 #include "diet/DietGenerator.h"
 #include "diet/DietWindowRules.h"
 #include "diet/DietWorkspace.h"
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PaintedImageButton;
 class PremisesPanelFrame;
@@ -30,6 +32,7 @@ class QAction;
 class QTimer;
 class ShellContext;
 class TDlgAutomata;
+class TDlgMenu;
 class TFrameGridDietaABS;
 class TVM_Q11;
 
@@ -177,6 +180,38 @@ public:
     // "Guardar Menú actual como Plantilla..." and "Eliminar una Plantilla del BDA...".
     void GuardarComoTipo();
     void EliminarTipo();
+
+    // ---- The diet as a file
+    // F8 (`ActGuardarExecute`): saves the diet to its file; a diet without a
+    // file (or "Nueva.Vmd") goes through save as. True when it was saved.
+    bool ActGuardarExecute();
+    // Save as: asks for the file (`pedirRuta`, the file dialog by default)
+    // and saves there; the window follows the new file. True when saved.
+    bool ActGuardarComoExecute();
+    // Asks for the file of save as in the folder with the proposed name;
+    // empty on cancel.
+    std::function<QString(const QString& carpeta, const QString& propuesto)> pedirRuta;
+    // Open: asks for a diet file (`pedirRutaAbrir`, the file dialog by
+    // default) and loads it as an undo step "Abrir Dieta".
+    void ActAbrirExecute();
+    std::function<QString(const QString& carpeta)> pedirRutaAbrir;
+    // The diet menu (`BtnVrDietaClick`) below its button, and the run of its
+    // entry n (1-based, separators counted).
+    void BtnVrDietaClick();
+    DietFileActions::DietMenuState EstadoMenuDieta() const;
+    void EjecutarMenuDieta(int n);
+    // The menu dialog the diet menu shows in (null before the first show).
+    TDlgMenu* MenuDieta() const;
+    // The start date dialog and the meals editor, each an undo step; tests
+    // replace them.
+    std::function<std::optional<TDateTime>(TDateTime actual, TDateTime hoy)> pedirFechaInicial;
+    std::function<bool(TDieta_Q11&, tArrayCCa&, bool modoDeportivo, const std::function<void()>& antes)>
+        editorDeComidas;
+    // The patient file page's rename of an attachment record; empty until
+    // that page registers it.
+    DietFileActions::RenameAttachmentFn renombrarAdjunto;
+    void FechaInicial();
+    void EditorDeComidas();
     // Asks for a name (the text dialog by default); false on cancel.
     std::function<bool(const QString& titulo, QString& nombre)> pedirNombre;
     // `ActPersonalizarExecute`: the bank editor on the connected bank; when
@@ -268,4 +303,5 @@ private:
     std::vector<QPointF> m_pasos;
     QTimer* m_desplaza = nullptr;
     GeneratorMode m_modo = GeneratorMode::Flex;
+    std::unique_ptr<TDlgMenu> m_menuDieta;
 };

@@ -27,6 +27,7 @@
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
+#include "uikit/ui/UnitDlgMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -519,4 +520,209 @@ TEST_F(FrmMainABSTest, SelectingACellScrollsItIntoViewInSteps)
     EXPECT_EQ(g->Activa_Plato(), 6);
     EXPECT_EQ(g->Activa_Comida(), 1);
     SaveScreenshot(&w, QStringLiteral("FrmMainABS-lastday"));
+}
+
+// ---- The diet as a file: F8, save as, the diet menu and the shell's question
+
+namespace {
+
+int ficheroRecordsNaming(RecordFacade& facade, const QString& fileName)
+{
+    int n = 0;
+    dataset::DataSet c;
+    c.cloneCursor(facade.Registros());
+    for (c.first(); !c.eof(); c.next())
+        if (c.fieldByName(u"Tabla").asString() == QLatin1String("Fichero")
+            && c.fieldByName(u"Campos").asString().contains(fileName))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(FrmMainABSTest, F8SavesTheFileAndKeepsOnePatientRecord)
+{
+    TFrmMainABS& w = open();
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, false));
+    const QString file = QFileInfo(DemoData::DietPath).fileName();
+    const int before = ficheroRecordsNaming(context->facade(), file);
+
+    diet().FechaInicio = 46000;
+    w.doc.saveEnabled = true;
+    w.ActivarBotones(false, false);
+    ASSERT_TRUE(w.accion(QStringLiteral("ActGuardar"))->isEnabled());
+    w.accion(QStringLiteral("ActGuardar"))->trigger();
+    EXPECT_FALSE(w.doc.saveEnabled);
+    EXPECT_FALSE(w.accion(QStringLiteral("ActGuardar"))->isEnabled());
+    EXPECT_EQ(ficheroRecordsNaming(context->facade(), file), std::max(before, 1));
+    // Saved again: still one record.
+    w.ActGuardarExecute();
+    EXPECT_EQ(ficheroRecordsNaming(context->facade(), file), std::max(before, 1));
+
+    diet().FechaInicio = 0;
+    w.LoadDiet(DemoData::DietPath, false);
+    EXPECT_EQ(diet().FechaInicio, 46000);
+}
+
+TEST_F(FrmMainABSTest, SaveAsProposesThePatientAndTheWindowFollowsTheNewFile)
+{
+    TFrmMainABS& w = open();
+    QString folder, proposed;
+    const QString target = QDir(root.path()).filePath(QStringLiteral("DietasCarpeta/Copia.VM11D"));
+    w.pedirRuta = [&](const QString& c, const QString& p) {
+        folder = c;
+        proposed = p;
+        return target;
+    };
+    // A new diet has no file: F8 goes through save as.
+    w.doc.FullFilePath.clear();
+    w.doc.saveEnabled = true;
+    w.ActivarBotones(false, false);
+    w.accion(QStringLiteral("ActGuardar"))->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("Lucía.VM11D"));
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(QFileInfo(w.doc.FullFilePath).fileName(), QStringLiteral("Copia.VM11D"));
+    EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("COPIA.VM11D")));
+    EXPECT_FALSE(w.doc.saveEnabled);
+
+    // Open: another diet as one undo step.
+    w.pedirRutaAbrir = [&](const QString&) { return QDir(root.path()).filePath(DemoData::DietPath); };
+    const TDieta_Q11 copia = diet();
+    diet().FechaInicio = 46400;
+    w.ActAbrirExecute();
+    EXPECT_EQ(diet().FechaInicio, copia.FechaInicio);
+    ASSERT_TRUE(w.undo.canUndo());
+
+    // Cancelled (Ctrl+O): nothing saved, still modified.
+    w.pedirRuta = [](const QString&, const QString&) { return QString(); };
+    w.doc.saveEnabled = true;
+    w.accion(QStringLiteral("ActGuardarComo"))->trigger();
+    EXPECT_TRUE(w.doc.saveEnabled);
+    EXPECT_FALSE(w.ActGuardarComoExecute());
+}
+
+TEST_F(FrmMainABSTest, AReadOnlyDietStaysReadOnlyWhenSaved)
+{
+    TFrmMainABS& w = open();
+    w.doc.ModoReadOnly = true;
+    diet().DataBank.Fichero = DemoData::BankName;
+    diet().DataBank.FileAge = DietFile::FileAge(bankPath()) - 2;
+    w.doc.saveEnabled = true;
+    w.ActivarBotones(false, false);
+    w.accion(QStringLiteral("ActGuardar"))->trigger();
+    EXPECT_FALSE(w.doc.saveEnabled);
+    w.LoadDiet(DemoData::DietPath, false);
+    EXPECT_TRUE(w.doc.ModoReadOnly);
+    EXPECT_EQ(diet().DataBank.FileAge, DietFile::FileAge(bankPath()) - 2);
+}
+
+TEST_F(FrmMainABSTest, DietMenuShowsItsEntriesAndRunsThem)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    w.doc.saveEnabled = true;
+    w.ActivarBotones(true, false);
+    emit w.boton(QStringLiteral("BtnVrDieta"))->clicked();
+    ASSERT_NE(w.MenuDieta(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return w.MenuDieta()->isVisible(); }));
+    WaitFor([] { return false; }, 300); // the opening animation
+    SaveScreenshot(w.MenuDieta(), QStringLiteral("FrmMainABS-diet-menu"));
+    // 1 "Guardar": the diet is saved.
+    w.MenuDieta()->ClickItem(1);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.doc.saveEnabled);
+
+    // 2 "Cambiar Nombre..." of a patient's diet: saved, then the file page
+    // renames its one record and the window follows the record's file.
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, false));
+    qint64 renamed = 0;
+    w.renombrarAdjunto = [&](qint64 id) {
+        renamed = id;
+        QString campos = context->facade().GetReg(id);
+        SetRegStr(campos, QStringLiteral("File"), QStringLiteral("12000001_Otra.VM11D"));
+        QFile::rename(QDir(root.path()).filePath(DemoData::DietPath),
+                      QDir(root.path()).filePath(QStringLiteral("Datos/12000001_Otra.VM11D")));
+        return context->facade().PostReg(QString::number(id), campos);
+    };
+    w.doc.saveEnabled = true;
+    w.EjecutarMenuDieta(2);
+    EXPECT_NE(renamed, 0);
+    EXPECT_EQ(w.doc.FullFilePath, QStringLiteral("Datos\\12000001_Otra.VM11D"));
+    EXPECT_FALSE(w.doc.saveEnabled);
+
+    // 3 "Guardar dieta por semanas" on a 14-day diet: asked, then two week
+    // files registered with the patient; a second run finds them and writes nothing.
+    while (diet().GetNumDias() < 14)
+        diet().Platos.push_back(diet().Platos[0]);
+    w.doc.saveEnabled = true; // saved first, so the reload keeps 14 days
+    int asked = 0;
+    Hooks().messageDlgChoice = [&](const QString&, const QString&, const QString&, int, bool) {
+        ++asked;
+        return 1;
+    };
+    w.EjecutarMenuDieta(3);
+    EXPECT_EQ(asked, 1);
+    for (int n : {1, 2})
+        EXPECT_TRUE(QFileInfo::exists(QDir(root.path()).filePath(
+            QStringLiteral("Datos/12000001_Otra - Semana %1.VM11D").arg(n))));
+    EXPECT_EQ(diet().GetNumDias(), 14);
+    EXPECT_THROW(w.EjecutarMenuDieta(3), AppError);
+    Hooks().messageDlgChoice = nullptr;
+
+    // 16 "Fecha Inicial...": one undo step, the date set, modified.
+    w.pedirFechaInicial = [](TDateTime, TDateTime) { return std::optional<TDateTime>(46100); };
+    const TDateTime start = diet().FechaInicio;
+    w.EjecutarMenuDieta(16);
+    EXPECT_EQ(diet().FechaInicio, 46100);
+    EXPECT_TRUE(w.doc.saveEnabled);
+    ASSERT_TRUE(w.undo.canUndo());
+    w.EditUndoExecute();
+    EXPECT_EQ(diet().FechaInicio, start);
+
+    // 14 the meals editor: its change comes after the window's undo step.
+    bool undoBefore = false;
+    w.editorDeComidas = [&](TDieta_Q11& d, tArrayCCa&, bool, const std::function<void()>& antes) {
+        antes();
+        undoBefore = w.undo.canUndo();
+        d.FechaInicio = 46200;
+        return true;
+    };
+    w.EjecutarMenuDieta(14);
+    EXPECT_TRUE(undoBefore);
+    EXPECT_EQ(diet().FechaInicio, 46200);
+    w.EditUndoExecute();
+    EXPECT_EQ(diet().FechaInicio, start);
+
+    // A read-only diet whose bank changed, declined: both abort silently.
+    Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 2; };
+    w.doc.ModoReadOnly = true;
+    diet().DataBank.FileAge -= 2;
+    const bool undoable = w.undo.canUndo();
+    EXPECT_THROW(w.EjecutarMenuDieta(16), AbortError);
+    EXPECT_THROW(w.EjecutarMenuDieta(14), AbortError);
+    EXPECT_EQ(diet().FechaInicio, start);
+    EXPECT_EQ(w.undo.canUndo(), undoable);
+}
+
+TEST_F(FrmMainABSTest, TheShellsSaveBeforeLeavingQuestionSavesAndCloses)
+{
+    DietWindowHook* hook = context->moduleHooks().dietWindow;
+    ASSERT_NE(hook, nullptr);
+    EXPECT_FALSE(hook->hasUnsavedChanges());
+    hook->create();
+    hook->loadDiet(DemoData::DietPath, false);
+    hook->present(DemoData::DietPath, QStringLiteral("Lucía"));
+    TFrmMainABS* w = nullptr;
+    for (QWidget* x : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TFrmMainABS*>(x))
+            w = f;
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(hook->hasUnsavedChanges());
+    w->VM_Q11->Dieta.FechaInicio = 46300;
+    w->doc.saveEnabled = true;
+    EXPECT_TRUE(hook->hasUnsavedChanges());
+    EXPECT_TRUE(hook->save());
+    EXPECT_FALSE(hook->hasUnsavedChanges());
+    hook->close();
+    EXPECT_FALSE(hook->isActive());
 }
