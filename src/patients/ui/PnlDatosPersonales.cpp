@@ -2,6 +2,7 @@
 
 #include "core/CommandLine.h"
 #include "core/DateText.h"
+#include "core/EmailAddress.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -76,7 +77,9 @@ TPnlDatosPersonales::TPnlDatosPersonales(TDlgEditComun& editor) : m_editor(edito
     addRow(LblAltura, TxtAltura, LblCm);
     QLabel* lblEmail = label("LblEmail");
     txtEmail = Edit(this, "txtEmail", QStringLiteral("Email"));
-    addRow(lblEmail, txtEmail);
+    BtnEnviar = new PaintedImageButton(QStringLiteral("BtnEnviar"), this);
+    BtnEnviar->IconName = QStringLiteral("Email");
+    addRow(lblEmail, txtEmail, BtnEnviar);
     QLabel* lblNif = label("LblNIF");
     TxtNIF = Edit(this, "TxtNIF", QStringLiteral("NIF"));
     addRow(lblNif, TxtNIF);
@@ -85,7 +88,9 @@ TPnlDatosPersonales::TPnlDatosPersonales(TDlgEditComun& editor) : m_editor(edito
     addRow(LblDiagnostico, TxtDiagnostico);
     QLabel* lblTelefono = label("LblTelefono");
     txtTelefono = Edit(this, "txtTelefono", QStringLiteral("Telefono"));
-    addRow(lblTelefono, txtTelefono);
+    BtnWhatsApp = new PaintedImageButton(QStringLiteral("BtnWhatsApp"), this);
+    BtnWhatsApp->IconName = QStringLiteral("WhatsApp");
+    addRow(lblTelefono, txtTelefono, BtnWhatsApp);
     QLabel* lblDireccion = label("LblDireccion");
     MmoDireccion = new QPlainTextEdit(this);
     MmoDireccion->setObjectName(QStringLiteral("MmoDireccion"));
@@ -134,11 +139,15 @@ TPnlDatosPersonales::TPnlDatosPersonales(TDlgEditComun& editor) : m_editor(edito
     connect(BtnConsulta, &PaintedImageButton::clicked, this, [this] { BtnConsultaClick(true); });
     connect(BtnVrEstado, &PaintedImageButton::clicked, this, [this] { BtnVrEstadoClick(true); });
     connect(BtnVrPassword, &PaintedImageButton::clicked, this, [this] { BtnVrPasswordClick(); });
+    connect(BtnWhatsApp, &PaintedImageButton::clicked, this, [this] { BtnWhatsAppClick(); });
+    connect(BtnEnviar, &PaintedImageButton::clicked, this, [this] { BtnEnviarClick(true); });
 
-    ChooseFromMenu = [this](const QString& title, const QString& items) {
+    ChooseFromMenu = [this](const QString& title, const QString& items, const QString& enables, QWidget* anchor) {
         TDlgMenu* menu = DlgMenu();
         menu->ResetMenu();
-        return menu->Execute(title, items, QString(), this);
+        if (anchor)
+            menu->move(anchor->mapToGlobal(QPoint(anchor->width(), 0)));
+        return menu->Execute(title, items, enables, this);
     };
     AskNewPassword = [this](QString& typed) {
         TDlgEdit* dlg = DlgEdit();
@@ -205,6 +214,8 @@ void TPnlDatosPersonales::Load(TDlgEditComun& editor)
     BtnCbxFirmaRGPD->SetHint(editor.Tra(QStringLiteral("Firma R.G.P.D.")));
     BtnCbxSinAvisos->SetHint(editor.Tra(QStringLiteral("Sin Avisos")));
     BtnVrPassword->SetHint(editor.Tra(QStringLiteral("Nuevo Password...")));
+    BtnWhatsApp->SetHint(u'|' + editor.Tra(QStringLiteral("WhatsApp")));
+    BtnEnviar->SetHint(u'|' + editor.Tra(QStringLiteral("Enviar Email")));
     m_pendingPassword.clear();
 
     const bool isNew = editor.sID == QStringLiteral("0");
@@ -341,7 +352,7 @@ void TPnlDatosPersonales::BtnConsultaClick(bool clicked)
         QStringList items{context.facade().GetNombreConsulta(0)};
         for (int r = 1; r <= context.session().GetNumConsultas(); ++r)
             items << context.facade().GetNombreConsulta(r);
-        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Consulta")), items.join(u'|')) : 0;
+        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Consulta")), items.join(u'|'), QString(), BtnConsulta) : 0;
         if (k > 0)
             SetRegStr(m_editor.sReg, QStringLiteral("Consulta"), QString::number(k - 1));
     }
@@ -356,7 +367,7 @@ void TPnlDatosPersonales::BtnVrEstadoClick(bool clicked)
         QStringList items;
         for (int i = 0; i < 4; ++i)
             items << m_editor.Tra(facade.GetNombreEstado(i));
-        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Estado")), items.join(u'|')) : 0;
+        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Estado")), items.join(u'|'), QString(), BtnVrEstado) : 0;
         if (k > 0)
             SetRegStr(m_editor.sReg, QStringLiteral("Estado"), QString::number(k - 1));
     }
@@ -386,16 +397,32 @@ void TPnlDatosPersonales::BtnVrPasswordClick()
                              m_editor.Tra(QStringLiteral("Sí|No")), 2, false)
         != 1)
         return;
-    if (m_editor.sID == QStringLiteral("0")) {
+    storeNewPassword(typed);
+}
+
+bool TPnlDatosPersonales::cardStored() const
+{
+    return m_editor.sID != QStringLiteral("0") && !m_editor.Context().facade().GetReg(m_editor.sID).isEmpty();
+}
+
+void TPnlDatosPersonales::ensureId()
+{
+    if (m_editor.sID == QStringLiteral("0"))
+        m_editor.sID = m_editor.Context().facade().GetNextId(QStringLiteral("12000000"));
+}
+
+void TPnlDatosPersonales::storeNewPassword(const QString& password)
+{
+    if (!cardStored()) {
         // A card not saved yet: the password is written with it, and not at
         // all when the editor is cancelled.
-        m_pendingPassword = typed;
+        m_pendingPassword = password;
         return;
     }
     RecordFacade& facade = m_editor.Context().facade();
     const QString edited = m_editor.sReg;
     m_editor.sReg = facade.GetReg(m_editor.sID);
-    setPassword(typed);
+    setPassword(password);
     facade.PostReg(m_editor.sID, m_editor.sReg, false);
     // The card being edited keeps its other changes and takes the new password.
     const QString clave = GetRegStr(m_editor.sReg, QStringLiteral("Clave"));
@@ -403,4 +430,111 @@ void TPnlDatosPersonales::BtnVrPasswordClick()
     m_editor.sReg = edited;
     SetRegStr(m_editor.sReg, QStringLiteral("Clave"), clave);
     SetRegStr(m_editor.sReg, QStringLiteral("HashClave"), hash);
+}
+
+QString TPnlDatosPersonales::passwordToSend()
+{
+    if (!m_pendingPassword.isEmpty())
+        return m_pendingPassword;
+    const QString stored = PatientMessages::StoredPassword(GetRegStr(m_editor.sReg, QStringLiteral("Clave")));
+    if (!stored.isEmpty())
+        return stored;
+    // A card without a password of its own gets a random one rather than
+    // the one derivable from its id.
+    const QString password = PatientPassword::Generate();
+    storeNewPassword(password);
+    return password;
+}
+
+void TPnlDatosPersonales::sync()
+{
+    if (m_editor.SincronizaNube)
+        m_editor.SincronizaNube();
+}
+
+QString TPnlDatosPersonales::webAreaLink()
+{
+    if (!m_editor.WebAreaLink)
+        throw AppError(m_editor.Tra(QStringLiteral("El link del área web del paciente no está disponible.")));
+    return m_editor.WebAreaLink(m_editor.sID);
+}
+
+void TPnlDatosPersonales::BtnWhatsAppClick()
+{
+    if (BtnWhatsApp->BtnState == BtnTag::Disabled)
+        return;
+    ShellContext& context = m_editor.Context();
+    ensureId();
+    const QString telefono = txtTelefono->text().trimmed();
+    QString text;
+    if (!context.session().ConServidorLocal()) {
+        const settings::TMensajes& mensajes = context.settings().Live().Mensajes;
+        const bool passwordInLinks = context.settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks;
+        const QStringList items{m_editor.Tra(QStringLiteral("Link para Orvane en la Web")),
+                                m_editor.Tra(QStringLiteral("Link para Encuesta en la Web")),
+                                m_editor.Tra(QStringLiteral("Texto Libre")),
+                                m_editor.Tra(QStringLiteral("Enviar Password por WhatsApp"))};
+        const QString enables = passwordInLinks ? QStringLiteral("T|T|T|F|") : QStringLiteral("T|T|T|T|");
+        const int k = ChooseFromMenu ? ChooseFromMenu(QString(), items.join(u'|'), enables, BtnWhatsApp) : 0;
+        switch (k) {
+        case 1:
+        case 2: {
+            // The web area shows the patient's data only after a synchronisation.
+            sync();
+            QString link = webAreaLink();
+            if (k == 2)
+                link.replace(QStringLiteral("/?SW="), QStringLiteral("/?SH="));
+            text = PatientMessages::LinkText(k == 1 ? mensajes.TxtTextoWhatsAppInformes
+                                                    : mensajes.TxtTextoWhatsAppEncuesta,
+                                             link);
+            break;
+        }
+        case 3: break;
+        case 4:
+            if (passwordInLinks)
+                return;
+            text = PatientMessages::PasswordText(mensajes.TxtTextoWhatsAppPassword, passwordToSend());
+            break;
+        default: return;
+        }
+    }
+    if (m_editor.OpenWhatsApp)
+        m_editor.OpenWhatsApp(QString(), telefono, text);
+}
+
+void TPnlDatosPersonales::BtnEnviarClick(bool clicked)
+{
+    ShellContext& context = m_editor.Context();
+    const QString address = txtEmail->text().trimmed();
+    QString reason;
+    if (!CheckEmailAddress(address, &reason)) {
+        SetDialogAnchor(BtnEnviar);
+        CallMessageDlgChoice(QStringLiteral("Invalid Email"), reason, QString(), 1, false);
+        return;
+    }
+    bool withLink = false;
+    if (clicked) {
+        ensureId();
+        const QString items = m_editor.Tra(QStringLiteral("Link para Orvane en la Web")) + u'|'
+                              + m_editor.Tra(QStringLiteral("Email Normal"));
+        const int k = ChooseFromMenu ? ChooseFromMenu(QString(), items, QString(), BtnEnviar) : 0;
+        if (k <= 0)
+            return;
+        withLink = k == 1;
+    }
+    const QString closing = context.settings().Live().Email.TxtFinalDeTexto;
+    TDlgEditComun::EmailRequest request;
+    request.caption = m_editor.Tra(QStringLiteral("Enviar Email a...")) + u' '
+                      + (TxtNombre->text().trimmed() + u' ' + TxtApellidos->text().trimmed()).trimmed();
+    request.recipient = PatientMessages::Recipient(TxtNombre->text(), TxtApellidos->text(), address);
+    request.body = QStringLiteral("\n\n") + closing;
+    if (withLink) {
+        const PatientMessages::Email e = PatientMessages::LinkEmail(
+            context.settings().Live().Mensajes.TxtTextoWhatsAppInformes, webAreaLink(), closing);
+        request.subject = e.subject;
+        request.body = e.body;
+    }
+    const bool sent = m_editor.SendEmail && m_editor.SendEmail(request);
+    if (sent && withLink)
+        m_editor.RecordarSincroNube = true;
 }

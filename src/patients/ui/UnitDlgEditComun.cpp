@@ -2,7 +2,6 @@
 
 #include "core/CommandLine.h"
 #include "core/DateText.h"
-#include "core/MessagingLinks.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -13,11 +12,13 @@
 #include "patients/ui/PnlDatosPersonales.h"
 #include "shell/CloudSyncService.h"
 #include "shell/ModuleHooks.h"
-#include "shell/PatientLinks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include "shell/ui/WhatsAppOpener.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,25 +68,21 @@ TDlgEditComun::TDlgEditComun(ShellContext& context, QWidget* parent) : TPatronDl
         if (CloudSyncService* sync = m_context.moduleHooks().cloudSync)
             sync->requestManualPass(false);
     };
-    // The survey message goes to the current patient's own telephone when it
-    // is written in international form; the link text is percent-encoded and
-    // opened through the desktop, never through a shell.
-    SendSurveyMessage = [this](const QString& text) {
-        RecordFacade& facade = m_context.facade();
-        const QString telefono =
-            GetRegStr(facade.GetReg(QString::number(facade.IdPacienteActual())), QStringLiteral("Telefono"));
-        const WhatsAppDecision d = DecideWhatsApp(telefono, true);
-        if (!d.openNow) {
-            CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
-                                 m_context.dictionary().Str(
-                                     493, QStringLiteral("Para acceder a WhatsApp Web es necesario indicar el número de "
-                                                         "teléfono del paciente y que este esté en formato internacional. "
-                                                         "A España le corresponde el prefijo +34 antes del número del "
-                                                         "usuario.")),
-                                 QString(), 1, false);
-            return;
-        }
-        OpenWhatsAppLink(d.digits, WhatsAppText(text));
+    OpenWhatsApp = [this](const QString& id, const QString& telefono, const QString& text) {
+        ::OpenWhatsApp(m_context, id, telefono, text);
+    };
+    SendEmail = [this](const EmailRequest& request) {
+        TShellWindows* windows = ShellWindows(m_context);
+        if (!windows)
+            return false;
+        TDlgEmail& dlg = windows->DlgEmail();
+        // The window sets its own caption as it shows; this one replaces it.
+        QTimer::singleShot(0, &dlg, [&dlg, caption = request.caption] { dlg.setWindowTitle(caption); });
+        dlg.TxtDestinatario->setText(request.recipient);
+        dlg.TxtAsunto->setText(request.subject);
+        dlg.TxtCuerpo->setPlainText(request.body);
+        dlg.exec();
+        return dlg.aSidoEnviado;
     };
     TraducirSiCambioIdioma();
 }
@@ -241,16 +238,18 @@ void TDlgEditComun::BtnVerRegistroClick()
 void TDlgEditComun::BtnVrWhatsAppEncuestaClick()
 {
     const QString panel = ActivePanel ? ActivePanel->Panel()->objectName() : QString();
-    if (!EditorToolbarFor(panel).surveyLink || !WebAreaLink || !SendSurveyMessage) {
+    if (!EditorToolbarFor(panel).surveyLink || !WebAreaLink || !OpenWhatsApp) {
         CallMessageDlgChoice(Tra(QStringLiteral("Error")), QStringLiteral("E7501: Invalid Panel"), QString(), 1, false);
         return;
     }
-    const QString link = SurveyLink::ForPanel(WebAreaLink(), panel);
+    const QString patient = QString::number(m_context.facade().IdPacienteActual());
+    const QString link = SurveyLink::ForPanel(WebAreaLink(patient), panel);
     const QString text = SurveyLink::Message(m_context.settings().Live().Mensajes.TxtTextoWhatsAppEncuesta, link);
     // The web area shows the patient's data only after a synchronisation.
     if (SincronizaNube)
         SincronizaNube();
-    SendSurveyMessage(text);
+    // To the patient's own telephone, which the opener reads from the card.
+    OpenWhatsApp(patient, QString(), text);
 }
 
 int TDlgEditComun::Execute(const QString& s, qint64 id)

@@ -98,10 +98,19 @@ public:
     std::function<TDateTime()> Now;
     // The manual synchronisation (not a full one); by default the shell's.
     std::function<void()> SincronizaNube;
-    // The current patient's web-area link, and the sender of a survey
-    // message to the patient; the survey link is refused while either is unset.
-    std::function<QString()> WebAreaLink;
-    std::function<void(const QString& text)> SendSurveyMessage;
+    // The web-area link of a patient id (the shell's
+    // `ObtenerLinkAOrvaneWebDelPaciente`); links are refused while it is unset.
+    std::function<QString(const QString& patientId)> WebAreaLink;
+    // The shell's WhatsApp opener: a patient id (its card's telephone) or a
+    // telephone as typed, and the message.
+    std::function<void(const QString& sId, const QString& sTelefono, const QString& text)> OpenWhatsApp;
+    // The e-mail window filled in and shown modally; true when the message
+    // went out.
+    struct EmailRequest
+    {
+        QString caption, recipient, subject, body;
+    };
+    std::function<bool(const EmailRequest& request)> SendEmail;
     // The buttons of the toolbar whose sections run elsewhere: control-value
     // fields, survey questions, copying the body-composition grid.
     std::function<void(TDlgEditComun&)> OnCampos, OnCAR, OnCarFit, OnCopiar;

@@ -11,6 +11,7 @@
 #include "core/TextChecksums.h"
 #include "core/TextRoutines.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsModel.h"
 #include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
@@ -194,6 +195,177 @@ TEST_F(DlgEditComunTest, PasswordOfANewPatientIsWrittenWithTheCardOnly)
     EXPECT_EQ(context->facade().GetReg(id), stored);
 }
 
+TEST_F(DlgEditComunTest, WhatsAppButtonSendsLinksFreeTextAndThePassword)
+{
+    QString card;
+    SetRegStr(card, QStringLiteral("Nombre"), QStringLiteral("Ana"));
+    SetRegStr(card, QStringLiteral("Telefono"), QStringLiteral("+34 600 11 22 33"));
+    context->facade().PostReg(QStringLiteral("12000005"), card);
+    int syncs = 0;
+    QStringList sent;
+    QString enables;
+    int choice = 0;
+    editor->SincronizaNube = [&syncs] { ++syncs; };
+    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->OpenWhatsApp = [&sent](const QString& id, const QString& telefono, const QString& text) {
+        sent << id + u'/' + telefono + u'/' + text;
+    };
+    pnl->ChooseFromMenu = [&](const QString&, const QString&, const QString& e, QWidget*) {
+        enables = e;
+        return choice;
+    };
+    settings::TMensajes& m = context->settings().Live().Mensajes;
+    m.TxtTextoWhatsAppInformes = QStringLiteral("Informe<13>%1");
+    m.TxtTextoWhatsAppEncuesta = QStringLiteral("Encuesta<13>%1");
+    m.TxtTextoWhatsAppPassword = QStringLiteral("Clave<13>%1");
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 12000005), -1);
+    pnl->txtTelefono->setText(QStringLiteral("+34 699 00 00 00")); // the number typed is the one used
+    struct Case
+    {
+        int choice;
+        QString text; // empty: no message opened
+        int syncs;
+    };
+    for (const Case& c : QList<Case>{
+             {1, QStringLiteral("Informe\r\nhttps://portal.example/?SW=12000005"), 1},
+             {2, QStringLiteral("Encuesta\r\nhttps://portal.example/?SH=12000005"), 1},
+             {3, QStringLiteral("/"), 0},
+             {0, QString(), 0},
+         }) {
+        sent.clear();
+        syncs = 0;
+        choice = c.choice;
+        pnl->BtnWhatsAppClick();
+        EXPECT_EQ(syncs, c.syncs) << c.choice;
+        if (c.text.isEmpty())
+            EXPECT_TRUE(sent.isEmpty());
+        else
+            EXPECT_EQ(sent, QStringList{QStringLiteral("/+34 699 00 00 00/") + (c.choice == 3 ? QString() : c.text)});
+    }
+    EXPECT_EQ(enables, QStringLiteral("T|T|T|T|"));
+
+    // A card without a password gets a random one, written at once and sent.
+    sent.clear();
+    choice = 4;
+    pnl->BtnWhatsAppClick();
+    ASSERT_EQ(sent.size(), 1);
+    const QString password = sent.first().section(QStringLiteral("Clave\r\n"), 1);
+    EXPECT_GE(password.size(), 6);
+    EXPECT_EQ(PatientMessages::StoredPassword(GetRegStr(context->facade().GetReg(QStringLiteral("12000005")),
+                                                        QStringLiteral("Clave"))),
+              password);
+    // Sent again: the same password.
+    sent.clear();
+    pnl->BtnWhatsAppClick();
+    EXPECT_EQ(sent.first().section(QStringLiteral("Clave\r\n"), 1), password);
+
+    // A template without "%1" fails before WhatsApp opens; with passwords
+    // in the links the password entry is disabled.
+    sent.clear();
+    choice = 1;
+    m.TxtTextoWhatsAppInformes = QStringLiteral("Informe<13>");
+    try {
+        pnl->BtnWhatsAppClick();
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("E1579UDEC"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(sent.isEmpty());
+    context->settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks = true;
+    choice = 3;
+    pnl->BtnWhatsAppClick();
+    EXPECT_EQ(enables, QStringLiteral("T|T|T|F|"));
+}
+
+TEST_F(DlgEditComunTest, ContactButtonsOnANewPatientDrawItsIdAndWriteNothing)
+{
+    const int before = PatientCount();
+    QStringList sent;
+    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->OpenWhatsApp = [&sent](const QString&, const QString&, const QString& text) { sent << text; };
+    pnl->ChooseFromMenu = [](const QString&, const QString&, const QString&, QWidget*) { return 4; };
+    context->settings().Live().Mensajes.TxtTextoWhatsAppPassword = QStringLiteral("Clave<13>%1");
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    pnl->BtnWhatsAppClick();
+    ASSERT_TRUE(editor->sID.startsWith(QStringLiteral("12"))) << editor->sID.toStdString();
+    const QString id = editor->sID;
+    ASSERT_EQ(sent.size(), 1);
+    const QString password = sent.first().section(QStringLiteral("\r\n"), 1);
+    EXPECT_EQ(PatientCount(), before); // the password waits for the card
+
+    // The card is saved under the id drawn, with the password sent.
+    pnl->TxtNombre->setText(QStringLiteral("Eva"));
+    pnl->TxtFechaNacimiento->setText(QStringLiteral("01/01/1990"));
+    pnl->TxtAltura->setText(QStringLiteral("165"));
+    editor->BtnOKClick();
+    ASSERT_EQ(editor->result(), 1);
+    EXPECT_EQ(editor->sID, id);
+    EXPECT_EQ(PatientMessages::StoredPassword(GetRegStr(context->facade().GetReg(id), QStringLiteral("Clave"))),
+              password);
+
+    // Cancelled after a message: nothing written.
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    pnl->BtnWhatsAppClick();
+    editor->BtnCancelarClick();
+    EXPECT_EQ(PatientCount(), before + 1);
+}
+
+TEST_F(DlgEditComunTest, EmailButtonChecksTheAddressAndSendsTheLinkOrAPlainMessage)
+{
+    QList<TDlgEditComun::EmailRequest> requests;
+    bool goesOut = true;
+    int choice = 1;
+    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->SendEmail = [&](const TDlgEditComun::EmailRequest& r) {
+        requests << r;
+        return goesOut;
+    };
+    pnl->ChooseFromMenu = [&choice](const QString&, const QString&, const QString&, QWidget*) { return choice; };
+    context->settings().Live().Mensajes.TxtTextoWhatsAppInformes = QStringLiteral("Su informe<13>Véalo: %1<13>Gracias");
+    context->settings().Live().Email.TxtFinalDeTexto = QStringLiteral("Clínica");
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    pnl->TxtNombre->setText(QStringLiteral("Ana"));
+    pnl->TxtApellidos->setText(QStringLiteral("García, Ruiz"));
+
+    pnl->txtEmail->setText(QStringLiteral("ana@"));
+    pnl->BtnEnviarClick(true);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Invalid Email:")));
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_EQ(editor->sID, QStringLiteral("0"));
+
+    pnl->txtEmail->setText(QStringLiteral(" ana@example.com "));
+    pnl->BtnEnviarClick(true);
+    ASSERT_EQ(requests.size(), 1);
+    const QString id = editor->sID;
+    ASSERT_TRUE(id.startsWith(QStringLiteral("12")));
+    EXPECT_EQ(requests[0].caption, QStringLiteral("Enviar Email a... Ana García, Ruiz"));
+    // The comma of the name does not split the recipient.
+    EXPECT_EQ(requests[0].recipient, QStringLiteral("\"Ana García, Ruiz\" <ana@example.com>"));
+    EXPECT_EQ(requests[0].subject, QStringLiteral("Su informe"));
+    EXPECT_EQ(requests[0].body, QStringLiteral("Véalo: https://portal.example/?SW=") + id + QStringLiteral("\nGracias\n\nClínica"));
+    EXPECT_TRUE(editor->RecordarSincroNube);
+
+    editor->RecordarSincroNube = false;
+    choice = 2;
+    pnl->BtnEnviarClick(true);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[1].subject.isEmpty());
+    EXPECT_EQ(requests[1].body, QStringLiteral("\n\nClínica"));
+    EXPECT_FALSE(editor->RecordarSincroNube);
+
+    // A link e-mail that did not go out offers no synchronisation; a closed
+    // menu sends nothing.
+    goesOut = false;
+    choice = 1;
+    pnl->BtnEnviarClick(true);
+    EXPECT_FALSE(editor->RecordarSincroNube);
+    choice = 0;
+    pnl->BtnEnviarClick(true);
+    EXPECT_EQ(requests.size(), 3);
+    editor->BtnCancelarClick();
+}
+
 TEST_F(DlgEditComunTest, ConsentDateSurvivesSavesAndCompaniesSkipPersonalChecks)
 {
     QString card;
@@ -215,7 +387,7 @@ TEST_F(DlgEditComunTest, ConsentDateSurvivesSavesAndCompaniesSkipPersonalChecks)
     EXPECT_EQ(GetRegFloat(context->facade().GetReg(12000001), QStringLiteral("FechaRGPD")), 0);
     // Room menu: "Sin Asignar" stores 0.
     ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 12000001), -1);
-    pnl->ChooseFromMenu = [](const QString&, const QString&) { return 1; };
+    pnl->ChooseFromMenu = [](const QString&, const QString&, const QString&, QWidget*) { return 1; };
     pnl->BtnConsultaClick(true);
     EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("Consulta")), QStringLiteral("0"));
     EXPECT_EQ(pnl->BtnConsulta->Hint(), QStringLiteral("Sin Asignar"));
@@ -360,14 +532,16 @@ TEST_F(DlgEditComunTest, SurveyLinkSyncsFirstAndClosingOffersTheSync)
     editor->AddSection(std::make_unique<CountingSection>(QStringLiteral("PnlEncuestaFitness")));
     QStringList steps;
     editor->SincronizaNube = [&steps] { steps << QStringLiteral("sync"); };
-    editor->WebAreaLink = [] { return QStringLiteral("https://portal.example/?SW=tok"); };
-    editor->SendSurveyMessage = [&steps](const QString& text) { steps << text; };
+    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->OpenWhatsApp = [&steps](const QString& id, const QString& telefono, const QString& text) {
+        steps << id + u'/' + telefono + u'/' + text;
+    };
     ASSERT_EQ(editor->Prepare(QStringLiteral("EncuestaFitness"), 0), -1);
     editor->show();
     EXPECT_TRUE(editor->TimerAfterShow->isActive());
     context->settings().Live().Mensajes.TxtTextoWhatsAppEncuesta = QStringLiteral("Hola<13>%1");
     editor->BtnVrWhatsAppEncuesta->Click();
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("sync"), QStringLiteral("Hola\r\nhttps://portal.example/?SF=tok")}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("sync"), QStringLiteral("0//Hola\r\nhttps://portal.example/?SF=0")}));
 
     // A template without "%1" sends nothing.
     steps.clear();
@@ -410,7 +584,7 @@ TEST_F(DlgEditComunTest, SurveyMessageNeedsThePatientsInternationalTelephone)
     SetRegStr(card, QStringLiteral("Telefono"), QStringLiteral("600 11 22 33"));
     context->facade().PostReg(QStringLiteral("12000001"), card);
     ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000001"), false));
-    editor->SendSurveyMessage(QStringLiteral("Hola"));
+    editor->OpenWhatsApp(QStringLiteral("12000001"), QString(), QStringLiteral("Hola"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().contains(QStringLiteral("formato internacional")));
 }
