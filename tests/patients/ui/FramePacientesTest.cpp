@@ -1,9 +1,13 @@
 // The patient list frame and the patient picker on a real data file.
 #include "patients/ui/UnitDlgPacientesSelect.h"
 #include "patients/ui/UnitFramePacientes.h"
+#include "patients/ui/PnlDatosPersonales.h"
+#include "patients/ui/RecordEditorService.h"
+#include "patients/ui/UnitDlgEditComun.h"
 
 #include "core/RecordText.h"
 #include "shell/ModuleHooks.h"
+#include "shell/StartupModules.h"
 #include "shell/PatientBarHost.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
@@ -17,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace {
 
@@ -233,6 +238,46 @@ TEST_F(FramePacientesTest, PickerReturnsTheChosenOrNewPatient)
     dlg.BtnVrNuevoPacienteClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.SelectedId(), 12000077);
+}
+
+TEST_F(FramePacientesTest, PickerCreatesThePatientInTheRunsOneEditor)
+{
+    AddMany(3);
+    // The start-up's step creates the one editor of the run.
+    StartupModuleHook* step = context->moduleHooks().recordEditor;
+    ASSERT_NE(step, nullptr);
+    EXPECT_FALSE(step->exists());
+    step->create();
+    ASSERT_TRUE(step->exists());
+    TDlgEditComun* editor = DlgEditComun(*context);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(DlgEditComun(*context), editor);
+
+    TDlgPacientesSelect dlg(*context);
+    dlg.show();
+    QApplication::processEvents();
+    QTimer::singleShot(0, editor, [editor] {
+        auto* pnl = static_cast<TPnlDatosPersonales*>(editor->Section(QStringLiteral("PnlDatosPersonales")));
+        pnl->TxtNombre->setText(QStringLiteral("Zoe"));
+        pnl->TxtFechaNacimiento->setText(QStringLiteral("02/02/1992"));
+        pnl->TxtAltura->setText(QStringLiteral("160"));
+        editor->BtnOKClick();
+    });
+    dlg.BtnVrNuevoPacienteClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    const qint64 id = dlg.SelectedId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(QString::number(id), editor->sID);
+    // The new patient is listed at once.
+    dlg.FramePacientes1->TxtFiltro->setText(QStringLiteral("zoe"));
+    ASSERT_EQ(dlg.FramePacientes1->AbsPacNA().RecordCount(), 1);
+    EXPECT_EQ(dlg.FramePacientes1->IdAt(1), id);
+
+    // The Add menu opens records in the same editor.
+    NewRecordRequest request;
+    request.kind = QStringLiteral("Pliegues");
+    EXPECT_EQ(context->moduleHooks().recordEditorWindow->newRecord(request), 0);
+    EXPECT_EQ(editor->Kind, QStringLiteral("Pliegues"));
 }
 
 } // namespace
