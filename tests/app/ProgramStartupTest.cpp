@@ -161,7 +161,9 @@ protected:
             installTestHooks();
             ModuleHooks& h = c.moduleHooks();
             if (!withModules) {
-                // The program's own diet window and login are left out as well.
+                // The program's own record editor, diet window and login are
+                // left out as well.
+                h.recordEditor = nullptr;
                 h.dietWindow = nullptr;
                 h.login = nullptr;
                 return;
