@@ -272,3 +272,45 @@ TEST(RecordEditorRules, SurveyLinkAndMessage)
 }
 
 } // namespace
+
+#include "patients/ComboItemPainter.h"
+#include "platform/canvas/RecordingCanvas.h"
+
+namespace {
+
+TEST(RecordEditorRules, ComboItemDrawing)
+{
+    struct Case
+    {
+        bool selected, enabled;
+        QColor fill, text;
+    };
+    for (const Case& c : QList<Case>{{false, true, Qt::white, Qt::black},
+                                     {true, true, Qt::blue, Qt::yellow},
+                                     {false, false, Qt::white, Qt::gray},
+                                     {true, false, Qt::blue, Qt::gray}}) {
+        RecordingCanvas canvas;
+        ComboItemLook look;
+        look.rect = QRectF(0, 18, 120, 18);
+        look.text = QStringLiteral("Consulta 2");
+        look.selected = c.selected;
+        look.enabled = c.enabled;
+        look.box = Qt::white;
+        look.selection = Qt::blue;
+        look.textColour = Qt::black;
+        look.selectedText = Qt::yellow;
+        look.disabledText = Qt::gray;
+        PaintComboItem(canvas, look);
+        const auto fills = canvas.recordsOf(CanvasRecord::Kind::FillRect);
+        ASSERT_EQ(fills.size(), 1u);
+        EXPECT_EQ(fills[0].rect, look.rect);
+        EXPECT_EQ(fills[0].colour, c.fill);
+        const CanvasRecord* text = canvas.findText(QStringLiteral("Consulta 2"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->rect.topLeft(), QPointF(4, 18)); // 4 pixels in, at the item's top
+        EXPECT_EQ(text->colour, c.text);
+        EXPECT_TRUE(text->clipped);
+    }
+}
+
+} // namespace

@@ -9,7 +9,9 @@
 #include "core/UnitModDic.h"
 #include "platform/ini/IniFile.h"
 #include "core/ui/MessageDlgChoice.h"
+#include "patients/ComboItemPainter.h"
 #include "patients/ui/PnlDatosPersonales.h"
+#include "platform/canvas/ImageCanvas.h"
 #include "shell/CloudSyncService.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
@@ -20,13 +22,52 @@
 #include "shell/ui/UnitDlgEmail.h"
 #include "shell/ui/WhatsAppOpener.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int MinPanelWidth = 297;
+
+// The items of a combo box's list drawn through the canvas layer.
+class CbxConsultaItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CbxConsultaItemDelegate(QComboBox* box) : QStyledItemDelegate(box), m_box(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QPalette& pal = m_box->palette();
+        ComboItemLook look;
+        look.rect = option.rect;
+        look.text = index.data(Qt::DisplayRole).toString();
+        look.font = m_box->font();
+        look.selected = option.state & QStyle::State_Selected;
+        look.enabled = m_box->isEnabled();
+        look.box = pal.color(QPalette::Active, QPalette::Base);
+        look.selection = pal.color(QPalette::Active, QPalette::Highlight);
+        look.textColour = pal.color(QPalette::Active, QPalette::Text);
+        look.selectedText = pal.color(QPalette::Active, QPalette::HighlightedText);
+        look.disabledText = pal.color(QPalette::Disabled, QPalette::Text);
+        painter->save();
+        PainterCanvas canvas(*painter, QSize(painter->device()->width(), painter->device()->height()));
+        PaintComboItem(canvas, look);
+        painter->restore();
+    }
+
+private:
+    QComboBox* m_box;
+};
+} // namespace
+
+void TDlgEditComun::CbxConsultaDrawItem(QComboBox* control)
+{
+    if (control)
+        control->setItemDelegate(new CbxConsultaItemDelegate(control));
 }
 
 TDlgEditComun::TDlgEditComun(ShellContext& context, QWidget* parent) : TPatronDlg2(parent), m_context(context)

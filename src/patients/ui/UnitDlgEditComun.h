@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QScrollArea;
 class QTimer;
 class ShellContext;
@@ -90,6 +91,11 @@ public:
     // Refuses the save (message, silent abort) when another record of the
     // same sub-kind exists on the record's day.
     void CompruebaUnicoPorFecha(const QString& reg, const QString& id);
+
+    // `CbxConsultaDrawItem`: gives the combo box the editor's drawing of its
+    // list items (ComboItemPainter.h); the chart and report customisation
+    // dialogs use it for theirs.
+    static void CbxConsultaDrawItem(QComboBox* control);
 
     // The field-error step: beep, focus, message, silent abort.
     [[noreturn]] void FieldError(const QString& text, QWidget* control);

@@ -18,7 +18,10 @@
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -404,6 +407,35 @@ TEST_F(DlgEditComunTest, ConsentDateSurvivesSavesAndCompaniesSkipPersonalChecks)
     editor->BtnOKClick();
     EXPECT_EQ(editor->result(), 1) << messages.join(u'\n').toStdString();
     EXPECT_EQ(GetRegStr(context->facade().GetReg(editor->sID), QStringLiteral("EsEmpresa")), QStringLiteral("True"));
+}
+
+TEST_F(DlgEditComunTest, ComboBoxesOfOtherDialogsDrawTheirItemsThroughTheEditor)
+{
+    QComboBox box;
+    box.addItems({QStringLiteral("Todas"), QStringLiteral("Consulta 1"), QStringLiteral("Consulta 2")});
+    QPalette pal = box.palette();
+    pal.setColor(QPalette::Active, QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 200));
+    pal.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
+    box.setPalette(pal);
+    TDlgEditComun::CbxConsultaDrawItem(&box);
+    // The list as the box's pop-up shows it, with the box's item drawing.
+    QListView list;
+    QListView* view = &list;
+    view->setModel(box.model());
+    view->setItemDelegate(box.itemDelegate());
+    view->setPalette(pal);
+    view->resize(160, 80);
+    view->setCurrentIndex(view->model()->index(1, 0));
+    view->show();
+    QApplication::processEvents();
+    const QImage image = view->viewport()->grab().toImage();
+    SaveScreenshot(view, QStringLiteral("CbxConsulta-items"));
+    const QRect selected = view->visualRect(view->model()->index(1, 0));
+    const QRect plain = view->visualRect(view->model()->index(2, 0));
+    // Past the text, the selected row shows the selection colour and the others the box's.
+    EXPECT_EQ(image.pixelColor(selected.right() - 2, selected.center().y()), QColor(0, 0, 200));
+    EXPECT_EQ(image.pixelColor(plain.right() - 2, plain.center().y()), QColor(Qt::white));
 }
 
 TEST_F(DlgEditComunTest, KindsWithoutASectionOpenNothing)
