@@ -131,6 +131,19 @@ TEST_F(PatientSearchTest, ReadsRowsLazilyOnceAndReloadsAfterClose)
     s.Apply(QString(), 0);
     EXPECT_EQ(s.RecordCount(), 5);
     EXPECT_EQ(s.Row(1).Id, 12000005);
+
+    // A patient renamed in the data file without the search being closed
+    // (another writer) is found by the next filter, and no longer by its old name.
+    data.PostRecord(12000004, PatientText({12000004, QStringLiteral("Zacarías"), QString(), QString(), QString(), QString()}));
+    s.Apply(QStringLiteral("zacar"), 0);
+    EXPECT_EQ(Ids(s), QList<qint64>{12000004});
+    s.Apply(QStringLiteral("beatriz"), 0);
+    EXPECT_EQ(s.RecordCount(), 0);
+    // A visit written meanwhile changes nothing in the list.
+    data.PostRecord(13000001, QStringLiteral("|Ref:12000001|Tabla:PesoIdeal|"));
+    s.Apply(QString(), 0);
+    EXPECT_EQ(Ids(s), (QList<qint64>{12000005, 12000002, 12000001, 12000003, 12000004}));
+    EXPECT_EQ(s.RecNoOfId(12000003), 4);
 }
 
 TEST(PatientListNavTest, KeysClampAndConsume)
