@@ -1,5 +1,6 @@
 #include "patients/ui/PnlDatosPersonales.h"
 
+#include "core/ColourScheme.h"
 #include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/EmailAddress.h"
@@ -17,6 +18,7 @@
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/ui/UnitDlgEdit.h"
+#include "uikit/MenuRules.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QGridLayout>
@@ -77,8 +79,11 @@ TPnlDatosPersonales::TPnlDatosPersonales(TDlgEditComun& editor) : m_editor(edito
     addRow(LblAltura, TxtAltura, LblCm);
     QLabel* lblEmail = label("LblEmail");
     txtEmail = Edit(this, "txtEmail", QStringLiteral("Email"));
+    // The two contact buttons draw only their icon.
     BtnEnviar = new PaintedImageButton(QStringLiteral("BtnEnviar"), this);
+    BtnEnviar->Kind = PaintedButtonKind::IconBar;
     BtnEnviar->IconName = QStringLiteral("Email");
+    BtnEnviar->setFixedSize(28, 28);
     addRow(lblEmail, txtEmail, BtnEnviar);
     QLabel* lblNif = label("LblNIF");
     TxtNIF = Edit(this, "TxtNIF", QStringLiteral("NIF"));
@@ -89,7 +94,9 @@ TPnlDatosPersonales::TPnlDatosPersonales(TDlgEditComun& editor) : m_editor(edito
     QLabel* lblTelefono = label("LblTelefono");
     txtTelefono = Edit(this, "txtTelefono", QStringLiteral("Telefono"));
     BtnWhatsApp = new PaintedImageButton(QStringLiteral("BtnWhatsApp"), this);
+    BtnWhatsApp->Kind = PaintedButtonKind::IconBar;
     BtnWhatsApp->IconName = QStringLiteral("WhatsApp");
+    BtnWhatsApp->setFixedSize(28, 28);
     addRow(lblTelefono, txtTelefono, BtnWhatsApp);
     QLabel* lblDireccion = label("LblDireccion");
     MmoDireccion = new QPlainTextEdit(this);
@@ -142,12 +149,19 @@ TPnlDatosPersonales::TPnlDatosPersonales(TDlgEditComun& editor) : m_editor(edito
     connect(BtnWhatsApp, &PaintedImageButton::clicked, this, [this] { BtnWhatsAppClick(); });
     connect(BtnEnviar, &PaintedImageButton::clicked, this, [this] { BtnEnviarClick(true); });
 
-    ChooseFromMenu = [this](const QString& title, const QString& items, const QString& enables, QWidget* anchor) {
+    ChooseFromMenu = [this](const QString& title, const QString& items, const QString& enables,
+                            const QString& icons, QWidget* anchor) {
         TDlgMenu* menu = DlgMenu();
         menu->ResetMenu();
+        const QStringList texts = items.split(u'|');
+        const QStringList flags = enables.split(u'|');
+        const QStringList names = icons.split(u'|');
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            menu->AddMenu(texts[i], i >= flags.size() || MenuEnableFlag(flags[i]), names.value(i), QString());
         if (anchor)
             menu->move(anchor->mapToGlobal(QPoint(anchor->width(), 0)));
-        return menu->Execute(title, items, enables, this);
+        Q_UNUSED(title);
+        return menu->ExecuteListas(this);
     };
     AskNewPassword = [this](QString& typed) {
         TDlgEdit* dlg = DlgEdit();
@@ -179,7 +193,12 @@ bool TPnlDatosPersonales::isChecked(const PaintedImageButton* b) { return b->Che
 
 void TPnlDatosPersonales::refreshAge()
 {
-    TxtEdad->setText(PersonalData::AgeText(TxtFechaNacimiento->text(), DateOf(m_editor.Now())));
+    const QString age = PersonalData::AgeText(TxtFechaNacimiento->text(), DateOf(m_editor.Now()));
+    TxtEdad->setText(age);
+    // An age that cannot be told shows in the accent colour.
+    QPalette pal = TxtEdad->palette();
+    pal.setColor(QPalette::Text, age == QStringLiteral("???") ? Palette().ColorAviso : palette().color(QPalette::Text));
+    TxtEdad->setPalette(pal);
 }
 
 void TPnlDatosPersonales::setCompany(bool company)
@@ -352,7 +371,7 @@ void TPnlDatosPersonales::BtnConsultaClick(bool clicked)
         QStringList items{context.facade().GetNombreConsulta(0)};
         for (int r = 1; r <= context.session().GetNumConsultas(); ++r)
             items << context.facade().GetNombreConsulta(r);
-        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Consulta")), items.join(u'|'), QString(), BtnConsulta) : 0;
+        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Consulta")), items.join(u'|'), QString(), QString(), BtnConsulta) : 0;
         if (k > 0)
             SetRegStr(m_editor.sReg, QStringLiteral("Consulta"), QString::number(k - 1));
     }
@@ -363,15 +382,21 @@ void TPnlDatosPersonales::BtnConsultaClick(bool clicked)
 void TPnlDatosPersonales::BtnVrEstadoClick(bool clicked)
 {
     RecordFacade& facade = m_editor.Context().facade();
-    if (clicked) {
+    static const QStringList icons{QStringLiteral("BolaVerde"), QStringLiteral("BolaNaranja"),
+                                   QStringLiteral("BolaGris"), QStringLiteral("BolaRoja")};
+    if (clicked && BtnVrEstado->BtnState != BtnTag::Disabled) {
         QStringList items;
         for (int i = 0; i < 4; ++i)
             items << m_editor.Tra(facade.GetNombreEstado(i));
-        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Estado")), items.join(u'|'), QString(), BtnVrEstado) : 0;
+        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Estado")), items.join(u'|'),
+                                                      QString(), icons.join(u'|'), BtnVrEstado)
+                                     : 0;
         if (k > 0)
             SetRegStr(m_editor.sReg, QStringLiteral("Estado"), QString::number(k - 1));
     }
-    BtnVrEstado->SetHint(m_editor.Tra(facade.GetNombreEstado(GetRegInt(m_editor.sReg, QStringLiteral("Estado"), 0))));
+    const int estado = GetRegInt(m_editor.sReg, QStringLiteral("Estado"), 0);
+    BtnVrEstado->IconName = icons.value(estado);
+    BtnVrEstado->SetHint(m_editor.Tra(facade.GetNombreEstado(estado)));
     BtnVrEstado->RepaintButton();
 }
 
@@ -475,7 +500,7 @@ void TPnlDatosPersonales::BtnWhatsAppClick()
                                 m_editor.Tra(QStringLiteral("Texto Libre")),
                                 m_editor.Tra(QStringLiteral("Enviar Password por WhatsApp"))};
         const QString enables = passwordInLinks ? QStringLiteral("T|T|T|F|") : QStringLiteral("T|T|T|T|");
-        const int k = ChooseFromMenu ? ChooseFromMenu(QString(), items.join(u'|'), enables, BtnWhatsApp) : 0;
+        const int k = ChooseFromMenu ? ChooseFromMenu(QString(), items.join(u'|'), enables, QString(), BtnWhatsApp) : 0;
         switch (k) {
         case 1:
         case 2: {
@@ -517,7 +542,7 @@ void TPnlDatosPersonales::BtnEnviarClick(bool clicked)
         ensureId();
         const QString items = m_editor.Tra(QStringLiteral("Link para Orvane en la Web")) + u'|'
                               + m_editor.Tra(QStringLiteral("Email Normal"));
-        const int k = ChooseFromMenu ? ChooseFromMenu(QString(), items, QString(), BtnEnviar) : 0;
+        const int k = ChooseFromMenu ? ChooseFromMenu(QString(), items, QString(), QString(), BtnEnviar) : 0;
         if (k <= 0)
             return;
         withLink = k == 1;

@@ -70,9 +70,11 @@ public:
     void BtnEnviarClick(bool clicked);
 
     // Seams: the pop-up menu placed to the right of a button (title,
-    // "|"-items, "|"-enable flags ("F" disables); 1-based choice or 0), the
-    // password question (false when cancelled) and the debug option.
-    std::function<int(const QString& title, const QString& items, const QString& enables, QWidget* anchor)>
+    // "|"-items, "|"-enable flags ("F" disables), "|"-icon names; 1-based
+    // choice or 0), the password question (false when cancelled) and the
+    // debug option.
+    std::function<int(const QString& title, const QString& items, const QString& enables, const QString& icons,
+                      QWidget* anchor)>
         ChooseFromMenu;
     std::function<bool(QString& typed)> AskNewPassword;
     std::function<bool()> DebugFill;

@@ -9,6 +9,7 @@
 #include "core/UnitModDic.h"
 #include "platform/ini/IniFile.h"
 #include "core/ui/MessageDlgChoice.h"
+#include "core/ui/RunTimeWindows.h"
 #include "patients/ComboItemPainter.h"
 #include "patients/ui/PnlDatosPersonales.h"
 #include "platform/canvas/ImageCanvas.h"
@@ -145,6 +146,9 @@ void TDlgEditComun::TraducirSiCambioIdioma()
 void TDlgEditComun::showEvent(QShowEvent* event)
 {
     TPatronDlg2::showEvent(event);
+    // The panel itself takes no typing: its first control does.
+    if (ActivePanel && focusWidget() == ActivePanel->Panel())
+        focusNextChild();
     TimerAfterShow->start();
 }
 
@@ -228,6 +232,7 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
         resize(ini.ReadInteger(objectName(), key + QStringLiteral("_Width"), 600),
                ini.ReadInteger(objectName(), key + QStringLiteral("_Height"), 400));
     }
+    KeepFormOnScreen(this, true);
     return -1;
 }
 
@@ -279,8 +284,14 @@ void TDlgEditComun::BtnVerRegistroClick()
 void TDlgEditComun::BtnVrWhatsAppEncuestaClick()
 {
     const QString panel = ActivePanel ? ActivePanel->Panel()->objectName() : QString();
-    if (!EditorToolbarFor(panel).surveyLink || !WebAreaLink || !OpenWhatsApp) {
+    if (!EditorToolbarFor(panel).surveyLink) {
         CallMessageDlgChoice(Tra(QStringLiteral("Error")), QStringLiteral("E7501: Invalid Panel"), QString(), 1, false);
+        return;
+    }
+    if (!WebAreaLink || !OpenWhatsApp) {
+        CallMessageDlgChoice(Tra(QStringLiteral("Error")),
+                             Tra(QStringLiteral("El link del área web del paciente no está disponible.")), QString(), 1,
+                             false);
         return;
     }
     const QString patient = QString::number(m_context.facade().IdPacienteActual());
@@ -381,6 +392,35 @@ void TDlgEditComun::FieldError(const QString& text, QWidget* control)
     }
     CallMessageDlgChoice(Tra(QStringLiteral("Error")), text, QString(), 2, false);
     throw AbortError();
+}
+
+TDateTime TDlgEditComun::CheckDateField(QLineEdit* edit)
+{
+    const TDateTime value = TextToDateTimeDef(edit->text().trimmed(), 0);
+    if (value == 0)
+        FieldError(Tra(QStringLiteral("No parece que la \"FECHA\" sea válida")) + u'\n'
+                       + Tra(QStringLiteral("El formato de fecha debe ser \"d/m/aaaa hh:mm\"")),
+                   edit);
+    return value;
+}
+
+double TDlgEditComun::CheckNumberField(QLineEdit* edit, const QString& caption)
+{
+    const QString text = edit->text().trimmed();
+    double value = 0;
+    if (!(TryTextToFloat(text, value) || TryTextToFloat(text, value, u'.')) || value == 0)
+        FieldError(Tra(QStringLiteral("Error. El campo \"%s\" no parece correcto.")).replace(QStringLiteral("%s"), caption),
+                   edit);
+    return value;
+}
+
+QString TDlgEditComun::CheckRequiredField(QLineEdit* edit, const QString& caption)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty())
+        FieldError(Tra(QStringLiteral("Error. El campo \"%s\" no puede estar vacio.")).replace(QStringLiteral("%s"), caption),
+                   edit);
+    return text;
 }
 
 void TDlgEditComun::GenDockDrop(EditorMode mode)

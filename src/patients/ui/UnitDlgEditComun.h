@@ -15,6 +15,7 @@
 #include <functional>
 
 class QComboBox;
+class QLineEdit;
 class QScrollArea;
 class QTimer;
 class ShellContext;
@@ -99,6 +100,14 @@ public:
 
     // The field-error step: beep, focus, message, silent abort.
     [[noreturn]] void FieldError(const QString& text, QWidget* control);
+    // The checks the sections share, each through the field-error step: a
+    // date and time (an empty or unreadable text, or 0, fails); a number
+    // other than 0 (decimal comma or point); a text that is not empty after
+    // trimming. `caption` is the caption of the field's label. They give the
+    // value read.
+    TDateTime CheckDateField(QLineEdit* edit);
+    double CheckNumberField(QLineEdit* edit, const QString& caption);
+    QString CheckRequiredField(QLineEdit* edit, const QString& caption);
 
     // Seams for the tests.
     std::function<TDateTime()> Now;

@@ -213,7 +213,7 @@ TEST_F(DlgEditComunTest, WhatsAppButtonSendsLinksFreeTextAndThePassword)
     editor->OpenWhatsApp = [&sent](const QString& id, const QString& telefono, const QString& text) {
         sent << id + u'/' + telefono + u'/' + text;
     };
-    pnl->ChooseFromMenu = [&](const QString&, const QString&, const QString& e, QWidget*) {
+    pnl->ChooseFromMenu = [&](const QString&, const QString&, const QString& e, const QString&, QWidget*) {
         enables = e;
         return choice;
     };
@@ -286,7 +286,7 @@ TEST_F(DlgEditComunTest, ContactButtonsOnANewPatientDrawItsIdAndWriteNothing)
     QStringList sent;
     editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
     editor->OpenWhatsApp = [&sent](const QString&, const QString&, const QString& text) { sent << text; };
-    pnl->ChooseFromMenu = [](const QString&, const QString&, const QString&, QWidget*) { return 4; };
+    pnl->ChooseFromMenu = [](const QString&, const QString&, const QString&, const QString&, QWidget*) { return 4; };
     context->settings().Live().Mensajes.TxtTextoWhatsAppPassword = QStringLiteral("Clave<13>%1");
     ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
     pnl->BtnWhatsAppClick();
@@ -323,7 +323,7 @@ TEST_F(DlgEditComunTest, EmailButtonChecksTheAddressAndSendsTheLinkOrAPlainMessa
         requests << r;
         return goesOut;
     };
-    pnl->ChooseFromMenu = [&choice](const QString&, const QString&, const QString&, QWidget*) { return choice; };
+    pnl->ChooseFromMenu = [&choice](const QString&, const QString&, const QString&, const QString&, QWidget*) { return choice; };
     context->settings().Live().Mensajes.TxtTextoWhatsAppInformes = QStringLiteral("Su informe<13>Véalo: %1<13>Gracias");
     context->settings().Live().Email.TxtFinalDeTexto = QStringLiteral("Clínica");
     ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
@@ -390,10 +390,25 @@ TEST_F(DlgEditComunTest, ConsentDateSurvivesSavesAndCompaniesSkipPersonalChecks)
     EXPECT_EQ(GetRegFloat(context->facade().GetReg(12000001), QStringLiteral("FechaRGPD")), 0);
     // Room menu: "Sin Asignar" stores 0.
     ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 12000001), -1);
-    pnl->ChooseFromMenu = [](const QString&, const QString&, const QString&, QWidget*) { return 1; };
+    pnl->ChooseFromMenu = [](const QString&, const QString&, const QString&, const QString&, QWidget*) { return 1; };
     pnl->BtnConsultaClick(true);
     EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("Consulta")), QStringLiteral("0"));
     EXPECT_EQ(pnl->BtnConsulta->Hint(), QStringLiteral("Sin Asignar"));
+    // State button: its icon and hint follow "Estado"; the menu offers the
+    // four states with their icons.
+    EXPECT_EQ(pnl->BtnVrEstado->IconName, QStringLiteral("BolaVerde"));
+    QString icons;
+    pnl->ChooseFromMenu = [&icons](const QString&, const QString&, const QString&, const QString& i, QWidget*) {
+        icons = i;
+        return 4;
+    };
+    pnl->BtnVrEstadoClick(true);
+    EXPECT_EQ(icons, QStringLiteral("BolaVerde|BolaNaranja|BolaGris|BolaRoja"));
+    EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("Estado")), QStringLiteral("3"));
+    EXPECT_EQ(pnl->BtnVrEstado->IconName, QStringLiteral("BolaRoja"));
+    EXPECT_EQ(pnl->BtnVrEstado->Hint(), QStringLiteral("Alerta"));
+    editor->BtnOKClick();
+    EXPECT_EQ(GetRegStr(context->facade().GetReg(12000001), QStringLiteral("Estado")), QStringLiteral("3"));
 
     // A company: only its name is checked.
     editor->ElProximoSeraEmpresa = true;
@@ -436,6 +451,45 @@ TEST_F(DlgEditComunTest, ComboBoxesOfOtherDialogsDrawTheirItemsThroughTheEditor)
     // Past the text, the selected row shows the selection colour and the others the box's.
     EXPECT_EQ(image.pixelColor(selected.right() - 2, selected.center().y()), QColor(0, 0, 200));
     EXPECT_EQ(image.pixelColor(plain.right() - 2, plain.center().y()), QColor(Qt::white));
+}
+
+TEST_F(DlgEditComunTest, SharedFieldChecksGiveTheValueOrRefuseWithTheirMessage)
+{
+    QLineEdit edit(editor.get());
+    struct Case
+    {
+        char kind; // 'D' date, 'F' number, 'T' required text
+        QString text;
+        QString message; // empty: accepted
+    };
+    for (const Case& c : QList<Case>{
+             {'D', QStringLiteral("04/03/2026 9:30"), QString()},
+             {'D', QString(), QStringLiteral("No parece que la \"FECHA\" sea válida\nEl formato de fecha debe ser")},
+             {'D', QStringLiteral("ayer"), QStringLiteral("FECHA")},
+             {'F', QStringLiteral("72,5"), QString()},
+             {'F', QStringLiteral("72.5"), QString()},
+             {'F', QStringLiteral("0"), QStringLiteral("Error. El campo \"Peso\" no parece correcto.")},
+             {'F', QStringLiteral("abc"), QStringLiteral("\"Peso\" no parece correcto")},
+             {'F', QString(), QStringLiteral("\"Peso\" no parece correcto")},
+             {'T', QStringLiteral(" Ana "), QString()},
+             {'T', QStringLiteral("   "), QStringLiteral("Error. El campo \"Peso\" no puede estar vacio.")},
+         }) {
+        messages.clear();
+        edit.setText(c.text);
+        try {
+            switch (c.kind) {
+            case 'D': EXPECT_EQ(editor->CheckDateField(&edit), EncodeDateTime(2026, 3, 4, 9, 30, 0, 0)); break;
+            case 'F': EXPECT_DOUBLE_EQ(editor->CheckNumberField(&edit, QStringLiteral("Peso")), 72.5); break;
+            default: EXPECT_EQ(editor->CheckRequiredField(&edit, QStringLiteral("Peso")), QStringLiteral("Ana")); break;
+            }
+            EXPECT_TRUE(c.message.isEmpty()) << c.text.toStdString();
+        } catch (const AbortError&) {
+            ASSERT_EQ(messages.size(), 1) << c.text.toStdString();
+            EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Error:"))) << messages.first().toStdString();
+            EXPECT_TRUE(messages.first().contains(c.message)) << messages.first().toStdString();
+            EXPECT_FALSE(c.message.isEmpty()) << c.text.toStdString();
+        }
+    }
 }
 
 TEST_F(DlgEditComunTest, KindsWithoutASectionOpenNothing)
