@@ -18,9 +18,16 @@ bool PatientListFrames::isDatasetOpen() const
 
 void PatientListFrames::closeDataset()
 {
-    for (const QPointer<TFramePacientes>& frame : m_frames)
-        if (frame)
+    // A list on screen is read again at once (it would otherwise show no
+    // rows); a hidden one when it next shows.
+    for (const QPointer<TFramePacientes>& frame : m_frames) {
+        if (!frame)
+            continue;
+        if (frame->isVisible())
+            frame->ResetFiltros();
+        else
             frame->AbsPacNA().Close();
+    }
 }
 
 MainPatientListFrame::MainPatientListFrame(ShellContext& context, PatientListFrames& frames)

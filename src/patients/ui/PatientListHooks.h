@@ -19,7 +19,8 @@ public:
     void Add(TFramePacientes* frame);
     // Whether the main window's list has its search open.
     bool isDatasetOpen() const override;
-    // Closes the search of every live list.
+    // After a patient was written: every live list on screen reads its
+    // table again, every hidden one closes its search.
     void closeDataset() override;
     // The main window's list, made on first use.
     void SetMain(TFramePacientes* frame) { m_main = frame; }

@@ -152,7 +152,7 @@ TEST_F(FramePacientesTest, RoomFilterStartsFromTheUsersRoom)
     EXPECT_EQ(frame.AbsPacNA().RecordCount(), 3);
 }
 
-TEST_F(FramePacientesTest, NewPatientShowsAfterTheStoreClosesTheList)
+TEST_F(FramePacientesTest, NewPatientShowsAtOnceOrWhenTheListShows)
 {
     AddMany(3);
     ASSERT_NE(context->moduleHooks().patientList, nullptr);
@@ -166,10 +166,15 @@ TEST_F(FramePacientesTest, NewPatientShowsAfterTheStoreClosesTheList)
     SetRegStr(s, QStringLiteral("Nombre"), QStringLiteral("Nueva"));
     context->facade().PostReg(QStringLiteral("12000050"), s);
     QApplication::processEvents();
-    EXPECT_FALSE(frame.AbsPacNA().IsOpen());
-    frame.hide();
-    frame.show();
+    // A list on screen is read again at once; a hidden one when it shows.
+    ASSERT_TRUE(frame.AbsPacNA().IsOpen());
     EXPECT_EQ(frame.AbsPacNA().RecordCount(), 4);
+    frame.hide();
+    context->facade().PostReg(QStringLiteral("12000051"), s);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.AbsPacNA().IsOpen());
+    frame.show();
+    EXPECT_EQ(frame.AbsPacNA().RecordCount(), 5);
 }
 
 TEST_F(FramePacientesTest, MainWindowListLoadsThePatientOnEnter)
