@@ -149,6 +149,11 @@ void TDlgEditComun::showEvent(QShowEvent* event)
     // The panel itself takes no typing: its first control does.
     if (ActivePanel && focusWidget() == ActivePanel->Panel())
         focusNextChild();
+    // The body-composition section shows for records typed by hand only: a
+    // reading from an analyser is taken and stored while it loads.
+    if (ActivePanel && !TanitaManual
+        && ActivePanel->Panel()->objectName().compare(QStringLiteral("PnlBioimpedancia"), Qt::CaseInsensitive) == 0)
+        QTimer::singleShot(0, this, [this] { done(2); });
     TimerAfterShow->start();
 }
 

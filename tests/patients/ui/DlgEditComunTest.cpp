@@ -548,6 +548,27 @@ TEST_F(DlgEditComunTest, ModeSequenceAndPanelSizes)
     EXPECT_EQ(notes->modes, (QList<int>{1, 4}));
 }
 
+TEST_F(DlgEditComunTest, BodyCompositionShowsForHandTypedRecordsOnly)
+{
+    auto owned = std::make_unique<CountingSection>(QStringLiteral("PnlBioimpedancia"));
+    CountingSection* bio = owned.get();
+    editor->AddSection(std::move(owned));
+    editor->TanitaManual = false;
+    EXPECT_EQ(editor->Execute(QStringLiteral("BioImpedancia"), 0), 2);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(bio->modes, QList<int>{1}); // loaded, nothing stored
+
+    bio->modes.clear();
+    editor->TanitaManual = true;
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Bioimpedancia"), 0), -1);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Añadir... Bioimpedancia"));
+    editor->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(editor->isVisible());
+    editor->BtnOKClick();
+    EXPECT_EQ(bio->modes, (QList<int>{1, 0, 2}));
+}
+
 TEST_F(DlgEditComunTest, PatientRecordSaveRefusedOnTheSameDayKeepsItsId)
 {
     QString card;
