@@ -36,15 +36,7 @@ QStringList PatientFilterKeys(const QString& typed)
 
 PatientSearch::Stamp PatientSearch::stampOf() const
 {
-    Stamp s;
-    if (!m_data.IsOpen())
-        return s;
-    db::Database& database = m_data.Db();
-    s.file = database.fileName();
-    s.dataVersion = database.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-    s.totalChanges = database.totalChanges();
-    s.schemaGeneration = database.schemaGeneration();
-    return s;
+    return m_data.IsOpen() ? db::ChangeStamp::Of(m_data.Db()) : Stamp();
 }
 
 void PatientSearch::loadKeys()

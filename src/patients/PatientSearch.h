@@ -6,6 +6,8 @@
 // value matched as a plain substring, so quotes and "%" are ordinary
 // characters and never widen the search.
 
+#include "platform/db/ChangeStamp.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -71,14 +73,7 @@ public:
 
 private:
     // What tells whether the data file changed since the keys were read.
-    struct Stamp
-    {
-        QString file;
-        qint64 dataVersion = -1;
-        qint64 totalChanges = -1;
-        quint64 schemaGeneration = 0;
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = db::ChangeStamp;
     Stamp stampOf() const;
     // Reads the keys again when the data file changed; then filters.
     void refresh();
