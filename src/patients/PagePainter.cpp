@@ -87,18 +87,6 @@ void PintaCabecera(Canvas& canvas, const QString& title, const QString& dateText
     }
 }
 
-void PintaBotonExpandir(Canvas& canvas, bool expanded)
-{
-    const qreal w = canvas.size().width();
-    const qreal h = canvas.size().height();
-    const qreal s = std::min(w, h) / 24.0;
-    const QPointF c(w / 2, h / 2);
-    const QPolygonF marker = expanded
-                                 ? QPolygonF({c + QPointF(-6 * s, -3 * s), c + QPointF(6 * s, -3 * s), c + QPointF(0, 5 * s)})
-                                 : QPolygonF({c + QPointF(-3 * s, -6 * s), c + QPointF(5 * s, 0), c + QPointF(-3 * s, 6 * s)});
-    canvas.fillPolygon(marker, QBrush(TitleColour()), Qt::OddEvenFill);
-}
-
 void PintaBanda(Canvas& canvas, const QString& caption)
 {
     const QSize size = canvas.size();

@@ -1,8 +1,7 @@
 #pragma once
 // Painting of the file page's parts through the canvas layer: the section
 // headers (band, title in capitals, the date of the record the section
-// shows), the expand marker of their buttons, the group bands of compact
-// mode, and the frame of the elements whose own renderers come later (their
+// shows), the group bands of compact mode, and the frame of the elements whose own renderers come later (their
 // title and the frame of the hot zone under the mouse).
 
 #include <QRect>
@@ -19,10 +18,6 @@ QString FechaDeCabecera(const QString& header, const PatientPageState& state, co
 // Paints a header on a canvas of the header's size; the title starts at
 // titleX (the right edge of the header's expand button + 10).
 void PintaCabecera(Canvas& canvas, const QString& title, const QString& dateText, int titleX);
-
-// The expand button of a header: an open marker for an expanded section,
-// a closed one for a collapsed section.
-void PintaBotonExpandir(Canvas& canvas, bool expanded);
 
 // A group band of compact mode: its caption at the bottom left over a
 // one-pixel underline.

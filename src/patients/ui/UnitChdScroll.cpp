@@ -11,6 +11,8 @@
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/UnitDlgVectorRenders.h"
+#include "uikit/ui/ButtonAnimation.h"
+#include "uikit/ui/PaintedImageButton.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -221,23 +223,28 @@ PageButton::PageButton(const QString& name, const QString& icon, QWidget* parent
     setCursor(Qt::PointingHandCursor);
 }
 
-void PageButton::render(int pass)
+void PageButton::render(int)
 {
-    if (pass < 0 || pass > 2)
-        return;
-    ++m_renders[pass];
-    if (pass != 0)
-        return;
+    ++m_renders;
+    const TPalette& palette = Palette();
+    QColor background = MixColor(palette.ColorCabecera.isValid() ? palette.ColorCabecera : QColor(165, 198, 234), 50,
+                                 QColor(Qt::white));
+    if (Tag < 0)
+        background = palette.ColorBotonInactivo.isValid() ? palette.ColorBotonInactivo : QColor(192, 192, 192);
+    else if (Tag == 100)
+        background = MixColor(palette.ColorFondo.isValid() ? palette.ColorFondo : QColor(Qt::white), 10, QColor(Qt::black));
+    const bool edit = objectName().startsWith(QStringLiteral("BtnEdit"));
     ImageCanvas canvas(size().expandedTo(QSize(1, 1)));
-    if (Tag == 100) {
-        const QColor fill = Palette().ColorRelleno.isValid() ? Palette().ColorRelleno : QColor(189, 216, 255);
-        canvas.fillRoundedRect(QRectF(0, 0, width(), height()), 4, QBrush(fill));
-    }
-    if (painter) {
-        painter(canvas);
-    } else if (TDlgVectorRenders* icons = DlgVectorRenders(); icons && !HelpKeyword.isEmpty()) {
-        const int side = std::max(1, std::min(width(), height()) - 4);
-        icons->RenderIcon(canvas, HelpKeyword, side, side, (width() - side) / 2, (height() - side) / 2, Tag < 0, false);
+    canvas.clear(edit ? QColor(Qt::white) : background);
+    if (TDlgVectorRenders* icons = DlgVectorRenders(); icons && !HelpKeyword.isEmpty()) {
+        const int h = std::max(1, height());
+        if (edit && !Tile) {
+            // Larger than the button by a quarter of its height on every side.
+            const int d = int(RoundHalfEvenInt(h * 0.25));
+            icons->RenderIcon(canvas, HelpKeyword, h + 2 * d, h + 2 * d, 1 - d, -d, Tag < 0, false);
+        } else {
+            icons->RenderIcon(canvas, HelpKeyword, h, h, 0, 0, Tag < 0, false);
+        }
     }
     m_bitmap = canvas.takeImage();
     setToolTip(Hint);
@@ -363,12 +370,13 @@ void TChdScroll::FormCreate()
     column->addWidget(PnlEvolutivo);
 
     for (const Tab& t : Tabs) {
-        auto* tab = new PageButton(S(t.name), S(t.icon), PnlPestanas);
-        tab->Hint = Tra(S(t.hint));
+        auto* tab = new PaintedImageButton(S(t.name), PnlPestanas);
+        tab->IconName = S(t.icon);
+        tab->SetHint(Tra(S(t.hint)));
         const QString header = S(t.header);
-        tab->onClick = [this, header](Qt::KeyboardModifiers) { ShowTitle(header); };
+        connect(tab, &PaintedImageButton::clicked, this, [this, header] { ShowTitle(header); });
         tab->hide();
-        m_buttons[tab->objectName()] = tab;
+        m_tabs[tab->objectName()] = tab;
     }
 
     TimImaScroll.setInterval(30);
@@ -401,6 +409,12 @@ PageButton* TChdScroll::button(const QString& name) const
     return it == m_buttons.end() ? nullptr : it->second;
 }
 
+PaintedImageButton* TChdScroll::tab(const QString& name) const
+{
+    const auto it = m_tabs.find(name);
+    return it == m_tabs.end() ? nullptr : it->second;
+}
+
 PageElement* TChdScroll::elementOf(const PageImage& image)
 {
     return m_page.find(image.objectName());
@@ -424,10 +438,6 @@ void TChdScroll::syncImages()
                 auto* b = new PageButton(S(name), QString(), im);
                 b->setGeometry(8, 3, 24, 24);
                 const QString h = e.name;
-                b->painter = [this, h](Canvas& canvas) {
-                    const PageElement* header = m_page.find(h);
-                    PintaBotonExpandir(canvas, header && header->tag == 0);
-                };
                 b->onClick = [this, h](Qt::KeyboardModifiers m) { BtnExpandClick(h, m); };
                 m_buttons[b->objectName()] = b;
             }
@@ -468,6 +478,7 @@ void TChdScroll::layoutTile(PageImage& im, const PageElement& e)
             if (PageButton* add = button(S(s.add)))
                 add->hide();
         if (PageButton* edit = button(S(s.edit))) {
+            edit->Tile = true;
             edit->setGeometry(0, 0, 48, 48);
             edit->HelpKeyword = S(s.tileIcon);
             edit->Hint = Tra(e.value(QStringLiteral("Título")));
@@ -510,9 +521,17 @@ void TChdScroll::render(PageElement& e, int pass)
         if (PageButton* b = button(QStringLiteral("BtnIcoExpFP")))
             titleX = b->geometry().right() + 1 + 10;
         PintaCabecera(canvas, Tra(e.caption), FechaDeCabecera(e.name, m_state, Tra(QStringLiteral("del"))), titleX);
-        for (QObject* child : im->children())
-            if (auto* b = qobject_cast<PageButton*>(child))
-                b->render(0);
+        for (QObject* child : im->children()) {
+            auto* b = qobject_cast<PageButton*>(child);
+            if (!b)
+                continue;
+            if (b->objectName().startsWith(QStringLiteral("BtnIcoExp"))) {
+                // The icon and hint say what a click does.
+                b->HelpKeyword = e.tag == 0 ? QStringLiteral("Compress") : QStringLiteral("Expand");
+                b->Hint = Tra(e.tag == 0 ? QStringLiteral("Contraer") : QStringLiteral("Expandir"));
+            }
+            b->render(0);
+        }
     } else if (e.isBand()) {
         PintaBanda(canvas, Tra(e.caption));
     } else if (e.iconTile) {
@@ -579,16 +598,19 @@ void TChdScroll::TimImaScrollTimer()
             current = &e;
     }
     for (const Tab& t : Tabs) {
-        PageButton* tab = button(S(t.name));
-        if (!tab)
+        PaintedImageButton* b = tab(S(t.name));
+        if (!b)
             continue;
         const bool active = current && current->name == S(t.header);
-        if (active && tab->Tag >= 0 && tab->Tag != 100) {
-            tab->Tag = 100;
-            tab->render(0);
-        } else if (!active && tab->Tag == 100) {
-            tab->Tag = 0;
-            tab->render(0);
+        if (active && b->BtnState >= 0 && b->BtnState != PaintedButtonState::Pressed) {
+            b->BtnState = PaintedButtonState::Pressed;
+            b->RepaintButton();
+            TimButtons().Start();
+        } else if (!active && b->BtnState == PaintedButtonState::Pressed) {
+            // Fades back to normal under the shared button timer.
+            b->BtnState = PaintedButtonState::Released;
+            b->RepaintButton();
+            TimButtons().Start();
         }
     }
 }
@@ -614,17 +636,16 @@ void TChdScroll::PnlPestanasResize()
     int x = 10;
     const int side = 45;
     for (const Tab& t : Tabs) {
-        PageButton* tab = button(S(t.name));
-        if (!tab)
+        PaintedImageButton* b = tab(S(t.name));
+        if (!b)
             continue;
         const PageElement* h = m_page.find(S(t.header));
-        const bool shown = h && h->available;
-        if (!shown) {
-            tab->hide();
+        if (!h || !h->available) {
+            b->hide();
             continue;
         }
-        tab->setGeometry(x, (PnlPestanas->height() - side) / 2, side, side);
-        tab->show();
+        b->setGeometry(x, (PnlPestanas->height() - side) / 2, side, side);
+        b->show();
         x += side + 5;
     }
 }

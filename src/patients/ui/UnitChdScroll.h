@@ -23,14 +23,16 @@
 #include <map>
 #include <memory>
 
+class PaintedImageButton;
 class QLabel;
 class ShellContext;
 class TChdScroll;
 
-// A painted button of the page: a header's expand button, a sheet's edit
-// or add button, a section tab. It paints its vector icon (its help
-// keyword) and keeps the painted-button state in `Tag` (-1 disabled, 0
-// normal, 100 active).
+// A painted button on an element or a header: a header's expand button, a
+// sheet's edit or add button, the photo's menu button. It keeps the state
+// in `Tag` (-1 disabled, 0 normal, 100 pressed) and shows the vector icon
+// named by its help keyword; an edit button's icon is drawn larger than the
+// button on white.
 class PageButton : public QWidget
 {
     Q_OBJECT
@@ -40,14 +42,14 @@ public:
     QString HelpKeyword; // the icon's name
     QString Hint;
     int Tag = 0;
+    // The edit button fills a compact-mode tile: its icon is drawn at the
+    // button's size (the icons hold no margin to spare).
+    bool Tile = false;
     std::function<void(Qt::KeyboardModifiers)> onClick;
-    // Own painting instead of the icon (the expand markers).
-    std::function<void(class Canvas&)> painter;
 
-    // The render handler: pass 0 paints the bitmap; passes 2 (load) and 1
-    // (measure) have nothing to do for a button that only shows its icon.
+    // The render handler: every call paints, whatever the pass.
     void render(int pass);
-    int renderCount(int pass) const { return m_renders[pass]; }
+    int renders() const { return m_renders; }
     const QImage& bitmap() const { return m_bitmap; }
 
 protected:
@@ -57,7 +59,7 @@ protected:
 
 private:
     QImage m_bitmap;
-    int m_renders[3] = {0, 0, 0};
+    int m_renders = 0;
 };
 
 // One element image of the page surface.
@@ -133,6 +135,8 @@ public:
 
     PageImage* image(const QString& name) const;
     PageButton* button(const QString& name) const;
+    // A section tab (`BtnVRPestaña1` ... `BtnVRPestaña12`).
+    PaintedImageButton* tab(const QString& name) const;
     QString Tra(const QString& key, bool addMissing = true) const;
 
     // Mouse moves over a chart element: the hot zone under the mouse.
@@ -159,5 +163,6 @@ private:
     ExerciseCatalogue m_catalogue;
     std::map<QString, PageImage*> m_images;
     std::map<QString, PageButton*> m_buttons;
+    std::map<QString, PaintedImageButton*> m_tabs;
     int m_lastWidthSbx = -1;
 };

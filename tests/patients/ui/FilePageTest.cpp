@@ -15,6 +15,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "uikit/ui/PaintedImageButton.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -134,8 +135,8 @@ TEST_F(FilePageTest, DemoPatientSectionsLaidOutFromTheModel)
     EXPECT_FALSE(m.find(QStringLiteral("PtBiva"))->visible);
     // Sections without records are hidden, and so are their tabs.
     EXPECT_FALSE(page->image(QStringLiteral("TiRiesgo"))->isVisibleTo(page.get()));
-    EXPECT_TRUE(page->button(QStringLiteral("BtnVRPestaña3"))->isVisibleTo(page.get()));
-    EXPECT_FALSE(page->button(QStringLiteral("BtnVRPestaña8"))->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->tab(QStringLiteral("BtnVRPestaña3"))->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->tab(QStringLiteral("BtnVRPestaña8"))->isVisibleTo(page.get()));
     // One thermometer for the control value, under its header.
     const PageElement* valor = m.find(QStringLiteral("PtValor1"));
     ASSERT_NE(valor, nullptr);
@@ -144,9 +145,13 @@ TEST_F(FilePageTest, DemoPatientSectionsLaidOutFromTheModel)
     // The header painted its band, the element its frame.
     EXPECT_EQ(page->image(QStringLiteral("TitCC1"))->bitmap().size(), QSize(w, 30));
     EXPECT_EQ(page->image(QStringLiteral("PtImc"))->bitmap().size(), QSize(500, 75));
-    // The sheets' buttons were loaded and measured by the refill.
-    EXPECT_EQ(page->button(QStringLiteral("BtnEditApuntesCaja"))->renderCount(2), 1);
-    EXPECT_EQ(page->button(QStringLiteral("BtnEditApuntesCaja"))->renderCount(1), 1);
+    // The refill painted the sheets' buttons but not the headers' own.
+    const int editRenders = page->button(QStringLiteral("BtnEditApuntesCaja"))->renders();
+    const int expandRenders = page->button(QStringLiteral("BtnIcoExpCC"))->renders();
+    page->Rellenar(true);
+    EXPECT_EQ(page->button(QStringLiteral("BtnEditApuntesCaja"))->renders(), editRenders + 2 + 1);
+    EXPECT_EQ(page->button(QStringLiteral("BtnIcoExpCC"))->renders(), expandRenders);
+    EXPECT_EQ(page->button(QStringLiteral("BtnIcoExpCC"))->HelpKeyword, QStringLiteral("Compress"));
     SaveScreenshot(page.get(), QStringLiteral("ChdScroll-demo-patient"));
 
     // Another patient without control values: the thermometer's image goes.
@@ -243,11 +248,11 @@ TEST_F(FilePageTest, EasedScrollAndTheOffsetOverARefill)
     EXPECT_EQ(m.find(QStringLiteral("TiFichaPaciente"))->top, 10);
 
     // A tab eases the page to its section's header, 8 px below the top.
-    click(page->button(QStringLiteral("BtnVRPestaña7")));
+    page->tab(QStringLiteral("BtnVRPestaña7"))->Click();
     finishScroll(*page);
     EXPECT_NEAR(m.find(QStringLiteral("TiAntropometria"))->top, 8, 1);
-    EXPECT_EQ(page->button(QStringLiteral("BtnVRPestaña7"))->Tag, 100);
-    EXPECT_EQ(page->button(QStringLiteral("BtnVRPestaña1"))->Tag, 0);
+    EXPECT_EQ(page->tab(QStringLiteral("BtnVRPestaña7"))->BtnState, PaintedButtonState::Pressed);
+    EXPECT_NE(page->tab(QStringLiteral("BtnVRPestaña1"))->BtnState, PaintedButtonState::Pressed);
 }
 
 TEST_F(FilePageTest, HotZoneUnderTheMouseGivesItsHint)
