@@ -13,6 +13,7 @@
 #include "shell/UnitData_Q11.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -79,31 +80,35 @@ protected:
 TEST_F(MeasurementSectionsTest, NewAnthropometryIsStoredWithItsDerivedItems)
 {
     LoadPatient();
-    ASSERT_EQ(editor->Prepare(QStringLiteral("Antropometria"), 0), -1);
-    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Añadir... Antropometría"));
-    EXPECT_EQ(editor->HelpContext, 1034);
-    // Weight and height carried over from the newest records; the date is now.
-    EXPECT_EQ(antro->Edit(QStringLiteral("Peso"))->text(), QStringLiteral("120"));
-    EXPECT_EQ(antro->Edit(QStringLiteral("Altura"))->text(), QStringLiteral("170"));
-    EXPECT_EQ(antro->Edit(QStringLiteral("Fecha"))->text(), QStringLiteral("04/03/2026 10:00:00"));
-    EXPECT_EQ(antro->Edit(QStringLiteral("Cintura"))->text(), QStringLiteral("0"));
-    EXPECT_EQ(antro->Label(QStringLiteral("PliegueSuprailiaco"))->text(), QStringLiteral("SupraIlíaco (Cresta i.)"));
+    WhenShown([this] {
+        EXPECT_EQ(editor->windowTitle(), QStringLiteral("Añadir... Antropometría"));
+        EXPECT_EQ(editor->HelpContext, 1034);
+        // Weight and height carried over from the newest records; the date is now.
+        EXPECT_EQ(antro->Edit(QStringLiteral("Peso"))->text(), QStringLiteral("120"));
+        EXPECT_EQ(antro->Edit(QStringLiteral("Altura"))->text(), QStringLiteral("170"));
+        EXPECT_EQ(antro->Edit(QStringLiteral("Fecha"))->text(), QStringLiteral("04/03/2026 10:00:00"));
+        EXPECT_EQ(antro->Edit(QStringLiteral("Cintura"))->text(), QStringLiteral("0"));
+        EXPECT_EQ(editor->focusWidget(), antro->Edit(QStringLiteral("Brazo")));
+        EXPECT_EQ(antro->Label(QStringLiteral("PliegueSuprailiaco"))->text(),
+                  QStringLiteral("SupraIlíaco (Cresta i.)"));
 
-    // Typed with a decimal point or comma, stored with the comma.
-    Type(QStringLiteral("Cintura"), QStringLiteral("100.5"));
-    Type(QStringLiteral("Cadera"), QStringLiteral("95"));
-    Type(QStringLiteral("Muslo"), QStringLiteral("60,2"));
-    Type(QStringLiteral("PliegueTriceps"), QStringLiteral("12"));
-    Type(QStringLiteral("PliegueSubescapular"), QStringLiteral("15"));
-    Type(QStringLiteral("PliegueSupraespinal"), QStringLiteral("10"));
-    Type(QStringLiteral("DiametroFemur"), QStringLiteral("9.8"));
-    Type(QStringLiteral("DiametroMuñeca"), QStringLiteral("5.9"));
-    editor->show();
-    QApplication::processEvents();
-    SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-Antropometria-new"));
-
-    editor->BtnOKClick();
-    ASSERT_EQ(editor->result(), 1);
+        // A point typed in a number field becomes the decimal comma; a number
+        // set with a point is stored with the comma too.
+        QLineEdit* cintura = antro->Edit(QStringLiteral("Cintura"));
+        cintura->selectAll();
+        TypeText(cintura, QStringLiteral("100.5"));
+        EXPECT_EQ(cintura->text(), QStringLiteral("100,5"));
+        Type(QStringLiteral("Cadera"), QStringLiteral("95"));
+        Type(QStringLiteral("Muslo"), QStringLiteral("60.2"));
+        Type(QStringLiteral("PliegueTriceps"), QStringLiteral("12"));
+        Type(QStringLiteral("PliegueSubescapular"), QStringLiteral("15"));
+        Type(QStringLiteral("PliegueSupraespinal"), QStringLiteral("10"));
+        Type(QStringLiteral("DiametroFemur"), QStringLiteral("9,8"));
+        Type(QStringLiteral("DiametroMuñeca"), QStringLiteral("5,9"));
+        SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-Antropometria-new"));
+        editor->BtnOKClick();
+    });
+    ASSERT_EQ(editor->Execute(QStringLiteral("Antropometria"), 0), 1);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     ASSERT_TRUE(editor->sID.startsWith(QStringLiteral("13")));
     const QString reg = context->facade().GetReg(editor->sID);
