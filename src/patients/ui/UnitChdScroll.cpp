@@ -469,7 +469,7 @@ void TChdScroll::syncImages()
     }
 }
 
-void TChdScroll::layoutTile(PageImage& im, const PageElement& e)
+void TChdScroll::layoutTile(const PageElement& e)
 {
     for (const SheetButtons& s : Sheets) {
         if (S(s.sheet) != e.name || !e.iconTile)
@@ -485,7 +485,6 @@ void TChdScroll::layoutTile(PageImage& im, const PageElement& e)
             edit->render(0);
         }
     }
-    Q_UNUSED(im);
 }
 
 void TChdScroll::placeImages()
@@ -536,7 +535,7 @@ void TChdScroll::render(PageElement& e, int pass)
         PintaBanda(canvas, Tra(e.caption));
     } else if (e.iconTile) {
         canvas.clear(Qt::white);
-        layoutTile(*im, e);
+        layoutTile(e);
     } else {
         ElementFrame frame;
         const QString titulo = e.value(QStringLiteral("Título"));
@@ -709,8 +708,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
     syncImages();
     for (const PageElement& e : m_page.elements())
         if (e.iconTile)
-            if (PageImage* im = image(e.name))
-                layoutTile(*im, e);
+            layoutTile(e);
     // The sheets' buttons load and measure what they show.
     renderButtons();
     // The tabs follow the sections shown, and the eased scroll takes one

@@ -152,7 +152,8 @@ private:
     void FormCreate();
     void syncImages();
     void placeImages();
-    void layoutTile(PageImage& image, const PageElement& element);
+    // A data sheet shown as a tile: its edit button fills it with its icon.
+    void layoutTile(const PageElement& element);
     void renderButtons();
     PageElement* elementOf(const PageImage& image);
 
