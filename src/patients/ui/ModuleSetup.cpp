@@ -1,5 +1,6 @@
 #include "patients/ModuleSetup.h"
 
+#include "core/ui/DialogSupport.h"
 #include "patients/ui/PatientListHooks.h"
 #include "patients/ui/UnitChdScroll.h"
 #include "patients/ui/UnitFramePacientes.h"
@@ -14,7 +15,6 @@
 #include "patients/ui/UnitDlgEditComun.h"
 #include "shell/RecordFacade.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedLayout>
@@ -56,10 +56,7 @@ private:
 
 TFrmMDI* mainWindow()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* mdi = qobject_cast<TFrmMDI*>(w))
-            return mdi;
-    return nullptr;
+    return qobject_cast<TFrmMDI*>(DlgMainWindow());
 }
 
 // The patient file page as the shell sees it: created once in the main

@@ -709,7 +709,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
     for (const PageElement& e : m_page.elements())
         if (e.iconTile)
             layoutTile(e);
-    // The sheets' buttons load and measure what they show.
+    // The buttons of the sheets take the passes 2 and 1 (each one paints).
     renderButtons();
     // The tabs follow the sections shown, and the eased scroll takes one
     // step (its target is the kept offset or the top).
