@@ -201,6 +201,8 @@ void TFrmMainABS::FormCreate()
     auto* diaOMedia = panelButton(QStringLiteral("BtnDia_o_Media"), QStringLiteral("Media"), QString());
     auto* bloqueo = panelButton(QStringLiteral("BtnVrBloqueoPremisas_DER"), QStringLiteral("Bloquear Condiciones..."),
                                 QString());
+    // The lock draws the padlock written in its hint.
+    bloqueo->Kind = PaintedButtonKind::HintVector;
     bloqueo->setFixedWidth(32);
     auto* verTotales = panelButton(QStringLiteral("BtnVrVerTotales"), QString(), QStringLiteral("_FlechaArriba"));
     verTotales->setFixedWidth(32);
@@ -1588,6 +1590,7 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
         if (editarExclusiones)
             editarExclusiones();
         break;
+    case DietMenuAction::Avendra: ActAvendraExecute(); break;
     case DietMenuAction::MealEditor: EditorDeComidas(); break;
     case DietMenuAction::StartDate: FechaInicial(); break;
     default:

@@ -116,8 +116,10 @@ public:
     // Work per timer tick (units of DietGenerator::step) and its time budget.
     int trabajoPorTick = 400;
     int msPorTick = 30;
-    // `ActEditarCondiciones` ("Editar" of the missing-groups question): the
-    // exclusions editor when it is registered; empty until then.
+    // `ActEditarCondiciones` ("Editar" of the missing-groups question) and
+    // the diet menu's "Exclusiones...": the exclusions editor when it is
+    // registered; empty until then. Its OK hands the edited exclusions to
+    // AplicarExclusiones.
     std::function<void()> editarExclusiones;
 
     // ---- Widgets
