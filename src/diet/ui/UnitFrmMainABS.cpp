@@ -1132,8 +1132,11 @@ void TFrmMainABS::afterLoad(TCGDietaAccion)
     caches->CerrarExclusionesYBorrarCaches();
     if (Celdas_Reiniciar)
         Celdas_Reiniciar();
-    if (DiaTotales > VM_Q11->Dieta.GetNumDias())
-        DiaTotales = 0;
+    // A loaded diet shows its average; the recalculation below shows it.
+    DiaTotales = 0;
+    DiaOMediaHelpContext = 0;
+    if (PaintedImageButton* b = boton(QStringLiteral("BtnDia_o_Media")))
+        b->SetHint(Tra(QStringLiteral("Media")));
     CalculaYRepinta();
     ActualizaCaption();
 }
