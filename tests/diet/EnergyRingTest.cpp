@@ -21,6 +21,17 @@ Values macros(double p, double g, double l)
     return v;
 }
 
+// 20 / 50 / 30 with the fat types 30 / 40 / 30.
+Values withFats()
+{
+    Values v = macros(20, 50, 30);
+    v.fats = true;
+    v.F7 = 30;
+    v.F8 = 40;
+    v.F9 = 30;
+    return v;
+}
+
 double angleOf(const QPointF& c, const QPointF& p)
 {
     // Fraction of a turn clockwise from 12 o'clock.
@@ -69,11 +80,7 @@ TEST(EnergyRingTest, LabelsAboveFivePercentAndGreyRingWithoutRows)
 
     // Fat types: the inner ring and the centre disc.
     canvas.reset();
-    Values v = macros(20, 50, 30);
-    v.fats = true;
-    v.F7 = 30;
-    v.F8 = 40;
-    v.F9 = 30;
+    const Values v = withFats();
     PintaPGL(canvas, QRectF(0, 0, 100, 100), v, false, nullptr);
     EXPECT_EQ(canvas.count(CanvasRecord::Kind::FillPolygon), 6); // outer and inner segments
     EXPECT_EQ(canvas.count(CanvasRecord::Kind::FillPath), 1);    // the centre disc
@@ -122,11 +129,7 @@ TEST(EnergyRingTest, RingEdgesFollowTheirRadii)
     EXPECT_NEAR(hi, 100, 0.5);
 
     canvas.reset();
-    Values v = macros(20, 50, 30);
-    v.fats = true;
-    v.F7 = 30;
-    v.F8 = 40;
-    v.F9 = 30;
+    const Values v = withFats();
     PintaPGL(canvas, QRectF(0, 0, 200, 200), v, false, nullptr);
     const auto segments = canvas.recordsOf(CanvasRecord::Kind::FillPolygon);
     ASSERT_EQ(segments.size(), 6u);

@@ -442,6 +442,7 @@ void PremisesPanelFrame::DragStep(int zone, int slot, const QPoint& delta)
                                          m_window.settings.BtnChkGrasasPMSxKcal);
     m_window.CalculaYRepinta();
     ImaBitmapResize();
+    PintaFocoTrasArrastre();
 }
 
 void PremisesPanelFrame::wheelEvent(QWheelEvent* event)

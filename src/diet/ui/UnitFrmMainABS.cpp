@@ -264,8 +264,9 @@ void TFrmMainABS::FormCreate()
         Premisas->ImaBitmapResize();
         if (FlaPremisasTotales->isVisible())
             FlaPremisasTotales->ImaBitmapResize();
-        if (auto* b = boton(QStringLiteral("BtnVRPlantillasPremisas")))
-            b->RepaintButton();
+        for (const char* name : {"BtnVRPlantillasPremisas", "BtnVrVerTotales"})
+            if (auto* b = boton(QString::fromLatin1(name)))
+                b->RepaintButton();
         ImaAcierto->update();
     });
     connect(recalculo, &DietRecalculation::daysChanged, this, [this] {
