@@ -179,7 +179,9 @@ void TFrmMainABS::FormCreate()
     right->setContentsMargins(4, 4, 4, 4);
     ImaAcierto = new QWidget(rightColumn);
     ImaAcierto->setObjectName(QStringLiteral("ImaAcierto"));
-    ImaAcierto->setFixedHeight(36);
+    // The hit rate shows in the totals strip's gauge: this image stays hidden.
+    ImaAcierto->setFixedHeight(0);
+    ImaAcierto->hide();
     ImaAcierto->installEventFilter(this);
     right->addWidget(ImaAcierto);
     // The panel's buttons: condition sets, day or average, lock, totals.
