@@ -201,6 +201,7 @@ void TFrmMainABS::FormCreate()
                                    QStringLiteral("Plantilla"));
     buttonsRow->setStretchFactor(plantillas, 1);
     auto* diaOMedia = panelButton(QStringLiteral("BtnDia_o_Media"), QStringLiteral("Media"), QString());
+    diaOMedia->setMinimumWidth(72);
     auto* bloqueo = panelButton(QStringLiteral("BtnVrBloqueoPremisas_DER"), QStringLiteral("Bloquear Condiciones..."),
                                 QString());
     // The lock draws the padlock written in its hint.
