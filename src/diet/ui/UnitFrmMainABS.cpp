@@ -436,6 +436,11 @@ void TFrmMainABS::buildActions()
               QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { StartAutomata(GeneratorMode::SoloGramos); });
     addAccion(QStringLiteral("ActAutomataReCalc"), QStringLiteral("Autómata Recalcular"),
               QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { StartAutomata(GeneratorMode::Recalcular); });
+    // The lock's check action: the lock sets it; running it alone does nothing.
+    QAction* bloquear = addAccion(QStringLiteral("ActBloquearCondiciones"), Tra(QStringLiteral("Bloquear Condiciones")),
+                                  QKeySequence(), [] {});
+    bloquear->setCheckable(true);
+    bloquear->setChecked(layout.ActBloquearCondiciones);
     addAccion(QStringLiteral("ActAvendra"), Tra(QStringLiteral("Ver Avendra...")), QKeySequence(Qt::CTRL | Qt::Key_I),
               [this] { ActAvendraExecute(); })
         ->setEnabled(!EsPlantilla);
@@ -792,6 +797,8 @@ void TFrmMainABS::BtnVrBloqueoPremisas_ABAJOClick()
         b && b->BtnState == PaintedButtonState::Disabled)
         return;
     layout.ActBloquearCondiciones = !layout.ActBloquearCondiciones;
+    if (QAction* a = accion(QStringLiteral("ActBloquearCondiciones")))
+        a->setChecked(layout.ActBloquearCondiciones);
     fileCtx->premisesLocked = layout.ActBloquearCondiciones;
     BtnVrBloqueoPremisas_ABAJOClick_Icono();
 }
