@@ -11,7 +11,9 @@
 #include "core/ui/MessageDlgChoice.h"
 #include "core/ui/RunTimeWindows.h"
 #include "patients/ComboItemPainter.h"
+#include "patients/ui/PnlAntropometria.h"
 #include "patients/ui/PnlDatosPersonales.h"
+#include "patients/ui/PnlPlanDeObjetivos.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "shell/CloudSyncService.h"
 #include "shell/ModuleHooks.h"
@@ -522,5 +524,7 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
 {
     auto editor = std::make_unique<TDlgEditComun>(context, parent);
     editor->AddSection(std::make_unique<TPnlDatosPersonales>(*editor));
+    editor->AddSection(std::make_unique<TPnlAntropometria>(*editor));
+    editor->AddSection(std::make_unique<TPnlPlanDeObjetivos>(*editor));
     return editor;
 }
