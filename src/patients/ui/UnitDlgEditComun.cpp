@@ -26,6 +26,7 @@
 #include "shell/ui/WhatsAppOpener.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -159,6 +160,18 @@ void TDlgEditComun::showEvent(QShowEvent* event)
     TimerAfterShow->start();
 }
 
+bool TDlgEditComun::ControlKeyDown(QObject* receiver, QKeyEvent* key)
+{
+    auto* memo = qobject_cast<QPlainTextEdit*>(receiver);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (memo && !memo->isReadOnly() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && mods == Qt::ControlModifier) {
+        memo->textCursor().insertText(QStringLiteral("\n"));
+        return true;
+    }
+    return TPatronDlg2::ControlKeyDown(receiver, key);
+}
+
 PaintedImageButton* TDlgEditComun::addToolButton(const char* name, std::function<void()> click)
 {
     auto* button = new PaintedImageButton(QString::fromLatin1(name), ImaBottom);
@@ -228,6 +241,15 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
     setMinimumWidth(resizable ? std::max(500, info->minWidth) : 200);
     panel->show();
     panel->setFocus();
+    // As the user types, a point in a number field becomes the decimal
+    // separator and date fields take the date separator.
+    for (QLineEdit* edit : panel->findChildren<QLineEdit*>()) {
+        const FieldBinding binding = FieldBinding::Parse(edit->property("binding").toString());
+        if (binding.type == FieldBinding::Number)
+            Point2DecimalSeparatorKeyPress(edit);
+        else if (binding.type == FieldBinding::Date)
+            Many2DateSeparatorKeyPress(edit);
+    }
     setResult(0);
     section->Load(*this);
     if (result() == 2)

@@ -142,6 +142,9 @@ public slots:
 protected:
     void TraducirSiCambioIdioma() override;
     void showEvent(QShowEvent* event) override;
+    // Ctrl+Enter in a multi-line text of a section starts a new line (Enter
+    // alone stays with the dialog).
+    bool ControlKeyDown(QObject* receiver, QKeyEvent* key) override;
 
 private:
     void runMode(EditorMode mode);

@@ -20,6 +20,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTextCursor>
 #include <QComboBox>
 #include <QListView>
 #include <QLabel>
@@ -99,6 +101,37 @@ TEST_F(DlgEditComunTest, NewPatientIsSavedWithItsDefaultsAndLoaded)
     EXPECT_GE(password.size(), 6);
     EXPECT_EQ(GetRegStr(reg, QStringLiteral("HashClave")), ChecksumText6(password));
     EXPECT_EQ(QString::number(context->facade().IdPacienteActual()), editor->sID);
+}
+
+TEST_F(DlgEditComunTest, TypingRulesOfTheBoundFields)
+{
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    editor->show();
+    QApplication::processEvents();
+    const auto type = [](QWidget* w, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        w->setFocus();
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(w, &press);
+    };
+    // A point in a number field becomes the decimal comma; letters are refused.
+    pnl->TxtAltura->setText(QStringLiteral("172"));
+    pnl->TxtAltura->end(false);
+    type(pnl->TxtAltura, Qt::Key_Period, QStringLiteral("."));
+    type(pnl->TxtAltura, Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(pnl->TxtAltura->text(), QStringLiteral("172,"));
+    // A date field takes its separators.
+    pnl->TxtFechaNacimiento->setText(QStringLiteral("5"));
+    pnl->TxtFechaNacimiento->end(false);
+    type(pnl->TxtFechaNacimiento, Qt::Key_Period, QStringLiteral("."));
+    EXPECT_EQ(pnl->TxtFechaNacimiento->text(), QStringLiteral("5/"));
+    // Ctrl+Enter starts a new line of the address; Enter alone does not.
+    pnl->MmoDireccion->setPlainText(QStringLiteral("Calle Mayor 1"));
+    pnl->MmoDireccion->moveCursor(QTextCursor::End);
+    type(pnl->MmoDireccion, Qt::Key_Return, QStringLiteral("\r"), Qt::ControlModifier);
+    type(pnl->MmoDireccion, Qt::Key_M, QStringLiteral("M"));
+    type(pnl->MmoDireccion, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(pnl->MmoDireccion->toPlainText(), QStringLiteral("Calle Mayor 1\nM"));
+    editor->BtnCancelarClick();
 }
 
 TEST_F(DlgEditComunTest, RefusalsKeepTheDialogOpenAndStoreNothing)
