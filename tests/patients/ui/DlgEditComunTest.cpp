@@ -311,6 +311,19 @@ TEST_F(DlgEditComunTest, WhatsAppButtonSendsLinksFreeTextAndThePassword)
     choice = 3;
     pnl->BtnWhatsAppClick();
     EXPECT_EQ(enables, QStringLiteral("T|T|T|F|"));
+
+    // Through a server copy on the practice's network: no menu, an empty
+    // message to the number typed.
+    TSESInstalacion installation;
+    installation.ConServidorLocal = true;
+    const TSES kept = context->session();
+    context->session() = TSES(installation);
+    sent.clear();
+    enables.clear();
+    pnl->BtnWhatsAppClick();
+    EXPECT_EQ(sent, QStringList{QStringLiteral("/+34 699 00 00 00/")});
+    EXPECT_TRUE(enables.isEmpty());
+    context->session() = kept;
 }
 
 TEST_F(DlgEditComunTest, ContactButtonsOnANewPatientDrawItsIdAndWriteNothing)
