@@ -492,12 +492,19 @@ void TDlgEditComun::GenDockDrop(EditorMode mode)
     }
 }
 
-void TDlgEditComun::LoadPatientRecord()
+void TDlgEditComun::LoadPatientRecord(const QStringList& carriedOver)
 {
-    if (sID != QStringLiteral("0"))
-        sReg = m_context.facade().GetReg(sID);
-    else
-        SetRegFloat(sReg, QStringLiteral("Fecha"), Now());
+    RecordFacade& facade = m_context.facade();
+    if (sID != QStringLiteral("0")) {
+        sReg = facade.GetReg(sID);
+        return;
+    }
+    SetRegFloat(sReg, QStringLiteral("Fecha"), Now());
+    for (const QString& item : carriedOver) {
+        const QString value = facade.BuscaValorStr(item, QString());
+        if (!value.isEmpty())
+            SetRegStr(sReg, item, value);
+    }
 }
 
 void TDlgEditComun::StorePatientRecord(const QString& tabla, bool onePerDay)

@@ -87,7 +87,10 @@ public:
     // The shared steps of the sections that write records of the current
     // patient (kind 13): load and store; Store draws the id into sID first,
     // so a save that fails later keeps it for the next attempt.
-    void LoadPatientRecord();
+    // A new record starts dated now with the items of `carriedOver` (such
+    // as "Altura" and "Peso") copied as written from the patient's newest
+    // record that has them.
+    void LoadPatientRecord(const QStringList& carriedOver = {});
     void StorePatientRecord(const QString& tabla, bool onePerDay);
     // Refuses the save (message, silent abort) when another record of the
     // same sub-kind exists on the record's day.

@@ -624,12 +624,16 @@ TEST_F(DlgEditComunTest, PatientRecordSaveRefusedOnTheSameDayKeepsItsId)
     SetRegStr(check, QStringLiteral("Ref"), QStringLiteral("12000001"));
     SetRegStr(check, QStringLiteral("Tabla"), QStringLiteral("PesoIdeal"));
     SetRegFloat(check, QStringLiteral("Fecha"), EncodeDateTime(2026, 3, 4, 9, 0, 0, 0));
+    SetRegStr(check, QStringLiteral("Altura"), QStringLiteral("168,5"));
     context->facade().PostReg(QStringLiteral("13000001"), check);
     ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000001"), false));
 
     editor->sID = QStringLiteral("0");
     editor->sReg.clear();
-    editor->LoadPatientRecord(); // "Fecha" := now (the same day, 10:00)
+    // "Fecha" := now (the same day, 10:00); the height carried over as written.
+    editor->LoadPatientRecord({QStringLiteral("Altura"), QStringLiteral("Peso")});
+    EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("Altura")), QStringLiteral("168,5"));
+    EXPECT_FALSE(editor->sReg.contains(QStringLiteral("Peso:")));
     SetRegStr(editor->sReg, QStringLiteral("Peso"), QStringLiteral("70"));
     EXPECT_THROW(editor->StorePatientRecord(QStringLiteral("PesoIdeal"), true), AbortError);
     ASSERT_EQ(messages.size(), 1);
