@@ -232,6 +232,13 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
 
     QWidget* panel = section->Panel();
     panel->setMinimumWidth(MinPanelWidth);
+    // The section lies on white, whatever the dialog's own colour.
+    for (QWidget* w : {Sbx, panel}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
     const bool resizable = info && info->resizable;
     const TBorderStyle style = resizable ? TBorderStyle::bsSizeable : TBorderStyle::bsDialog;
     if (BorderStyle() != style)
