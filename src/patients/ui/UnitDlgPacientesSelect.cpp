@@ -109,10 +109,9 @@ void TDlgPacientesSelect::BtnVrNuevoPacienteClick()
     BtnVrNuevoPaciente->RepaintButton();
     if (id <= 0)
         return;
-    // Writing the patient closed the list's search: it is read again, so the
-    // new patient is listed and the answer is read from an open list.
-    if (!FramePacientes1->AbsPacNA().IsOpen())
-        FramePacientes1->ResetFiltros();
+    // The list is read again at once, so the new patient is listed and the
+    // answer is read from an open list (a write may have closed it).
+    FramePacientes1->ResetFiltros();
     FramePacientes1->SelectedId = id;
     accept();
 }

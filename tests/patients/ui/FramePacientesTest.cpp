@@ -14,6 +14,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitFramePaint32.h"
 
@@ -165,16 +166,19 @@ TEST_F(FramePacientesTest, NewPatientShowsAtOnceOrWhenTheListShows)
     QString s;
     SetRegStr(s, QStringLiteral("Nombre"), QStringLiteral("Nueva"));
     context->facade().PostReg(QStringLiteral("12000050"), s);
+    context->facade().PostReg(QStringLiteral("12000052"), s);
     QApplication::processEvents();
-    // A list on screen is read again at once; a hidden one when it shows.
+    // A list on screen keeps its rows and reads its table again shortly,
+    // once for a burst of writes; a hidden one when it shows.
     ASSERT_TRUE(frame.AbsPacNA().IsOpen());
-    EXPECT_EQ(frame.AbsPacNA().RecordCount(), 4);
+    EXPECT_EQ(frame.AbsPacNA().RecordCount(), 3);
+    EXPECT_TRUE(WaitFor([&frame] { return frame.AbsPacNA().RecordCount() == 5; }));
     frame.hide();
     context->facade().PostReg(QStringLiteral("12000051"), s);
     QApplication::processEvents();
     EXPECT_FALSE(frame.AbsPacNA().IsOpen());
     frame.show();
-    EXPECT_EQ(frame.AbsPacNA().RecordCount(), 5);
+    EXPECT_EQ(frame.AbsPacNA().RecordCount(), 6);
 }
 
 TEST_F(FramePacientesTest, MainWindowListLoadsThePatientOnEnter)
