@@ -90,6 +90,29 @@ public:
         m_window->close();
     }
 
+    QString dietFilePath() const override { return m_window ? m_window->doc.FullFilePath : QString(); }
+    TDateTime dietClosingDate() const override
+    {
+        return m_window && m_window->VM_Q11 ? m_window->VM_Q11->Dieta.FechaDeCierre : 0;
+    }
+    QString currentBank() const override
+    {
+        return m_window && m_window->VM_Q11 ? m_window->VM_Q11->BancoActual : QString();
+    }
+    std::optional<bool> isFitnessBank(const QString& bankFile) override
+    {
+        try {
+            TVM_Q11 probe(QStringLiteral("VM_Fitness"), QDir(m_context.dataRoot()).absolutePath());
+            probe.OpenSoloParaVerSiEsBancoFitness = true;
+            probe.OpenBDAComoTemporal(bankFile, QStringLiteral("Temp_DlgDietaABS"), false);
+            const bool fitness = probe.EsBancoFitness;
+            probe.CloseBDA();
+            return fitness;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
     TFrmMainABS* windowIfAny() const { return m_window; }
 
 private:

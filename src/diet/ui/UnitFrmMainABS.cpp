@@ -11,7 +11,7 @@
 #include "diet/ui/StartDateEntry.h"
 #include "diet/ui/UnitDlgHorasYComidas.h"
 #include "diet/ui/UnitDlgAutomata.h"
-#include "diet/ui/UnitDlgValor.h"
+#include "uikit/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/Errors.h"
@@ -275,12 +275,8 @@ void TFrmMainABS::buildGrid()
         const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
         EnergyRing::PintaPGL(canvas, square, EnergyRing::FromRows(rows), true, &focos);
     };
-    calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString&, QChar key) {
-        int value = int(std::lround(v));
-        if (!AjustaValor(int(std::lround(vMin)), int(std::lround(vMax)), value, cap, key))
-            return false;
-        v = value;
-        return true;
+    calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString& fmt, QChar key) {
+        return AjustaValor(vMin, vMax, v, cap, fmt, key);
     };
     grid->SetLlamadas(calls);
     SetGridFrame(grid);

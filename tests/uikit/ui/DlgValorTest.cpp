@@ -2,7 +2,7 @@
 // the number, the key filter refuses separators, a text that is no whole
 // number is refused instead of becoming 0, values are limited to the range,
 // Cancel keeps the old value, and the wheel moves the bar by one line.
-#include "diet/ui/UnitDlgValor.h"
+#include "uikit/ui/UnitDlgValor.h"
 
 #include "core/ProcessHooks.h"
 #include "support/Screenshot.h"
