@@ -218,7 +218,7 @@ bool AjustaValor(int vMin, int vMax, int& v, const QString& Cap, QChar Key)
 bool AjustaValor(double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt, QChar Key)
 {
     const auto whole = [](double x) {
-        return int(std::clamp(std::round(x), -2147483648.0, 2147483647.0));
+        return int(std::clamp(std::nearbyint(x), -2147483648.0, 2147483647.0)); // halves to even
     };
     int value = std::isfinite(v) ? whole(v) : 0;
     if (!DlgValor()->Execute(whole(vMin), whole(vMax), value, Cap, Fmt, Key))
