@@ -230,29 +230,27 @@ QString MenuPlantillaFlow(const QString& sTipoPlantilla, const QString& sFiltro,
     };
     const auto str = [&calls](int n, const QString& def) { return calls.str ? calls.str(n, def) : def; };
     const QString kind = sTipoPlantilla.toUpper();
-    if (Modo == tMenuPlantilla::mmGuardar && exists) {
-        const QString text = fill(str(153, QStringLiteral("Se va a proceder a sobreescribir el fichero de %s que ya "
-                                                          "existente con el nombre \"%s\". ¿Confirma la operación?")),
-                                  kind, name.toUpper());
-        const int answer = calls.confirm
-            ? calls.confirm(tra(QStringLiteral("Sobrescribir")) + u' ' + kind, text,
-                            str(154, QStringLiteral("Sí=Sobreescribe el fichero ya existente.|No=Cancela la operación "
-                                                    "de guardar.|")))
-            : 0;
-        if (answer != 1)
-            return {};
-    }
-    if (Modo == tMenuPlantilla::mmEliminar && exists) {
-        const QString text = fill(str(498, QStringLiteral("Se va a proceder a eliminar el fichero de %s que ya "
-                                                          "existente con el nombre \"%s\". ¿Confirma la operación?")),
-                                  kind, name.toUpper());
-        const int answer = calls.confirm
-            ? calls.confirm(tra(QStringLiteral("Eliminar")) + u' ' + kind, text,
-                            str(499, QStringLiteral("Sí=Elimina el fichero.|No=Cancela la operación de Eliminar.|")))
-            : 0;
-        if (answer != 1)
-            return {};
-    }
+    // The question before overwriting or deleting a file that exists: "Sí" goes on.
+    const auto confirmed = [&](const QString& titleWord, int textKey, const QString& text, int buttonsKey,
+                               const QString& buttons) {
+        const int answer = calls.confirm ? calls.confirm(tra(titleWord) + u' ' + kind,
+                                                         fill(str(textKey, text), kind, name.toUpper()),
+                                                         str(buttonsKey, buttons))
+                                         : 0;
+        return answer == 1;
+    };
+    if (Modo == tMenuPlantilla::mmGuardar && exists
+        && !confirmed(QStringLiteral("Sobrescribir"), 153,
+                      QStringLiteral("Se va a proceder a sobreescribir el fichero de %s que ya existente con el nombre "
+                                     "\"%s\". ¿Confirma la operación?"),
+                      154, QStringLiteral("Sí=Sobreescribe el fichero ya existente.|No=Cancela la operación de guardar.|")))
+        return {};
+    if (Modo == tMenuPlantilla::mmEliminar && exists
+        && !confirmed(QStringLiteral("Eliminar"), 498,
+                      QStringLiteral("Se va a proceder a eliminar el fichero de %s que ya existente con el nombre "
+                                     "\"%s\". ¿Confirma la operación?"),
+                      499, QStringLiteral("Sí=Elimina el fichero.|No=Cancela la operación de Eliminar.|")))
+        return {};
     return path;
 }
 
