@@ -8,6 +8,7 @@
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
+#include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/UnitFrmMDI.h"
 
 #include <QApplication>
@@ -43,6 +44,12 @@ public:
                                    mdi ? mdi->ClientArea : nullptr);
         if (mdi && mdi->ClientArea->layout())
             mdi->ClientArea->layout()->addWidget(m_window);
+        if (mdi && mdi->Choices) {
+            QPointer<SharedChoiceMenus> choices = mdi->Choices;
+            m_window->menuSelectBDA = [choices](bool fitness) {
+                return choices ? choices->MenuSelectBDA(nullptr, !fitness, fitness, QString()) : QString();
+            };
+        }
         m_window->CargarBancoDefault_O_Pregunta([this, mdi] {
             if (mdi)
                 return mdi->ObtenerBancoActual_o_Preguntar();

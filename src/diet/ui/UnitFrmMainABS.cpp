@@ -767,9 +767,11 @@ QString chooseByName(TFrmMainABS& w, const QString& titulo, const Entries& entri
 void TFrmMainABS::ElegirBDA()
 {
     ReleaseAutomata();
-    const QString name = chooseByName(
-        *this, Tra(QStringLiteral("Menú: Elegir Banco...")),
-        DietWindow::BankChoices(QDir(DirBancos).entryList({QStringLiteral("*.VM11B")}, QDir::Files), VM_Q11->BancoActual));
+    const QString name = menuSelectBDA
+        ? menuSelectBDA(doc.EsDietaFitness)
+        : chooseByName(*this, Tra(QStringLiteral("Menú: Elegir Banco...")),
+                       DietWindow::BankChoices(QDir(DirBancos).entryList({QStringLiteral("*.VM11B")}, QDir::Files),
+                                               VM_Q11->BancoActual));
     if (name.isEmpty())
         return;
     DownUndo(QStringLiteral("Elegir BDA"));
