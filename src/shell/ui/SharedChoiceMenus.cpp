@@ -124,11 +124,11 @@ QString SharedChoiceMenus::MenuSelectBDA(QWidget* oPos, bool IncluirNOFitnes, bo
 
 QString SharedChoiceMenus::SeleccionaUnBDA(QWidget* ct, TAlign align)
 {
-    const QString listing = bankListing();
-    if (listing.isEmpty())
+    // Only internal banks ("base80" to "base83") leave nothing to choose either.
+    const QStringList names = BankNamesFromListing(bankListing());
+    if (names.isEmpty())
         throw AppError(m_context.dictionary().Str(
             259, QStringLiteral("Error. No se encontro ningún fichero BDA. El programa no puede continuar.")));
-    const QStringList names = BankNamesFromListing(listing);
     QString chosen;
     if (ct) {
         const int n = ChooseFromMenu(*DlgMenu(), names, QString(), ct, align, m_window);

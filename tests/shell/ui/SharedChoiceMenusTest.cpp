@@ -188,11 +188,14 @@ TEST_F(SharedChoiceMenusTest, BankMenuCachesFitnessFlagsAndDisablesTheBankInUse)
 
 TEST_F(SharedChoiceMenusTest, BankChooserRaisesWithoutBanksAndGivesTheChosenFile)
 {
-    try {
-        menus->SeleccionaUnBDA();
-        ADD_FAILURE() << "no bank must raise";
-    } catch (const AppError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("No se encontro ningún fichero BDA"))) << e.message().toStdString();
+    for (int round = 0; round < 2; ++round) {
+        try {
+            menus->SeleccionaUnBDA();
+            ADD_FAILURE() << "no bank must raise";
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("No se encontro ningún fichero BDA"))) << e.message().toStdString();
+        }
+        Write(path(QStringLiteral("Bancos/base81.VM11B"))); // an internal bank is no choice
     }
     for (const char* bank : {"Bancos/Alfa.VM11B", "Bancos/BASE83.VM11B", "Bancos/Beta.VM11B"})
         Write(path(QString::fromLatin1(bank)));
