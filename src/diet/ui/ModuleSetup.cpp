@@ -50,6 +50,11 @@ public:
                 return choices ? choices->MenuSelectBDA(nullptr, !fitness, fitness, QString()) : QString();
             };
         }
+        if (mdi)
+            m_window->abrirDieta = [mdi](const QString& path) {
+                if (!mdi->GuardarDietaActualTRV_SeCancela(false))
+                    mdi->AbrirVelmora(path, false, false);
+            };
         m_window->CargarBancoDefault_O_Pregunta([this, mdi] {
             if (mdi)
                 return mdi->ObtenerBancoActual_o_Preguntar();
