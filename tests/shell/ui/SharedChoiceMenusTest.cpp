@@ -13,6 +13,7 @@
 #include "shell/RecordFacade.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/StubDietWindow.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
@@ -61,17 +62,8 @@ QStringList EnabledItems(const TDlgMenu& menu)
 }
 
 // A diet module that tells fitness banks by name and counts the banks it opens.
-struct FakeDiet : DietWindowHook
+struct FakeDiet : StubDietWindow
 {
-    bool exists() const override { return true; }
-    void create() override {}
-    void convertOldDiet(const QString&, const QString&) override {}
-    void loadDiet(const QString&, bool) override {}
-    void loadFormat(const QString&) override {}
-    void present(const QString&, const QString&) override {}
-    bool isActive() const override { return false; }
-    bool bottomPanelVisible() const override { return false; }
-    bool rightPanelVisible() const override { return false; }
     QString currentBank() const override { return bank; }
     std::optional<bool> isFitnessBank(const QString& file) override
     {
