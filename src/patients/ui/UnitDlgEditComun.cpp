@@ -121,6 +121,7 @@ TDlgEditComun::TDlgEditComun(ShellContext& context, QWidget* parent) : TPatronDl
         if (!windows)
             return false;
         TDlgEmail& dlg = windows->DlgEmail();
+        dlg.ModoAutomatico = false; // shown to the user, who sends it
         // The window sets its own caption as it shows; this one replaces it.
         QTimer::singleShot(0, &dlg, [&dlg, caption = request.caption] { dlg.setWindowTitle(caption); });
         dlg.TxtDestinatario->setText(request.recipient);
