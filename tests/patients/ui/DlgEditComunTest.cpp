@@ -15,6 +15,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/UnitDlgEmail.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 
@@ -413,6 +414,33 @@ TEST_F(DlgEditComunTest, EmailButtonChecksTheAddressAndSendsTheLinkOrAPlainMessa
     pnl->BtnEnviarClick(true);
     EXPECT_EQ(requests.size(), 3);
     editor->BtnCancelarClick();
+}
+
+TEST_F(DlgEditComunTest, PatientsEmailOpensTheProgramsEmailWindowFilledIn)
+{
+    // The default sender: the shell's e-mail window, shown to the user.
+    TDlgEditComun::EmailRequest request;
+    request.caption = QStringLiteral("Enviar Email a... Ana García");
+    request.recipient = QStringLiteral("Ana García <ana@example.com>");
+    request.subject = QStringLiteral("Su informe");
+    request.body = QStringLiteral("Véalo\n\nClínica");
+    QString caption, to, subject, body;
+    QTimer::singleShot(50, [&] {
+        auto* dlg = qobject_cast<TDlgEmail*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        caption = dlg->windowTitle();
+        to = dlg->TxtDestinatario->text();
+        subject = dlg->TxtAsunto->text();
+        body = dlg->TxtCuerpo->toPlainText();
+        SaveScreenshot(dlg, QStringLiteral("DlgEmail-patient"));
+        dlg->reject();
+    });
+    EXPECT_FALSE(editor->SendEmail(request)); // closed without sending
+    EXPECT_EQ(caption, request.caption);
+    EXPECT_EQ(to, request.recipient);
+    EXPECT_EQ(subject, request.subject);
+    EXPECT_EQ(body, request.body);
 }
 
 TEST_F(DlgEditComunTest, ConsentDateSurvivesSavesAndCompaniesSkipPersonalChecks)
