@@ -36,7 +36,13 @@ QStringList PatientFilterKeys(const QString& typed)
 
 PatientSearch::Stamp PatientSearch::stampOf() const
 {
-    return m_data.IsOpen() ? db::ChangeStamp::Of(m_data.Db()) : Stamp();
+    if (!m_data.IsOpen())
+        return {};
+    // Writes through this program's connection count only when they touched
+    // the patient search table; another connection's writes always count.
+    Stamp s = db::ChangeStamp::Of(m_data.Db());
+    s.totalChanges = qint64(m_data.PacientesGeneration());
+    return s;
 }
 
 void PatientSearch::loadKeys()

@@ -44,10 +44,10 @@ public:
     //
     // The search keys of every patient (`NombreApellidosSA`), their ids and
     // rooms are kept in memory in the list's order and read again from the
-    // table whenever the data file has changed since (any write through the
-    // program, or another connection's); a filter is a plain substring match
-    // over them, so typing costs no query. Names and states of the rows
-    // shown are read from the table when they are first needed.
+    // table whenever it may have changed since (the data module changed it,
+    // or another connection wrote to the file); a filter is a plain
+    // substring match over them, so typing costs no query. Names and states
+    // of the rows shown are read from the table when they are first needed.
 
     // Applies the filter (`TxtFiltroChange`): the typed text and the
     // consulting room (0 = every room). Opens the search and empties the cache.
