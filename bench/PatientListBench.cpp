@@ -84,9 +84,9 @@ void BM_FilterEmpty(benchmark::State& state)
 }
 BENCHMARK(BM_FilterEmpty)->Unit(benchmark::kMillisecond);
 
-// The first character typed after a record was written: the search keys are
-// read again from the table and, when no patient changed (a visit written),
-// kept as they were; when a patient changed, sorted again.
+// The first character typed after a record was written: a visit leaves the
+// search keys as they are; a patient written makes them be read again and
+// sorted.
 void BM_FirstCharacterAfterAWrite(benchmark::State& state)
 {
     Store& store = SharedStore();
