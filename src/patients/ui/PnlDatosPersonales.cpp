@@ -293,11 +293,7 @@ void TPnlDatosPersonales::Validate(TDlgEditComun& editor)
         if (TxtAltura->text().trimmed() == QStringLiteral("0"))
             TxtAltura->setText(QString::number(160 + random->bounded(40)));
     }
-    auto fieldError = [&editor](const QString& text, const QString& caption, QWidget* w) {
-        editor.FieldError(editor.Tra(text).replace(QStringLiteral("%s"), caption), w);
-    };
-    if (TxtNombre->text().trimmed().isEmpty())
-        fieldError(QStringLiteral("Error. El campo \"%s\" no puede estar vacio."), LblNombre->text(), TxtNombre);
+    editor.CheckRequiredField(TxtNombre, LblNombre->text());
     if (!editor.EsEmpresa) {
         TDateTime birth = 0;
         const int year = YearOf(editor.Now());
@@ -314,10 +310,7 @@ void TPnlDatosPersonales::Validate(TDlgEditComun& editor)
             editor.FieldError(editor.Tra(QStringLiteral("Error. La edad no está dentro del rango.")), TxtFechaNacimiento);
         if (birth != 0)
             TxtFechaNacimiento->setText(FormatDateTime(Regional::ShortDateFormat, birth));
-        double height = 0;
-        const QString h = TxtAltura->text().trimmed();
-        if (!(TryTextToFloat(h, height) || TryTextToFloat(h, height, u'.')) || height == 0)
-            fieldError(QStringLiteral("Error. El campo \"%s\" no parece correcto."), LblAltura->text(), TxtAltura);
+        editor.CheckNumberField(TxtAltura, LblAltura->text());
     }
     editor.GenDockDrop(EditorMode::Validate);
 }
