@@ -60,7 +60,7 @@ TEST(RunDemo, StartsOnAFreshDemoRootAndLeavesASoundDataFile)
     EXPECT_EQ(data.Db().integrityCheck(), QStringLiteral("ok"));
     for (qint64 id : {14000005, 19000000, 20000000, 23000000, 24000000})
         EXPECT_FALSE(data.GetRecord(id).isEmpty()) << id;
-    EXPECT_FALSE(data.SDSGetList(12000000, 12999999, {}, {}, {}, {}, {}, {}).isEmpty()) << "the demo patient";
+    EXPECT_EQ(data.SDSGetList(12000000, 12999999, {}, {}, {}, {}, {}, {}).count(u'|'), 5) << "the demo patients";
     const QString activity = data.SDSGetList(28000000, 28999999, {}, {}, {}, {}, {}, {});
     // The start, the login and the close each leave an activity record.
     EXPECT_EQ(activity.count(u'|'), 3) << activity.toStdString();
