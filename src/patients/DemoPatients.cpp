@@ -16,15 +16,44 @@
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 
-#include <QList>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace DemoPatients {
 
 namespace {
+
+// What a demo patient's file carries.
+enum Content : unsigned {
+    WeightChecks = 1u << 0,
+    BodyComposition = 1u << 1,   // whole-body analyser readings
+    Segmental = 1u << 2,         // segmental analyser readings (with BodyComposition)
+    Anthropometry = 1u << 3,
+    Somatotype = 1u << 4,        // skinfolds and diameters (with Anthropometry)
+    ControlValues = 1u << 5,
+    Risk = 1u << 6,
+    Calorimetry = 1u << 7,
+    AbdominalScan = 1u << 8,
+    Percentiles = 1u << 9,
+    ObjectivesPlan = 1u << 10,
+    ExercisePlan = 1u << 11,
+    Notes = 1u << 12,
+};
+
+struct DemoPatient
+{
+    QString id;          // the patient card's id
+    QString nombre;
+    QString apellidos;
+    bool hombre = false;
+    TDateTime nacimiento = 0;
+    double altura = 0;   // cm
+    unsigned content = 0;
+};
 
 const QString PatientBlock = QStringLiteral("13000000");
 const QString ParameterBlock = QStringLiteral("17000000");
@@ -84,6 +113,9 @@ QString fixed(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+// The demo patients for a root seeded on `hoy` (the child's birth date
+// follows the day, so that the child stays a child). The first one is the
+// patient of the demo diet and has the fullest file.
 std::vector<Entry> Entries(TDateTime hoy)
 {
     int year = 0, month = 0, day = 0;
@@ -583,14 +615,6 @@ void SeedOne(RecordFacade& facade, DataFolderFilesHook* files, const Entry& entr
 }
 
 } // namespace
-
-std::vector<DemoPatient> Patients(TDateTime hoy)
-{
-    std::vector<DemoPatient> list;
-    for (const Entry& e : Entries(hoy))
-        list.push_back(e.patient);
-    return list;
-}
 
 QStringList ControlParameterNames()
 {

@@ -27,6 +27,8 @@ TEST(RunDemo, StartsOnAFreshDemoRootAndLeavesASoundDataFile)
                                 {QStringLiteral(Q11_SOURCE_DIR "/scripts/demo-root.sh"), demo, build}),
               0);
     EXPECT_TRUE(QFile::exists(QDir(demo).filePath(QStringLiteral("Castellano.Traslate_Q11"))));
+    // The first demo patient, written with the others, still gets the diet.
+    EXPECT_TRUE(QFile::exists(QDir(demo).filePath(QStringLiteral("Datos/12000001_Dieta semanal.VM11D"))));
     // No one is there to answer the backup reminder at the closing: this
     // installation was told never to remind (the reminder has its own tests).
     ini::IniFile(QDir(demo).filePath(QFileInfo(QStringLiteral(Q11_PROGRAM_EXE)).baseName() + QStringLiteral(".INI")))
