@@ -155,15 +155,6 @@ class DataFolderFilesHook;
 // unreadable or empty) is refused: nothing is written and false comes back.
 bool CopyDietFile(DataFolderFilesHook& files, const QString& source, const QString& target);
 
-// `AjustaValor`: the number entered, or nothing for a cancel or a text that
-// is not a number (any number, -1 included, can be entered).
-struct AdjustedValue
-{
-    bool ok = false;
-    double value = 0;
-};
-AdjustedValue AjustaValorResult(bool accepted, const QString& text);
-
 // One CSV cell: RFC 4180 quoting, and a quote mark before a text that a
 // spreadsheet would run as a formula ("=", "+", "-", "@").
 QString CsvCell(const QString& value);

@@ -21,12 +21,14 @@
 #include "shell/TitleBar.h"
 #include "shell/PatientBarHost.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsDialogRules.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
 #include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/HintPanel.h"
 #include "shell/ui/MainMenuDispatch.h"
+#include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/MainMenuRules.h"
 #include "uikit/ui/ButtonAnimation.h"
@@ -187,6 +189,8 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     LblChats->hide();
     titleRow->insertWidget(1, LblChats, 0, Qt::AlignVCenter);
     MenuDispatch = new MainMenuDispatch(*this, context);
+    Choices = new SharedChoiceMenus(context, this);
+    SeleccionaUnBDA = [this] { return Choices->SeleccionaUnBDA(); };
     resize(1024, 700);
     setMinimumSize(1031, 590);
 
@@ -415,6 +419,9 @@ bool TFrmMDI::GuardarDietaActualTRV_SeCancela(bool CerrarVentanaDieta)
 void TFrmMDI::ShowSettingsDialog()
 {
     TDlgConfigurar dialog(m_context, this);
+    dialog.MenuSelectImagenFile = [this](const QString& title, const QString& target) {
+        return Choices->MenuSelectImagenFile(title, target, settings::LogoMaxSide);
+    };
     dialog.ColocaSegunControl(BarraMenu->BtnMenuUtilidades, TAlign::alRight);
     dialog.exec();
 }

@@ -16,6 +16,7 @@
 class ChatCounter;
 class DietOpener;
 class MainMenuDispatch;
+class SharedChoiceMenus;
 class QLabel;
 class TFrmFondo;
 class TNubeRTCycle;
@@ -93,6 +94,9 @@ public:
 
     // The menu bar's dispatch: its pop-up menus, module windows and keys.
     MainMenuDispatch* MenuDispatch = nullptr;
+    // The choice menus and services that other windows share (bank
+    // choosers, picture and template menus, CSV export, DAT import).
+    SharedChoiceMenus* Choices = nullptr;
     // The save-before-leaving question; true when the user cancelled.
     bool GuardarDietaActualTRV_SeCancela(bool CerrarVentanaDieta);
     // Closes the module windows and shows the settings dialog modally.
