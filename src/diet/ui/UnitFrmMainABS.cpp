@@ -816,9 +816,10 @@ void TFrmMainABS::BtnVrBloqueoPremisas_ABAJOClick_Icono()
 
 void TFrmMainABS::BtnVrVerTotalesClick(bool byUser)
 {
+    // The strip's own flag: a hidden right panel must not turn the choice off.
     if (byUser)
-        FlaPremisasTotales->setVisible(!FlaPremisasTotales->isVisibleTo(this));
-    layout.FlaPremisasTotalesVisible = FlaPremisasTotales->isVisibleTo(this);
+        FlaPremisasTotales->setVisible(FlaPremisasTotales->isHidden());
+    layout.FlaPremisasTotalesVisible = !FlaPremisasTotales->isHidden();
     if (PaintedImageButton* b = boton(QStringLiteral("BtnVrVerTotales"))) {
         b->IconName = layout.FlaPremisasTotalesVisible ? QStringLiteral("_FlechaArriba") : QStringLiteral("_FlechaAbajo");
         b->RepaintButton();
