@@ -18,6 +18,7 @@
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Identifiers.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
@@ -964,8 +965,11 @@ void TFrmMainABS::ElegirBDA()
                                                VM_Q11->BancoActual));
     if (name.isEmpty())
         return;
+    const QString path = FileInFolderAnyCase(DirBancos, name + QStringLiteral(".VM11B"));
+    if (path.isEmpty())
+        return;
+    const QString file = QFileInfo(path).fileName();
     DownUndo(QStringLiteral("Elegir BDA"));
-    const QString file = name + QStringLiteral(".VM11B");
     CargarBancoABS(DirBancos + file);
     VM_Q11->CcaRefresh();
     caches->CerrarExclusionesYBorrarCaches();
