@@ -156,7 +156,9 @@ protected:
             installTestHooks();
             ModuleHooks& h = c.moduleHooks();
             if (!withModules) {
-                // The program's own diet window, file page and login are left out as well.
+                // The program's own record editor, diet window, file page and
+                // login are left out as well.
+                h.recordEditor = nullptr;
                 h.dietWindow = nullptr;
                 h.filePageWindow = nullptr;
                 h.login = nullptr;
