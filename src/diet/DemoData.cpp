@@ -123,7 +123,8 @@ SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco, const 
     ModuleHooks hooks;
     hooks.dataFolderFiles = &ficheros;
     RecordFacade facade(data, log, hooks, raiz);
-    const bool faltaPaciente = facade.GetReg(PatientId).isEmpty();
+    // A demo patient the user deleted stays deleted, and so does its diet.
+    const bool faltaPaciente = facade.GetReg(PatientId).isEmpty() && !facade.WasDeleted(PatientId);
     if (pacientes)
         pacientes(facade, ficheros);
     if (!faltaPaciente)

@@ -630,7 +630,8 @@ QStringList Seed(RecordFacade& facade, DataFolderFilesHook* files, TDateTime hoy
     const std::vector<Entry> entries = Entries(hoy);
     std::vector<const Entry*> missing;
     for (const Entry& e : entries) {
-        if (facade.GetReg(e.patient.id).isEmpty())
+        // A demo patient the user deleted stays deleted.
+        if (facade.GetReg(e.patient.id).isEmpty() && !facade.WasDeleted(e.patient.id))
             missing.push_back(&e);
     }
     if (missing.empty())

@@ -5,7 +5,8 @@
 // anthropometry, control values, risk, calorimetry, abdominal readings,
 // paediatric percentiles, an objectives plan, an exercise plan) and a notes
 // file. Seeding is idempotent: a patient whose card already exists is left
-// alone, and so is every other record of the practice.
+// alone, one that was deleted is not written again, and every other record
+// of the practice is left alone.
 
 #include "core/DateTimeTypes.h"
 

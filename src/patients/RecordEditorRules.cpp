@@ -7,6 +7,7 @@
 #include "core/Scramblers.h"
 #include "core/TextRoutines.h"
 #include "patients/UnitLibBio.h"
+#include "platform/text/AnsiCodec.h"
 
 #include <QRandomGenerator>
 
@@ -406,6 +407,8 @@ QString Generate()
 }
 
 bool Acceptable(const QString& typed) { return typed.trimmed().size() >= MinLength; }
+
+bool Storable(const QString& password) { return AnsiToUnicode(UnicodeToAnsi(password)) == password; }
 
 } // namespace PatientPassword
 

@@ -162,6 +162,9 @@ constexpr int GeneratedLength = 10;
 QString Generate();
 // Whether a typed password is long enough after trimming.
 bool Acceptable(const QString& typed);
+// Whether the stored form (8-bit text of the practice's code page) holds the
+// password unchanged.
+bool Storable(const QString& password);
 } // namespace PatientPassword
 
 // The definition dialogs of the control values and the survey characteristics.

@@ -196,6 +196,12 @@ QString RecordFacade::GetNextId(const QString& millon)
     return idText(m_data.NextID(idFromText(millon)));
 }
 
+bool RecordFacade::WasDeleted(const QString& id)
+{
+    const qint64 n = idFromText(id);
+    return n > 0 && m_data.WasDeleted(n);
+}
+
 bool RecordFacade::postNew(const QString& millon, const QString& campos)
 {
     // The new id is drawn and written under one hold of the lock, so the

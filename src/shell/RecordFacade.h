@@ -67,6 +67,8 @@ public:
                     const QString& CampoRango = {}, const QString& RangoDesde = {}, const QString& RangoHasta = {},
                     int nPagina = -1, const QString& RegIni = {}, const QString& RegFin = {});
     QString GetNextId(const QString& millon);
+    // Whether the record of that id was deleted (so the id is not to be used again).
+    bool WasDeleted(const QString& id);
     bool BorraRegistroYRelacionados(const QString& id);
 
     // Access log and activity records. The start-up opens the log right

@@ -401,6 +401,13 @@ QString TData_Q11::SDSGetReg(const QString& id)
     return ok ? GetRecord(value) : QString();
 }
 
+bool TData_Q11::WasDeleted(qint64 id)
+{
+    auto lock = LockStore();
+    requireOpen();
+    return m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Borrados WHERE Id = ?)"), {id}).toBool();
+}
+
 bool TData_Q11::idTaken(qint64 id)
 {
     return m_db

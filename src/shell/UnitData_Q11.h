@@ -95,6 +95,8 @@ public:
     // a new stamp (so the copy carries the time of the deletion) and the
     // access log gets a "Delete" entry. False when there is no such record.
     bool DeleteRecord(qint64 id, Stamp stamp = Stamp::Now);
+    // Whether a record of that id was deleted (its last text is in `Borrados`).
+    bool WasDeleted(qint64 id);
 
     // The access log: called inside the write's transaction with "Append",
     // "Edit" or "Delete", the id and the record text (which still holds its

@@ -92,4 +92,19 @@ TEST(DemoData, SeedingWritesThePatientsFilledDietOnce)
     EXPECT_EQ(GetRegStr(q.text(0), QStringLiteral("Ref")), DemoData::PatientId);
 }
 
+TEST(DemoData, PatientDeletedByTheUserIsNotSeededAgain)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(DemoData::seedDemoRoot(root.path(), demoBankFolder()).patientCreated);
+    {
+        TData_Q11 data;
+        data.OpenDatabaseTRV(root.path());
+        ASSERT_TRUE(data.DeleteRecord(DemoData::PatientId.toLongLong()));
+    }
+    EXPECT_FALSE(DemoData::seedDemoRoot(root.path(), demoBankFolder()).patientCreated);
+    TData_Q11 data;
+    data.OpenDatabaseTRV(root.path());
+    EXPECT_TRUE(data.GetRecord(DemoData::PatientId.toLongLong()).isEmpty());
+}
+
 } // namespace

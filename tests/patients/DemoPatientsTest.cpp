@@ -62,6 +62,13 @@ TEST_F(DemoPatientsTest, SeedingTwiceWritesOnceAndLeavesThePracticesPatientAlone
     // The control-value parameters are reused, not written again.
     const QString parameters = facade->GetList(17000001, 17999999, {}, {}, {});
     EXPECT_EQ(PipeCount(parameters), DemoPatients::ControlParameterNames().size());
+
+    // A demo patient the user deleted stays deleted: its id is not used again.
+    ASSERT_TRUE(facade->BorraRegistroYRelacionados(QStringLiteral("12000002")));
+    const int afterDelete = storedRecords();
+    EXPECT_TRUE(DemoPatients::Seed(*facade, files.get(), Hoy).isEmpty());
+    EXPECT_TRUE(facade->GetReg(QStringLiteral("12000002")).isEmpty());
+    EXPECT_EQ(storedRecords(), afterDelete);
 }
 
 TEST_F(DemoPatientsTest, EveryPatientShowsTheSectionsOfItsFile)

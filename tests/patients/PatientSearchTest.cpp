@@ -4,6 +4,7 @@
 #include "patients/PatientSearch.h"
 
 #include "core/RecordText.h"
+#include "platform/db/Database.h"
 #include "shell/UnitData_Q11.h"
 
 #include <QTemporaryDir>
@@ -153,6 +154,36 @@ TEST_F(PatientSearchTest, ReadsRowsLazilyOnceAndReloadsAfterClose)
     data.DeleteRecord(12000002, TData_Q11::Stamp::Now);
     s.Apply(QString(), 0);
     EXPECT_EQ(Ids(s), (QList<qint64>{12000005, 12000001, 12000003, 12000004}));
+}
+
+TEST_F(PatientSearchTest, FollowsOtherConnectionsAndUndoneWrites)
+{
+    PatientSearch s(data);
+    s.Apply(QString(), 0);
+    ASSERT_EQ(s.RecordCount(), 4);
+
+    // Another connection to the same file (a second workstation) adds one
+    // patient and deletes another: the next filter shows exactly that.
+    {
+        TData_Q11 other;
+        other.OpenDatabaseTRV(root.path());
+        other.PostRecord(12000009, PatientText({12000009, QStringLiteral("Aaron"), QString(), QString(), QString(), QString()}));
+        other.DeleteRecord(12000003, TData_Q11::Stamp::Now);
+    }
+    s.Apply(QString(), 0);
+    EXPECT_EQ(Ids(s), (QList<qint64>{12000009, 12000002, 12000004, 12000001}));
+
+    // The list read while a batch of writes is under way must not keep the
+    // batch's patients once the batch is undone.
+    {
+        db::Database::Transaction batch(data.Db());
+        data.PostRecord(12000010, PatientText({12000010, QStringLiteral("Abel"), QString(), QString(), QString(), QString()}));
+        data.DeleteRecord(12000002, TData_Q11::Stamp::Now);
+        s.Apply(QString(), 0);
+        EXPECT_EQ(Ids(s), (QList<qint64>{12000009, 12000010, 12000004, 12000001}));
+    } // not committed: rolled back
+    s.Apply(QString(), 0);
+    EXPECT_EQ(Ids(s), (QList<qint64>{12000009, 12000002, 12000004, 12000001}));
 }
 
 TEST(PatientListNavTest, KeysClampAndConsume)

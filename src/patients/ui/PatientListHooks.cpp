@@ -45,7 +45,7 @@ void PatientListFrames::reloadVisible()
 {
     for (const QPointer<TFramePacientes>& frame : m_frames)
         if (frame && frame->isVisible())
-            frame->ResetFiltros();
+            frame->ReloadKeepingSelection();
 }
 
 MainPatientListFrame::MainPatientListFrame(ShellContext& context, PatientListFrames& frames)

@@ -409,6 +409,13 @@ void TPnlDatosPersonales::BtnVrPasswordClick()
                              1, false);
         return;
     }
+    // Stored altered, the password given to the patient would not open the web area.
+    if (!PatientPassword::Storable(typed)) {
+        CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Error")),
+                             m_editor.Tra(QStringLiteral("El Password contiene caracteres no admitidos")), QString(), 1,
+                             false);
+        return;
+    }
     // The new password is shown this once, to be given to the patient.
     SetDialogAnchor(BtnVrPassword);
     if (CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Confirmar Password")), typed,

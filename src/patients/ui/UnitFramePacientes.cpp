@@ -123,6 +123,18 @@ void TFramePacientes::ResetFiltros()
     reload();
 }
 
+void TFramePacientes::ReloadKeepingSelection()
+{
+    const qint64 selected = SelectedId;
+    ResetFiltros();
+    SelectedRecNo = m_search.RecNoOfId(selected);
+    SelectedId = SelectedRecNo > 0 ? selected : 0;
+    if (SelectedRecNo > 0)
+        FptLista->Offset =
+            PatientListNav::KeepVisible(FptLista->Offset, SelectedRecNo, std::max(1, PixelsYLinea), FptLista->height());
+    FptLista->ImaBitmapResize();
+}
+
 void TFramePacientes::reload()
 {
     QPalette pal = TxtFiltro->palette();

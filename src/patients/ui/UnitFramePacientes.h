@@ -42,6 +42,10 @@ public:
     qint64 IdAt(int recNo) { return m_search.Row(recNo).Id; }
 
     void ResetFiltros();
+    // Reads the list again while it is on screen (after a write elsewhere):
+    // the selected patient stays selected and in view, and a patient no
+    // longer listed is no longer selected.
+    void ReloadKeepingSelection();
     void BorrarCache() { m_search.BorrarCache(); }
     void TxtFiltroChange();
     void TxtFiltroKeyDown(int& key, Qt::KeyboardModifiers shift);

@@ -230,6 +230,27 @@ TEST_F(DlgEditComunTest, PasswordOfANewPatientIsWrittenWithTheCardOnly)
     answer = 2; // "No": nothing changes
     pnl->BtnVrPasswordClick();
     EXPECT_EQ(context->facade().GetReg(id), stored);
+
+    // A password the stored form cannot hold (characters outside the
+    // practice's code page) is refused rather than written altered; the
+    // code page's own letters are kept exactly.
+    answer = 1;
+    for (const auto& [typed, kept] : {std::pair{QStringLiteral("パスワード12"), false},
+                                      std::pair{QStringLiteral("Contraseña€1"), true}}) {
+        pnl->AskNewPassword = [typed = typed](QString& t) {
+            t = typed;
+            return true;
+        };
+        messages.clear();
+        pnl->BtnVrPasswordClick();
+        const QString clave = GetRegStr(context->facade().GetReg(id), QStringLiteral("Clave"));
+        if (kept) {
+            EXPECT_EQ(PatientMessages::StoredPassword(clave), typed);
+        } else {
+            EXPECT_EQ(clave, GetRegStr(stored, QStringLiteral("Clave"))) << "nothing written";
+            ASSERT_EQ(messages.size(), 1);
+        }
+    }
 }
 
 TEST_F(DlgEditComunTest, WhatsAppButtonSendsLinksFreeTextAndThePassword)

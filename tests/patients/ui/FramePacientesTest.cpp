@@ -181,6 +181,36 @@ TEST_F(FramePacientesTest, NewPatientShowsAtOnceOrWhenTheListShows)
     EXPECT_EQ(frame.AbsPacNA().RecordCount(), 6);
 }
 
+TEST_F(FramePacientesTest, ListOnScreenKeepsItsSelectionWhenItReadsAgain)
+{
+    AddMany(3);
+    TFramePacientes frame(*context);
+    frame.resize(260, 300);
+    frame.show();
+    QApplication::processEvents();
+    int key = Qt::Key_Home;
+    frame.TxtFiltroKeyDown(key, Qt::NoModifier);
+    key = Qt::Key_Down;
+    frame.TxtFiltroKeyDown(key, Qt::NoModifier);
+    ASSERT_EQ(frame.SelectedId, 12000101);
+
+    // A patient written ahead of it (a synchronisation, another desk): the
+    // highlighted row is still the selected patient, who Enter would open.
+    QString s;
+    SetRegStr(s, QStringLiteral("Nombre"), QStringLiteral("Aaron"));
+    context->facade().PostReg(QStringLiteral("12000050"), s);
+    ASSERT_TRUE(WaitFor([&frame] { return frame.AbsPacNA().RecordCount() == 4; }));
+    EXPECT_EQ(frame.SelectedId, 12000101);
+    EXPECT_EQ(frame.SelectedRecNo, 3);
+    EXPECT_EQ(frame.IdAt(frame.SelectedRecNo), frame.SelectedId);
+    SaveScreenshot(&frame, "FramePacientes-selection-after-reload");
+
+    // The selected patient deleted meanwhile: nothing stays selected.
+    context->facade().DeleteReg(QStringLiteral("12000101"), false);
+    ASSERT_TRUE(WaitFor([&frame] { return frame.AbsPacNA().RecordCount() == 3; }));
+    EXPECT_EQ(frame.SelectedId, 0);
+}
+
 TEST_F(FramePacientesTest, MainWindowListLoadsThePatientOnEnter)
 {
     AddMany(3);
