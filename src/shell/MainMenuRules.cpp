@@ -281,3 +281,26 @@ bool CopyDietFile(DataFolderFilesHook& files, const QString& source, const QStri
     files.grabaFicheroBytes(target, bytes);
     return true;
 }
+
+QString MainWindowCaption(const CaptionParts& p)
+{
+    const QStringList version = p.version.split(u'.');
+    QString caption = QStringLiteral("Orvane ") + version.value(0) + QStringLiteral("  (rev.") + version.value(3)
+        + u')';
+    if (p.sessionExists) {
+        if (!p.serverCopyHost.isEmpty())
+            caption += QStringLiteral("  HOST:") + p.serverCopyHost;
+        caption += QStringLiteral(" - ") + p.usuarioWord + QStringLiteral(": ") + p.userName;
+        if (p.consultingRoom > 0)
+            caption += QStringLiteral(" - ") + p.roomName;
+    }
+    if (p.showPath)
+        caption += QStringLiteral("   ") + p.programFolder;
+    return caption;
+}
+
+QString GenBtnMenuHint(const QString& lista, int choice, const QString& prefijo)
+{
+    const QString field = lista.split(u'|').value(choice);
+    return prefijo.isEmpty() ? field : prefijo + QStringLiteral(": ") + field;
+}

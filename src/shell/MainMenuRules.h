@@ -164,6 +164,25 @@ struct AdjustedValue
 };
 AdjustedValue AjustaValorResult(bool accepted, const QString& text);
 
+// The window caption (`GeneraCaption`).
+struct CaptionParts
+{
+    QString version;           // "a.b.c.d"
+    bool sessionExists = false;
+    QString serverCopyHost;    // the server copy's host while connected to it; empty otherwise
+    QString usuarioWord;       // Tra("Usuario"); empty without a dictionary
+    QString userName;
+    int consultingRoom = 0;
+    QString roomName;
+    bool showPath = false;     // the option "ShowPath"
+    QString programFolder;
+};
+QString MainWindowCaption(const CaptionParts& parts);
+
+// The hint of an option button (`GenBtnMenu`): Prefijo + ": " (when
+// Prefijo is not empty) + the field `choice` (0-based) of the "|"-list.
+QString GenBtnMenuHint(const QString& lista, int choice, const QString& prefijo);
+
 // One CSV cell: RFC 4180 quoting, and a quote mark before a text that a
 // spreadsheet would run as a formula ("=", "+", "-", "@").
 QString CsvCell(const QString& value);

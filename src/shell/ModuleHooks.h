@@ -101,6 +101,11 @@ public:
     virtual bool evolutionPanelVisible() const = 0; // `PnlEvolutivo`
     virtual bool mapPanelVisible() const = 0;       // `PnlScroll`
     virtual bool historyPanelVisible() const = 0;   // `PnlHistorico`
+    // The menu bar's view toggles: each shows or hides its panel and lays
+    // the page out again.
+    virtual void toggleEvolutionPanel() {}
+    virtual void toggleMapPanel() {}
+    virtual void toggleHistoryPanel() {}
 };
 
 // The list of measurements taken at home: whether some wait to be reviewed

@@ -200,6 +200,9 @@ struct TInstalacion
     bool SincroEnVivo = false;
     QString SoporteTelefono;
     QString SoporteEmail;
+    // The host of the practice's web portal (patient and agenda links): a
+    // plain host name, no scheme, port or path.
+    QString PortalWeb;
     QString FuenteDiseno; // empty: the built-in design font
     bool operator==(const TInstalacion&) const = default;
 };

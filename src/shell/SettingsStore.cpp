@@ -171,6 +171,7 @@ TInstalacion TSettingsStore::ReadInstalacion(const ini::IniFile& appIni)
     i.SincroEnVivo = appIni.ReadBool(Instalacion, QStringLiteral("SincroEnVivo"), false);
     i.SoporteTelefono = appIni.ReadString(Instalacion, QStringLiteral("SoporteTelefono"), {});
     i.SoporteEmail = appIni.ReadString(Instalacion, QStringLiteral("SoporteEmail"), {});
+    i.PortalWeb = appIni.ReadString(Instalacion, QStringLiteral("PortalWeb"), {});
     i.FuenteDiseno = appIni.ReadString(Instalacion, QStringLiteral("FuenteDiseno"), {});
     return i;
 }

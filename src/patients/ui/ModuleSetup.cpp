@@ -9,7 +9,9 @@
 #include "core/RecordText.h"
 #include "patients/UnitLibBio.h"
 #include "patients/ui/UnitDlgEditComun.h"
+#include "shell/PatientLinks.h"
 #include "shell/RecordFacade.h"
+#include "shell/ui/WhatsAppOpener.h"
 
 #include <memory>
 
@@ -24,8 +26,12 @@ public:
 
     int newRecord(const NewRecordRequest& request) override
     {
-        if (!m_editor)
+        if (!m_editor) {
             m_editor = std::make_unique<TDlgEditComun>(m_context);
+            // The survey link: the loaded patient's web area, sent by WhatsApp.
+            m_editor->WebAreaLink = [this] { return ObtenerLinkAOrvaneWebDelPaciente(m_context, patient()); };
+            m_editor->SendSurveyMessage = [this](const QString& text) { OpenWhatsApp(m_context, patient(), {}, text); };
+        }
         m_editor->ElProximoSeraEmpresa = request.company;
         m_editor->TanitaManual = request.tanitaManual;
         m_editor->move(request.left, request.top);
@@ -42,6 +48,7 @@ public:
     }
 
 private:
+    QString patient() const { return QString::number(m_context.facade().IdPacienteActual()); }
     ShellContext& m_context;
     std::unique_ptr<TDlgEditComun> m_editor;
 };

@@ -19,6 +19,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
 #include "shell/ui/UnitFrmMDI.h"
+#include "shell/ui/WhatsAppOpener.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
@@ -93,7 +94,9 @@ MainMenuDispatch::MainMenuDispatch(TFrmMDI& window, ShellContext& context)
         if (id > 0)
             m_context.facade().CargarPacienteID(QString::number(id), true);
     });
+    shortcut(QKeySequence(Qt::Key_F4), [this] { ActInformeExecute(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), [&window] { window.close(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SincronizaNube(false); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_A), [] {
         if (Hooks().showDictionaryEditor)
             Hooks().showDictionaryEditor();
@@ -193,6 +196,17 @@ void MainMenuDispatch::BtnMenuClick(MenuButton button)
     }
 }
 
+void MainMenuDispatch::ActInformeExecute()
+{
+    // The report dialog of the last style printed belongs to the reports
+    // module; without it (or with the button disabled) there is nothing to print.
+    if (m_window.BarraMenu->BtnMenuInformes->BtnState == BtnTag::Disabled) {
+        CallBeep();
+        return;
+    }
+    NotAvailable(tra(QStringLiteral("Los informes no están disponibles.")));
+}
+
 void MainMenuDispatch::showPacientes()
 {
     if (m_window.BarraPacientes->isVisible()) {
@@ -278,6 +292,38 @@ void MainMenuDispatch::MostrarMenuAnadir()
     });
 }
 
+void MainMenuDispatch::popupKeepingOpen(MenuButton button, const QString& title, const MenuLists& lists,
+                                        std::function<void(int)> chosen)
+{
+    MainMenu->ListaDeIconos = lists.icons + u'|';
+    MainMenu->AutoClose = false;
+    auto link = std::make_shared<QMetaObject::Connection>();
+    *link = connect(MainMenu, &TDlgMenu::itemChosen, this, [chosen = std::move(chosen)](int n) { chosen(n); });
+    MainMenu->Popup(title, lists.items, lists.enables, [this, button, link](int) {
+        disconnect(*link);
+        release(button);
+    });
+}
+
+void MainMenuDispatch::closeMainMenu()
+{
+    if (MainMenu->isVisible())
+        MainMenu->close();
+}
+
+TDlgMenu* MainMenuDispatch::openSubMenu(const QString& title, const MenuLists& lists, std::function<void(int)> done)
+{
+    TDlgMenu* menu = newSubMenu();
+    menu->ListaDeIconos = lists.icons.isEmpty() ? QString() : lists.icons + u'|';
+    // Beside the menu that opened it, which stays open until the sub-menu ends.
+    menu->ColocaSegunControl(MainMenu, TAlign::alRight);
+    menu->Popup(title, lists.items, lists.enables, [this, done = std::move(done)](int c) {
+        closeMainMenu();
+        done(c);
+    });
+    return menu;
+}
+
 void MainMenuDispatch::showVelmora()
 {
     const TSES& ses = m_context.session();
@@ -285,33 +331,22 @@ void MainMenuDispatch::showVelmora()
         VelmoraMenu(ses.TienePrivilegios(QStringLiteral("P")), ses.TienePrivilegios(QStringLiteral("A")));
     MainMenu->ResetMenu();
     MainMenu->BarraMaster = m_window.BarraMenu;
-    MainMenu->ListaDeIconos = lists.icons + u'|';
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
-    MainMenu->Popup(tra(QStringLiteral("Velmora")), lists.items, lists.enables, [this](int chosen) {
+    popupKeepingOpen(MenuButton::Velmora, tra(QStringLiteral("Velmora")), lists, [this](int chosen) {
         const bool patient = m_context.facade().IdPacienteActual() > 0;
         if (chosen == 1) {
-            const MenuLists sub = CrearDietaMenu(patient);
-            TDlgMenu* menu = newSubMenu();
-            menu->ListaDeIconos = sub.icons + u'|';
-            menu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
-            menu->Popup(tra(QStringLiteral("Crear Dieta...:")), sub.items, sub.enables,
+            openSubMenu(tra(QStringLiteral("Crear Dieta...:")), CrearDietaMenu(patient),
                         [this](int c) { crearDieta(c); });
-            return;
-        }
-        if (chosen == 2) {
+        } else if (chosen == 2) {
             const QString folder = QDir(m_context.dataRoot()).filePath(QStringLiteral("DietasCarpeta"));
             const bool hasFiles = !QDir(folder).entryList(QDir::Files).isEmpty();
-            const MenuLists sub = BuscarDietaMenu(patient, hasFiles);
-            TDlgMenu* menu = newSubMenu();
-            menu->ListaDeIconos = sub.icons + u'|';
-            menu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
-            menu->Popup(tra(QStringLiteral("Buscar Dieta de...:")), sub.items, sub.enables,
+            openSubMenu(tra(QStringLiteral("Buscar Dieta de...:")), BuscarDietaMenu(patient, hasFiles),
                         [this](int c) { buscarDieta(c); });
-            return;
+        } else {
+            closeMainMenu();
+            if (chosen == 3)
+                NotAvailable(tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")));
         }
-        release(MenuButton::Velmora);
-        if (chosen == 3)
-            NotAvailable(tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")));
     });
 }
 
@@ -377,6 +412,25 @@ void MainMenuDispatch::buscarDieta(int choice)
     }
 }
 
+bool MainMenuDispatch::SyncActionEnabled() const
+{
+    // `ActSincronizarNubeUpdate`: a server copy, or live synchronisation
+    // with privilege "A" or "D"; and someone to run it.
+    const TSES& ses = m_context.session();
+    return m_context.moduleHooks().cloudSync
+        && (ses.ConServidorLocal()
+            || (ses.SincroEnVivo()
+                && (ses.TienePrivilegios(QStringLiteral("A")) || ses.TienePrivilegios(QStringLiteral("D")))));
+}
+
+void MainMenuDispatch::SincronizaNube(bool fullSincro)
+{
+    if (!SyncActionEnabled())
+        return;
+    if (CloudSyncService* sync = m_context.moduleHooks().cloudSync; !sync->requestManualPass(fullSincro))
+        NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
+}
+
 void MainMenuDispatch::showUtilidades()
 {
     UtilidadesContext c;
@@ -384,27 +438,26 @@ void MainMenuDispatch::showUtilidades()
     c.hasPrivilege = [&ses](const QString& p) { return ses.TienePrivilegios(p); };
     c.consultingRoom = ses.GetConsultaInt();
     c.serverCopy = ses.ConServidorLocal();
-    // `ActSincronizarNubeUpdate`: a server copy, or live synchronisation
-    // with privilege "A" or "D"; and someone to run it.
-    c.syncEnabled = m_context.moduleHooks().cloudSync
-        && (ses.ConServidorLocal()
-            || (ses.SincroEnVivo()
-                && (ses.TienePrivilegios(QStringLiteral("A")) || ses.TienePrivilegios(QStringLiteral("D")))));
+    c.syncEnabled = SyncActionEnabled();
     c.languages = m_context.dictionary().IdiomasEnCarpeta().size();
     const MenuLists lists = UtilidadesMenu(c);
     MainMenu->ResetMenu();
     MainMenu->BarraMaster = m_window.BarraMenu;
-    MainMenu->ListaDeIconos = lists.icons + u'|';
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);
-    MainMenu->Popup(tra(QStringLiteral("Menú: Utilidades")), lists.items, lists.enables, [this](int chosen) {
-        release(MenuButton::Utilidades);
+    popupKeepingOpen(MenuButton::Utilidades, tra(QStringLiteral("Menú: Utilidades")), lists, [this](int chosen) {
+        if (UtilidadesItem(chosen) == UtilidadesItem::Idioma) {
+            showIdiomas();
+            return;
+        }
+        closeMainMenu();
         switch (UtilidadesItem(chosen)) {
         case UtilidadesItem::Configurar:
             if (m_window.GuardarDietaActualTRV_SeCancela(true))
                 return;
+            m_window.CierraVentanas();
             m_window.ShowSettingsDialog();
             return;
-        case UtilidadesItem::Idioma: showIdiomas(); return;
+        case UtilidadesItem::Idioma: return;
         case UtilidadesItem::Contactos:
         case UtilidadesItem::Caja:
             NotAvailable(tra(QStringLiteral("La gestión de la consulta no está disponible.")));
@@ -421,11 +474,7 @@ void MainMenuDispatch::showUtilidades()
         case UtilidadesItem::Actualizaciones:
             NotAvailable(tra(QStringLiteral("La búsqueda de actualizaciones no está disponible.")));
             return;
-        case UtilidadesItem::Sincronizar:
-            if (CloudSyncService* sync = m_context.moduleHooks().cloudSync;
-                !sync || !sync->requestManualPass(false))
-                NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
-            return;
+        case UtilidadesItem::Sincronizar: SincronizaNube(false); return;
         case UtilidadesItem::Ferlune:
             NotAvailable(tra(QStringLiteral("La lista de mediciones en casa no está disponible.")));
             return;
@@ -436,11 +485,8 @@ void MainMenuDispatch::showUtilidades()
 void MainMenuDispatch::showIdiomas()
 {
     TModDic& dic = m_context.dictionary();
-    const QStringList languages = dic.IdiomasEnCarpeta();
-    const MenuLists lists = IdiomaMenu(languages, dic.Idioma);
-    TDlgMenu* menu = newSubMenu();
-    menu->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);
-    menu->Popup(tra(QStringLiteral("Idioma...")), lists.items, lists.enables, [this, lists](int c) {
+    const MenuLists lists = IdiomaMenu(dic.IdiomasEnCarpeta(), dic.Idioma);
+    openSubMenu(tra(QStringLiteral("Idioma...")), {lists.items, QString(), lists.enables}, [this, lists](int c) {
         const QStringList names = lists.items.split(u'|');
         if (c < 1 || c > names.size())
             return;
@@ -448,7 +494,7 @@ void MainMenuDispatch::showIdiomas()
         try {
             if (d.LoadFile(names.at(c - 1))) {
                 m_context.appIni().WriteString(QStringLiteral("Last"), QStringLiteral("Idioma"), names.at(c - 1));
-                m_window.ActualizaBotones();
+                m_window.AlCambiarDeIdioma(true);
             }
         } catch (const AppError& e) {
             // The language in use stays, and so does the INI file.
@@ -485,57 +531,7 @@ void MainMenuDispatch::OpenGuide()
 
 void MainMenuDispatch::OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto)
 {
-    if (!sId.isEmpty() && !sTelefono.isEmpty())
-        throw AppError(QStringLiteral("E8426ufm: Internal Error \"SWADP\""));
-    RecordFacade& facade = m_context.facade();
-    for (;;) {
-        QString reg;
-        QString telefono = sTelefono;
-        if (!sId.isEmpty()) {
-            reg = facade.GetReg(sId);
-            if (reg.isEmpty())
-                return;
-            telefono = GetRegStr(reg, QStringLiteral("Telefono"));
-        }
-        const WhatsAppDecision d = DecideWhatsApp(telefono, !sId.isEmpty());
-        if (d.openNow) {
-            OpenWhatsAppLink(d.digits, WhatsAppText(sTexto));
-            return;
-        }
-        QString buttons = tra(QStringLiteral("Cancela")) + u'|';
-        if (!sId.isEmpty())
-            buttons += m_context.dictionary().Str(
-                494, QStringLiteral("Editar=Modifica o añade un número de teléfono en la ficha del paciente y sigue."))
-                + u'|';
-        if (d.buttons.contains(QStringLiteral("Añadir")))
-            buttons += m_context.dictionary().Str(495, QStringLiteral("Añadir=Añade temporalmente el prefijo de España "
-                                                                      "(+34) al número actual del paciente y sigue."))
-                + QStringLiteral(" +34.") + telefono + u'|';
-        const int answer = CallMessageDlgChoice(
-            tra(QStringLiteral("Atención")),
-            m_context.dictionary().Str(
-                493, QStringLiteral("Para acceder a WhatsApp Web es necesario indicar el número de teléfono del paciente "
-                                    "y que este esté en formato internacional. A España le corresponde el prefijo +34 "
-                                    "antes del número del usuario.")),
-            buttons, 2, false);
-        const QString meaning = WhatsAppAnswer(d, answer);
-        if (meaning == u"Añadir") {
-            OpenWhatsAppLink(d.digits, WhatsAppText(sTexto));
-            return;
-        }
-        if (meaning != u"Editar")
-            return;
-        QString edited = telefono;
-        if (!InputTextDlg(m_context.dictionary().Str(496, QStringLiteral("Escriba el Teléfono")),
-                          m_context.dictionary().Str(497, QStringLiteral("Escriba el número de teléfono con el prefijo "
-                                                                         "internacional (+34 para España)")),
-                          edited, 1))
-            return;
-        if (edited != telefono) {
-            SetRegStr(reg, QStringLiteral("Telefono"), edited);
-            facade.PostReg(sId, reg);
-        }
-    }
+    ::OpenWhatsApp(m_context, sId, sTelefono, sTexto);
 }
 
 void MainMenuDispatch::CrearDietaDelPaciente()

@@ -39,6 +39,13 @@ public:
     void OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto);
     // Opens the quick guide of the program folder.
     void OpenGuide();
+    // `ActSincronizarNubeUpdate`: whether a manual synchronisation can run.
+    bool SyncActionEnabled() const;
+    // `SincronizaNube`: a manual synchronisation pass; nothing while the
+    // action is disabled.
+    void SincronizaNube(bool fullSincro);
+    // `ActInformeExecute` (F4): prints the last report style.
+    void ActInformeExecute();
     // Set while the dispatch shows a message (tests read it).
     QString LastNotice;
 
@@ -55,6 +62,14 @@ private:
     void chooseFromList(const QString& title, const QStringList& names, std::function<void(const QString&)> done);
     void openDiet(const QString& path, bool borrarFechaCierre = false);
     TDlgMenu* newSubMenu();
+    // Shows the kept menu so that a choice leaves it open (a sub-menu then
+    // opens beside it); `chosen` runs at the choice. The button is released
+    // when the menu closes.
+    void popupKeepingOpen(MenuButton button, const QString& title, const MenuLists& lists,
+                          std::function<void(int)> chosen);
+    void closeMainMenu();
+    // A sub-menu beside the kept menu; both close when it ends, then `done` runs.
+    TDlgMenu* openSubMenu(const QString& title, const MenuLists& lists, std::function<void(int)> done);
     QString tra(const QString& s) const;
 
     TFrmMDI& m_window;

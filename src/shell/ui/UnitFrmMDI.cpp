@@ -28,6 +28,10 @@
 #include "shell/ui/HintPanel.h"
 #include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/UnitDlgConfigurar.h"
+#include "shell/ui/WhatsAppOpener.h"
+#include "shell/PatientLinks.h"
+#include "core/CommandLine.h"
+#include "uikit/ui/UnitDlgMenu.h"
 #include "shell/MainMenuRules.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
@@ -38,6 +42,7 @@
 #include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -74,6 +79,32 @@ protected:
 
 private:
     ShellContext& m_context;
+};
+
+// The unread-chats label of the title bar: underlined under the pointer,
+// a click opens the support chat.
+class ChatsLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void enterEvent(QEnterEvent*) override { underline(true); }
+    void leaveEvent(QEvent*) override { underline(false); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+            onClick();
+    }
+
+private:
+    void underline(bool on)
+    {
+        QFont f = font();
+        f.setUnderline(on);
+        setFont(f);
+    }
 };
 
 } // namespace
@@ -182,11 +213,17 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     }
     PnlHintMenu = new THintPanel(central);
     PnlHintMenu->PacientesHeight = 43;
-    LblChats = new QLabel(BarraTitulo);
+    auto* chats = new ChatsLabel(BarraTitulo);
+    chats->onClick = [this] { LblChatsClick(); };
+    chats->setCursor(Qt::PointingHandCursor);
+    LblChats = chats;
     LblChats->setObjectName(QStringLiteral("LblChats"));
     LblChats->hide();
     titleRow->insertWidget(1, LblChats, 0, Qt::AlignVCenter);
     MenuDispatch = new MainMenuDispatch(*this, context);
+    connect(BarraMenu->BtnVrBarraHistorico, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraHistoricoClick);
+    connect(BarraMenu->BtnVrBarraDerecha, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraDerechaClick);
+    connect(BarraMenu->BtnVrBarraInferior, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraInferiorClick);
     resize(1024, 700);
     setMinimumSize(1031, 590);
 
@@ -205,6 +242,8 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
         if (AfterShow)
             AfterShow();
     });
+    frxPDF.Read(context.appIni());
+    GeneraCaption();
     ActualizaBotones();
 }
 
@@ -284,6 +323,7 @@ void TFrmMDI::closeEvent(QCloseEvent* event)
     TimerChat.stop();
     if (OnClose)
         OnClose();
+    frxPDF.Write(m_context.appIni());
     event->accept();
 }
 
@@ -417,4 +457,147 @@ void TFrmMDI::ShowSettingsDialog()
     TDlgConfigurar dialog(m_context, this);
     dialog.ColocaSegunControl(BarraMenu->BtnMenuUtilidades, TAlign::alRight);
     dialog.exec();
+}
+
+QString TFrmMDI::ObtenerLinkAOrvaneWebDelPaciente(const QString& sId)
+{
+    return ::ObtenerLinkAOrvaneWebDelPaciente(m_context, sId);
+}
+
+QString TFrmMDI::ObtenerLinkParaAgendaWeb()
+{
+    return ::ObtenerLinkParaAgendaWeb(m_context);
+}
+
+void TFrmMDI::OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto)
+{
+    ::OpenWhatsApp(m_context, sId, sTelefono, sTexto);
+}
+
+QString TFrmMDI::Tra(const QString& s, const QString& def) const
+{
+    return m_context.dictionary().Tra(s, def.isEmpty() ? s : def, true);
+}
+
+QString TFrmMDI::Dic(const QString& Nombre, const QString& Texto) const
+{
+    return m_context.dictionary().Tra(Nombre, Texto, true);
+}
+
+void TFrmMDI::AlCambiarDeIdioma(bool)
+{
+    const std::pair<PaintedImageButton*, const char*> buttons[] = {
+        {BarraMenu->BtnMenuPacientes, "Pacientes"},   {BarraMenu->BtnMenuAnadir, "Añadir"},
+        {BarraMenu->BtnMenuAgenda, "Agenda"},         {BarraMenu->BtnMenuInformes, "Informes"},
+        {BarraMenu->BtnMenuUtilidades, "Utilidades"}, {BarraMenu->BtnMenuSoporte, "Soporte"},
+    };
+    for (const auto& [button, word] : buttons) {
+        const QString shortcut = button->Hint().section(u'|', 1);
+        button->SetHint(Tra(QString::fromUtf8(word)) + u'|' + shortcut);
+        button->RepaintButton();
+    }
+    UltimoIdiomaEnEsteForm = m_context.dictionary().Idioma;
+    GeneraCaption();
+    const qint64 id = m_context.facade().IdPacienteActual();
+    if (id > 0)
+        m_context.facade().CargarPacienteID(QString::number(id), true);
+}
+
+bool TFrmMDI::CierraVentanas()
+{
+    if (PatientFilePageHook* page = m_context.moduleHooks().filePage)
+        page->hideChangesPanel();
+    CreaFrmFondo();
+    m_context.facade().CerrarPaciente();
+    if (PatientListHook* list = m_context.moduleHooks().patientList)
+        list->closeDataset();
+    ActualizaBotones();
+    BarraTitulo->update();
+    OcultaBarraPacientes();
+    ActualizaBotones();
+    BarraTitulo->update();
+    return true;
+}
+
+void TFrmMDI::ConfigurarFrxPdf(bool vShowDialog, bool vOpenAfterExport)
+{
+    frxPDF.ConfigurarFrxPdf(vShowDialog, vOpenAfterExport);
+}
+
+void TFrmMDI::GeneraCaption()
+{
+    CaptionParts p;
+    p.version = FileVersionStr();
+    const TSES& ses = m_context.session();
+    p.sessionExists = true;
+    p.usuarioWord = Tra(QStringLiteral("Usuario"));
+    p.userName = ses.NombreUsuario;
+    p.consultingRoom = ses.GetConsultaInt();
+    if (p.consultingRoom > 0)
+        p.roomName = m_context.facade().GetNombreConsulta(p.consultingRoom);
+    p.showPath = MyCommandLine().FindCmd(QStringLiteral("ShowPath"));
+    p.programFolder = QDir::toNativeSeparators(m_context.dataRoot());
+    setWindowTitle(MainWindowCaption(p));
+}
+
+void TFrmMDI::GenBtnMenu(PaintedImageButton* Sender, PaintedImageButton* Btn, const QString& Lista,
+                         const QString& Prefijo)
+{
+    if (!Btn)
+        return;
+    if (Sender && Sender->BtnState != BtnTag::Disabled) {
+        TDlgMenu menu(this);
+        Sender->BtnState = BtnTag::Pressed;
+        Sender->RepaintButton();
+        QString enables;
+        for (int i = 0, n = int(Lista.split(u'|').size()); i < n; ++i)
+            enables += QStringLiteral("T|");
+        menu.ColocaSegunControl(Btn, TAlign::alRight);
+        menu.ListaDeIconos.clear();
+        const int k = menu.Execute(QString(), Lista, enables, this);
+        if (k > 0)
+            Btn->HelpContext = k - 1;
+        Sender->BtnState = BtnTag::Released;
+        Sender->RepaintButton();
+    }
+    Btn->SetHint(GenBtnMenuHint(Lista, Btn->HelpContext, Prefijo));
+    Btn->RepaintButton();
+}
+
+void TFrmMDI::BtnVrBarraDerechaClick()
+{
+    const ModuleHooks& hooks = m_context.moduleHooks();
+    if (hooks.dietWindow && hooks.dietWindow->isActive())
+        hooks.dietWindow->toggleRightPanel();
+    else if (hooks.filePagePanels)
+        hooks.filePagePanels->toggleMapPanel();
+    ActualizaBotones();
+}
+
+void TFrmMDI::BtnVrBarraHistoricoClick()
+{
+    const ModuleHooks& hooks = m_context.moduleHooks();
+    if (!(hooks.dietWindow && hooks.dietWindow->isActive()) && hooks.filePagePanels)
+        hooks.filePagePanels->toggleHistoryPanel();
+    ActualizaBotones();
+}
+
+void TFrmMDI::BtnVrBarraInferiorClick()
+{
+    const ModuleHooks& hooks = m_context.moduleHooks();
+    if (hooks.dietWindow && hooks.dietWindow->isActive())
+        hooks.dietWindow->toggleBottomPanel();
+    else if (hooks.filePagePanels)
+        hooks.filePagePanels->toggleEvolutionPanel();
+    ActualizaBotones();
+}
+
+void TFrmMDI::LblChatsClick()
+{
+    ChatHook* chat = m_context.moduleHooks().chat;
+    if (!chat || !chat->openDialog()) {
+        MenuDispatch->NotAvailable(Tra(QStringLiteral("El chat de soporte no está disponible.")));
+        return;
+    }
+    TimerChatTimer();
 }
