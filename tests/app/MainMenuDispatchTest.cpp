@@ -2,7 +2,20 @@
 // every button opens its menu or its module window, or says plainly that the
 // module is not available; disabled buttons and items do nothing.
 #include "core/Errors.h"
+#include "core/LocalServers.h"
+#include "core/MessagingLinks.h"
 #include "core/ProcessHooks.h"
+#include "core/RecordText.h"
+#include "core/Scramblers.h"
+#include "core/TextChecksums.h"
+#include "core/TextRoutines.h"
+#include "core/UnitModDic.h"
+#include "diet/DemoData.h"
+#include "shell/CloudSyncService.h"
+#include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
+#include "shell/StartupModules.h"
+#include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/ModuleHooks.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
@@ -11,9 +24,16 @@
 #include "app/ProgramContext.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/QStringPrinter.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -217,6 +237,251 @@ TEST_F(MainMenuDispatchTest, WhatsAppAsksForANationalNumberAndCancelsCleanly)
     buttons.clear();
     window->MenuDispatch->OpenWhatsApp("00000099", QString(), "x");
     EXPECT_TRUE(buttons.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+QString LinkPayload(const QString& link, const QString& key)
+{
+    const QRegularExpression re("^http://[^/]+/\\?" + key + "=([A-Za-z0-9]+)\\.END$");
+    const auto m = re.match(link);
+    EXPECT_TRUE(m.hasMatch()) << link.toStdString();
+    return LinkV2Code(m.captured(1), 1);
+}
+
+QString PostPatient(RecordFacade& facade, const QString& password)
+{
+    const QString id = facade.GetNextId(QStringLiteral("12000000"));
+    QString reg;
+    SetRegStr(reg, QStringLiteral("Tabla"), QStringLiteral("Paciente"));
+    SetRegStr(reg, QStringLiteral("Nombre"), QStringLiteral("Ana"));
+    if (!password.isEmpty())
+        SetRegStr(reg, QStringLiteral("Clave"), StrToHex(ScrambleLinkText(password, 0)));
+    EXPECT_TRUE(facade.PostReg(id, reg));
+    return id;
+}
+
+TEST_F(MainMenuDispatchTest, PatientWebLinkOverTheInstallationSettings)
+{
+    TSESInstalacion inst;
+    inst.Numero = QStringLiteral("4711");
+    context->session() = TSES(inst);
+    context->settings().Live().Instalacion.PortalWeb = QStringLiteral("portal.example");
+    context->settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks = true;
+    RecordFacade& facade = context->facade();
+
+    // The stored password (scrambled, in hexadecimal) gives the check value;
+    // the password itself never enters the link.
+    const QString withPassword = PostPatient(facade, QStringLiteral("secreto7"));
+    const QString link = window->ObtenerLinkAOrvaneWebDelPaciente(withPassword);
+    EXPECT_TRUE(link.startsWith("http://portal.example:9006/?SW=")) << link.toStdString();
+    EXPECT_EQ(LinkPayload(link, "SW"), "4711|" + withPassword + "|" + ChecksumText6("secreto7"));
+    // No stored password: the id's default one.
+    const QString without = PostPatient(facade, QString());
+    EXPECT_EQ(LinkPayload(window->ObtenerLinkAOrvaneWebDelPaciente(without), "SW"),
+              "4711|" + without + "|" + ChecksumText6(ClavePacientePorDefecto(without)));
+    // The setting off: account and id only.
+    context->settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks = false;
+    EXPECT_EQ(LinkPayload(window->ObtenerLinkAOrvaneWebDelPaciente(withPassword), "SW"), "4711|" + withPassword);
+
+    // Five characters: a beep, the message as an untitled box, a silent abort.
+    const QString shortOne = PostPatient(facade, QStringLiteral("12345"));
+    int beeps = 0;
+    QString title = QStringLiteral("unset");
+    Hooks().beep = [&beeps] { ++beeps; };
+    Hooks().messageDlgChoice = [&](const QString& t, const QString& text, const QString&, int, bool) {
+        title = t;
+        notices << text;
+        return 0;
+    };
+    EXPECT_THROW(window->ObtenerLinkAOrvaneWebDelPaciente(shortOne), AbortError);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(title.isEmpty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.at(0).startsWith("E587ufm: Invalid Password Length < 6."));
+
+    // Only a plain host from the settings; the local servers use loopback.
+    context->settings().Live().Instalacion.PortalWeb = QStringLiteral("evil.example/x?y=");
+    EXPECT_THROW(window->ObtenerLinkAOrvaneWebDelPaciente(withPassword), AppError);
+    SetLocalServers(true);
+    EXPECT_TRUE(window->ObtenerLinkAOrvaneWebDelPaciente(withPassword).startsWith("http://127.0.0.1:9006/?SW="));
+    SetLocalServers(false);
+}
+
+TEST_F(MainMenuDispatchTest, WebAgendaLinkInTheSettingsDialog)
+{
+    TSESInstalacion inst;
+    inst.Numero = QStringLiteral("4711");
+    context->session() = TSES(inst);
+    context->session().EntrarComoUsuario(QStringLiteral("Ana"), 9, QStringLiteral("AW"));
+    TDlgConfigurar dialog(*context);
+    // No portal host: no link to show (and no error in the dialog).
+    EXPECT_TRUE(dialog.ObtenerLinkParaAgendaWeb().isEmpty());
+    context->settings().Live().Instalacion.PortalWeb = QStringLiteral("portal.example");
+    const QString link = dialog.ObtenerLinkParaAgendaWeb();
+    EXPECT_TRUE(link.startsWith("http://portal.example:9003/?AW="));
+    EXPECT_EQ(LinkPayload(link, "AW"), "4711|9|" + ChecksumText6("4711|9|"));
+    // The token differs from call to call; the payload does not.
+    EXPECT_EQ(LinkPayload(window->ObtenerLinkParaAgendaWeb(), "AW"), "4711|9|" + ChecksumText6("4711|9|"));
+    context->session().EntrarComoUsuario(QStringLiteral("Ana"), 9, QStringLiteral("A"));
+    EXPECT_EQ(LinkPayload(window->ObtenerLinkParaAgendaWeb(), "AW"), "4711|" + ChecksumText6("4711|"));
+}
+
+TEST_F(MainMenuDispatchTest, LanguageChangeRetranslatesTheButtonsEveryTime)
+{
+    TModDic& dic = context->dictionary();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(Q11_SOURCE_DIR "/data/English.Traslate_Q11"),
+                            root.filePath(QStringLiteral("English.Traslate_Q11"))));
+    dic.SetCarpeta(root.path());
+    ASSERT_TRUE(dic.LoadFile(QStringLiteral("English")));
+    const QString patients = dic.Tra(QStringLiteral("Pacientes"));
+    for (int round = 0; round < 2; ++round) {
+        window->AlCambiarDeIdioma(true);
+        EXPECT_EQ(window->BarraMenu->BtnMenuPacientes->Hint(), patients + "|F2");
+        EXPECT_EQ(window->BarraMenu->BtnMenuInformes->Hint(), dic.Tra(QStringLiteral("Informes")) + "|F4");
+        EXPECT_EQ(window->BarraMenu->BtnMenuSoporte->Hint(), dic.Tra(QStringLiteral("Soporte")) + "|");
+        // The diet module's button keeps its hint.
+        EXPECT_EQ(window->BarraMenu->BtnMenuVelmora->Hint(), "Velmora|");
+    }
+    EXPECT_NE(patients, "Pacientes") << "the English dictionary translates the word";
+    EXPECT_EQ(window->UltimoIdiomaEnEsteForm, "English");
+    EXPECT_TRUE(window->windowTitle().startsWith("Orvane ")) << window->windowTitle().toStdString();
+    SaveScreenshot(window.get(), "FrmMDI-English");
+}
+
+TEST_F(MainMenuDispatchTest, ClosingThePatientContext)
+{
+    const QString id = PostPatient(context->facade(), QString());
+    ASSERT_TRUE(context->facade().CargarPacienteID(id, false));
+    ASSERT_GT(context->facade().IdPacienteActual(), 0);
+    window->BarraPacientes->show();
+    EXPECT_TRUE(window->CierraVentanas());
+    EXPECT_LE(context->facade().IdPacienteActual(), 0);
+    EXPECT_TRUE(context->facade().NombrePaciente.isEmpty());
+    EXPECT_FALSE(window->BarraPacientes->isVisible());
+    ASSERT_NE(window->FrmFondo, nullptr);
+    // Nothing loaded: the reports button is disabled again.
+    EXPECT_EQ(window->BarraMenu->BtnMenuInformes->BtnState, -1);
+}
+
+TEST_F(MainMenuDispatchTest, OptionButtonStoresTheChoiceInItsHint)
+{
+    PaintedImageButton option(QStringLiteral("BtnVrModo"), window.get());
+    option.HelpContext = 2;
+    // No sender: only the hint is written from the stored choice.
+    window->GenBtnMenu(nullptr, &option, "Uno|Dos|Tres", "Modo");
+    EXPECT_EQ(option.Hint(), "Modo: Tres");
+    QTimer::singleShot(200, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<TDlgMenu*>(w); m && m->isVisible() && !m->EsMainMenu) {
+                SaveScreenshot(m, "GenBtnMenu");
+                m->ClickItem(1);
+            }
+    });
+    window->GenBtnMenu(&option, &option, "Uno|Dos|Tres", "Modo");
+    EXPECT_EQ(option.HelpContext, 0);
+    EXPECT_EQ(option.Hint(), "Modo: Uno");
+    // A disabled sender opens nothing.
+    option.BtnState = -1;
+    window->GenBtnMenu(&option, &option, "Uno|Dos|Tres", "");
+    EXPECT_EQ(option.Hint(), "Uno");
+}
+
+struct FakePagePanels : FilePagePanelsHook
+{
+    bool evolution = true, map = false, history = true;
+    bool isActive() const override { return true; }
+    bool evolutionPanelVisible() const override { return evolution; }
+    bool mapPanelVisible() const override { return map; }
+    bool historyPanelVisible() const override { return history; }
+    void toggleEvolutionPanel() override { evolution = !evolution; }
+    void toggleMapPanel() override { map = !map; }
+    void toggleHistoryPanel() override { history = !history; }
+};
+
+TEST_F(MainMenuDispatchTest, ViewTogglesActOnTheFilePageAndShowTheirState)
+{
+    FakePagePanels panels;
+    context->moduleHooks().filePagePanels = &panels;
+    ASSERT_TRUE(context->facade().CargarPacienteID(PostPatient(context->facade(), QString()), false));
+    window->ActualizaBotones();
+    TBarraMenu& bar = *window->BarraMenu;
+    ASSERT_TRUE(bar.BtnVrBarraDerecha->isVisible());
+    EXPECT_EQ(bar.BtnVrBarraDerecha->IconName, "BarraDerecha");
+    emit bar.BtnVrBarraDerecha->clicked();
+    EXPECT_TRUE(panels.map);
+    EXPECT_EQ(bar.BtnVrBarraDerecha->IconName, "BarraDerecha_On");
+    emit bar.BtnVrBarraHistorico->clicked();
+    EXPECT_FALSE(panels.history);
+    EXPECT_EQ(bar.BtnVrBarraHistorico->IconName, "BarraIzquierda");
+    emit bar.BtnVrBarraInferior->clicked();
+    EXPECT_FALSE(panels.evolution);
+    SaveScreenshot(&bar, "BarraMenu-toggles");
+    context->moduleHooks().filePagePanels = nullptr;
+}
+
+struct FakeSync : CloudSyncService
+{
+    int manual = 0;
+    bool requestProbe(TDateTime) override { return false; }
+    bool probeRunning() const override { return false; }
+    int aBajar() const override { return -1; }
+    bool ultimoFueOk() const override { return false; }
+    bool requestBackgroundPass(qint64) override { return false; }
+    bool backgroundRunning() const override { return false; }
+    qint64 takeIdRegistroConCambios() override { return 0; }
+    bool requestManualPass(bool) override { return ++manual > 0; }
+    bool manualRunning() const override { return false; }
+    void setBackgroundPaused(bool) override {}
+    bool backgroundPaused() const override { return false; }
+    bool syncInProgress() const override { return false; }
+    TDateTime lastSyncTime() override { return 0; }
+    int localChangesSince(TDateTime) override { return 0; }
+};
+
+TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
+{
+    // Ctrl+S synchronises only while the action is enabled (a server copy here).
+    FakeSync sync;
+    context->moduleHooks().cloudSync = &sync;
+    window->MenuDispatch->SincronizaNube(false);
+    EXPECT_EQ(sync.manual, 0);
+    TSESInstalacion inst;
+    inst.ConServidorLocal = true;
+    context->session() = TSES(inst);
+    for (QShortcut* key : window->findChildren<QShortcut*>())
+        if (key->key() == QKeySequence(Qt::CTRL | Qt::Key_S))
+            emit key->activated();
+    EXPECT_EQ(sync.manual, 1);
+    context->moduleHooks().cloudSync = nullptr;
+
+    // F4 with the reports button disabled: a beep and nothing else.
+    int beeps = 0;
+    Hooks().beep = [&beeps] { ++beeps; };
+    window->MenuDispatch->ActInformeExecute();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(notices.isEmpty());
+
+    // The chats label without a chat dialog says so.
+    window->LblChatsClick();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.at(0).contains("chat"));
+
+    // A second click on the button that opened the menu, right after the
+    // menu lost the focus, only closes it.
+    context->session().EntrarComoUsuario(QStringLiteral("Ana"), 1, QStringLiteral("AGEDP"));
+    openMenu(window->BarraMenu->BtnMenuSoporte, "MainMenu-Soporte-second-click");
+    menu().close();
+    ASSERT_FALSE(menu().isVisible());
+    emit window->BarraMenu->BtnMenuSoporte->clicked();
+    WaitFor([] { return false; }, 100);
+    EXPECT_FALSE(menu().isVisible());
+    // Later on, the click opens it again.
+    menu().DeactivateTime -= 1.0 / 86400.0;
+    emit window->BarraMenu->BtnMenuSoporte->clicked();
+    EXPECT_TRUE(WaitFor([this] { return menu().isVisible(); }));
 }
 
 } // namespace

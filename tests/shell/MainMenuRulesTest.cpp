@@ -245,3 +245,37 @@ TEST(MainMenuRules, DietCopyRefusesAnUnreadableSourceAndTakesTheFirstFreeNumber)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainMenuRules, WindowCaption)
+{
+    CaptionParts p;
+    p.version = QStringLiteral("11.2.0.345");
+    EXPECT_EQ(MainWindowCaption(p), "Orvane 11  (rev.345)");
+    p.sessionExists = true;
+    p.usuarioWord = QStringLiteral("User");
+    p.userName = QStringLiteral("Ana");
+    EXPECT_EQ(MainWindowCaption(p), "Orvane 11  (rev.345) - User: Ana");
+    p.consultingRoom = 2;
+    p.roomName = QStringLiteral("Sala Norte");
+    p.serverCopyHost = QStringLiteral("servidor");
+    p.showPath = true;
+    p.programFolder = QStringLiteral("/srv/q11");
+    EXPECT_EQ(MainWindowCaption(p), "Orvane 11  (rev.345)  HOST:servidor - User: Ana - Sala Norte   /srv/q11");
+    // A room number 0 names no room even when a name is given.
+    p.consultingRoom = 0;
+    p.showPath = false;
+    p.serverCopyHost.clear();
+    EXPECT_EQ(MainWindowCaption(p), "Orvane 11  (rev.345) - User: Ana");
+}
+
+TEST(MainMenuRules, OptionButtonHint)
+{
+    EXPECT_EQ(GenBtnMenuHint("Uno|Dos|Tres", 1, "Modo"), "Modo: Dos");
+    EXPECT_EQ(GenBtnMenuHint("Uno|Dos|Tres", 0, ""), "Uno");
+    // A stored choice beyond the list gives an empty field, not a crash.
+    EXPECT_EQ(GenBtnMenuHint("Uno", 5, "Modo"), "Modo: ");
+}
+
+} // namespace
