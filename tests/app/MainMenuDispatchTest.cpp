@@ -30,6 +30,7 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -482,6 +483,121 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     menu().DeactivateTime -= 1.0 / 86400.0;
     emit window->BarraMenu->BtnMenuSoporte->clicked();
     EXPECT_TRUE(WaitFor([this] { return menu().isVisible(); }));
+}
+
+} // namespace
+
+namespace {
+
+// The whole program on a seeded demo root (its bank, its patient and diet)
+// with a logged-in user and every module registered as the program does:
+// each menu-bar button opens its menu or its module window, or says that
+// the module is not available; never a crash.
+class DemoRootMenuTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        DemoData::seedDemoRoot(root.path(),
+                               QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data/demo/bank")));
+        ProgramFixture::SetUp();
+        Hooks().messageDlgChoice = [this](const QString&, const QString& text, const QString&, int, bool) {
+            notices << text;
+            return 0;
+        };
+        context->session().EntrarComoUsuario(QStringLiteral("Demo"), 11000001, QStringLiteral("AGEDPW"));
+        window = std::make_unique<TFrmMDI>(*context);
+        window->show();
+        window->CreaFrmFondo();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ProgramFixture::TearDown();
+    }
+
+    // Clicks the button and says what came of it: "menu", "window" (a
+    // modal module window, closed after its picture), "bar" (the patient
+    // bar) or the notice shown; every outcome leaves a screenshot.
+    QString press(PaintedImageButton* button, const QString& shot)
+    {
+        notices.clear();
+        QString modal;
+        // A modal module window that the press opens: its picture, then closed.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w == window.get() || !w->isVisible() || !modal.isEmpty())
+                return;
+            poll.stop();
+            modal = w->objectName();
+            WaitFor([] { return false; }, 200);
+            SaveScreenshot(w, shot);
+            w->close();
+        });
+        poll.start();
+        const bool disabled = button->BtnState == -1;
+        emit button->clicked();
+        TDlgMenu& menu = *window->MenuDispatch->MainMenu;
+        WaitFor([&] { return menu.isVisible() || !notices.isEmpty() || !modal.isEmpty()
+                             || window->BarraPacientes->isVisible(); },
+                disabled ? 300 : 3000);
+        if (menu.isVisible()) {
+            WaitFor([] { return false; }, 300); // the opening animation
+            SaveScreenshot(&menu, shot);
+            menu.close();
+            WaitFor([&] { return !menu.isVisible(); });
+            return QStringLiteral("menu");
+        }
+        if (!modal.isEmpty())
+            return QStringLiteral("window:") + modal;
+        SaveScreenshot(window.get(), shot);
+        if (window->BarraPacientes->isVisible()) {
+            window->OcultaBarraPacientes();
+            return QStringLiteral("bar");
+        }
+        return disabled && notices.isEmpty() ? QStringLiteral("disabled") : notices.value(0);
+    }
+
+    QStringList notices;
+    std::unique_ptr<TFrmMDI> window;
+};
+
+TEST_F(DemoRootMenuTest, EveryMenuBarButtonOpensItsMenuOrModuleOrSaysItIsNotAvailable)
+{
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, true));
+    window->ActualizaBotones();
+    TBarraMenu& bar = *window->BarraMenu;
+    const struct
+    {
+        PaintedImageButton* button;
+        const char* shot;
+        QStringList outcomes; // what the demo root's modules give
+    } buttons[] = {
+        {bar.BtnMenuPacientes, "Demo-Pacientes", {"bar"}},
+        {bar.BtnMenuAnadir, "Demo-MainMenu-Anadir", {"menu"}},
+        {bar.BtnMenuAgenda, "Demo-Agenda", {"window:DlgAgendaAbs"}},
+        // Enabled only over the file page of a loaded patient or the diet window.
+        {bar.BtnMenuInformes, "Demo-Informes", {"Los informes no están disponibles.", "disabled"}},
+        {bar.BtnMenuVelmora, "Demo-MainMenu-Velmora", {"menu"}},
+        {bar.BtnMenuUtilidades, "Demo-MainMenu-Utilidades", {"menu"}},
+        {bar.BtnMenuSoporte, "Demo-MainMenu-Soporte", {"menu"}},
+    };
+    for (const auto& b : buttons) {
+        const QString outcome = press(b.button, QString::fromUtf8(b.shot));
+        EXPECT_TRUE(b.outcomes.contains(outcome)) << b.shot << ": " << outcome.toStdString();
+        // Every button is released again (or left pressed by the open patient bar, now hidden).
+        WaitFor([&] { return b.button->BtnState != 100; }, 1000);
+        EXPECT_NE(b.button->BtnState, 100) << b.shot;
+    }
+    // The Add menu for the loaded demo patient offers its clinical items.
+    emit bar.BtnMenuAnadir->clicked();
+    TDlgMenu& menu = *window->MenuDispatch->MainMenu;
+    ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
+    EXPECT_GT(menu.Entries().size(), 10);
+    menu.close();
 }
 
 } // namespace
