@@ -4,6 +4,7 @@
 #include "shell/ModuleHooks.h"
 
 #include <QSet>
+#include <QUrl>
 
 #include <cmath>
 
@@ -120,10 +121,10 @@ MenuLists IdiomaMenu(const QStringList& dictionaryFiles, const QString& current)
     return {items.join(u'|'), icons.join(u'|'), enables.join(u'|')};
 }
 
-QList<SupportItem> SoporteMenu(const QString& supportPhone)
+QList<SupportItem> SoporteMenu()
 {
     return {
-        {QStringLiteral("Llame al teléfono ") + supportPhone, QStringLiteral("Telefono"), {}},
+        {QStringLiteral("Llame al teléfono"), QStringLiteral("Telefono"), {}},
         {QStringLiteral("Hacer consulta por WhatsApp"), QStringLiteral("WhatsApp"), {}},
         {QStringLiteral("Hacer consulta por Email"), QStringLiteral("Email"), {}},
         {QStringLiteral("Ver la Guia Rápida"), QStringLiteral("Manual"), QStringLiteral("F1")},
@@ -303,4 +304,21 @@ QString GenBtnMenuHint(const QString& lista, int choice, const QString& prefijo)
 {
     const QString field = lista.split(u'|').value(choice);
     return prefijo.isEmpty() ? field : prefijo + QStringLiteral(": ") + field;
+}
+
+QString SupportChatText(const QString& cliente, const QString& numero)
+{
+    return QStringLiteral("(Ref:") + cliente + u'/' + numero + QStringLiteral(") Mi consulta es... \r\n");
+}
+
+QString SupportEmailHiddenText(const QString& cliente, const QString& version)
+{
+    return QString(31, u'=') + QStringLiteral("\r\nCliente: ") + cliente + QStringLiteral("   Version: ") + version
+        + QStringLiteral("\r\n") + QString(30, u'=') + QStringLiteral("\r\n");
+}
+
+bool IsWebPageAddress(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
 }

@@ -106,7 +106,17 @@ struct SupportItem
     QString icon;
     QString mark;
 };
-QList<SupportItem> SoporteMenu(const QString& supportPhone);
+// The first item's text is "Llame al teléfono" (to translate), then a blank
+// and the number are put after it.
+QList<SupportItem> SoporteMenu();
+// The support chat's opening text: "(Ref:" + customer + "/" + practice
+// number + ") Mi consulta es... " and a line break.
+QString SupportChatText(const QString& cliente, const QString& numero);
+// The three hidden lines of a support e-mail.
+QString SupportEmailHiddenText(const QString& cliente, const QString& version);
+// A page address from the settings that the support menu may open: http or
+// https with a host; anything else (a file, a program) is not opened.
+bool IsWebPageAddress(const QString& address);
 
 // One entry of the Add menu.
 struct AddMenuItem

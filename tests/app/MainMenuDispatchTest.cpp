@@ -16,6 +16,9 @@
 #include "shell/SettingsStore.h"
 #include "shell/StartupModules.h"
 #include "shell/ui/UnitDlgConfigurar.h"
+#include "shell/ui/UnitDlgEmail.h"
+
+#include <QLineEdit>
 #include "shell/ModuleHooks.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
@@ -483,6 +486,39 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     menu().DeactivateTime -= 1.0 / 86400.0;
     emit window->BarraMenu->BtnMenuSoporte->clicked();
     EXPECT_TRUE(WaitFor([this] { return menu().isVisible(); }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainMenuDispatchTest, SupportEmailGoesToTheSupportAddressOnly)
+{
+    TSESInstalacion inst;
+    inst.Cliente = QStringLiteral("C-77");
+    context->session() = TSES(inst);
+    context->settings().Live().Instalacion.SoporteEmail = QStringLiteral("soporte@example.com");
+    QString recipient;
+    bool recipientEditable = true;
+    QString hidden;
+    WhenShown([&] {
+        auto* email = qobject_cast<TDlgEmail*>(QApplication::activeModalWidget());
+        ASSERT_NE(email, nullptr);
+        recipient = email->TxtDestinatario->text();
+        recipientEditable = email->TxtDestinatario->isEnabled();
+        hidden = email->TextoEscondido;
+        SaveScreenshot(email, "DlgEmail-soporte");
+        email->reject();
+    });
+    window->MenuDispatch->SoporteItemClick(3);
+    EXPECT_EQ(recipient, "soporte@example.com");
+    EXPECT_FALSE(recipientEditable);
+    EXPECT_TRUE(hidden.contains("Cliente: C-77   Version: "));
+    // A page that is not a web address is not opened.
+    context->settings().Live().Instalacion.SoporteBlog = QStringLiteral("/usr/bin/xterm");
+    window->MenuDispatch->SoporteItemClick(6);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.at(0).contains("soporte"));
 }
 
 } // namespace

@@ -19,6 +19,10 @@
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
 #include "shell/ui/UnitFrmMDI.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include "shell/SettingsStore.h"
+#include "core/Files.h"
 #include "shell/ui/WhatsAppOpener.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
@@ -28,6 +32,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLocale>
 #include <QShortcut>
 
@@ -505,20 +511,67 @@ void MainMenuDispatch::showIdiomas()
 
 void MainMenuDispatch::showSoporte()
 {
-    const QList<SupportItem> items = SoporteMenu(QString());
+    const settings::TInstalacion& inst = m_context.settings().Live().Instalacion;
+    const QList<SupportItem> items = SoporteMenu();
     MainMenu->ResetMenu();
-    for (const SupportItem& item : items)
-        MainMenu->AddMenu(tra(item.text), true, item.icon, item.mark);
+    for (int i = 0; i < items.size(); ++i) {
+        QString text = tra(items.at(i).text);
+        if (i == 0)
+            text += u' ' + inst.SoporteTelefono;
+        MainMenu->AddMenu(text, true, items.at(i).icon, items.at(i).mark);
+    }
+    MainMenu->setWindowTitle(m_window.BarraMenu->BtnMenuSoporte->objectName());
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuSoporte, TAlign::alRight);
     MainMenu->PopupListas([this](int chosen) {
         release(MenuButton::Soporte);
-        if (chosen == 4) {
-            OpenGuide();
-        } else if (chosen > 1) {
-            // The support addresses are installation settings that are not set here.
-            NotAvailable(tra(QStringLiteral("Los datos de soporte no están configurados.")));
-        }
+        SoporteItemClick(chosen);
     });
+}
+
+void MainMenuDispatch::SoporteItemClick(int item)
+{
+    const settings::TInstalacion& inst = m_context.settings().Live().Instalacion;
+    const TSES& ses = m_context.session();
+    const QString notConfigured = tra(QStringLiteral("Los datos de soporte no están configurados."));
+    switch (item) {
+    case 2:
+        if (inst.SoporteWhatsApp.isEmpty())
+            NotAvailable(notConfigured);
+        else
+            ::OpenWhatsApp(m_context, QString(), inst.SoporteWhatsApp, SupportChatText(ses.Cliente(), ses.Numero()));
+        return;
+    case 3: {
+        auto* windows = dynamic_cast<TShellWindows*>(m_context.moduleHooks().settingsWindows);
+        if (inst.SoporteEmail.isEmpty() || !windows) {
+            NotAvailable(notConfigured);
+            return;
+        }
+        TDlgEmail& email = windows->DlgEmail();
+        email.TxtAsunto->clear();
+        email.TxtCuerpo->clear();
+        email.TxtDestinatario->setText(inst.SoporteEmail);
+        email.TxtDestinatario->setEnabled(false);
+        email.TextoEscondido = SupportEmailHiddenText(ses.Cliente(), FileVersionStr());
+        email.exec();
+        email.TxtDestinatario->setEnabled(true);
+        return;
+    }
+    case 4: OpenGuide(); return;
+    case 5: NotAvailable(tra(QStringLiteral("Las novedades no están disponibles."))); return;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10: {
+        const QString pages[] = {inst.SoporteBlog, inst.SoporteFacebook, inst.SoporteYouTube, inst.SoporteInstagram,
+                                 inst.SoporteTelegram};
+        const QString& page = pages[item - 6];
+        if (!IsWebPageAddress(page) || !os::OpenWithDefaultProgram(page.trimmed()))
+            NotAvailable(notConfigured);
+        return;
+    }
+    default: return; // 1: the number is read from the item
+    }
 }
 
 void MainMenuDispatch::OpenGuide()

@@ -37,6 +37,8 @@ public:
     // the telephone `sTelefono`, prefilled with `sTexto`; asks when the
     // number is not in international form. Both given raise AppError.
     void OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto);
+    // The support menu's item (1-based): chat, e-mail, guide, pages.
+    void SoporteItemClick(int item);
     // Opens the quick guide of the program folder.
     void OpenGuide();
     // `ActSincronizarNubeUpdate`: whether a manual synchronisation can run.
