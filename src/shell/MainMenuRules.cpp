@@ -4,7 +4,6 @@
 #include "shell/ModuleHooks.h"
 
 #include <QSet>
-#include <QUrl>
 
 #include <cmath>
 
@@ -315,10 +314,4 @@ QString SupportEmailHiddenText(const QString& cliente, const QString& version)
 {
     return QString(31, u'=') + QStringLiteral("\r\nCliente: ") + cliente + QStringLiteral("   Version: ") + version
         + QStringLiteral("\r\n") + QString(30, u'=') + QStringLiteral("\r\n");
-}
-
-bool IsWebPageAddress(const QString& address)
-{
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty();
 }

@@ -114,9 +114,7 @@ QList<SupportItem> SoporteMenu();
 QString SupportChatText(const QString& cliente, const QString& numero);
 // The three hidden lines of a support e-mail.
 QString SupportEmailHiddenText(const QString& cliente, const QString& version);
-// A page address from the settings that the support menu may open: http or
-// https with a host; anything else (a file, a program) is not opened.
-bool IsWebPageAddress(const QString& address);
+
 
 // One entry of the Add menu.
 struct AddMenuItem

@@ -282,15 +282,11 @@ TEST(MainMenuRules, OptionButtonHint)
 
 namespace {
 
-TEST(MainMenuRules, SupportTextsAndPages)
+TEST(MainMenuRules, SupportTexts)
 {
     EXPECT_EQ(SupportChatText("C-77", "4711"), "(Ref:C-77/4711) Mi consulta es... \r\n");
     const QString hidden = SupportEmailHiddenText("C-77", "11.2.0.345");
     EXPECT_EQ(hidden, QString(31, u'=') + "\r\nCliente: C-77   Version: 11.2.0.345\r\n" + QString(30, u'=') + "\r\n");
-    for (const char* good : {"https://blog.example/velmora", "http://www.example.com"})
-        EXPECT_TRUE(IsWebPageAddress(good)) << good;
-    for (const char* bad : {"", "file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://", "ftp://h/x"})
-        EXPECT_FALSE(IsWebPageAddress(bad)) << bad;
 }
 
 } // namespace

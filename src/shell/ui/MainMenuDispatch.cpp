@@ -21,6 +21,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgEmail.h"
+#include "shell/SettingsDialogRules.h"
 #include "shell/SettingsStore.h"
 #include "core/Files.h"
 #include "shell/ui/WhatsAppOpener.h"
@@ -566,7 +567,7 @@ void MainMenuDispatch::SoporteItemClick(int item)
         const QString pages[] = {inst.SoporteBlog, inst.SoporteFacebook, inst.SoporteYouTube, inst.SoporteInstagram,
                                  inst.SoporteTelegram};
         const QString& page = pages[item - 6];
-        if (!IsWebPageAddress(page) || !os::OpenWithDefaultProgram(page.trimmed()))
+        if (!settings::IsWebLink(page) || !os::OpenWithDefaultProgram(page.trimmed()))
             NotAvailable(notConfigured);
         return;
     }
