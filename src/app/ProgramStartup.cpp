@@ -262,7 +262,7 @@ void ProgramStartup::protectedSteps()
     } else {
         skipped(QStringLiteral("login"));
     }
-    window.setWindowTitle(QApplication::applicationName() + QStringLiteral(" - ") + context.session().Centro());
+    window.GeneraCaption();
     debugLine(QStringLiteral("genera caption"));
 
     // The cloud status: only for an installation that works through a

@@ -11,14 +11,17 @@
 #include "core/TextRoutines.h"
 #include "core/UnitModDic.h"
 #include "diet/DemoData.h"
+#include "platform/ini/IniFile.h"
 #include "shell/CloudSyncService.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/StartupModules.h"
 #include "shell/ui/UnitDlgConfigurar.h"
+#include "shell/ui/HintPanel.h"
 #include "shell/ui/UnitDlgEmail.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include "shell/ModuleHooks.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
@@ -166,8 +169,31 @@ TEST_F(MainMenuDispatchTest, PatientBarOpensWithTheRegisteredListAndOtherButtons
     EXPECT_EQ(window->BarraPacientes->width(), 400);
     SaveScreenshot(window.get(), "FrmMDI-patient-bar");
     EXPECT_TRUE(notices.isEmpty());
+    // The splitter on its right edge sets the width and stores it.
+    auto* splitter = window->BarraPacientes->findChild<QWidget*>(QStringLiteral("BtnResizeBarraPacientes"));
+    ASSERT_NE(splitter, nullptr);
+    const auto mouse = [splitter](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(x, 5), splitter->mapToGlobal(QPointF(x, 5)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(splitter, &e);
+    };
+    mouse(QEvent::MouseButtonPress, 4, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 104, Qt::LeftButton);
+    EXPECT_EQ(window->BarraPacientes->width(), 500);
+    mouse(QEvent::MouseMove, 904, Qt::LeftButton); // kept within 600
+    EXPECT_EQ(window->BarraPacientes->width(), 600);
+    mouse(QEvent::MouseMove, -46, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, -46, Qt::NoButton);
+    EXPECT_EQ(window->BarraPacientes->width(), 550);
+    EXPECT_EQ(context->appIni().ReadInteger("FrmMDI", "BarraPacientes_Width", 0), 550);
     emit window->BarraMenu->BtnMenuVelmora->clicked();
     EXPECT_FALSE(window->BarraPacientes->isVisible());
+    window->MenuDispatch->MainMenu->close();
+    // The next opening takes the stored width.
+    WaitFor([] { return false; }, 300);
+    emit window->BarraMenu->BtnMenuPacientes->clicked();
+    ASSERT_TRUE(WaitFor([this] { return window->BarraPacientes->isVisible(); }));
+    EXPECT_EQ(window->BarraPacientes->width(), 550);
 }
 
 TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
@@ -519,6 +545,34 @@ TEST_F(MainMenuDispatchTest, SupportEmailGoesToTheSupportAddressOnly)
     window->MenuDispatch->SoporteItemClick(6);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.at(0).contains("soporte"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainMenuDispatchTest, HintPanelBesideTheButtonUnderThePointer)
+{
+    TBarraMenu& bar = *window->BarraMenu;
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(bar.BtnMenuAgenda, &enter);
+    ASSERT_TRUE(window->PnlHintMenu->isVisible());
+    const QPoint right = bar.BtnMenuAgenda->mapTo(window->PnlHintMenu->parentWidget(), QPoint(53, 0));
+    EXPECT_EQ(window->PnlHintMenu->geometry().topLeft(), right);
+    EXPECT_EQ(window->PnlHintMenu->height(), 33);
+    EXPECT_EQ(window->PnlHintMenu->BtnHintMenu->Hint(), "Agenda|F3");
+    EXPECT_EQ(window->PnlHintMenu->BtnHintMenu->BtnState, 99);
+    SaveScreenshot(window.get(), "FrmMDI-hint-Agenda");
+    QApplication::sendEvent(bar.BtnMenuAgenda, &leave);
+    EXPECT_FALSE(window->PnlHintMenu->isVisible());
+    // A disabled button's hint shows disabled; a pressed one shows none.
+    QApplication::sendEvent(bar.BtnMenuInformes, &enter);
+    EXPECT_EQ(window->PnlHintMenu->BtnHintMenu->BtnState, -1);
+    QApplication::sendEvent(bar.BtnMenuInformes, &leave);
+    bar.BtnMenuSoporte->BtnState = 100;
+    QApplication::sendEvent(bar.BtnMenuSoporte, &enter);
+    EXPECT_FALSE(window->PnlHintMenu->isVisible());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/ui/MainMenuDispatch.h"
 
+#include "core/ColourScheme.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
@@ -227,6 +228,14 @@ void MainMenuDispatch::showPacientes()
     }
     QWidget* bar = m_window.BarraMenu;
     QWidget* patients = m_window.BarraPacientes;
+    if (!m_patientBarSetUp) {
+        // The first opening: the bar takes the pressed buttons' colour.
+        m_patientBarSetUp = true;
+        QPalette colours = patients->palette();
+        colours.setColor(QPalette::Window, Palette().ColorFondoSombra);
+        patients->setPalette(colours);
+        patients->setAutoFillBackground(true);
+    }
     const int width = std::clamp(
         m_context.appIni().ReadInteger(m_window.objectName(), QStringLiteral("BarraPacientes_Width"), 400), 300, 600);
     patients->setGeometry(bar->x() + bar->width(), bar->y(), width, bar->height());

@@ -77,4 +77,5 @@ private:
     TFrmMDI& m_window;
     ShellContext& m_context;
     int m_lastButton = -1;
+    bool m_patientBarSetUp = false;
 };

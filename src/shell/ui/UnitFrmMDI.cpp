@@ -46,6 +46,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The title bar, painted from the session and the loaded patient.
@@ -105,6 +107,52 @@ private:
         f.setUnderline(on);
         setFont(f);
     }
+};
+
+// The patient bar's splitter (`BtnResizeBarraPacientes`): dragging with the
+// left button sets the bar's width (300 to 600 pixels); the release stores it.
+class BarSplitter : public QWidget
+{
+public:
+    BarSplitter(QWidget* bar, std::function<void(int)> store) : QWidget(bar), m_bar(bar), m_store(std::move(store))
+    {
+        setObjectName(QStringLiteral("BtnResizeBarraPacientes"));
+        setFixedWidth(8);
+        setCursor(Qt::SizeHorCursor);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void enterEvent(QEnterEvent*) override { fill(Palette().ColorRelleno); }
+    void leaveEvent(QEvent*) override { fill(m_bar->palette().color(QPalette::Window)); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_grabX = event->position().toPoint().x();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton))
+            return;
+        const int width = std::clamp(m_bar->width() + event->position().toPoint().x() - m_grabX, 300, 600);
+        m_bar->resize(width, m_bar->height());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_store(m_bar->width());
+    }
+
+private:
+    void fill(const QColor& colour)
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, colour);
+        setPalette(p);
+    }
+    QWidget* m_bar;
+    std::function<void(int)> m_store;
+    int m_grabX = 0;
 };
 
 } // namespace
@@ -206,9 +254,13 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
         events.keyDown = [this](int& key, Qt::KeyboardModifiers m) { PatientBar().FramePacientes2TxtFiltroKeyDown(key, m); };
         events.keyPress = [this](QChar& key) { PatientBar().FramePacientes2TxtFiltroKeyPress(key); };
         if (QWidget* frame = list->embed(BarraPacientes, std::move(events))) {
-            auto* fill = new QVBoxLayout(BarraPacientes);
+            auto* fill = new QHBoxLayout(BarraPacientes);
             fill->setContentsMargins(0, 0, 0, 0);
-            fill->addWidget(frame);
+            fill->setSpacing(0);
+            fill->addWidget(frame, 1);
+            fill->addWidget(new BarSplitter(BarraPacientes, [this](int width) {
+                m_context.appIni().WriteInteger(objectName(), QStringLiteral("BarraPacientes_Width"), width);
+            }));
         }
     }
     PnlHintMenu = new THintPanel(central);
@@ -221,6 +273,8 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     LblChats->hide();
     titleRow->insertWidget(1, LblChats, 0, Qt::AlignVCenter);
     MenuDispatch = new MainMenuDispatch(*this, context);
+    for (PaintedImageButton* b : BarraMenu->findChildren<PaintedImageButton*>())
+        b->installEventFilter(this);
     connect(BarraMenu->BtnVrBarraHistorico, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraHistoricoClick);
     connect(BarraMenu->BtnVrBarraDerecha, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraDerechaClick);
     connect(BarraMenu->BtnVrBarraInferior, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraInferiorClick);
@@ -600,4 +654,41 @@ void TFrmMDI::LblChatsClick()
         return;
     }
     TimerChatTimer();
+}
+
+bool TFrmMDI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (auto* button = qobject_cast<PaintedImageButton*>(watched); button && button->parent() == BarraMenu) {
+        if (event->type() == QEvent::Enter)
+            BtnMenuMouseEnter(button);
+        else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress)
+            BtnMenuMouseLeave();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmMDI::BtnMenuMouseEnter(PaintedImageButton* button)
+{
+    const bool toggle = button == BarraMenu->BtnVrBarraHistorico || button == BarraMenu->BtnVrBarraDerecha
+        || button == BarraMenu->BtnVrBarraInferior;
+    if ((button->width() != 53 && !toggle) || button->BtnState == BtnTag::Pressed)
+        return;
+    PaintedImageButton* hint = PnlHintMenu->BtnHintMenu;
+    QPalette colours = PnlHintMenu->palette();
+    colours.setColor(QPalette::Window, BarraMenu->Colour());
+    PnlHintMenu->setPalette(colours);
+    const QFontMetrics metrics(hint->font());
+    const QPoint at = button->mapTo(PnlHintMenu->parentWidget(), QPoint(button->width(), 0));
+    PnlHintMenu->setGeometry(at.x(), at.y(), metrics.horizontalAdvance(button->Hint()) + 20, 33);
+    hint->HintPanelWhite = false;
+    hint->BtnState = button->BtnState == BtnTag::Disabled ? BtnTag::Disabled : BtnTag::Released;
+    hint->SetHint(button->Hint());
+    hint->RepaintButton();
+    PnlHintMenu->raise();
+    PnlHintMenu->show();
+}
+
+void TFrmMDI::BtnMenuMouseLeave()
+{
+    PnlHintMenu->hide();
 }

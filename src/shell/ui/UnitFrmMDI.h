@@ -138,9 +138,14 @@ public:
     void BtnVrBarraInferiorClick();
     // The chats label: opens the support chat and counts again.
     void LblChatsClick();
+    // The hint panel beside a menu-bar button under the pointer (the seven
+    // buttons and the three toggles); not while the button shows pressed.
+    void BtnMenuMouseEnter(PaintedImageButton* button);
+    void BtnMenuMouseLeave();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DietOpener& dietOpener();
