@@ -223,6 +223,23 @@ TEST_F(MainMenuDispatchTest, UtilitiesMenuEnablesByPrivilege)
     EXPECT_TRUE(choose(menu(), 5).contains("estadísticas"));
 }
 
+TEST_F(MainMenuDispatchTest, UtilitiesOpensTheUserActivityWindowBesideTheMenu)
+{
+    openMenu(window->BarraMenu->BtnMenuUtilidades, "MainMenu-Utilidades-actividad");
+    QString shown;
+    WhenShown([&shown] {
+        QWidget* w = QApplication::activeModalWidget();
+        shown = w->objectName();
+        SaveScreenshot(w, "DlgGestionDeActividadDeUsuarios-from-menu");
+        w->close();
+    });
+    menu().ClickItem(4);
+    ASSERT_TRUE(WaitFor([&shown] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, "DlgGestionDeActividadDeUsuarios");
+    EXPECT_FALSE(menu().isVisible());
+    EXPECT_TRUE(notices.isEmpty());
+}
+
 TEST_F(MainMenuDispatchTest, UtilitiesWithoutPrivilegesDisableTheirItems)
 {
     context->session().Privilegios.clear();

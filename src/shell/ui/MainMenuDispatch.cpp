@@ -22,6 +22,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgEmail.h"
+#include "shell/ui/UnitDlgGestionDeActividadDeUsuarios.h"
 #include "shell/SettingsDialogRules.h"
 #include "shell/SettingsStore.h"
 #include "core/Files.h"
@@ -479,7 +480,12 @@ void MainMenuDispatch::showUtilidades()
             NotAvailable(tra(QStringLiteral("La gestión de la consulta no está disponible.")));
             return;
         case UtilidadesItem::ActividadUsuarios:
-            NotAvailable(tra(QStringLiteral("La gestión de actividad de usuarios no está disponible.")));
+            if (!m_actividad) {
+                m_actividad = new TDlgGestionDeActividadDeUsuarios(m_context, &m_window);
+                m_actividad->Init();
+            }
+            m_actividad->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);
+            m_actividad->exec();
             return;
         case UtilidadesItem::Estadisticas:
             NotAvailable(tra(QStringLiteral("Las estadísticas no están disponibles.")));

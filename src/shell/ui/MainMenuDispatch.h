@@ -12,6 +12,7 @@
 
 class PaintedImageButton;
 class ShellContext;
+class TDlgGestionDeActividadDeUsuarios;
 class TDlgMenu;
 class TFrmMDI;
 
@@ -78,4 +79,6 @@ private:
     ShellContext& m_context;
     int m_lastButton = -1;
     bool m_patientBarSetUp = false;
+    // The user-activity window, created on first use and kept.
+    QPointer<TDlgGestionDeActividadDeUsuarios> m_actividad;
 };
