@@ -500,6 +500,9 @@ bool TFrmMDI::GuardarDietaActualTRV_SeCancela(bool CerrarVentanaDieta)
     if (out.closeDietWindow) {
         m_redrawLock.LockClientWindowUpdate();
         diet->close();
+        // Without a patient's page to come back to, the background window.
+        if (!m_context.moduleHooks().filePage || m_context.facade().IdPacienteActual() <= 0)
+            CreaFrmFondo();
         m_redrawLock.UnLockClientWindowUpdate();
         ActualizaBotones();
     }
