@@ -161,8 +161,9 @@ PatientPageDecisions Rellenar(RecordFacade& facade, PatientPageState& state, con
     const QString& ficha = state.RegFichaPaciente;
     state.EsEmpresa = GetRegBool(ficha, QStringLiteral("EsEmpresa"), false);
     state.ListaMedicamentos = GetRegStr(ficha, QStringLiteral("Medicamentos")).replace(u'~', u'|');
-    state.Ficha_FechaEnQueNacio = std::floor(num(ficha, "FechaNacimiento"));
-    state.Ficha_EsMasculino = GetRegStr(ficha, QStringLiteral("Sexo")).trimmed() == QStringLiteral("1");
+    const SexoYNacimiento sexo = SexoYNacimientoDeFicha(ficha);
+    state.Ficha_FechaEnQueNacio = sexo.fechaNacimiento;
+    state.Ficha_EsMasculino = sexo.esMasculino;
 
     d.sections[QStringLiteral("TiFichaPaciente")] = true;
     decide("TiTablaDeDatos", hasDatedRecords);
@@ -359,4 +360,18 @@ PatientPageDecisions Rellenar(RecordFacade& facade, PatientPageState& state, con
                          + GetFieldNameInBody(QStringLiteral("Masa Muscular Total"), false,
                                               options.usarMasaMuscularTotal, state.EsInBody);
     return d;
+}
+
+SexoYNacimiento SexoYNacimientoDeFicha(const QString& ficha)
+{
+    SexoYNacimiento s;
+    s.fechaNacimiento = std::floor(GetRegFloat(ficha, QStringLiteral("FechaNacimiento")));
+    s.esMasculino = GetRegStr(ficha, QStringLiteral("Sexo")).trimmed() == QStringLiteral("1");
+    return s;
+}
+
+SexoYNacimiento SexoYNacimientoDelPacienteActual(RecordFacade& facade)
+{
+    const qint64 id = facade.IdPacienteActual();
+    return id > 0 ? SexoYNacimientoDeFicha(facade.GetReg(QString::number(id))) : SexoYNacimiento{};
 }

@@ -85,3 +85,13 @@ const QStringList& SectionHeaders();
 // Rebuilds `state` (keeping its `FechaRegistroSel` and `Caja_Saldo`) from
 // the facade's current patient and returns the page's decisions.
 PatientPageDecisions Rellenar(RecordFacade& facade, PatientPageState& state, const RellenarOptions& options);
+
+// The sex ("Sexo" "1": a man) and the birth date (its day) of a patient card.
+struct SexoYNacimiento
+{
+    bool esMasculino = false;
+    TDateTime fechaNacimiento = 0;
+};
+SexoYNacimiento SexoYNacimientoDeFicha(const QString& ficha);
+// Those of the facade's current patient, read from the stored card.
+SexoYNacimiento SexoYNacimientoDelPacienteActual(RecordFacade& facade);

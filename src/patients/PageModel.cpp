@@ -262,6 +262,19 @@ void PageModel::applyDecisions(const PatientPageDecisions& decisions)
     }
 }
 
+void PageModel::applyIconSheets(const QStringList& sheets)
+{
+    for (const QString& name : sheets) {
+        if (PageElement* e = find(name)) {
+            e->iconTile = true;
+            e->maxWidth = 0;
+            e->maxHeight = 0;
+            e->width = 48;
+            e->height = 48;
+        }
+    }
+}
+
 void PageModel::ensureBands()
 {
     for (const Band& b : Bands) {

@@ -37,6 +37,7 @@ struct PageElement
     bool visible = false;
     bool available = true;  // false: nothing to show (the element gives up its place)
     int tag = 0;            // headers: 0 expanded, -1 collapsed
+    bool iconTile = false;  // a data sheet shown as a 48 x 48 icon button (compact mode)
 
     bool isHeader() const { return name.startsWith(QStringLiteral("Ti"), Qt::CaseInsensitive); }
     bool isBand() const { return name.startsWith(QStringLiteral("Fb")); }
@@ -83,6 +84,10 @@ public:
     // Applies the current patient state's decisions: visible sections,
     // available elements, and the control-value thermometers.
     void applyDecisions(const PatientPageDecisions& decisions);
+    // Turns the data sheets named into 48 x 48 icon tiles: their size
+    // constraints are dropped so that the layout keeps the tile size. Tiles
+    // stay tiles for the rest of the run.
+    void applyIconSheets(const QStringList& sheets);
 
     // The layout pass. `render` is called for every visible element with
     // the passes 2, 1 and 0 when `repintar` is set (headers with pass 0).

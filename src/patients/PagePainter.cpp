@@ -1,19 +1,30 @@
 #include "patients/PagePainter.h"
 
+#include "core/ColourGeometry.h"
+#include "core/ColourScheme.h"
 #include "core/DateText.h"
-#include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "patients/PageModel.h"
 #include "platform/canvas/Canvas.h"
 #include "shell/PatientPageState.h"
+#include "uikit/UnitGlobal_GR32.h"
 
 #include <QPen>
 
+#include <algorithm>
+
 namespace {
 
-const QColor HeaderColour(0xE4, 0xEC, 0xF4);
-const QColor SeparatorColour(0xB0, 0xB8, 0xC4);
-const QColor TitleColour(0x2A, 0x4A, 0x7A);
+QColor TitleColour()
+{
+    return Palette().ColorTextoEtiquetas.isValid() ? Palette().ColorTextoEtiquetas : QColor(24, 62, 104);
+}
+
+QColor HeaderColour()
+{
+    const QColor header = Palette().ColorCabecera.isValid() ? Palette().ColorCabecera : QColor(165, 198, 234);
+    return MixColor(header, 50, QColor(Qt::white));
+}
 
 } // namespace
 
@@ -47,31 +58,73 @@ QString FechaDeCabecera(const QString& header, const PatientPageState& state, co
         fecha = GetRegFloat(reg, QStringLiteral("Fecha"));
     if (fecha == 0)
         return {};
-    return u' ' + del + u' ' + ShortDateText(fecha);
+    // The short date format of the program ("dd/mm/yyyy").
+    return u' ' + del + u' ' + FormatDateTime(QStringLiteral("ddddd"), fecha);
 }
 
-void PintaCabecera(Canvas& canvas, const PageElement& header, const QString& title, const QString& dateText)
+void PintaCabecera(Canvas& canvas, const QString& title, const QString& dateText, int titleX)
 {
     const QSize size = canvas.size();
-    canvas.clear(HeaderColour);
-    canvas.drawLine(QPointF(111, 1), QPointF(size.width() - 10, 1), QPen(SeparatorColour));
+    const QColor band = HeaderColour();
+    canvas.clear(band);
+    const TColor32 band32 = QColorToColor32(band);
+    PintaFondoBiselado(canvas, band32, band32);
+    const QColor separator = Palette().ColorLinea.isValid() ? Palette().ColorLinea : QColor(80, 138, 178);
+    canvas.drawLine(QPointF(111, 1), QPointF(size.width() - 10, 1), QPen(separator));
     QFont font = canvas.font();
     font.setPointSize(12);
     canvas.setFont(font);
     const QString caps = title.toUpper();
-    const qreal x = 40;
-    canvas.drawText(QPointF(x, 4), caps, TitleColour);
+    canvas.drawText(QPointF(titleX, 4), caps, TitleColour());
     if (!dateText.isEmpty()) {
         const qreal h12 = canvas.textHeight();
         const qreal titleWidth = canvas.textWidth(caps + u'W');
         font.setPointSize(8);
         canvas.setFont(font);
         const qreal h8 = canvas.textHeight();
-        canvas.drawText(QPointF(x + titleWidth + 10, qRound(h12 * 0.8 + 4) - qRound(h8 * 0.7)), dateText,
-                        TitleColour);
+        canvas.drawText(QPointF(titleX + titleWidth + 10, qRound(h12 * 0.8 + 4) - qRound(h8 * 0.7)), dateText,
+                        TitleColour());
     }
-    // A collapsed section shows a closed marker, an expanded one an open marker.
-    const QPolygonF marker = header.tag == 0 ? QPolygonF({{12, 11}, {24, 11}, {18, 19}})
-                                             : QPolygonF({{14, 9}, {22, 15}, {14, 21}});
-    canvas.fillPolygon(marker, QBrush(TitleColour), Qt::OddEvenFill);
+}
+
+void PintaBanda(Canvas& canvas, const QString& caption)
+{
+    const QSize size = canvas.size();
+    canvas.clear(Palette().ColorFondo.isValid() ? Palette().ColorFondo : QColor(Qt::white));
+    QFont font = canvas.font();
+    font.setPointSize(12);
+    canvas.setFont(font);
+    canvas.drawText(QPointF(0, size.height() - canvas.textHeight() - 5), caption, TitleColour());
+    canvas.fillRect(QRectF(0, size.height() - 6, size.width(), 1), QBrush(TitleColour()));
+}
+
+int PintaElementoBasico(Canvas& canvas, const ElementFrame& frame)
+{
+    const QSize size = canvas.size();
+    canvas.clear(Qt::white);
+    if (frame.sheet)
+        canvas.fillRect(QRectF(0, 0, size.width(), size.height()), QBrush(QColor(242, 242, 242)));
+    int titleHeight = 0;
+    if (!frame.title.trimmed().isEmpty()) {
+        QFont font = canvas.font();
+        font.setPointSize(12);
+        canvas.setFont(font);
+        canvas.drawText(QPointF(0, 0), frame.title + u' ', Qt::black);
+        titleHeight = qRound(canvas.textHeight());
+    }
+    if (!frame.sheet)
+        canvas.strokeRect(QRectF(0.5, titleHeight + 0.5, size.width() - 1, size.height() - titleHeight - 1),
+                          QPen(QColor(0xD0, 0xD0, 0xD0)));
+    const QColor zoneColour = MixColor(QColor(Qt::white), 50, QColor(0, 0, 0x80));
+    for (const QRect& r : {frame.zone, frame.zoneExtra}) {
+        if (r.isNull())
+            continue;
+        // The outline pixels of the zone grown by 2, kept inside the bitmap.
+        const int left = std::max(0, r.left() - 2);
+        const int top = std::max(0, r.top() - 2);
+        const int right = std::min(size.width() - 1, r.right() + 2);
+        const int bottom = std::min(size.height() - 1, r.bottom() + 2);
+        canvas.strokeRect(QRectF(left + 0.5, top + 0.5, right - left, bottom - top), QPen(zoneColour));
+    }
+    return titleHeight;
 }

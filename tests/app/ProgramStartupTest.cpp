@@ -161,8 +161,9 @@ protected:
             installTestHooks();
             ModuleHooks& h = c.moduleHooks();
             if (!withModules) {
-                // The program's own diet window and login are left out as well.
+                // The program's own diet window, file page and login are left out as well.
                 h.dietWindow = nullptr;
+                h.filePageWindow = nullptr;
                 h.login = nullptr;
                 return;
             }

@@ -43,6 +43,11 @@ public:
                                    mdi ? mdi->ClientArea : nullptr);
         if (mdi && mdi->ClientArea->layout())
             mdi->ClientArea->layout()->addWidget(m_window);
+        if (mdi)
+            m_window->abrirDieta = [mdi](const QString& path) {
+                if (!mdi->GuardarDietaActualTRV_SeCancela(false))
+                    mdi->AbrirVelmora(path, false, false);
+            };
         m_window->CargarBancoDefault_O_Pregunta([this, mdi] {
             if (mdi)
                 return mdi->ObtenerBancoActual_o_Preguntar();

@@ -23,9 +23,13 @@
 #include "platform/text/AnsiCodec.h"
 #include "uikit/ui/UnitDlgEdit.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -57,15 +61,39 @@ PremisesPanelFrame::PremisesPanelFrame(TFrmMainABS& window, QWidget* parent) : T
             return;
         if (event->button() == Qt::LeftButton) {
             LeftPress(id);
-        } else if (event->button() == Qt::RightButton && id < 999000) {
-            const int q = id / 1000;
-            const int part = id % 1000;
-            if (part == PremisesPanel::PartTitle)
-                MenuNutriente(q);
-            else if (part >= 201 && part <= 299)
-                MenuReparto(q, part - PremisesPanel::PartTarget);
+        } else if (event->button() == Qt::RightButton) {
+            RightPress(id, event->type() == QEvent::MouseButtonDblClick);
         }
     };
+    // The title menu waits for the double-click time: a right double click
+    // edits without it.
+    m_menuTimer = new QTimer(this);
+    m_menuTimer->setSingleShot(true);
+    connect(m_menuTimer, &QTimer::timeout, this, [this] {
+        if (m_menuRow >= 0)
+            MenuNutriente(m_menuRow);
+        m_menuRow = -1;
+    });
+}
+
+void PremisesPanelFrame::RightPress(int zone, bool doubleClick)
+{
+    if (zone < 0 || zone >= 999000)
+        return;
+    const int q = zone / 1000;
+    const int part = zone % 1000;
+    if (part == PremisesPanel::PartTitle) {
+        if (doubleClick) {
+            m_menuTimer->stop();
+            m_menuRow = -1;
+            LeftPress(q * 1000);
+        } else {
+            m_menuRow = q;
+            m_menuTimer->start(QApplication::doubleClickInterval());
+        }
+    } else if (part >= 201 && part <= 299 && !doubleClick) {
+        MenuReparto(q, part - PremisesPanel::PartTarget);
+    }
 }
 
 void PremisesPanelFrame::guarded(const std::function<void()>& edit)
@@ -245,6 +273,9 @@ void PremisesPanelFrame::MenuNutriente(int q)
             enabled << (paciente > 0) << (context != nullptr);
             tags << 8 << 9;
         }
+        items << tra(QStringLiteral("Ver Avendra..."));
+        enabled << !m_window.EsPlantilla;
+        tags << 12;
         items << tra(QStringLiteral("Añadir Reparto de")) + u' ' + r.Nut.Nombre;
         enabled << (CcaFind(cca, r.Nut.Id, tcRepartoComidas_Q11) < 0);
         tags << 10;
@@ -282,6 +313,9 @@ void PremisesPanelFrame::MenuNutriente(int q)
             m_window.DownUndo(tra(QStringLiteral("Ordenar CCA")));
             CcaReorden(vm.database(), vm.CCA);
             break;
+        case 12:
+            m_window.ActAvendraExecute();
+            return;
         }
         m_window.CalculaYRepinta();
     });
@@ -305,11 +339,16 @@ void PremisesPanelFrame::MenuReparto(int q, int slot)
         const int chosen = m_window.ElegirEnMenu(
             QStringLiteral("PumReparto"),
             {tra(QStringLiteral("Fijar Reparto")), tra(QStringLiteral("Fijar para Paciente")) + QStringLiteral(": ") + what,
-             tra(QStringLiteral("Fijar para Siempre")) + QStringLiteral(": ") + what},
-            {false, paciente > 0, context != nullptr});
+             tra(QStringLiteral("Fijar para Siempre")) + QStringLiteral(": ") + what, tra(QStringLiteral("Ver Avendra..."))},
+            {false, paciente > 0, context != nullptr, !m_window.EsPlantilla});
         if ((chosen == 2 && paciente > 0) || (chosen == 3 && context))
             fijar(chosen == 2 ? paciente : RecordKinds::IdExclusionesYCondiciones, Premises::JTokenKey(r.Nut.Id, meal),
                   Premises::MakeJToken(r.Nut.Id, meal, r.RepCom[size_t(slot)]));
+        if (chosen == 4 && !m_window.EsPlantilla) {
+            // The target's menu: the dialog leaves out the active cell's recipe.
+            m_window.ActAvendraExecute(true);
+            return;
+        }
         m_window.CalculaYRepinta();
     });
 }
@@ -322,34 +361,72 @@ void PremisesPanelFrame::DragStep(int zone, int slot, const QPoint& delta)
     const int part = zone % 1000;
     if (zone < 0 || zone >= 999000 || q >= int(cca.size()))
         return;
-    const int s = 4 * PremisesPanel::FontSizeForWidth(m_window.PnlDerecha->width(), 200, 400) - 13;
+    const int s = 4 * PremisesPanel::FontSizeForWidth(m_window.PnlDerecha->width(), TFrmMainABS::PnlDerechaMin, TFrmMainABS::PnlDerechaMax) - 13;
     tCcaRegQ11& r = cca[size_t(q)];
     if (!r.EsRangoNutriente() && part >= 200 && part < 400 && slot >= 0) {
-        // Target drags record no undo step of their own: the press that
-        // started them belongs to the row, and the diet is counted as changed.
+        // A target drag changes the diet: one undo step for the whole drag,
+        // like the range drags.
+        auto firstStep = [&] {
+            if (!EstaMoviendoElRango)
+                m_window.DownUndo(m_window.Tra(QStringLiteral("Ajustar Reparto")));
+        };
+        auto tra = [this](const QString& t) { return m_window.Tra(t); };
+        double target = 0;
+        double achieved = 0;
+        QString name;
+        QString targetText, achievedText;
         if (r.EsRepartoDias() && slot < DistributionDayCount) {
+            firstStep();
             double span = 5000;
             const auto& ev = vm.evaluador();
             for (int d = 0; d < std::min(ev.diasTotales(), DistributionDayCount); ++d) {
                 span = std::max({span, r.RepDia[size_t(d)], q < int(vm.Tot().size()) ? vm.TotDia(q, d) : 0.0});
             }
             const double change = span / (4.0 * s) * delta.y();
+            achieved = q < int(vm.Tot().size()) && slot < ev.diasTotales() ? vm.TotDia(q, slot) : 0.0;
             double start = r.RepDia[size_t(slot)];
-            if (start == 0 && part >= 300 && q < int(vm.Tot().size()) && slot < ev.diasTotales())
-                start = vm.TotDia(q, slot);
-            r.RepDia[size_t(slot)] = Premises::DragDayTarget(start, change);
-            EstaMoviendoElRango = r.RepDia[size_t(slot)] != 0;
+            if (start == 0 && part >= 300)
+                start = achieved;
+            vm.CCA[size_t(q)].RepDia[size_t(slot)] = Premises::DragDayTarget(start, change);
+            target = vm.CCA[size_t(q)].RepDia[size_t(slot)];
+            name = dayName(vm.Dieta, slot, tra);
+            const QString mask = PremisesPanel::ValueMask(vm.CCA[size_t(q)], m_window.debugOption);
+            targetText = FormatFloat(mask, target);
+            achievedText = FormatFloat(mask, achieved);
         } else if (r.EsRepartoComidas() && slot < MealSlotCount && part < 300) {
+            firstStep();
             std::vector<double> values;
-            if (q < int(vm.Tot().size()) && vm.Tot()[size_t(q)].Dia != 0)
+            const bool totals = q < int(vm.Tot().size()) && vm.Tot()[size_t(q)].Dia != 0;
+            if (totals)
                 for (int k = 0; k < MealSlotCount; ++k)
                     values.push_back(100 * vm.Tot()[size_t(q)].Horas[size_t(k)] / vm.Tot()[size_t(q)].Dia);
-            for (double g : r.RepCom)
+            for (double g : vm.CCA[size_t(q)].RepCom)
                 if (g > 0)
                     values.push_back(g);
             const double C = std::max(12.0, PremisesPanel::StripScale(values, 0, 12));
-            r.RepCom[size_t(slot)] = Premises::DragMealTarget(r.RepCom[size_t(slot)], C / s * delta.y());
-            EstaMoviendoElRango = r.RepCom[size_t(slot)] != 0;
+            tCcaRegQ11& row = vm.CCA[size_t(q)];
+            row.RepCom[size_t(slot)] = Premises::DragMealTarget(row.RepCom[size_t(slot)], C / s * delta.y());
+            target = row.RepCom[size_t(slot)];
+            achieved = totals ? 100 * vm.Tot()[size_t(q)].Horas[size_t(slot)] / vm.Tot()[size_t(q)].Dia : 0.0;
+            name = MealSlots::GetNombreComida(vm.Dieta.ComidasTextos, slot, tra);
+            targetText = FormatFloat(QStringLiteral("0%"), target);
+            achievedText = FormatFloat(QStringLiteral("0.00%"), achieved);
+        } else {
+            return;
+        }
+        EstaMoviendoElRango = target != 0;
+        if (EstaMoviendoElRango) {
+            DragHint = name + QStringLiteral("\r\n") + tra(QStringLiteral("Objetivo=")) + targetText
+                       + QStringLiteral("\r\n") + achievedText + QStringLiteral(" de ") + vm.CCA[size_t(q)].Nut.Nombre;
+            QString shown = DragHint;
+            shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QToolTip::showText(QCursor::pos(), shown, this);
+        } else {
+            // At 0 the drag ends.
+            DragHint.clear();
+            QToolTip::hideText();
+            unsetCursor();
+            Ni2Resize = -1;
         }
     } else if (r.EsRangoNutriente() && part >= PremisesPanel::PartMinHandle && part <= PremisesPanel::PartMaxHandle) {
         if (!EstaMoviendoElRango) {
@@ -365,6 +442,18 @@ void PremisesPanelFrame::DragStep(int zone, int slot, const QPoint& delta)
                                          m_window.settings.BtnChkGrasasPMSxKcal);
     m_window.CalculaYRepinta();
     ImaBitmapResize();
+    PintaFocoTrasArrastre();
+}
+
+void PremisesPanelFrame::wheelEvent(QWheelEvent* event)
+{
+    // No zone stays under the pointer while the page scrolls; hover is
+    // ignored meanwhile.
+    PnlAutoRight_EnScroll = true;
+    Ni2Resize = -1;
+    m_window.CalculaYRepinta();
+    TFramePaint32::wheelEvent(event);
+    PnlAutoRight_EnScroll = false;
 }
 
 void PremisesPanelFrame::mousePressEvent(QMouseEvent* event)
@@ -387,6 +476,8 @@ void PremisesPanelFrame::mouseMoveEvent(QMouseEvent* event)
         }
         return;
     }
+    if (PnlAutoRight_EnScroll || EnScroll)
+        return;
     TFramePaint32::mouseMoveEvent(event);
     if (event->buttons() == Qt::NoButton) {
         EstaMoviendoElRango = false;
@@ -412,6 +503,9 @@ void PremisesPanelFrame::paintPanel(FramePaint32Page& page)
     TVM_Q11& vm = *m_window.VM_Q11;
     Premises::VerificaPorcentajesTotales(vm.CCA, m_window.settings.BtnChkVerificaPorcentajesTotales,
                                          m_window.settings.BtnChkGrasasPMSxKcal);
+    // The totals of the day shown, or of the whole diet.
+    if (vm.estaAbierta())
+        vm.Calcula(tafTodo, m_window.VistaDia() ? std::max(1, m_window.DiaTotales) : 0, -1, -1);
     PremisesPanel::Input in;
     in.cca = vm.CCA;
     in.tot = vm.Tot();
@@ -426,7 +520,7 @@ void PremisesPanelFrame::paintPanel(FramePaint32Page& page)
     const TDieta_Q11& dieta = vm.Dieta;
     in.mealName = [&dieta, tra](int k) { return MealSlots::GetNombreComida(dieta.ComidasTextos, k, tra); };
     in.dayName = [&dieta, tra](int d) { return dayName(dieta, d, tra); };
-    in.fontSize = PremisesPanel::FontSizeForWidth(m_window.PnlDerecha->width(), 200, 400);
+    in.fontSize = PremisesPanel::FontSizeForWidth(m_window.PnlDerecha->width(), TFrmMainABS::PnlDerechaMin, TFrmMainABS::PnlDerechaMax);
     in.debug = m_window.debugOption;
     in.allDays = vm.LastDia() == 0;
     in.diasEnUso = std::max(1, dieta.DiasEnUso());

@@ -12,6 +12,7 @@
 
 class TFrmMainABS;
 class TDlgCondicion4ABS;
+class QTimer;
 
 class PremisesPanelFrame : public TFramePaint32
 {
@@ -37,6 +38,13 @@ public:
     int Ni2Resize = -1;
     int Ni2ResizeNcom = -1;
     bool EstaMoviendoElRango = false;
+    // The page is scrolling: pointer moves are ignored.
+    bool PnlAutoRight_EnScroll = false;
+    // The tool-tip of a target drag ("" when none is shown).
+    QString DragHint;
+    // A right press on a zone: the target's menu, or the title's menu after
+    // the double-click time; a right double click on a title edits it.
+    void RightPress(int zone, bool doubleClick);
 
     TDlgCondicion4ABS* editor();
 
@@ -58,6 +66,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void paintPanel(FramePaint32Page& page);
@@ -68,4 +77,6 @@ private:
     TFrmMainABS& m_window;
     TDlgCondicion4ABS* m_editor = nullptr;
     QPoint m_ini;
+    QTimer* m_menuTimer = nullptr;
+    int m_menuRow = -1;
 };

@@ -8,7 +8,10 @@
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/DietMap.h"
 #include "diet/ui/PremisesPanelFrame.h"
+#include "diet/ui/DietFilesPanel.h"
+#include "diet/ui/PanelResizeBar.h"
 #include "diet/ui/StartDateEntry.h"
+#include "diet/ui/TotalsStripFrame.h"
 #include "diet/ui/UnitDlgHorasYComidas.h"
 #include "diet/ui/UnitDlgAutomata.h"
 #include "diet/ui/UnitDlgValor.h"
@@ -159,42 +162,64 @@ void TFrmMainABS::FormCreate()
     middle->addWidget(PnlCentro, 1);
     PnlDerecha = new QWidget(this);
     PnlDerecha->setObjectName(QStringLiteral("PnlDerecha"));
-    auto* right = new QVBoxLayout(PnlDerecha);
+    auto* rightEdge = new QHBoxLayout(PnlDerecha);
+    rightEdge->setContentsMargins(0, 0, 0, 0);
+    rightEdge->setSpacing(0);
+    BarraResizePnlPremisas = new PanelResizeBar(Qt::Horizontal, PnlDerecha);
+    BarraResizePnlPremisas->setObjectName(QStringLiteral("BarraResizePnlPremisas"));
+    static_cast<PanelResizeBar*>(BarraResizePnlPremisas)->onDrag = [this](int dx) {
+        // Dragging left widens the panel.
+        SetAnchoPnlDerecha(PnlDerecha->width() - dx);
+    };
+    static_cast<PanelResizeBar*>(BarraResizePnlPremisas)->onRelease = [this] { SetLayout(true); };
+    rightEdge->addWidget(BarraResizePnlPremisas);
+    auto* rightColumn = new QWidget(PnlDerecha);
+    rightEdge->addWidget(rightColumn, 1);
+    auto* right = new QVBoxLayout(rightColumn);
     right->setContentsMargins(4, 4, 4, 4);
-    ImaAcierto = new QWidget(PnlDerecha);
+    ImaAcierto = new QWidget(rightColumn);
     ImaAcierto->setObjectName(QStringLiteral("ImaAcierto"));
-    ImaAcierto->setFixedHeight(36);
+    // The hit rate shows in the totals strip's gauge: this image stays hidden.
+    ImaAcierto->setFixedHeight(0);
+    ImaAcierto->hide();
     ImaAcierto->installEventFilter(this);
     right->addWidget(ImaAcierto);
-    auto* plantillas = new PaintedImageButton(QStringLiteral("BtnVRPlantillasPremisas"), PnlDerecha);
-    plantillas->setToolTip(Tra(QStringLiteral("Condiciones")));
-    plantillas->setFixedHeight(28);
-    botones.insert(plantillas->objectName(), plantillas);
-    right->addWidget(plantillas);
-    Premisas = new PremisesPanelFrame(*this, PnlDerecha);
+    // The panel's buttons: condition sets, day or average, lock, totals.
+    auto* buttonsRow = new QHBoxLayout;
+    buttonsRow->setSpacing(4);
+    auto panelButton = [&](const QString& name, const QString& hint, const QString& icon) {
+        auto* b = new PaintedImageButton(name, rightColumn);
+        b->setProperty("hintSource", hint);
+        b->SetHint(Tra(hint));
+        b->IconName = icon;
+        b->setFixedHeight(28);
+        botones.insert(name, b);
+        buttonsRow->addWidget(b);
+        return b;
+    };
+    auto* plantillas = panelButton(QStringLiteral("BtnVRPlantillasPremisas"), QStringLiteral("Condiciones"),
+                                   QStringLiteral("Plantilla"));
+    buttonsRow->setStretchFactor(plantillas, 1);
+    auto* diaOMedia = panelButton(QStringLiteral("BtnDia_o_Media"), QStringLiteral("Media"), QString());
+    diaOMedia->setMinimumWidth(72);
+    auto* bloqueo = panelButton(QStringLiteral("BtnVrBloqueoPremisas_DER"), QStringLiteral("Bloquear Condiciones..."),
+                                QString());
+    // The lock draws the padlock written in its hint.
+    bloqueo->Kind = PaintedButtonKind::HintVector;
+    bloqueo->setFixedWidth(32);
+    auto* verTotales = panelButton(QStringLiteral("BtnVrVerTotales"), QString(), QStringLiteral("_FlechaArriba"));
+    verTotales->setFixedWidth(32);
+    right->addLayout(buttonsRow);
+    FlaPremisasTotales = new TotalsStripFrame(*this, rightColumn);
+    right->addWidget(FlaPremisasTotales);
+    Premisas = new PremisesPanelFrame(*this, rightColumn);
     connect(plantillas, &PaintedImageButton::clicked, Premisas, &PremisesPanelFrame::MenuCondiciones);
+    connect(diaOMedia, &PaintedImageButton::clicked, this, [this] { runCommand([this] { BtnDia_o_MediaClick(); }); });
+    connect(bloqueo, &PaintedImageButton::clicked, this, [this] { BtnVrBloqueoPremisas_ABAJOClick(); });
+    connect(verTotales, &PaintedImageButton::clicked, this, [this] { BtnVrVerTotalesClick(); });
     FptPremisas = Premisas;
     right->addWidget(FptPremisas, 1);
-    auto* totales = new TFramePaint32(PnlDerecha);
-    totales->setObjectName(QStringLiteral("FlaPremisasTotales"));
-    totales->setFixedHeight(170);
-    totales->OnPaint = [this](FramePaint32Page& page) {
-        Canvas* canvas = page.CurrentCanvas();
-        if (!canvas)
-            return;
-        const int h = page.Height();
-        EnergyRing::PintaTotal(*canvas, QRectF(5, 40, 50, h - 45), EnergyRing::HitRate(VM_Q11->UltErrorMax()),
-                               &page.Focos);
-        QFont f = canvas->font();
-        f.setPointSize(8);
-        canvas->setFont(f);
-        const int side = std::min(h - 12, page.Width() - 75);
-        EnergyRing::PintaPGL(*canvas, QRectF(67, 5, side, side), EnergyRing::FromRows(VM_Q11->CCA), false, &page.Focos,
-                             PnlDerecha->palette().color(QPalette::Window));
-    };
-    FlaPremisasTotales = totales;
-    right->addWidget(totales);
-    PnlDerecha->setFixedWidth(layout.PnlDerechaWidth);
+    PnlDerecha->setFixedWidth(std::clamp(layout.PnlDerechaWidth, PnlDerechaMin, PnlDerechaMax));
     PnlDerecha->setVisible(layout.PnlDerechaVisible);
     middle->addWidget(PnlDerecha);
     column->addLayout(middle, 1);
@@ -205,13 +230,46 @@ void TFrmMainABS::FormCreate()
     PnlAbajo->setAutoFillBackground(true);
     PnlAbajo->setPalette(QPalette(QColor(0xE8, 0xEC, 0xF0)));
     column->addWidget(PnlAbajo);
+    auto* bottom = new QVBoxLayout(PnlAbajo);
+    bottom->setContentsMargins(4, 4, 4, 4);
+    FlaDietas = new DietFilesPanel(*this, PnlAbajo);
+    bottom->addWidget(FlaDietas);
 
     buildToolbar();
     buildActions();
 
+    abrirDieta = [this](const QString& path) {
+        if (doc.saveEnabled) {
+            const int c = CallMessageDlgChoice(
+                Tra(QStringLiteral("Antes de salir...")),
+                Tra(QStringLiteral("La dieta actual ha sido modificada y requiere ser almacenada en el disco si se "
+                                   "desea un uso futuro. ¿Que desea hacer?")),
+                Tra(QStringLiteral("Guardar=La dieta será grabada en el disco.|No guardar=Se perderá la información "
+                                   "de la Dieta actual|Cancelar=Se cancela la operación.")),
+                1, false);
+            if (c != 1 && c != 2)
+                return;
+            if (c == 1 && !ActGuardarExecute())
+                return;
+        }
+        LoadDiet(path, false);
+        doc.saveEnabled = false;
+        ActivarBotones(false, false);
+    };
+
+    // The panel's switches as the last session left them.
+    fileCtx->premisesLocked = PremisasBloqueadas();
+    BtnVrBloqueoPremisas_ABAJOClick_Icono();
+    FlaPremisasTotales->setVisible(layout.FlaPremisasTotalesVisible);
+    BtnVrVerTotalesClick(false);
+
     connect(recalculo, &DietRecalculation::premisesChanged, this, [this] {
         Premisas->ImaBitmapResize();
-        static_cast<TFramePaint32*>(FlaPremisasTotales)->ImaBitmapResize();
+        if (FlaPremisasTotales->isVisible())
+            FlaPremisasTotales->ImaBitmapResize();
+        for (const char* name : {"BtnVRPlantillasPremisas", "BtnVrVerTotales"})
+            if (auto* b = boton(QString::fromLatin1(name)))
+                b->RepaintButton();
         ImaAcierto->update();
     });
     connect(recalculo, &DietRecalculation::daysChanged, this, [this] {
@@ -378,6 +436,14 @@ void TFrmMainABS::buildActions()
               QKeySequence(Qt::SHIFT | Qt::Key_F5), [this] { StartAutomata(GeneratorMode::SoloGramos); });
     addAccion(QStringLiteral("ActAutomataReCalc"), QStringLiteral("Autómata Recalcular"),
               QKeySequence(Qt::CTRL | Qt::Key_F5), [this] { StartAutomata(GeneratorMode::Recalcular); });
+    // The lock's check action: the lock sets it; running it alone does nothing.
+    QAction* bloquear = addAccion(QStringLiteral("ActBloquearCondiciones"), Tra(QStringLiteral("Bloquear Condiciones")),
+                                  QKeySequence(), [] {});
+    bloquear->setCheckable(true);
+    bloquear->setChecked(layout.ActBloquearCondiciones);
+    addAccion(QStringLiteral("ActAvendra"), Tra(QStringLiteral("Ver Avendra...")), QKeySequence(Qt::CTRL | Qt::Key_I),
+              [this] { ActAvendraExecute(); })
+        ->setEnabled(!EsPlantilla);
 }
 
 void TFrmMainABS::runCommand(const std::function<void()>& command)
@@ -485,7 +551,8 @@ void TFrmMainABS::SetLayout(bool Guardar)
         ini.WriteInteger(s, QStringLiteral("PnlDerecha.Width"), PnlDerecha->width());
         ini.WriteInteger(s, QStringLiteral("PnlAbajo.Height"), PnlAbajo->height());
     } else {
-        PnlDerecha->setFixedWidth(ini.ReadInteger(s, QStringLiteral("PnlDerecha.Width"), PnlDerecha->width()));
+        PnlDerecha->setFixedWidth(std::clamp(ini.ReadInteger(s, QStringLiteral("PnlDerecha.Width"), PnlDerecha->width()),
+                                             PnlDerechaMin, PnlDerechaMax));
         PnlAbajo->setFixedHeight(ini.ReadInteger(s, QStringLiteral("PnlAbajo.Height"), PnlAbajo->height()));
     }
 }
@@ -684,7 +751,129 @@ void TFrmMainABS::ModoReadOnly_Verifica()
 void TFrmMainABS::SetDiaTotales(int i)
 {
     DiaTotales = std::clamp(i, 0, VM_Q11->Dieta.GetNumDias());
+    DiaOMediaHelpContext = DiaTotales;
+    BtnDia_o_MediaClick(false);
+}
+
+bool TFrmMainABS::VistaDia() const
+{
+    return DiaOMediaHelpContext != 0;
+}
+
+void TFrmMainABS::BtnDia_o_MediaClick(bool byUser)
+{
+    PaintedImageButton* b = boton(QStringLiteral("BtnDia_o_Media"));
+    if (byUser) {
+        if (b && b->BtnState == PaintedButtonState::Disabled)
+            return;
+        DiaOMediaHelpContext = DiaOMediaHelpContext == 0 ? 1 : 0;
+    }
+    if (VistaDia()) {
+        if (DiaTotales == 0)
+            DiaTotales = 1;
+        if (b)
+            b->SetHint(Tra(QStringLiteral("Día")) + u' ' + QString::number(DiaTotales));
+        CalculaYRepinta(DiaTotales, true, false, false, true);
+    } else {
+        if (b)
+            b->SetHint(Tra(QStringLiteral("Media")));
+        CalculaYRepinta(0, true, false, false, true);
+    }
+    if (b)
+        b->RepaintButton();
     ImaAcierto->update();
+}
+
+bool TFrmMainABS::PremisasBloqueadas() const
+{
+    // The state lives in the check action's flag (saved at close), not in the
+    // button's press state, which its hover and click animation change.
+    return layout.ActBloquearCondiciones;
+}
+
+void TFrmMainABS::BtnVrBloqueoPremisas_ABAJOClick()
+{
+    if (PaintedImageButton* b = boton(QStringLiteral("BtnVrBloqueoPremisas_DER"));
+        b && b->BtnState == PaintedButtonState::Disabled)
+        return;
+    layout.ActBloquearCondiciones = !layout.ActBloquearCondiciones;
+    if (QAction* a = accion(QStringLiteral("ActBloquearCondiciones")))
+        a->setChecked(layout.ActBloquearCondiciones);
+    fileCtx->premisesLocked = layout.ActBloquearCondiciones;
+    BtnVrBloqueoPremisas_ABAJOClick_Icono();
+}
+
+void TFrmMainABS::BtnVrBloqueoPremisas_ABAJOClick_Icono()
+{
+    PaintedImageButton* b = boton(QStringLiteral("BtnVrBloqueoPremisas_DER"));
+    if (!b)
+        return;
+    // A padlock in the hint's drawing language: red while locked, green while open.
+    QString lock = QStringLiteral("e1,3,1,11,6,clred(10),clred(35),black(0)\r\n"
+                                  "r,1,6,13,14,clred(10),clred(25),black(0)\r\n"
+                                  "e2,5.5,8,8.5,13,clred(45),clred(35),black(0)");
+    if (!PremisasBloqueadas())
+        lock.replace(QStringLiteral("clred"), QStringLiteral("clgreen"));
+    b->SetHint(Tra(QStringLiteral("Bloquear Condiciones...")) + u'|' + lock);
+    b->RepaintButton();
+}
+
+void TFrmMainABS::BtnVrVerTotalesClick(bool byUser)
+{
+    if (byUser)
+        FlaPremisasTotales->setVisible(!FlaPremisasTotales->isVisibleTo(this));
+    layout.FlaPremisasTotalesVisible = FlaPremisasTotales->isVisibleTo(this);
+    if (PaintedImageButton* b = boton(QStringLiteral("BtnVrVerTotales"))) {
+        b->IconName = layout.FlaPremisasTotalesVisible ? QStringLiteral("_FlechaArriba") : QStringLiteral("_FlechaAbajo");
+        b->RepaintButton();
+    }
+    if (layout.FlaPremisasTotalesVisible)
+        FlaPremisasTotales->ImaBitmapResize();
+}
+
+void TFrmMainABS::SetAnchoPnlDerecha(int width)
+{
+    PnlDerecha->setFixedWidth(std::clamp(width, PnlDerechaMin, PnlDerechaMax));
+    layout.PnlDerechaWidth = PnlDerecha->width();
+    if (debugOption)
+        setWindowTitle(QString::number(PnlDerecha->width()));
+}
+
+void TFrmMainABS::AplicarExclusiones(const QString& exclusiones)
+{
+    DownUndo(Tra(QStringLiteral("Exclusiones")));
+    VM_Q11->Dieta.Exclusiones = exclusiones;
+    doc.saveEnabled = true;
+    if (!PremisasBloqueadas() && Premisas)
+        Premisas->CargarRepartosFijos();
+    caches->CerrarExclusionesYBorrarCaches();
+    ActivarBotones(false, false);
+    CalculaYRepinta();
+}
+
+void TFrmMainABS::ActAvendraExecute(bool noAdquirirDeLaCelda)
+{
+    if (EsPlantilla)
+        return;
+    ModoReadOnly_Verifica();
+    if (!dlgAvendra)
+        return;
+    if (const std::optional<QString> exclusiones = dlgAvendra(noAdquirirDeLaCelda))
+        AplicarAvendra(*exclusiones);
+}
+
+void TFrmMainABS::AplicarAvendra(const QString& exclusiones)
+{
+    DownUndo(QStringLiteral("Avendra"));
+    VM_Q11->Dieta.Exclusiones = exclusiones;
+    doc.saveEnabled = true;
+    caches->CerrarExclusionesYBorrarCaches();
+    if (!PremisasBloqueadas() && Premisas)
+        Premisas->CargarRepartosFijos();
+    if (RepintaTodasLasCeldas)
+        RepintaTodasLasCeldas();
+    ActivarBotones(false, false);
+    CalculaYRepinta();
 }
 
 std::vector<DietWindow::BankMenuItem> TFrmMainABS::BankMenuItems() const
@@ -947,14 +1136,18 @@ void TFrmMainABS::EditUndoExecute()
 void TFrmMainABS::afterLoad(TCGDietaAccion)
 {
     ReleaseAutomata();
-    // The fixed premises of the practice, the patient and the diet's situations.
-    if (Premisas)
+    // The fixed premises of the practice, the patient and the diet's
+    // situations, unless the premises are locked.
+    if (Premisas && !PremisasBloqueadas())
         Premisas->CargarRepartosFijos();
     caches->CerrarExclusionesYBorrarCaches();
     if (Celdas_Reiniciar)
         Celdas_Reiniciar();
-    if (DiaTotales > VM_Q11->Dieta.GetNumDias())
-        DiaTotales = 0;
+    // A loaded diet shows its average; the recalculation below shows it.
+    DiaTotales = 0;
+    DiaOMediaHelpContext = 0;
+    if (PaintedImageButton* b = boton(QStringLiteral("BtnDia_o_Media")))
+        b->SetHint(Tra(QStringLiteral("Media")));
     CalculaYRepinta();
     ActualizaCaption();
 }
@@ -1411,6 +1604,7 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
         if (editarExclusiones)
             editarExclusiones();
         break;
+    case DietMenuAction::Avendra: ActAvendraExecute(); break;
     case DietMenuAction::MealEditor: EditorDeComidas(); break;
     case DietMenuAction::StartDate: FechaInicial(); break;
     default:

@@ -34,6 +34,9 @@ class ShellContext;
 class TDlgAutomata;
 class TDlgMenu;
 class TFrameGridDietaABS;
+class TotalsStripFrame;
+class DietFilesPanel;
+class SeparatorBar;
 class TVM_Q11;
 
 // The one cycle "the diet changed -> recalculate -> repaint what shows it":
@@ -113,8 +116,10 @@ public:
     // Work per timer tick (units of DietGenerator::step) and its time budget.
     int trabajoPorTick = 400;
     int msPorTick = 30;
-    // `ActEditarCondiciones` ("Editar" of the missing-groups question): the
-    // exclusions editor when it is registered; empty until then.
+    // `ActEditarCondiciones` ("Editar" of the missing-groups question) and
+    // the diet menu's "Exclusiones...": the exclusions editor when it is
+    // registered; empty until then. Its OK hands the edited exclusions to
+    // AplicarExclusiones.
     std::function<void()> editarExclusiones;
 
     // ---- Widgets
@@ -125,7 +130,11 @@ public:
     QWidget* FptPremisas = nullptr;
     PremisesPanelFrame* Premisas = nullptr; // the panel FptPremisas is
     // The totals strip under the panel: hit-rate gauge and energy ring.
-    QWidget* FlaPremisasTotales = nullptr;
+    TotalsStripFrame* FlaPremisasTotales = nullptr;
+    // The bar on the left edge of the right panel that resizes it.
+    SeparatorBar* BarraResizePnlPremisas = nullptr;
+    // The diet files of the open patient (or of the general folder), in the lower panel.
+    DietFilesPanel* FlaDietas = nullptr;
     QWidget* GridSlot = nullptr;   // the grid frame goes here
     QWidget* ImaAcierto = nullptr;
     QHash<QString, PaintedImageButton*> botones;
@@ -168,7 +177,45 @@ public:
     void CargarBancoDefault_O_Pregunta(const std::function<QString()>& obtener);
     // Returns when editing may go on; otherwise raises AbortError.
     void ModoReadOnly_Verifica();
+    // The day whose totals the panel shows (0 the average): sets the day and
+    // the day-or-average switch together, then shows them.
     void SetDiaTotales(int i);
+
+    // ---- The premises panel's buttons
+    // `BtnDia_o_Media.HelpContext`: 0 the average of all days, else one day.
+    int DiaOMediaHelpContext = 0;
+    // Day view: the switch's hint starts with "Día".
+    bool VistaDia() const;
+    // A click (byUser) toggles day and average; without a sender only the
+    // hint and the figures are refreshed.
+    void BtnDia_o_MediaClick(bool byUser = true);
+    // The lock of the premises (`BtnVrBloqueoPremisas_DER`, Tag 100 locked):
+    // while locked, loads keep the premises and the fixed premises are not
+    // merged after a type load or an exclusions edit.
+    bool PremisasBloqueadas() const;
+    void BtnVrBloqueoPremisas_ABAJOClick();
+    // The lock's icon (`BtnVrBloqueoPremisas_DERBitmapResize`).
+    void BtnVrBloqueoPremisas_ABAJOClick_Icono();
+    // Shows or hides the totals strip (byUser) and refreshes the arrow.
+    void BtnVrVerTotalesClick(bool byUser = true);
+    // The right panel's width within its limits (the resize bar's drag).
+    void SetAnchoPnlDerecha(int width);
+    static constexpr int PnlDerechaMin = 261;
+    static constexpr int PnlDerechaMax = 500;
+
+    // ---- Exclusions and the diet-adjustment dialog
+    // After the exclusions editor's OK: one undo step "Exclusiones", the new
+    // exclusions, the fixed premises unless locked, the caches, the totals.
+    void AplicarExclusiones(const QString& exclusiones);
+    // `ActAvendra` (Ctrl+I): nothing in template mode; the read-only guard;
+    // the dialog (`dlgAvendra`) and, when it saved, its diet exclusions.
+    void ActAvendraExecute(bool noAdquirirDeLaCelda = false);
+    // The diet-adjustment dialog: shown modally; the diet's new exclusions
+    // when the user saved, nothing when cancelled. Unset until the dialog exists.
+    std::function<std::optional<QString>(bool noAdquirirDeLaCelda)> dlgAvendra;
+    // The dialog's save on the diet: one undo step "Avendra", the exclusions,
+    // the fixed premises unless locked, the caches, the totals.
+    void AplicarAvendra(const QString& exclusiones);
     // The bank menu's entries for the current state.
     std::vector<DietWindow::BankMenuItem> BankMenuItems() const;
     void BtnVrBancoClick();
@@ -194,6 +241,11 @@ public:
     // Open: asks for a diet file (`pedirRutaAbrir`, the file dialog by
     // default) and loads it as an undo step "Abrir Dieta".
     void ActAbrirExecute();
+    // Opens a diet of the data folder ("Datos/" or "DietasCarpeta/" + a
+    // plain file name) as the shell does: the current diet is offered for
+    // saving first. Set by the module's registration; unset, the diet is
+    // loaded here after the same offer.
+    std::function<void(const QString& path)> abrirDieta;
     std::function<QString(const QString& carpeta)> pedirRutaAbrir;
     // The diet menu (`BtnVrDietaClick`) below its button, and the run of its
     // entry n (1-based, separators counted).

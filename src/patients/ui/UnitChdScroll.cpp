@@ -1,96 +1,764 @@
 #include "patients/ui/UnitChdScroll.h"
 
+#include "core/ColourScheme.h"
+#include "core/NumberText.h"
+#include "core/UnitModDic.h"
+#include "patients/AnalyserFieldReaders.h"
 #include "patients/PagePainter.h"
 #include "platform/canvas/ImageCanvas.h"
+#include "platform/ini/IniFile.h"
+#include "shell/RecordFacade.h"
+#include "shell/ShellContext.h"
+#include "shell/UnitGlobal_SES.h"
+#include "uikit/UnitDlgVectorRenders.h"
+#include "uikit/ui/ButtonAnimation.h"
+#include "uikit/ui/PaintedImageButton.h"
 
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QToolTip>
 #include <QWheelEvent>
 
-TChdScroll::TChdScroll(RecordFacade& facade, ini::IniFile* appIni, QWidget* parent)
-    : QWidget(parent)
-    , m_facade(facade)
-    , m_appIni(appIni)
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString Section = QStringLiteral("ChdScroll");
+
+// Each header's expand button.
+const std::pair<const char16_t*, const char16_t*> ExpandButtons[] = {
+    {u"TiFichaPaciente", u"BtnIcoExpFP"},
+    {u"TiControlDePeso", u"BtnIcoExpControlDePeso"},
+    {u"TitCC1", u"BtnIcoExpCC"},
+    {u"TiCCS", u"BtnIcoExp3"},
+    {u"TiViScan", u"BtnIcoExpViScan"},
+    {u"TiCalorimetría", u"BtnIcoExpMBC"},
+    {u"TiPercentiles", u"BtnIcoExpCCP"},
+    {u"TiPlanDeObjetivos", u"BtnIcoExpPDO"},
+    {u"TiAntropometria", u"BtnIcoExpAntropometria"},
+    {u"TiRiesgo", u"BtnIcoExpRiesgo"},
+    {u"TiPlanDeEjercicios", u"BtnIcoExpPlanDeEjercicios"},
+    {u"TiTendencias", u"BtnIcoExpTendencias"},
+    {u"TiValoresDeControl", u"BtnIcoExpValores"},
+    {u"TiTablaDeDatos", u"BtnIcoExpTablaDeDatos"},
+};
+
+// The painted buttons of the data sheets: the edit button first (tab order
+// 0), then the "+" button; and the icon an edit button shows as a tile.
+struct SheetButtons
 {
-    setAutoFillBackground(false);
-    if (m_appIni)
-        m_page.LeeEstadoSecciones(*m_appIni);
+    const char16_t* sheet;
+    const char16_t* edit;
+    const char16_t* add;
+    const char16_t* tileIcon;
+};
+const SheetButtons Sheets[] = {
+    {u"PtFotoPaciente", u"BtnMenuFotoFicha", nullptr, nullptr},
+    {u"PtDatosPersonales", u"BtnEditFichaPaciente", nullptr, u"Lista_SI+Paciente_ID"},
+    {u"PtCaja", u"BtnEditApuntesCaja", u"BtnMasApunte", u"Euro_SI+Paciente_ID"},
+    {u"PtCitas", u"BtnEditCitasAgenda", u"BtnMasCita", u"Agenda_SI+Paciente_ID"},
+    {u"PtAdjuntos", u"BtnEditAdjuntos", u"BtnMasAdjunto", u"Adjuntos_SI+Paciente_ID"},
+    {u"PtNotasPublicas", u"BtnEditNotasG", nullptr, u"Notas_SI+Lapiz"},
+    {u"PtNotasPrivadas", u"BtnEditNotasP", nullptr, u"Notas_SI+Lapiz+CandadoCerrado"},
+    {u"PtEncuestaHabitos", u"BtnEditEncuesta", nullptr, u"Encuesta_SI+Habitos"},
+    {u"PtEncuestaFitness", u"BtnEditEncuestaFitness", nullptr, u"Encuesta_SI+Fitness_ID"},
+    {u"PtCondicionesDieta", u"BtnEditCondicionesDieta", nullptr, u"Encuesta_SI+Pera_ID"},
+    {u"PtMedicamentos", u"BtnEditMedicamentos", nullptr, u"Encuesta_SI+Tresmo_ID"},
+    {u"PtEjercicios", u"BtnEditPlanDeEjercicios", nullptr, nullptr},
+};
+
+// The section tabs: hint, icon and the section each one shows.
+struct Tab
+{
+    const char16_t* name;
+    const char16_t* hint;
+    const char16_t* icon;
+    const char16_t* header;
+};
+const Tab Tabs[] = {
+    {u"BtnVRPestaña1", u"Gestión de Paciente", u"Paciente", u"TiFichaPaciente"},
+    {u"BtnVRPestaña2", u"Control de Peso", u"Control de Peso", u"TiControlDePeso"},
+    {u"BtnVRPestaña3", u"Composición Corporal", u"Composición Corporal", u"TitCC1"},
+    {u"BtnVRPestaña4", u"Composición Corporal Segmental", u"Composición Corporal Segmental", u"TiCCS"},
+    {u"BtnVRPestaña5", u"Percentiles Pediátricos", u"Percentiles Pediátricos", u"TiPercentiles"},
+    {u"BtnVRPestaña6", u"Plan de Objetivos", u"Plan de Objetivos", u"TiPlanDeObjetivos"},
+    {u"BtnVRPestaña7", u"Antropometría", u"Perímetros", u"TiAntropometria"},
+    {u"BtnVRPestaña8", u"Riesgo CardioVascular", u"Riesgo", u"TiRiesgo"},
+    {u"BtnVRPestaña10", u"Plan de ejercicios", u"Ejercicio", u"TiPlanDeEjercicios"},
+    {u"BtnVRPestaña11", u"Valores de Control", u"Valores de Control", u"TiValoresDeControl"},
+    {u"BtnVRPestaña12", u"Tabla de Datos", u"Tabla de Datos", u"TiTablaDeDatos"},
+};
+
+QString S(const char16_t* text)
+{
+    return text ? QString::fromUtf16(text) : QString();
 }
 
-void TChdScroll::Rellenar(const RellenarOptions& options)
+bool IsManagementSheet(const QString& name)
 {
-    m_decisions = ::Rellenar(m_facade, m_state, options);
-    m_page.applyDecisions(m_decisions);
-    m_page.SbxOfsetY = 0;
-    relayout();
+    return name == QStringLiteral("PtFotoPaciente") || CompactModeSheets().contains(name);
 }
 
-void TChdScroll::relayout()
+// Chart elements that show no zone hints while the mouse moves over them.
+bool ShowsZoneHints(const PageElement& e)
 {
-    m_page.SbxWidth = width();
-    m_page.SbxHeight = height();
-    m_page.RecolocaBandejas(true, false);
+    if (e.value(QStringLiteral("Tipo")).compare(QStringLiteral("Gráfico"), Qt::CaseInsensitive) != 0)
+        return false;
+    static const QStringList without = {
+        QStringLiteral("PtDMM"),      QStringLiteral("PtDMG"),       QStringLiteral("PtBMM"),
+        QStringLiteral("PtBMG"),      QStringLiteral("PtRMM"),       QStringLiteral("PtRMG"),
+        QStringLiteral("PtBar"),      QStringLiteral("PtLMS"),       QStringLiteral("Ptccpp"),
+        QStringLiteral("PtCcPa"),     QStringLiteral("PtPPimc"),     QStringLiteral("Ptpppbrazo"),
+        QStringLiteral("Ptppptri"),   QStringLiteral("Ptpppsub"),    QStringLiteral("PtCcPg"),
+        QStringLiteral("PtCcPffm"),   QStringLiteral("PtCcPmme"),    QStringLiteral("PtCcPmmepor"),
+        QStringLiteral("PtCcPmmeffm"), QStringLiteral("PtPdoEvo"),
+    };
+    return !without.contains(e.name);
+}
+
+QColor PanelColour()
+{
+    return Palette().ColorDialogo.isValid() ? Palette().ColorDialogo : QColor(246, 249, 252);
+}
+
+QWidget* panel(const QString& name, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, PanelColour());
+    w->setPalette(p);
+    return w;
+}
+
+// The page surface: resizing lays the page out, the wheel eases it.
+class PageSurface : public QWidget
+{
+public:
+    PageSurface(TChdScroll& page, QWidget* parent) : QWidget(parent), m_page(page)
+    {
+        setObjectName(QStringLiteral("Sbx"));
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_page.SbxResize();
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const int from = m_page.TimImaScroll.isActive() ? m_page.NewPosImaScroll : m_page.page().SbxOfsetY;
+        m_page.ScrollTo(from + event->angleDelta().y());
+        event->accept();
+    }
+
+private:
+    TChdScroll& m_page;
+};
+
+// The miniature page (`ImaScroll`): every visible element's bitmap scaled
+// to the strip's width at page coordinates, and the visible part outlined.
+class ScrollStrip : public QWidget
+{
+public:
+    ScrollStrip(TChdScroll& page, QWidget* parent) : QWidget(parent), m_page(page)
+    {
+        setObjectName(QStringLiteral("ImaScroll"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), PanelColour());
+        const QWidget* sbx = m_page.Sbx;
+        if (!sbx || sbx->width() <= 0)
+            return;
+        const double k = double(width()) / sbx->width();
+        const int offset = m_page.page().SbxOfsetY;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const PageElement& e : m_page.page().elements()) {
+            const PageImage* image = m_page.image(e.name);
+            if (!e.visible || !image || image->bitmap().isNull())
+                continue;
+            const int left = qRound(e.left * k);
+            const int top = qRound((e.top - offset) * k);
+            const QRect target(left, top, qRound(e.width * k), qRound(e.height * k));
+            const QImage* source = &image->bitmap();
+            // A data sheet shown as a tile draws its edit button.
+            for (const QObject* child : image->children()) {
+                const auto* b = qobject_cast<const PageButton*>(child);
+                if (b && e.iconTile && b->objectName().startsWith(QStringLiteral("BtnEdit")) && !b->bitmap().isNull())
+                    source = &b->bitmap();
+            }
+            painter.drawImage(target, *source);
+        }
+        // The part of the page in view.
+        painter.setPen(QPen(Palette().ColorLinea.isValid() ? Palette().ColorLinea : QColor(80, 138, 178)));
+        painter.drawRect(QRect(0, qRound(-offset * k), width() - 1, qRound(sbx->height() * k)));
+    }
+
+private:
+    TChdScroll& m_page;
+};
+
+} // namespace
+
+// ---- PageButton ----------------------------------------------------------
+
+PageButton::PageButton(const QString& name, const QString& icon, QWidget* parent) : QWidget(parent), HelpKeyword(icon)
+{
+    setObjectName(name);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PageButton::render(int)
+{
+    ++m_renders;
+    const TPalette& palette = Palette();
+    QColor background = MixColor(palette.ColorCabecera.isValid() ? palette.ColorCabecera : QColor(165, 198, 234), 50,
+                                 QColor(Qt::white));
+    if (Tag < 0)
+        background = palette.ColorBotonInactivo.isValid() ? palette.ColorBotonInactivo : QColor(192, 192, 192);
+    else if (Tag == 100)
+        background = MixColor(palette.ColorFondo.isValid() ? palette.ColorFondo : QColor(Qt::white), 10, QColor(Qt::black));
+    const bool edit = objectName().startsWith(QStringLiteral("BtnEdit"));
+    ImageCanvas canvas(size().expandedTo(QSize(1, 1)));
+    canvas.clear(edit ? QColor(Qt::white) : background);
+    if (TDlgVectorRenders* icons = DlgVectorRenders(); icons && !HelpKeyword.isEmpty()) {
+        const int h = std::max(1, height());
+        if (edit && !Tile) {
+            // Larger than the button by a quarter of its height on every side.
+            const int d = int(RoundHalfEvenInt(h * 0.25));
+            icons->RenderIcon(canvas, HelpKeyword, h + 2 * d, h + 2 * d, 1 - d, -d, Tag < 0, false);
+        } else {
+            icons->RenderIcon(canvas, HelpKeyword, h, h, 0, 0, Tag < 0, false);
+        }
+    }
+    m_bitmap = canvas.takeImage();
+    setToolTip(Hint);
     update();
 }
 
-void TChdScroll::setOffset(int offset)
+void PageButton::paintEvent(QPaintEvent*)
 {
-    m_page.SbxOfsetY = std::min(0, std::max(offset, -std::max(0, m_page.SbxOfsetYMax)));
-    relayout();
+    if (m_bitmap.size() != size())
+        render(0);
+    QPainter p(this);
+    p.drawImage(0, 0, m_bitmap);
 }
 
-void TChdScroll::resizeEvent(QResizeEvent* event)
+void PageButton::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    relayout();
+    if (m_bitmap.size() != size())
+        render(0);
 }
 
-void TChdScroll::wheelEvent(QWheelEvent* event)
+void PageButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    setOffset(m_page.SbxOfsetY + event->angleDelta().y() / 2);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && Tag >= 0 && onClick)
+        onClick(event->modifiers());
 }
 
-void TChdScroll::mousePressEvent(QMouseEvent* event)
+// ---- PageImage -----------------------------------------------------------
+
+PageImage::PageImage(TChdScroll& page, const QString& name, QWidget* parent) : QWidget(parent), m_page(page)
 {
-    for (const PageElement& e : m_page.elements()) {
-        if (e.visible && e.isHeader() && QRect(e.left, e.top, e.width, e.height).contains(event->pos())) {
-            if (m_appIni)
-                m_page.BtnExpandClick(e.name, event->modifiers().testFlag(Qt::ShiftModifier), *m_appIni);
-            relayout();
-            return;
-        }
+    setObjectName(name);
+}
+
+void PageImage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, m_bitmap);
+}
+
+void PageImage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A new size paints the bitmap again (`ImaBitmapResize`).
+    if (m_bitmap.size() != size())
+        if (PageElement* e = m_page.page().find(objectName()))
+            m_page.render(*e, 0);
+}
+
+void PageImage::mouseMoveEvent(QMouseEvent* event)
+{
+    m_page.GenMouseMove(*this, event);
+    QWidget::mouseMoveEvent(event);
+}
+
+// ---- TChdScroll ----------------------------------------------------------
+
+TChdScroll::TChdScroll(ShellContext& context, PatientPageState& state, QWidget* parent)
+    : QWidget(parent), m_context(context), m_state(state), m_catalogue(context.facade())
+{
+    setObjectName(QStringLiteral("ChdScroll"));
+    FormCreate();
+}
+
+TChdScroll::~TChdScroll() = default;
+
+QString TChdScroll::Tra(const QString& key, bool addMissing) const
+{
+    return m_context.dictionary().Tra(key, key, addMissing);
+}
+
+void TChdScroll::FormCreate()
+{
+    m_page.ModoCompacto = true;
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    ini::IniFile& ini = m_context.appIni();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+
+    PnlHistorico = panel(QStringLiteral("PnlHistorico"), this);
+    PnlHistorico->setFixedWidth(std::clamp(ini.ReadInteger(Section, QStringLiteral("PnlHistorico.Width"), 205), 100, 300));
+    PnlHistorico->setVisible(ini.ReadBool(Section, QStringLiteral("PnlHistorico.Visible"), true));
+    row->addWidget(PnlHistorico);
+
+    PnlContainer = new QWidget(this);
+    PnlContainer->setObjectName(QStringLiteral("PnlContainer"));
+    auto* container = new QVBoxLayout(PnlContainer);
+    container->setContentsMargins(0, 0, 0, 0);
+    container->setSpacing(0);
+    PnlPestanas = panel(QStringLiteral("PnlPestañas"), PnlContainer);
+    PnlPestanas->setFixedHeight(55);
+    container->addWidget(PnlPestanas);
+    PnlCambiosEnRegistro = new QLabel(PnlContainer);
+    PnlCambiosEnRegistro->setObjectName(QStringLiteral("PnlCambiosEnRegistro"));
+    PnlCambiosEnRegistro->setText(
+        Tra(QStringLiteral("Hay cambios en este registro,\r\nclique aqui o pulse F5 para actualizarlo.")));
+    PnlCambiosEnRegistro->hide();
+    container->addWidget(PnlCambiosEnRegistro);
+    Sbx = new PageSurface(*this, PnlContainer);
+    container->addWidget(Sbx, 1);
+    row->addWidget(PnlContainer, 1);
+
+    PnlScroll = panel(QStringLiteral("PnlScroll"), this);
+    PnlScroll->setFixedWidth(std::clamp(ini.ReadInteger(Section, QStringLiteral("PnlScroll.Width"), 82), 50, 200));
+    PnlScroll->setVisible(ini.ReadBool(Section, QStringLiteral("PnlScroll.Visible"), true));
+    auto* strip = new QVBoxLayout(PnlScroll);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->addWidget(new ScrollStrip(*this, PnlScroll));
+    row->addWidget(PnlScroll);
+
+    PnlEvolutivo = panel(QStringLiteral("PnlEvolutivo"), this);
+    PnlEvolutivo->setFixedHeight(std::max(185, ini.ReadInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 185)));
+    PnlEvolutivo->setVisible(ini.ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), true));
+    column->addWidget(PnlEvolutivo);
+
+    for (const Tab& t : Tabs) {
+        auto* tab = new PaintedImageButton(S(t.name), PnlPestanas);
+        tab->IconName = S(t.icon);
+        tab->SetHint(Tra(S(t.hint)));
+        const QString header = S(t.header);
+        connect(tab, &PaintedImageButton::clicked, this, [this, header] { ShowTitle(header); });
+        tab->hide();
+        m_tabs[tab->objectName()] = tab;
     }
+
+    TimImaScroll.setInterval(30);
+    TimImaScroll.setSingleShot(true);
+    connect(&TimImaScroll, &QTimer::timeout, this, &TChdScroll::TimImaScrollTimer);
+
+    // The sections start collapsed unless their key says expanded; a
+    // missing key is written collapsed.
+    m_page.NoRecoloques = true;
+    m_page.LeeEstadoSecciones(ini);
+    for (const PageElement& e : m_page.elements()) {
+        const QString key = e.name + QStringLiteral("_Tag");
+        if (e.isHeader() && ini.ReadInteger(Section, key, -1) != 0)
+            ini.WriteInteger(Section, key, -1);
+    }
+    m_page.NoRecoloques = false;
+    m_page.ZonaBajoElRaton = -1;
+    syncImages();
 }
 
-void TChdScroll::paintEvent(QPaintEvent*)
+PageImage* TChdScroll::image(const QString& name) const
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    const auto it = m_images.find(name);
+    return it == m_images.end() ? nullptr : it->second;
+}
+
+PageButton* TChdScroll::button(const QString& name) const
+{
+    const auto it = m_buttons.find(name);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+PaintedImageButton* TChdScroll::tab(const QString& name) const
+{
+    const auto it = m_tabs.find(name);
+    return it == m_tabs.end() ? nullptr : it->second;
+}
+
+PageElement* TChdScroll::elementOf(const PageImage& image)
+{
+    return m_page.find(image.objectName());
+}
+
+void TChdScroll::syncImages()
+{
+    // New elements (bands, control-value thermometers) get their image.
     for (const PageElement& e : m_page.elements()) {
-        if (!e.visible || e.width <= 0 || e.height <= 0)
+        if (image(e.name))
             continue;
-        const QRect place(e.left, e.top, e.width, e.height);
-        if (!place.intersects(rect()))
-            continue;
+        auto* im = new PageImage(*this, e.name, Sbx);
+        im->hide();
+        m_images[e.name] = im;
+        if (ShowsZoneHints(e))
+            im->setMouseTracking(true);
         if (e.isHeader()) {
-            ImageCanvas canvas(place.size());
-            canvas.setFont(font());
-            PintaCabecera(canvas, e, e.caption, FechaDeCabecera(e.name, m_state, QStringLiteral("del")));
-            painter.drawImage(place.topLeft(), canvas.image());
-        } else if (e.isBand()) {
-            painter.setPen(QColor(0x2A, 0x4A, 0x7A));
-            QFont f = font();
-            f.setPointSize(12);
-            painter.setFont(f);
-            painter.drawText(place.adjusted(0, 0, 0, -6), Qt::AlignLeft | Qt::AlignBottom, e.caption);
-            painter.drawLine(place.left(), place.bottom() - 5, place.right(), place.bottom() - 5);
-        } else {
-            painter.fillRect(place, QColor(242, 242, 242));
-            painter.setPen(QColor(0xC8, 0xC8, 0xC8));
-            painter.drawRect(place.adjusted(0, 0, -1, -1));
-            painter.setPen(QColor(0x50, 0x50, 0x50));
-            painter.setFont(font());
-            painter.drawText(place.adjusted(6, 4, -6, -4), Qt::AlignLeft | Qt::AlignTop, e.value(QStringLiteral("Título")));
+            for (const auto& [header, name] : ExpandButtons) {
+                if (S(header) != e.name)
+                    continue;
+                auto* b = new PageButton(S(name), QString(), im);
+                b->setGeometry(8, 3, 24, 24);
+                const QString h = e.name;
+                b->onClick = [this, h](Qt::KeyboardModifiers m) { BtnExpandClick(h, m); };
+                m_buttons[b->objectName()] = b;
+            }
+        }
+        for (const SheetButtons& s : Sheets) {
+            if (S(s.sheet) != e.name)
+                continue;
+            int right = e.width - 2;
+            for (const char16_t* name : {s.edit, s.add}) {
+                if (!name)
+                    continue;
+                auto* b = new PageButton(S(name), name == s.edit ? QStringLiteral("Editar") : QStringLiteral("SignoMas"), im);
+                right -= 22;
+                b->setGeometry(right, 2, 20, 20);
+                m_buttons[b->objectName()] = b;
+            }
         }
     }
+    // Images whose element is gone (the thermometers of another patient).
+    for (auto it = m_images.begin(); it != m_images.end();) {
+        if (m_page.find(it->first)) {
+            ++it;
+            continue;
+        }
+        if (ZonaEnControl == it->second)
+            ZonaEnControl = nullptr;
+        delete it->second;
+        it = m_images.erase(it);
+    }
+}
+
+void TChdScroll::layoutTile(const PageElement& e)
+{
+    for (const SheetButtons& s : Sheets) {
+        if (S(s.sheet) != e.name || !e.iconTile)
+            continue;
+        if (s.add)
+            if (PageButton* add = button(S(s.add)))
+                add->hide();
+        if (PageButton* edit = button(S(s.edit))) {
+            edit->Tile = true;
+            edit->setGeometry(0, 0, 48, 48);
+            edit->HelpKeyword = S(s.tileIcon);
+            edit->Hint = Tra(e.value(QStringLiteral("Título")));
+            edit->render(0);
+        }
+    }
+}
+
+void TChdScroll::placeImages()
+{
+    syncImages();
+    for (const PageElement& e : m_page.elements()) {
+        PageImage* im = image(e.name);
+        if (!im)
+            continue;
+        if (e.visible && e.width > 0 && e.height > 0) {
+            im->setGeometry(e.left, e.top, e.width, e.height);
+            im->show();
+        } else {
+            im->hide();
+        }
+    }
+    if (PnlScroll)
+        PnlScroll->update();
+}
+
+void TChdScroll::render(PageElement& e, int pass)
+{
+    syncImages();
+    PageImage* im = image(e.name);
+    if (!im || pass != 0)
+        return;
+    m_page.FactorDeEscalaDeGraficos = 1;
+    const QSize size(std::max(1, e.width), std::max(1, e.height));
+    ImageCanvas canvas(size);
+    canvas.setFont(font());
+    if (e.isHeader()) {
+        int titleX = 42;
+        if (PageButton* b = button(QStringLiteral("BtnIcoExpFP")))
+            titleX = b->geometry().right() + 1 + 10;
+        PintaCabecera(canvas, Tra(e.caption), FechaDeCabecera(e.name, m_state, Tra(QStringLiteral("del"))), titleX);
+        for (QObject* child : im->children()) {
+            auto* b = qobject_cast<PageButton*>(child);
+            if (!b)
+                continue;
+            if (b->objectName().startsWith(QStringLiteral("BtnIcoExp"))) {
+                // The icon and hint say what a click does.
+                b->HelpKeyword = e.tag == 0 ? QStringLiteral("Compress") : QStringLiteral("Expand");
+                b->Hint = Tra(e.tag == 0 ? QStringLiteral("Contraer") : QStringLiteral("Expandir"));
+            }
+            b->render(0);
+        }
+    } else if (e.isBand()) {
+        PintaBanda(canvas, Tra(e.caption));
+    } else if (e.iconTile) {
+        canvas.clear(Qt::white);
+        layoutTile(e);
+    } else {
+        ElementFrame frame;
+        const QString titulo = e.value(QStringLiteral("Título"));
+        if (!titulo.isEmpty())
+            frame.title = Tra(GetFieldNameInBody(titulo, false, false, m_state.EsInBody), false);
+        frame.sheet = IsManagementSheet(e.name);
+        const int z = m_page.ZonaBajoElRaton;
+        if (!EstaHaciendoScroll && z >= 0 && z < int(m_page.Zonas.size()) && ZonaEnControl == im
+            && m_page.Zonas[size_t(z)].LocalTabOrder == m_page.tabOrderOf(e.name)) {
+            frame.zone = m_page.Zonas[size_t(z)].LocalRect;
+            frame.zoneExtra = m_page.Zonas[size_t(z)].ZonaExtra;
+        }
+        PintaElementoBasico(canvas, frame);
+    }
+    im->bitmap() = canvas.takeImage();
+    im->update();
+}
+
+void TChdScroll::RecolocaBandejas(bool MantenerPosicion, bool Repintar)
+{
+    m_page.SbxWidth = Sbx->width();
+    m_page.SbxHeight = Sbx->height();
+    PageModel::RenderHandler handler;
+    if (Repintar)
+        handler = [this](PageElement& e, int pass) { render(e, pass); };
+    m_page.RecolocaBandejas(MantenerPosicion, Repintar, handler);
+    placeImages();
+}
+
+void TChdScroll::SetOffset(int offset)
+{
+    m_page.SbxOfsetY = std::min(0, std::max(offset, -std::max(0, m_page.SbxOfsetYMax)));
+    RecolocaBandejas(true, false);
+}
+
+void TChdScroll::ScrollTo(int target)
+{
+    NewPosImaScroll = std::min(0, std::max(target, -std::max(0, m_page.SbxOfsetYMax)));
+    TimImaScroll.start();
+}
+
+void TChdScroll::TimImaScrollTimer()
+{
+    TimImaScroll.stop();
+    EstaHaciendoScroll = true;
+    SetOffset(int(RoundHalfEvenInt((2.0 * m_page.SbxOfsetY + NewPosImaScroll) / 3.0)));
+    if (std::abs(NewPosImaScroll - m_page.SbxOfsetY) > 1)
+        TimImaScroll.start();
+    EstaHaciendoScroll = TimImaScroll.isActive();
+
+    // The current section: the topmost header in the upper half of the view,
+    // or the lowest one above the view.
+    const int half = Sbx->height() / 2;
+    const PageElement* current = m_page.find(QStringLiteral("TiFichaPaciente"));
+    for (const PageElement& e : m_page.elements()) {
+        if (!e.isHeader() || !e.visible || !current || &e == current)
+            continue;
+        if (e.top < half && ((e.top > 0 && e.top < current->top) || (current->top < 0 && current->top < e.top)))
+            current = &e;
+    }
+    for (const Tab& t : Tabs) {
+        PaintedImageButton* b = tab(S(t.name));
+        if (!b)
+            continue;
+        const bool active = current && current->name == S(t.header);
+        if (active && b->BtnState >= 0 && b->BtnState != PaintedButtonState::Pressed) {
+            b->BtnState = PaintedButtonState::Pressed;
+            b->RepaintButton();
+            TimButtons().Start();
+        } else if (!active && b->BtnState == PaintedButtonState::Pressed) {
+            // Fades back to normal under the shared button timer.
+            b->BtnState = PaintedButtonState::Released;
+            b->RepaintButton();
+            TimButtons().Start();
+        }
+    }
+}
+
+void TChdScroll::ShowTitle(const QString& header)
+{
+    PageElement* h = m_page.find(header);
+    if (!h || !h->isHeader() || !h->available)
+        return;
+    if (h->tag != 0)
+        BtnExpandClick(header, Qt::NoModifier);
+    ScrollTo(m_page.SbxOfsetY - (h->top - 8));
+}
+
+void TChdScroll::BtnExpandClick(const QString& header, Qt::KeyboardModifiers modifiers)
+{
+    m_page.BtnExpandClick(header, modifiers.testFlag(Qt::ShiftModifier), m_context.appIni());
+    RecolocaBandejas(true, true);
+}
+
+void TChdScroll::PnlPestanasResize()
+{
+    int x = 10;
+    const int side = 45;
+    for (const Tab& t : Tabs) {
+        PaintedImageButton* b = tab(S(t.name));
+        if (!b)
+            continue;
+        const PageElement* h = m_page.find(S(t.header));
+        if (!h || !h->available) {
+            b->hide();
+            continue;
+        }
+        b->setGeometry(x, (PnlPestanas->height() - side) / 2, side, side);
+        b->show();
+        x += side + 5;
+    }
+}
+
+void TChdScroll::SbxResize()
+{
+    m_page.SbxHeight = Sbx->height();
+    if (Sbx->width() == m_lastWidthSbx)
+        return;
+    m_lastWidthSbx = Sbx->width();
+    if (PageElement* t = m_page.find(QStringLiteral("PtTablaDeDatos"))) {
+        t->width = Sbx->width() - 40;
+        render(*t, 1);
+        render(*t, 0);
+    }
+    if (PageElement* f = m_page.find(QStringLiteral("PtFotoPaciente"))) {
+        render(*f, 1);
+        render(*f, 0);
+    }
+    RecolocaBandejas(true, false);
+}
+
+void TChdScroll::renderButtons()
+{
+    for (const auto& [name, im] : m_images) {
+        for (QObject* child : im->children()) {
+            auto* b = qobject_cast<PageButton*>(child);
+            if (!b || b->objectName().startsWith(QStringLiteral("BtnIco")) || b->objectName().startsWith(QStringLiteral("BtnTema")))
+                continue;
+            b->render(2);
+            b->render(1);
+        }
+    }
+}
+
+void TChdScroll::Rellenar(bool MantenerOffset)
+{
+    RellenarOptions options;
+    options.mantenerOffset = MantenerOffset;
+    options.modoCompacto = m_page.ModoCompacto;
+    options.privilegioS = m_context.session().TienePrivilegios(QStringLiteral("S"));
+    options.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
+    options.catalogue = &m_catalogue;
+    m_decisions = ::Rellenar(m_context.facade(), m_state, options);
+
+    // Compact mode: the data sheets become icon tiles.
+    m_page.applyIconSheets(m_decisions.iconSheets);
+    // A refill from the top unless the offsets are kept.
+    if (m_decisions.resetOffsets) {
+        TimImaScroll.stop();
+        m_page.SbxOfsetY = 0;
+        NewPosImaScroll = 0;
+        NewPosHisScroll = 0;
+    }
+    m_page.applyDecisions(m_decisions);
+    if (PageElement* trend = m_page.find(QStringLiteral("PtTenMasaMuscular"))) {
+        for (QString& line : trend->label)
+            if (line.startsWith(QStringLiteral("Título=")))
+                line = QStringLiteral("Título=") + m_decisions.trendMuscleTitle;
+    }
+    syncImages();
+    for (const PageElement& e : m_page.elements())
+        if (e.iconTile)
+            layoutTile(e);
+    // The buttons of the sheets take the passes 2 and 1 (each one paints).
+    renderButtons();
+    // The tabs follow the sections shown, and the eased scroll takes one
+    // step (its target is the kept offset or the top).
+    PnlPestanasResize();
+    if (!m_decisions.resetOffsets && !TimImaScroll.isActive())
+        NewPosImaScroll = m_page.SbxOfsetY;
+    TimImaScrollTimer();
+}
+
+void TChdScroll::GenMouseMove(PageImage& im, QMouseEvent* event)
+{
+    PageElement* e = elementOf(im);
+    if (!e || !ShowsZoneHints(*e) || EstaHaciendoScroll)
+        return;
+    if (event->buttons() != Qt::NoButton || (event->modifiers() & ~Qt::ControlModifier) != Qt::NoModifier)
+        return;
+    const QPoint p = event->position().toPoint();
+    const int tab = m_page.tabOrderOf(e->name);
+    const int zone = m_page.ZonaEnPunto(p.x(), p.y(), e->name == QStringLiteral("PtCompo"), tab);
+    if (zone != m_page.ZonaBajoElRaton) {
+        if (ZonaEnControl && ZonaEnControl != &im) {
+            m_page.ZonaBajoElRaton = -1;
+            if (PageElement* previous = elementOf(*ZonaEnControl))
+                render(*previous, 0);
+        }
+        m_page.ZonaBajoElRaton = zone;
+        ZonaEnControl = &im;
+        render(*e, 0);
+    }
+    const QString text = zone >= 0 ? m_page.Zonas[size_t(zone)].Texto : QString();
+    if (text != QStringLiteral(" ") && im.toolTip() != text) {
+        im.setToolTip(text);
+        QToolTip::showText(event->globalPosition().toPoint(), text, &im);
+    }
+}
+
+void TChdScroll::GuardaPaneles()
+{
+    ini::IniFile& ini = m_context.appIni();
+    ini.WriteBool(Section, QStringLiteral("PnlHistorico.Visible"), PnlHistorico->isVisibleTo(this));
+    ini.WriteInteger(Section, QStringLiteral("PnlHistorico.Width"), PnlHistorico->width());
+    ini.WriteBool(Section, QStringLiteral("PnlScroll.Visible"), PnlScroll->isVisibleTo(this));
+    ini.WriteInteger(Section, QStringLiteral("PnlScroll.Width"), PnlScroll->width());
+    ini.WriteBool(Section, QStringLiteral("PnlEvolutivo.Visible"), PnlEvolutivo->isVisibleTo(this));
+    ini.WriteInteger(Section, QStringLiteral("PnlEvolutivo.Height"), PnlEvolutivo->height());
+}
+
+void TChdScroll::closeEvent(QCloseEvent* event)
+{
+    GuardaPaneles();
+    event->accept();
 }

@@ -1,48 +1,169 @@
 #pragma once
-// The patient file page window: the current patient state of the loaded
-// patient, the page model laid out at the window's width, and its painting.
-// Section headers paint through the canvas layer; elements whose renderers
-// are not built yet keep their place and paint a plain frame.
+// The patient file page window (`TChdScroll`): the loaded patient's whole
+// file as one scrolling page of sections. The page surface `Sbx` holds one
+// painted image per page element (section headers, group bands, charts,
+// sheets), placed by the page model's layout pass at the current offset;
+// around it lie the section tabs `PnlPestañas`, the history panel
+// `PnlHistorico`, the evolution panel `PnlEvolutivo` and the miniature strip
+// `PnlScroll`, whose sizes live in the INI file. Headers and bands paint
+// through the canvas layer; elements whose renderers come later paint their
+// title in a plain frame. The window also holds the current patient state
+// that other windows read.
 
 #include "patients/CurrentPatientState.h"
+#include "patients/ExerciseCatalogue.h"
 #include "patients/PageModel.h"
 #include "shell/PatientPageState.h"
 
+#include <QImage>
+#include <QTimer>
 #include <QWidget>
 
-class RecordFacade;
-namespace ini {
-class IniFile;
-}
+#include <functional>
+#include <map>
+#include <memory>
+
+class PaintedImageButton;
+class QLabel;
+class ShellContext;
+class TChdScroll;
+
+// A painted button on an element or a header: a header's expand button, a
+// sheet's edit or add button, the photo's menu button. It keeps the state
+// in `Tag` (-1 disabled, 0 normal, 100 pressed) and shows the vector icon
+// named by its help keyword; an edit button's icon is drawn larger than the
+// button on white.
+class PageButton : public QWidget
+{
+    Q_OBJECT
+public:
+    PageButton(const QString& name, const QString& icon, QWidget* parent);
+
+    QString HelpKeyword; // the icon's name
+    QString Hint;
+    int Tag = 0;
+    // The edit button fills a compact-mode tile: its icon is drawn at the
+    // button's size (the icons hold no margin to spare).
+    bool Tile = false;
+    std::function<void(Qt::KeyboardModifiers)> onClick;
+
+    // The render handler: every call paints, whatever the pass.
+    void render(int pass);
+    int renders() const { return m_renders; }
+    const QImage& bitmap() const { return m_bitmap; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_bitmap;
+    int m_renders = 0;
+};
+
+// One element image of the page surface.
+class PageImage : public QWidget
+{
+    Q_OBJECT
+public:
+    PageImage(TChdScroll& page, const QString& name, QWidget* parent);
+    const QImage& bitmap() const { return m_bitmap; }
+    QImage& bitmap() { return m_bitmap; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    TChdScroll& m_page;
+    QImage m_bitmap;
+};
 
 class TChdScroll : public QWidget
 {
     Q_OBJECT
 public:
-    TChdScroll(RecordFacade& facade, ini::IniFile* appIni, QWidget* parent = nullptr);
+    // The state is the one other windows read (ModuleHooks::patientState).
+    TChdScroll(ShellContext& context, PatientPageState& state, QWidget* parent = nullptr);
+    ~TChdScroll() override;
+
+    QWidget* PnlContainer = nullptr;
+    QWidget* PnlPestanas = nullptr; // `PnlPestañas`
+    QWidget* Sbx = nullptr;
+    QWidget* PnlHistorico = nullptr;
+    QWidget* PnlEvolutivo = nullptr;
+    QWidget* PnlScroll = nullptr;
+    QLabel* PnlCambiosEnRegistro = nullptr;
+    QTimer TimImaScroll;
 
     PatientPageState& state() { return m_state; }
     PageModel& page() { return m_page; }
     const PatientPageDecisions& decisions() const { return m_decisions; }
 
-    // Rebuilds the current patient state for the selected day and lays the
-    // page out again.
-    void Rellenar(const RellenarOptions& options);
-    // The page's vertical offset (0 or negative), kept within the page.
-    void setOffset(int offset);
+    // Scrolling: the offset (0 or negative) and the eased scroll's targets.
+    int NewPosImaScroll = 0;
+    int NewPosHisScroll = 0;
+    bool EstaHaciendoScroll = false;
+    PageImage* ZonaEnControl = nullptr;
+
+    // Rebuilds the current patient state for the selected day and applies it
+    // to the page; the caller lays the page out afterwards. Without
+    // MantenerOffset the page goes back to the top.
+    void Rellenar(bool MantenerOffset);
+    // The layout pass at the current offset; with Repintar every visible
+    // header and element is painted again and the hot zones refilled.
+    void RecolocaBandejas(bool MantenerPosicion, bool Repintar);
+    // The offset setter: clamps, stores and lays out without repainting.
+    void SetOffset(int offset);
+    // Starts an eased scroll towards the target (clamped to the page).
+    void ScrollTo(int target);
+    // One step of the eased scroll (each tick of TimImaScroll).
+    void TimImaScrollTimer();
+    // Expands the section when collapsed and eases the page so that its
+    // header lies 8 pixels below the top.
+    void ShowTitle(const QString& header);
+    // The expand button of a header: collapse or expand (all with Shift).
+    void BtnExpandClick(const QString& header, Qt::KeyboardModifiers modifiers);
+    // Lays the section tabs out: one per visible section.
+    void PnlPestanasResize();
+    // The resize of the page surface.
+    void SbxResize();
+    // The panels' state written back to the INI file.
+    void GuardaPaneles();
+
+    PageImage* image(const QString& name) const;
+    PageButton* button(const QString& name) const;
+    // A section tab (`BtnVRPestaña1` ... `BtnVRPestaña12`).
+    PaintedImageButton* tab(const QString& name) const;
+    QString Tra(const QString& key, bool addMissing = true) const;
+
+    // Mouse moves over a chart element: the hot zone under the mouse.
+    void GenMouseMove(PageImage& image, QMouseEvent* event);
+    // Paints an element, header or band into its image's bitmap (pass 0),
+    // or runs the other passes of its renderer.
+    void render(PageElement& element, int pass);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void relayout();
+    void FormCreate();
+    void syncImages();
+    void placeImages();
+    // A data sheet shown as a tile: its edit button fills it with its icon.
+    void layoutTile(const PageElement& element);
+    void renderButtons();
+    PageElement* elementOf(const PageImage& image);
 
-    RecordFacade& m_facade;
-    ini::IniFile* m_appIni;
-    PatientPageState m_state;
+    ShellContext& m_context;
+    PatientPageState& m_state;
     PageModel m_page;
     PatientPageDecisions m_decisions;
+    ExerciseCatalogue m_catalogue;
+    std::map<QString, PageImage*> m_images;
+    std::map<QString, PageButton*> m_buttons;
+    std::map<QString, PaintedImageButton*> m_tabs;
+    int m_lastWidthSbx = -1;
 };

@@ -10,7 +10,9 @@
 #include "core/UnitModDic.h"
 #include "platform/ini/IniFile.h"
 #include "core/ui/MessageDlgChoice.h"
+#include "patients/ui/PnlAntropometria.h"
 #include "patients/ui/PnlDatosPersonales.h"
+#include "patients/ui/PnlPlanDeObjetivos.h"
 #include "shell/CloudSyncService.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PatientLinks.h"
@@ -437,5 +439,7 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
 {
     auto editor = std::make_unique<TDlgEditComun>(context, parent);
     editor->AddSection(std::make_unique<TPnlDatosPersonales>(*editor));
+    editor->AddSection(std::make_unique<TPnlAntropometria>(*editor));
+    editor->AddSection(std::make_unique<TPnlPlanDeObjetivos>(*editor));
     return editor;
 }

@@ -1,9 +1,17 @@
 // The premises panel of the diet window on the demo diet: it paints every row
-// from the evaluation, each edit (editor, number entry, menu, range drag)
-// pushes one undo step that brings the premises back, a closed diet refuses
-// the gestures, and the fixed "N" token reaches the practice record. The
-// premise editor: OK without a nutrient keeps it open.
+// from the evaluation, each edit (editor, number entry, menu, range and
+// target drags, the totals strip's menu, exclusions) pushes one undo step
+// that brings the premises back, a closed diet refuses the gestures, and the
+// fixed "N" token reaches the practice record. Day or average, the lock, the
+// totals toggle, the resize bar and the diet-files panel. The premise editor:
+// OK without a nutrient keeps it open.
 #include "diet/ui/PremisesPanelFrame.h"
+
+#include "diet/EnergyRing.h"
+#include "diet/ui/DietFilesPanel.h"
+#include "diet/ui/PanelResizeBar.h"
+#include "diet/ui/TotalsStripFrame.h"
+#include "uikit/ui/PaintedImageButton.h"
 
 #include "diet/DemoData.h"
 #include "diet/PremiseRows.h"
@@ -20,6 +28,11 @@
 #include "shell/ShellContext.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QWheelEvent>
 
 #include <QDialog>
 #include <QDir>
@@ -285,4 +298,260 @@ TEST_F(PremisesPanelTest, FixedPremisesOfThePracticeRecordAreMerged)
     EXPECT_EQ(cca().size(), start.size());
     EXPECT_EQ(cca()[0].Min, 1234.5);
     EXPECT_EQ(cca()[0].Max, 2345);
+}
+
+namespace {
+
+// The energy row's achieved value as the panel shows it now.
+double shownEnergy(TFrmMainABS& w)
+{
+    w.Premisas->ImaBitmapResize();
+    for (const tCcaRegQ11& r : w.VM_Q11->CCA)
+        if (r.Nut.Id == 1 && r.EsRangoNutriente())
+            return r.Real;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(PremisesPanelTest, DayOrAverageShowsTheDayItNames)
+{
+    ASSERT_GE(window->VM_Q11->Dieta.GetNumDias(), 3);
+    PaintedImageButton* button = window->boton(QStringLiteral("BtnDia_o_Media"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Caption(), QStringLiteral("Media"));
+    const double mean = shownEnergy(*window);
+
+    // A day from the grid: the switch follows, the panel and the gauge show that day.
+    window->SetDiaTotales(3);
+    EXPECT_TRUE(window->VistaDia());
+    EXPECT_EQ(button->Caption(), QStringLiteral("Día 3"));
+    const double day3 = shownEnergy(*window);
+    EXPECT_NE(day3, mean);
+    EXPECT_EQ(window->FlaPremisasTotales->HitRate(), EnergyRing::HitRate(window->VM_Q11->UltErrorDia[2]));
+    SaveScreenshot(window->PnlDerecha, QStringLiteral("PremisesPanel-day3"));
+
+    // The button toggles to the average and back to the same day.
+    window->BtnDia_o_MediaClick();
+    EXPECT_FALSE(window->VistaDia());
+    EXPECT_EQ(button->Caption(), QStringLiteral("Media"));
+    EXPECT_EQ(shownEnergy(*window), mean);
+    EXPECT_EQ(window->FlaPremisasTotales->HitRate(), EnergyRing::HitRate(window->VM_Q11->UltErrorMax()));
+    window->BtnDia_o_MediaClick();
+    EXPECT_EQ(button->Caption(), QStringLiteral("Día 3"));
+    // From the average with no day chosen, the first day.
+    window->SetDiaTotales(0);
+    window->BtnDia_o_MediaClick();
+    EXPECT_EQ(window->DiaTotales, 1);
+    EXPECT_EQ(button->Caption(), QStringLiteral("Día 1"));
+}
+
+TEST_F(PremisesPanelTest, TheLockKeepsFixedPremisesOut)
+{
+    const int id = cca()[0].Nut.Id;
+    const double fileMin = cca()[0].Min;
+    RecordFacade& facade = context->facade();
+    QString reg = facade.GetReg(RecordKinds::IdExclusionesYCondiciones);
+    SetRegStr(reg, QStringLiteral("Condiciones"), Premises::MakeNToken(id, 1234.5, 2345) + u'.');
+    ASSERT_TRUE(facade.PostReg(QString::number(RecordKinds::IdExclusionesYCondiciones), reg));
+
+    // Locked: a load, the exclusions editor and the adjustment dialog keep the diet's own premises.
+    window->BtnVrBloqueoPremisas_ABAJOClick();
+    ASSERT_TRUE(window->PremisasBloqueadas());
+    EXPECT_TRUE(window->fileCtx->premisesLocked);
+    EXPECT_TRUE(window->boton(QStringLiteral("BtnVrBloqueoPremisas_DER"))->Hint().contains(QStringLiteral("clred")));
+    window->LoadDiet(DemoData::DietPath, false);
+    EXPECT_EQ(cca()[0].Min, fileMin);
+    window->AplicarExclusiones(QStringLiteral("A12."));
+    EXPECT_EQ(cca()[0].Min, fileMin);
+    EXPECT_EQ(window->VM_Q11->Dieta.Exclusiones, QStringLiteral("A12."));
+    EXPECT_EQ(window->undo.slot(UndoStack::Slots - 1).Texto, QStringLiteral("Exclusiones"));
+
+    // Unlocked: the exclusions edit merges them, and undo brings back both.
+    window->BtnVrBloqueoPremisas_ABAJOClick();
+    EXPECT_FALSE(window->fileCtx->premisesLocked);
+    EXPECT_TRUE(window->boton(QStringLiteral("BtnVrBloqueoPremisas_DER"))->Hint().contains(QStringLiteral("clgreen")));
+    window->AplicarExclusiones(QStringLiteral("A12.A13."));
+    EXPECT_EQ(cca()[0].Min, 1234.5);
+    window->EditUndoExecute();
+    EXPECT_EQ(cca()[0].Min, fileMin);
+    EXPECT_EQ(window->VM_Q11->Dieta.Exclusiones, QStringLiteral("A12."));
+
+    // The adjustment dialog's save: its undo step, then the merge.
+    bool sinCelda = true;
+    window->dlgAvendra = [&](bool noCelda) -> std::optional<QString> {
+        sinCelda = noCelda;
+        return QStringLiteral("R5.");
+    };
+    window->accion(QStringLiteral("ActAvendra"))->trigger();
+    EXPECT_FALSE(sinCelda);
+    EXPECT_EQ(window->VM_Q11->Dieta.Exclusiones, QStringLiteral("R5."));
+    EXPECT_EQ(cca()[0].Min, 1234.5);
+    EXPECT_EQ(window->undo.slot(UndoStack::Slots - 1).Texto, QStringLiteral("Avendra"));
+    window->EditUndoExecute();
+    EXPECT_EQ(window->VM_Q11->Dieta.Exclusiones, QStringLiteral("A12."));
+    // Cancelled, or in template mode: nothing.
+    const int pointer = window->undo.LastUndo();
+    window->dlgAvendra = [](bool) { return std::optional<QString>(); };
+    window->ActAvendraExecute();
+    window->EsPlantilla = true;
+    window->dlgAvendra = [](bool) { return std::optional<QString>(QStringLiteral("R9.")); };
+    window->ActAvendraExecute();
+    EXPECT_EQ(window->undo.LastUndo(), pointer);
+    EXPECT_EQ(window->VM_Q11->Dieta.Exclusiones, QStringLiteral("A12."));
+
+    // The lock is kept with the window's layout.
+    window->BtnVrBloqueoPremisas_ABAJOClick();
+    window->GuardarAlCerrar();
+    TFrmMainABS again(context.get(), root.path());
+    EXPECT_TRUE(again.PremisasBloqueadas());
+    EXPECT_TRUE(again.fileCtx->premisesLocked);
+}
+
+TEST_F(PremisesPanelTest, TargetDragsAndTheTotalsMenuAreUndoSteps)
+{
+    const tArrayCCa start = cca();
+    int q = -1, k = -1;
+    for (int i = 0; i < int(cca().size()) && q < 0; ++i)
+        if (cca()[size_t(i)].EsRepartoComidas())
+            for (int j = 0; j < MealSlotCount && k < 0; ++j)
+                if (cca()[size_t(i)].RepCom[size_t(j)] > 10) {
+                    q = i;
+                    k = j;
+                }
+    ASSERT_GE(q, 0);
+
+    // A target dragged up: one step for the whole drag, its tool-tip names the target.
+    panel().EstaMoviendoElRango = false;
+    const int zone = q * 1000 + PremisesPanel::PartTarget + k;
+    panel().DragStep(zone, k, QPoint(0, -10));
+    panel().DragStep(zone, k, QPoint(0, -10));
+    EXPECT_GT(cca()[size_t(q)].RepCom[size_t(k)], start[size_t(q)].RepCom[size_t(k)]);
+    EXPECT_EQ(window->undo.slot(UndoStack::Slots - 1).Texto, QStringLiteral("Ajustar Reparto"));
+    EXPECT_NE(window->undo.slot(UndoStack::Slots - 2).Texto, QStringLiteral("Ajustar Reparto"));
+    EXPECT_TRUE(panel().DragHint.contains(QStringLiteral("Objetivo=")
+                                          + QString::number(cca()[size_t(q)].RepCom[size_t(k)]) + u'%'))
+        << panel().DragHint.toStdString();
+    expectUndoRestores(start, "target drag");
+    // Dragged down to 0 the drag ends and its tool-tip goes.
+    panel().EstaMoviendoElRango = false;
+    panel().DragStep(zone, k, QPoint(0, 2000));
+    EXPECT_EQ(cca()[size_t(q)].RepCom[size_t(k)], 0);
+    EXPECT_FALSE(panel().EstaMoviendoElRango);
+    EXPECT_TRUE(panel().DragHint.isEmpty());
+    expectUndoRestores(start, "target drag to 0");
+
+    // The totals strip's menu adds the fat types, once.
+    QStringList offered;
+    window->elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>& enabled) {
+        offered = items;
+        const int i = int(items.indexOf(QStringLiteral("Añadir Grasas")));
+        return i >= 0 && enabled[i] ? i + 1 : 0;
+    };
+    window->FlaPremisasTotales->MenuAnadir();
+    ASSERT_EQ(offered.size(), 5);
+    for (int id : {7, 8, 9})
+        EXPECT_GE(CcaFind(cca(), id, tcRangoNutriente_Q11), 0) << id;
+    EXPECT_EQ(window->undo.slot(UndoStack::Slots - 1).Texto, QStringLiteral("Añadir Grasas"));
+    const int pointer = window->undo.LastUndo();
+    window->FlaPremisasTotales->MenuAnadir(); // disabled now: nothing
+    EXPECT_EQ(window->undo.LastUndo(), pointer);
+    window->FlaPremisasTotales->ImaBitmapResize();
+    SaveScreenshot(window->FlaPremisasTotales, QStringLiteral("TotalsStrip-demo-fats"));
+    expectUndoRestores(start, "totals menu");
+}
+
+TEST_F(PremisesPanelTest, PointerWheelDoubleClickTotalsToggleAndResizeBar)
+{
+    // A right double click on a title edits without the menu; a single right
+    // press opens the menu after the double-click time.
+    int menus = 0, edits = 0;
+    window->elegirEnMenu = [&](const QString&, const QStringList&, const QList<bool>&) {
+        ++menus;
+        return 0;
+    };
+    panel().editar = [&](tCcaRegQ11&) {
+        ++edits;
+        return int(QDialog::Rejected);
+    };
+    panel().RightPress(0, false);
+    panel().RightPress(0, true);
+    WaitFor([] { return false; }, QApplication::doubleClickInterval() + 100);
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(menus, 0);
+    panel().RightPress(1000, false);
+    EXPECT_TRUE(WaitFor([&] { return menus == 1; }));
+
+    // The wheel recalculates, leaves no zone under the pointer, then hover works again.
+    const int before = window->recalculo->calculos();
+    panel().Ni2Resize = 11;
+    QWheelEvent wheel(QPointF(20, 20), panel().mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&panel(), &wheel);
+    EXPECT_EQ(window->recalculo->calculos(), before + 1);
+    EXPECT_EQ(panel().Ni2Resize, -1);
+    EXPECT_FALSE(panel().PnlAutoRight_EnScroll);
+
+    // The totals toggle: hidden shows the down arrow.
+    PaintedImageButton* toggle = window->boton(QStringLiteral("BtnVrVerTotales"));
+    window->BtnVrVerTotalesClick();
+    EXPECT_FALSE(window->FlaPremisasTotales->isVisible());
+    EXPECT_EQ(toggle->IconName, QStringLiteral("_FlechaAbajo"));
+    window->BtnVrVerTotalesClick();
+    EXPECT_TRUE(window->FlaPremisasTotales->isVisible());
+    EXPECT_EQ(toggle->IconName, QStringLiteral("_FlechaArriba"));
+
+    // The resize bar: dragging left widens the panel, within 261..500.
+    const int width = window->PnlDerecha->width();
+    QWidget* bar = window->BarraResizePnlPremisas;
+    auto send = [bar](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, bar->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+    };
+    send(QEvent::MouseButtonPress, QPointF(4, 50), Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, QPointF(-36, 50), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(-36, 50), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(window->PnlDerecha->width(), width + 40);
+    window->SetAnchoPnlDerecha(2000);
+    EXPECT_EQ(window->PnlDerecha->width(), TFrmMainABS::PnlDerechaMax);
+    window->SetAnchoPnlDerecha(10);
+    EXPECT_EQ(window->PnlDerecha->width(), TFrmMainABS::PnlDerechaMin);
+}
+
+TEST_F(PremisesPanelTest, DietFilesPanelOpensPlainFilesOfItsFolder)
+{
+    QStringList opened;
+    window->abrirDieta = [&](const QString& path) { opened << path; };
+    window->PnlAbajo->show();
+
+    // No patient: the general folder's non-empty diets.
+    QDir(root.path()).mkpath(QStringLiteral("DietasCarpeta"));
+    ASSERT_TRUE(QFile::copy(QDir(root.path()).filePath(DemoData::DietPath),
+                            QDir(root.path()).filePath(QStringLiteral("DietasCarpeta/General.VM11D"))));
+    QFile empty(QDir(root.path()).filePath(QStringLiteral("DietasCarpeta/Borrada.VM11D")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    DietFilesPanel& files = *window->FlaDietas;
+    files.ImaBitmapResize();
+    ASSERT_EQ(files.Tiles().size(), 1);
+    EXPECT_EQ(files.Tiles()[0].title, QStringLiteral("General"));
+    EXPECT_NE(files.Tiles()[0].date, QStringLiteral("???"));
+    files.AbrirTile(0);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("DietasCarpeta/General.VM11D")});
+
+    // With the patient open: the patient's diet files, without the id prefix;
+    // the open diet's tile is marked.
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, false));
+    files.ImaBitmapResize();
+    const auto tiles = files.Tiles();
+    ASSERT_FALSE(tiles.isEmpty());
+    bool found = false;
+    for (const auto& tile : tiles)
+        if (tile.title == QStringLiteral("Dieta semanal")) {
+            found = true;
+            EXPECT_TRUE(tile.open);
+            EXPECT_EQ(tile.path, DemoData::DietPath);
+        }
+    EXPECT_TRUE(found);
+    SaveScreenshot(&files, QStringLiteral("DietFilesPanel-patient"));
 }

@@ -1,14 +1,30 @@
-// The file page window of a demo patient: the state fills, the sections lay
-// out at the window's width, and the picture shows them.
+// The file page window of a demo patient on a real data root: the sections
+// laid out as the page model places them, a header's expand button
+// collapsing its section with the state kept in the INI file, the offset
+// kept over a refill, the eased scroll, hot-zone hints, and the main window
+// showing the page when a patient is loaded.
 #include "patients/ui/UnitChdScroll.h"
 
 #include "app/ProgramContext.h"
+#include "core/DateText.h"
+#include "core/NumberText.h"
 #include "platform/ini/IniFile.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
+#include "shell/StartupModules.h"
+#include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "uikit/ui/PaintedImageButton.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
 
 namespace {
+
+const QString Patient = QStringLiteral("12000001");
+const QString Section = QStringLiteral("ChdScroll");
 
 class FilePageTest : public ProgramFixture
 {
@@ -17,40 +33,288 @@ protected:
     {
         ASSERT_TRUE(context->facade().PostReg(QString::number(id), campos));
     }
+
+    // The demo patient with a weight check, a body-composition reading,
+    // anthropometry and control values, all on one day.
+    void demoPatient()
+    {
+        const QString born = FloatToGeneralText(EncodeDate(1992, 3, 14));
+        post(12000001, QStringLiteral("|Tabla:Paciente|Nombre:Lucía|Apellidos:Martín Ortega|Sexo:2|FechaNacimiento:")
+                           + born + u'|');
+        post(17000001, QStringLiteral("|Tabla:Parametro|Nombre:Glucosa|"));
+        post(13000001, QStringLiteral("|Ref:12000001|Tabla:PesoIdeal|Fecha:46300|Peso:68|Altura:165|"));
+        post(13000002, QStringLiteral("|Ref:12000001|Tabla:BioImpedancia|Fecha:46300|Peso:68|MG:21|IMC:25|ACT:33|"
+                                      "IndiceMuscular:6|MasaMuscular:44|MasaOsea:2,5|PorGrasaVisceral:6|MB:1400|"));
+        post(13000003, QStringLiteral("|Ref:12000001|Tabla:Antropometria|Fecha:46300|Cintura:82|Cadera:100|Muslo:60|"
+                                      "Tipologia:Ginoide|"));
+        post(13000004, QStringLiteral("|Ref:12000001|Tabla:Valores|Fecha:46300|17000001:98|"));
+    }
+
+    void expand(std::initializer_list<const char*> headers)
+    {
+        for (const char* header : headers)
+            context->appIni().WriteInteger(Section, QString::fromLatin1(header) + QStringLiteral("_Tag"), 0);
+    }
+
+    // A page of the demo patient laid out at the window's size.
+    std::unique_ptr<TChdScroll> openPage(const QSize& size)
+    {
+        EXPECT_TRUE(context->facade().CargarPacienteID(Patient, false));
+        auto page = std::make_unique<TChdScroll>(*context, state);
+        page->resize(size);
+        page->show();
+        QApplication::processEvents();
+        page->state().setFechaRegistroSel(46300);
+        page->Rellenar(false);
+        page->RecolocaBandejas(true, true);
+        return page;
+    }
+
+    static void click(QWidget* w, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        const QPointF global = w->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, modifiers);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+
+    static void finishScroll(TChdScroll& page)
+    {
+        for (int i = 0; i < 100 && page.TimImaScroll.isActive(); ++i)
+            page.TimImaScrollTimer();
+    }
+
+    PatientPageState state;
 };
 
-TEST_F(FilePageTest, DemoPatientWithItsSectionsLaidOut)
+// Every element's image stands where the model placed it, and only the
+// visible ones show.
+void ExpectImagesFollowTheModel(TChdScroll& page)
 {
-    RecordFacade& facade = context->facade();
-    post(12000001, QStringLiteral("|Tabla:Paciente|Nombre:Lucía|Apellidos:Demo|Sexo:2|FechaNacimiento:29000|"));
-    post(13000001, QStringLiteral("|Ref:12000001|Tabla:PesoIdeal|Fecha:46300|Peso:68|Altura:165|"));
-    post(13000002, QStringLiteral("|Ref:12000001|Tabla:BioImpedancia|Fecha:46300|Peso:68|MG:21|IMC:25|ACT:33|"
-                                  "IndiceMuscular:6|MasaMuscular:44|MasaOsea:2,5|PorGrasaVisceral:6|MB:1400|"));
-    post(13000003, QStringLiteral("|Ref:12000001|Tabla:Antropometria|Fecha:46300|Cintura:82|Cadera:100|Muslo:60|"
-                                  "Tipologia:Ginoide|"));
-    ASSERT_TRUE(facade.CargarPacienteID(QStringLiteral("12000001"), false));
+    for (const PageElement& e : page.page().elements()) {
+        const PageImage* im = page.image(e.name);
+        ASSERT_NE(im, nullptr) << e.name.toStdString();
+        EXPECT_EQ(im->isVisibleTo(page.Sbx), e.visible) << e.name.toStdString();
+        if (e.visible) {
+            EXPECT_EQ(im->geometry(), QRect(e.left, e.top, e.width, e.height)) << e.name.toStdString();
+        }
+    }
+}
 
-    ini::IniFile ini(root.filePath(QStringLiteral("page.ini")));
-    for (const char* header : {"TiFichaPaciente", "TiControlDePeso", "TitCC1", "TiAntropometria"})
-        ini.WriteInteger(QStringLiteral("ChdScroll"), QString::fromLatin1(header) + QStringLiteral("_Tag"), 0);
-    TChdScroll page(facade, &ini);
-    page.resize(1200, 1300);
-    page.state().setFechaRegistroSel(46300);
-    page.Rellenar({});
+TEST_F(FilePageTest, DemoPatientSectionsLaidOutFromTheModel)
+{
+    demoPatient();
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1", "TiAntropometria", "TiValoresDeControl"});
+    auto page = openPage({1400, 1100});
+    PageModel& m = page->page();
+    const int w = page->Sbx->width();
+    // History (205) and strip (82) panels at their default widths.
+    EXPECT_EQ(w, 1400 - 205 - 82);
+    EXPECT_EQ(m.SbxWidth, w);
 
-    PageModel& m = page.page();
-    EXPECT_TRUE(m.find(QStringLiteral("TitCC1"))->visible);
-    EXPECT_TRUE(m.find(QStringLiteral("PtImc"))->visible);
+    ExpectImagesFollowTheModel(*page);
+    const PageElement* ficha = m.find(QStringLiteral("TiFichaPaciente"));
+    EXPECT_EQ(QRect(ficha->left, ficha->top, ficha->width, ficha->height), QRect(0, 10, w, 30));
+    // Compact mode: the data sheets are 48 x 48 tiles showing their icon.
+    const PageElement* caja = m.find(QStringLiteral("PtCaja"));
+    EXPECT_EQ(QSize(caja->width, caja->height), QSize(48, 48));
+    EXPECT_EQ(page->button(QStringLiteral("BtnEditApuntesCaja"))->geometry(), QRect(0, 0, 48, 48));
+    EXPECT_EQ(page->button(QStringLiteral("BtnEditApuntesCaja"))->HelpKeyword, QStringLiteral("Euro_SI+Paciente_ID"));
+    EXPECT_FALSE(page->button(QStringLiteral("BtnMasApunte"))->isVisibleTo(page.get()));
+    // The group band of the body composition sits alone at left 25.
+    const PageElement* band = m.find(QStringLiteral("FbCompo"));
+    EXPECT_TRUE(band->visible);
+    EXPECT_EQ(band->left, 25);
+    EXPECT_EQ(band->width, w - 50);
+    // Capped thermometers are 500 x 75 in compact mode.
+    const PageElement* imc = m.find(QStringLiteral("PtImc"));
+    EXPECT_TRUE(imc->visible);
+    EXPECT_EQ(QSize(imc->width, imc->height), QSize(500, 75));
     EXPECT_FALSE(m.find(QStringLiteral("PtBiva"))->visible);
-    EXPECT_TRUE(m.find(QStringLiteral("TiAntropometria"))->visible);
-    EXPECT_FALSE(m.find(QStringLiteral("TiRiesgo"))->visible);
-    EXPECT_EQ(m.find(QStringLiteral("FbCompo"))->left, 25);
-    SaveScreenshot(&page, QStringLiteral("ChdScroll-demo-patient"));
+    // Sections without records are hidden, and so are their tabs.
+    EXPECT_FALSE(page->image(QStringLiteral("TiRiesgo"))->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->tab(QStringLiteral("BtnVRPestaña3"))->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->tab(QStringLiteral("BtnVRPestaña8"))->isVisibleTo(page.get()));
+    // One thermometer for the control value, under its header.
+    const PageElement* valor = m.find(QStringLiteral("PtValor1"));
+    ASSERT_NE(valor, nullptr);
+    EXPECT_TRUE(valor->visible);
+    EXPECT_GT(valor->top, m.find(QStringLiteral("TiValoresDeControl"))->top);
+    // The header painted its band, the element its frame.
+    EXPECT_EQ(page->image(QStringLiteral("TitCC1"))->bitmap().size(), QSize(w, 30));
+    EXPECT_EQ(page->image(QStringLiteral("PtImc"))->bitmap().size(), QSize(500, 75));
+    // The refill painted the sheets' buttons but not the headers' own.
+    const int editRenders = page->button(QStringLiteral("BtnEditApuntesCaja"))->renders();
+    const int expandRenders = page->button(QStringLiteral("BtnIcoExpCC"))->renders();
+    page->Rellenar(true);
+    EXPECT_EQ(page->button(QStringLiteral("BtnEditApuntesCaja"))->renders(), editRenders + 2 + 1);
+    EXPECT_EQ(page->button(QStringLiteral("BtnIcoExpCC"))->renders(), expandRenders);
+    EXPECT_EQ(page->button(QStringLiteral("BtnIcoExpCC"))->HelpKeyword, QStringLiteral("Compress"));
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-demo-patient"));
 
-    // Scrolling keeps the layout and moves it up.
-    const int top = m.find(QStringLiteral("TitCC1"))->top;
-    page.setOffset(-100);
-    EXPECT_EQ(m.find(QStringLiteral("TitCC1"))->top, top - 100);
+    // Another patient without control values: the thermometer's image goes.
+    post(12000002, QStringLiteral("|Tabla:Paciente|Nombre:Otro|"));
+    ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000002"), false));
+    page->Rellenar(false);
+    page->RecolocaBandejas(true, true);
+    EXPECT_EQ(page->image(QStringLiteral("PtValor1")), nullptr);
+    ExpectImagesFollowTheModel(*page);
+}
+
+TEST_F(FilePageTest, ExpandButtonCollapsesAndTheStateSurvivesInTheIni)
+{
+    demoPatient();
+    expand({"TiFichaPaciente", "TitCC1", "TiAntropometria"});
+    auto page = openPage({1400, 1100});
+    PageModel& m = page->page();
+    // A section without a key starts collapsed and its key is written.
+    EXPECT_EQ(context->appIni().ReadString(Section, QStringLiteral("TiControlDePeso_Tag"), {}), QStringLiteral("-1"));
+    EXPECT_FALSE(m.find(QStringLiteral("PtImc2"))->visible);
+
+    ASSERT_TRUE(m.find(QStringLiteral("PtIndCC"))->visible);
+    const int nextHeader = m.find(QStringLiteral("TiValoresDeControl"))->top;
+    click(page->button(QStringLiteral("BtnIcoExpAntropometria")));
+    EXPECT_EQ(m.find(QStringLiteral("TiAntropometria"))->tag, -1);
+    EXPECT_EQ(context->appIni().ReadInteger(Section, QStringLiteral("TiAntropometria_Tag"), 0), -1);
+    EXPECT_FALSE(page->image(QStringLiteral("PtIndCC"))->isVisibleTo(page.get()));
+    // The following header moves up: 30 px header + 5 px below a collapsed one.
+    const PageElement* antro = m.find(QStringLiteral("TiAntropometria"));
+    EXPECT_EQ(m.find(QStringLiteral("TiValoresDeControl"))->top, antro->top + 30 + 5);
+    EXPECT_LT(m.find(QStringLiteral("TiValoresDeControl"))->top, nextHeader);
+    ExpectImagesFollowTheModel(*page);
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-antropometria-collapsed"));
+
+    // A new page reads the state back.
+    page.reset();
+    auto again = openPage({1400, 1100});
+    EXPECT_EQ(again->page().find(QStringLiteral("TiAntropometria"))->tag, -1);
+    EXPECT_EQ(again->page().find(QStringLiteral("TitCC1"))->tag, 0);
+    EXPECT_FALSE(again->page().find(QStringLiteral("PtIndCC"))->visible);
+
+    // Shift expands every section but writes only the clicked key.
+    click(again->button(QStringLiteral("BtnIcoExpAntropometria")), Qt::ShiftModifier);
+    for (const PageElement& e : again->page().elements())
+        if (e.isHeader()) {
+            EXPECT_EQ(e.tag, 0) << e.name.toStdString();
+        }
+    EXPECT_EQ(context->appIni().ReadInteger(Section, QStringLiteral("TiAntropometria_Tag"), -1), 0);
+    EXPECT_EQ(context->appIni().ReadInteger(Section, QStringLiteral("TiControlDePeso_Tag"), 0), -1);
+    EXPECT_TRUE(again->page().find(QStringLiteral("PtImc2"))->visible);
+}
+
+TEST_F(FilePageTest, EasedScrollAndTheOffsetOverARefill)
+{
+    demoPatient();
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1", "TiAntropometria", "TiValoresDeControl"});
+    auto page = openPage({1400, 500});
+    PageModel& m = page->page();
+    ASSERT_GE(m.SbxOfsetYMax, 900);
+
+    // Each step goes a third of the way; the last one ends 1 px short.
+    page->ScrollTo(-900);
+    std::vector<int> offsets;
+    for (int i = 0; i < 40 && page->TimImaScroll.isActive(); ++i) {
+        page->TimImaScrollTimer();
+        offsets.push_back(m.SbxOfsetY);
+    }
+    const std::vector<int> expected = {-300, -500, -633, -722, -781, -821, -847, -865, -877,
+                                       -885, -890, -893, -895, -897, -898, -899};
+    EXPECT_EQ(offsets, expected);
+    EXPECT_FALSE(page->EstaHaciendoScroll);
+    ExpectImagesFollowTheModel(*page);
+    // Targets beyond the page are clamped.
+    page->ScrollTo(-100000);
+    EXPECT_EQ(page->NewPosImaScroll, -std::max(0, m.SbxOfsetYMax));
+
+    // The wheel moves the target; a refill that keeps the offset stays put.
+    page->ScrollTo(-450);
+    finishScroll(*page);
+    const int kept = m.SbxOfsetY;
+    const int headerTop = m.find(QStringLiteral("TitCC1"))->top;
+    page->Rellenar(true);
+    page->RecolocaBandejas(true, true);
+    finishScroll(*page);
+    EXPECT_EQ(m.SbxOfsetY, kept);
+    EXPECT_EQ(m.find(QStringLiteral("TitCC1"))->top, headerTop);
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-scrolled"));
+
+    // Without keeping it the page goes back to the top.
+    page->Rellenar(false);
+    page->RecolocaBandejas(true, true);
+    EXPECT_EQ(m.SbxOfsetY, 0);
+    EXPECT_EQ(page->NewPosImaScroll, 0);
+    EXPECT_EQ(m.find(QStringLiteral("TiFichaPaciente"))->top, 10);
+
+    // A tab eases the page to its section's header, 8 px below the top.
+    page->tab(QStringLiteral("BtnVRPestaña7"))->Click();
+    finishScroll(*page);
+    EXPECT_NEAR(m.find(QStringLiteral("TiAntropometria"))->top, 8, 1);
+    EXPECT_EQ(page->tab(QStringLiteral("BtnVRPestaña7"))->BtnState, PaintedButtonState::Pressed);
+    EXPECT_NE(page->tab(QStringLiteral("BtnVRPestaña1"))->BtnState, PaintedButtonState::Pressed);
+}
+
+TEST_F(FilePageTest, HotZoneUnderTheMouseGivesItsHint)
+{
+    demoPatient();
+    expand({"TitCC1"});
+    auto page = openPage({1400, 1100});
+    PageModel& m = page->page();
+    const int imc = m.tabOrderOf(QStringLiteral("PtImc"));
+    m.AgregaZona(QRect(QPoint(40, 30), QPoint(10, 10)), imc, 7, QStringLiteral("IMC 25"));
+    m.AgregaZona(QRect(QPoint(60, 10), QPoint(80, 30)), imc, 8, QStringLiteral(" "));
+    PageImage* im = page->image(QStringLiteral("PtImc"));
+    const auto move = [&](QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), im->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(im, &e);
+    };
+    move({20, 20});
+    EXPECT_EQ(m.ZonaBajoElRaton, 0);
+    EXPECT_EQ(im->toolTip(), QStringLiteral("IMC 25"));
+    EXPECT_EQ(page->ZonaEnControl, im);
+    // A blank text keeps the hint that was shown; outside any zone it clears.
+    move({70, 20});
+    EXPECT_EQ(m.ZonaBajoElRaton, 1);
+    EXPECT_EQ(im->toolTip(), QStringLiteral("IMC 25"));
+    move({200, 60});
+    EXPECT_EQ(m.ZonaBajoElRaton, -1);
+    EXPECT_EQ(im->toolTip(), QString());
+}
+
+TEST_F(FilePageTest, MainWindowShowsThePageOfTheLoadedPatient)
+{
+    demoPatient();
+    expand({"TiFichaPaciente", "TitCC1", "TiAntropometria"});
+    TFrmMDI window(*context);
+    window.resize(1500, 1000);
+    ModuleHooks& hooks = context->moduleHooks();
+    ASSERT_NE(hooks.filePageWindow, nullptr);
+    ASSERT_NE(hooks.patientState, nullptr);
+    hooks.filePageWindow->create();
+    EXPECT_FALSE(hooks.filePagePanels->isActive());
+
+    ASSERT_TRUE(context->facade().CargarPacienteID(Patient, true));
+    auto* page = window.ClientArea->findChild<TChdScroll*>();
+    ASSERT_NE(page, nullptr);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(hooks.filePagePanels->isActive());
+    EXPECT_TRUE(hooks.filePagePanels->historyPanelVisible());
+    // Other windows read the state the page filled.
+    EXPECT_EQ(hooks.patientState, &page->state());
+    EXPECT_TRUE(hooks.patientState->RegFichaPaciente.contains(QStringLiteral("Nombre:Lucía")));
+    EXPECT_DOUBLE_EQ(hooks.patientState->FechaRegistroSel, 46300.99999);
+    EXPECT_TRUE(page->page().find(QStringLiteral("TitCC1"))->visible);
+    ExpectImagesFollowTheModel(*page);
+    // The changes notice shows and hides through the hook.
+    hooks.filePage->showChangesPanel(QStringLiteral("Cambiado"));
+    EXPECT_TRUE(page->PnlCambiosEnRegistro->isVisibleTo(page));
+    hooks.filePage->hideChangesPanel();
+    EXPECT_FALSE(page->PnlCambiosEnRegistro->isVisibleTo(page));
+    SaveScreenshot(&window, QStringLiteral("FrmMDI-file-page"));
 }
 
 } // namespace
