@@ -686,8 +686,7 @@ TEST_F(DemoRootMenuTest, EveryMenuBarButtonOpensItsMenuOrModuleOrSaysItIsNotAvai
         {bar.BtnMenuPacientes, "Demo-Pacientes", {"bar"}},
         {bar.BtnMenuAnadir, "Demo-MainMenu-Anadir", {"menu"}},
         {bar.BtnMenuAgenda, "Demo-Agenda", {"window:DlgAgendaAbs"}},
-        // Enabled only over the file page of a loaded patient or the diet window.
-        {bar.BtnMenuInformes, "Demo-Informes", {"Los informes no están disponibles.", "disabled"}},
+        {bar.BtnMenuInformes, "Demo-Informes", {"Los informes no están disponibles."}},
         {bar.BtnMenuVelmora, "Demo-MainMenu-Velmora", {"menu"}},
         {bar.BtnMenuUtilidades, "Demo-MainMenu-Utilidades", {"menu"}},
         {bar.BtnMenuSoporte, "Demo-MainMenu-Soporte", {"menu"}},
@@ -698,6 +697,24 @@ TEST_F(DemoRootMenuTest, EveryMenuBarButtonOpensItsMenuOrModuleOrSaysItIsNotAvai
         // Every button is released again (or left pressed by the open patient bar, now hidden).
         WaitFor([&] { return b.button->BtnState != 100; }, 1000);
         EXPECT_NE(b.button->BtnState, 100) << b.shot;
+    }
+    // The view toggles act on the patient's page.
+    FilePagePanelsHook* page = context->moduleHooks().filePagePanels;
+    ASSERT_NE(page, nullptr);
+    window->ActualizaBotones();
+    ASSERT_TRUE(page->isActive());
+    {
+        ASSERT_TRUE(bar.BtnVrBarraDerecha->isVisible());
+        const bool map = page->mapPanelVisible(), history = page->historyPanelVisible(),
+                   evolution = page->evolutionPanelVisible();
+        emit bar.BtnVrBarraDerecha->clicked();
+        emit bar.BtnVrBarraHistorico->clicked();
+        emit bar.BtnVrBarraInferior->clicked();
+        EXPECT_NE(page->mapPanelVisible(), map);
+        EXPECT_NE(page->historyPanelVisible(), history);
+        EXPECT_NE(page->evolutionPanelVisible(), evolution);
+        EXPECT_EQ(bar.BtnVrBarraDerecha->IconName, map ? "BarraDerecha" : "BarraDerecha_On");
+        SaveScreenshot(window.get(), "Demo-FilePage-toggled");
     }
     // The Add menu for the loaded demo patient offers its clinical items.
     emit bar.BtnMenuAnadir->clicked();
