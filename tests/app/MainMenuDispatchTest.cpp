@@ -716,6 +716,13 @@ TEST_F(DemoRootMenuTest, EveryMenuBarButtonOpensItsMenuOrModuleOrSaysItIsNotAvai
         EXPECT_EQ(bar.BtnVrBarraDerecha->IconName, map ? "BarraDerecha" : "BarraDerecha_On");
         SaveScreenshot(window.get(), "Demo-FilePage-toggled");
     }
+    // F5 reads the patient on screen again.
+    QString reg = context->facade().GetReg(DemoData::PatientId);
+    SetRegStr(reg, QStringLiteral("Nombre"), QStringLiteral("Lucinda"));
+    ASSERT_TRUE(context->facade().PostReg(DemoData::PatientId, reg));
+    EXPECT_FALSE(context->facade().NombrePaciente.contains("Lucinda"));
+    window->MenuDispatch->ActRefreshExecute();
+    EXPECT_TRUE(context->facade().NombrePaciente.contains("Lucinda")) << context->facade().NombrePaciente.toStdString();
     // The Add menu for the loaded demo patient offers its clinical items.
     emit bar.BtnMenuAnadir->clicked();
     TDlgMenu& menu = *window->MenuDispatch->MainMenu;

@@ -98,11 +98,7 @@ MainMenuDispatch::MainMenuDispatch(TFrmMDI& window, ShellContext& context)
     shortcut(QKeySequence(Qt::Key_F1), [this] { OpenGuide(); });
     shortcut(QKeySequence(Qt::Key_F2), [this] { BtnMenuClick(MenuButton::Pacientes); });
     shortcut(QKeySequence(Qt::Key_F3), [this] { BtnMenuClick(MenuButton::Agenda); });
-    shortcut(QKeySequence(Qt::Key_F5), [this] {
-        const qint64 id = m_context.facade().IdPacienteActual();
-        if (id > 0)
-            m_context.facade().CargarPacienteID(QString::number(id), true);
-    });
+    shortcut(QKeySequence(Qt::Key_F5), [this] { ActRefreshExecute(); });
     shortcut(QKeySequence(Qt::Key_F4), [this] { ActInformeExecute(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), [&window] { window.close(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SincronizaNube(false); });
@@ -203,6 +199,17 @@ void MainMenuDispatch::BtnMenuClick(MenuButton button)
     } catch (const AbortError&) {
         release(button);
     }
+}
+
+void MainMenuDispatch::ActRefreshExecute()
+{
+    // Only while the patient's page is the module window in front.
+    const qint64 id = m_context.facade().IdPacienteActual();
+    FilePagePanelsHook* page = m_context.moduleHooks().filePagePanels;
+    if (id <= 0 || !page || !page->isActive())
+        return;
+    ClientRedrawLocker lock(m_window.RedrawLock());
+    m_context.facade().CargarPacienteID(QString::number(id), true);
 }
 
 void MainMenuDispatch::ActInformeExecute()

@@ -47,6 +47,8 @@ public:
     // `SincronizaNube`: a manual synchronisation pass; nothing while the
     // action is disabled.
     void SincronizaNube(bool fullSincro);
+    // `ActRefreshExecute` (F5): loads the patient on screen again.
+    void ActRefreshExecute();
     // `ActInformeExecute` (F4): prints the last report style.
     void ActInformeExecute();
     // Set while the dispatch shows a message (tests read it).
