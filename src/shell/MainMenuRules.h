@@ -191,6 +191,17 @@ QString MainWindowCaption(const CaptionParts& parts);
 // Prefijo is not empty) + the field `choice` (0-based) of the "|"-list.
 QString GenBtnMenuHint(const QString& lista, int choice, const QString& prefijo);
 
+// The developer's post-start list: the commands whose name starts the text
+// chosen (ignoring case), in the order they run.
+QStringList PostStartCommands(const QString& chosen);
+
+// One test cash entry (record text) for a patient drawn from the list:
+// a concept with eight random letters, an amount below 100 in whole cents
+// paid whole or, one time in five, 50 to 100 per cent of it, dated between
+// one and a thousand and one days before `now`.
+class RandomSource;
+QString TestCashEntry(const QStringList& patientIds, double now, RandomSource& random);
+
 // One CSV cell: RFC 4180 quoting, and a quote mark before a text that a
 // spreadsheet would run as a formula ("=", "+", "-", "@").
 QString CsvCell(const QString& value);

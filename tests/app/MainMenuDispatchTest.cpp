@@ -596,6 +596,30 @@ TEST_F(MainMenuDispatchTest, HintPanelBesideTheButtonUnderThePointer)
 
 namespace {
 
+TEST_F(MainMenuDispatchTest, DeveloperCommandsTestCashEntriesAndPostStart)
+{
+    RecordFacade& facade = context->facade();
+    const QString a = PostPatient(facade, QString()), b = PostPatient(facade, QString());
+    window->CrearApuntesDePrueba(6);
+    const QStringList entries = facade.GetList(15000000, 15999999, {}, {}, {}).split(u'|', Qt::SkipEmptyParts);
+    ASSERT_EQ(entries.size(), 6);
+    for (const QString& id : entries)
+        EXPECT_TRUE(QStringList({a, b}).contains(GetRegStr(facade.GetReg(id), QStringLiteral("Ref"))));
+
+    // The post-start list: the last patient is loaded; a module without its
+    // window says so.
+    context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), b);
+    window->EjecutaPostArranque(QStringLiteral("Ultimo Paciente"));
+    EXPECT_EQ(QString::number(facade.IdPacienteActual()), b);
+    window->EjecutaPostArranque(QStringLiteral("Gestión de Contactos"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.at(0).startsWith("Gestión de Con")) << notices.at(0).toStdString();
+}
+
+} // namespace
+
+namespace {
+
 // The whole program on a seeded demo root (its bank, its patient and diet)
 // with a logged-in user and every module registered as the program does:
 // each menu-bar button opens its menu or its module window, or says that

@@ -31,6 +31,11 @@
 #include "shell/ui/WhatsAppOpener.h"
 #include "shell/PatientLinks.h"
 #include "core/CommandLine.h"
+#include "core/DateText.h"
+#include "core/Errors.h"
+#include "core/Identifiers.h"
+#include "core/NumberText.h"
+#include "core/ui/ProgressPanel.h"
 #include "uikit/ui/UnitDlgMenu.h"
 #include "shell/MainMenuRules.h"
 #include "uikit/ui/ButtonAnimation.h"
@@ -43,6 +48,8 @@
 #include <QStackedLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -273,6 +280,13 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     LblChats->hide();
     titleRow->insertWidget(1, LblChats, 0, Qt::AlignVCenter);
     MenuDispatch = new MainMenuDispatch(*this, context);
+    DebugLog = new QPlainTextEdit(central);
+    DebugLog->setObjectName(QStringLiteral("DebugLog"));
+    DebugLog->setReadOnly(true);
+    DebugLog->setFixedWidth(400);
+    DebugLog->hide();
+    DebugLog->viewport()->installEventFilter(this);
+    row->addWidget(DebugLog);
     for (PaintedImageButton* b : BarraMenu->findChildren<PaintedImageButton*>())
         b->installEventFilter(this);
     connect(BarraMenu->BtnVrBarraHistorico, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraHistoricoClick);
@@ -661,6 +675,10 @@ void TFrmMDI::LblChatsClick()
 
 bool TFrmMDI::eventFilter(QObject* watched, QEvent* event)
 {
+    if (DebugLog && watched == DebugLog->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        DebugLog->clear();
+        return true;
+    }
     if (auto* button = qobject_cast<PaintedImageButton*>(watched); button && button->parent() == BarraMenu) {
         if (event->type() == QEvent::Enter)
             BtnMenuMouseEnter(button);
@@ -694,4 +712,67 @@ void TFrmMDI::BtnMenuMouseEnter(PaintedImageButton* button)
 void TFrmMDI::BtnMenuMouseLeave()
 {
     PnlHintMenu->hide();
+}
+
+void TFrmMDI::DebugLogAppend(const QString& s)
+{
+    static QElapsedTimer previous;
+    if (!IsDebugOption() || !DebugLog || !DebugLog->isVisible())
+        return;
+    const double ms = previous.isValid() ? previous.nsecsElapsed() / 1e6 : 0.0;
+    if (!s.isEmpty())
+        DebugLog->appendPlainText(QStringLiteral(">> (+") + FormatFloat(QStringLiteral("#,##0.0 ms"), ms)
+                                  + QStringLiteral(") ") + s);
+    previous.start();
+}
+
+void TFrmMDI::EjecutaPostArranque(const QString& chosen)
+{
+    if (BarraMenu->BtnMenuPacientes->BtnState == BtnTag::Pressed)
+        MenuDispatch->BtnMenuClick(MenuButton::Pacientes);
+    const auto lastPatient = [this] {
+        const QString id = m_context.appIni().ReadString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), {});
+        if (!id.isEmpty())
+            m_context.facade().CargarPacienteID(id, true);
+    };
+    for (const QString& command : PostStartCommands(chosen)) {
+        if (command == u"Agenda") {
+            MenuDispatch->BtnMenuClick(MenuButton::Agenda);
+        } else if (command == u"DlgConfigurar") {
+            CierraVentanas();
+            ShowSettingsDialog();
+        } else if (command == u"Ultimo Paciente") {
+            lastPatient();
+        } else if (command == u"Una Dieta") {
+            try {
+                AbrirVelmora(QStringLiteral("Datos\\Adjuntos\\12000283_Dieta 3.VM11D"), false, false);
+            } catch (const AppError& e) {
+                MenuDispatch->NotAvailable(e.message());
+            }
+        } else {
+            if (command == u"Corvista" || command == u"Editar Ultimo Registro" || command.startsWith(u"Crear")
+                || command.startsWith(u"Personalizar I") || command.startsWith(u"Personalizar G"))
+                lastPatient();
+            MenuDispatch->NotAvailable(command + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")));
+        }
+    }
+}
+
+void TFrmMDI::CrearApuntesDePrueba(int n)
+{
+    RecordFacade& facade = m_context.facade();
+    const QStringList patients =
+        facade.GetList(12000001, 12999999, {}, {}, {}).split(u'|', Qt::SkipEmptyParts);
+    RandomSource random;
+    WaitPanelShow(WaitPanel, QString());
+    for (int i = 1; i <= n; ++i) {
+        if (WaitPanelElapsed(WaitPanel, 250))
+            WaitPanelStep(WaitPanel, QStringLiteral("Creando Apuntes: ") + FormatFloat(QStringLiteral("#,##0"), i)
+                                         + QStringLiteral(" de ") + FormatFloat(QStringLiteral("#,##0"), n)
+                                         + QStringLiteral("\r\n\r\nPulse \"Escape\" para cancelar"));
+        if (WaitPanelCancelled(WaitPanel))
+            break;
+        facade.PostReg(facade.GetNextId(QStringLiteral("15000000")), TestCashEntry(patients, NowLocal(), random));
+    }
+    WaitPanelHide(WaitPanel);
 }

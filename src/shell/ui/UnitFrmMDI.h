@@ -18,6 +18,7 @@ class ChatCounter;
 class DietOpener;
 class MainMenuDispatch;
 class QLabel;
+class QPlainTextEdit;
 class TFrmFondo;
 class TNubeRTCycle;
 class PaintedImageButton;
@@ -142,6 +143,17 @@ public:
     // buttons and the three toggles); not while the button shows pressed.
     void BtnMenuMouseEnter(PaintedImageButton* button);
     void BtnMenuMouseLeave();
+
+    // ---- Developer tools (reached only from a build with them, under "Debug") ----
+    // The trace memo beside the module area, hidden until the developer shows it.
+    QPlainTextEdit* DebugLog = nullptr;
+    // Adds ">> (+elapsed) s" to the trace while the memo shows (option "Debug").
+    void DebugLogAppend(const QString& s);
+    // The pre-start window's post-start command: every command the chosen
+    // text starts with, in the list's order.
+    void EjecutaPostArranque(const QString& chosen);
+    // Writes n test cash entries for the patients of the data file; Escape stops.
+    void CrearApuntesDePrueba(int n);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
