@@ -529,6 +529,14 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     menu().DeactivateTime -= 1.0 / 86400.0;
     emit window->BarraMenu->BtnMenuSoporte->clicked();
     EXPECT_TRUE(WaitFor([this] { return menu().isVisible(); }));
+    menu().close();
+    // A menu that stays open for its sub-menus closes on a click of its button.
+    openMenu(window->BarraMenu->BtnMenuUtilidades, "MainMenu-Utilidades-second-click");
+    emit window->BarraMenu->BtnMenuUtilidades->clicked();
+    EXPECT_TRUE(WaitFor([this] { return !menu().isVisible(); }));
+    WaitFor([] { return false; }, 100);
+    EXPECT_FALSE(menu().isVisible());
+    EXPECT_TRUE(WaitFor([this] { return window->BarraMenu->BtnMenuUtilidades->BtnState != 100; }));
 }
 
 } // namespace

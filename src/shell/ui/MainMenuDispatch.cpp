@@ -150,8 +150,11 @@ void MainMenuDispatch::BtnMenuClick(MenuButton button)
     MenuPressState state;
     state.button = button;
     state.tag = btn->BtnState;
-    state.secondsSinceMenuDeactivated =
-        MainMenu->DeactivateTime > 0 ? (NowLocal() - MainMenu->DeactivateTime) * 86400.0 : 1e9;
+    // A menu still open (one that stays open for its sub-menus) loses the
+    // focus to this very click.
+    state.secondsSinceMenuDeactivated = MainMenu->isVisible() ? 0.0
+        : MainMenu->DeactivateTime > 0                        ? (NowLocal() - MainMenu->DeactivateTime) * 86400.0
+                                                              : 1e9;
     state.menuOpenedBySameButton = m_lastButton == int(button);
     state.patientBarVisible = m_window.BarraPacientes->isVisible();
     const MenuPressPlan plan = PlanMenuPress(state);
