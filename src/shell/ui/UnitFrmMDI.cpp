@@ -635,32 +635,32 @@ void TFrmMDI::GenBtnMenu(PaintedImageButton* Sender, PaintedImageButton* Btn, co
     Btn->RepaintButton();
 }
 
-void TFrmMDI::BtnVrBarraDerechaClick()
+void TFrmMDI::toggleView(void (DietWindowHook::*dietPanel)(), void (FilePagePanelsHook::*pagePanel)())
 {
     const ModuleHooks& hooks = m_context.moduleHooks();
-    if (hooks.dietWindow && hooks.dietWindow->isActive())
-        hooks.dietWindow->toggleRightPanel();
-    else if (hooks.filePagePanels)
-        hooks.filePagePanels->toggleMapPanel();
+    if (hooks.dietWindow && hooks.dietWindow->isActive()) {
+        if (dietPanel)
+            (hooks.dietWindow->*dietPanel)();
+    } else if (hooks.filePagePanels) {
+        (hooks.filePagePanels->*pagePanel)();
+    }
     ActualizaBotones();
+}
+
+void TFrmMDI::BtnVrBarraDerechaClick()
+{
+    toggleView(&DietWindowHook::toggleRightPanel, &FilePagePanelsHook::toggleMapPanel);
 }
 
 void TFrmMDI::BtnVrBarraHistoricoClick()
 {
-    const ModuleHooks& hooks = m_context.moduleHooks();
-    if (!(hooks.dietWindow && hooks.dietWindow->isActive()) && hooks.filePagePanels)
-        hooks.filePagePanels->toggleHistoryPanel();
-    ActualizaBotones();
+    // The diet window has no history panel.
+    toggleView(nullptr, &FilePagePanelsHook::toggleHistoryPanel);
 }
 
 void TFrmMDI::BtnVrBarraInferiorClick()
 {
-    const ModuleHooks& hooks = m_context.moduleHooks();
-    if (hooks.dietWindow && hooks.dietWindow->isActive())
-        hooks.dietWindow->toggleBottomPanel();
-    else if (hooks.filePagePanels)
-        hooks.filePagePanels->toggleEvolutionPanel();
-    ActualizaBotones();
+    toggleView(&DietWindowHook::toggleBottomPanel, &FilePagePanelsHook::toggleEvolutionPanel);
 }
 
 void TFrmMDI::LblChatsClick()

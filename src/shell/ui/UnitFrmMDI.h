@@ -16,6 +16,8 @@
 
 class ChatCounter;
 class DietOpener;
+class DietWindowHook;
+class FilePagePanelsHook;
 class MainMenuDispatch;
 class QLabel;
 class QPlainTextEdit;
@@ -161,6 +163,8 @@ protected:
 
 private:
     DietOpener& dietOpener();
+    // A view toggle: the diet window's panel while it is in front, else the file page's.
+    void toggleView(void (DietWindowHook::*dietPanel)(), void (FilePagePanelsHook::*pagePanel)());
     class CycleWorld;
     class Timer;
 
