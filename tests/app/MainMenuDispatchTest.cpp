@@ -198,7 +198,10 @@ TEST_F(MainMenuDispatchTest, PatientBarOpensWithTheRegisteredListAndOtherButtons
 
 TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
 {
+    // A press releases any other button still showing pressed.
+    window->BarraMenu->BtnMenuSoporte->BtnState = 100;
     openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora");
+    EXPECT_EQ(window->BarraMenu->BtnMenuSoporte->BtnState, 0);
     EXPECT_EQ(Captions(menu()), (QStringList{"Crear Dieta...", "Buscar Dieta...", "Personalizar BDA"}));
     EXPECT_TRUE(menu().Entries().at(2).enabled); // privilege P
     menu().ClickItem(1);

@@ -174,6 +174,12 @@ void MainMenuDispatch::BtnMenuClick(MenuButton button)
     MainMenu->AutoClose = true;
     btn->BtnState = BtnTag::Pressed;
     btn->RepaintButton();
+    for (MenuButton other : {MenuButton::Pacientes, MenuButton::Anadir, MenuButton::Agenda, MenuButton::Informes,
+                             MenuButton::Velmora, MenuButton::Utilidades, MenuButton::Soporte})
+        if (PaintedImageButton* b = buttonOf(other); b != btn && b->BtnState == BtnTag::Pressed) {
+            b->BtnState = BtnTag::AtRest;
+            b->RepaintButton();
+        }
     if (plan.askSaveDiet && m_window.GuardarDietaActualTRV_SeCancela(plan.closeDietWindow)) {
         btn->BtnState = 0;
         btn->RepaintButton();
