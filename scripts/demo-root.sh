@@ -2,8 +2,8 @@
 # Prepares a demo data root in the folder given (created when missing): the
 # shipped dictionaries, the demo files of data/demo (without replacing what is
 # already there) and, with the build folder given, the first-start seeding:
-# the demo bank and the demo patient's diet. The program then creates the
-# rest of the data file on its first start.
+# the demo bank, the demo patients with their visits and the first patient's
+# diet. The program then creates the rest of the data file on its first start.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 demo=${1:?usage: demo-root.sh <folder> [<build folder>]}
@@ -19,6 +19,6 @@ if [ -d "$top/data/demo" ]; then
   done
 fi
 if [ -n "$build" ]; then
-  # First start of the demo root: the demo bank and the demo patient's diet.
+  # First start of the demo root: the demo bank, patients and diet.
   "$build/q11-demo-seed" "$demo" "$top/data/demo/bank"
 fi

@@ -102,7 +102,7 @@ void fillDemoDiet(TVM_Q11& vm)
     generador.stop();
 }
 
-SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco)
+SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco, const PatientSeeder& pacientes)
 {
     SeedResult hecho;
     const QDir dir(raiz);
@@ -123,15 +123,22 @@ SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco)
     ModuleHooks hooks;
     hooks.dataFolderFiles = &ficheros;
     RecordFacade facade(data, log, hooks, raiz);
-    if (!facade.GetReg(PatientId).isEmpty())
+    const bool faltaPaciente = facade.GetReg(PatientId).isEmpty();
+    if (pacientes)
+        pacientes(facade, ficheros);
+    if (!faltaPaciente)
         return hecho;
 
-    QString paciente;
-    SetRegStr(paciente, QStringLiteral("Tabla"), QStringLiteral("Paciente"));
-    SetRegStr(paciente, QStringLiteral("Nombre"), QStringLiteral("Lucía"));
-    SetRegStr(paciente, QStringLiteral("Apellidos"), QStringLiteral("Martín Ortega"));
-    SetRegDate(paciente, QStringLiteral("FechaNacimiento"), EncodeDate(1992, 3, 14));
-    if (!facade.PostReg(PatientId, paciente) || !facade.CargarPacienteID(PatientId, false))
+    if (facade.GetReg(PatientId).isEmpty()) {
+        QString paciente;
+        SetRegStr(paciente, QStringLiteral("Tabla"), QStringLiteral("Paciente"));
+        SetRegStr(paciente, QStringLiteral("Nombre"), QStringLiteral("Lucía"));
+        SetRegStr(paciente, QStringLiteral("Apellidos"), QStringLiteral("Martín Ortega"));
+        SetRegDate(paciente, QStringLiteral("FechaNacimiento"), EncodeDate(1992, 3, 14));
+        if (!facade.PostReg(PatientId, paciente))
+            throw AppError(QStringLiteral("E9804DEMO: Demo patient not written."));
+    }
+    if (!facade.CargarPacienteID(PatientId, false))
         throw AppError(QStringLiteral("E9804DEMO: Demo patient not written."));
 
     TVM_Q11 vm(QStringLiteral("VM_Q11"), raiz);

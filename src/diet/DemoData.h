@@ -6,7 +6,11 @@
 
 #include <QString>
 
+#include <functional>
+
+class RecordFacade;
 class TVM_Q11;
+class DataFolderFilesHook;
 
 namespace DemoData {
 
@@ -31,9 +35,13 @@ struct SeedResult
     bool bankCreated = false;
     bool patientCreated = false;
 };
-// Seeds a demo root once: "Bancos/Estandar2022.VM11B" when it is missing, and
-// the demo patient with its saved diet when the data file lacks the patient.
-// `carpetaBanco` holds the rows file.
-SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco);
+// Writes further demo patients through the root's facade (data-folder files
+// through `files`); the demo patient's card may be among them.
+using PatientSeeder = std::function<void(RecordFacade& facade, DataFolderFilesHook& files)>;
+
+// Seeds a demo root once: "Bancos/Estandar2022.VM11B" when it is missing, the
+// patients of `pacientes`, and the demo patient with its saved diet when the
+// data file lacked the patient. `carpetaBanco` holds the rows file.
+SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco, const PatientSeeder& pacientes = {});
 
 } // namespace DemoData

@@ -3,7 +3,11 @@
 // opens a diet in it. The diet window registers its implementation at
 // start-up; until then the shell's diet commands say that it is not available.
 
+#include "core/DateTimeTypes.h"
+
 #include <QString>
+
+#include <optional>
 
 class DietWindowHook
 {
@@ -51,4 +55,15 @@ public:
     virtual bool hasUnsavedChanges() const { return false; }
     virtual bool save() { return false; }
     virtual void close() {}
+
+    // The diet shown: its file path relative to the data root (`FullFilePath`,
+    // empty for a new diet), its closing date (`FechaDeCierre`, 0 when open)
+    // and the food bank in use (`BancoActual`).
+    virtual QString dietFilePath() const { return {}; }
+    virtual TDateTime dietClosingDate() const { return 0; }
+    virtual QString currentBank() const { return {}; }
+    // Opens a food bank only to learn whether it is a fitness bank (through
+    // a working copy, the bank itself untouched); nothing when it cannot be
+    // opened.
+    virtual std::optional<bool> isFitnessBank(const QString& bankFile) { (void)bankFile; return std::nullopt; }
 };

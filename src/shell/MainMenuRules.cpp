@@ -246,22 +246,6 @@ QString FolderDietFile(const QString& name, const std::function<bool(const QStri
 }
 
 
-AdjustedValue AjustaValorResult(bool accepted, const QString& text)
-{
-    AdjustedValue out;
-    if (!accepted)
-        return out;
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (ok && std::isfinite(v)) {
-        out.ok = true;
-        out.value = v;
-    }
-    return out;
-}
-
 QString CsvCell(const QString& value)
 {
     QString v = value;

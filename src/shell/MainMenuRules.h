@@ -163,15 +163,6 @@ class DataFolderFilesHook;
 // unreadable or empty) is refused: nothing is written and false comes back.
 bool CopyDietFile(DataFolderFilesHook& files, const QString& source, const QString& target);
 
-// `AjustaValor`: the number entered, or nothing for a cancel or a text that
-// is not a number (any number, -1 included, can be entered).
-struct AdjustedValue
-{
-    bool ok = false;
-    double value = 0;
-};
-AdjustedValue AjustaValorResult(bool accepted, const QString& text);
-
 // The window caption (`GeneraCaption`).
 struct CaptionParts
 {

@@ -12,6 +12,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/StubDietWindow.h"
 #include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
@@ -21,17 +22,10 @@
 
 namespace {
 
-struct ActiveDietWindow : DietWindowHook
+struct ActiveDietWindow : StubDietWindow
 {
-    bool exists() const override { return true; }
-    void create() override {}
-    void convertOldDiet(const QString&, const QString&) override {}
-    void loadDiet(const QString&, bool) override {}
-    void loadFormat(const QString&) override {}
-    void present(const QString&, const QString&) override {}
     bool isActive() const override { return true; }
     bool bottomPanelVisible() const override { return true; }
-    bool rightPanelVisible() const override { return false; }
 };
 
 struct PendingMeasurements : HomeMeasurementsHook

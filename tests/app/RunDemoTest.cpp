@@ -27,6 +27,8 @@ TEST(RunDemo, StartsOnAFreshDemoRootAndLeavesASoundDataFile)
                                 {QStringLiteral(Q11_SOURCE_DIR "/scripts/demo-root.sh"), demo, build}),
               0);
     EXPECT_TRUE(QFile::exists(QDir(demo).filePath(QStringLiteral("Castellano.Traslate_Q11"))));
+    // The first demo patient, written with the others, still gets the diet.
+    EXPECT_TRUE(QFile::exists(QDir(demo).filePath(QStringLiteral("Datos/12000001_Dieta semanal.VM11D"))));
     // No one is there to answer the backup reminder at the closing: this
     // installation was told never to remind (the reminder has its own tests).
     ini::IniFile(QDir(demo).filePath(QFileInfo(QStringLiteral(Q11_PROGRAM_EXE)).baseName() + QStringLiteral(".INI")))
@@ -60,7 +62,7 @@ TEST(RunDemo, StartsOnAFreshDemoRootAndLeavesASoundDataFile)
     EXPECT_EQ(data.Db().integrityCheck(), QStringLiteral("ok"));
     for (qint64 id : {14000005, 19000000, 20000000, 23000000, 24000000})
         EXPECT_FALSE(data.GetRecord(id).isEmpty()) << id;
-    EXPECT_FALSE(data.SDSGetList(12000000, 12999999, {}, {}, {}, {}, {}, {}).isEmpty()) << "the demo patient";
+    EXPECT_EQ(data.SDSGetList(12000000, 12999999, {}, {}, {}, {}, {}, {}).count(u'|'), 5) << "the demo patients";
     const QString activity = data.SDSGetList(28000000, 28999999, {}, {}, {}, {}, {}, {});
     // The start, the login and the close each leave an activity record.
     EXPECT_EQ(activity.count(u'|'), 3) << activity.toStdString();

@@ -149,6 +149,8 @@ TEST(DataQ11Crash, DISABLED_FacadeWriter)
         if (n % 3 == 2)
             facade.DeleteReg(previous);
         previous = id;
+        std::printf("DONE %d\n", n);
+        std::fflush(stdout);
     }
 }
 
@@ -166,7 +168,13 @@ TEST(DataQ11Crash, EveryRecordKeepsItsLogRowOverHundredsOfKills)
         while (!out.contains("READY") && child.state() == QProcess::Running && child.waitForReadyRead(5000))
             out += child.readAllStandardOutput();
         ASSERT_TRUE(out.contains("READY")) << child.readAllStandardError().toStdString();
-        QThread::usleep(random() % 20000);
+        // Wait for a few finished steps (so every run reaches a deletion, on a
+        // slow or instrumented build too), then kill at a random point after.
+        const QByteArray target = "DONE " + QByteArray::number(3 + int(random() % 6)) + '\n';
+        while (!out.contains(target) && child.state() == QProcess::Running && child.waitForReadyRead(5000))
+            out += child.readAllStandardOutput();
+        ASSERT_TRUE(out.contains(target)) << child.readAllStandardError().toStdString();
+        QThread::usleep(random() % 5000);
         child.kill(); // SIGKILL: no clean-up of any kind
         child.waitForFinished();
         killed += child.exitStatus() == QProcess::CrashExit;
@@ -201,8 +209,7 @@ TEST(DataQ11Crash, EveryRecordKeepsItsLogRowOverHundredsOfKills)
             logDeleted[id] << row.Texto;
     }
     EXPECT_EQ(starts, Kills + 1);
-    // The writers got far enough to be killed amid writes and deletions
-    // (fewer on a busy machine).
+    // The writers got far enough to be killed amid writes and deletions.
     ASSERT_GT(live.size(), Kills / 4);
     ASSERT_GT(deleted.size(), Kills / 10);
 

@@ -170,28 +170,6 @@ TEST(MainMenuRules, DietNumberingAndLists)
     EXPECT_EQ(FolderDietFile("..\\A", [](const QString&) { return true; }), "");
 }
 
-TEST(MainMenuRules, AjustaValorAcceptsAnyNumber)
-{
-    struct Case
-    {
-        bool accepted;
-        const char* text;
-        bool ok;
-        double value;
-    };
-    const Case cases[] = {
-        {true, "12.5", true, 12.5}, {true, "12,5", true, 12.5}, {true, "-1", true, -1},
-        {true, " 0 ", true, 0},     {true, "abc", false, 0},    {true, "", false, 0},
-        {false, "7", false, 0},     {true, "inf", false, 0},
-    };
-    for (const Case& c : cases) {
-        const AdjustedValue v = AjustaValorResult(c.accepted, c.text);
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(v.ok, c.ok);
-        EXPECT_DOUBLE_EQ(v.value, c.value);
-    }
-}
-
 TEST(MainMenuRules, CsvCellQuotesAndDefusesFormulas)
 {
     EXPECT_EQ(CsvCell("plain"), "plain");

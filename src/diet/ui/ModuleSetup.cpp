@@ -8,6 +8,7 @@
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
+#include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/UnitFrmMDI.h"
 
 #include <QApplication>
@@ -43,6 +44,12 @@ public:
                                    mdi ? mdi->ClientArea : nullptr);
         if (mdi && mdi->ClientArea->layout())
             mdi->ClientArea->layout()->addWidget(m_window);
+        if (mdi && mdi->Choices) {
+            QPointer<SharedChoiceMenus> choices = mdi->Choices;
+            m_window->menuSelectBDA = [choices](bool fitness) {
+                return choices ? choices->MenuSelectBDA(nullptr, !fitness, fitness, QString()) : QString();
+            };
+        }
         if (mdi)
             m_window->abrirDieta = [mdi](const QString& path) {
                 if (!mdi->GuardarDietaActualTRV_SeCancela(false))
@@ -95,6 +102,29 @@ public:
             return;
         m_window->doc.saveEnabled = false;
         m_window->close();
+    }
+
+    QString dietFilePath() const override { return m_window ? m_window->doc.FullFilePath : QString(); }
+    TDateTime dietClosingDate() const override
+    {
+        return m_window && m_window->VM_Q11 ? m_window->VM_Q11->Dieta.FechaDeCierre : 0;
+    }
+    QString currentBank() const override
+    {
+        return m_window && m_window->VM_Q11 ? m_window->VM_Q11->BancoActual : QString();
+    }
+    std::optional<bool> isFitnessBank(const QString& bankFile) override
+    {
+        try {
+            TVM_Q11 probe(QStringLiteral("VM_Fitness"), QDir(m_context.dataRoot()).absolutePath());
+            probe.OpenSoloParaVerSiEsBancoFitness = true;
+            probe.OpenBDAComoTemporal(bankFile, QStringLiteral("Temp_DlgDietaABS"), false);
+            const bool fitness = probe.EsBancoFitness;
+            probe.CloseBDA();
+            return fitness;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
     }
 
     TFrmMainABS* windowIfAny() const { return m_window; }

@@ -6,7 +6,7 @@
 #include "diet/PremisesPanelPainter.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgCondicion4ABS.h"
-#include "diet/ui/UnitDlgValor.h"
+#include "uikit/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "core/Errors.h"
@@ -113,11 +113,7 @@ TDlgCondicion4ABS* PremisesPanelFrame::editor()
         TVM_Q11& vm = *m_window.VM_Q11;
         m_editor->cargaNutriente = [&vm](tRegNut& n) { CargaNutriente(vm.database(), n); };
         m_editor->ajustaValor = [](double vMin, double vMax, double& v, const QString& caption) {
-            int value = int(std::lround(v));
-            if (!AjustaValor(int(std::lround(vMin)), int(std::lround(vMax)), value, caption))
-                return false;
-            v = value;
-            return true;
+            return AjustaValor(vMin, vMax, v, caption, QStringLiteral("0"));
         };
         m_editor->elegirNutriente = [this, &vm]() -> std::optional<int> {
             QStringList names;

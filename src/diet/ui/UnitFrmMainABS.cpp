@@ -14,7 +14,7 @@
 #include "diet/ui/TotalsStripFrame.h"
 #include "diet/ui/UnitDlgHorasYComidas.h"
 #include "diet/ui/UnitDlgAutomata.h"
-#include "diet/ui/UnitDlgValor.h"
+#include "uikit/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/Errors.h"
@@ -333,12 +333,8 @@ void TFrmMainABS::buildGrid()
         const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
         EnergyRing::PintaPGL(canvas, square, EnergyRing::FromRows(rows), true, &focos);
     };
-    calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString&, QChar key) {
-        int value = int(std::lround(v));
-        if (!AjustaValor(int(std::lround(vMin)), int(std::lround(vMax)), value, cap, key))
-            return false;
-        v = value;
-        return true;
+    calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString& fmt, QChar key) {
+        return AjustaValor(vMin, vMax, v, cap, fmt, key);
     };
     grid->SetLlamadas(calls);
     SetGridFrame(grid);
@@ -960,9 +956,11 @@ QString chooseByName(TFrmMainABS& w, const QString& titulo, const Entries& entri
 void TFrmMainABS::ElegirBDA()
 {
     ReleaseAutomata();
-    const QString name = chooseByName(
-        *this, Tra(QStringLiteral("Menú: Elegir Banco...")),
-        DietWindow::BankChoices(QDir(DirBancos).entryList({QStringLiteral("*.VM11B")}, QDir::Files), VM_Q11->BancoActual));
+    const QString name = menuSelectBDA
+        ? menuSelectBDA(doc.EsDietaFitness)
+        : chooseByName(*this, Tra(QStringLiteral("Menú: Elegir Banco...")),
+                       DietWindow::BankChoices(QDir(DirBancos).entryList({QStringLiteral("*.VM11B")}, QDir::Files),
+                                               VM_Q11->BancoActual));
     if (name.isEmpty())
         return;
     DownUndo(QStringLiteral("Elegir BDA"));

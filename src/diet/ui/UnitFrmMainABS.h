@@ -319,6 +319,11 @@ public:
     // entry chosen (1-based), 0 for none; the menu dialog by default.
     std::function<int(const QString& titulo, const QStringList& items, const QList<bool>& enabled)> elegirEnMenu;
     int ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled = {});
+    // The shell's bank menu (`TFrmMDI.MenuSelectBDA`): ordinary or fitness
+    // banks, the bank in use disabled; the name chosen or empty. Set when the
+    // window is shown in the main window; without it the window lists the
+    // bank folder itself.
+    std::function<QString(bool fitness)> menuSelectBDA;
     double AciertoActual() const;
 
 protected:

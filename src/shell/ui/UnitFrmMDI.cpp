@@ -21,12 +21,14 @@
 #include "shell/TitleBar.h"
 #include "shell/PatientBarHost.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsDialogRules.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
 #include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/HintPanel.h"
 #include "shell/ui/MainMenuDispatch.h"
+#include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/ui/WhatsAppOpener.h"
 #include "shell/PatientLinks.h"
@@ -292,6 +294,8 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     connect(BarraMenu->BtnVrBarraHistorico, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraHistoricoClick);
     connect(BarraMenu->BtnVrBarraDerecha, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraDerechaClick);
     connect(BarraMenu->BtnVrBarraInferior, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraInferiorClick);
+    Choices = new SharedChoiceMenus(context, this);
+    SeleccionaUnBDA = [this] { return Choices->SeleccionaUnBDA(); };
     resize(1024, 700);
     setMinimumSize(1031, 590);
 
@@ -526,6 +530,9 @@ bool TFrmMDI::GuardarDietaActualTRV_SeCancela(bool CerrarVentanaDieta)
 void TFrmMDI::ShowSettingsDialog()
 {
     TDlgConfigurar dialog(m_context, this);
+    dialog.MenuSelectImagenFile = [this](const QString& title, const QString& target) {
+        return Choices->MenuSelectImagenFile(title, target, settings::LogoMaxSide);
+    };
     dialog.ColocaSegunControl(BarraMenu->BtnMenuUtilidades, TAlign::alRight);
     dialog.exec();
 }

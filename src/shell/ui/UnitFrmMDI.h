@@ -19,6 +19,7 @@ class DietOpener;
 class DietWindowHook;
 class FilePagePanelsHook;
 class MainMenuDispatch;
+class SharedChoiceMenus;
 class QLabel;
 class QPlainTextEdit;
 class TFrmFondo;
@@ -98,6 +99,9 @@ public:
 
     // The menu bar's dispatch: its pop-up menus, module windows and keys.
     MainMenuDispatch* MenuDispatch = nullptr;
+    // The choice menus and services that other windows share (bank
+    // choosers, picture and template menus, CSV export, DAT import).
+    SharedChoiceMenus* Choices = nullptr;
     // The save-before-leaving question; true when the user cancelled.
     bool GuardarDietaActualTRV_SeCancela(bool CerrarVentanaDieta);
     // Closes the module windows and shows the settings dialog modally.

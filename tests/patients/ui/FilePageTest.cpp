@@ -8,6 +8,8 @@
 #include "app/ProgramContext.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "patients/CurrentPatientState.h"
+#include "patients/DemoPatients.h"
 #include "platform/ini/IniFile.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
@@ -281,6 +283,47 @@ TEST_F(FilePageTest, HotZoneUnderTheMouseGivesItsHint)
     move({200, 60});
     EXPECT_EQ(m.ZonaBajoElRaton, -1);
     EXPECT_EQ(im->toolTip(), QString());
+}
+
+// The fullest patient of the demo data root, seeded as the run command
+// seeds it: every section it promises is laid out with its elements.
+TEST_F(FilePageTest, SeededDemoPatientShowsEverySectionOfItsFile)
+{
+    const TDateTime today = EncodeDate(2026, 12, 18);
+    ASSERT_EQ(DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, today).size(), 5);
+    for (const QString& header : SectionHeaders())
+        context->appIni().WriteInteger(Section, header + QStringLiteral("_Tag"), 0);
+    ASSERT_TRUE(context->facade().CargarPacienteID(Patient, false));
+    auto page = std::make_unique<TChdScroll>(*context, state);
+    page->resize(1400, 3200);
+    page->show();
+    QApplication::processEvents();
+    page->state().setFechaRegistroSel(today);
+    page->Rellenar(false);
+    page->RecolocaBandejas(true, true);
+
+    PageModel& m = page->page();
+    ExpectImagesFollowTheModel(*page);
+    for (const char* header : {"TiFichaPaciente", "TiTablaDeDatos", "TiValoresDeControl", "TiControlDePeso",
+                               "TiCalorimetría", "TiRiesgo", "TiViScan", "TitCC1", "TiCCS", "TiPlanDeObjetivos",
+                               "TiAntropometria", "TiPlanDeEjercicios"}) {
+        const PageElement* e = m.find(QString::fromUtf8(header));
+        ASSERT_NE(e, nullptr) << header;
+        EXPECT_TRUE(e->visible) << header;
+    }
+    EXPECT_FALSE(m.find(QStringLiteral("TiPercentiles"))->visible);
+    // One thermometer per control value, the impedance vector and the
+    // segmental charts of the analyser's reading.
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_TRUE(m.find(QStringLiteral("PtValor") + QString::number(n))->visible) << n;
+    for (const char* element : {"PtBiva", "PtAF", "PtImc", "PtSomatotipo", "PtPdoEvo"})
+        EXPECT_TRUE(m.find(QString::fromLatin1(element))->visible) << element;
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-demo-root-patient"));
+    // The lower sections: plans, anthropometry and the exercise rows.
+    page->ScrollTo(-m.SbxOfsetYMax);
+    finishScroll(*page);
+    ExpectImagesFollowTheModel(*page);
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-demo-root-patient-end"));
 }
 
 TEST_F(FilePageTest, MainWindowShowsThePageOfTheLoadedPatient)

@@ -2,7 +2,7 @@
 // the number, the key filter refuses separators, a text that is no whole
 // number is refused instead of becoming 0, values are limited to the range,
 // Cancel keeps the old value, and the wheel moves the bar by one line.
-#include "diet/ui/UnitDlgValor.h"
+#include "uikit/ui/UnitDlgValor.h"
 
 #include "core/ProcessHooks.h"
 #include "support/Screenshot.h"
@@ -112,4 +112,43 @@ TEST(DlgValor, WheelMovesOneLine)
     });
     EXPECT_TRUE(AjustaValor(0, 1000, v, QStringLiteral("Gramos")));
     EXPECT_EQ(v, 480);
+}
+
+// The shared number editor on real values: the table of what is typed and
+// what the caller gets. -1 is a value like any other (it once meant "abort");
+// only Cancel leaves without a value.
+TEST(DlgValor, SharedNumberEditorTable)
+{
+    const struct
+    {
+        double vMin, vMax, v;
+        const char* typed; // nullptr: cancelled
+        bool ok;
+        double result;
+        const char* startText;
+    } cases[] = {
+        {0, 200, 37.6, "250", true, 200, "38"},   // limited to the range; the start shows a whole number
+        {-5, 5, 3, "-1", true, -1, "3"},          // -1 is entered like any other number
+        {-5, 5, 3, "0", true, 0, "3"},
+        {0.5, 9.5, 4, "", true, 0.5, "4"},        // blank reads 0, then the minimum
+        {0, 100, 40, nullptr, false, 40, "40"},   // cancel: unchanged
+    };
+    for (const auto& c : cases) {
+        double v = c.v;
+        QString start;
+        WhenShown([&] {
+            TDlgValor* d = DlgValor();
+            start = d->Txt->text();
+            if (!c.typed) {
+                key(d->Txt, Qt::Key_Escape);
+                return;
+            }
+            d->Txt->setText(QString::fromLatin1(c.typed));
+            d->BtnOKClick();
+        });
+        EXPECT_EQ(AjustaValor(c.vMin, c.vMax, v, QStringLiteral("Valor"), QStringLiteral("0"), QChar()), c.ok)
+            << c.v;
+        EXPECT_DOUBLE_EQ(v, c.result) << c.v;
+        EXPECT_EQ(start, QString::fromLatin1(c.startText)) << c.v;
+    }
 }

@@ -1,11 +1,13 @@
 // Seeds the demo data root of the run command: the demo food bank from the
-// converted composition tables and one patient with a saved diet, each only
-// when it is missing.
+// converted composition tables, the demo patients with some months of visits,
+// and the first patient's saved diet, each only when it is missing.
 //
 //     q11-demo-seed <demo root> <folder of Estandar2022.rows>
 #include "diet/DemoData.h"
 
+#include "core/DateText.h"
 #include "core/Errors.h"
+#include "patients/DemoPatients.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -20,8 +22,14 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const DemoData::SeedResult hecho = DemoData::seedDemoRoot(args[1], args[2]);
+        QStringList pacientes;
+        const DemoData::SeedResult hecho =
+            DemoData::seedDemoRoot(args[1], args[2], [&](RecordFacade& facade, DataFolderFilesHook& files) {
+                pacientes = DemoPatients::Seed(facade, &files, Today());
+            });
         QTextStream out(stdout);
+        if (!pacientes.isEmpty())
+            out << "Demo patients written: " << pacientes.join(u' ') << "\n";
         if (hecho.bankCreated)
             out << "Demo bank written: Bancos/" << DemoData::BankName << "\n";
         if (hecho.patientCreated)

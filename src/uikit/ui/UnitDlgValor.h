@@ -3,8 +3,9 @@
 // of a cell and other values): an edit line, an on-screen keypad and a
 // vertical track bar with the larger values at the top, placed centred on
 // the mouse pointer. The rules (keys, reading, limits, the bar) live in
-// diet/NumberEntry: whole numbers only; a text that is no whole number is
-// refused with a beep and the dialog stays open.
+// uikit/NumberEntry: whole numbers only, any of them (-1 included) a value
+// like the others; a text that is no whole number is refused with a beep and
+// the dialog stays open, so only Cancel leaves without a value.
 
 #include "uikit/ui/UnitPatronDlg2.h"
 
@@ -55,3 +56,8 @@ TDlgValor* DlgValor();
 
 // `AjustaValor`: the dialog on a value; false when cancelled.
 bool AjustaValor(int vMin, int vMax, int& v, const QString& Cap, QChar Key = QChar());
+// The number editor at the mouse that windows share (`TFrmMDI.AjustaValor`):
+// the bounds and the value are taken to whole numbers for the dialog; on OK v
+// becomes the number entered kept within vMin..vMax and the result is true;
+// a cancel gives false and leaves v as it was. Fmt is the display format.
+bool AjustaValor(double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt, QChar Key = QChar());

@@ -1,4 +1,4 @@
-#include "diet/NumberEntry.h"
+#include "uikit/NumberEntry.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,10 +1,12 @@
-#include "diet/ui/UnitDlgValor.h"
+#include "uikit/ui/UnitDlgValor.h"
 
-#include "diet/NumberEntry.h"
+#include "uikit/NumberEntry.h"
 
 #include "core/ProcessHooks.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -211,4 +213,16 @@ TDlgValor* DlgValor()
 bool AjustaValor(int vMin, int vMax, int& v, const QString& Cap, QChar Key)
 {
     return DlgValor()->Execute(vMin, vMax, v, Cap, QStringLiteral("0"), Key);
+}
+
+bool AjustaValor(double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt, QChar Key)
+{
+    const auto whole = [](double x) {
+        return int(std::clamp(std::nearbyint(x), -2147483648.0, 2147483647.0)); // halves to even
+    };
+    int value = std::isfinite(v) ? whole(v) : 0;
+    if (!DlgValor()->Execute(whole(vMin), whole(vMax), value, Cap, Fmt, Key))
+        return false;
+    v = vMax < vMin ? vMin : std::clamp(double(value), vMin, vMax);
+    return true;
 }
