@@ -8,6 +8,7 @@
 #include "core/Scramblers.h"
 #include "core/TextChecksums.h"
 #include "core/TextRoutines.h"
+#include "shell/ChoiceMenus.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
@@ -67,7 +68,7 @@ QString PatientWebPassword(const QString& record, const QString& sId)
     const QString stored = GetRegStr(record, QStringLiteral("Clave"));
     if (stored.isEmpty())
         return ClavePacientePorDefecto(sId);
-    return ScrambleLinkText(HexToStr(stored), 1);
+    return EncriptaLocal_ProcedenteDe_SDS_dat(HexToStr(stored), true);
 }
 
 QString ObtenerLinkAOrvaneWebDelPaciente(ShellContext& context, const QString& sId)
