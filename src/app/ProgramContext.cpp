@@ -105,6 +105,7 @@ void ResetProgramState()
     SetDataRootFolder(QString());
     Keys::SetPasswordKey(Keys::PasswordKeyId::EmailPassword, {});
     Keys::SetPasswordKey(Keys::PasswordKeyId::ProxyPassword, {});
+    Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
     ErrorFatal = false;
     ResetApplicationTerminate();
 }

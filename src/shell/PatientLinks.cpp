@@ -21,7 +21,7 @@ namespace {
 QString RequireHost(const QString& host)
 {
     if (host.isEmpty())
-        throw AppError(QStringLiteral("E587ufn: No web portal address is set."));
+        throw AppError(QStringLiteral("E587ufn: Web portal host not set. No se ha configurado la dirección del portal web."));
     return host;
 }
 

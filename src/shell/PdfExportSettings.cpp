@@ -1,6 +1,6 @@
 #include "shell/PdfExportSettings.h"
 
-#include "core/AesText.h"
+#include "shell/SettingsPasswords.h"
 #include "platform/ini/IniFile.h"
 
 namespace {
@@ -36,8 +36,11 @@ void PdfExportSettings::Read(const ini::IniFile& ini)
     Compressed = ini.ReadBool(Section, QStringLiteral("Compressed"), true);
     PrintOptimized = ini.ReadBool(Section, QStringLiteral("PrintOptimized"), true);
     const QString stored = ini.ReadString(Section, OwnerKey, {});
-    ConfiguredOwnerPassword =
-        stored.isEmpty() ? QString() : DecryptStoredPassword(stored, Keys::PasswordKeyId::PdfOwnerPassword);
+    // Only a value stored in the installation's own form counts: anything
+    // else (clear text, another key) leaves the file without owner password.
+    const settings::StoredPassword read =
+        settings::ReadStoredPassword(stored, Keys::PasswordKeyId::PdfOwnerPassword, true);
+    ConfiguredOwnerPassword = read.Form == settings::StoredPasswordForm::Own ? read.Plain : QString();
 }
 
 void PdfExportSettings::Write(ini::IniFile& ini) const
@@ -49,7 +52,5 @@ void PdfExportSettings::Write(ini::IniFile& ini) const
 
 void PdfExportSettings::WriteOwnerPassword(ini::IniFile& ini, const QString& password)
 {
-    ini.WriteString(Section, OwnerKey,
-                    password.isEmpty() ? QString()
-                                       : EncryptStoredPassword(password, Keys::PasswordKeyId::PdfOwnerPassword));
+    ini.WriteString(Section, OwnerKey, settings::WriteStoredPassword(password, Keys::PasswordKeyId::PdfOwnerPassword));
 }

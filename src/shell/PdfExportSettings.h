@@ -7,8 +7,10 @@
 // (none when not configured), cleared when the export dialog is shown.
 //
 // INI section "frxPDF": "EmbeddedFonts", "Compressed" and "PrintOptimized"
-// (read at start, written at the closing) and "OwnerPassword", stored
-// enciphered under the installation's key, never in the clear.
+// (read at start, written at the closing) and "OwnerPassword", stored as the
+// SMTP and proxy passwords are (enciphered under the installation's own key
+// of its keys file), never in the clear; any other value gives no owner
+// password.
 
 #include "platform/report/PdfExport.h"
 

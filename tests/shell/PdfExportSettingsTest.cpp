@@ -1,7 +1,9 @@
 // The main window's PDF export options: what ConfigurarFrxPdf sets before an
 // export and how the owner password is kept in the INI file.
+#include "core/Keys.h"
 #include "platform/ini/IniFile.h"
 #include "shell/PdfExportSettings.h"
+#include "shell/SettingsPasswords.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,6 +66,30 @@ TEST(PdfExportSettings, OwnerPasswordIsStoredEnciphered)
     ini::IniFile(path).WriteString(QStringLiteral("frxPDF"), QStringLiteral("OwnerPassword"), QStringLiteral("en claro"));
     read.Read(ini::IniFile(path));
     EXPECT_TRUE(read.ConfiguredOwnerPassword.isEmpty());
+}
+
+TEST(PdfExportSettings, OwnerPasswordUsesTheInstallationsOwnKey)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Q11.INI"));
+    settings::InstallationKeys keys(dir.filePath(QStringLiteral("Q11.KEYS")));
+    keys.EnsureCreated();
+    QFile keysFile(keys.fileName());
+    ASSERT_TRUE(keysFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(keysFile.readAll().contains("PdfOwnerPassword="));
+    ini::IniFile ini(path);
+    PdfExportSettings::WriteOwnerPassword(ini, QStringLiteral("propietario-1"));
+    // Under the built-in key alone the stored value does not read.
+    Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
+    PdfExportSettings read;
+    read.Read(ini);
+    EXPECT_TRUE(read.ConfiguredOwnerPassword.isEmpty());
+    ASSERT_TRUE(keys.Apply());
+    read.Read(ini);
+    EXPECT_EQ(read.ConfiguredOwnerPassword, "propietario-1");
+    for (auto id : {Keys::PasswordKeyId::EmailPassword, Keys::PasswordKeyId::ProxyPassword,
+                    Keys::PasswordKeyId::PdfOwnerPassword})
+        Keys::SetPasswordKey(id, {});
 }
 
 } // namespace
