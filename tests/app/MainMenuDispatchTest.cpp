@@ -631,6 +631,45 @@ TEST_F(MainMenuDispatchTest, DeveloperCommandsTestCashEntriesAndPostStart)
 
 namespace {
 
+TEST_F(MainMenuDispatchTest, WhatsAppEditStoresTheNumberAndAsksAgainUntilUsable)
+{
+    RecordFacade& facade = context->facade();
+    const QString id = PostPatient(facade, QString());
+    QString reg = facade.GetReg(id);
+    SetRegStr(reg, QStringLiteral("Telefono"), QStringLiteral("600 11 22 33"));
+    ASSERT_TRUE(facade.PostReg(id, reg));
+    QStringList asked;
+    // Edit twice (first unchanged, then a number still not usable), then cancel.
+    const QStringList typed{QString(), QStringLiteral("6001122")};
+    Hooks().messageDlgChoice = [&](const QString&, const QString&, const QString& buttons, int, bool) {
+        asked << buttons;
+        if (asked.size() > typed.size())
+            return 1; // "Cancela"
+        const QString text = typed.at(asked.size() - 1);
+        WhenShown([text] {
+            auto* edit = QApplication::activeModalWidget()->findChild<QLineEdit*>("txtEdit");
+            if (!text.isEmpty()) {
+                edit->clear();
+                TypeText(edit, text);
+            }
+            PressKey(edit, Qt::Key_Return);
+        });
+        return 2; // "Editar"
+    };
+    window->OpenWhatsApp(id, QString(), QStringLiteral("Hola"));
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_TRUE(asked.at(0).startsWith("Cancela|Editar=")) << asked.at(0).toStdString();
+    EXPECT_TRUE(asked.at(0).contains("|Añadir="));
+    EXPECT_EQ(asked.at(1), asked.at(0)) << "unchanged: the same question again";
+    // The edited number is stored, and with seven digits only cancel and edit remain.
+    EXPECT_EQ(GetRegStr(facade.GetReg(id), QStringLiteral("Telefono")), "6001122");
+    EXPECT_FALSE(asked.at(2).contains("Añadir"));
+}
+
+} // namespace
+
+namespace {
+
 // The whole program on a seeded demo root (its bank, its patient and diet)
 // with a logged-in user and every module registered as the program does:
 // each menu-bar button opens its menu or its module window, or says that
