@@ -162,7 +162,8 @@ class RecordEditorHook
 {
 public:
     virtual ~RecordEditorHook() = default;
-    // Opens a new record in the editor, modally; the editor's result (2 cancel).
+    // Opens a new record in the editor, modally; the editor's result (1 OK,
+    // 2 cancel, 0 when no section of the editor serves the kind).
     virtual int newRecord(const NewRecordRequest& request) = 0;
     // The patient's record says it is a company (`EsEmpresa`).
     virtual bool isCompany(const QString& patientId) = 0;

@@ -17,6 +17,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/StartupModules.h"
 #include "shell/ui/UnitDlgConfigurar.h"
+#include "patients/ui/UnitDlgEditComun.h"
 #include "shell/ui/HintPanel.h"
 #include "shell/ui/UnitDlgEmail.h"
 
@@ -133,10 +134,11 @@ TEST_F(MainMenuDispatchTest, AddMenuWithoutPatientOffersOnlyNewPatientAndCompany
 struct RecordingEditor : RecordEditorHook
 {
     QList<NewRecordRequest> requests;
+    int result = 2;
     int newRecord(const NewRecordRequest& r) override
     {
         requests << r;
-        return 2;
+        return result;
     }
     bool isCompany(const QString&) override { return false; }
     int ageYears(const QString&) override { return 40; }
@@ -152,6 +154,11 @@ TEST_F(MainMenuDispatchTest, AddMenuOpensTheRecordEditorWithTheKind)
     EXPECT_EQ(editor.requests.at(0).kind, "Datos Personales");
     EXPECT_TRUE(editor.requests.at(0).company);
     EXPECT_FALSE(editor.requests.at(0).tanitaManual);
+    EXPECT_TRUE(notices.isEmpty());
+    // A kind that no section of the editor serves yet says so.
+    editor.result = 0;
+    openMenu(window->BarraMenu->BtnMenuAnadir, "MainMenu-Anadir-again");
+    EXPECT_TRUE(choose(menu(), 1).contains("no está disponible"));
     context->moduleHooks().recordEditorWindow = nullptr;
 }
 
@@ -803,6 +810,40 @@ TEST_F(DemoRootMenuTest, EveryMenuBarButtonOpensItsMenuOrModuleOrSaysItIsNotAvai
     ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
     EXPECT_GT(menu.Entries().size(), 10);
     menu.close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoRootMenuTest, AddMenuOpensTheRecordEditorWithTheSurveyLinkOfThePatient)
+{
+    context->settings().Live().Instalacion.PortalWeb = QStringLiteral("portal.example");
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, true));
+    emit window->BarraMenu->BtnMenuAnadir->clicked();
+    TDlgMenu& menu = *window->MenuDispatch->MainMenu;
+    ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
+    int item = 0;
+    for (int i = 0; i < menu.Entries().size(); ++i)
+        if (menu.Entries().at(i).text == QStringLiteral("Antropometría"))
+            item = i + 1;
+    ASSERT_GT(item, 0);
+    QString shown, link;
+    WhenShown([&] {
+        auto* editor = qobject_cast<TDlgEditComun*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        shown = editor->Kind;
+        ASSERT_TRUE(editor->WebAreaLink);
+        link = editor->WebAreaLink();
+        SaveScreenshot(editor, "Demo-Anadir-Antropometria");
+        editor->reject();
+    });
+    menu.ClickItem(item);
+    ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, 5000));
+    EXPECT_EQ(shown, "Antropometria");
+    EXPECT_TRUE(link.startsWith("http://portal.example:9006/?SW=")) << link.toStdString();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(" / ").toStdString();
+
 }
 
 } // namespace

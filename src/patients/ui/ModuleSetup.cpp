@@ -35,7 +35,7 @@ public:
     int newRecord(const NewRecordRequest& request) override
     {
         if (!m_editor) {
-            m_editor = std::make_unique<TDlgEditComun>(m_context);
+            m_editor = NewRecordEditor(m_context);
             // The survey link: the loaded patient's web area, sent by WhatsApp.
             m_editor->WebAreaLink = [this] { return ObtenerLinkAOrvaneWebDelPaciente(m_context, patient()); };
             m_editor->SendSurveyMessage = [this](const QString& text) { OpenWhatsApp(m_context, patient(), {}, text); };

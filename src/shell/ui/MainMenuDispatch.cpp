@@ -318,7 +318,9 @@ void MainMenuDispatch::MostrarMenuAnadir()
             -m_window.BarraMenu->BtnMenuAnadir->height() / 2));
         request.left = anchor.x() + 20;
         request.top = anchor.y() + 20;
-        recordEditor->newRecord(request);
+        // 0: no section of the editor serves the kind yet.
+        if (recordEditor->newRecord(request) == 0)
+            NotAvailable(tra(QStringLiteral("El editor de este registro no está disponible.")));
         // The patient list reads its table again when next shown.
         if (PatientListHook* list = m_context.moduleHooks().patientList)
             list->closeDataset();
