@@ -405,6 +405,11 @@ TEST_F(MainMenuDispatchTest, LanguageChangeRetranslatesTheButtonsEveryTime)
     EXPECT_NE(patients, "Pacientes") << "the English dictionary translates the word";
     EXPECT_EQ(window->UltimoIdiomaEnEsteForm, "English");
     EXPECT_TRUE(window->windowTitle().startsWith("Orvane ")) << window->windowTitle().toStdString();
+    // The caption names the logged-in user with the translated word.
+    context->session().EntrarComoUsuario(QStringLiteral("Ana"), 3, QStringLiteral("A"));
+    window->AlCambiarDeIdioma(false);
+    EXPECT_TRUE(window->windowTitle().endsWith(" - " + dic.Tra(QStringLiteral("Usuario")) + ": Ana"))
+        << window->windowTitle().toStdString();
     SaveScreenshot(window.get(), "FrmMDI-English");
 }
 

@@ -607,7 +607,8 @@ void TFrmMDI::GeneraCaption()
     CaptionParts p;
     p.version = FileVersionStr();
     const TSES& ses = m_context.session();
-    p.sessionExists = true;
+    // Before the login there is no user to name.
+    p.sessionExists = !ses.NombreUsuario.isEmpty();
     p.usuarioWord = Tra(QStringLiteral("Usuario"));
     p.userName = ses.NombreUsuario;
     p.consultingRoom = ses.GetConsultaInt();
