@@ -1,6 +1,6 @@
 // The patient list's filter over 100,000 patients: each typed character
-// applies the filter (a count over the search table) and reads the rows of
-// the first screen. The goal is under 20 ms per character.
+// applies the filter (over the search keys kept in memory) and reads the rows
+// of the first screen. The goal is under 20 ms per character.
 #include "core/RecordText.h"
 #include "patients/PatientSearch.h"
 #include "platform/db/Database.h"
@@ -83,6 +83,29 @@ void BM_FilterEmpty(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FilterEmpty)->Unit(benchmark::kMillisecond);
+
+// The first character typed after a record was written: a visit leaves the
+// search keys as they are; a patient written makes them be read again and
+// sorted.
+void BM_FirstCharacterAfterAWrite(benchmark::State& state)
+{
+    Store& store = SharedStore();
+    PatientSearch search(store.data);
+    const bool patientChanged = state.range(0) != 0;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString s;
+        SetRegStr(s, QStringLiteral("Nombre"), QStringLiteral("Nueva%1").arg(++n));
+        SetRegStr(s, QStringLiteral("Ref"), QStringLiteral("12000001"));
+        store.data.PostRecord(patientChanged ? 12999999 : 13000001, s);
+        state.ResumeTiming();
+        search.Apply(QStringLiteral("martinez"), 0);
+        for (int row = 1; row <= 30; ++row)
+            benchmark::DoNotOptimize(search.Row(row).Id);
+    }
+}
+BENCHMARK(BM_FirstCharacterAfterAWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -307,6 +307,19 @@ QString PlainFileInFolder(const QString& folder, const QString& name)
     return IsInsideFolder(folder, path) ? path : QString();
 }
 
+QString FileInFolderAnyCase(const QString& folder, const QString& name)
+{
+    const QString path = PlainFileInFolder(folder, name);
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return PlainFileInFolder(folder, entry);
+    }
+    return path;
+}
+
 QString CleanFileName(const QString& text, QChar replacement)
 {
     static const QString forbidden = QStringLiteral(",\\/:*¿?\"<>|\r\n");

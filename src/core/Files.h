@@ -64,6 +64,10 @@ bool IsInsideFolder(const QString& folder, const QString& path);
 // received text; empty when the name is not plain or the file, its links
 // resolved, would lie outside the folder.
 QString PlainFileInFolder(const QString& folder, const QString& name);
+// As PlainFileInFolder, but when no file has exactly that name, the folder's
+// file whose name differs only in letter case (a bank copied as "x.vm11b" is
+// listed as a bank and must open as itself, not as a new empty file).
+QString FileInFolderAnyCase(const QString& folder, const QString& name);
 // Each of , \ / : * ¿ ? " < > | CR LF replaced by the replacement, or dropped when it is QChar(0).
 QString CleanFileName(const QString& text, QChar replacement);
 // The first name that does not exist: with a word, name_word1.ext, name_word2.ext ...;

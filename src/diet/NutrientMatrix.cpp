@@ -33,18 +33,6 @@ void NutrientMatrix::clear()
     m_generation = nextGeneration();
 }
 
-NutrientMatrix::Stamp NutrientMatrix::stampOf(db::Database& database)
-{
-    Stamp s;
-    if (!database.isOpen())
-        return s;
-    s.file = database.fileName();
-    s.dataVersion = database.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-    s.totalChanges = database.totalChanges();
-    s.schemaGeneration = database.schemaGeneration();
-    return s;
-}
-
 void NutrientMatrix::load(db::Database& database, const QStringList& columns)
 {
     clear();

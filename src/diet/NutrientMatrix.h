@@ -8,6 +8,7 @@
 // with its bit in the presence mask cleared. Sums treat a null as nothing
 // (valueOrZero), as the bank's readers always have.
 
+#include "platform/db/ChangeStamp.h"
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -68,15 +69,8 @@ public:
 
 private:
     size_t index(int row, int column) const { return size_t(row) * m_columns.size() + size_t(column); }
-    struct Stamp
-    {
-        QString file;
-        qint64 dataVersion = -1;
-        qint64 totalChanges = -1;
-        quint64 schemaGeneration = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-    static Stamp stampOf(db::Database& database);
+    using Stamp = db::ChangeStamp;
+    static Stamp stampOf(db::Database& database) { return db::ChangeStamp::Of(database); }
 
     QStringList m_requested;
     QStringList m_columns;

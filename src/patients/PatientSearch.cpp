@@ -5,10 +5,13 @@
 #include "platform/db/Query.h"
 #include "shell/UnitData_Q11.h"
 
+#include <QHash>
 #include <QVariantList>
 #include <QtCore/qnamespace.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 namespace {
 constexpr int BlockRows = 64;
@@ -31,22 +34,125 @@ QStringList PatientFilterKeys(const QString& typed)
     return keys;
 }
 
-QString PatientSearch::whereClause(QVariantList& params) const
+PatientSearch::Stamp PatientSearch::stampOf() const
 {
-    QStringList conditions;
-    if (!m_keys.isEmpty()) {
-        QStringList any;
-        for (const QString& key : m_keys) {
-            any << QStringLiteral("instr(NombreApellidosSA, ?) > 0");
-            params << key;
+    if (!m_data.IsOpen())
+        return {};
+    // Writes through this program's connection count only when they touched
+    // the patient search table; another connection's writes always count.
+    Stamp s = db::ChangeStamp::Of(m_data.Db());
+    s.totalChanges = qint64(m_data.PacientesGeneration());
+    return s;
+}
+
+void PatientSearch::loadKeys()
+{
+    m_loaded = true;
+    m_stamp = stampOf();
+    if (!m_data.IsOpen()) {
+        m_table.clear();
+        m_tableText.clear();
+        m_ids.clear();
+        m_rooms.clear();
+        m_text.clear();
+        m_starts.clear();
+        return;
+    }
+    // Read in the table's own order (much faster than through the name
+    // index). When nothing in the table changed since the last reading (the
+    // data file changed elsewhere), the list stays as it is.
+    std::vector<TableRow> table;
+    table.reserve(m_table.size());
+    QByteArray raw;
+    raw.reserve(m_tableText.size());
+    {
+        db::Query q(m_data.Db(), QStringLiteral("SELECT Id, Consulta, NombreApellidosSA FROM Pacientes"));
+        while (q.next()) {
+            const QByteArrayView key = q.utf8(2);
+            table.push_back({q.integer(0), int(q.integer(1)), raw.size(), key.size()});
+            raw.append(key);
         }
-        conditions << u'(' + any.join(QStringLiteral(" OR ")) + u')';
     }
-    if (m_consulta > 0) {
-        conditions << QStringLiteral("Consulta = ?");
-        params << m_consulta;
+    if (table == m_table && raw == m_tableText && !m_starts.empty())
+        return;
+    m_table = std::move(table);
+    m_tableText = std::move(raw);
+
+    // Sorted by the key, then the id. ASCII letters of the keys are kept in
+    // capitals, so that a plain byte order is the name index's order without
+    // regard to case, and the capital search keys find them.
+    QByteArray folded = m_tableText;
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - ('a' - 'A'));
+    const char* base = folded.constData();
+    std::vector<TableRow> sorted = m_table;
+    const auto keyOf = [base](const TableRow& e) { return std::string_view(base + e.offset, std::size_t(e.length)); };
+    std::sort(sorted.begin(), sorted.end(), [&keyOf](const TableRow& a, const TableRow& b) {
+        const int c = keyOf(a).compare(keyOf(b));
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
+    m_ids.clear();
+    m_rooms.clear();
+    m_text.clear();
+    m_starts.clear();
+    m_ids.reserve(sorted.size());
+    m_rooms.reserve(sorted.size());
+    m_starts.reserve(sorted.size() + 1);
+    m_text.reserve(folded.size() + qsizetype(sorted.size()));
+    for (const TableRow& e : sorted) {
+        m_ids.push_back(e.id);
+        m_rooms.push_back(e.room);
+        m_starts.push_back(m_text.size());
+        m_text.append(base + e.offset, e.length);
+        m_text.append('\n');
     }
-    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    m_starts.push_back(m_text.size());
+}
+
+void PatientSearch::filter()
+{
+    const std::size_t n = m_ids.size();
+    std::vector<char> hit(n, m_keys.isEmpty() ? 1 : 0);
+    const char* text = m_text.constData();
+    const std::size_t size = std::size_t(m_text.size());
+    for (const QString& typedKey : m_keys) {
+        const QByteArray key = typedKey.toUtf8();
+        if (key.isEmpty())
+            continue;
+        // The first occurrence from a row's start either lies inside that
+        // row (a match) or runs past its end, as every later one in it would:
+        // either way the search goes on from the next row.
+        std::size_t pos = 0;
+        std::size_t row = 0;
+        while (pos < size) {
+            const void* found = memmem(text + pos, size - pos, key.constData(), std::size_t(key.size()));
+            if (!found)
+                break;
+            const std::size_t at = std::size_t(static_cast<const char*>(found) - text);
+            while (std::size_t(m_starts[row + 1]) <= at)
+                ++row;
+            const std::size_t rowEnd = std::size_t(m_starts[row + 1]) - 1; // the separator
+            if (at + std::size_t(key.size()) <= rowEnd)
+                hit[row] = 1;
+            pos = std::size_t(m_starts[row + 1]);
+        }
+    }
+    m_rows.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        if (hit[i] && (m_consulta <= 0 || m_rooms[i] == m_consulta))
+            m_rows.push_back(int(i));
+}
+
+void PatientSearch::refresh()
+{
+    {
+        auto lock = m_data.LockStore();
+        if (!m_loaded || !(stampOf() == m_stamp))
+            loadKeys();
+    }
+    filter();
+    m_count = int(m_rows.size());
 }
 
 void PatientSearch::Apply(const QString& typed, int consulta)
@@ -58,15 +164,7 @@ void PatientSearch::Apply(const QString& typed, int consulta)
 
 void PatientSearch::Reload()
 {
-    QVariantList params;
-    const QString where = whereClause(params);
-    {
-        auto lock = m_data.LockStore();
-        m_count = m_data.IsOpen() ? int(m_data.Db()
-                                             .scalar(QStringLiteral("SELECT count(*) FROM Pacientes") + where, params)
-                                             .toLongLong())
-                                  : 0;
-    }
+    refresh();
     m_open = true;
     BorrarCache();
 }
@@ -76,6 +174,9 @@ void PatientSearch::Close()
     m_open = false;
     m_count = 0;
     m_cache.clear();
+    m_rows.clear();
+    // Read again at the next opening, whatever the data file says.
+    m_loaded = false;
 }
 
 void PatientSearch::BorrarCache()
@@ -98,31 +199,51 @@ const tCache& PatientSearch::Row(int i)
 void PatientSearch::readBlock(int first)
 {
     // Rows are read a block at a time, starting a little before the one
-    // asked for so that scrolling up also finds its rows read.
+    // asked for so that scrolling up also finds its rows read. One statement
+    // of a fixed size serves every block (unused places ask for id 0).
     const int start = std::max(1, first - BlockRows / 4);
+    static const QString sql = [] {
+        QStringList marks;
+        for (int k = 0; k < BlockRows; ++k)
+            marks << QStringLiteral("?");
+        return QStringLiteral("SELECT Id, NombreApellidos, Estado FROM Pacientes WHERE Id IN (")
+               + marks.join(u',') + u')';
+    }();
     QVariantList params;
-    const QString sql = QStringLiteral("SELECT Id, NombreApellidos, Estado FROM Pacientes") + whereClause(params)
-                        + QStringLiteral(" ORDER BY NombreApellidosSA COLLATE NOCASE LIMIT ? OFFSET ?");
-    params << BlockRows << start - 1;
+    QHash<qint64, int> wanted;
+    for (int i = start; i <= m_count && params.size() < BlockRows; ++i) {
+        if (m_cache[i].Id != 0)
+            continue;
+        const qint64 id = m_ids[std::size_t(m_rows[std::size_t(i - 1)])];
+        params << id;
+        wanted.insert(id, i);
+        // A patient deleted meanwhile keeps its id and shows no name.
+        m_cache[i].Id = id;
+        ++m_rowsRead;
+    }
+    while (params.size() < BlockRows)
+        params << 0;
     auto lock = m_data.LockStore();
     if (!m_data.IsOpen())
         return;
     db::Query q(m_data.Db(), sql, params);
-    for (int i = start; i <= m_count && q.next(); ++i) {
-        if (m_cache[i].Id != 0)
+    while (q.next()) {
+        const auto it = wanted.constFind(q.integer(0));
+        if (it == wanted.constEnd())
             continue;
-        m_cache[i] = tCache{q.integer(0), q.text(1), int(q.integer(2))};
-        ++m_rowsRead;
+        tCache& row = m_cache[it.value()];
+        row.Nombre = q.text(1);
+        row.Estado = int(q.integer(2));
     }
 }
 
 int PatientSearch::RecNoOfId(qint64 id) const
 {
-    if (id <= 0)
+    if (id <= 0 || !m_open)
         return 0;
-    for (int i = 1; i < m_cache.size(); ++i)
-        if (m_cache[i].Id == id)
-            return i;
+    for (std::size_t k = 0; k < m_rows.size(); ++k)
+        if (m_ids[std::size_t(m_rows[k])] == id)
+            return int(k) + 1;
     return 0;
 }
 

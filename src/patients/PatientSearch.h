@@ -6,11 +6,15 @@
 // value matched as a plain substring, so quotes and "%" are ordinary
 // characters and never widen the search.
 
+#include "platform/db/ChangeStamp.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class TData_Q11;
 
@@ -37,6 +41,13 @@ public:
 
     // Every read holds the record-store lock. A closed data file reads as
     // an empty list.
+    //
+    // The search keys of every patient (`NombreApellidosSA`), their ids and
+    // rooms are kept in memory in the list's order and read again from the
+    // table whenever it may have changed since (the data module changed it,
+    // or another connection wrote to the file); a filter is a plain
+    // substring match over them, so typing costs no query. Names and states
+    // of the rows shown are read from the table when they are first needed.
 
     // Applies the filter (`TxtFiltroChange`): the typed text and the
     // consulting room (0 = every room). Opens the search and empties the cache.
@@ -52,7 +63,7 @@ public:
     // Row i (1-based), read from the table on first use with the rows
     // around it; an empty row when i is outside 1 .. RecordCount().
     const tCache& Row(int i);
-    // The row number of a patient among the rows already read; 0 when none.
+    // The row number of a patient in the filtered list; 0 when not in it.
     int RecNoOfId(qint64 id) const;
     // Empties the row cache (`BorrarCache`).
     void BorrarCache();
@@ -61,8 +72,14 @@ public:
     int RowsRead() const { return m_rowsRead; }
 
 private:
+    // What tells whether the data file changed since the keys were read.
+    using Stamp = db::ChangeStamp;
+    Stamp stampOf() const;
+    // Reads the keys again when the data file changed; then filters.
+    void refresh();
+    void loadKeys();
+    void filter();
     void readBlock(int first);
-    QString whereClause(QVariantList& params) const;
 
     TData_Q11& m_data;
     QStringList m_keys;
@@ -71,6 +88,29 @@ private:
     int m_count = 0;
     QList<tCache> m_cache; // element i is row i; element 0 unused
     int m_rowsRead = 0;
+
+    // The table as last read, in its own order: a row's key is
+    // m_tableText[offset .. offset + length).
+    struct TableRow
+    {
+        qint64 id;
+        int room;
+        qsizetype offset;
+        qsizetype length;
+        bool operator==(const TableRow&) const = default;
+    };
+    std::vector<TableRow> m_table;
+    QByteArray m_tableText;
+    // Every patient in the list's order: id, room and search key (UTF-8;
+    // key k is m_text[m_starts[k] .. m_starts[k + 1] - 1), a separator after it).
+    bool m_loaded = false;
+    Stamp m_stamp;
+    std::vector<qint64> m_ids;
+    std::vector<int> m_rooms;
+    QByteArray m_text;
+    std::vector<qsizetype> m_starts;
+    // The patients of the filter in force, as positions in the arrays above.
+    std::vector<int> m_rows;
 };
 
 // The keyboard of the list (`TxtFiltroKeyDown`).

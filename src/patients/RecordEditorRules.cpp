@@ -4,10 +4,13 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
+#include "core/Scramblers.h"
+#include "core/TextRoutines.h"
 #include "patients/UnitLibBio.h"
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace EditorCatalogue {
@@ -181,17 +184,23 @@ QString ForPanel(const QString& webAreaLink, const QString& panelName)
 
 QString Message(const QString& messageTemplate, const QString& link)
 {
-    if (!messageTemplate.contains(QStringLiteral("<13>")))
-        throw AppError(QStringLiteral("E7255UDEC: Text \"<13>\" not found in message."));
-    if (!messageTemplate.contains(QStringLiteral("%1")))
-        throw AppError(QStringLiteral("E7257UDEC: Text \"%1\" not found in message."));
-    QString s = messageTemplate;
-    s.replace(QStringLiteral("<13>"), QStringLiteral("\r\n"));
-    // Replaced in one pass so that a "<13>" or "%1" inside the link stays as it is.
+    return PatientMessages::Fill(messageTemplate, link,
+                                 QStringLiteral("E7255UDEC: Text \"<13>\" not found in message."),
+                                 QStringLiteral("E7257UDEC: Text \"%1\" not found in message."));
+}
+
+} // namespace SurveyLink
+
+namespace PatientMessages {
+
+namespace {
+// Every "%1" of the text becomes the value, in one pass.
+QString PutValue(const QString& s, const QString& value)
+{
     QString out;
     for (qsizetype i = 0; i < s.size();) {
         if (s.mid(i, 2) == QStringLiteral("%1")) {
-            out += link;
+            out += value;
             i += 2;
         } else {
             out += s.at(i++);
@@ -199,8 +208,70 @@ QString Message(const QString& messageTemplate, const QString& link)
     }
     return out;
 }
+} // namespace
 
-} // namespace SurveyLink
+QString Fill(const QString& messageTemplate, const QString& value, const QString& noBreak, const QString& noPlace)
+{
+    if (!messageTemplate.contains(QStringLiteral("<13>")))
+        throw AppError(noBreak);
+    if (!messageTemplate.contains(QStringLiteral("%1")))
+        throw AppError(noPlace);
+    QString s = messageTemplate;
+    s.replace(QStringLiteral("<13>"), QStringLiteral("\r\n"));
+    return PutValue(s, value);
+}
+
+QString LinkText(const QString& messageTemplate, const QString& link)
+{
+    return Fill(messageTemplate, link, QStringLiteral("E1577UDEC: Text \"<13>\" not found in message."),
+                QStringLiteral("E1579UDEC: Text \"%1\" not found in message."));
+}
+
+QString PasswordText(const QString& messageTemplate, const QString& password)
+{
+    return Fill(messageTemplate, password, QStringLiteral("E1595UDEC: Text \"<13>\" not found in message."),
+                QStringLiteral("E1597UDEC: Text \"%1\" not found in message."));
+}
+
+Email LinkEmail(const QString& messageTemplate, const QString& link, const QString& closing)
+{
+    if (!messageTemplate.contains(QStringLiteral("<13>")))
+        throw AppError(QStringLiteral("E677UDAA: Text \"<13>\" not found in message."));
+    if (!messageTemplate.contains(QStringLiteral("%1")))
+        throw AppError(QStringLiteral("E679UDAA: Text \"%1\" not found in message."));
+    const qsizetype cut = messageTemplate.indexOf(QStringLiteral("<13>"));
+    Email e;
+    e.subject = PutValue(messageTemplate.left(cut), link);
+    // Further lines of the template stay lines of the body.
+    QString body = messageTemplate.mid(cut + 4);
+    body.replace(QStringLiteral("<13>"), QStringLiteral("\n"));
+    e.body = PutValue(body, link) + QStringLiteral("\n\n") + closing;
+    return e;
+}
+
+QString Recipient(const QString& nombre, const QString& apellidos, const QString& address)
+{
+    QString name;
+    for (QChar c : (nombre.trimmed() + u' ' + apellidos.trimmed()).trimmed())
+        if (c.unicode() >= 32 && c != u'"' && c != u'<' && c != u'>' && c != u'\\')
+            name += c;
+    static const QString separators = QStringLiteral(",;:()@[]");
+    const bool quote = std::any_of(name.begin(), name.end(), [](QChar c) { return separators.contains(c); });
+    if (quote)
+        name = u'"' + name + u'"';
+    return name + QStringLiteral(" <") + address.trimmed() + u'>';
+}
+
+QString StoredPassword(const QString& clave)
+{
+    if (clave.isEmpty())
+        return {};
+    static const QString hexDigits = QStringLiteral("0123456789ABCDEFabcdef");
+    const bool hex = std::all_of(clave.begin(), clave.end(), [](QChar c) { return hexDigits.contains(c); });
+    return ScrambleLinkText(hex ? HexToStr(clave) : clave, 1);
+}
+
+} // namespace PatientMessages
 
 namespace EditorBinding {
 

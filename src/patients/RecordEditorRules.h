@@ -79,6 +79,37 @@ QString ForPanel(const QString& webAreaLink, const QString& panelName);
 QString Message(const QString& messageTemplate, const QString& link);
 } // namespace SurveyLink
 
+// The messages sent to a patient from the personal-data section.
+namespace PatientMessages {
+// A settings template filled in: every "<13>" a line break (CR LF), every
+// "%1" the value, in one pass (a "%1" inside the value stays). Raises AppError
+// with `noBreak` or `noPlace` as its text when "<13>" or "%1" is missing.
+QString Fill(const QString& messageTemplate, const QString& value, const QString& noBreak, const QString& noPlace);
+// The WhatsApp texts: a link (web area or survey) with the reports' or the
+// surveys' template, and the password with the passwords' template.
+QString LinkText(const QString& messageTemplate, const QString& link);
+QString PasswordText(const QString& messageTemplate, const QString& password);
+
+// An e-mail with the link of the patient's web area: the template's first
+// line is the subject and the rest the body, "%1" the link; the body ends
+// with two line breaks and the closing text. Raises AppError "E677UDAA" /
+// "E679UDAA" when the template lacks "<13>" or "%1".
+struct Email
+{
+    QString subject;
+    QString body;
+};
+Email LinkEmail(const QString& messageTemplate, const QString& link, const QString& closing);
+// The recipient "Name <address>" of the name and surname joined by a blank.
+// Characters that would end or split the address list are dropped from the
+// name, which is quoted when it holds a separator.
+QString Recipient(const QString& nombre, const QString& apellidos, const QString& address);
+// The patient's web password from the card's `Clave`: hexadecimal text (when
+// it is only hexadecimal digits) turned back into characters, then
+// unscrambled. Empty when the card has none.
+QString StoredPassword(const QString& clave);
+} // namespace PatientMessages
+
 // The binding of a control: an item name, alone or with "|D" (date) or "|F" (number).
 struct FieldBinding
 {

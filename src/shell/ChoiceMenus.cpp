@@ -122,7 +122,7 @@ QString BankFileOfChoice(const QString& dataRoot, const QString& chosenItem)
     const QString name = (eq < 0 ? chosenItem : chosenItem.left(eq)).trimmed();
     if (name.isEmpty() || IsHiddenBank(name))
         return {};
-    const QString file = PlainFileInFolder(QDir(dataRoot).filePath(QStringLiteral("Bancos")), name + QStringLiteral(".VM11B"));
+    const QString file = FileInFolderAnyCase(QDir(dataRoot).filePath(QStringLiteral("Bancos")), name + QStringLiteral(".VM11B"));
     return file;
 }
 

@@ -144,6 +144,7 @@ void TData_Q11::OpenDatabaseTRV(const QString& dataRoot)
 {
     auto lock = LockStore();
     Close();
+    ++m_pacientesGeneration;
     m_db.open(DataFilePath(dataRoot), {.create = true, .ownerOnly = true});
     try {
         m_upgradeSummary.clear();
@@ -172,6 +173,7 @@ void TData_Q11::repairPacientes()
     const QVariantList patients{RecordKinds::FirstIdOfKind(RecordKinds::Pacientes),
                                 RecordKinds::LastIdOfKind(RecordKinds::Pacientes)};
     Database::Transaction tx(m_db);
+    ++m_pacientesGeneration;
     m_db.exec(QStringLiteral("DELETE FROM Pacientes WHERE NOT EXISTS (SELECT 1 FROM Main WHERE Main.Id = Pacientes.Id)"));
     std::vector<std::pair<qint64, QString>> missing;
     {
@@ -330,6 +332,7 @@ void TData_Q11::TbMainAfterPost(qint64 id, const QString& campos)
                               GetRegInt(campos, QStringLiteral("Consulta"), 0),
                               ToQDate(birth).toString(QStringLiteral("MMdd")),
                               id};
+    ++m_pacientesGeneration;
     m_db.exec(QStringLiteral("UPDATE Pacientes SET NombreApellidos = ?, NombreApellidosSA = ?, Estado = ?, "
                              "GrupoEdad = ?, Consulta = ?, \"Cumpleaños\" = ? WHERE Id = ?"),
               values);
@@ -365,8 +368,10 @@ void TData_Q11::TbMainBeforeDelete(qint64 id, const QString& campos)
 {
     if (!m_modoGuardarBorrados)
         return;
-    if (RecordKinds::IsPatientId(id))
+    if (RecordKinds::IsPatientId(id)) {
+        ++m_pacientesGeneration;
         m_db.exec(QStringLiteral("DELETE FROM Pacientes WHERE Id = ?"), {id});
+    }
     QString copy = campos;
     SetValue(copy, QStringLiteral("BorradoREC"), QStringLiteral("SI"));
     upsertBorrados(id, copy);

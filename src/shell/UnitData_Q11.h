@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,6 +66,10 @@ public:
     void Close();
     bool IsOpen() const { return m_db.isOpen(); }
     QString FileName() const { return m_db.fileName(); }
+    // Grows at every opening and every change this module makes to the
+    // patient search table `Pacientes` (its only writer on this connection),
+    // so that a reader keeping its rows knows when to read them again.
+    quint64 PacientesGeneration() const { return m_pacientesGeneration.load(); }
     // The summary of the last opening's structure changes; empty when none.
     QString UpgradeSummary() const { return m_upgradeSummary; }
 
@@ -182,4 +187,5 @@ private:
     std::map<QString, std::unique_ptr<db::Cursor>> m_indexCursors;
     std::map<std::pair<const dataset::DataSet*, QString>, std::unique_ptr<dataset::DataSet>> m_cdsClones;
     bool m_modoGuardarBorrados = true;
+    std::atomic<quint64> m_pacientesGeneration{1};
 };

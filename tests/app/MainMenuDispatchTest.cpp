@@ -839,7 +839,7 @@ TEST_F(DemoRootMenuTest, AddMenuOpensTheRecordEditorWithTheSurveyLinkOfThePatien
         ASSERT_NE(editor, nullptr);
         shown = editor->Kind;
         ASSERT_TRUE(editor->WebAreaLink);
-        link = editor->WebAreaLink();
+        link = editor->WebAreaLink(DemoData::PatientId);
         SaveScreenshot(editor, "Demo-Anadir-Antropometria");
         editor->reject();
     });

@@ -24,6 +24,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/UnitFrmSplash.h"
 #include "support/Screenshot.h"
+#include "support/StubDietWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ struct FakeModule : StartupModuleHook
     }
 };
 
-struct FakeDiet : DietWindowHook
+struct FakeDiet : StubDietWindow
 {
     Recorder& r;
     bool made = false, active = false;
@@ -74,13 +75,7 @@ struct FakeDiet : DietWindowHook
         made = true;
         r.note(QStringLiteral("diet"));
     }
-    void convertOldDiet(const QString&, const QString&) override {}
-    void loadDiet(const QString&, bool) override {}
-    void loadFormat(const QString&) override {}
-    void present(const QString&, const QString&) override {}
     bool isActive() const override { return active; }
-    bool bottomPanelVisible() const override { return false; }
-    bool rightPanelVisible() const override { return false; }
     void askSaveAndClose() override
     {
         ++saveQuestions;
@@ -161,7 +156,9 @@ protected:
             installTestHooks();
             ModuleHooks& h = c.moduleHooks();
             if (!withModules) {
-                // The program's own diet window, file page and login are left out as well.
+                // The program's own record editor, diet window, file page and
+                // login are left out as well.
+                h.recordEditor = nullptr;
                 h.dietWindow = nullptr;
                 h.filePageWindow = nullptr;
                 h.login = nullptr;

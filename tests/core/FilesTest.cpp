@@ -104,6 +104,15 @@ TEST_F(FilesTest, NamesJoinedFromSettingsStayInTheirFolderLinksResolved)
     EXPECT_FALSE(IsInsideFolder(folder, at(QStringLiteral("Programa/Datos/enlace/secreto.txt"))));
     EXPECT_TRUE(IsInsideFolder(folder, at(QStringLiteral("Programa/Datos/sub/nuevo.txt"))));
     EXPECT_TRUE(ResolvedPath(at(QStringLiteral("Programa/Datos/roto.txt"))).isEmpty());
+    // A file whose name differs only in letter case is found as itself; an
+    // exact name wins; a missing file keeps the asked name; a link that leads
+    // out stays refused.
+    make(QStringLiteral("Programa/Datos/Banco.vm11b"));
+    EXPECT_EQ(FileInFolderAnyCase(folder, QStringLiteral("Banco.VM11B")), QDir(folder).filePath(QStringLiteral("Banco.vm11b")));
+    EXPECT_EQ(FileInFolderAnyCase(folder, QStringLiteral("a.txt")), QDir(folder).filePath(QStringLiteral("a.txt")));
+    EXPECT_EQ(FileInFolderAnyCase(folder, QStringLiteral("Otro.VM11B")), QDir(folder).filePath(QStringLiteral("Otro.VM11B")));
+    EXPECT_TRUE(FileInFolderAnyCase(folder, QStringLiteral("FALSO.TXT")).isEmpty());
+    EXPECT_TRUE(FileInFolderAnyCase(folder, QStringLiteral("../a.txt")).isEmpty());
 }
 
 TEST_F(FilesTest, UniqueFileNames)

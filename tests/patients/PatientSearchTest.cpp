@@ -131,6 +131,28 @@ TEST_F(PatientSearchTest, ReadsRowsLazilyOnceAndReloadsAfterClose)
     s.Apply(QString(), 0);
     EXPECT_EQ(s.RecordCount(), 5);
     EXPECT_EQ(s.Row(1).Id, 12000005);
+
+    // A patient renamed in the data file without the search being closed
+    // (another writer) is found by the next filter, and no longer by its old name.
+    const quint64 generation = data.PacientesGeneration();
+    data.PostRecord(12000004, PatientText({12000004, QStringLiteral("Zacarías"), QString(), QString(), QString(), QString()}));
+    s.Apply(QStringLiteral("zacar"), 0);
+    EXPECT_EQ(Ids(s), QList<qint64>{12000004});
+    s.Apply(QStringLiteral("beatriz"), 0);
+    EXPECT_EQ(s.RecordCount(), 0);
+    EXPECT_GT(data.PacientesGeneration(), generation);
+    // A visit written meanwhile changes nothing in the list (and does not
+    // count as a change of the patient table).
+    const quint64 afterRename = data.PacientesGeneration();
+    data.PostRecord(13000001, QStringLiteral("|Ref:12000001|Tabla:PesoIdeal|"));
+    EXPECT_EQ(data.PacientesGeneration(), afterRename);
+    s.Apply(QString(), 0);
+    EXPECT_EQ(Ids(s), (QList<qint64>{12000005, 12000002, 12000001, 12000003, 12000004}));
+    EXPECT_EQ(s.RecNoOfId(12000003), 4);
+    // A patient deleted is gone from the next filter.
+    data.DeleteRecord(12000002, TData_Q11::Stamp::Now);
+    s.Apply(QString(), 0);
+    EXPECT_EQ(Ids(s), (QList<qint64>{12000005, 12000001, 12000003, 12000004}));
 }
 
 TEST(PatientListNavTest, KeysClampAndConsume)

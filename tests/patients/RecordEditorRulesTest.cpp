@@ -8,6 +8,7 @@
 #include "core/RecordText.h"
 #include "shell/RecordKinds.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -268,6 +269,107 @@ TEST(RecordEditorRules, SurveyLinkAndMessage)
         } catch (const AppError& e) {
             EXPECT_TRUE(e.message().startsWith(QLatin1String(b.code))) << e.message().toStdString();
         }
+    }
+}
+
+} // namespace
+
+#include "core/Scramblers.h"
+#include "core/TextRoutines.h"
+
+namespace {
+
+TEST(RecordEditorRules, PatientMessages)
+{
+    using namespace PatientMessages;
+    // The recipient: separators and the characters that end an address
+    // never reach the address list from the name.
+    struct R
+    {
+        QString nombre, apellidos, expected;
+    };
+    for (const R& r : QList<R>{
+             {QStringLiteral("Ana"), QStringLiteral("García"), QStringLiteral("Ana García <ana@example.com>")},
+             {QStringLiteral(" Ana "), QString(), QStringLiteral("Ana <ana@example.com>")},
+             {QStringLiteral("Ana"), QStringLiteral("García, Ruiz"), QStringLiteral("\"Ana García, Ruiz\" <ana@example.com>")},
+             {QStringLiteral("Ana \"<x@evil>\""), QStringLiteral("Ruiz\r\nBcc: y"),
+              QStringLiteral("\"Ana x@evil RuizBcc: y\" <ana@example.com>")},
+         })
+        EXPECT_EQ(Recipient(r.nombre, r.apellidos, QStringLiteral(" ana@example.com")), r.expected);
+
+    // The stored password: hexadecimal text first turned back, other text unscrambled as it is.
+    const QString scrambled = ScrambleLinkText(QStringLiteral("secreto9"), 0);
+    EXPECT_EQ(StoredPassword(StrToHex(scrambled)), QStringLiteral("secreto9"));
+    const QString plain = QStringLiteral("zz-not-hex");
+    EXPECT_EQ(StoredPassword(plain), ScrambleLinkText(plain, 1));
+    EXPECT_TRUE(StoredPassword(QString()).isEmpty());
+
+    // Templates: each with its own codes when "<13>" or "%1" is missing.
+    EXPECT_EQ(PasswordText(QStringLiteral("Clave<13>%1"), QStringLiteral("%1x")), QStringLiteral("Clave\r\n%1x"));
+    struct Bad
+    {
+        std::function<void()> call;
+        const char* code;
+    };
+    for (const Bad& b : QList<Bad>{
+             {[] { LinkText(QStringLiteral("%1"), QString()); }, "E1577UDEC"},
+             {[] { LinkText(QStringLiteral("a<13>"), QString()); }, "E1579UDEC"},
+             {[] { PasswordText(QStringLiteral("%1"), QString()); }, "E1595UDEC"},
+             {[] { PasswordText(QStringLiteral("a<13>"), QString()); }, "E1597UDEC"},
+             {[] { LinkEmail(QStringLiteral("%1"), QString(), QString()); }, "E677UDAA"},
+             {[] { LinkEmail(QStringLiteral("a<13>b"), QString(), QString()); }, "E679UDAA"},
+         }) {
+        try {
+            b.call();
+            ADD_FAILURE() << b.code;
+        } catch (const AppError& e) {
+            EXPECT_TRUE(e.message().startsWith(QLatin1String(b.code))) << e.message().toStdString();
+        }
+    }
+    const Email e = LinkEmail(QStringLiteral("Informe %1<13>Enlace: %1"), QStringLiteral("L"), QStringLiteral("Fin"));
+    EXPECT_EQ(e.subject, QStringLiteral("Informe L"));
+    EXPECT_EQ(e.body, QStringLiteral("Enlace: L\n\nFin"));
+}
+
+} // namespace
+
+#include "patients/ComboItemPainter.h"
+#include "platform/canvas/RecordingCanvas.h"
+
+namespace {
+
+TEST(RecordEditorRules, ComboItemDrawing)
+{
+    struct Case
+    {
+        bool selected, enabled;
+        QColor fill, text;
+    };
+    for (const Case& c : QList<Case>{{false, true, Qt::white, Qt::black},
+                                     {true, true, Qt::blue, Qt::yellow},
+                                     {false, false, Qt::white, Qt::gray},
+                                     {true, false, Qt::blue, Qt::gray}}) {
+        RecordingCanvas canvas;
+        ComboItemLook look;
+        look.rect = QRectF(0, 18, 120, 18);
+        look.text = QStringLiteral("Consulta 2");
+        look.selected = c.selected;
+        look.enabled = c.enabled;
+        look.box = Qt::white;
+        look.selection = Qt::blue;
+        look.textColour = Qt::black;
+        look.selectedText = Qt::yellow;
+        look.disabledText = Qt::gray;
+        PaintComboItem(canvas, look);
+        const auto fills = canvas.recordsOf(CanvasRecord::Kind::FillRect);
+        ASSERT_EQ(fills.size(), 1u);
+        EXPECT_EQ(fills[0].rect, look.rect);
+        EXPECT_EQ(fills[0].colour, c.fill);
+        const CanvasRecord* text = canvas.findText(QStringLiteral("Consulta 2"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->rect.topLeft(), QPointF(4, 18)); // 4 pixels in, at the item's top
+        EXPECT_EQ(text->colour, c.text);
+        EXPECT_TRUE(text->clipped);
     }
 }
 

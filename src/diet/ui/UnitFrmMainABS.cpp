@@ -18,6 +18,7 @@
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/Identifiers.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
@@ -816,9 +817,10 @@ void TFrmMainABS::BtnVrBloqueoPremisas_ABAJOClick_Icono()
 
 void TFrmMainABS::BtnVrVerTotalesClick(bool byUser)
 {
+    // The strip's own flag: a hidden right panel must not turn the choice off.
     if (byUser)
-        FlaPremisasTotales->setVisible(!FlaPremisasTotales->isVisibleTo(this));
-    layout.FlaPremisasTotalesVisible = FlaPremisasTotales->isVisibleTo(this);
+        FlaPremisasTotales->setVisible(FlaPremisasTotales->isHidden());
+    layout.FlaPremisasTotalesVisible = !FlaPremisasTotales->isHidden();
     if (PaintedImageButton* b = boton(QStringLiteral("BtnVrVerTotales"))) {
         b->IconName = layout.FlaPremisasTotalesVisible ? QStringLiteral("_FlechaArriba") : QStringLiteral("_FlechaAbajo");
         b->RepaintButton();
@@ -963,8 +965,11 @@ void TFrmMainABS::ElegirBDA()
                                                VM_Q11->BancoActual));
     if (name.isEmpty())
         return;
+    const QString path = FileInFolderAnyCase(DirBancos, name + QStringLiteral(".VM11B"));
+    if (path.isEmpty())
+        return;
+    const QString file = QFileInfo(path).fileName();
     DownUndo(QStringLiteral("Elegir BDA"));
-    const QString file = name + QStringLiteral(".VM11B");
     CargarBancoABS(DirBancos + file);
     VM_Q11->CcaRefresh();
     caches->CerrarExclusionesYBorrarCaches();

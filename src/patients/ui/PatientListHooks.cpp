@@ -4,6 +4,16 @@
 #include "uikit/ui/UnitFramePaint32.h"
 
 #include <QLineEdit>
+#include <QTimer>
+
+PatientListFrames::PatientListFrames() : m_reload(std::make_unique<QTimer>())
+{
+    m_reload->setSingleShot(true);
+    m_reload->setInterval(ReloadDelayMs);
+    QObject::connect(m_reload.get(), &QTimer::timeout, [this] { reloadVisible(); });
+}
+
+PatientListFrames::~PatientListFrames() = default;
 
 void PatientListFrames::Add(TFramePacientes* frame)
 {
@@ -18,9 +28,24 @@ bool PatientListFrames::isDatasetOpen() const
 
 void PatientListFrames::closeDataset()
 {
-    for (const QPointer<TFramePacientes>& frame : m_frames)
-        if (frame)
+    bool onScreen = false;
+    for (const QPointer<TFramePacientes>& frame : m_frames) {
+        if (!frame)
+            continue;
+        if (frame->isVisible())
+            onScreen = true; // keeps showing its rows until it reads again
+        else
             frame->AbsPacNA().Close();
+    }
+    if (onScreen)
+        m_reload->start();
+}
+
+void PatientListFrames::reloadVisible()
+{
+    for (const QPointer<TFramePacientes>& frame : m_frames)
+        if (frame && frame->isVisible())
+            frame->ResetFiltros();
 }
 
 MainPatientListFrame::MainPatientListFrame(ShellContext& context, PatientListFrames& frames)

@@ -10,22 +10,36 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
+
+class QTimer;
+
 class ShellContext;
 class TFramePacientes;
 
 class PatientListFrames : public PatientListHook
 {
 public:
+    PatientListFrames();
+    ~PatientListFrames() override;
+
     void Add(TFramePacientes* frame);
     // Whether the main window's list has its search open.
     bool isDatasetOpen() const override;
-    // Closes the search of every live list.
+    // After a patient was written: every hidden list closes its search
+    // (read again when it shows); the lists on screen read their table again
+    // shortly, once for a burst of writes (a synchronisation writes many).
     void closeDataset() override;
+    // How long the lists on screen wait for further writes.
+    static constexpr int ReloadDelayMs = 150;
     // The main window's list, made on first use.
     void SetMain(TFramePacientes* frame) { m_main = frame; }
 
 private:
+    void reloadVisible();
+
     QList<QPointer<TFramePacientes>> m_frames;
+    std::unique_ptr<QTimer> m_reload;
     QPointer<TFramePacientes> m_main;
 };
 

@@ -125,11 +125,7 @@ void TPnlAntropometria::Load(TDlgEditComun& editor)
 
 void TPnlAntropometria::Validate(TDlgEditComun& editor)
 {
-    QLineEdit* fecha = Edit(QStringLiteral("Fecha"));
-    if (TextToDateTimeDef(fecha->text().trimmed(), 0) == 0)
-        editor.FieldError(editor.Tra(QStringLiteral("No parece que la \"FECHA\" sea válida")) + u'\n'
-                              + editor.Tra(QStringLiteral("El formato de fecha debe ser \"d/m/aaaa hh:mm\"")),
-                          fecha);
+    editor.CheckDateField(Edit(QStringLiteral("Fecha")));
     if (const AnthropometryField* bad =
             PrimerCampoNoNumerico([this](const QString& item) { return Edit(item)->text(); })) {
         const QString item = Utf8(bad->item);

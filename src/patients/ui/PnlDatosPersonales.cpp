@@ -1,7 +1,9 @@
 #include "patients/ui/PnlDatosPersonales.h"
 
+#include "core/ColourScheme.h"
 #include "core/CommandLine.h"
 #include "core/DateText.h"
+#include "core/EmailAddress.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -16,6 +18,7 @@
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/ui/UnitDlgEdit.h"
+#include "uikit/MenuRules.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QGridLayout>
@@ -76,7 +79,12 @@ TPnlDatosPersonales::TPnlDatosPersonales(TDlgEditComun& editor) : m_editor(edito
     addRow(LblAltura, TxtAltura, LblCm);
     QLabel* lblEmail = label("LblEmail");
     txtEmail = Edit(this, "txtEmail", QStringLiteral("Email"));
-    addRow(lblEmail, txtEmail);
+    // The two contact buttons draw only their icon.
+    BtnEnviar = new PaintedImageButton(QStringLiteral("BtnEnviar"), this);
+    BtnEnviar->Kind = PaintedButtonKind::IconBar;
+    BtnEnviar->IconName = QStringLiteral("Email");
+    BtnEnviar->setFixedSize(28, 28);
+    addRow(lblEmail, txtEmail, BtnEnviar);
     QLabel* lblNif = label("LblNIF");
     TxtNIF = Edit(this, "TxtNIF", QStringLiteral("NIF"));
     addRow(lblNif, TxtNIF);
@@ -85,7 +93,11 @@ TPnlDatosPersonales::TPnlDatosPersonales(TDlgEditComun& editor) : m_editor(edito
     addRow(LblDiagnostico, TxtDiagnostico);
     QLabel* lblTelefono = label("LblTelefono");
     txtTelefono = Edit(this, "txtTelefono", QStringLiteral("Telefono"));
-    addRow(lblTelefono, txtTelefono);
+    BtnWhatsApp = new PaintedImageButton(QStringLiteral("BtnWhatsApp"), this);
+    BtnWhatsApp->Kind = PaintedButtonKind::IconBar;
+    BtnWhatsApp->IconName = QStringLiteral("WhatsApp");
+    BtnWhatsApp->setFixedSize(28, 28);
+    addRow(lblTelefono, txtTelefono, BtnWhatsApp);
     QLabel* lblDireccion = label("LblDireccion");
     MmoDireccion = new QPlainTextEdit(this);
     MmoDireccion->setObjectName(QStringLiteral("MmoDireccion"));
@@ -134,11 +146,22 @@ TPnlDatosPersonales::TPnlDatosPersonales(TDlgEditComun& editor) : m_editor(edito
     connect(BtnConsulta, &PaintedImageButton::clicked, this, [this] { BtnConsultaClick(true); });
     connect(BtnVrEstado, &PaintedImageButton::clicked, this, [this] { BtnVrEstadoClick(true); });
     connect(BtnVrPassword, &PaintedImageButton::clicked, this, [this] { BtnVrPasswordClick(); });
+    connect(BtnWhatsApp, &PaintedImageButton::clicked, this, [this] { BtnWhatsAppClick(); });
+    connect(BtnEnviar, &PaintedImageButton::clicked, this, [this] { BtnEnviarClick(true); });
 
-    ChooseFromMenu = [this](const QString& title, const QString& items) {
+    ChooseFromMenu = [this](const QString& title, const QString& items, const QString& enables,
+                            const QString& icons, QWidget* anchor) {
         TDlgMenu* menu = DlgMenu();
         menu->ResetMenu();
-        return menu->Execute(title, items, QString(), this);
+        const QStringList texts = items.split(u'|');
+        const QStringList flags = enables.split(u'|');
+        const QStringList names = icons.split(u'|');
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            menu->AddMenu(texts[i], i >= flags.size() || MenuEnableFlag(flags[i]), names.value(i), QString());
+        if (anchor)
+            menu->move(anchor->mapToGlobal(QPoint(anchor->width(), 0)));
+        Q_UNUSED(title);
+        return menu->ExecuteListas(this);
     };
     AskNewPassword = [this](QString& typed) {
         TDlgEdit* dlg = DlgEdit();
@@ -170,7 +193,12 @@ bool TPnlDatosPersonales::isChecked(const PaintedImageButton* b) { return b->Che
 
 void TPnlDatosPersonales::refreshAge()
 {
-    TxtEdad->setText(PersonalData::AgeText(TxtFechaNacimiento->text(), DateOf(m_editor.Now())));
+    const QString age = PersonalData::AgeText(TxtFechaNacimiento->text(), DateOf(m_editor.Now()));
+    TxtEdad->setText(age);
+    // An age that cannot be told shows in the accent colour.
+    QPalette pal = TxtEdad->palette();
+    pal.setColor(QPalette::Text, age == QStringLiteral("???") ? Palette().ColorAviso : palette().color(QPalette::Text));
+    TxtEdad->setPalette(pal);
 }
 
 void TPnlDatosPersonales::setCompany(bool company)
@@ -205,6 +233,8 @@ void TPnlDatosPersonales::Load(TDlgEditComun& editor)
     BtnCbxFirmaRGPD->SetHint(editor.Tra(QStringLiteral("Firma R.G.P.D.")));
     BtnCbxSinAvisos->SetHint(editor.Tra(QStringLiteral("Sin Avisos")));
     BtnVrPassword->SetHint(editor.Tra(QStringLiteral("Nuevo Password...")));
+    BtnWhatsApp->SetHint(u'|' + editor.Tra(QStringLiteral("WhatsApp")));
+    BtnEnviar->SetHint(u'|' + editor.Tra(QStringLiteral("Enviar Email")));
     m_pendingPassword.clear();
 
     const bool isNew = editor.sID == QStringLiteral("0");
@@ -263,11 +293,7 @@ void TPnlDatosPersonales::Validate(TDlgEditComun& editor)
         if (TxtAltura->text().trimmed() == QStringLiteral("0"))
             TxtAltura->setText(QString::number(160 + random->bounded(40)));
     }
-    auto fieldError = [&editor](const QString& text, const QString& caption, QWidget* w) {
-        editor.FieldError(editor.Tra(text).replace(QStringLiteral("%s"), caption), w);
-    };
-    if (TxtNombre->text().trimmed().isEmpty())
-        fieldError(QStringLiteral("Error. El campo \"%s\" no puede estar vacio."), LblNombre->text(), TxtNombre);
+    editor.CheckRequiredField(TxtNombre, LblNombre->text());
     if (!editor.EsEmpresa) {
         TDateTime birth = 0;
         const int year = YearOf(editor.Now());
@@ -284,10 +310,7 @@ void TPnlDatosPersonales::Validate(TDlgEditComun& editor)
             editor.FieldError(editor.Tra(QStringLiteral("Error. La edad no está dentro del rango.")), TxtFechaNacimiento);
         if (birth != 0)
             TxtFechaNacimiento->setText(FormatDateTime(Regional::ShortDateFormat, birth));
-        double height = 0;
-        const QString h = TxtAltura->text().trimmed();
-        if (!(TryTextToFloat(h, height) || TryTextToFloat(h, height, u'.')) || height == 0)
-            fieldError(QStringLiteral("Error. El campo \"%s\" no parece correcto."), LblAltura->text(), TxtAltura);
+        editor.CheckNumberField(TxtAltura, LblAltura->text());
     }
     editor.GenDockDrop(EditorMode::Validate);
 }
@@ -341,7 +364,7 @@ void TPnlDatosPersonales::BtnConsultaClick(bool clicked)
         QStringList items{context.facade().GetNombreConsulta(0)};
         for (int r = 1; r <= context.session().GetNumConsultas(); ++r)
             items << context.facade().GetNombreConsulta(r);
-        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Consulta")), items.join(u'|')) : 0;
+        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Consulta")), items.join(u'|'), QString(), QString(), BtnConsulta) : 0;
         if (k > 0)
             SetRegStr(m_editor.sReg, QStringLiteral("Consulta"), QString::number(k - 1));
     }
@@ -352,15 +375,21 @@ void TPnlDatosPersonales::BtnConsultaClick(bool clicked)
 void TPnlDatosPersonales::BtnVrEstadoClick(bool clicked)
 {
     RecordFacade& facade = m_editor.Context().facade();
-    if (clicked) {
+    static const QStringList icons{QStringLiteral("BolaVerde"), QStringLiteral("BolaNaranja"),
+                                   QStringLiteral("BolaGris"), QStringLiteral("BolaRoja")};
+    if (clicked && BtnVrEstado->BtnState != BtnTag::Disabled) {
         QStringList items;
         for (int i = 0; i < 4; ++i)
             items << m_editor.Tra(facade.GetNombreEstado(i));
-        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Estado")), items.join(u'|')) : 0;
+        const int k = ChooseFromMenu ? ChooseFromMenu(m_editor.Tra(QStringLiteral("Estado")), items.join(u'|'),
+                                                      QString(), icons.join(u'|'), BtnVrEstado)
+                                     : 0;
         if (k > 0)
             SetRegStr(m_editor.sReg, QStringLiteral("Estado"), QString::number(k - 1));
     }
-    BtnVrEstado->SetHint(m_editor.Tra(facade.GetNombreEstado(GetRegInt(m_editor.sReg, QStringLiteral("Estado"), 0))));
+    const int estado = GetRegInt(m_editor.sReg, QStringLiteral("Estado"), 0);
+    BtnVrEstado->IconName = icons.value(estado);
+    BtnVrEstado->SetHint(m_editor.Tra(facade.GetNombreEstado(estado)));
     BtnVrEstado->RepaintButton();
 }
 
@@ -386,16 +415,32 @@ void TPnlDatosPersonales::BtnVrPasswordClick()
                              m_editor.Tra(QStringLiteral("Sí|No")), 2, false)
         != 1)
         return;
-    if (m_editor.sID == QStringLiteral("0")) {
+    storeNewPassword(typed);
+}
+
+bool TPnlDatosPersonales::cardStored() const
+{
+    return m_editor.sID != QStringLiteral("0") && !m_editor.Context().facade().GetReg(m_editor.sID).isEmpty();
+}
+
+void TPnlDatosPersonales::ensureId()
+{
+    if (m_editor.sID == QStringLiteral("0"))
+        m_editor.sID = m_editor.Context().facade().GetNextId(QStringLiteral("12000000"));
+}
+
+void TPnlDatosPersonales::storeNewPassword(const QString& password)
+{
+    if (!cardStored()) {
         // A card not saved yet: the password is written with it, and not at
         // all when the editor is cancelled.
-        m_pendingPassword = typed;
+        m_pendingPassword = password;
         return;
     }
     RecordFacade& facade = m_editor.Context().facade();
     const QString edited = m_editor.sReg;
     m_editor.sReg = facade.GetReg(m_editor.sID);
-    setPassword(typed);
+    setPassword(password);
     facade.PostReg(m_editor.sID, m_editor.sReg, false);
     // The card being edited keeps its other changes and takes the new password.
     const QString clave = GetRegStr(m_editor.sReg, QStringLiteral("Clave"));
@@ -403,4 +448,111 @@ void TPnlDatosPersonales::BtnVrPasswordClick()
     m_editor.sReg = edited;
     SetRegStr(m_editor.sReg, QStringLiteral("Clave"), clave);
     SetRegStr(m_editor.sReg, QStringLiteral("HashClave"), hash);
+}
+
+QString TPnlDatosPersonales::passwordToSend()
+{
+    if (!m_pendingPassword.isEmpty())
+        return m_pendingPassword;
+    const QString stored = PatientMessages::StoredPassword(GetRegStr(m_editor.sReg, QStringLiteral("Clave")));
+    if (!stored.isEmpty())
+        return stored;
+    // A card without a password of its own gets a random one rather than
+    // the one derivable from its id.
+    const QString password = PatientPassword::Generate();
+    storeNewPassword(password);
+    return password;
+}
+
+void TPnlDatosPersonales::sync()
+{
+    if (m_editor.SincronizaNube)
+        m_editor.SincronizaNube();
+}
+
+QString TPnlDatosPersonales::webAreaLink()
+{
+    if (!m_editor.WebAreaLink)
+        throw AppError(m_editor.Tra(QStringLiteral("El link del área web del paciente no está disponible.")));
+    return m_editor.WebAreaLink(m_editor.sID);
+}
+
+void TPnlDatosPersonales::BtnWhatsAppClick()
+{
+    if (BtnWhatsApp->BtnState == BtnTag::Disabled)
+        return;
+    ShellContext& context = m_editor.Context();
+    ensureId();
+    const QString telefono = txtTelefono->text().trimmed();
+    QString text;
+    if (!context.session().ConServidorLocal()) {
+        const settings::TMensajes& mensajes = context.settings().Live().Mensajes;
+        const bool passwordInLinks = context.settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks;
+        const QStringList items{m_editor.Tra(QStringLiteral("Link para Orvane en la Web")),
+                                m_editor.Tra(QStringLiteral("Link para Encuesta en la Web")),
+                                m_editor.Tra(QStringLiteral("Texto Libre")),
+                                m_editor.Tra(QStringLiteral("Enviar Password por WhatsApp"))};
+        const QString enables = passwordInLinks ? QStringLiteral("T|T|T|F|") : QStringLiteral("T|T|T|T|");
+        const int k = ChooseFromMenu ? ChooseFromMenu(QString(), items.join(u'|'), enables, QString(), BtnWhatsApp) : 0;
+        switch (k) {
+        case 1:
+        case 2: {
+            // The web area shows the patient's data only after a synchronisation.
+            sync();
+            QString link = webAreaLink();
+            if (k == 2)
+                link.replace(QStringLiteral("/?SW="), QStringLiteral("/?SH="));
+            text = PatientMessages::LinkText(k == 1 ? mensajes.TxtTextoWhatsAppInformes
+                                                    : mensajes.TxtTextoWhatsAppEncuesta,
+                                             link);
+            break;
+        }
+        case 3: break;
+        case 4:
+            if (passwordInLinks)
+                return;
+            text = PatientMessages::PasswordText(mensajes.TxtTextoWhatsAppPassword, passwordToSend());
+            break;
+        default: return;
+        }
+    }
+    if (m_editor.OpenWhatsApp)
+        m_editor.OpenWhatsApp(QString(), telefono, text);
+}
+
+void TPnlDatosPersonales::BtnEnviarClick(bool clicked)
+{
+    ShellContext& context = m_editor.Context();
+    const QString address = txtEmail->text().trimmed();
+    QString reason;
+    if (!CheckEmailAddress(address, &reason)) {
+        SetDialogAnchor(BtnEnviar);
+        CallMessageDlgChoice(QStringLiteral("Invalid Email"), reason, QString(), 1, false);
+        return;
+    }
+    bool withLink = false;
+    if (clicked) {
+        ensureId();
+        const QString items = m_editor.Tra(QStringLiteral("Link para Orvane en la Web")) + u'|'
+                              + m_editor.Tra(QStringLiteral("Email Normal"));
+        const int k = ChooseFromMenu ? ChooseFromMenu(QString(), items, QString(), QString(), BtnEnviar) : 0;
+        if (k <= 0)
+            return;
+        withLink = k == 1;
+    }
+    const QString closing = context.settings().Live().Email.TxtFinalDeTexto;
+    TDlgEditComun::EmailRequest request;
+    request.caption = m_editor.Tra(QStringLiteral("Enviar Email a...")) + u' '
+                      + (TxtNombre->text().trimmed() + u' ' + TxtApellidos->text().trimmed()).trimmed();
+    request.recipient = PatientMessages::Recipient(TxtNombre->text(), TxtApellidos->text(), address);
+    request.body = QStringLiteral("\n\n") + closing;
+    if (withLink) {
+        const PatientMessages::Email e = PatientMessages::LinkEmail(
+            context.settings().Live().Mensajes.TxtTextoWhatsAppInformes, webAreaLink(), closing);
+        request.subject = e.subject;
+        request.body = e.body;
+    }
+    const bool sent = m_editor.SendEmail && m_editor.SendEmail(request);
+    if (sent && withLink)
+        m_editor.RecordarSincroNube = true;
 }

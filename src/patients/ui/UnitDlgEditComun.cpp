@@ -2,7 +2,6 @@
 
 #include "core/CommandLine.h"
 #include "core/DateText.h"
-#include "core/MessagingLinks.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -10,24 +9,69 @@
 #include "core/UnitModDic.h"
 #include "platform/ini/IniFile.h"
 #include "core/ui/MessageDlgChoice.h"
+#include "core/ui/RunTimeWindows.h"
+#include "patients/ComboItemPainter.h"
 #include "patients/ui/PnlAntropometria.h"
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
+#include "platform/canvas/ImageCanvas.h"
 #include "shell/CloudSyncService.h"
 #include "shell/ModuleHooks.h"
-#include "shell/PatientLinks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include "shell/ui/WhatsAppOpener.h"
 
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int MinPanelWidth = 297;
+
+// The items of a combo box's list drawn through the canvas layer.
+class CbxConsultaItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CbxConsultaItemDelegate(QComboBox* box) : QStyledItemDelegate(box), m_box(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QPalette& pal = m_box->palette();
+        ComboItemLook look;
+        look.rect = option.rect;
+        look.text = index.data(Qt::DisplayRole).toString();
+        look.font = m_box->font();
+        look.selected = option.state & QStyle::State_Selected;
+        look.enabled = m_box->isEnabled();
+        look.box = pal.color(QPalette::Active, QPalette::Base);
+        look.selection = pal.color(QPalette::Active, QPalette::Highlight);
+        look.textColour = pal.color(QPalette::Active, QPalette::Text);
+        look.selectedText = pal.color(QPalette::Active, QPalette::HighlightedText);
+        look.disabledText = pal.color(QPalette::Disabled, QPalette::Text);
+        painter->save();
+        PainterCanvas canvas(*painter, QSize(painter->device()->width(), painter->device()->height()));
+        PaintComboItem(canvas, look);
+        painter->restore();
+    }
+
+private:
+    QComboBox* m_box;
+};
+} // namespace
+
+void TDlgEditComun::CbxConsultaDrawItem(QComboBox* control)
+{
+    if (control)
+        control->setItemDelegate(new CbxConsultaItemDelegate(control));
 }
 
 TDlgEditComun::TDlgEditComun(ShellContext& context, QWidget* parent) : TPatronDlg2(parent), m_context(context)
@@ -69,25 +113,22 @@ TDlgEditComun::TDlgEditComun(ShellContext& context, QWidget* parent) : TPatronDl
         if (CloudSyncService* sync = m_context.moduleHooks().cloudSync)
             sync->requestManualPass(false);
     };
-    // The survey message goes to the current patient's own telephone when it
-    // is written in international form; the link text is percent-encoded and
-    // opened through the desktop, never through a shell.
-    SendSurveyMessage = [this](const QString& text) {
-        RecordFacade& facade = m_context.facade();
-        const QString telefono =
-            GetRegStr(facade.GetReg(QString::number(facade.IdPacienteActual())), QStringLiteral("Telefono"));
-        const WhatsAppDecision d = DecideWhatsApp(telefono, true);
-        if (!d.openNow) {
-            CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
-                                 m_context.dictionary().Str(
-                                     493, QStringLiteral("Para acceder a WhatsApp Web es necesario indicar el número de "
-                                                         "teléfono del paciente y que este esté en formato internacional. "
-                                                         "A España le corresponde el prefijo +34 antes del número del "
-                                                         "usuario.")),
-                                 QString(), 1, false);
-            return;
-        }
-        OpenWhatsAppLink(d.digits, WhatsAppText(text));
+    OpenWhatsApp = [this](const QString& id, const QString& telefono, const QString& text) {
+        ::OpenWhatsApp(m_context, id, telefono, text);
+    };
+    SendEmail = [this](const EmailRequest& request) {
+        TShellWindows* windows = ShellWindows(m_context);
+        if (!windows)
+            return false;
+        TDlgEmail& dlg = windows->DlgEmail();
+        dlg.ModoAutomatico = false; // shown to the user, who sends it
+        // The window sets its own caption as it shows; this one replaces it.
+        QTimer::singleShot(0, &dlg, [&dlg, caption = request.caption] { dlg.setWindowTitle(caption); });
+        dlg.TxtDestinatario->setText(request.recipient);
+        dlg.TxtAsunto->setText(request.subject);
+        dlg.TxtCuerpo->setPlainText(request.body);
+        dlg.exec();
+        return dlg.aSidoEnviado;
     };
     TraducirSiCambioIdioma();
 }
@@ -109,7 +150,27 @@ void TDlgEditComun::TraducirSiCambioIdioma()
 void TDlgEditComun::showEvent(QShowEvent* event)
 {
     TPatronDlg2::showEvent(event);
+    // The panel itself takes no typing: its first control does.
+    if (ActivePanel && focusWidget() == ActivePanel->Panel())
+        focusNextChild();
+    // The body-composition section shows for records typed by hand only: a
+    // reading from an analyser is taken and stored while it loads.
+    if (ActivePanel && !TanitaManual
+        && ActivePanel->Panel()->objectName().compare(QStringLiteral("PnlBioimpedancia"), Qt::CaseInsensitive) == 0)
+        QTimer::singleShot(0, this, [this] { done(2); });
     TimerAfterShow->start();
+}
+
+bool TDlgEditComun::ControlKeyDown(QObject* receiver, QKeyEvent* key)
+{
+    auto* memo = qobject_cast<QPlainTextEdit*>(receiver);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (memo && !memo->isReadOnly() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && mods == Qt::ControlModifier) {
+        memo->textCursor().insertText(QStringLiteral("\n"));
+        return true;
+    }
+    return TPatronDlg2::ControlKeyDown(receiver, key);
 }
 
 PaintedImageButton* TDlgEditComun::addToolButton(const char* name, std::function<void()> click)
@@ -172,6 +233,13 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
 
     QWidget* panel = section->Panel();
     panel->setMinimumWidth(MinPanelWidth);
+    // The section lies on white, whatever the dialog's own colour.
+    for (QWidget* w : {Sbx, panel}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
     const bool resizable = info && info->resizable;
     const TBorderStyle style = resizable ? TBorderStyle::bsSizeable : TBorderStyle::bsDialog;
     if (BorderStyle() != style)
@@ -181,6 +249,15 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
     setMinimumWidth(resizable ? std::max(500, info->minWidth) : 200);
     panel->show();
     panel->setFocus();
+    // As the user types, a point in a number field becomes the decimal
+    // separator and date fields take the date separator.
+    for (QLineEdit* edit : panel->findChildren<QLineEdit*>()) {
+        const FieldBinding binding = FieldBinding::Parse(edit->property("binding").toString());
+        if (binding.type == FieldBinding::Number)
+            Point2DecimalSeparatorKeyPress(edit);
+        else if (binding.type == FieldBinding::Date)
+            Many2DateSeparatorKeyPress(edit);
+    }
     setResult(0);
     section->Load(*this);
     if (result() == 2)
@@ -192,6 +269,7 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
         resize(ini.ReadInteger(objectName(), key + QStringLiteral("_Width"), 600),
                ini.ReadInteger(objectName(), key + QStringLiteral("_Height"), 400));
     }
+    KeepFormOnScreen(this, true);
     return -1;
 }
 
@@ -243,16 +321,24 @@ void TDlgEditComun::BtnVerRegistroClick()
 void TDlgEditComun::BtnVrWhatsAppEncuestaClick()
 {
     const QString panel = ActivePanel ? ActivePanel->Panel()->objectName() : QString();
-    if (!EditorToolbarFor(panel).surveyLink || !WebAreaLink || !SendSurveyMessage) {
+    if (!EditorToolbarFor(panel).surveyLink) {
         CallMessageDlgChoice(Tra(QStringLiteral("Error")), QStringLiteral("E7501: Invalid Panel"), QString(), 1, false);
         return;
     }
-    const QString link = SurveyLink::ForPanel(WebAreaLink(), panel);
+    if (!WebAreaLink || !OpenWhatsApp) {
+        CallMessageDlgChoice(Tra(QStringLiteral("Error")),
+                             Tra(QStringLiteral("El link del área web del paciente no está disponible.")), QString(), 1,
+                             false);
+        return;
+    }
+    const QString patient = QString::number(m_context.facade().IdPacienteActual());
+    const QString link = SurveyLink::ForPanel(WebAreaLink(patient), panel);
     const QString text = SurveyLink::Message(m_context.settings().Live().Mensajes.TxtTextoWhatsAppEncuesta, link);
     // The web area shows the patient's data only after a synchronisation.
     if (SincronizaNube)
         SincronizaNube();
-    SendSurveyMessage(text);
+    // To the patient's own telephone, which the opener reads from the card.
+    OpenWhatsApp(patient, QString(), text);
 }
 
 int TDlgEditComun::Execute(const QString& s, qint64 id)
@@ -345,6 +431,35 @@ void TDlgEditComun::FieldError(const QString& text, QWidget* control)
     throw AbortError();
 }
 
+TDateTime TDlgEditComun::CheckDateField(QLineEdit* edit)
+{
+    const TDateTime value = TextToDateTimeDef(edit->text().trimmed(), 0);
+    if (value == 0)
+        FieldError(Tra(QStringLiteral("No parece que la \"FECHA\" sea válida")) + u'\n'
+                       + Tra(QStringLiteral("El formato de fecha debe ser \"d/m/aaaa hh:mm\"")),
+                   edit);
+    return value;
+}
+
+double TDlgEditComun::CheckNumberField(QLineEdit* edit, const QString& caption)
+{
+    const QString text = edit->text().trimmed();
+    double value = 0;
+    if (!(TryTextToFloat(text, value) || TryTextToFloat(text, value, u'.')) || value == 0)
+        FieldError(Tra(QStringLiteral("Error. El campo \"%s\" no parece correcto.")).replace(QStringLiteral("%s"), caption),
+                   edit);
+    return value;
+}
+
+QString TDlgEditComun::CheckRequiredField(QLineEdit* edit, const QString& caption)
+{
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty())
+        FieldError(Tra(QStringLiteral("Error. El campo \"%s\" no puede estar vacio.")).replace(QStringLiteral("%s"), caption),
+                   edit);
+    return text;
+}
+
 void TDlgEditComun::GenDockDrop(EditorMode mode)
 {
     if (!ActivePanel)
@@ -385,12 +500,19 @@ void TDlgEditComun::GenDockDrop(EditorMode mode)
     }
 }
 
-void TDlgEditComun::LoadPatientRecord()
+void TDlgEditComun::LoadPatientRecord(const QStringList& carriedOver)
 {
-    if (sID != QStringLiteral("0"))
-        sReg = m_context.facade().GetReg(sID);
-    else
-        SetRegFloat(sReg, QStringLiteral("Fecha"), Now());
+    RecordFacade& facade = m_context.facade();
+    if (sID != QStringLiteral("0")) {
+        sReg = facade.GetReg(sID);
+        return;
+    }
+    SetRegFloat(sReg, QStringLiteral("Fecha"), Now());
+    for (const QString& item : carriedOver) {
+        const QString value = facade.BuscaValorStr(item, QString());
+        if (!value.isEmpty())
+            SetRegStr(sReg, item, value);
+    }
 }
 
 void TDlgEditComun::StorePatientRecord(const QString& tabla, bool onePerDay)

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+class QComboBox;
+class QLineEdit;
 class QScrollArea;
 class QTimer;
 class ShellContext;
@@ -85,23 +87,48 @@ public:
     // The shared steps of the sections that write records of the current
     // patient (kind 13): load and store; Store draws the id into sID first,
     // so a save that fails later keeps it for the next attempt.
-    void LoadPatientRecord();
+    // A new record starts dated now with the items of `carriedOver` (such
+    // as "Altura" and "Peso") copied as written from the patient's newest
+    // record that has them.
+    void LoadPatientRecord(const QStringList& carriedOver = {});
     void StorePatientRecord(const QString& tabla, bool onePerDay);
     // Refuses the save (message, silent abort) when another record of the
     // same sub-kind exists on the record's day.
     void CompruebaUnicoPorFecha(const QString& reg, const QString& id);
 
+    // `CbxConsultaDrawItem`: gives the combo box the editor's drawing of its
+    // list items (ComboItemPainter.h); the chart and report customisation
+    // dialogs use it for theirs.
+    static void CbxConsultaDrawItem(QComboBox* control);
+
     // The field-error step: beep, focus, message, silent abort.
     [[noreturn]] void FieldError(const QString& text, QWidget* control);
+    // The checks the sections share, each through the field-error step: a
+    // date and time (an empty or unreadable text, or 0, fails); a number
+    // other than 0 (decimal comma or point); a text that is not empty after
+    // trimming. `caption` is the caption of the field's label. They give the
+    // value read.
+    TDateTime CheckDateField(QLineEdit* edit);
+    double CheckNumberField(QLineEdit* edit, const QString& caption);
+    QString CheckRequiredField(QLineEdit* edit, const QString& caption);
 
     // Seams for the tests.
     std::function<TDateTime()> Now;
     // The manual synchronisation (not a full one); by default the shell's.
     std::function<void()> SincronizaNube;
-    // The current patient's web-area link, and the sender of a survey
-    // message to the patient; the survey link is refused while either is unset.
-    std::function<QString()> WebAreaLink;
-    std::function<void(const QString& text)> SendSurveyMessage;
+    // The web-area link of a patient id (the shell's
+    // `ObtenerLinkAOrvaneWebDelPaciente`); links are refused while it is unset.
+    std::function<QString(const QString& patientId)> WebAreaLink;
+    // The shell's WhatsApp opener: a patient id (its card's telephone) or a
+    // telephone as typed, and the message.
+    std::function<void(const QString& sId, const QString& sTelefono, const QString& text)> OpenWhatsApp;
+    // The e-mail window filled in and shown modally; true when the message
+    // went out.
+    struct EmailRequest
+    {
+        QString caption, recipient, subject, body;
+    };
+    std::function<bool(const EmailRequest& request)> SendEmail;
     // The buttons of the toolbar whose sections run elsewhere: control-value
     // fields, survey questions, copying the body-composition grid.
     std::function<void(TDlgEditComun&)> OnCampos, OnCAR, OnCarFit, OnCopiar;
@@ -118,6 +145,9 @@ public slots:
 protected:
     void TraducirSiCambioIdioma() override;
     void showEvent(QShowEvent* event) override;
+    // Ctrl+Enter in a multi-line text of a section starts a new line (Enter
+    // alone stays with the dialog).
+    bool ControlKeyDown(QObject* receiver, QKeyEvent* key) override;
 
 private:
     void runMode(EditorMode mode);

@@ -1,6 +1,7 @@
 #include "patients/ui/UnitDlgPacientesSelect.h"
 
 #include "core/UnitModDic.h"
+#include "patients/ui/RecordEditorService.h"
 #include "patients/ui/UnitDlgEditComun.h"
 #include "patients/ui/UnitFramePacientes.h"
 #include "shell/ShellContext.h"
@@ -28,12 +29,17 @@ TDlgPacientesSelect::TDlgPacientesSelect(ShellContext& context, QWidget* parent)
     BtnVrNuevoPaciente->IconName = QStringLiteral("NuevoPaciente");
     BottomLayout()->insertWidget(0, BtnVrNuevoPaciente);
     connect(BtnVrNuevoPaciente, &PaintedImageButton::clicked, this, [this] { BtnVrNuevoPacienteClick(); });
-    // The record editor, made on first use and kept with the picker.
+    // The run's record editor (one of the picker's own when the patient
+    // module is not set up).
     CreatePatient = [this]() -> qint64 {
-        if (!m_editor)
-            m_editor = NewRecordEditor(m_context, this);
-        m_editor->ColocaSegunControl(BtnVrNuevoPaciente, TAlign::alRight);
-        return CreatePatientWithEditor(*m_editor);
+        TDlgEditComun* editor = DlgEditComun(m_context);
+        if (!editor) {
+            if (!m_editor)
+                m_editor = NewRecordEditor(m_context, this);
+            editor = m_editor.get();
+        }
+        editor->ColocaSegunControl(BtnVrNuevoPaciente, TAlign::alRight);
+        return CreatePatientWithEditor(*editor);
     };
     resize(360, 520);
     TraducirSiCambioIdioma();
@@ -103,6 +109,9 @@ void TDlgPacientesSelect::BtnVrNuevoPacienteClick()
     BtnVrNuevoPaciente->RepaintButton();
     if (id <= 0)
         return;
+    // The list is read again at once, so the new patient is listed and the
+    // answer is read from an open list (a write may have closed it).
+    FramePacientes1->ResetFiltros();
     FramePacientes1->SelectedId = id;
     accept();
 }

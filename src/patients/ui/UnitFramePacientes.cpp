@@ -44,6 +44,8 @@ TFramePacientes::TFramePacientes(ShellContext& context, QWidget* parent)
     connect(TxtFiltro, &QLineEdit::textChanged, this, [this] { TxtFiltroChange(); });
 
     BtnConsulta = new PaintedImageButton(QStringLiteral("BtnConsulta"), this);
+    // Drawn as its icon alone (its name would make it a text button).
+    BtnConsulta->Kind = PaintedButtonKind::IconBar;
     BtnConsulta->IconName = QStringLiteral("Lupa2");
     BtnConsulta->SetHint(u'|' + dic.Tra(QStringLiteral("Filtros")));
     connect(BtnConsulta, &PaintedImageButton::clicked, this, [this] { BtnMenuFiltroClick(BtnConsulta); });

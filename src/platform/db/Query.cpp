@@ -158,4 +158,13 @@ QString Query::text(int column) const
     return utf8(QByteArrayView(reinterpret_cast<const char*>(data), bytes));
 }
 
+QByteArrayView Query::utf8(int column) const
+{
+    const unsigned char* data = sqlite3_column_text(m_stmt, column);
+    const int bytes = sqlite3_column_bytes(m_stmt, column);
+    if (!data)
+        return {};
+    return QByteArrayView(reinterpret_cast<const char*>(data), bytes);
+}
+
 } // namespace db

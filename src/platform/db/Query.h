@@ -8,6 +8,7 @@
 //     q.bind(1, id);
 //     if (q.next()) text = q.text(0);
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -52,6 +53,9 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // A text column's UTF-8 bytes as stored (no decoding); a view that holds
+    // until the next step, reset or the end of the query.
+    QByteArrayView utf8(int column) const;
 
 private:
     Query& checkBind(int rc, int index);

@@ -111,7 +111,7 @@ QString SharedChoiceMenus::MenuSelectBDA(QWidget* oPos, bool IncluirNOFitnes, bo
             [&](const QString& name) -> std::optional<bool> {
                 if (!diet)
                     return std::nullopt;
-                return diet->isFitnessBank(QDir(bankFolder).filePath(name + QStringLiteral(".VM11B")));
+                return diet->isFitnessBank(FileInFolderAnyCase(bankFolder, name + QStringLiteral(".VM11B")));
             },
             IncluirNOFitnes, IncluirFitness, excluded);
     }

@@ -15,6 +15,7 @@ void OpenWhatsApp(ShellContext& context, const QString& sId, const QString& sTel
     if (!sId.isEmpty() && !sTelefono.isEmpty())
         throw AppError(QStringLiteral("E8426ufm: Internal Error \"SWADP\""));
     RecordFacade& facade = context.facade();
+    TModDic& dic = context.dictionary();
     for (;;) {
         QString reg;
         QString telefono = sTelefono;
@@ -29,21 +30,20 @@ void OpenWhatsApp(ShellContext& context, const QString& sId, const QString& sTel
             OpenWhatsAppLink(d.digits, WhatsAppText(sTexto));
             return;
         }
-        QString buttons = context.dictionary().Tra(QStringLiteral("Cancela")) + u'|';
+        QString buttons = dic.Tra(QStringLiteral("Cancela")) + u'|';
         if (!sId.isEmpty())
-            buttons += context.dictionary().Str(
-                494, QStringLiteral("Editar=Modifica o añade un número de teléfono en la ficha del paciente y sigue."))
+            buttons += dic.Str(494, QStringLiteral("Editar=Modifica o añade un número de teléfono en la ficha del "
+                                                   "paciente y sigue."))
                 + u'|';
         if (d.buttons.contains(QStringLiteral("Añadir")))
-            buttons += context.dictionary().Str(495, QStringLiteral("Añadir=Añade temporalmente el prefijo de España "
-                                                                      "(+34) al número actual del paciente y sigue."))
+            buttons += dic.Str(495, QStringLiteral("Añadir=Añade temporalmente el prefijo de España (+34) al número "
+                                                   "actual del paciente y sigue."))
                 + QStringLiteral(" +34.") + telefono + u'|';
         const int answer = CallMessageDlgChoice(
-            context.dictionary().Tra(QStringLiteral("Atención")),
-            context.dictionary().Str(
-                493, QStringLiteral("Para acceder a WhatsApp Web es necesario indicar el número de teléfono del paciente "
-                                    "y que este esté en formato internacional. A España le corresponde el prefijo +34 "
-                                    "antes del número del usuario.")),
+            dic.Tra(QStringLiteral("Atención")),
+            dic.Str(493, QStringLiteral("Para acceder a WhatsApp Web es necesario indicar el número de teléfono del "
+                                        "paciente y que este esté en formato internacional. A España le corresponde "
+                                        "el prefijo +34 antes del número del usuario.")),
             buttons, 2, false);
         const QString meaning = WhatsAppAnswer(d, answer);
         if (meaning == u"Añadir") {
@@ -53,9 +53,9 @@ void OpenWhatsApp(ShellContext& context, const QString& sId, const QString& sTel
         if (meaning != u"Editar")
             return;
         QString edited = telefono;
-        if (!InputTextDlg(context.dictionary().Str(496, QStringLiteral("Escriba el Teléfono")),
-                          context.dictionary().Str(497, QStringLiteral("Escriba el número de teléfono con el prefijo "
-                                                                         "internacional (+34 para España)")),
+        if (!InputTextDlg(dic.Str(496, QStringLiteral("Escriba el Teléfono")),
+                          dic.Str(497, QStringLiteral("Escriba el número de teléfono con el prefijo internacional "
+                                                      "(+34 para España)")),
                           edited, 1))
             return;
         if (edited != telefono) {
@@ -64,4 +64,3 @@ void OpenWhatsApp(ShellContext& context, const QString& sId, const QString& sTel
         }
     }
 }
-

@@ -1,11 +1,10 @@
 #pragma once
-// `OpenWhatsApp`: a WhatsApp chat with the patient `sId` (its telephone) or
-// with the telephone `sTelefono`, prefilled with `sTexto`. A number that is
-// not in international form makes it ask: cancel, edit the patient's number
-// (stored, then asked again until usable) or put the Spanish prefix in front
-// for this chat only. Both `sId` and `sTelefono` given raise AppError; an id
-// without a patient does nothing. The chat opens as an https link through
-// the desktop services, its text percent-encoded.
+// `OpenWhatsApp`: a WhatsApp chat with a patient (the telephone of the card
+// `sId`) or with a telephone as typed (`sTelefono`), prefilled with `sTexto`.
+// A number not in international form makes it ask: cancel, edit the card's
+// number (patients only) or add the Spanish prefix for this once. Giving both
+// an id and a telephone raises AppError. The message is percent-encoded into
+// the link and opened through the desktop, never through a shell.
 
 #include <QString>
 

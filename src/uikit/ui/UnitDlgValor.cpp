@@ -220,9 +220,14 @@ bool AjustaValor(double vMin, double vMax, double& v, const QString& Cap, const 
     const auto whole = [](double x) {
         return int(std::clamp(std::nearbyint(x), -2147483648.0, 2147483647.0)); // halves to even
     };
-    int value = std::isfinite(v) ? whole(v) : 0;
+    const int shown = std::isfinite(v) ? whole(v) : 0;
+    int value = shown;
     if (!DlgValor()->Execute(whole(vMin), whole(vMax), value, Cap, Fmt, Key))
         return false;
+    // Accepting the number as shown keeps the value as it was: the dialog
+    // shows whole numbers, and a look at 2.4 must not store 2.
+    if (value == shown && std::isfinite(v) && v >= vMin && v <= vMax)
+        return true;
     v = vMax < vMin ? vMin : std::clamp(double(value), vMin, vMax);
     return true;
 }

@@ -59,5 +59,6 @@ bool AjustaValor(int vMin, int vMax, int& v, const QString& Cap, QChar Key = QCh
 // The number editor at the mouse that windows share (`TFrmMDI.AjustaValor`):
 // the bounds and the value are taken to whole numbers for the dialog; on OK v
 // becomes the number entered kept within vMin..vMax and the result is true;
-// a cancel gives false and leaves v as it was. Fmt is the display format.
+// a cancel gives false and leaves v as it was, and so does OK on the number
+// as it was shown. Fmt is the display format.
 bool AjustaValor(double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt, QChar Key = QChar());

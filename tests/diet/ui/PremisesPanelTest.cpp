@@ -23,6 +23,8 @@
 
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "diet/DietWindowRules.h"
+#include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
@@ -554,4 +556,22 @@ TEST_F(PremisesPanelTest, DietFilesPanelOpensPlainFilesOfItsFolder)
         }
     EXPECT_TRUE(found);
     SaveScreenshot(&files, QStringLiteral("DietFilesPanel-patient"));
+}
+
+TEST_F(PremisesPanelTest, TotalsStripChoiceSurvivesAHiddenRightPanel)
+{
+    // The right panel closed last time, the strip shown: opening and closing
+    // the window keeps both choices.
+    ini::IniFile& ini = context->appIni();
+    ini.WriteBool(DietWindow::IniSection, QStringLiteral("PnlDerecha.Visible"), false);
+    ini.WriteBool(DietWindow::IniSection, QStringLiteral("FlaPremisasTotales.Visible"), true);
+    {
+        TFrmMainABS hidden(context.get(), root.path());
+        EXPECT_FALSE(hidden.PnlDerecha->isVisibleTo(&hidden));
+        EXPECT_TRUE(hidden.layout.FlaPremisasTotalesVisible);
+        EXPECT_EQ(hidden.boton(QStringLiteral("BtnVrVerTotales"))->IconName, QStringLiteral("_FlechaArriba"));
+        hidden.GuardarAlCerrar();
+    }
+    EXPECT_TRUE(ini.ReadBool(DietWindow::IniSection, QStringLiteral("FlaPremisasTotales.Visible"), false));
+    EXPECT_FALSE(ini.ReadBool(DietWindow::IniSection, QStringLiteral("PnlDerecha.Visible"), true));
 }

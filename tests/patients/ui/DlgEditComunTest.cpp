@@ -11,13 +11,20 @@
 #include "core/TextChecksums.h"
 #include "core/TextRoutines.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsModel.h"
 #include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/UnitDlgEmail.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <QComboBox>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,6 +102,37 @@ TEST_F(DlgEditComunTest, NewPatientIsSavedWithItsDefaultsAndLoaded)
     EXPECT_GE(password.size(), 6);
     EXPECT_EQ(GetRegStr(reg, QStringLiteral("HashClave")), ChecksumText6(password));
     EXPECT_EQ(QString::number(context->facade().IdPacienteActual()), editor->sID);
+}
+
+TEST_F(DlgEditComunTest, TypingRulesOfTheBoundFields)
+{
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    editor->show();
+    QApplication::processEvents();
+    const auto type = [](QWidget* w, int key, const QString& text, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        w->setFocus();
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(w, &press);
+    };
+    // A point in a number field becomes the decimal comma; letters are refused.
+    pnl->TxtAltura->setText(QStringLiteral("172"));
+    pnl->TxtAltura->end(false);
+    type(pnl->TxtAltura, Qt::Key_Period, QStringLiteral("."));
+    type(pnl->TxtAltura, Qt::Key_A, QStringLiteral("a"));
+    EXPECT_EQ(pnl->TxtAltura->text(), QStringLiteral("172,"));
+    // A date field takes its separators.
+    pnl->TxtFechaNacimiento->setText(QStringLiteral("5"));
+    pnl->TxtFechaNacimiento->end(false);
+    type(pnl->TxtFechaNacimiento, Qt::Key_Period, QStringLiteral("."));
+    EXPECT_EQ(pnl->TxtFechaNacimiento->text(), QStringLiteral("5/"));
+    // Ctrl+Enter starts a new line of the address; Enter alone does not.
+    pnl->MmoDireccion->setPlainText(QStringLiteral("Calle Mayor 1"));
+    pnl->MmoDireccion->moveCursor(QTextCursor::End);
+    type(pnl->MmoDireccion, Qt::Key_Return, QStringLiteral("\r"), Qt::ControlModifier);
+    type(pnl->MmoDireccion, Qt::Key_M, QStringLiteral("M"));
+    type(pnl->MmoDireccion, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(pnl->MmoDireccion->toPlainText(), QStringLiteral("Calle Mayor 1\nM"));
+    editor->BtnCancelarClick();
 }
 
 TEST_F(DlgEditComunTest, RefusalsKeepTheDialogOpenAndStoreNothing)
@@ -194,6 +232,217 @@ TEST_F(DlgEditComunTest, PasswordOfANewPatientIsWrittenWithTheCardOnly)
     EXPECT_EQ(context->facade().GetReg(id), stored);
 }
 
+TEST_F(DlgEditComunTest, WhatsAppButtonSendsLinksFreeTextAndThePassword)
+{
+    QString card;
+    SetRegStr(card, QStringLiteral("Nombre"), QStringLiteral("Ana"));
+    SetRegStr(card, QStringLiteral("Telefono"), QStringLiteral("+34 600 11 22 33"));
+    context->facade().PostReg(QStringLiteral("12000005"), card);
+    int syncs = 0;
+    QStringList sent;
+    QString enables;
+    int choice = 0;
+    editor->SincronizaNube = [&syncs] { ++syncs; };
+    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->OpenWhatsApp = [&sent](const QString& id, const QString& telefono, const QString& text) {
+        sent << id + u'/' + telefono + u'/' + text;
+    };
+    pnl->ChooseFromMenu = [&](const QString&, const QString&, const QString& e, const QString&, QWidget*) {
+        enables = e;
+        return choice;
+    };
+    settings::TMensajes& m = context->settings().Live().Mensajes;
+    m.TxtTextoWhatsAppInformes = QStringLiteral("Informe<13>%1");
+    m.TxtTextoWhatsAppEncuesta = QStringLiteral("Encuesta<13>%1");
+    m.TxtTextoWhatsAppPassword = QStringLiteral("Clave<13>%1");
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 12000005), -1);
+    pnl->txtTelefono->setText(QStringLiteral("+34 699 00 00 00")); // the number typed is the one used
+    struct Case
+    {
+        int choice;
+        QString text; // empty: no message opened
+        int syncs;
+    };
+    for (const Case& c : QList<Case>{
+             {1, QStringLiteral("Informe\r\nhttps://portal.example/?SW=12000005"), 1},
+             {2, QStringLiteral("Encuesta\r\nhttps://portal.example/?SH=12000005"), 1},
+             {3, QStringLiteral("/"), 0},
+             {0, QString(), 0},
+         }) {
+        sent.clear();
+        syncs = 0;
+        choice = c.choice;
+        pnl->BtnWhatsAppClick();
+        EXPECT_EQ(syncs, c.syncs) << c.choice;
+        if (c.text.isEmpty())
+            EXPECT_TRUE(sent.isEmpty());
+        else
+            EXPECT_EQ(sent, QStringList{QStringLiteral("/+34 699 00 00 00/") + (c.choice == 3 ? QString() : c.text)});
+    }
+    EXPECT_EQ(enables, QStringLiteral("T|T|T|T|"));
+
+    // A card without a password gets a random one, written at once and sent.
+    sent.clear();
+    choice = 4;
+    pnl->BtnWhatsAppClick();
+    ASSERT_EQ(sent.size(), 1);
+    const QString password = sent.first().section(QStringLiteral("Clave\r\n"), 1);
+    EXPECT_GE(password.size(), 6);
+    EXPECT_EQ(PatientMessages::StoredPassword(GetRegStr(context->facade().GetReg(QStringLiteral("12000005")),
+                                                        QStringLiteral("Clave"))),
+              password);
+    // Sent again: the same password.
+    sent.clear();
+    pnl->BtnWhatsAppClick();
+    EXPECT_EQ(sent.first().section(QStringLiteral("Clave\r\n"), 1), password);
+
+    // A template without "%1" fails before WhatsApp opens; with passwords
+    // in the links the password entry is disabled.
+    sent.clear();
+    choice = 1;
+    m.TxtTextoWhatsAppInformes = QStringLiteral("Informe<13>");
+    try {
+        pnl->BtnWhatsAppClick();
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("E1579UDEC"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(sent.isEmpty());
+    context->settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks = true;
+    choice = 3;
+    pnl->BtnWhatsAppClick();
+    EXPECT_EQ(enables, QStringLiteral("T|T|T|F|"));
+
+    // Through a server copy on the practice's network: no menu, an empty
+    // message to the number typed.
+    TSESInstalacion installation;
+    installation.ConServidorLocal = true;
+    const TSES kept = context->session();
+    context->session() = TSES(installation);
+    sent.clear();
+    enables.clear();
+    pnl->BtnWhatsAppClick();
+    EXPECT_EQ(sent, QStringList{QStringLiteral("/+34 699 00 00 00/")});
+    EXPECT_TRUE(enables.isEmpty());
+    context->session() = kept;
+}
+
+TEST_F(DlgEditComunTest, ContactButtonsOnANewPatientDrawItsIdAndWriteNothing)
+{
+    const int before = PatientCount();
+    QStringList sent;
+    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->OpenWhatsApp = [&sent](const QString&, const QString&, const QString& text) { sent << text; };
+    pnl->ChooseFromMenu = [](const QString&, const QString&, const QString&, const QString&, QWidget*) { return 4; };
+    context->settings().Live().Mensajes.TxtTextoWhatsAppPassword = QStringLiteral("Clave<13>%1");
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    pnl->BtnWhatsAppClick();
+    ASSERT_TRUE(editor->sID.startsWith(QStringLiteral("12"))) << editor->sID.toStdString();
+    const QString id = editor->sID;
+    ASSERT_EQ(sent.size(), 1);
+    const QString password = sent.first().section(QStringLiteral("\r\n"), 1);
+    EXPECT_EQ(PatientCount(), before); // the password waits for the card
+
+    // The card is saved under the id drawn, with the password sent.
+    pnl->TxtNombre->setText(QStringLiteral("Eva"));
+    pnl->TxtFechaNacimiento->setText(QStringLiteral("01/01/1990"));
+    pnl->TxtAltura->setText(QStringLiteral("165"));
+    editor->BtnOKClick();
+    ASSERT_EQ(editor->result(), 1);
+    EXPECT_EQ(editor->sID, id);
+    EXPECT_EQ(PatientMessages::StoredPassword(GetRegStr(context->facade().GetReg(id), QStringLiteral("Clave"))),
+              password);
+
+    // Cancelled after a message: nothing written.
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    pnl->BtnWhatsAppClick();
+    editor->BtnCancelarClick();
+    EXPECT_EQ(PatientCount(), before + 1);
+}
+
+TEST_F(DlgEditComunTest, EmailButtonChecksTheAddressAndSendsTheLinkOrAPlainMessage)
+{
+    QList<TDlgEditComun::EmailRequest> requests;
+    bool goesOut = true;
+    int choice = 1;
+    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->SendEmail = [&](const TDlgEditComun::EmailRequest& r) {
+        requests << r;
+        return goesOut;
+    };
+    pnl->ChooseFromMenu = [&choice](const QString&, const QString&, const QString&, const QString&, QWidget*) { return choice; };
+    context->settings().Live().Mensajes.TxtTextoWhatsAppInformes = QStringLiteral("Su informe<13>Véalo: %1<13>Gracias");
+    context->settings().Live().Email.TxtFinalDeTexto = QStringLiteral("Clínica");
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 0), -1);
+    pnl->TxtNombre->setText(QStringLiteral("Ana"));
+    pnl->TxtApellidos->setText(QStringLiteral("García, Ruiz"));
+
+    pnl->txtEmail->setText(QStringLiteral("ana@"));
+    pnl->BtnEnviarClick(true);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Invalid Email:")));
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_EQ(editor->sID, QStringLiteral("0"));
+
+    pnl->txtEmail->setText(QStringLiteral(" ana@example.com "));
+    pnl->BtnEnviarClick(true);
+    ASSERT_EQ(requests.size(), 1);
+    const QString id = editor->sID;
+    ASSERT_TRUE(id.startsWith(QStringLiteral("12")));
+    EXPECT_EQ(requests[0].caption, QStringLiteral("Enviar Email a... Ana García, Ruiz"));
+    // The comma of the name does not split the recipient.
+    EXPECT_EQ(requests[0].recipient, QStringLiteral("\"Ana García, Ruiz\" <ana@example.com>"));
+    EXPECT_EQ(requests[0].subject, QStringLiteral("Su informe"));
+    EXPECT_EQ(requests[0].body, QStringLiteral("Véalo: https://portal.example/?SW=") + id + QStringLiteral("\nGracias\n\nClínica"));
+    EXPECT_TRUE(editor->RecordarSincroNube);
+
+    editor->RecordarSincroNube = false;
+    choice = 2;
+    pnl->BtnEnviarClick(true);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[1].subject.isEmpty());
+    EXPECT_EQ(requests[1].body, QStringLiteral("\n\nClínica"));
+    EXPECT_FALSE(editor->RecordarSincroNube);
+
+    // A link e-mail that did not go out offers no synchronisation; a closed
+    // menu sends nothing.
+    goesOut = false;
+    choice = 1;
+    pnl->BtnEnviarClick(true);
+    EXPECT_FALSE(editor->RecordarSincroNube);
+    choice = 0;
+    pnl->BtnEnviarClick(true);
+    EXPECT_EQ(requests.size(), 3);
+    editor->BtnCancelarClick();
+}
+
+TEST_F(DlgEditComunTest, PatientsEmailOpensTheProgramsEmailWindowFilledIn)
+{
+    // The default sender: the shell's e-mail window, shown to the user.
+    TDlgEditComun::EmailRequest request;
+    request.caption = QStringLiteral("Enviar Email a... Ana García");
+    request.recipient = QStringLiteral("Ana García <ana@example.com>");
+    request.subject = QStringLiteral("Su informe");
+    request.body = QStringLiteral("Véalo\n\nClínica");
+    QString caption, to, subject, body;
+    QTimer::singleShot(50, [&] {
+        auto* dlg = qobject_cast<TDlgEmail*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        caption = dlg->windowTitle();
+        to = dlg->TxtDestinatario->text();
+        subject = dlg->TxtAsunto->text();
+        body = dlg->TxtCuerpo->toPlainText();
+        SaveScreenshot(dlg, QStringLiteral("DlgEmail-patient"));
+        dlg->reject();
+    });
+    EXPECT_FALSE(editor->SendEmail(request)); // closed without sending
+    EXPECT_EQ(caption, request.caption);
+    EXPECT_EQ(to, request.recipient);
+    EXPECT_EQ(subject, request.subject);
+    EXPECT_EQ(body, request.body);
+}
+
 TEST_F(DlgEditComunTest, ConsentDateSurvivesSavesAndCompaniesSkipPersonalChecks)
 {
     QString card;
@@ -215,10 +464,25 @@ TEST_F(DlgEditComunTest, ConsentDateSurvivesSavesAndCompaniesSkipPersonalChecks)
     EXPECT_EQ(GetRegFloat(context->facade().GetReg(12000001), QStringLiteral("FechaRGPD")), 0);
     // Room menu: "Sin Asignar" stores 0.
     ASSERT_EQ(editor->Prepare(QStringLiteral("Datos Personales"), 12000001), -1);
-    pnl->ChooseFromMenu = [](const QString&, const QString&) { return 1; };
+    pnl->ChooseFromMenu = [](const QString&, const QString&, const QString&, const QString&, QWidget*) { return 1; };
     pnl->BtnConsultaClick(true);
     EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("Consulta")), QStringLiteral("0"));
     EXPECT_EQ(pnl->BtnConsulta->Hint(), QStringLiteral("Sin Asignar"));
+    // State button: its icon and hint follow "Estado"; the menu offers the
+    // four states with their icons.
+    EXPECT_EQ(pnl->BtnVrEstado->IconName, QStringLiteral("BolaVerde"));
+    QString icons;
+    pnl->ChooseFromMenu = [&icons](const QString&, const QString&, const QString&, const QString& i, QWidget*) {
+        icons = i;
+        return 4;
+    };
+    pnl->BtnVrEstadoClick(true);
+    EXPECT_EQ(icons, QStringLiteral("BolaVerde|BolaNaranja|BolaGris|BolaRoja"));
+    EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("Estado")), QStringLiteral("3"));
+    EXPECT_EQ(pnl->BtnVrEstado->IconName, QStringLiteral("BolaRoja"));
+    EXPECT_EQ(pnl->BtnVrEstado->Hint(), QStringLiteral("Alerta"));
+    editor->BtnOKClick();
+    EXPECT_EQ(GetRegStr(context->facade().GetReg(12000001), QStringLiteral("Estado")), QStringLiteral("3"));
 
     // A company: only its name is checked.
     editor->ElProximoSeraEmpresa = true;
@@ -232,6 +496,74 @@ TEST_F(DlgEditComunTest, ConsentDateSurvivesSavesAndCompaniesSkipPersonalChecks)
     editor->BtnOKClick();
     EXPECT_EQ(editor->result(), 1) << messages.join(u'\n').toStdString();
     EXPECT_EQ(GetRegStr(context->facade().GetReg(editor->sID), QStringLiteral("EsEmpresa")), QStringLiteral("True"));
+}
+
+TEST_F(DlgEditComunTest, ComboBoxesOfOtherDialogsDrawTheirItemsThroughTheEditor)
+{
+    QComboBox box;
+    box.addItems({QStringLiteral("Todas"), QStringLiteral("Consulta 1"), QStringLiteral("Consulta 2")});
+    QPalette pal = box.palette();
+    pal.setColor(QPalette::Active, QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 200));
+    pal.setColor(QPalette::Active, QPalette::HighlightedText, Qt::white);
+    box.setPalette(pal);
+    TDlgEditComun::CbxConsultaDrawItem(&box);
+    // The list as the box's pop-up shows it, with the box's item drawing.
+    QListView list;
+    QListView* view = &list;
+    view->setModel(box.model());
+    view->setItemDelegate(box.itemDelegate());
+    view->setPalette(pal);
+    view->resize(160, 80);
+    view->setCurrentIndex(view->model()->index(1, 0));
+    view->show();
+    QApplication::processEvents();
+    const QImage image = view->viewport()->grab().toImage();
+    SaveScreenshot(view, QStringLiteral("CbxConsulta-items"));
+    const QRect selected = view->visualRect(view->model()->index(1, 0));
+    const QRect plain = view->visualRect(view->model()->index(2, 0));
+    // Past the text, the selected row shows the selection colour and the others the box's.
+    EXPECT_EQ(image.pixelColor(selected.right() - 2, selected.center().y()), QColor(0, 0, 200));
+    EXPECT_EQ(image.pixelColor(plain.right() - 2, plain.center().y()), QColor(Qt::white));
+}
+
+TEST_F(DlgEditComunTest, SharedFieldChecksGiveTheValueOrRefuseWithTheirMessage)
+{
+    QLineEdit edit(editor.get());
+    struct Case
+    {
+        char kind; // 'D' date, 'F' number, 'T' required text
+        QString text;
+        QString message; // empty: accepted
+    };
+    for (const Case& c : QList<Case>{
+             {'D', QStringLiteral("04/03/2026 9:30"), QString()},
+             {'D', QString(), QStringLiteral("No parece que la \"FECHA\" sea válida\nEl formato de fecha debe ser")},
+             {'D', QStringLiteral("ayer"), QStringLiteral("FECHA")},
+             {'F', QStringLiteral("72,5"), QString()},
+             {'F', QStringLiteral("72.5"), QString()},
+             {'F', QStringLiteral("0"), QStringLiteral("Error. El campo \"Peso\" no parece correcto.")},
+             {'F', QStringLiteral("abc"), QStringLiteral("\"Peso\" no parece correcto")},
+             {'F', QString(), QStringLiteral("\"Peso\" no parece correcto")},
+             {'T', QStringLiteral(" Ana "), QString()},
+             {'T', QStringLiteral("   "), QStringLiteral("Error. El campo \"Peso\" no puede estar vacio.")},
+         }) {
+        messages.clear();
+        edit.setText(c.text);
+        try {
+            switch (c.kind) {
+            case 'D': EXPECT_EQ(editor->CheckDateField(&edit), EncodeDateTime(2026, 3, 4, 9, 30, 0, 0)); break;
+            case 'F': EXPECT_DOUBLE_EQ(editor->CheckNumberField(&edit, QStringLiteral("Peso")), 72.5); break;
+            default: EXPECT_EQ(editor->CheckRequiredField(&edit, QStringLiteral("Peso")), QStringLiteral("Ana")); break;
+            }
+            EXPECT_TRUE(c.message.isEmpty()) << c.text.toStdString();
+        } catch (const AbortError&) {
+            ASSERT_EQ(messages.size(), 1) << c.text.toStdString();
+            EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Error:"))) << messages.first().toStdString();
+            EXPECT_TRUE(messages.first().contains(c.message)) << messages.first().toStdString();
+            EXPECT_FALSE(c.message.isEmpty()) << c.text.toStdString();
+        }
+    }
 }
 
 TEST_F(DlgEditComunTest, KindsWithoutASectionOpenNothing)
@@ -290,6 +622,27 @@ TEST_F(DlgEditComunTest, ModeSequenceAndPanelSizes)
     EXPECT_EQ(notes->modes, (QList<int>{1, 4}));
 }
 
+TEST_F(DlgEditComunTest, BodyCompositionShowsForHandTypedRecordsOnly)
+{
+    auto owned = std::make_unique<CountingSection>(QStringLiteral("PnlBioimpedancia"));
+    CountingSection* bio = owned.get();
+    editor->AddSection(std::move(owned));
+    editor->TanitaManual = false;
+    EXPECT_EQ(editor->Execute(QStringLiteral("BioImpedancia"), 0), 2);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(bio->modes, QList<int>{1}); // loaded, nothing stored
+
+    bio->modes.clear();
+    editor->TanitaManual = true;
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Bioimpedancia"), 0), -1);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Añadir... Bioimpedancia"));
+    editor->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(editor->isVisible());
+    editor->BtnOKClick();
+    EXPECT_EQ(bio->modes, (QList<int>{1, 0, 2}));
+}
+
 TEST_F(DlgEditComunTest, PatientRecordSaveRefusedOnTheSameDayKeepsItsId)
 {
     QString card;
@@ -299,12 +652,16 @@ TEST_F(DlgEditComunTest, PatientRecordSaveRefusedOnTheSameDayKeepsItsId)
     SetRegStr(check, QStringLiteral("Ref"), QStringLiteral("12000001"));
     SetRegStr(check, QStringLiteral("Tabla"), QStringLiteral("PesoIdeal"));
     SetRegFloat(check, QStringLiteral("Fecha"), EncodeDateTime(2026, 3, 4, 9, 0, 0, 0));
+    SetRegStr(check, QStringLiteral("Altura"), QStringLiteral("168,5"));
     context->facade().PostReg(QStringLiteral("13000001"), check);
     ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000001"), false));
 
     editor->sID = QStringLiteral("0");
     editor->sReg.clear();
-    editor->LoadPatientRecord(); // "Fecha" := now (the same day, 10:00)
+    // "Fecha" := now (the same day, 10:00); the height carried over as written.
+    editor->LoadPatientRecord({QStringLiteral("Altura"), QStringLiteral("Peso")});
+    EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("Altura")), QStringLiteral("168,5"));
+    EXPECT_FALSE(editor->sReg.contains(QStringLiteral("Peso:")));
     SetRegStr(editor->sReg, QStringLiteral("Peso"), QStringLiteral("70"));
     EXPECT_THROW(editor->StorePatientRecord(QStringLiteral("PesoIdeal"), true), AbortError);
     ASSERT_EQ(messages.size(), 1);
@@ -360,14 +717,16 @@ TEST_F(DlgEditComunTest, SurveyLinkSyncsFirstAndClosingOffersTheSync)
     editor->AddSection(std::make_unique<CountingSection>(QStringLiteral("PnlEncuestaFitness")));
     QStringList steps;
     editor->SincronizaNube = [&steps] { steps << QStringLiteral("sync"); };
-    editor->WebAreaLink = [] { return QStringLiteral("https://portal.example/?SW=tok"); };
-    editor->SendSurveyMessage = [&steps](const QString& text) { steps << text; };
+    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->OpenWhatsApp = [&steps](const QString& id, const QString& telefono, const QString& text) {
+        steps << id + u'/' + telefono + u'/' + text;
+    };
     ASSERT_EQ(editor->Prepare(QStringLiteral("EncuestaFitness"), 0), -1);
     editor->show();
     EXPECT_TRUE(editor->TimerAfterShow->isActive());
     context->settings().Live().Mensajes.TxtTextoWhatsAppEncuesta = QStringLiteral("Hola<13>%1");
     editor->BtnVrWhatsAppEncuesta->Click();
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("sync"), QStringLiteral("Hola\r\nhttps://portal.example/?SF=tok")}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("sync"), QStringLiteral("0//Hola\r\nhttps://portal.example/?SF=0")}));
 
     // A template without "%1" sends nothing.
     steps.clear();
@@ -410,7 +769,7 @@ TEST_F(DlgEditComunTest, SurveyMessageNeedsThePatientsInternationalTelephone)
     SetRegStr(card, QStringLiteral("Telefono"), QStringLiteral("600 11 22 33"));
     context->facade().PostReg(QStringLiteral("12000001"), card);
     ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000001"), false));
-    editor->SendSurveyMessage(QStringLiteral("Hola"));
+    editor->OpenWhatsApp(QStringLiteral("12000001"), QString(), QStringLiteral("Hola"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().contains(QStringLiteral("formato internacional")));
 }

@@ -1,15 +1,20 @@
 // The patient list frame and the patient picker on a real data file.
 #include "patients/ui/UnitDlgPacientesSelect.h"
 #include "patients/ui/UnitFramePacientes.h"
+#include "patients/ui/PnlDatosPersonales.h"
+#include "patients/ui/RecordEditorService.h"
+#include "patients/ui/UnitDlgEditComun.h"
 
 #include "core/RecordText.h"
 #include "shell/ModuleHooks.h"
+#include "shell/StartupModules.h"
 #include "shell/PatientBarHost.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitFramePaint32.h"
 
@@ -17,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace {
 
@@ -147,7 +153,7 @@ TEST_F(FramePacientesTest, RoomFilterStartsFromTheUsersRoom)
     EXPECT_EQ(frame.AbsPacNA().RecordCount(), 3);
 }
 
-TEST_F(FramePacientesTest, NewPatientShowsAfterTheStoreClosesTheList)
+TEST_F(FramePacientesTest, NewPatientShowsAtOnceOrWhenTheListShows)
 {
     AddMany(3);
     ASSERT_NE(context->moduleHooks().patientList, nullptr);
@@ -160,11 +166,19 @@ TEST_F(FramePacientesTest, NewPatientShowsAfterTheStoreClosesTheList)
     QString s;
     SetRegStr(s, QStringLiteral("Nombre"), QStringLiteral("Nueva"));
     context->facade().PostReg(QStringLiteral("12000050"), s);
+    context->facade().PostReg(QStringLiteral("12000052"), s);
+    QApplication::processEvents();
+    // A list on screen keeps its rows and reads its table again shortly,
+    // once for a burst of writes; a hidden one when it shows.
+    ASSERT_TRUE(frame.AbsPacNA().IsOpen());
+    EXPECT_EQ(frame.AbsPacNA().RecordCount(), 3);
+    EXPECT_TRUE(WaitFor([&frame] { return frame.AbsPacNA().RecordCount() == 5; }));
+    frame.hide();
+    context->facade().PostReg(QStringLiteral("12000051"), s);
     QApplication::processEvents();
     EXPECT_FALSE(frame.AbsPacNA().IsOpen());
-    frame.hide();
     frame.show();
-    EXPECT_EQ(frame.AbsPacNA().RecordCount(), 4);
+    EXPECT_EQ(frame.AbsPacNA().RecordCount(), 6);
 }
 
 TEST_F(FramePacientesTest, MainWindowListLoadsThePatientOnEnter)
@@ -233,6 +247,46 @@ TEST_F(FramePacientesTest, PickerReturnsTheChosenOrNewPatient)
     dlg.BtnVrNuevoPacienteClick();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.SelectedId(), 12000077);
+}
+
+TEST_F(FramePacientesTest, PickerCreatesThePatientInTheRunsOneEditor)
+{
+    AddMany(3);
+    // The start-up's step creates the one editor of the run.
+    StartupModuleHook* step = context->moduleHooks().recordEditor;
+    ASSERT_NE(step, nullptr);
+    EXPECT_FALSE(step->exists());
+    step->create();
+    ASSERT_TRUE(step->exists());
+    TDlgEditComun* editor = DlgEditComun(*context);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(DlgEditComun(*context), editor);
+
+    TDlgPacientesSelect dlg(*context);
+    dlg.show();
+    QApplication::processEvents();
+    QTimer::singleShot(0, editor, [editor] {
+        auto* pnl = static_cast<TPnlDatosPersonales*>(editor->Section(QStringLiteral("PnlDatosPersonales")));
+        pnl->TxtNombre->setText(QStringLiteral("Zoe"));
+        pnl->TxtFechaNacimiento->setText(QStringLiteral("02/02/1992"));
+        pnl->TxtAltura->setText(QStringLiteral("160"));
+        editor->BtnOKClick();
+    });
+    dlg.BtnVrNuevoPacienteClick();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    const qint64 id = dlg.SelectedId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(QString::number(id), editor->sID);
+    // The new patient is listed at once.
+    dlg.FramePacientes1->TxtFiltro->setText(QStringLiteral("zoe"));
+    ASSERT_EQ(dlg.FramePacientes1->AbsPacNA().RecordCount(), 1);
+    EXPECT_EQ(dlg.FramePacientes1->IdAt(1), id);
+
+    // The Add menu opens records in the same editor.
+    NewRecordRequest request;
+    request.kind = QStringLiteral("Pliegues");
+    EXPECT_EQ(context->moduleHooks().recordEditorWindow->newRecord(request), 0);
+    EXPECT_EQ(editor->Kind, QStringLiteral("Pliegues"));
 }
 
 } // namespace

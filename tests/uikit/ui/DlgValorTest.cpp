@@ -132,6 +132,8 @@ TEST(DlgValor, SharedNumberEditorTable)
         {-5, 5, 3, "0", true, 0, "3"},
         {0.5, 9.5, 4, "", true, 0.5, "4"},        // blank reads 0, then the minimum
         {0, 100, 40, nullptr, false, 40, "40"},   // cancel: unchanged
+        {0, 10, 2.4, "2", true, 2.4, "2"},        // OK on the shown value keeps its decimals
+        {0, 10, 2.4, "3", true, 3, "2"},
     };
     for (const auto& c : cases) {
         double v = c.v;
