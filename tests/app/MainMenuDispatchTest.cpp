@@ -21,6 +21,7 @@
 #include "shell/ui/HintPanel.h"
 #include "shell/ui/UnitDlgEmail.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include "shell/ModuleHooks.h"
@@ -526,8 +527,11 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(notices.isEmpty());
 
-    // The chats label without a chat dialog says so.
-    window->LblChatsClick();
+    // A click on the chats label without a chat dialog says so.
+    window->LblChats->resize(60, 20);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), window->LblChats->mapToGlobal(QPointF(5, 5)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window->LblChats, &release);
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.at(0).contains("chat"));
 

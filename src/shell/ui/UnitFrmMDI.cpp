@@ -30,6 +30,7 @@
 #include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/UnitDlgConfigurar.h"
+#include "shell/ui/UnderlineLabel.h"
 #include "shell/ui/WhatsAppOpener.h"
 #include "shell/PatientLinks.h"
 #include "core/CommandLine.h"
@@ -90,32 +91,6 @@ protected:
 
 private:
     ShellContext& m_context;
-};
-
-// The unread-chats label of the title bar: underlined under the pointer,
-// a click opens the support chat.
-class ChatsLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    std::function<void()> onClick;
-
-protected:
-    void enterEvent(QEnterEvent*) override { underline(true); }
-    void leaveEvent(QEvent*) override { underline(false); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-    }
-
-private:
-    void underline(bool on)
-    {
-        QFont f = font();
-        f.setUnderline(on);
-        setFont(f);
-    }
 };
 
 // The patient bar's splitter (`BtnResizeBarraPacientes`): dragging with the
@@ -274,8 +249,9 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     }
     PnlHintMenu = new THintPanel(central);
     PnlHintMenu->PacientesHeight = 43;
-    auto* chats = new ChatsLabel(BarraTitulo);
-    chats->onClick = [this] { LblChatsClick(); };
+    // Underlined under the pointer; a click opens the support chat.
+    auto* chats = new UnderlineLabel(BarraTitulo);
+    chats->clicked = [this] { LblChatsClick(); };
     chats->setCursor(Qt::PointingHandCursor);
     LblChats = chats;
     LblChats->setObjectName(QStringLiteral("LblChats"));
