@@ -18,6 +18,7 @@
 #include "shell/StartupModules.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "patients/ui/UnitDlgEditComun.h"
+#include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/HintPanel.h"
 #include "shell/ui/UnitDlgEmail.h"
 
@@ -518,6 +519,13 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
         if (key->key() == QKeySequence(Qt::CTRL | Qt::Key_S))
             emit key->activated();
     EXPECT_EQ(sync.manual, 1);
+    // With the cloud button showing, its cycle runs a pass shortly after.
+    window->TimerNubeRT.stop();
+    window->BtnNubeRT->show();
+    window->MenuDispatch->SincronizaNube(false);
+    EXPECT_TRUE(window->TimerNubeRT.isActive());
+    EXPECT_EQ(window->TimerNubeRT.interval(), 100);
+    window->TimerNubeRT.stop();
     context->moduleHooks().cloudSync = nullptr;
 
     // F4 with the reports button disabled: a beep and nothing else.

@@ -19,6 +19,7 @@
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
+#include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgEmail.h"
@@ -462,8 +463,14 @@ void MainMenuDispatch::SincronizaNube(bool fullSincro)
 {
     if (!SyncActionEnabled())
         return;
-    if (CloudSyncService* sync = m_context.moduleHooks().cloudSync; !sync->requestManualPass(fullSincro))
+    if (CloudSyncService* sync = m_context.moduleHooks().cloudSync; !sync->requestManualPass(fullSincro)) {
         NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
+        return;
+    }
+    // The cloud status follows shortly (a pass of its cycle in 100 ms).
+    if (m_window.BtnNubeRT->isVisibleTo(&m_window))
+        m_window.TimerNubeRT.start(100);
+    m_window.ActualizaBotones();
 }
 
 void MainMenuDispatch::showUtilidades()
