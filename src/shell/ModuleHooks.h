@@ -186,6 +186,15 @@ public:
     virtual void useCredentials(const QString& user, const QString& password) = 0;
 };
 
+// A modal picker of one text among many, with a filter box (the food-bank
+// module's finder). The 0-based position chosen, -1 for none.
+class ListPickerHook
+{
+public:
+    virtual ~ListPickerHook() = default;
+    virtual int pick(const QString& title, const QStringList& items) = 0;
+};
+
 class DietWindowHook;
 class ImportSuggestionHook;
 class PatientListFrame;
@@ -217,6 +226,8 @@ struct ModuleHooks
     AgendaHook* agenda = nullptr;
     // Opens the record editor on a new record of a kind (the Add menu).
     RecordEditorHook* recordEditorWindow = nullptr;
+    // The finder that picks one text of a long list ("Ver más...").
+    ListPickerHook* listPicker = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/StartupModules.h"
 #include "shell/ui/UnitDlgConfigurar.h"
+#include "foodbank/ui/UnitFrmFF_ABS.h"
 #include "patients/ui/UnitDlgEditComun.h"
 #include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/HintPanel.h"
@@ -34,6 +35,7 @@
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 #include "support/QStringPrinter.h"
+#include "support/StubDietWindow.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
@@ -688,6 +690,97 @@ TEST_F(MainMenuDispatchTest, WhatsAppEditStoresTheNumberAndAsksAgainUntilUsable)
     // The edited number is stored, and with seven digits only cancel and edit remain.
     EXPECT_EQ(GetRegStr(facade.GetReg(id), QStringLiteral("Telefono")), "6001122");
     EXPECT_FALSE(asked.at(2).contains("Añadir"));
+}
+
+} // namespace
+
+namespace {
+
+struct RecordingDietWindow : StubDietWindow
+{
+    QStringList loaded;
+    void loadDiet(const QString& path, bool) override { loaded << path; }
+};
+
+struct FakePicker : ListPickerHook
+{
+    QStringList items;
+    int answer = -1;
+    int pick(const QString&, const QStringList& list) override
+    {
+        items = list;
+        return answer;
+    }
+};
+
+TEST_F(MainMenuDispatchTest, CopyOfAnEarlierDietChosenFromTheWholeList)
+{
+    RecordFacade& facade = context->facade();
+    const QString id = PostPatient(facade, QString());
+    ASSERT_TRUE(facade.CargarPacienteID(id, false));
+    QDir(root.path()).mkpath(QStringLiteral("Datos"));
+    for (int n = 1; n <= 12; ++n) {
+        const QString name = id + QStringLiteral("_Dieta ") + QString::number(n) + QStringLiteral(".VM11D");
+        QFile file(root.filePath(QStringLiteral("Datos/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("dieta " + QByteArray::number(n));
+        file.close();
+        facade.AgregarRegistroDeAdjunto(QStringLiteral("Datos\\") + name, 0);
+    }
+    ASSERT_TRUE(facade.CargarPacienteID(id, false));
+    RecordingDietWindow diet;
+    FakePicker picker;
+    picker.answer = 11;
+    context->moduleHooks().dietWindow = &diet;
+    context->moduleHooks().listPicker = &picker;
+    QStringList questions;
+    Hooks().messageDlgChoice = [&](const QString& title, const QString&, const QString& buttons, int, bool) {
+        questions << buttons;
+        if (title == "Crear Dieta")
+            return 3; // "Elige Copia..."
+        return 10;    // "Ver más..."
+    };
+    window->MenuDispatch->CrearDietaDelPaciente();
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions.at(1).count(u'|'), 10) << "nine diets and \"Ver más...\"";
+    ASSERT_EQ(picker.items.size(), 12);
+    // The copy takes the first free number and the bytes of the diet picked.
+    const QString picked = picker.items.at(11).section(u' ', 0, 1); // "Dieta N"
+    QFile copy(root.filePath(QStringLiteral("Datos/") + id + QStringLiteral("_Dieta 13.VM11D")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(copy.readAll()), picked.toLower());
+    ASSERT_EQ(diet.loaded.size(), 1);
+    EXPECT_TRUE(diet.loaded.at(0).endsWith(id + QStringLiteral("_Dieta 13.VM11D"))) << diet.loaded.at(0).toStdString();
+    // Nothing picked: nothing is made.
+    picker.answer = -1;
+    questions.clear();
+    window->MenuDispatch->CrearDietaDelPaciente();
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("Datos/") + id + QStringLiteral("_Dieta 14.VM11D"))));
+    context->moduleHooks().dietWindow = nullptr;
+    context->moduleHooks().listPicker = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainMenuDispatchTest, TheRegisteredListPickerIsTheFinder)
+{
+    ListPickerHook* picker = context->moduleHooks().listPicker;
+    ASSERT_NE(picker, nullptr);
+    QString title;
+    WhenShown([&title] {
+        auto* finder = qobject_cast<TFrmFF_ABS*>(QApplication::activeModalWidget());
+        ASSERT_NE(finder, nullptr);
+        title = finder->windowTitle();
+        finder->TxtFiltro->setText(QStringLiteral("otra"));
+        SaveScreenshot(finder, "FrmFF_ABS-Lista-de-Dietas");
+        finder->accept();
+    });
+    EXPECT_EQ(picker->pick(QStringLiteral("Lista de Dietas..."), {"Dieta 1", "Dieta 2", "Otra dieta"}), 2);
+    EXPECT_EQ(title, "Lista de Dietas...");
+    WhenShown([] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(picker->pick(QStringLiteral("Lista de Dietas..."), {"Dieta 1"}), -1);
 }
 
 } // namespace

@@ -670,16 +670,19 @@ void MainMenuDispatch::CrearDietaDelPaciente()
     } else if (choice == 2) {
         source = earlier.first();
     } else if (choice == 3) {
-        QString items;
-        const int shown = std::min<int>(int(earlier.size()), 9);
-        for (int i = 0; i < shown; ++i) {
-            const QDateTime when = ToQDateTime(files->fileDate(QStringLiteral("Datos\\") + earlier.at(i)));
+        // Message 491 with the diet file's date and time.
+        const auto dietDate = [this, files](const QString& diet) {
+            const QDateTime when = ToQDateTime(files->fileDate(QStringLiteral("Datos\\") + diet));
             QString description = m_context.dictionary().Str(491, QStringLiteral("Con fecha: %s a las %s"));
             description.replace(description.indexOf(QStringLiteral("%s")), 2,
                                 QLocale().toString(when.date(), QLocale::LongFormat));
             description.replace(description.indexOf(QStringLiteral("%s")), 2, when.toString(QStringLiteral("H:mm")));
-            items += DietCaption(earlier.at(i)) + u'=' + description + u'|';
-        }
+            return description;
+        };
+        QString items;
+        const int shown = std::min<int>(int(earlier.size()), 9);
+        for (int i = 0; i < shown; ++i)
+            items += DietCaption(earlier.at(i)) + u'=' + dietDate(earlier.at(i)) + u'|';
         if (earlier.size() > 9)
             items += m_context.dictionary().Str(490, QStringLiteral("Ver más...=Muestra todas las dietas del paciente."))
                 + u'|';
@@ -691,8 +694,19 @@ void MainMenuDispatch::CrearDietaDelPaciente()
         if (picked >= 1 && picked <= shown)
             source = earlier.at(picked - 1);
         else if (picked == 10) {
-            NotAvailable(tra(QStringLiteral("La lista completa de dietas no está disponible.")));
-            return;
+            ListPickerHook* picker = m_context.moduleHooks().listPicker;
+            if (!picker) {
+                NotAvailable(tra(QStringLiteral("La lista completa de dietas no está disponible.")));
+                return;
+            }
+            // Every earlier diet, each caption with its date.
+            QStringList all;
+            for (const QString& diet : earlier)
+                all << DietCaption(diet) + u' ' + dietDate(diet);
+            const int row = picker->pick(tra(QStringLiteral("Lista de Dietas...")), all);
+            if (row < 0)
+                return;
+            source = earlier.at(row);
         }
     } else {
         return;
