@@ -220,8 +220,13 @@ TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
     TDlgMenu& sub = *window->MenuDispatch->SubMenu;
     WaitFor([] { return false; }, 300);
     SaveScreenshot(&sub, "MainMenu-Velmora-CrearDieta");
+    // The menu that opened it stays open, the sub-menu beside it.
+    EXPECT_TRUE(menu().isVisible());
+    EXPECT_GE(sub.x(), menu().x() + menu().width() - 1);
     EXPECT_FALSE(sub.Entries().at(0).enabled); // "Paciente Actual" without a patient
     EXPECT_TRUE(choose(sub, 2).contains("no está disponible"));
+    // A choice in the sub-menu closes both.
+    EXPECT_FALSE(menu().isVisible());
 
     openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-again");
     EXPECT_TRUE(choose(menu(), 3).contains("bancos"));
