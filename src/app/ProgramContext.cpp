@@ -8,6 +8,7 @@
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
 #include "diet/ModuleSetup.h"
+#include "foodbank/ModuleSetup.h"
 #include "practice/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
@@ -89,6 +90,7 @@ void InstallServices(ProgramContext& context)
     SetupCore(Hooks());
     SetupShell(context);
     SetupDiet(context);
+    SetupFoodbank(context);
     SetupPatients(context);
     SetupPractice(context);
     SetupSync(context);
@@ -105,6 +107,7 @@ void ResetProgramState()
     SetDataRootFolder(QString());
     Keys::SetPasswordKey(Keys::PasswordKeyId::EmailPassword, {});
     Keys::SetPasswordKey(Keys::PasswordKeyId::ProxyPassword, {});
+    Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
     ErrorFatal = false;
     ResetApplicationTerminate();
 }

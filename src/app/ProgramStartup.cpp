@@ -35,6 +35,7 @@
 #include "shell/ui/UnitFrmPreStart.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #endif
 
 #include <QApplication>
@@ -262,7 +263,7 @@ void ProgramStartup::protectedSteps()
     } else {
         skipped(QStringLiteral("login"));
     }
-    window.setWindowTitle(QApplication::applicationName() + QStringLiteral(" - ") + context.session().Centro());
+    window.GeneraCaption();
     debugLine(QStringLiteral("genera caption"));
 
     // The cloud status: only for an installation that works through a
@@ -313,8 +314,18 @@ void ProgramStartup::afterShowSteps()
         const bool agenda = context.settings().Live().Ajustes.BtnChkAlIniciarAbrirAgenda;
         skipped(agenda ? QStringLiteral("first module (agenda)") : QStringLiteral("first module (patients)"));
     });
-    if (m_options.debug)
+    if (m_options.debug) {
+#ifdef Q11_DEVELOPER_TOOLS
+        window.AfterShow = [this, &window] {
+            if (m_preStart && m_preStart->CbxPostStart->isChecked())
+                window.EjecutaPostArranque(m_preStart->CboPostStart->currentText());
+            else
+                skipped(QStringLiteral("post-start command"));
+        };
+#else
         window.AfterShow = [this] { skipped(QStringLiteral("post-start command")); };
+#endif
+    }
     window.TimerAfterShow.start();
     m_trace << QStringLiteral("running");
 }

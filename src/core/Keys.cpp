@@ -35,6 +35,7 @@ QByteArray BuiltInPasswordKey(PasswordKeyId id)
     case PasswordKeyId::EmailPassword: return QByteArrayLiteral("Correo#Clave-16!");
     case PasswordKeyId::ProxyPassword: return QByteArrayLiteral("ProxyClave#2016!");
     case PasswordKeyId::CloudAccountSecret: return QByteArrayLiteral("NubeSecreto#26!x");
+    case PasswordKeyId::PdfOwnerPassword: return QByteArrayLiteral("PdfPropietario#7");
     }
     return {};
 }
@@ -44,7 +45,7 @@ namespace {
 struct InstalledKeys
 {
     QMutex mutex;
-    std::array<QByteArray, 3> keys;
+    std::array<QByteArray, 4> keys;
 };
 
 InstalledKeys& Installed()

@@ -38,7 +38,7 @@ QByteArray ScrambleStrKey();
 QByteArray AesDefaultKey();
 
 // Keys of the stored passwords.
-enum class PasswordKeyId { EmailPassword, ProxyPassword, CloudAccountSecret };
+enum class PasswordKeyId { EmailPassword, ProxyPassword, CloudAccountSecret, PdfOwnerPassword };
 
 // The key the installation uses for that password: its own when set, else
 // the built-in 16-character key.

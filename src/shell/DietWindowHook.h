@@ -45,6 +45,9 @@ public:
     virtual bool isActive() const = 0;
     virtual bool bottomPanelVisible() const = 0; // `PnlAbajo`
     virtual bool rightPanelVisible() const = 0;  // `PnlDerecha`
+    // The menu bar's view toggles ("Ver Evolutivo", "Ver Mapa").
+    virtual void toggleBottomPanel() {}
+    virtual void toggleRightPanel() {}
 
     // The save-before-leaving question: whether the diet has unsaved changes
     // (`ActGuardar` enabled), saving it (true when it is saved), and closing

@@ -1,6 +1,8 @@
 #include "shell/MainMenuRules.h"
 
 #include "core/Files.h"
+#include "core/Identifiers.h"
+#include "core/RecordText.h"
 #include "shell/ModuleHooks.h"
 
 #include <QSet>
@@ -120,10 +122,10 @@ MenuLists IdiomaMenu(const QStringList& dictionaryFiles, const QString& current)
     return {items.join(u'|'), icons.join(u'|'), enables.join(u'|')};
 }
 
-QList<SupportItem> SoporteMenu(const QString& supportPhone)
+QList<SupportItem> SoporteMenu()
 {
     return {
-        {QStringLiteral("Llame al teléfono ") + supportPhone, QStringLiteral("Telefono"), {}},
+        {QStringLiteral("Llame al teléfono"), QStringLiteral("Telefono"), {}},
         {QStringLiteral("Hacer consulta por WhatsApp"), QStringLiteral("WhatsApp"), {}},
         {QStringLiteral("Hacer consulta por Email"), QStringLiteral("Email"), {}},
         {QStringLiteral("Ver la Guia Rápida"), QStringLiteral("Manual"), QStringLiteral("F1")},
@@ -264,4 +266,68 @@ bool CopyDietFile(DataFolderFilesHook& files, const QString& source, const QStri
         return false;
     files.grabaFicheroBytes(target, bytes);
     return true;
+}
+
+QString MainWindowCaption(const CaptionParts& p)
+{
+    const QStringList version = p.version.split(u'.');
+    QString caption = QStringLiteral("Orvane ") + version.value(0) + QStringLiteral("  (rev.") + version.value(3)
+        + u')';
+    if (p.sessionExists) {
+        if (!p.serverCopyHost.isEmpty())
+            caption += QStringLiteral("  HOST:") + p.serverCopyHost;
+        caption += QStringLiteral(" - ") + p.usuarioWord + QStringLiteral(": ") + p.userName;
+        if (p.consultingRoom > 0)
+            caption += QStringLiteral(" - ") + p.roomName;
+    }
+    if (p.showPath)
+        caption += QStringLiteral("   ") + p.programFolder;
+    return caption;
+}
+
+QString GenBtnMenuHint(const QString& lista, int choice, const QString& prefijo)
+{
+    const QString field = lista.split(u'|').value(choice);
+    return prefijo.isEmpty() ? field : prefijo + QStringLiteral(": ") + field;
+}
+
+QString SupportChatText(const QString& cliente, const QString& numero)
+{
+    return QStringLiteral("(Ref:") + cliente + u'/' + numero + QStringLiteral(") Mi consulta es... \r\n");
+}
+
+QString SupportEmailHiddenText(const QString& cliente, const QString& version)
+{
+    return QString(31, u'=') + QStringLiteral("\r\nCliente: ") + cliente + QStringLiteral("   Version: ") + version
+        + QStringLiteral("\r\n") + QString(30, u'=') + QStringLiteral("\r\n");
+}
+
+QStringList PostStartCommands(const QString& chosen)
+{
+    static const char* const commands[] = {
+        "Importar",       "Corvista",        "Gestión de Con", "Gestión de Caj",         "Estadísticas",
+        "DlgPacientes",   "DlgConfigurar",   "Agenda",         "Ultimo Paciente",        "Editar Ultimo Registro",
+        "Una Dieta",      "Personalizar BDA", "Crear Dieta",   "Personalizar Informe",   "Personalizar Gráfico",
+    };
+    QStringList out;
+    for (const char* c : commands) {
+        const QString name = QString::fromUtf8(c);
+        if (chosen.startsWith(name, Qt::CaseInsensitive))
+            out << name;
+    }
+    return out;
+}
+
+QString TestCashEntry(const QStringList& patientIds, double now, RandomSource& random)
+{
+    QString reg;
+    if (!patientIds.isEmpty())
+        SetRegStr(reg, QStringLiteral("Ref"), patientIds.at(random.between(0, int(patientIds.size()) - 1)));
+    SetRegStr(reg, QStringLiteral("Concepto"), QStringLiteral("Concepto del apunte ") + random.text(8));
+    const int debe = random.between(0, 9999);
+    const int paga = random.between(1, 5) == 1 ? int(std::lround(debe * random.between(50, 100) / 100.0)) : debe;
+    SetRegFloat(reg, QStringLiteral("Debe"), debe / 100.0);
+    SetRegFloat(reg, QStringLiteral("Paga"), paga / 100.0);
+    SetRegDate(reg, QStringLiteral("Fecha"), now - 1 - random.real() * 1000);
+    return reg;
 }

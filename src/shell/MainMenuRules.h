@@ -106,7 +106,15 @@ struct SupportItem
     QString icon;
     QString mark;
 };
-QList<SupportItem> SoporteMenu(const QString& supportPhone);
+// The first item's text is "Llame al teléfono" (to translate), then a blank
+// and the number are put after it.
+QList<SupportItem> SoporteMenu();
+// The support chat's opening text: "(Ref:" + customer + "/" + practice
+// number + ") Mi consulta es... " and a line break.
+QString SupportChatText(const QString& cliente, const QString& numero);
+// The three hidden lines of a support e-mail.
+QString SupportEmailHiddenText(const QString& cliente, const QString& version);
+
 
 // One entry of the Add menu.
 struct AddMenuItem
@@ -154,6 +162,36 @@ class DataFolderFilesHook;
 // Copies a diet in the data folder. A source that cannot be read (missing,
 // unreadable or empty) is refused: nothing is written and false comes back.
 bool CopyDietFile(DataFolderFilesHook& files, const QString& source, const QString& target);
+
+// The window caption (`GeneraCaption`).
+struct CaptionParts
+{
+    QString version;           // "a.b.c.d"
+    bool sessionExists = false;
+    QString serverCopyHost;    // the server copy's host while connected to it; empty otherwise
+    QString usuarioWord;       // Tra("Usuario"); empty without a dictionary
+    QString userName;
+    int consultingRoom = 0;
+    QString roomName;
+    bool showPath = false;     // the option "ShowPath"
+    QString programFolder;
+};
+QString MainWindowCaption(const CaptionParts& parts);
+
+// The hint of an option button (`GenBtnMenu`): Prefijo + ": " (when
+// Prefijo is not empty) + the field `choice` (0-based) of the "|"-list.
+QString GenBtnMenuHint(const QString& lista, int choice, const QString& prefijo);
+
+// The developer's post-start list: the commands whose name starts the text
+// chosen (ignoring case), in the order they run.
+QStringList PostStartCommands(const QString& chosen);
+
+// One test cash entry (record text) for a patient drawn from the list:
+// a concept with eight random letters, an amount below 100 in whole cents
+// paid whole or, one time in five, 50 to 100 per cent of it, dated between
+// one and a thousand and one days before `now`.
+class RandomSource;
+QString TestCashEntry(const QStringList& patientIds, double now, RandomSource& random);
 
 // One CSV cell: RFC 4180 quoting, and a quote mark before a text that a
 // spreadsheet would run as a formula ("=", "+", "-", "@").

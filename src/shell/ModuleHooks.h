@@ -101,6 +101,11 @@ public:
     virtual bool evolutionPanelVisible() const = 0; // `PnlEvolutivo`
     virtual bool mapPanelVisible() const = 0;       // `PnlScroll`
     virtual bool historyPanelVisible() const = 0;   // `PnlHistorico`
+    // The menu bar's view toggles: each shows or hides its panel and lays
+    // the page out again.
+    virtual void toggleEvolutionPanel() {}
+    virtual void toggleMapPanel() {}
+    virtual void toggleHistoryPanel() {}
 };
 
 // The list of measurements taken at home: whether some wait to be reviewed
@@ -157,7 +162,8 @@ class RecordEditorHook
 {
 public:
     virtual ~RecordEditorHook() = default;
-    // Opens a new record in the editor, modally; the editor's result (2 cancel).
+    // Opens a new record in the editor, modally; the editor's result (1 OK,
+    // 2 cancel, 0 when no section of the editor serves the kind).
     virtual int newRecord(const NewRecordRequest& request) = 0;
     // The patient's record says it is a company (`EsEmpresa`).
     virtual bool isCompany(const QString& patientId) = 0;
@@ -178,6 +184,15 @@ public:
     // the same checks; on a data root without users they name its first
     // administrator.
     virtual void useCredentials(const QString& user, const QString& password) = 0;
+};
+
+// A modal picker of one text among many, with a filter box (the food-bank
+// module's finder). The 0-based position chosen, -1 for none.
+class ListPickerHook
+{
+public:
+    virtual ~ListPickerHook() = default;
+    virtual int pick(const QString& title, const QStringList& items) = 0;
 };
 
 class DietWindowHook;
@@ -211,6 +226,8 @@ struct ModuleHooks
     AgendaHook* agenda = nullptr;
     // Opens the record editor on a new record of a kind (the Add menu).
     RecordEditorHook* recordEditorWindow = nullptr;
+    // The finder that picks one text of a long list ("Ver más...").
+    ListPickerHook* listPicker = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
 };

@@ -1,8 +1,18 @@
 #include "shell/PatientLinks.h"
 
 #include "core/Errors.h"
+#include "core/LocalServers.h"
+#include "core/MessagingLinks.h"
+#include "core/ProcessHooks.h"
+#include "core/RecordText.h"
 #include "core/Scramblers.h"
 #include "core/TextChecksums.h"
+#include "core/TextRoutines.h"
+#include "shell/ChoiceMenus.h"
+#include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
+#include "shell/ShellContext.h"
+#include "shell/UnitGlobal_SES.h"
 
 #include <QUrl>
 
@@ -11,7 +21,7 @@ namespace {
 QString RequireHost(const QString& host)
 {
     if (host.isEmpty())
-        throw AppError(QStringLiteral("E587ufn: No web portal address is set."));
+        throw AppError(QStringLiteral("E587ufn: Web portal host not set. No se ha configurado la dirección del portal web."));
     return host;
 }
 
@@ -51,6 +61,39 @@ QString WebAgendaLink(const QString& host, const QString& account, bool privileg
     payload += ChecksumText6(payload);
     return QStringLiteral("http://") + RequireHost(host) + QStringLiteral(":9003/?AW=") + LinkV2Code(payload, 0)
         + QStringLiteral(".END");
+}
+
+QString PatientWebPassword(const QString& record, const QString& sId)
+{
+    const QString stored = GetRegStr(record, QStringLiteral("Clave"));
+    if (stored.isEmpty())
+        return ClavePacientePorDefecto(sId);
+    return EncriptaLocal_ProcedenteDe_SDS_dat(HexToStr(stored), true);
+}
+
+QString ObtenerLinkAOrvaneWebDelPaciente(ShellContext& context, const QString& sId)
+{
+    const QString password = PatientWebPassword(context.facade().GetReg(sId), sId);
+    if (password.size() < 6) {
+        // `ShowErrorAndAbort` with the text as its title and no text.
+        CallBeep();
+        CallMessageDlgChoice(QString(),
+                             QStringLiteral("E587ufm: Invalid Password Length < 6. El Password no puede ser de menos "
+                                            "de 6 carácteres."),
+                             QString(), 2, false);
+        throw AbortError();
+    }
+    const settings::TSettings& live = context.settings().Live();
+    return PatientWebAreaLink(PortalHost(live.Instalacion.PortalWeb, LocalServers()), context.session().Numero(),
+                              sId, password, live.OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks);
+}
+
+QString ObtenerLinkParaAgendaWeb(ShellContext& context)
+{
+    const settings::TSettings& live = context.settings().Live();
+    const TSES& ses = context.session();
+    return WebAgendaLink(PortalHost(live.Instalacion.PortalWeb, LocalServers()), ses.Numero(),
+                         ses.TienePrivilegios(QStringLiteral("W")), ses.IdUsuario);
 }
 
 WhatsAppDecision DecideWhatsApp(const QString& telefono, bool withPatient)

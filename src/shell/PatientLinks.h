@@ -20,6 +20,21 @@ QString PatientWebAreaLink(const QString& host, const QString& account, const QS
 // The web-agenda link; the user's id goes in only with privilege "W" and an id above 0.
 QString WebAgendaLink(const QString& host, const QString& account, bool privilegeW, int userId);
 
+class ShellContext;
+
+// `ObtenerLinkAOrvaneWebDelPaciente`: the web-area link of the patient `sId`
+// over the installation's portal host and account number. The password is
+// the record's stored web password, or the id's default one; one of fewer
+// than 6 characters beeps, shows "E587ufm..." and aborts (AbortError).
+// Raises AppError when no portal host is set.
+QString ObtenerLinkAOrvaneWebDelPaciente(ShellContext& context, const QString& sId);
+// `ObtenerLinkParaAgendaWeb`: the web-agenda link of the logged-in user.
+QString ObtenerLinkParaAgendaWeb(ShellContext& context);
+// The patient's web password as the record keeps it (`Clave`: hexadecimal
+// text of the scrambled password), or the id's default password when the
+// record has none.
+QString PatientWebPassword(const QString& record, const QString& sId);
+
 // What the WhatsApp opener does with a telephone as written.
 struct WhatsAppDecision
 {

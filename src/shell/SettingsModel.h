@@ -200,6 +200,17 @@ struct TInstalacion
     bool SincroEnVivo = false;
     QString SoporteTelefono;
     QString SoporteEmail;
+    // The maker's support WhatsApp number and the pages the support menu
+    // opens (http or https addresses).
+    QString SoporteWhatsApp;
+    QString SoporteBlog;
+    QString SoporteFacebook;
+    QString SoporteYouTube;
+    QString SoporteInstagram;
+    QString SoporteTelegram;
+    // The host of the practice's web portal (patient and agenda links): a
+    // plain host name, no scheme, port or path.
+    QString PortalWeb;
     QString FuenteDiseno; // empty: the built-in design font
     bool operator==(const TInstalacion&) const = default;
 };

@@ -40,8 +40,17 @@ bool TryDecipher(const QString& cipher, const QByteArray& key, QByteArray& plain
 
 const char* KeyName(Keys::PasswordKeyId id)
 {
-    return id == Keys::PasswordKeyId::ProxyPassword ? "ProxyPassword" : "EmailPassword";
+    switch (id) {
+    case Keys::PasswordKeyId::ProxyPassword: return "ProxyPassword";
+    case Keys::PasswordKeyId::PdfOwnerPassword: return "PdfOwnerPassword";
+    default: return "EmailPassword";
+    }
 }
+
+// The passwords whose keys the installation keeps in its keys file.
+constexpr Keys::PasswordKeyId InstalledKeyIds[] = {Keys::PasswordKeyId::EmailPassword,
+                                                   Keys::PasswordKeyId::ProxyPassword,
+                                                   Keys::PasswordKeyId::PdfOwnerPassword};
 
 } // namespace
 
@@ -110,7 +119,7 @@ bool InstallationKeys::Apply()
             continue;
         const QByteArray name = line.left(eq).trimmed();
         const QByteArray value = line.mid(eq + 1).trimmed();
-        for (Keys::PasswordKeyId id : {Keys::PasswordKeyId::EmailPassword, Keys::PasswordKeyId::ProxyPassword})
+        for (Keys::PasswordKeyId id : InstalledKeyIds)
             if (name == KeyName(id))
                 Keys::SetPasswordKey(id, QByteArray::fromBase64(value));
         if (name == "ClavePacienteTabla") {
@@ -135,7 +144,7 @@ void InstallationKeys::EnsureCreated()
 {
     if (!exists()) {
         QByteArray text;
-        for (Keys::PasswordKeyId id : {Keys::PasswordKeyId::EmailPassword, Keys::PasswordKeyId::ProxyPassword}) {
+        for (Keys::PasswordKeyId id : InstalledKeyIds) {
             std::array<quint32, 8> words{};
             QRandomGenerator::system()->fillRange(words.data(), words.size());
             const QByteArray key(reinterpret_cast<const char*>(words.data()), sizeof(words));

@@ -1,5 +1,5 @@
 #pragma once
-// How the SMTP and proxy passwords are kept in the INI files, and the
+// How the SMTP, proxy and PDF owner passwords are kept in the INI files, and the
 // installation's own keys file that protects them.
 //
 // A password is stored enciphered with the AES text cipher under the
@@ -40,7 +40,7 @@ QString WriteStoredPassword(const QString& plain, Keys::PasswordKeyId id);
 
 // The installation's keys file: one "name=value" line per key, owner-only
 // (0600), beside the application INI file. It is created on first use with
-// fresh random keys for both passwords; it may also hold the installation's
+// fresh random keys for the passwords; it may also hold the installation's
 // own patient-password table ("ClavePacienteTabla", "ClavePacienteSumando").
 class InstallationKeys
 {

@@ -171,6 +171,13 @@ TInstalacion TSettingsStore::ReadInstalacion(const ini::IniFile& appIni)
     i.SincroEnVivo = appIni.ReadBool(Instalacion, QStringLiteral("SincroEnVivo"), false);
     i.SoporteTelefono = appIni.ReadString(Instalacion, QStringLiteral("SoporteTelefono"), {});
     i.SoporteEmail = appIni.ReadString(Instalacion, QStringLiteral("SoporteEmail"), {});
+    i.PortalWeb = appIni.ReadString(Instalacion, QStringLiteral("PortalWeb"), {});
+    i.SoporteWhatsApp = appIni.ReadString(Instalacion, QStringLiteral("SoporteWhatsApp"), {});
+    i.SoporteBlog = appIni.ReadString(Instalacion, QStringLiteral("SoporteBlog"), {});
+    i.SoporteFacebook = appIni.ReadString(Instalacion, QStringLiteral("SoporteFacebook"), {});
+    i.SoporteYouTube = appIni.ReadString(Instalacion, QStringLiteral("SoporteYouTube"), {});
+    i.SoporteInstagram = appIni.ReadString(Instalacion, QStringLiteral("SoporteInstagram"), {});
+    i.SoporteTelegram = appIni.ReadString(Instalacion, QStringLiteral("SoporteTelegram"), {});
     i.FuenteDiseno = appIni.ReadString(Instalacion, QStringLiteral("FuenteDiseno"), {});
     return i;
 }

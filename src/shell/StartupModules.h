@@ -40,4 +40,6 @@ public:
     // Unread messages; raises when the data server cannot be asked.
     virtual int unreadCount() = 0;
     virtual bool dialogVisible() const = 0;
+    // Shows the support chat dialog modally; false when there is none.
+    virtual bool openDialog() { return false; }
 };

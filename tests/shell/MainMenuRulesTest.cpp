@@ -223,3 +223,91 @@ TEST(MainMenuRules, DietCopyRefusesAnUnreadableSourceAndTakesTheFirstFreeNumber)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainMenuRules, WindowCaption)
+{
+    CaptionParts p;
+    p.version = QStringLiteral("11.2.0.345");
+    EXPECT_EQ(MainWindowCaption(p), "Orvane 11  (rev.345)");
+    p.sessionExists = true;
+    p.usuarioWord = QStringLiteral("User");
+    p.userName = QStringLiteral("Ana");
+    EXPECT_EQ(MainWindowCaption(p), "Orvane 11  (rev.345) - User: Ana");
+    p.consultingRoom = 2;
+    p.roomName = QStringLiteral("Sala Norte");
+    p.serverCopyHost = QStringLiteral("servidor");
+    p.showPath = true;
+    p.programFolder = QStringLiteral("/srv/q11");
+    EXPECT_EQ(MainWindowCaption(p), "Orvane 11  (rev.345)  HOST:servidor - User: Ana - Sala Norte   /srv/q11");
+    // A room number 0 names no room even when a name is given.
+    p.consultingRoom = 0;
+    p.showPath = false;
+    p.serverCopyHost.clear();
+    EXPECT_EQ(MainWindowCaption(p), "Orvane 11  (rev.345) - User: Ana");
+}
+
+TEST(MainMenuRules, OptionButtonHint)
+{
+    EXPECT_EQ(GenBtnMenuHint("Uno|Dos|Tres", 1, "Modo"), "Modo: Dos");
+    EXPECT_EQ(GenBtnMenuHint("Uno|Dos|Tres", 0, ""), "Uno");
+    // A stored choice beyond the list gives an empty field, not a crash.
+    EXPECT_EQ(GenBtnMenuHint("Uno", 5, "Modo"), "Modo: ");
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainMenuRules, SupportTexts)
+{
+    EXPECT_EQ(SupportChatText("C-77", "4711"), "(Ref:C-77/4711) Mi consulta es... \r\n");
+    const QString hidden = SupportEmailHiddenText("C-77", "11.2.0.345");
+    EXPECT_EQ(hidden, QString(31, u'=') + "\r\nCliente: C-77   Version: 11.2.0.345\r\n" + QString(30, u'=') + "\r\n");
+}
+
+} // namespace
+
+#include "core/Identifiers.h"
+#include "core/RecordText.h"
+
+namespace {
+
+TEST(MainMenuRules, PostStartCommandsStartTheChosenText)
+{
+    EXPECT_EQ(PostStartCommands("agenda"), QStringList{"Agenda"});
+    EXPECT_EQ(PostStartCommands("Gestión de Caja"), QStringList{"Gestión de Caj"});
+    EXPECT_EQ(PostStartCommands("Personalizar Informe"), QStringList{"Personalizar Informe"});
+    // "AutoStart" and a synchronisation are not in the list.
+    EXPECT_TRUE(PostStartCommands("AutoStart").isEmpty());
+    EXPECT_TRUE(PostStartCommands("Sincroniza").isEmpty());
+}
+
+TEST(MainMenuRules, TestCashEntriesStayWithinTheirRanges)
+{
+    RandomSource random(7);
+    const QStringList patients{"12000001", "12000002"};
+    const double now = 46000.5;
+    int partial = 0;
+    for (int i = 0; i < 500; ++i) {
+        const QString reg = TestCashEntry(patients, now, random);
+        EXPECT_TRUE(patients.contains(GetRegStr(reg, "Ref")));
+        const QString concepto = GetRegStr(reg, "Concepto");
+        EXPECT_TRUE(concepto.startsWith("Concepto del apunte ") && concepto.size() == 28) << concepto.toStdString();
+        const double debe = GetRegFloat(reg, "Debe"), paga = GetRegFloat(reg, "Paga");
+        EXPECT_TRUE(debe >= 0 && debe < 100) << debe;
+        EXPECT_DOUBLE_EQ(std::round(debe * 100), debe * 100);
+        EXPECT_TRUE(paga <= debe + 1e-9 && paga >= debe * 0.5 - 0.006) << debe << " " << paga;
+        partial += paga < debe;
+        const double fecha = GetRegDate(reg, "Fecha");
+        EXPECT_TRUE(fecha <= now - 1 && fecha > now - 1001) << fecha;
+    }
+    // About one in five is paid in part (seeded: the same every run).
+    EXPECT_GT(partial, 50);
+    EXPECT_LT(partial, 150);
+    // No patients: the entry has no reference but is still made.
+    EXPECT_TRUE(GetRegStr(TestCashEntry({}, now, random), "Ref").isEmpty());
+}
+
+} // namespace

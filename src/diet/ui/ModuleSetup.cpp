@@ -80,6 +80,8 @@ public:
     bool isActive() const override { return m_window && m_window->isVisible(); }
     bool bottomPanelVisible() const override { return m_window && m_window->PnlAbajo->isVisibleTo(m_window); }
     bool rightPanelVisible() const override { return m_window && m_window->PnlDerecha->isVisibleTo(m_window); }
+    void toggleBottomPanel() override { if (m_window) m_window->PnlAbajo->setVisible(!bottomPanelVisible()); }
+    void toggleRightPanel() override { if (m_window) m_window->PnlDerecha->setVisible(!rightPanelVisible()); }
 
     bool hasUnsavedChanges() const override { return m_window && m_window->doc.saveEnabled; }
     // Saves through F8's path; a cancelled save as or a refused save counts

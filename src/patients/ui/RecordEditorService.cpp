@@ -4,6 +4,7 @@
 #include "core/RecordText.h"
 #include "patients/UnitLibBio.h"
 #include "patients/ui/UnitDlgEditComun.h"
+#include "shell/PatientLinks.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 
@@ -13,8 +14,10 @@ RecordEditorService::~RecordEditorService() = default;
 
 void RecordEditorService::create()
 {
-    if (!m_editor)
+    if (!m_editor) {
         m_editor = NewRecordEditor(m_context);
+        m_editor->WebAreaLink = [this](const QString& id) { return ObtenerLinkAOrvaneWebDelPaciente(m_context, id); };
+    }
 }
 
 TDlgEditComun& RecordEditorService::Editor()

@@ -1,5 +1,6 @@
 #include "shell/ui/MainMenuDispatch.h"
 
+#include "core/ColourScheme.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
@@ -18,7 +19,14 @@
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
+#include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/UnitFrmMDI.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include "shell/ui/UnitDlgGestionDeActividadDeUsuarios.h"
+#include "shell/SettingsDialogRules.h"
+#include "shell/SettingsStore.h"
+#include "core/Files.h"
 #include "shell/ui/WhatsAppOpener.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
@@ -28,6 +36,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QLocale>
 #include <QShortcut>
 
@@ -89,12 +99,10 @@ MainMenuDispatch::MainMenuDispatch(TFrmMDI& window, ShellContext& context)
     shortcut(QKeySequence(Qt::Key_F1), [this] { OpenGuide(); });
     shortcut(QKeySequence(Qt::Key_F2), [this] { BtnMenuClick(MenuButton::Pacientes); });
     shortcut(QKeySequence(Qt::Key_F3), [this] { BtnMenuClick(MenuButton::Agenda); });
-    shortcut(QKeySequence(Qt::Key_F5), [this] {
-        const qint64 id = m_context.facade().IdPacienteActual();
-        if (id > 0)
-            m_context.facade().CargarPacienteID(QString::number(id), true);
-    });
+    shortcut(QKeySequence(Qt::Key_F5), [this] { ActRefreshExecute(); });
+    shortcut(QKeySequence(Qt::Key_F4), [this] { ActInformeExecute(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), [&window] { window.close(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SincronizaNube(false); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_A), [] {
         if (Hooks().showDictionaryEditor)
             Hooks().showDictionaryEditor();
@@ -143,8 +151,11 @@ void MainMenuDispatch::BtnMenuClick(MenuButton button)
     MenuPressState state;
     state.button = button;
     state.tag = btn->BtnState;
-    state.secondsSinceMenuDeactivated =
-        MainMenu->DeactivateTime > 0 ? (NowLocal() - MainMenu->DeactivateTime) * 86400.0 : 1e9;
+    // A menu still open (one that stays open for its sub-menus) loses the
+    // focus to this very click.
+    state.secondsSinceMenuDeactivated = MainMenu->isVisible() ? 0.0
+        : MainMenu->DeactivateTime > 0                        ? (NowLocal() - MainMenu->DeactivateTime) * 86400.0
+                                                              : 1e9;
     state.menuOpenedBySameButton = m_lastButton == int(button);
     state.patientBarVisible = m_window.BarraPacientes->isVisible();
     const MenuPressPlan plan = PlanMenuPress(state);
@@ -164,6 +175,12 @@ void MainMenuDispatch::BtnMenuClick(MenuButton button)
     MainMenu->AutoClose = true;
     btn->BtnState = BtnTag::Pressed;
     btn->RepaintButton();
+    for (MenuButton other : {MenuButton::Pacientes, MenuButton::Anadir, MenuButton::Agenda, MenuButton::Informes,
+                             MenuButton::Velmora, MenuButton::Utilidades, MenuButton::Soporte})
+        if (PaintedImageButton* b = buttonOf(other); b != btn && b->BtnState == BtnTag::Pressed) {
+            b->BtnState = BtnTag::AtRest;
+            b->RepaintButton();
+        }
     if (plan.askSaveDiet && m_window.GuardarDietaActualTRV_SeCancela(plan.closeDietWindow)) {
         btn->BtnState = 0;
         btn->RepaintButton();
@@ -194,6 +211,28 @@ void MainMenuDispatch::BtnMenuClick(MenuButton button)
     }
 }
 
+void MainMenuDispatch::ActRefreshExecute()
+{
+    // Only while the patient's page is the module window in front.
+    const qint64 id = m_context.facade().IdPacienteActual();
+    FilePagePanelsHook* page = m_context.moduleHooks().filePagePanels;
+    if (id <= 0 || !page || !page->isActive())
+        return;
+    ClientRedrawLocker lock(m_window.RedrawLock());
+    m_context.facade().CargarPacienteID(QString::number(id), true);
+}
+
+void MainMenuDispatch::ActInformeExecute()
+{
+    // The report dialog of the last style printed belongs to the reports
+    // module; without it (or with the button disabled) there is nothing to print.
+    if (m_window.BarraMenu->BtnMenuInformes->BtnState == BtnTag::Disabled) {
+        CallBeep();
+        return;
+    }
+    NotAvailable(tra(QStringLiteral("Los informes no están disponibles.")));
+}
+
 void MainMenuDispatch::showPacientes()
 {
     if (m_window.BarraPacientes->isVisible()) {
@@ -207,6 +246,14 @@ void MainMenuDispatch::showPacientes()
     }
     QWidget* bar = m_window.BarraMenu;
     QWidget* patients = m_window.BarraPacientes;
+    if (!m_patientBarSetUp) {
+        // The first opening: the bar takes the pressed buttons' colour.
+        m_patientBarSetUp = true;
+        QPalette colours = patients->palette();
+        colours.setColor(QPalette::Window, Palette().ColorFondoSombra);
+        patients->setPalette(colours);
+        patients->setAutoFillBackground(true);
+    }
     const int width = std::clamp(
         m_context.appIni().ReadInteger(m_window.objectName(), QStringLiteral("BarraPacientes_Width"), 400), 300, 600);
     patients->setGeometry(bar->x() + bar->width(), bar->y(), width, bar->height());
@@ -272,11 +319,45 @@ void MainMenuDispatch::MostrarMenuAnadir()
             -m_window.BarraMenu->BtnMenuAnadir->height() / 2));
         request.left = anchor.x() + 20;
         request.top = anchor.y() + 20;
-        recordEditor->newRecord(request);
+        // 0: no section of the editor serves the kind yet.
+        if (recordEditor->newRecord(request) == 0)
+            NotAvailable(tra(QStringLiteral("El editor de este registro no está disponible.")));
         // The patient list reads its table again when next shown.
         if (PatientListHook* list = m_context.moduleHooks().patientList)
             list->closeDataset();
     });
+}
+
+void MainMenuDispatch::popupKeepingOpen(MenuButton button, const QString& title, const MenuLists& lists,
+                                        std::function<void(int)> chosen)
+{
+    MainMenu->ListaDeIconos = lists.icons + u'|';
+    MainMenu->AutoClose = false;
+    auto link = std::make_shared<QMetaObject::Connection>();
+    *link = connect(MainMenu, &TDlgMenu::itemChosen, this, [chosen = std::move(chosen)](int n) { chosen(n); });
+    MainMenu->Popup(title, lists.items, lists.enables, [this, button, link](int) {
+        disconnect(*link);
+        release(button);
+    });
+}
+
+void MainMenuDispatch::closeMainMenu()
+{
+    if (MainMenu->isVisible())
+        MainMenu->close();
+}
+
+TDlgMenu* MainMenuDispatch::openSubMenu(const QString& title, const MenuLists& lists, std::function<void(int)> done)
+{
+    TDlgMenu* menu = newSubMenu();
+    menu->ListaDeIconos = lists.icons.isEmpty() ? QString() : lists.icons + u'|';
+    // Beside the menu that opened it, which stays open until the sub-menu ends.
+    menu->ColocaSegunControl(MainMenu, TAlign::alRight);
+    menu->Popup(title, lists.items, lists.enables, [this, done = std::move(done)](int c) {
+        closeMainMenu();
+        done(c);
+    });
+    return menu;
 }
 
 void MainMenuDispatch::showVelmora()
@@ -286,33 +367,22 @@ void MainMenuDispatch::showVelmora()
         VelmoraMenu(ses.TienePrivilegios(QStringLiteral("P")), ses.TienePrivilegios(QStringLiteral("A")));
     MainMenu->ResetMenu();
     MainMenu->BarraMaster = m_window.BarraMenu;
-    MainMenu->ListaDeIconos = lists.icons + u'|';
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
-    MainMenu->Popup(tra(QStringLiteral("Velmora")), lists.items, lists.enables, [this](int chosen) {
+    popupKeepingOpen(MenuButton::Velmora, tra(QStringLiteral("Velmora")), lists, [this](int chosen) {
         const bool patient = m_context.facade().IdPacienteActual() > 0;
         if (chosen == 1) {
-            const MenuLists sub = CrearDietaMenu(patient);
-            TDlgMenu* menu = newSubMenu();
-            menu->ListaDeIconos = sub.icons + u'|';
-            menu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
-            menu->Popup(tra(QStringLiteral("Crear Dieta...:")), sub.items, sub.enables,
+            openSubMenu(tra(QStringLiteral("Crear Dieta...:")), CrearDietaMenu(patient),
                         [this](int c) { crearDieta(c); });
-            return;
-        }
-        if (chosen == 2) {
+        } else if (chosen == 2) {
             const QString folder = QDir(m_context.dataRoot()).filePath(QStringLiteral("DietasCarpeta"));
             const bool hasFiles = !QDir(folder).entryList(QDir::Files).isEmpty();
-            const MenuLists sub = BuscarDietaMenu(patient, hasFiles);
-            TDlgMenu* menu = newSubMenu();
-            menu->ListaDeIconos = sub.icons + u'|';
-            menu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
-            menu->Popup(tra(QStringLiteral("Buscar Dieta de...:")), sub.items, sub.enables,
+            openSubMenu(tra(QStringLiteral("Buscar Dieta de...:")), BuscarDietaMenu(patient, hasFiles),
                         [this](int c) { buscarDieta(c); });
-            return;
+        } else {
+            closeMainMenu();
+            if (chosen == 3)
+                NotAvailable(tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")));
         }
-        release(MenuButton::Velmora);
-        if (chosen == 3)
-            NotAvailable(tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")));
     });
 }
 
@@ -378,6 +448,31 @@ void MainMenuDispatch::buscarDieta(int choice)
     }
 }
 
+bool MainMenuDispatch::SyncActionEnabled() const
+{
+    // `ActSincronizarNubeUpdate`: a server copy, or live synchronisation
+    // with privilege "A" or "D"; and someone to run it.
+    const TSES& ses = m_context.session();
+    return m_context.moduleHooks().cloudSync
+        && (ses.ConServidorLocal()
+            || (ses.SincroEnVivo()
+                && (ses.TienePrivilegios(QStringLiteral("A")) || ses.TienePrivilegios(QStringLiteral("D")))));
+}
+
+void MainMenuDispatch::SincronizaNube(bool fullSincro)
+{
+    if (!SyncActionEnabled())
+        return;
+    if (CloudSyncService* sync = m_context.moduleHooks().cloudSync; !sync->requestManualPass(fullSincro)) {
+        NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
+        return;
+    }
+    // The cloud status follows shortly (a pass of its cycle in 100 ms).
+    if (m_window.BtnNubeRT->isVisibleTo(&m_window))
+        m_window.TimerNubeRT.start(100);
+    m_window.ActualizaBotones();
+}
+
 void MainMenuDispatch::showUtilidades()
 {
     UtilidadesContext c;
@@ -385,33 +480,37 @@ void MainMenuDispatch::showUtilidades()
     c.hasPrivilege = [&ses](const QString& p) { return ses.TienePrivilegios(p); };
     c.consultingRoom = ses.GetConsultaInt();
     c.serverCopy = ses.ConServidorLocal();
-    // `ActSincronizarNubeUpdate`: a server copy, or live synchronisation
-    // with privilege "A" or "D"; and someone to run it.
-    c.syncEnabled = m_context.moduleHooks().cloudSync
-        && (ses.ConServidorLocal()
-            || (ses.SincroEnVivo()
-                && (ses.TienePrivilegios(QStringLiteral("A")) || ses.TienePrivilegios(QStringLiteral("D")))));
+    c.syncEnabled = SyncActionEnabled();
     c.languages = m_context.dictionary().IdiomasEnCarpeta().size();
     const MenuLists lists = UtilidadesMenu(c);
     MainMenu->ResetMenu();
     MainMenu->BarraMaster = m_window.BarraMenu;
-    MainMenu->ListaDeIconos = lists.icons + u'|';
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);
-    MainMenu->Popup(tra(QStringLiteral("Menú: Utilidades")), lists.items, lists.enables, [this](int chosen) {
-        release(MenuButton::Utilidades);
+    popupKeepingOpen(MenuButton::Utilidades, tra(QStringLiteral("Menú: Utilidades")), lists, [this](int chosen) {
+        if (UtilidadesItem(chosen) == UtilidadesItem::Idioma) {
+            showIdiomas();
+            return;
+        }
+        closeMainMenu();
         switch (UtilidadesItem(chosen)) {
         case UtilidadesItem::Configurar:
             if (m_window.GuardarDietaActualTRV_SeCancela(true))
                 return;
+            m_window.CierraVentanas();
             m_window.ShowSettingsDialog();
             return;
-        case UtilidadesItem::Idioma: showIdiomas(); return;
+        case UtilidadesItem::Idioma: return;
         case UtilidadesItem::Contactos:
         case UtilidadesItem::Caja:
             NotAvailable(tra(QStringLiteral("La gestión de la consulta no está disponible.")));
             return;
         case UtilidadesItem::ActividadUsuarios:
-            NotAvailable(tra(QStringLiteral("La gestión de actividad de usuarios no está disponible.")));
+            if (!m_actividad) {
+                m_actividad = new TDlgGestionDeActividadDeUsuarios(m_context, &m_window);
+                m_actividad->Init();
+            }
+            m_actividad->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);
+            m_actividad->exec();
             return;
         case UtilidadesItem::Estadisticas:
             NotAvailable(tra(QStringLiteral("Las estadísticas no están disponibles.")));
@@ -422,11 +521,7 @@ void MainMenuDispatch::showUtilidades()
         case UtilidadesItem::Actualizaciones:
             NotAvailable(tra(QStringLiteral("La búsqueda de actualizaciones no está disponible.")));
             return;
-        case UtilidadesItem::Sincronizar:
-            if (CloudSyncService* sync = m_context.moduleHooks().cloudSync;
-                !sync || !sync->requestManualPass(false))
-                NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
-            return;
+        case UtilidadesItem::Sincronizar: SincronizaNube(false); return;
         case UtilidadesItem::Ferlune:
             NotAvailable(tra(QStringLiteral("La lista de mediciones en casa no está disponible.")));
             return;
@@ -437,11 +532,8 @@ void MainMenuDispatch::showUtilidades()
 void MainMenuDispatch::showIdiomas()
 {
     TModDic& dic = m_context.dictionary();
-    const QStringList languages = dic.IdiomasEnCarpeta();
-    const MenuLists lists = IdiomaMenu(languages, dic.Idioma);
-    TDlgMenu* menu = newSubMenu();
-    menu->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);
-    menu->Popup(tra(QStringLiteral("Idioma...")), lists.items, lists.enables, [this, lists](int c) {
+    const MenuLists lists = IdiomaMenu(dic.IdiomasEnCarpeta(), dic.Idioma);
+    openSubMenu(tra(QStringLiteral("Idioma...")), {lists.items, QString(), lists.enables}, [this, lists](int c) {
         const QStringList names = lists.items.split(u'|');
         if (c < 1 || c > names.size())
             return;
@@ -449,7 +541,7 @@ void MainMenuDispatch::showIdiomas()
         try {
             if (d.LoadFile(names.at(c - 1))) {
                 m_context.appIni().WriteString(QStringLiteral("Last"), QStringLiteral("Idioma"), names.at(c - 1));
-                m_window.ActualizaBotones();
+                m_window.AlCambiarDeIdioma(true);
             }
         } catch (const AppError& e) {
             // The language in use stays, and so does the INI file.
@@ -460,20 +552,67 @@ void MainMenuDispatch::showIdiomas()
 
 void MainMenuDispatch::showSoporte()
 {
-    const QList<SupportItem> items = SoporteMenu(QString());
+    const settings::TInstalacion& inst = m_context.settings().Live().Instalacion;
+    const QList<SupportItem> items = SoporteMenu();
     MainMenu->ResetMenu();
-    for (const SupportItem& item : items)
-        MainMenu->AddMenu(tra(item.text), true, item.icon, item.mark);
+    for (int i = 0; i < items.size(); ++i) {
+        QString text = tra(items.at(i).text);
+        if (i == 0)
+            text += u' ' + inst.SoporteTelefono;
+        MainMenu->AddMenu(text, true, items.at(i).icon, items.at(i).mark);
+    }
+    MainMenu->setWindowTitle(m_window.BarraMenu->BtnMenuSoporte->objectName());
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuSoporte, TAlign::alRight);
     MainMenu->PopupListas([this](int chosen) {
         release(MenuButton::Soporte);
-        if (chosen == 4) {
-            OpenGuide();
-        } else if (chosen > 1) {
-            // The support addresses are installation settings that are not set here.
-            NotAvailable(tra(QStringLiteral("Los datos de soporte no están configurados.")));
-        }
+        SoporteItemClick(chosen);
     });
+}
+
+void MainMenuDispatch::SoporteItemClick(int item)
+{
+    const settings::TInstalacion& inst = m_context.settings().Live().Instalacion;
+    const TSES& ses = m_context.session();
+    const QString notConfigured = tra(QStringLiteral("Los datos de soporte no están configurados."));
+    switch (item) {
+    case 2:
+        if (inst.SoporteWhatsApp.isEmpty())
+            NotAvailable(notConfigured);
+        else
+            ::OpenWhatsApp(m_context, QString(), inst.SoporteWhatsApp, SupportChatText(ses.Cliente(), ses.Numero()));
+        return;
+    case 3: {
+        auto* windows = dynamic_cast<TShellWindows*>(m_context.moduleHooks().settingsWindows);
+        if (inst.SoporteEmail.isEmpty() || !windows) {
+            NotAvailable(notConfigured);
+            return;
+        }
+        TDlgEmail& email = windows->DlgEmail();
+        email.TxtAsunto->clear();
+        email.TxtCuerpo->clear();
+        email.TxtDestinatario->setText(inst.SoporteEmail);
+        email.TxtDestinatario->setEnabled(false);
+        email.TextoEscondido = SupportEmailHiddenText(ses.Cliente(), FileVersionStr());
+        email.exec();
+        email.TxtDestinatario->setEnabled(true);
+        return;
+    }
+    case 4: OpenGuide(); return;
+    case 5: NotAvailable(tra(QStringLiteral("Las novedades no están disponibles."))); return;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10: {
+        const QString pages[] = {inst.SoporteBlog, inst.SoporteFacebook, inst.SoporteYouTube, inst.SoporteInstagram,
+                                 inst.SoporteTelegram};
+        const QString& page = pages[item - 6];
+        if (!settings::IsWebLink(page) || !os::OpenWithDefaultProgram(page.trimmed()))
+            NotAvailable(notConfigured);
+        return;
+    }
+    default: return; // 1: the number is read from the item
+    }
 }
 
 void MainMenuDispatch::OpenGuide()
@@ -531,16 +670,19 @@ void MainMenuDispatch::CrearDietaDelPaciente()
     } else if (choice == 2) {
         source = earlier.first();
     } else if (choice == 3) {
-        QString items;
-        const int shown = std::min<int>(int(earlier.size()), 9);
-        for (int i = 0; i < shown; ++i) {
-            const QDateTime when = ToQDateTime(files->fileDate(QStringLiteral("Datos\\") + earlier.at(i)));
+        // Message 491 with the diet file's date and time.
+        const auto dietDate = [this, files](const QString& diet) {
+            const QDateTime when = ToQDateTime(files->fileDate(QStringLiteral("Datos\\") + diet));
             QString description = m_context.dictionary().Str(491, QStringLiteral("Con fecha: %s a las %s"));
             description.replace(description.indexOf(QStringLiteral("%s")), 2,
                                 QLocale().toString(when.date(), QLocale::LongFormat));
             description.replace(description.indexOf(QStringLiteral("%s")), 2, when.toString(QStringLiteral("H:mm")));
-            items += DietCaption(earlier.at(i)) + u'=' + description + u'|';
-        }
+            return description;
+        };
+        QString items;
+        const int shown = std::min<int>(int(earlier.size()), 9);
+        for (int i = 0; i < shown; ++i)
+            items += DietCaption(earlier.at(i)) + u'=' + dietDate(earlier.at(i)) + u'|';
         if (earlier.size() > 9)
             items += m_context.dictionary().Str(490, QStringLiteral("Ver más...=Muestra todas las dietas del paciente."))
                 + u'|';
@@ -552,8 +694,19 @@ void MainMenuDispatch::CrearDietaDelPaciente()
         if (picked >= 1 && picked <= shown)
             source = earlier.at(picked - 1);
         else if (picked == 10) {
-            NotAvailable(tra(QStringLiteral("La lista completa de dietas no está disponible.")));
-            return;
+            ListPickerHook* picker = m_context.moduleHooks().listPicker;
+            if (!picker) {
+                NotAvailable(tra(QStringLiteral("La lista completa de dietas no está disponible.")));
+                return;
+            }
+            // Every earlier diet, each caption with its date.
+            QStringList all;
+            for (const QString& diet : earlier)
+                all << DietCaption(diet) + u' ' + dietDate(diet);
+            const int row = picker->pick(tra(QStringLiteral("Lista de Dietas...")), all);
+            if (row < 0)
+                return;
+            source = earlier.at(row);
         }
     } else {
         return;

@@ -12,6 +12,7 @@
 
 class PaintedImageButton;
 class ShellContext;
+class TDlgGestionDeActividadDeUsuarios;
 class TDlgMenu;
 class TFrmMDI;
 
@@ -37,8 +38,19 @@ public:
     // the telephone `sTelefono`, prefilled with `sTexto`; asks when the
     // number is not in international form. Both given raise AppError.
     void OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto);
+    // The support menu's item (1-based): chat, e-mail, guide, pages.
+    void SoporteItemClick(int item);
     // Opens the quick guide of the program folder.
     void OpenGuide();
+    // `ActSincronizarNubeUpdate`: whether a manual synchronisation can run.
+    bool SyncActionEnabled() const;
+    // `SincronizaNube`: a manual synchronisation pass; nothing while the
+    // action is disabled.
+    void SincronizaNube(bool fullSincro);
+    // `ActRefreshExecute` (F5): loads the patient on screen again.
+    void ActRefreshExecute();
+    // `ActInformeExecute` (F4): prints the last report style.
+    void ActInformeExecute();
     // Set while the dispatch shows a message (tests read it).
     QString LastNotice;
 
@@ -55,9 +67,20 @@ private:
     void chooseFromList(const QString& title, const QStringList& names, std::function<void(const QString&)> done);
     void openDiet(const QString& path, bool borrarFechaCierre = false);
     TDlgMenu* newSubMenu();
+    // Shows the kept menu so that a choice leaves it open (a sub-menu then
+    // opens beside it); `chosen` runs at the choice. The button is released
+    // when the menu closes.
+    void popupKeepingOpen(MenuButton button, const QString& title, const MenuLists& lists,
+                          std::function<void(int)> chosen);
+    void closeMainMenu();
+    // A sub-menu beside the kept menu; both close when it ends, then `done` runs.
+    TDlgMenu* openSubMenu(const QString& title, const MenuLists& lists, std::function<void(int)> done);
     QString tra(const QString& s) const;
 
     TFrmMDI& m_window;
     ShellContext& m_context;
     int m_lastButton = -1;
+    bool m_patientBarSetUp = false;
+    // The user-activity window, created on first use and kept.
+    QPointer<TDlgGestionDeActividadDeUsuarios> m_actividad;
 };

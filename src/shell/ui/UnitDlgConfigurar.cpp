@@ -7,6 +7,7 @@
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
 #include "shell/ModuleHooks.h"
+#include "shell/PatientLinks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsDialogRules.h"
 #include "shell/SettingsStore.h"
@@ -268,6 +269,14 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
     resize(860, 600);
 
     AbrirConShell = [](const QString& target) { OpenDocument(target); };
+    // Without a portal host there is no agenda link to show.
+    ObtenerLinkParaAgendaWeb = [this] {
+        try {
+            return ::ObtenerLinkParaAgendaWeb(m_context);
+        } catch (const AppError&) {
+            return QString();
+        }
+    };
     ElegirDeMenu = &ElegirDeDlgMenu;
     MenuSelectImagenFile = [this](const QString& title, const QString& target) {
         const QString source = QFileDialog::getOpenFileName(

@@ -30,6 +30,16 @@
 #include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/UnitDlgConfigurar.h"
+#include "shell/ui/UnderlineLabel.h"
+#include "shell/ui/WhatsAppOpener.h"
+#include "shell/PatientLinks.h"
+#include "core/CommandLine.h"
+#include "core/DateText.h"
+#include "core/Errors.h"
+#include "core/Identifiers.h"
+#include "core/NumberText.h"
+#include "core/ui/ProgressPanel.h"
+#include "uikit/ui/UnitDlgMenu.h"
 #include "shell/MainMenuRules.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
@@ -40,8 +50,13 @@
 #include <QHBoxLayout>
 #include <QStackedLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +91,52 @@ protected:
 
 private:
     ShellContext& m_context;
+};
+
+// The patient bar's splitter (`BtnResizeBarraPacientes`): dragging with the
+// left button sets the bar's width (300 to 600 pixels); the release stores it.
+class BarSplitter : public QWidget
+{
+public:
+    BarSplitter(QWidget* bar, std::function<void(int)> store) : QWidget(bar), m_bar(bar), m_store(std::move(store))
+    {
+        setObjectName(QStringLiteral("BtnResizeBarraPacientes"));
+        setFixedWidth(8);
+        setCursor(Qt::SizeHorCursor);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void enterEvent(QEnterEvent*) override { fill(Palette().ColorRelleno); }
+    void leaveEvent(QEvent*) override { fill(m_bar->palette().color(QPalette::Window)); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_grabX = event->position().toPoint().x();
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton))
+            return;
+        const int width = std::clamp(m_bar->width() + event->position().toPoint().x() - m_grabX, 300, 600);
+        m_bar->resize(width, m_bar->height());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_store(m_bar->width());
+    }
+
+private:
+    void fill(const QColor& colour)
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, colour);
+        setPalette(p);
+    }
+    QWidget* m_bar;
+    std::function<void(int)> m_store;
+    int m_grabX = 0;
 };
 
 } // namespace
@@ -177,18 +238,38 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
         events.keyDown = [this](int& key, Qt::KeyboardModifiers m) { PatientBar().FramePacientes2TxtFiltroKeyDown(key, m); };
         events.keyPress = [this](QChar& key) { PatientBar().FramePacientes2TxtFiltroKeyPress(key); };
         if (QWidget* frame = list->embed(BarraPacientes, std::move(events))) {
-            auto* fill = new QVBoxLayout(BarraPacientes);
+            auto* fill = new QHBoxLayout(BarraPacientes);
             fill->setContentsMargins(0, 0, 0, 0);
-            fill->addWidget(frame);
+            fill->setSpacing(0);
+            fill->addWidget(frame, 1);
+            fill->addWidget(new BarSplitter(BarraPacientes, [this](int width) {
+                m_context.appIni().WriteInteger(objectName(), QStringLiteral("BarraPacientes_Width"), width);
+            }));
         }
     }
     PnlHintMenu = new THintPanel(central);
     PnlHintMenu->PacientesHeight = 43;
-    LblChats = new QLabel(BarraTitulo);
+    // Underlined under the pointer; a click opens the support chat.
+    auto* chats = new UnderlineLabel(BarraTitulo);
+    chats->clicked = [this] { LblChatsClick(); };
+    chats->setCursor(Qt::PointingHandCursor);
+    LblChats = chats;
     LblChats->setObjectName(QStringLiteral("LblChats"));
     LblChats->hide();
     titleRow->insertWidget(1, LblChats, 0, Qt::AlignVCenter);
     MenuDispatch = new MainMenuDispatch(*this, context);
+    DebugLog = new QPlainTextEdit(central);
+    DebugLog->setObjectName(QStringLiteral("DebugLog"));
+    DebugLog->setReadOnly(true);
+    DebugLog->setFixedWidth(400);
+    DebugLog->hide();
+    DebugLog->viewport()->installEventFilter(this);
+    row->addWidget(DebugLog);
+    for (PaintedImageButton* b : BarraMenu->findChildren<PaintedImageButton*>())
+        b->installEventFilter(this);
+    connect(BarraMenu->BtnVrBarraHistorico, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraHistoricoClick);
+    connect(BarraMenu->BtnVrBarraDerecha, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraDerechaClick);
+    connect(BarraMenu->BtnVrBarraInferior, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraInferiorClick);
     Choices = new SharedChoiceMenus(context, this);
     SeleccionaUnBDA = [this] { return Choices->SeleccionaUnBDA(); };
     resize(1024, 700);
@@ -209,6 +290,8 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
         if (AfterShow)
             AfterShow();
     });
+    frxPDF.Read(context.appIni());
+    GeneraCaption();
     ActualizaBotones();
 }
 
@@ -288,6 +371,7 @@ void TFrmMDI::closeEvent(QCloseEvent* event)
     TimerChat.stop();
     if (OnClose)
         OnClose();
+    frxPDF.Write(m_context.appIni());
     event->accept();
 }
 
@@ -410,6 +494,9 @@ bool TFrmMDI::GuardarDietaActualTRV_SeCancela(bool CerrarVentanaDieta)
     if (out.closeDietWindow) {
         m_redrawLock.LockClientWindowUpdate();
         diet->close();
+        // Without a patient's page to come back to, the background window.
+        if (!m_context.moduleHooks().filePage || m_context.facade().IdPacienteActual() <= 0)
+            CreaFrmFondo();
         m_redrawLock.UnLockClientWindowUpdate();
         ActualizaBotones();
     }
@@ -424,4 +511,252 @@ void TFrmMDI::ShowSettingsDialog()
     };
     dialog.ColocaSegunControl(BarraMenu->BtnMenuUtilidades, TAlign::alRight);
     dialog.exec();
+}
+
+QString TFrmMDI::ObtenerLinkAOrvaneWebDelPaciente(const QString& sId)
+{
+    return ::ObtenerLinkAOrvaneWebDelPaciente(m_context, sId);
+}
+
+QString TFrmMDI::ObtenerLinkParaAgendaWeb()
+{
+    return ::ObtenerLinkParaAgendaWeb(m_context);
+}
+
+void TFrmMDI::OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto)
+{
+    ::OpenWhatsApp(m_context, sId, sTelefono, sTexto);
+}
+
+QString TFrmMDI::Tra(const QString& s, const QString& def) const
+{
+    return m_context.dictionary().Tra(s, def.isEmpty() ? s : def, true);
+}
+
+QString TFrmMDI::Dic(const QString& Nombre, const QString& Texto) const
+{
+    return m_context.dictionary().Tra(Nombre, Texto, true);
+}
+
+void TFrmMDI::AlCambiarDeIdioma(bool)
+{
+    const std::pair<PaintedImageButton*, const char*> buttons[] = {
+        {BarraMenu->BtnMenuPacientes, "Pacientes"},   {BarraMenu->BtnMenuAnadir, "Añadir"},
+        {BarraMenu->BtnMenuAgenda, "Agenda"},         {BarraMenu->BtnMenuInformes, "Informes"},
+        {BarraMenu->BtnMenuUtilidades, "Utilidades"}, {BarraMenu->BtnMenuSoporte, "Soporte"},
+    };
+    for (const auto& [button, word] : buttons) {
+        const QString shortcut = button->Hint().section(u'|', 1);
+        button->SetHint(Tra(QString::fromUtf8(word)) + u'|' + shortcut);
+        button->RepaintButton();
+    }
+    UltimoIdiomaEnEsteForm = m_context.dictionary().Idioma;
+    GeneraCaption();
+    const qint64 id = m_context.facade().IdPacienteActual();
+    if (id > 0)
+        m_context.facade().CargarPacienteID(QString::number(id), true);
+}
+
+bool TFrmMDI::CierraVentanas()
+{
+    if (PatientFilePageHook* page = m_context.moduleHooks().filePage)
+        page->hideChangesPanel();
+    CreaFrmFondo();
+    m_context.facade().CerrarPaciente();
+    if (PatientListHook* list = m_context.moduleHooks().patientList)
+        list->closeDataset();
+    ActualizaBotones();
+    BarraTitulo->update();
+    OcultaBarraPacientes();
+    ActualizaBotones();
+    BarraTitulo->update();
+    return true;
+}
+
+void TFrmMDI::ConfigurarFrxPdf(bool vShowDialog, bool vOpenAfterExport)
+{
+    frxPDF.ConfigurarFrxPdf(vShowDialog, vOpenAfterExport);
+}
+
+void TFrmMDI::GeneraCaption()
+{
+    CaptionParts p;
+    p.version = FileVersionStr();
+    const TSES& ses = m_context.session();
+    // Before the login there is no user to name.
+    p.sessionExists = !ses.NombreUsuario.isEmpty();
+    p.usuarioWord = Tra(QStringLiteral("Usuario"));
+    p.userName = ses.NombreUsuario;
+    p.consultingRoom = ses.GetConsultaInt();
+    if (p.consultingRoom > 0)
+        p.roomName = m_context.facade().GetNombreConsulta(p.consultingRoom);
+    p.showPath = MyCommandLine().FindCmd(QStringLiteral("ShowPath"));
+    p.programFolder = QDir::toNativeSeparators(m_context.dataRoot());
+    setWindowTitle(MainWindowCaption(p));
+}
+
+void TFrmMDI::GenBtnMenu(PaintedImageButton* Sender, PaintedImageButton* Btn, const QString& Lista,
+                         const QString& Prefijo)
+{
+    if (!Btn)
+        return;
+    if (Sender && Sender->BtnState != BtnTag::Disabled) {
+        TDlgMenu menu(this);
+        Sender->BtnState = BtnTag::Pressed;
+        Sender->RepaintButton();
+        QString enables;
+        for (int i = 0, n = int(Lista.split(u'|').size()); i < n; ++i)
+            enables += QStringLiteral("T|");
+        menu.ColocaSegunControl(Btn, TAlign::alRight);
+        menu.ListaDeIconos.clear();
+        const int k = menu.Execute(QString(), Lista, enables, this);
+        if (k > 0)
+            Btn->HelpContext = k - 1;
+        Sender->BtnState = BtnTag::Released;
+        Sender->RepaintButton();
+    }
+    Btn->SetHint(GenBtnMenuHint(Lista, Btn->HelpContext, Prefijo));
+    Btn->RepaintButton();
+}
+
+void TFrmMDI::toggleView(void (DietWindowHook::*dietPanel)(), void (FilePagePanelsHook::*pagePanel)())
+{
+    const ModuleHooks& hooks = m_context.moduleHooks();
+    if (hooks.dietWindow && hooks.dietWindow->isActive()) {
+        if (dietPanel)
+            (hooks.dietWindow->*dietPanel)();
+    } else if (hooks.filePagePanels) {
+        (hooks.filePagePanels->*pagePanel)();
+    }
+    ActualizaBotones();
+}
+
+void TFrmMDI::BtnVrBarraDerechaClick()
+{
+    toggleView(&DietWindowHook::toggleRightPanel, &FilePagePanelsHook::toggleMapPanel);
+}
+
+void TFrmMDI::BtnVrBarraHistoricoClick()
+{
+    // The diet window has no history panel.
+    toggleView(nullptr, &FilePagePanelsHook::toggleHistoryPanel);
+}
+
+void TFrmMDI::BtnVrBarraInferiorClick()
+{
+    toggleView(&DietWindowHook::toggleBottomPanel, &FilePagePanelsHook::toggleEvolutionPanel);
+}
+
+void TFrmMDI::LblChatsClick()
+{
+    ChatHook* chat = m_context.moduleHooks().chat;
+    if (!chat || !chat->openDialog()) {
+        MenuDispatch->NotAvailable(Tra(QStringLiteral("El chat de soporte no está disponible.")));
+        return;
+    }
+    TimerChatTimer();
+}
+
+bool TFrmMDI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (DebugLog && watched == DebugLog->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        DebugLog->clear();
+        return true;
+    }
+    if (auto* button = qobject_cast<PaintedImageButton*>(watched); button && button->parent() == BarraMenu) {
+        if (event->type() == QEvent::Enter)
+            BtnMenuMouseEnter(button);
+        else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress)
+            BtnMenuMouseLeave();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFrmMDI::BtnMenuMouseEnter(PaintedImageButton* button)
+{
+    const bool toggle = button == BarraMenu->BtnVrBarraHistorico || button == BarraMenu->BtnVrBarraDerecha
+        || button == BarraMenu->BtnVrBarraInferior;
+    if ((button->width() != 53 && !toggle) || button->BtnState == BtnTag::Pressed)
+        return;
+    PaintedImageButton* hint = PnlHintMenu->BtnHintMenu;
+    QPalette colours = PnlHintMenu->palette();
+    colours.setColor(QPalette::Window, BarraMenu->Colour());
+    PnlHintMenu->setPalette(colours);
+    const QFontMetrics metrics(hint->font());
+    const QPoint at = button->mapTo(PnlHintMenu->parentWidget(), QPoint(button->width(), 0));
+    PnlHintMenu->setGeometry(at.x(), at.y(), metrics.horizontalAdvance(button->Hint()) + 20, 33);
+    hint->HintPanelWhite = false;
+    hint->BtnState = button->BtnState == BtnTag::Disabled ? BtnTag::Disabled : BtnTag::Released;
+    hint->SetHint(button->Hint());
+    hint->RepaintButton();
+    PnlHintMenu->raise();
+    PnlHintMenu->show();
+}
+
+void TFrmMDI::BtnMenuMouseLeave()
+{
+    PnlHintMenu->hide();
+}
+
+void TFrmMDI::DebugLogAppend(const QString& s)
+{
+    static QElapsedTimer previous;
+    if (!IsDebugOption() || !DebugLog || !DebugLog->isVisible())
+        return;
+    const double ms = previous.isValid() ? previous.nsecsElapsed() / 1e6 : 0.0;
+    if (!s.isEmpty())
+        DebugLog->appendPlainText(QStringLiteral(">> (+") + FormatFloat(QStringLiteral("#,##0.0 ms"), ms)
+                                  + QStringLiteral(") ") + s);
+    previous.start();
+}
+
+void TFrmMDI::EjecutaPostArranque(const QString& chosen)
+{
+    if (BarraMenu->BtnMenuPacientes->BtnState == BtnTag::Pressed)
+        MenuDispatch->BtnMenuClick(MenuButton::Pacientes);
+    const auto lastPatient = [this] {
+        const QString id = m_context.appIni().ReadString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), {});
+        if (!id.isEmpty())
+            m_context.facade().CargarPacienteID(id, true);
+    };
+    for (const QString& command : PostStartCommands(chosen)) {
+        if (command == u"Agenda") {
+            MenuDispatch->BtnMenuClick(MenuButton::Agenda);
+        } else if (command == u"DlgConfigurar") {
+            CierraVentanas();
+            ShowSettingsDialog();
+        } else if (command == u"Ultimo Paciente") {
+            lastPatient();
+        } else if (command == u"Una Dieta") {
+            try {
+                AbrirVelmora(QStringLiteral("Datos\\Adjuntos\\12000283_Dieta 3.VM11D"), false, false);
+            } catch (const AppError& e) {
+                MenuDispatch->NotAvailable(e.message());
+            }
+        } else {
+            if (command == u"Corvista" || command == u"Editar Ultimo Registro" || command.startsWith(u"Crear")
+                || command.startsWith(u"Personalizar I") || command.startsWith(u"Personalizar G"))
+                lastPatient();
+            MenuDispatch->NotAvailable(command + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")));
+        }
+    }
+}
+
+void TFrmMDI::CrearApuntesDePrueba(int n)
+{
+    RecordFacade& facade = m_context.facade();
+    const QStringList patients =
+        facade.GetList(12000001, 12999999, {}, {}, {}).split(u'|', Qt::SkipEmptyParts);
+    RandomSource random;
+    WaitPanelShow(WaitPanel, QString());
+    for (int i = 1; i <= n; ++i) {
+        if (WaitPanelElapsed(WaitPanel, 250))
+            WaitPanelStep(WaitPanel, QStringLiteral("Creando Apuntes: ") + FormatFloat(QStringLiteral("#,##0"), i)
+                                         + QStringLiteral(" de ") + FormatFloat(QStringLiteral("#,##0"), n)
+                                         + QStringLiteral("\r\n\r\nPulse \"Escape\" para cancelar"));
+        if (WaitPanelCancelled(WaitPanel))
+            break;
+        facade.PostReg(facade.GetNextId(QStringLiteral("15000000")), TestCashEntry(patients, NowLocal(), random));
+    }
+    WaitPanelHide(WaitPanel);
 }

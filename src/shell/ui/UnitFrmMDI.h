@@ -5,6 +5,7 @@
 // chat count. The program's start-up (app/ProgramStartup) fills it in and
 // gives it its closing sequence.
 
+#include "shell/PdfExportSettings.h"
 #include "shell/RedrawLock.h"
 
 #include <QMainWindow>
@@ -15,11 +16,15 @@
 
 class ChatCounter;
 class DietOpener;
+class DietWindowHook;
+class FilePagePanelsHook;
 class MainMenuDispatch;
 class SharedChoiceMenus;
 class QLabel;
+class QPlainTextEdit;
 class TFrmFondo;
 class TNubeRTCycle;
+class PaintedImageButton;
 class PatientBarHost;
 class ShellContext;
 class TBarraMenu;
@@ -102,11 +107,68 @@ public:
     // Closes the module windows and shows the settings dialog modally.
     void ShowSettingsDialog();
 
+    // ---- Patient web links and messaging ----
+    // The loaded or given patient's web-area link; aborts (AbortError)
+    // after its message for a password under 6 characters; AppError when no
+    // portal host is set.
+    QString ObtenerLinkAOrvaneWebDelPaciente(const QString& sId);
+    QString ObtenerLinkParaAgendaWeb();
+    void OpenWhatsApp(const QString& sId, const QString& sTelefono, const QString& sTexto);
+
+    // ---- Services of the main window ----
+    // Re-translates the menu-bar buttons and the caption, and loads the
+    // patient on screen again so that its page shows in the new language.
+    void AlCambiarDeIdioma(bool PrimeraVez);
+    // The language the buttons were last translated to.
+    QString UltimoIdiomaEnEsteForm;
+    // Closes the patient context: no patient loaded, the background window
+    // in front, the patient bar hidden. Always true.
+    bool CierraVentanas();
+    // The PDF export options (`frxPDF`) and `ConfigurarFrxPdf`.
+    PdfExportSettings frxPDF;
+    void ConfigurarFrxPdf(bool vShowDialog, bool vOpenAfterExport);
+    // Set while a report is to go straight to a PDF file.
+    bool DirectoAPDF = false;
+    // Translation lookups: `Tra` gives `def` (or `s` itself) as default.
+    QString Tra(const QString& s, const QString& def = QString()) const;
+    QString Dic(const QString& Nombre, const QString& Texto) const;
+    // Rebuilds the window caption from the version, the user and the room.
+    void GeneraCaption();
+    // The generic choice button: with a sender (not disabled), a menu of
+    // `Lista` beside `Btn` stores the choice in Btn's HelpContext; in every
+    // case Btn's hint becomes Prefijo + ": " + the chosen field.
+    void GenBtnMenu(PaintedImageButton* Sender, PaintedImageButton* Btn, const QString& Lista,
+                    const QString& Prefijo);
+    // The view toggles at the foot of the menu bar.
+    void BtnVrBarraHistoricoClick();
+    void BtnVrBarraDerechaClick();
+    void BtnVrBarraInferiorClick();
+    // The chats label: opens the support chat and counts again.
+    void LblChatsClick();
+    // The hint panel beside a menu-bar button under the pointer (the seven
+    // buttons and the three toggles); not while the button shows pressed.
+    void BtnMenuMouseEnter(PaintedImageButton* button);
+    void BtnMenuMouseLeave();
+
+    // ---- Developer tools (reached only from a build with them, under "Debug") ----
+    // The trace memo beside the module area, hidden until the developer shows it.
+    QPlainTextEdit* DebugLog = nullptr;
+    // Adds ">> (+elapsed) s" to the trace while the memo shows (option "Debug").
+    void DebugLogAppend(const QString& s);
+    // The pre-start window's post-start command: every command the chosen
+    // text starts with, in the list's order.
+    void EjecutaPostArranque(const QString& chosen);
+    // Writes n test cash entries for the patients of the data file; Escape stops.
+    void CrearApuntesDePrueba(int n);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DietOpener& dietOpener();
+    // A view toggle: the diet window's panel while it is in front, else the file page's.
+    void toggleView(void (DietWindowHook::*dietPanel)(), void (FilePagePanelsHook::*pagePanel)());
     class CycleWorld;
     class Timer;
 

@@ -1,5 +1,7 @@
 #include "shell/ui/UnitFrmPreStart.h"
+
 #ifdef Q11_DEVELOPER_TOOLS
+#include "shell/ui/UnderlineLabel.h"
 
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -34,30 +36,6 @@ const QStringList& PostStartCommands()
     return list;
 }
 
-class UnderlineOnHover : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    std::function<void()> clicked;
-
-protected:
-    void enterEvent(QEnterEvent*) override { setUnderline(true); }
-    void leaveEvent(QEvent*) override { setUnderline(false); }
-    void mouseReleaseEvent(QMouseEvent*) override
-    {
-        if (clicked)
-            clicked();
-    }
-
-private:
-    void setUnderline(bool on)
-    {
-        QFont f = font();
-        f.setUnderline(on);
-        setFont(f);
-    }
-};
-
 } // namespace
 
 TFrmPreStart::TFrmPreStart(const QString& dataRoot, QWidget* parent)
@@ -81,7 +59,7 @@ TFrmPreStart::TFrmPreStart(const QString& dataRoot, QWidget* parent)
     auto* label10 = new QLabel(QStringLiteral("QB11 Data File :"), group);
     LblQb11Filesize = new QLabel(group);
     LblQb11Filesize->setStyleSheet(QStringLiteral("color: grey"));
-    auto* change = new UnderlineOnHover(QStringLiteral("Cambiar fichero datos"), group);
+    auto* change = new UnderlineLabel(QStringLiteral("Cambiar fichero datos"), group);
     change->setStyleSheet(QStringLiteral("color: rgb(193, 0, 0)"));
     LblChangeDataFile = change;
     grid->addWidget(CbxChangeDirData, 0, 0);

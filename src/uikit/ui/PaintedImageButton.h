@@ -43,6 +43,8 @@ public:
     QColor IconWhiteSubstitute;
     // The hint panel's button paints white instead of the hover colour.
     bool HintPanelWhite = false;
+    // The 0-based choice of an option button (`GenBtnMenu`).
+    int HelpContext = 0;
     // A painter of the button's own: it gets the line colour and the fill
     // and draws the whole button.
     std::function<void(Canvas&, const QColor& line, const QColor& fill)> CustomPainter;
