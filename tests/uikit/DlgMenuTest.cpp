@@ -120,6 +120,29 @@ TEST_F(DlgMenuTest, WaitEndsWithZeroWhenTheCallersWindowCloses)
     EXPECT_EQ(menu.Execute(QString(), QStringLiteral("Uno|Dos"), QString(), caller), 0);
 }
 
+// A menu kept by a window that hides and then goes with its window (the
+// window closing) must not answer: the window's objects are gone by the time
+// the answer would run.
+TEST(DlgMenuOwned, NoAnswerAfterTheOwningWindowIsDestroyed)
+{
+    auto* window = new QWidget;
+    auto* owned = new TDlgMenu(window);
+    int answers = 0;
+    owned->Popup(QString(), QStringLiteral("Uno|Dos"), QString(), [&answers](int) { ++answers; });
+    ASSERT_TRUE(WaitFor([owned] { return owned->isVisible(); }));
+    owned->hide();
+    delete window;
+    WaitFor([] { return false; }, 50);
+    EXPECT_EQ(answers, 0);
+
+    // A menu without an owner still answers after it hides.
+    TDlgMenu loose;
+    loose.Popup(QString(), QStringLiteral("Uno|Dos"), QString(), [&answers](int) { ++answers; });
+    ASSERT_TRUE(WaitFor([&loose] { return loose.isVisible(); }));
+    loose.hide();
+    EXPECT_TRUE(WaitFor([&answers] { return answers == 1; }));
+}
+
 TEST_F(DlgMenuTest, NoMenuIsWiderThan300PixelsPlusBorders)
 {
     const QString longItem(120, u'W');

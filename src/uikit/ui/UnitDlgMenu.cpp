@@ -339,9 +339,18 @@ void TDlgMenu::hideEvent(QHideEvent* event)
     m_done = nullptr;
     emit closed(respuesta);
     // The caller goes on after the hiding has finished, so that it may open
-    // other windows (a question, a name dialog) from its callback.
-    if (done)
-        QTimer::singleShot(0, qApp, [done = std::move(done), respuesta] { done(respuesta); });
+    // other windows (a question, a name dialog) from its callback. A menu
+    // hidden because the window that owns it is being destroyed answers no
+    // one: whoever asked went with that window.
+    if (done) {
+        const QPointer<QObject> owner = parent();
+        const bool owned = owner != nullptr;
+        QTimer::singleShot(0, qApp, [done = std::move(done), respuesta, owner, owned] {
+            if (owned && !owner)
+                return;
+            done(respuesta);
+        });
+    }
 }
 
 // ---- Item column ----
