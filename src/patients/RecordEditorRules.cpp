@@ -7,6 +7,7 @@
 #include "core/Scramblers.h"
 #include "core/TextRoutines.h"
 #include "patients/UnitLibBio.h"
+#include "shell/PatientLinks.h"
 #include "platform/text/AnsiCodec.h"
 
 #include <QRandomGenerator>
@@ -265,11 +266,7 @@ QString Recipient(const QString& nombre, const QString& apellidos, const QString
 
 QString StoredPassword(const QString& clave)
 {
-    if (clave.isEmpty())
-        return {};
-    static const QString hexDigits = QStringLiteral("0123456789ABCDEFabcdef");
-    const bool hex = std::all_of(clave.begin(), clave.end(), [](QChar c) { return hexDigits.contains(c); });
-    return ScrambleLinkText(hex ? HexToStr(clave) : clave, 1);
+    return StoredPatientPassword(clave);
 }
 
 } // namespace PatientMessages

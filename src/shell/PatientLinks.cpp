@@ -43,7 +43,7 @@ QString PortalHost(const QString& settingHost, bool localServers)
 QString PatientWebAreaLink(const QString& host, const QString& account, const QString& patientId,
                            const QString& password, bool includePasswordCheck)
 {
-    if (password.size() < 6)
+    if (includePasswordCheck && password.size() < 6)
         throw AppError(
             QStringLiteral("E587ufm: Invalid Password Length < 6. El Password no puede ser de menos de 6 carácteres."));
     QString payload = account + u'|' + patientId;
@@ -63,18 +63,26 @@ QString WebAgendaLink(const QString& host, const QString& account, bool privileg
         + QStringLiteral(".END");
 }
 
-QString PatientWebPassword(const QString& record, const QString& sId)
+QString StoredPatientPassword(const QString& clave)
 {
-    const QString stored = GetRegStr(record, QStringLiteral("Clave"));
-    if (stored.isEmpty())
-        return ClavePacientePorDefecto(sId);
-    return EncriptaLocal_ProcedenteDe_SDS_dat(HexToStr(stored), true);
+    if (clave.isEmpty())
+        return {};
+    static const QString hexDigits = QStringLiteral("0123456789ABCDEFabcdef");
+    const bool hex = std::all_of(clave.begin(), clave.end(), [](QChar c) { return hexDigits.contains(c); });
+    return EncriptaLocal_ProcedenteDe_SDS_dat(hex ? HexToStr(clave) : clave, true);
 }
 
-QString ObtenerLinkAOrvaneWebDelPaciente(ShellContext& context, const QString& sId)
+QString PatientWebPassword(const QString& record)
 {
-    const QString password = PatientWebPassword(context.facade().GetReg(sId), sId);
-    if (password.size() < 6) {
+    return StoredPatientPassword(GetRegStr(record, QStringLiteral("Clave")));
+}
+
+QString ObtenerLinkAOrvaneWebDelPaciente(ShellContext& context, const QString& sId, const QString& given)
+{
+    const settings::TSettings& live = context.settings().Live();
+    const bool includePassword = live.OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks;
+    const QString password = given.isEmpty() ? PatientWebPassword(context.facade().GetReg(sId)) : given;
+    if (includePassword && password.size() < 6) {
         // `ShowErrorAndAbort` with the text as its title and no text.
         CallBeep();
         CallMessageDlgChoice(QString(),
@@ -83,9 +91,8 @@ QString ObtenerLinkAOrvaneWebDelPaciente(ShellContext& context, const QString& s
                              QString(), 2, false);
         throw AbortError();
     }
-    const settings::TSettings& live = context.settings().Live();
     return PatientWebAreaLink(PortalHost(live.Instalacion.PortalWeb, LocalServers()), context.session().Numero(),
-                              sId, password, live.OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks);
+                              sId, password, includePassword);
 }
 
 QString ObtenerLinkParaAgendaWeb(ShellContext& context)

@@ -27,13 +27,17 @@ class ShellContext;
 // the record's stored web password, or the id's default one; one of fewer
 // than 6 characters beeps, shows "E587ufm..." and aborts (AbortError).
 // Raises AppError when no portal host is set.
-QString ObtenerLinkAOrvaneWebDelPaciente(ShellContext& context, const QString& sId);
+// `password`, when given, is the one the card will carry (a card being edited
+// and not saved yet); otherwise the stored card's own is used.
+QString ObtenerLinkAOrvaneWebDelPaciente(ShellContext& context, const QString& sId, const QString& password = {});
 // `ObtenerLinkParaAgendaWeb`: the web-agenda link of the logged-in user.
 QString ObtenerLinkParaAgendaWeb(ShellContext& context);
-// The patient's web password as the record keeps it (`Clave`: hexadecimal
-// text of the scrambled password), or the id's default password when the
-// record has none.
-QString PatientWebPassword(const QString& record, const QString& sId);
+// The patient's web password from the card's `Clave`: the scrambled password
+// in hexadecimal (older cards keep it scrambled as plain text); empty when the
+// card has none. The password derivable from the id is never used: anyone can
+// work it out.
+QString StoredPatientPassword(const QString& clave);
+QString PatientWebPassword(const QString& record);
 
 // What the WhatsApp opener does with a telephone as written.
 struct WhatsAppDecision

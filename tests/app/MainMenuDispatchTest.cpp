@@ -13,6 +13,7 @@
 #include "diet/DemoData.h"
 #include "platform/ini/IniFile.h"
 #include "shell/CloudSyncService.h"
+#include "shell/PatientLinks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/StartupModules.h"
@@ -344,13 +345,20 @@ TEST_F(MainMenuDispatchTest, PatientWebLinkOverTheInstallationSettings)
     const QString link = window->ObtenerLinkAOrvaneWebDelPaciente(withPassword);
     EXPECT_TRUE(link.startsWith("http://portal.example:9006/?SW=")) << link.toStdString();
     EXPECT_EQ(LinkPayload(link, "SW"), "4711|" + withPassword + "|" + ChecksumText6("secreto7"));
-    // No stored password: the id's default one.
+    // No stored password: never the one derivable from the id; the link is
+    // refused unless the password the card will carry is given.
     const QString without = PostPatient(facade, QString());
-    EXPECT_EQ(LinkPayload(window->ObtenerLinkAOrvaneWebDelPaciente(without), "SW"),
-              "4711|" + without + "|" + ChecksumText6(ClavePacientePorDefecto(without)));
+    Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 0; };
+    EXPECT_THROW(window->ObtenerLinkAOrvaneWebDelPaciente(without), AbortError);
+    EXPECT_EQ(LinkPayload(::ObtenerLinkAOrvaneWebDelPaciente(*context, without, QStringLiteral("nuevo123")), "SW"),
+              "4711|" + without + "|" + ChecksumText6("nuevo123"));
     // The setting off: account and id only.
     context->settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks = false;
     EXPECT_EQ(LinkPayload(window->ObtenerLinkAOrvaneWebDelPaciente(withPassword), "SW"), "4711|" + withPassword);
+
+    // A password that stays out of the link need not exist.
+    EXPECT_EQ(LinkPayload(window->ObtenerLinkAOrvaneWebDelPaciente(without), "SW"), "4711|" + without);
+    context->settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks = true;
 
     // Five characters: a beep, the message as an untitled box, a silent abort.
     const QString shortOne = PostPatient(facade, QStringLiteral("12345"));
@@ -949,7 +957,7 @@ TEST_F(DemoRootMenuTest, AddMenuOpensTheRecordEditorWithTheSurveyLinkOfThePatien
         ASSERT_NE(editor, nullptr);
         shown = editor->Kind;
         ASSERT_TRUE(editor->WebAreaLink);
-        link = editor->WebAreaLink(DemoData::PatientId);
+        link = editor->WebAreaLink(DemoData::PatientId, QString());
         SaveScreenshot(editor, "Demo-Anadir-Antropometria");
         editor->reject();
     });

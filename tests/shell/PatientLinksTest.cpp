@@ -25,6 +25,8 @@ TEST(PatientLinks, PatientWebAreaLink)
     EXPECT_EQ(Payload(link, "SW"), "1234|00000007|" + ChecksumText6("secret1"));
     EXPECT_FALSE(link.contains("secret1"));
     EXPECT_EQ(Payload(PatientWebAreaLink("h", "1234", "00000007", "secret1", false), "SW"), "1234|00000007");
+    // A password that stays out of the link need not exist.
+    EXPECT_EQ(Payload(PatientWebAreaLink("h", "1234", "00000007", "", false), "SW"), "1234|00000007");
     try {
         PatientWebAreaLink("h", "1", "2", "12345", true);
         FAIL();

@@ -481,7 +481,9 @@ QString TPnlDatosPersonales::webAreaLink()
 {
     if (!m_editor.WebAreaLink)
         throw AppError(m_editor.Tra(QStringLiteral("El link del área web del paciente no está disponible.")));
-    return m_editor.WebAreaLink(m_editor.sID);
+    // The link carries the check value of the password the card will have
+    // once saved, so a link sent before the first save works too.
+    return m_editor.WebAreaLink(m_editor.sID, passwordToSend());
 }
 
 void TPnlDatosPersonales::BtnWhatsAppClick()

@@ -16,7 +16,9 @@ void RecordEditorService::create()
 {
     if (!m_editor) {
         m_editor = NewRecordEditor(m_context);
-        m_editor->WebAreaLink = [this](const QString& id) { return ObtenerLinkAOrvaneWebDelPaciente(m_context, id); };
+        m_editor->WebAreaLink = [this](const QString& id, const QString& password) {
+            return ObtenerLinkAOrvaneWebDelPaciente(m_context, id, password);
+        };
     }
 }
 

@@ -332,7 +332,7 @@ void TDlgEditComun::BtnVrWhatsAppEncuestaClick()
         return;
     }
     const QString patient = QString::number(m_context.facade().IdPacienteActual());
-    const QString link = SurveyLink::ForPanel(WebAreaLink(patient), panel);
+    const QString link = SurveyLink::ForPanel(WebAreaLink(patient, QString()), panel);
     const QString text = SurveyLink::Message(m_context.settings().Live().Mensajes.TxtTextoWhatsAppEncuesta, link);
     // The web area shows the patient's data only after a synchronisation.
     if (SincronizaNube)

@@ -118,7 +118,9 @@ public:
     std::function<void()> SincronizaNube;
     // The web-area link of a patient id (the shell's
     // `ObtenerLinkAOrvaneWebDelPaciente`); links are refused while it is unset.
-    std::function<QString(const QString& patientId)> WebAreaLink;
+    // The patient's web-area link; `password` is the one an unsaved card will
+    // carry, empty for the stored card's own.
+    std::function<QString(const QString& patientId, const QString& password)> WebAreaLink;
     // The shell's WhatsApp opener: a patient id (its card's telephone) or a
     // telephone as typed, and the message.
     std::function<void(const QString& sId, const QString& sTelefono, const QString& text)> OpenWhatsApp;

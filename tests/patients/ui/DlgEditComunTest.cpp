@@ -264,7 +264,7 @@ TEST_F(DlgEditComunTest, WhatsAppButtonSendsLinksFreeTextAndThePassword)
     QString enables;
     int choice = 0;
     editor->SincronizaNube = [&syncs] { ++syncs; };
-    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->WebAreaLink = [](const QString& id, const QString&) { return QStringLiteral("https://portal.example/?SW=") + id; };
     editor->OpenWhatsApp = [&sent](const QString& id, const QString& telefono, const QString& text) {
         sent << id + u'/' + telefono + u'/' + text;
     };
@@ -352,7 +352,7 @@ TEST_F(DlgEditComunTest, ContactButtonsOnANewPatientDrawItsIdAndWriteNothing)
 {
     const int before = PatientCount();
     QStringList sent;
-    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->WebAreaLink = [](const QString& id, const QString&) { return QStringLiteral("https://portal.example/?SW=") + id; };
     editor->OpenWhatsApp = [&sent](const QString&, const QString&, const QString& text) { sent << text; };
     pnl->ChooseFromMenu = [](const QString&, const QString&, const QString&, const QString&, QWidget*) { return 4; };
     context->settings().Live().Mensajes.TxtTextoWhatsAppPassword = QStringLiteral("Clave<13>%1");
@@ -386,7 +386,7 @@ TEST_F(DlgEditComunTest, EmailButtonChecksTheAddressAndSendsTheLinkOrAPlainMessa
     QList<TDlgEditComun::EmailRequest> requests;
     bool goesOut = true;
     int choice = 1;
-    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->WebAreaLink = [](const QString& id, const QString&) { return QStringLiteral("https://portal.example/?SW=") + id; };
     editor->SendEmail = [&](const TDlgEditComun::EmailRequest& r) {
         requests << r;
         return goesOut;
@@ -738,7 +738,7 @@ TEST_F(DlgEditComunTest, SurveyLinkSyncsFirstAndClosingOffersTheSync)
     editor->AddSection(std::make_unique<CountingSection>(QStringLiteral("PnlEncuestaFitness")));
     QStringList steps;
     editor->SincronizaNube = [&steps] { steps << QStringLiteral("sync"); };
-    editor->WebAreaLink = [](const QString& id) { return QStringLiteral("https://portal.example/?SW=") + id; };
+    editor->WebAreaLink = [](const QString& id, const QString&) { return QStringLiteral("https://portal.example/?SW=") + id; };
     editor->OpenWhatsApp = [&steps](const QString& id, const QString& telefono, const QString& text) {
         steps << id + u'/' + telefono + u'/' + text;
     };
