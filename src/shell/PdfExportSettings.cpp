@@ -36,10 +36,12 @@ void PdfExportSettings::Read(const ini::IniFile& ini)
     Compressed = ini.ReadBool(Section, QStringLiteral("Compressed"), true);
     PrintOptimized = ini.ReadBool(Section, QStringLiteral("PrintOptimized"), true);
     const QString stored = ini.ReadString(Section, OwnerKey, {});
-    // Only a value stored in the installation's own form counts: anything
-    // else (clear text, another key) leaves the file without owner password.
-    const settings::StoredPassword read =
-        settings::ReadStoredPassword(stored, Keys::PasswordKeyId::PdfOwnerPassword, true);
+    // Only a value stored in the installation's own form, under a key of its
+    // keys file, counts: anything else (clear text, another key, the built-in
+    // key anyone can read) leaves the file without owner password.
+    const Keys::PasswordKeyId id = Keys::PasswordKeyId::PdfOwnerPassword;
+    const bool ownKey = Keys::PasswordKey(id) != Keys::BuiltInPasswordKey(id);
+    const settings::StoredPassword read = settings::ReadStoredPassword(stored, id, ownKey);
     ConfiguredOwnerPassword = read.Form == settings::StoredPasswordForm::Own ? read.Plain : QString();
 }
 

@@ -45,6 +45,16 @@ TEST(PdfExportSettings, OwnerPasswordIsStoredEnciphered)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Q11.INI"));
+    // Without the installation's own key the built-in one would encipher: a
+    // key anyone can read, so such a value gives no owner password.
+    {
+        ini::IniFile ini(path);
+        PdfExportSettings::WriteOwnerPassword(ini, QStringLiteral("propietario-1"));
+        PdfExportSettings pdf;
+        pdf.Read(ini);
+        EXPECT_TRUE(pdf.ConfiguredOwnerPassword.isEmpty());
+    }
+    Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, QByteArray(32, 'k'));
     {
         ini::IniFile ini(path);
         PdfExportSettings::WriteOwnerPassword(ini, QStringLiteral("propietario-1"));
@@ -66,6 +76,7 @@ TEST(PdfExportSettings, OwnerPasswordIsStoredEnciphered)
     ini::IniFile(path).WriteString(QStringLiteral("frxPDF"), QStringLiteral("OwnerPassword"), QStringLiteral("en claro"));
     read.Read(ini::IniFile(path));
     EXPECT_TRUE(read.ConfiguredOwnerPassword.isEmpty());
+    Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
 }
 
 TEST(PdfExportSettings, OwnerPasswordUsesTheInstallationsOwnKey)
