@@ -46,6 +46,8 @@ public:
     // Shows the page, rebuilds it from `Registros` from the top and draws the
     // evolution chart of the patient.
     virtual void showPatient(const PatientPageShow& request) = 0;
+    // Brings the page as it stands in front of the other module windows.
+    virtual void bringToFront() {}
 };
 
 // The saved styles of the evolution chart (`TDlgPersonalizarGraficos`).

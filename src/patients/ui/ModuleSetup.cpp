@@ -65,15 +65,21 @@ public:
     {
         create();
         m_state.setFechaRegistroSel(request.selectedDay);
+        bringToFront();
+        m_window->Rellenar(false);
+        m_window->RecolocaBandejas(true, true);
+        if (TFrmMDI* mdi = mainWindow())
+            mdi->ActualizaBotones();
+    }
+
+    void bringToFront() override
+    {
+        create();
         // In front of the other module windows, maximised in the module area.
         if (auto* stack = qobject_cast<QStackedLayout*>(m_window->parentWidget() ? m_window->parentWidget()->layout() : nullptr))
             stack->setCurrentWidget(m_window);
         m_window->show();
         m_window->raise();
-        m_window->Rellenar(false);
-        m_window->RecolocaBandejas(true, true);
-        if (TFrmMDI* mdi = mainWindow())
-            mdi->ActualizaBotones();
     }
 
     // The page is in front when no module window lies above it.

@@ -494,8 +494,11 @@ bool TFrmMDI::GuardarDietaActualTRV_SeCancela(bool CerrarVentanaDieta)
     if (out.closeDietWindow) {
         m_redrawLock.LockClientWindowUpdate();
         diet->close();
-        // Without a patient's page to come back to, the background window.
-        if (!m_context.moduleHooks().filePage || m_context.facade().IdPacienteActual() <= 0)
+        // Back to the patient's page when there is one, else the background window.
+        PatientFilePageHook* page = m_context.moduleHooks().filePage;
+        if (page && m_context.facade().IdPacienteActual() > 0)
+            page->bringToFront();
+        else
             CreaFrmFondo();
         m_redrawLock.UnLockClientWindowUpdate();
         ActualizaBotones();

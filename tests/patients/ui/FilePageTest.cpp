@@ -17,11 +17,13 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/StubDietWindow.h"
 #include "uikit/ui/PaintedImageButton.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStackedLayout>
 
 namespace {
 
@@ -358,6 +360,30 @@ TEST_F(FilePageTest, MainWindowShowsThePageOfTheLoadedPatient)
     hooks.filePage->hideChangesPanel();
     EXPECT_FALSE(page->PnlCambiosEnRegistro->isVisibleTo(page));
     SaveScreenshot(&window, QStringLiteral("FrmMDI-file-page"));
+
+    // A diet window in front that closes after the save question: the
+    // patient's page comes back to the front, not an empty module area.
+    struct DietInFront : StubDietWindow
+    {
+        QWidget* w = nullptr;
+        bool isActive() const override { return w->isVisible(); }
+        void close() override { w->hide(); }
+    } diet;
+    auto* dietWindow = new QLabel(QStringLiteral("Dieta"), window.ClientArea);
+    window.ClientArea->layout()->addWidget(dietWindow);
+    if (auto* stack = qobject_cast<QStackedLayout*>(window.ClientArea->layout()))
+        stack->setCurrentWidget(dietWindow);
+    dietWindow->show();
+    dietWindow->raise();
+    diet.w = dietWindow;
+    DietWindowHook* before = hooks.dietWindow;
+    hooks.dietWindow = &diet;
+    QApplication::processEvents();
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_FALSE(window.GuardarDietaActualTRV_SeCancela(true));
+    QApplication::processEvents();
+    EXPECT_TRUE(page->isVisible());
+    hooks.dietWindow = before;
 }
 
 } // namespace
