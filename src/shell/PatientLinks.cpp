@@ -83,11 +83,15 @@ QString ObtenerLinkAOrvaneWebDelPaciente(ShellContext& context, const QString& s
     const bool includePassword = live.OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks;
     const QString password = given.isEmpty() ? PatientWebPassword(context.facade().GetReg(sId)) : given;
     if (includePassword && password.size() < 6) {
-        // `ShowErrorAndAbort` with the text as its title and no text.
+        // `ShowErrorAndAbort` with the text as its title and no text. A card
+        // without a password of its own is told apart: its link waits for one.
         CallBeep();
         CallMessageDlgChoice(QString(),
-                             QStringLiteral("E587ufm: Invalid Password Length < 6. El Password no puede ser de menos "
-                                            "de 6 carácteres."),
+                             password.isEmpty()
+                                 ? QStringLiteral("E587ufp: El paciente no tiene Password. Asígnele uno en sus Datos "
+                                                  "Personales para enviarle el link.")
+                                 : QStringLiteral("E587ufm: Invalid Password Length < 6. El Password no puede ser de "
+                                                  "menos de 6 carácteres."),
                              QString(), 2, false);
         throw AbortError();
     }

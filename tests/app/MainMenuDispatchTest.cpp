@@ -348,8 +348,13 @@ TEST_F(MainMenuDispatchTest, PatientWebLinkOverTheInstallationSettings)
     // No stored password: never the one derivable from the id; the link is
     // refused unless the password the card will carry is given.
     const QString without = PostPatient(facade, QString());
-    Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 0; };
+    QString told;
+    Hooks().messageDlgChoice = [&told](const QString&, const QString& text, const QString&, int, bool) {
+        told = text;
+        return 0;
+    };
     EXPECT_THROW(window->ObtenerLinkAOrvaneWebDelPaciente(without), AbortError);
+    EXPECT_TRUE(told.startsWith("E587ufp: El paciente no tiene Password.")) << told.toStdString();
     EXPECT_EQ(LinkPayload(::ObtenerLinkAOrvaneWebDelPaciente(*context, without, QStringLiteral("nuevo123")), "SW"),
               "4711|" + without + "|" + ChecksumText6("nuevo123"));
     // The setting off: account and id only.
