@@ -471,6 +471,20 @@ TEST_F(MainMenuDispatchTest, OptionButtonStoresTheChoiceInItsHint)
     option.BtnState = -1;
     window->GenBtnMenu(&option, &option, "Uno|Dos|Tres", "");
     EXPECT_EQ(option.Hint(), "Uno");
+
+    // The caller's dialog goes while the menu waits: the wait ends and its
+    // buttons are not touched after.
+    auto* dialog = new QWidget;
+    auto* onDialog = new PaintedImageButton(QStringLiteral("BtnVrModo"), dialog);
+    dialog->show();
+    QTimer::singleShot(200, [dialog] { delete dialog; });
+    window->GenBtnMenu(onDialog, onDialog, "Uno|Dos|Tres", "Modo");
+    EXPECT_TRUE(WaitFor([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<TDlgMenu*>(w); m && m->isVisible() && !m->EsMainMenu)
+                return false;
+        return true;
+    }));
 }
 
 struct FakePagePanels : FilePagePanelsHook

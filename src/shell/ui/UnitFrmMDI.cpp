@@ -44,6 +44,7 @@
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
 
+#include <QPointer>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
@@ -612,7 +613,12 @@ void TFrmMDI::GenBtnMenu(PaintedImageButton* Sender, PaintedImageButton* Btn, co
             enables += QStringLiteral("T|");
         menu.ColocaSegunControl(Btn, TAlign::alRight);
         menu.ListaDeIconos.clear();
-        const int k = menu.Execute(QString(), Lista, enables, this);
+        // The buttons belong to the caller's window, which may close while
+        // the menu waits: the wait ends with it, and nothing is touched after.
+        const QPointer<PaintedImageButton> sender(Sender), btn(Btn);
+        const int k = menu.Execute(QString(), Lista, enables, Btn->window());
+        if (!btn || !sender)
+            return;
         if (k > 0)
             Btn->HelpContext = k - 1;
         Sender->BtnState = BtnTag::Released;
