@@ -226,15 +226,40 @@ void TFrmMainABS::FormCreate()
     column->addLayout(middle, 1);
     PnlAbajo = new QWidget(this);
     PnlAbajo->setObjectName(QStringLiteral("PnlAbajo"));
-    PnlAbajo->setFixedHeight(layout.PnlAbajoHeight);
+    PnlAbajo->setFixedHeight(std::clamp(layout.PnlAbajoHeight, PnlAbajoMin, PnlAbajoMax));
     PnlAbajo->setVisible(layout.PnlAbajoVisible);
     PnlAbajo->setAutoFillBackground(true);
     PnlAbajo->setPalette(QPalette(QColor(0xE8, 0xEC, 0xF0)));
     column->addWidget(PnlAbajo);
-    auto* bottom = new QVBoxLayout(PnlAbajo);
-    bottom->setContentsMargins(4, 4, 4, 4);
+    auto* bottomEdge = new QVBoxLayout(PnlAbajo);
+    bottomEdge->setContentsMargins(0, 0, 0, 0);
+    bottomEdge->setSpacing(0);
+    auto* barraAbajo = new PanelResizeBar(Qt::Vertical, PnlAbajo);
+    BarraResizePnlAbajo = barraAbajo;
+    BarraResizePnlAbajo->setObjectName(QStringLiteral("BarraResizePnlAbajo"));
+    // Dragging up heightens the panel.
+    barraAbajo->onDrag = [this](int dy) { SetAltoPnlAbajo(PnlAbajo->height() - dy); };
+    barraAbajo->onRelease = [this] { SetLayout(true); };
+    bottomEdge->addWidget(BarraResizePnlAbajo);
+    // The view button at the top left; the view fills the rest with the same
+    // margin all round.
+    constexpr int margin = 4;
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(margin, 0, margin, margin);
+    bottom->setSpacing(margin);
+    bottomEdge->addLayout(bottom, 1);
+    auto* lista = new PaintedImageButton(QStringLiteral("BtnLista"), PnlAbajo);
+    lista->setProperty("hintSource", QStringLiteral("Ver..."));
+    lista->SetHint(Tra(QStringLiteral("Ver...")));
+    lista->IconName = QStringLiteral("Ojo");
+    lista->setFixedSize(130, 28);
+    botones.insert(lista->objectName(), lista);
+    connect(lista, &PaintedImageButton::clicked, this, [this] { BtnListaClick(true); });
+    bottom->addWidget(lista, 0, Qt::AlignLeft);
     FlaDietas = new DietFilesPanel(*this, PnlAbajo);
-    bottom->addWidget(FlaDietas);
+    FlaDietas->hide();
+    bottom->addWidget(FlaDietas, 1);
+    BtnListaClick(false);
 
     buildToolbar();
     buildActions();
@@ -550,7 +575,7 @@ void TFrmMainABS::SetLayout(bool Guardar)
     } else {
         PnlDerecha->setFixedWidth(std::clamp(ini.ReadInteger(s, QStringLiteral("PnlDerecha.Width"), PnlDerecha->width()),
                                              PnlDerechaMin, PnlDerechaMax));
-        PnlAbajo->setFixedHeight(ini.ReadInteger(s, QStringLiteral("PnlAbajo.Height"), PnlAbajo->height()));
+        SetAltoPnlAbajo(ini.ReadInteger(s, QStringLiteral("PnlAbajo.Height"), PnlAbajo->height()));
     }
 }
 
@@ -827,6 +852,65 @@ void TFrmMainABS::BtnVrVerTotalesClick(bool byUser)
     }
     if (layout.FlaPremisasTotalesVisible)
         FlaPremisasTotales->ImaBitmapResize();
+}
+
+void TFrmMainABS::SetAltoPnlAbajo(int height)
+{
+    PnlAbajo->setFixedHeight(std::clamp(height, PnlAbajoMin, PnlAbajoMax));
+    layout.PnlAbajoHeight = PnlAbajo->height();
+}
+
+QList<DietWindow::LowerView> TFrmMainABS::VistasInferiores() const
+{
+    // The lists of groups and recipes and the distribution chart are not
+    // part of this window yet: their entries show disabled.
+    using V = DietWindow::LowerView;
+    return {V{Tra(QStringLiteral("Grupos")), false}, V{Tra(QStringLiteral("Recetas del Grupo Actual")), false},
+            V{Tra(QStringLiteral("Gráfico Reparto Dieta")), false}, V{Tra(QStringLiteral("Dietas")), true}};
+}
+
+int TFrmMainABS::VistaInferior() const
+{
+    return m_vistaInferior;
+}
+
+void TFrmMainABS::BtnListaClick(bool bySender)
+{
+    PaintedImageButton* lista = boton(QStringLiteral("BtnLista"));
+    const QList<DietWindow::LowerView> vistas = VistasInferiores();
+    int eleccion = 0;
+    if (bySender) {
+        if (!lista || lista->BtnState == PaintedButtonState::Disabled)
+            return;
+        QStringList items;
+        QList<bool> enabled;
+        for (const auto& v : vistas) {
+            items << v.name;
+            enabled << v.available;
+        }
+        eleccion = ElegirEnMenu(Tra(QStringLiteral("Ver")) + QStringLiteral("..."), items, enabled);
+        if (eleccion < 1 || eleccion > vistas.size() || !vistas[eleccion - 1].available)
+            return;
+        if (m_context)
+            m_context->appIni().WriteInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), eleccion);
+    } else {
+        eleccion = m_context ? m_context->appIni().ReadInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), 5) : 5;
+    }
+    // A saved view that this window cannot show falls back to the first one
+    // it can; the saved choice itself stays for a later run.
+    eleccion = DietWindow::VistaInferiorMostrable(eleccion, vistas);
+    m_vistaInferior = eleccion;
+    FlaDietas->hide();
+    if (eleccion == 4) {
+        if (lista)
+            lista->SetHint(Tra(QStringLiteral("Dietas")));
+        FlaDietas->show();
+        FlaDietas->ImaBitmapResize();
+    } else if (lista) {
+        lista->SetHint(Tra(QStringLiteral("Ver...")));
+    }
+    if (lista)
+        lista->RepaintButton();
 }
 
 void TFrmMainABS::SetAnchoPnlDerecha(int width)

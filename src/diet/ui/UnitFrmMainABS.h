@@ -133,6 +133,8 @@ public:
     TotalsStripFrame* FlaPremisasTotales = nullptr;
     // The bar on the left edge of the right panel that resizes it.
     SeparatorBar* BarraResizePnlPremisas = nullptr;
+    // The bar on the top edge of the lower panel that resizes it.
+    SeparatorBar* BarraResizePnlAbajo = nullptr;
     // The diet files of the open patient (or of the general folder), in the lower panel.
     DietFilesPanel* FlaDietas = nullptr;
     QWidget* GridSlot = nullptr;   // the grid frame goes here
@@ -202,6 +204,20 @@ public:
     void SetAnchoPnlDerecha(int width);
     static constexpr int PnlDerechaMin = 261;
     static constexpr int PnlDerechaMax = 500;
+    // The lower panel's height within its limits (its resize bar's drag).
+    void SetAltoPnlAbajo(int height);
+    static constexpr int PnlAbajoMin = 145;
+    static constexpr int PnlAbajoMax = 300;
+
+    // ---- The lower panel's views
+    // The view menu's entries (1-based: groups, recipes, distribution chart,
+    // diet files) and whether this window can show each.
+    QList<DietWindow::LowerView> VistasInferiores() const;
+    // `BtnListaClick`: the view menu (bySender) or, without a sender, the
+    // view saved in the INI file again.
+    void BtnListaClick(bool bySender);
+    // The view shown (1..4).
+    int VistaInferior() const;
 
     // ---- Exclusions and the diet-adjustment dialog
     // After the exclusions editor's OK: one undo step "Exclusiones", the new
@@ -361,4 +377,5 @@ private:
     QTimer* m_desplaza = nullptr;
     GeneratorMode m_modo = GeneratorMode::Flex;
     std::unique_ptr<TDlgMenu> m_menuDieta;
+    int m_vistaInferior = 4;
 };
