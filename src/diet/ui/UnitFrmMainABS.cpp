@@ -20,6 +20,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Identifiers.h"
+#include "core/DateText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
@@ -208,6 +209,9 @@ void TFrmMainABS::FormCreate()
     // The lock draws the padlock written in its hint.
     bloqueo->Kind = PaintedButtonKind::HintVector;
     bloqueo->setFixedWidth(32);
+    // The start date: its caption is the date ("Libre" without one).
+    auto* fechaInicial = panelButton(QStringLiteral("BtnFechaInicial"), QStringLiteral("Libre"), QString());
+    fechaInicial->setMinimumWidth(84);
     auto* verTotales = panelButton(QStringLiteral("BtnVrVerTotales"), QString(), QStringLiteral("_FlechaArriba"));
     verTotales->setFixedWidth(32);
     right->addLayout(buttonsRow);
@@ -218,6 +222,8 @@ void TFrmMainABS::FormCreate()
     connect(diaOMedia, &PaintedImageButton::clicked, this, [this] { runCommand([this] { BtnDia_o_MediaClick(); }); });
     connect(bloqueo, &PaintedImageButton::clicked, this, [this] { BtnVrBloqueoPremisas_ABAJOClick(); });
     connect(verTotales, &PaintedImageButton::clicked, this, [this] { BtnVrVerTotalesClick(); });
+    connect(fechaInicial, &PaintedImageButton::clicked, this,
+            [this] { runCommand([this] { BtnFechaInicialClick(true); }); });
     FptPremisas = Premisas;
     right->addWidget(FptPremisas, 1);
     PnlDerecha->setFixedWidth(std::clamp(layout.PnlDerechaWidth, PnlDerechaMin, PnlDerechaMax));
@@ -296,6 +302,7 @@ void TFrmMainABS::FormCreate()
         for (const char* name : {"BtnVRPlantillasPremisas", "BtnVrVerTotales"})
             if (auto* b = boton(QString::fromLatin1(name)))
                 b->RepaintButton();
+        BtnFechaInicialClick(false);
         ImaAcierto->update();
     });
     connect(recalculo, &DietRecalculation::daysChanged, this, [this] {
@@ -1703,17 +1710,47 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
 
 void TFrmMainABS::FechaInicial()
 {
-    ModoReadOnly_Verifica();
-    const TDateTime hoy = fileCtx->hoy ? fileCtx->hoy() : TDateTime(0);
-    const auto fecha = pedirFechaInicial ? pedirFechaInicial(VM_Q11->Dieta.FechaInicio, hoy)
-                                         : askStartDate(VM_Q11->Dieta.FechaInicio, hoy);
-    if (!fecha)
+    BtnFechaInicialClick(true);
+}
+
+void TFrmMainABS::BtnFechaInicialClick(bool bySender)
+{
+    if (bySender) {
+        if (PaintedImageButton* b = boton(QStringLiteral("BtnFechaInicial"));
+            b && b->BtnState == PaintedButtonState::Disabled)
+            return;
+        // The hint follows the date whatever the dialog's outcome, also when
+        // the read-only guard stops the edit.
+        struct Refresh
+        {
+            TFrmMainABS* w;
+            ~Refresh() { w->BtnFechaInicialClick(false); }
+        } refresh{this};
+        ModoReadOnly_Verifica();
+        ReleaseAutomata();
+        caches->CerrarExclusionesYBorrarCaches();
+        const TDateTime hoy = fileCtx->hoy ? fileCtx->hoy() : TDateTime(0);
+        const TDateTime actual = VM_Q11->Dieta.FechaInicio;
+        const auto fecha = pedirFechaInicial ? pedirFechaInicial(actual, hoy) : askStartDate(actual, hoy);
+        if (!fecha || DateOf(*fecha) == DateOf(actual))
+            return;
+        DownUndo(Tra(QStringLiteral("Editar Fecha de Inicio")));
+        VM_Q11->Dieta.FechaInicio = *fecha;
+        doc.saveEnabled = true;
+        ActivarBotones(false, false);
+        CalculaYRepinta();
         return;
-    DownUndo(QStringLiteral("Fecha Inicial"));
-    VM_Q11->Dieta.FechaInicio = *fecha;
-    doc.saveEnabled = true;
-    ActivarBotones(false, false);
-    CalculaYRepinta();
+    }
+    PaintedImageButton* b = boton(QStringLiteral("BtnFechaInicial"));
+    if (!b)
+        return;
+    const TDateTime fecha = VM_Q11->Dieta.FechaInicio;
+    const QString d = QStringLiteral("d mmmm");
+    b->SetHint(fecha == 0 ? Tra(QStringLiteral("Libre"))
+                          : (m_context ? m_context->dictionary().TraFecha(d, fecha) : FormatDateTime(d, fecha)));
+    b->RepaintButton();
+    if (PaintedImageButton* plantillas = boton(QStringLiteral("BtnVRPlantillasPremisas")))
+        plantillas->RepaintButton();
 }
 
 void TFrmMainABS::EditorDeComidas()

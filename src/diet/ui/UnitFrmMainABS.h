@@ -279,6 +279,10 @@ public:
     // that page registers it.
     DietFileActions::RenameAttachmentFn renombrarAdjunto;
     void FechaInicial();
+    // `BtnFechaInicialClick`: with a sender the start date is asked for (one
+    // undo step when it changes); always the button's caption shows the date
+    // ("d mmmm") or "Libre".
+    void BtnFechaInicialClick(bool bySender);
     void EditorDeComidas();
     // Asks for a name (the text dialog by default); false on cancel.
     std::function<bool(const QString& titulo, QString& nombre)> pedirNombre;

@@ -22,6 +22,7 @@
 #include "diet/ui/UnitDlgCondicion4ABS.h"
 #include "diet/ui/UnitFrmMainABS.h"
 
+#include "core/DateText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "diet/DietWindowRules.h"
@@ -637,6 +638,49 @@ TEST_F(PremisesPanelTest, LowerPanelViewMenuShowsTheDietsAndKeepsTheChoice)
     window->BtnListaClick(false);
     EXPECT_EQ(window->VistaInferior(), 4);
     EXPECT_EQ(ini.ReadInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), 0), 3);
+}
+
+TEST_F(PremisesPanelTest, StartDateButtonAsksShowsTheDateAndIsOneUndoStep)
+{
+    PaintedImageButton* boton = window->boton(QStringLiteral("BtnFechaInicial"));
+    ASSERT_NE(boton, nullptr);
+    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    dieta.FechaInicio = 0;
+    window->BtnFechaInicialClick(false);
+    EXPECT_EQ(boton->Hint(), QStringLiteral("Libre"));
+
+    std::optional<TDateTime> answer;
+    window->pedirFechaInicial = [&](TDateTime, TDateTime) { return answer; };
+    window->undo = UndoStack();
+    // Cancel, and the same date again: no step.
+    for (const auto& same : {std::optional<TDateTime>(), std::optional<TDateTime>(0.0)}) {
+        answer = same;
+        boton->Click();
+        EXPECT_FALSE(window->undo.canUndo());
+    }
+    answer = EncodeDate(2027, 3, 4);
+    boton->Click();
+    EXPECT_EQ(dieta.FechaInicio, EncodeDate(2027, 3, 4));
+    EXPECT_EQ(boton->Hint(), QStringLiteral("4 Marzo"));
+    EXPECT_TRUE(window->doc.saveEnabled);
+    ASSERT_TRUE(window->undo.canUndo());
+    EXPECT_EQ(window->undo.slot(UndoStack::Slots - 1).Texto, QStringLiteral("Editar Fecha de Inicio"));
+    SaveScreenshot(window->PnlDerecha, QStringLiteral("FrmMainABS-start-date"));
+    window->EditUndoExecute();
+    EXPECT_EQ(dieta.FechaInicio, 0);
+    EXPECT_EQ(boton->Hint(), QStringLiteral("Libre"));
+
+    // A closed diet refuses the edit and keeps its date.
+    QStringList titles;
+    Hooks().messageDlgChoice = [&](const QString& t, const QString&, const QString&, int, bool) {
+        titles << t;
+        return 1;
+    };
+    window->VM_Q11->Dieta.FechaDeCierre = EncodeDate(2020, 1, 1);
+    boton->Click();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Dieta Cerrada")});
+    EXPECT_EQ(dieta.FechaInicio, 0);
+    EXPECT_FALSE(window->undo.canUndo());
 }
 
 TEST_F(PremisesPanelTest, TotalsStripChoiceSurvivesAHiddenRightPanel)
