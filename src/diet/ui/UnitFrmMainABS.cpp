@@ -173,7 +173,10 @@ void TFrmMainABS::FormCreate()
         // Dragging left widens the panel.
         SetAnchoPnlDerecha(PnlDerecha->width() - dx);
     };
-    static_cast<PanelResizeBar*>(BarraResizePnlPremisas)->onRelease = [this] { SetLayout(true); };
+    static_cast<PanelResizeBar*>(BarraResizePnlPremisas)->onRelease = [this] {
+        SetLayout(true);
+        RepintarMargenes();
+    };
     rightEdge->addWidget(BarraResizePnlPremisas);
     auto* rightColumn = new QWidget(PnlDerecha);
     rightEdge->addWidget(rightColumn, 1);
@@ -229,6 +232,13 @@ void TFrmMainABS::FormCreate()
     PnlDerecha->setFixedWidth(std::clamp(layout.PnlDerechaWidth, PnlDerechaMin, PnlDerechaMax));
     PnlDerecha->setVisible(layout.PnlDerechaVisible);
     middle->addWidget(PnlDerecha);
+    // Thin margins at the right and bottom edges in the colour of the panels
+    // beside them, so that the panels seem to reach the window's border.
+    MargenW11_Der = new QWidget(this);
+    MargenW11_Der->setObjectName(QStringLiteral("MargenW11_Der"));
+    MargenW11_Der->setFixedWidth(4);
+    MargenW11_Der->installEventFilter(this);
+    middle->addWidget(MargenW11_Der);
     column->addLayout(middle, 1);
     PnlAbajo = new QWidget(this);
     PnlAbajo->setObjectName(QStringLiteral("PnlAbajo"));
@@ -245,7 +255,10 @@ void TFrmMainABS::FormCreate()
     BarraResizePnlAbajo->setObjectName(QStringLiteral("BarraResizePnlAbajo"));
     // Dragging up heightens the panel.
     barraAbajo->onDrag = [this](int dy) { SetAltoPnlAbajo(PnlAbajo->height() - dy); };
-    barraAbajo->onRelease = [this] { SetLayout(true); };
+    barraAbajo->onRelease = [this] {
+        SetLayout(true);
+        RepintarMargenes();
+    };
     bottomEdge->addWidget(BarraResizePnlAbajo);
     // The view button at the top left; the view fills the rest with the same
     // margin all round.
@@ -266,6 +279,14 @@ void TFrmMainABS::FormCreate()
     FlaDietas->hide();
     bottom->addWidget(FlaDietas, 1);
     BtnListaClick(false);
+    MargenW11_Inf = new QWidget(this);
+    MargenW11_Inf->setObjectName(QStringLiteral("MargenW11_Inf"));
+    MargenW11_Inf->setFixedHeight(4);
+    MargenW11_Inf->installEventFilter(this);
+    column->addWidget(MargenW11_Inf);
+    // A panel shown or hidden changes the margins' colours.
+    PnlAbajo->installEventFilter(this);
+    PnlDerecha->installEventFilter(this);
 
     buildToolbar();
     buildActions();
@@ -674,8 +695,44 @@ bool TFrmMainABS::eventFilter(QObject* watched, QEvent* event)
             paintAcierto(ImaAcierto);
             return true;
         }
+        if (watched == MargenW11_Inf || watched == MargenW11_Der) {
+            MargenW11_BitmapResize(static_cast<QWidget*>(watched));
+            return true;
+        }
     }
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+        (watched == PnlAbajo || watched == PnlDerecha))
+        RepintarMargenes();
     return QWidget::eventFilter(watched, event);
+}
+
+void TFrmMainABS::RepintarMargenes()
+{
+    if (MargenW11_Inf)
+        MargenW11_Inf->update();
+    if (MargenW11_Der)
+        MargenW11_Der->update();
+}
+
+void TFrmMainABS::MargenW11_BitmapResize(QWidget* margen)
+{
+    auto colourOf = [](QWidget* panel) { return panel->palette().color(panel->backgroundRole()); };
+    const bool abajo = PnlAbajo->isVisibleTo(this);
+    const bool derecha = PnlDerecha->isVisibleTo(this);
+    QPainter p(margen);
+    if (margen == MargenW11_Der) {
+        p.fillRect(margen->rect(), derecha ? colourOf(PnlDerecha) : QColor(Qt::white));
+        return;
+    }
+    if (abajo) {
+        p.fillRect(margen->rect(), colourOf(PnlAbajo));
+        return;
+    }
+    p.fillRect(margen->rect(), Qt::white);
+    if (derecha) {
+        const int left = PnlDerecha->mapTo(this, QPoint(0, 0)).x() - margen->x();
+        p.fillRect(QRect(left, 0, margen->width() - left, margen->height()), colourOf(PnlDerecha));
+    }
 }
 
 void TFrmMainABS::paintGridStandIn(QWidget* w)

@@ -135,6 +135,11 @@ public:
     SeparatorBar* BarraResizePnlPremisas = nullptr;
     // The bar on the top edge of the lower panel that resizes it.
     SeparatorBar* BarraResizePnlAbajo = nullptr;
+    // The 4-pixel margins at the bottom and the right edge of the window.
+    QWidget* MargenW11_Inf = nullptr;
+    QWidget* MargenW11_Der = nullptr;
+    // Repaints both margins (their colours follow the panels beside them).
+    void RepintarMargenes();
     // The diet files of the open patient (or of the general folder), in the lower panel.
     DietFilesPanel* FlaDietas = nullptr;
     QWidget* GridSlot = nullptr;   // the grid frame goes here
@@ -369,6 +374,7 @@ private:
     void finishStop();
     void paintGridStandIn(QWidget* w);
     void paintAcierto(QWidget* w);
+    void MargenW11_BitmapResize(QWidget* margen);
 
     ShellContext* m_context = nullptr;
     QString m_programFolder;

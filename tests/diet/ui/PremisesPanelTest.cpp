@@ -683,6 +683,33 @@ TEST_F(PremisesPanelTest, StartDateButtonAsksShowsTheDateAndIsOneUndoStep)
     EXPECT_FALSE(window->undo.canUndo());
 }
 
+TEST_F(PremisesPanelTest, EdgeMarginsTakeTheColoursOfThePanelsBesideThem)
+{
+    QWidget* inf = window->MargenW11_Inf;
+    QWidget* der = window->MargenW11_Der;
+    const QColor abajo = window->PnlAbajo->palette().color(window->PnlAbajo->backgroundRole());
+    const QColor derecha = window->PnlDerecha->palette().color(window->PnlDerecha->backgroundRole());
+    ASSERT_NE(derecha, QColor(Qt::white));
+    auto pixel = [](QWidget* w, int x) { return QColor(w->grab().toImage().pixel(x, 1)); };
+    const int underRight = window->PnlDerecha->mapTo(window.get(), QPoint(10, 0)).x() - inf->x();
+    EXPECT_EQ(inf->height(), 4);
+    EXPECT_EQ(der->width(), 4);
+    EXPECT_EQ(pixel(inf, 5), abajo);
+    EXPECT_EQ(pixel(inf, underRight), abajo);
+    EXPECT_EQ(pixel(der, 1), derecha);
+    // The lower panel hidden: white, but under the right panel its colour.
+    window->PnlAbajo->hide();
+    EXPECT_EQ(pixel(inf, 5), QColor(Qt::white));
+    EXPECT_EQ(pixel(inf, window->PnlDerecha->mapTo(window.get(), QPoint(10, 0)).x() - inf->x()), derecha);
+    // Both hidden: white everywhere.
+    window->PnlDerecha->hide();
+    EXPECT_EQ(pixel(inf, inf->width() - 2), QColor(Qt::white));
+    EXPECT_EQ(pixel(der, 1), QColor(Qt::white));
+    window->PnlAbajo->show();
+    window->PnlDerecha->show();
+    SaveScreenshot(window.get(), QStringLiteral("FrmMainABS-panels-and-margins"));
+}
+
 TEST_F(PremisesPanelTest, TotalsStripChoiceSurvivesAHiddenRightPanel)
 {
     // The right panel closed last time, the strip shown: opening and closing
