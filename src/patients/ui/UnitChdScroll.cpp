@@ -314,11 +314,7 @@ TChdScroll::~TChdScroll()
 {
     // The page lives for the whole run and is destroyed with the main window
     // at exit without a close of its own: its panels are saved here.
-    try {
-        GuardaPaneles();
-    } catch (const std::exception& e) {
-        AppendToLog(QStringLiteral("File page: the panels were not saved: ") + QString::fromUtf8(e.what()));
-    }
+    savePanelsOrLog();
 }
 
 QString TChdScroll::Tra(const QString& key, bool addMissing) const
@@ -770,6 +766,15 @@ void TChdScroll::GuardaPaneles()
                      testAttribute(Qt::WA_Resized) ? PnlEvolutivo->height() : std::max(185, m_alturaEvolutivo));
 }
 
+void TChdScroll::savePanelsOrLog()
+{
+    try {
+        GuardaPaneles();
+    } catch (const std::exception& e) {
+        AppendToLog(QStringLiteral("File page: the panels were not saved: ") + QString::fromUtf8(e.what()));
+    }
+}
+
 void TChdScroll::TogglePanel(QWidget* panel)
 {
     if (panel != PnlHistorico && panel != PnlEvolutivo && panel != PnlScroll)
@@ -777,11 +782,7 @@ void TChdScroll::TogglePanel(QWidget* panel)
     panel->setVisible(!panel->isVisibleTo(this));
     LimitaPanelEvolutivo();
     RecolocaBandejas(true, true);
-    try {
-        GuardaPaneles();
-    } catch (const std::exception& e) {
-        AppendToLog(QStringLiteral("File page: the panels were not saved: ") + QString::fromUtf8(e.what()));
-    }
+    savePanelsOrLog();
 }
 
 void TChdScroll::LimitaPanelEvolutivo()

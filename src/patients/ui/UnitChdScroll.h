@@ -166,6 +166,9 @@ private:
     // A data sheet shown as a tile: its edit button fills it with its icon.
     void layoutTile(const PageElement& element);
     void renderButtons();
+    // Saves the panels; a file that cannot be written is logged, not raised
+    // (a view toggle and the destructor have no one to tell).
+    void savePanelsOrLog();
     PageElement* elementOf(const PageImage& image);
 
     ShellContext& m_context;

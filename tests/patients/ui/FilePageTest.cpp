@@ -1,8 +1,9 @@
 // The file page window of a demo patient on a real data root: the sections
 // laid out as the page model places them, a header's expand button
 // collapsing its section with the state kept in the INI file, the offset
-// kept over a refill, the eased scroll, hot-zone hints, and the main window
-// showing the page when a patient is loaded.
+// kept over a refill, the eased scroll, hot-zone hints, the side panels
+// saved and limited, and the main window showing the page when a patient is
+// loaded.
 #include "patients/ui/UnitChdScroll.h"
 
 #include "app/ProgramContext.h"
