@@ -231,6 +231,15 @@ TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
 
     openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-again");
     EXPECT_TRUE(choose(menu(), 3).contains("bancos"));
+
+    // A click on the button while a sub-menu is open closes both.
+    openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-third");
+    menu().ClickItem(1);
+    ASSERT_TRUE(WaitFor([this] { return window->MenuDispatch->SubMenu && window->MenuDispatch->SubMenu->isVisible(); }));
+    emit window->BarraMenu->BtnMenuVelmora->clicked();
+    EXPECT_TRUE(WaitFor([this] {
+        return !menu().isVisible() && !(window->MenuDispatch->SubMenu && window->MenuDispatch->SubMenu->isVisible());
+    }));
 }
 
 TEST_F(MainMenuDispatchTest, UtilitiesMenuEnablesByPrivilege)

@@ -101,19 +101,24 @@ public:
     bool evolutionPanelVisible() const override { return m_window && m_window->PnlEvolutivo->isVisibleTo(m_window); }
     bool mapPanelVisible() const override { return m_window && m_window->PnlScroll->isVisibleTo(m_window); }
     bool historyPanelVisible() const override { return m_window && m_window->PnlHistorico->isVisibleTo(m_window); }
-    void toggleEvolutionPanel() override { toggle(m_window ? m_window->PnlEvolutivo : nullptr); }
-    void toggleMapPanel() override { toggle(m_window ? m_window->PnlScroll : nullptr); }
-    void toggleHistoryPanel() override { toggle(m_window ? m_window->PnlHistorico : nullptr); }
+    // The view toggles of the menu bar.
+    void toggleEvolutionPanel() override
+    {
+        if (m_window)
+            m_window->TogglePanel(m_window->PnlEvolutivo);
+    }
+    void toggleMapPanel() override
+    {
+        if (m_window)
+            m_window->TogglePanel(m_window->PnlScroll);
+    }
+    void toggleHistoryPanel() override
+    {
+        if (m_window)
+            m_window->TogglePanel(m_window->PnlHistorico);
+    }
 
 private:
-    // A view toggle of the menu bar: the panel shown or hidden, the page laid out again.
-    void toggle(QWidget* panel)
-    {
-        if (!panel)
-            return;
-        panel->setVisible(!panel->isVisibleTo(m_window));
-        m_window->RecolocaBandejas(true, true);
-    }
     ShellContext& m_context;
     PatientPageState m_state;
     QPointer<TChdScroll> m_window;

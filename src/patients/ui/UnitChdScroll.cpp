@@ -1,6 +1,7 @@
 #include "patients/ui/UnitChdScroll.h"
 
 #include "core/ColourScheme.h"
+#include "core/LogFile.h"
 #include "core/NumberText.h"
 #include "core/UnitModDic.h"
 #include "patients/AnalyserFieldReaders.h"
@@ -309,7 +310,12 @@ TChdScroll::TChdScroll(ShellContext& context, PatientPageState& state, QWidget* 
     FormCreate();
 }
 
-TChdScroll::~TChdScroll() = default;
+TChdScroll::~TChdScroll()
+{
+    // The page lives for the whole run and is destroyed with the main window
+    // at exit without a close of its own: its panels are saved here.
+    savePanelsOrLog();
+}
 
 QString TChdScroll::Tra(const QString& key, bool addMissing) const
 {
@@ -365,7 +371,8 @@ void TChdScroll::FormCreate()
     row->addWidget(PnlScroll);
 
     PnlEvolutivo = panel(QStringLiteral("PnlEvolutivo"), this);
-    PnlEvolutivo->setFixedHeight(std::max(185, ini.ReadInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 185)));
+    m_alturaEvolutivo = ini.ReadInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 185);
+    LimitaPanelEvolutivo();
     PnlEvolutivo->setVisible(ini.ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), true));
     column->addWidget(PnlEvolutivo);
 
@@ -754,7 +761,53 @@ void TChdScroll::GuardaPaneles()
     ini.WriteBool(Section, QStringLiteral("PnlScroll.Visible"), PnlScroll->isVisibleTo(this));
     ini.WriteInteger(Section, QStringLiteral("PnlScroll.Width"), PnlScroll->width());
     ini.WriteBool(Section, QStringLiteral("PnlEvolutivo.Visible"), PnlEvolutivo->isVisibleTo(this));
-    ini.WriteInteger(Section, QStringLiteral("PnlEvolutivo.Height"), PnlEvolutivo->height());
+    // A page that was never given its size keeps the height it read.
+    ini.WriteInteger(Section, QStringLiteral("PnlEvolutivo.Height"),
+                     testAttribute(Qt::WA_Resized) ? PnlEvolutivo->height() : std::max(185, m_alturaEvolutivo));
+}
+
+void TChdScroll::savePanelsOrLog()
+{
+    try {
+        GuardaPaneles();
+    } catch (const std::exception& e) {
+        AppendToLog(QStringLiteral("File page: the panels were not saved: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void TChdScroll::TogglePanel(QWidget* panel)
+{
+    if (panel != PnlHistorico && panel != PnlEvolutivo && panel != PnlScroll)
+        return;
+    panel->setVisible(!panel->isVisibleTo(this));
+    LimitaPanelEvolutivo();
+    RecolocaBandejas(true, true);
+    savePanelsOrLog();
+}
+
+void TChdScroll::LimitaPanelEvolutivo()
+{
+    const int minimum = 185;
+    // Before the window is given its size its height means nothing: the
+    // panel keeps its least height (so that it asks no larger window of the
+    // layout) and the stored height waits for the first resize.
+    int height = minimum;
+    if (testAttribute(Qt::WA_Resized))
+        height = std::clamp(m_alturaEvolutivo, minimum, std::max(minimum, this->height() / 2));
+    if (PnlEvolutivo->height() != height || PnlEvolutivo->minimumHeight() != height)
+        PnlEvolutivo->setFixedHeight(height);
+}
+
+void TChdScroll::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LimitaPanelEvolutivo();
+}
+
+void TChdScroll::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    LimitaPanelEvolutivo();
 }
 
 void TChdScroll::closeEvent(QCloseEvent* event)

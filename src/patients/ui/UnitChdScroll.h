@@ -130,8 +130,17 @@ public:
     void PnlPestanasResize();
     // The resize of the page surface.
     void SbxResize();
-    // The panels' state written back to the INI file.
+    // The panels' state written back to the INI file: after a view toggle,
+    // when the window closes and when it goes with the main window at exit.
+    // Raises ini::IniError when the file cannot be written.
     void GuardaPaneles();
+    // A side panel shown or hidden (the view toggles), the page laid out
+    // again and the panels' state saved.
+    void TogglePanel(QWidget* panel);
+    // The evolution panel's height: the one asked for (INI or resize bar),
+    // at least 185 px and, once the window has its size, at most half its
+    // client height.
+    void LimitaPanelEvolutivo();
 
     PageImage* image(const QString& name) const;
     PageButton* button(const QString& name) const;
@@ -147,6 +156,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
@@ -155,6 +166,9 @@ private:
     // A data sheet shown as a tile: its edit button fills it with its icon.
     void layoutTile(const PageElement& element);
     void renderButtons();
+    // Saves the panels; a file that cannot be written is logged, not raised
+    // (a view toggle and the destructor have no one to tell).
+    void savePanelsOrLog();
     PageElement* elementOf(const PageImage& image);
 
     ShellContext& m_context;
@@ -166,4 +180,6 @@ private:
     std::map<QString, PageButton*> m_buttons;
     std::map<QString, PaintedImageButton*> m_tabs;
     int m_lastWidthSbx = -1;
+    // The evolution panel's height before the window's limit.
+    int m_alturaEvolutivo = 185;
 };

@@ -163,6 +163,8 @@ void MainMenuDispatch::BtnMenuClick(MenuButton button)
         return;
     if (plan.start == MenuPressStart::CloseMenu) {
         MainMenu->hide();
+        if (SubMenu)
+            SubMenu->close(); // the sub-menu goes with the menu that opened it
         m_lastButton = -1;
         return;
     }

@@ -1,8 +1,9 @@
 // The file page window of a demo patient on a real data root: the sections
 // laid out as the page model places them, a header's expand button
 // collapsing its section with the state kept in the INI file, the offset
-// kept over a refill, the eased scroll, hot-zone hints, and the main window
-// showing the page when a patient is loaded.
+// kept over a refill, the eased scroll, hot-zone hints, the side panels
+// saved and limited, and the main window showing the page when a patient is
+// loaded.
 #include "patients/ui/UnitChdScroll.h"
 
 #include "app/ProgramContext.h"
@@ -285,6 +286,86 @@ TEST_F(FilePageTest, HotZoneUnderTheMouseGivesItsHint)
     move({200, 60});
     EXPECT_EQ(m.ZonaBajoElRaton, -1);
     EXPECT_EQ(im->toolTip(), QString());
+}
+
+// A view toggle of the menu bar is saved at once, and a page built from the
+// same INI file opens with the panel as it was left; at exit the page goes
+// with the main window and saves its panels once more.
+TEST_F(FilePageTest, PanelToggleSurvivesANewPageAndExitSavesThePanels)
+{
+    demoPatient();
+    expand({"TiFichaPaciente"});
+    ModuleHooks& hooks = context->moduleHooks();
+    {
+        TFrmMDI window(*context);
+        window.resize(1500, 1000);
+        hooks.filePageWindow->create();
+        ASSERT_TRUE(context->facade().CargarPacienteID(Patient, true));
+        window.show();
+        QApplication::processEvents();
+        auto* page = window.ClientArea->findChild<TChdScroll*>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(hooks.filePagePanels->historyPanelVisible());
+        hooks.filePagePanels->toggleHistoryPanel();
+        hooks.filePagePanels->toggleMapPanel();
+        EXPECT_FALSE(hooks.filePagePanels->historyPanelVisible());
+        EXPECT_FALSE(context->appIni().ReadBool(Section, QStringLiteral("PnlHistorico.Visible"), true));
+        EXPECT_FALSE(context->appIni().ReadBool(Section, QStringLiteral("PnlScroll.Visible"), true));
+        hooks.filePagePanels->toggleMapPanel();
+        EXPECT_TRUE(context->appIni().ReadBool(Section, QStringLiteral("PnlScroll.Visible"), false));
+
+        // Keys lost meanwhile come back when the program ends.
+        context->appIni().DeleteKey(Section, QStringLiteral("PnlHistorico.Visible"));
+        context->appIni().DeleteKey(Section, QStringLiteral("PnlEvolutivo.Height"));
+    }
+    EXPECT_FALSE(context->appIni().ReadBool(Section, QStringLiteral("PnlHistorico.Visible"), true));
+    EXPECT_EQ(context->appIni().ReadInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 0), 185);
+
+    auto again = openPage({1400, 1100});
+    EXPECT_FALSE(again->PnlHistorico->isVisibleTo(again.get()));
+    EXPECT_TRUE(again->PnlScroll->isVisibleTo(again.get()));
+    EXPECT_EQ(again->Sbx->width(), 1400 - 82);
+    EXPECT_EQ(again->page().SbxWidth, 1400 - 82);
+    SaveScreenshot(again.get(), QStringLiteral("ChdScroll-history-panel-hidden"));
+}
+
+// The evolution panel is at least 185 px high and at most half the window's
+// height; the stored height is kept for a larger window.
+TEST_F(FilePageTest, EvolutionPanelHeightLimitedToHalfTheWindow)
+{
+    demoPatient();
+    struct Case
+    {
+        int stored;
+        int windowHeight;
+        int expected;
+    };
+    const Case cases[] = {{900, 1100, 550}, {300, 1100, 300}, {100, 1100, 185}, {900, 300, 185}};
+    for (const Case& c : cases) {
+        context->appIni().WriteInteger(Section, QStringLiteral("PnlEvolutivo.Height"), c.stored);
+        auto page = openPage({1400, c.windowHeight});
+        EXPECT_EQ(page->PnlEvolutivo->height(), c.expected) << c.stored << " in " << c.windowHeight;
+    }
+
+    // A page that goes before it was ever given a size keeps the stored height.
+    context->appIni().WriteInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 900);
+    std::make_unique<TChdScroll>(*context, state).reset();
+    EXPECT_EQ(context->appIni().ReadInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 0), 900);
+
+    auto page = openPage({1400, 1100});
+    QApplication::processEvents();
+    EXPECT_EQ(page->PnlEvolutivo->height(), 550);
+    EXPECT_EQ(page->Sbx->height(), 1100 - 550 - 55);
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-evolution-panel-limited"));
+    page->resize(1400, 700);
+    EXPECT_EQ(page->PnlEvolutivo->height(), 350);
+    page->resize(1400, 1600);
+    EXPECT_EQ(page->PnlEvolutivo->height(), 800);
+    // Shown again after a toggle, the panel keeps the limit.
+    page->TogglePanel(page->PnlEvolutivo);
+    page->resize(1400, 1000);
+    page->TogglePanel(page->PnlEvolutivo);
+    EXPECT_EQ(page->PnlEvolutivo->height(), 500);
 }
 
 // The fullest patient of the demo data root, seeded as the run command
