@@ -952,7 +952,7 @@ void TFrmMainABS::BtnListaClick(bool bySender)
             items << v.name;
             enabled << v.available;
         }
-        eleccion = ElegirEnMenu(Tra(QStringLiteral("Ver")) + QStringLiteral("..."), items, enabled);
+        eleccion = ElegirEnMenu(Tra(QStringLiteral("Ver")) + QStringLiteral("..."), items, enabled, lista);
         if (eleccion < 1 || eleccion > vistas.size() || !vistas[eleccion - 1].available)
             return;
         if (m_context)
@@ -1071,7 +1071,8 @@ void TFrmMainABS::BtnVrBancoClick()
     });
 }
 
-int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled)
+int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled,
+                              QWidget* junto)
 {
     if (elegirEnMenu)
         return elegirEnMenu(titulo, items, enabled);
@@ -1081,6 +1082,8 @@ int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, c
     static QPointer<TDlgMenu> menu;
     if (!menu)
         menu = new TDlgMenu;
+    if (junto)
+        menu->ColocaSegunControl(junto, TAlign::alRight);
     return menu->Execute(titulo, items.join(u'|'), enables, this);
 }
 

@@ -343,7 +343,9 @@ public:
     // The menus of the window (mode menu, banks, types): the number of the
     // entry chosen (1-based), 0 for none; the menu dialog by default.
     std::function<int(const QString& titulo, const QStringList& items, const QList<bool>& enabled)> elegirEnMenu;
-    int ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled = {});
+    // junto: the control the menu opens beside (on its right).
+    int ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled = {},
+                     QWidget* junto = nullptr);
     // The shell's bank menu (`TFrmMDI.MenuSelectBDA`): ordinary or fitness
     // banks, the bank in use disabled; the name chosen or empty. Set when the
     // window is shown in the main window; without it the window lists the
