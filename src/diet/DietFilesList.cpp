@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 namespace DietFilesList {
 
 std::optional<QString> DietFileOfRecord(const QString& campos)
@@ -34,6 +37,12 @@ QString TileTitle(const QString& fileName, const QString& patientId)
     if (!patientId.isEmpty() && title.startsWith(prefix) && title.size() > prefix.size())
         title = title.mid(prefix.size());
     return title;
+}
+
+QSize TileSize(qreal mWidth, qreal mHeight, qreal widestDate)
+{
+    const int dateRoom = int(std::ceil(widestDate)) + TileTextLeft + TileTextRight + 1;
+    return QSize(std::max(int(10 * mWidth), dateRoom), int(2 * mHeight + 6));
 }
 
 std::vector<QRect> TileRects(int count, const QSize& tile, int width)

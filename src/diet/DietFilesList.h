@@ -24,6 +24,13 @@ QString RecordOfFile(const QString& fileName);
 // without the patient's id followed by "_".
 QString TileTitle(const QString& fileName, const QString& patientId);
 
+// The size of every tile: 10 "M" wide and two lines (of the "M" height)
+// plus 6 high, widened to the widest date line and its margins so that a
+// date always shows whole on its own line.
+QSize TileSize(qreal mWidth, qreal mHeight, qreal widestDate);
+// The margins of a tile's text (left, top, right, bottom).
+constexpr int TileTextLeft = 3, TileTextTop = 2, TileTextRight = 2, TileTextBottom = 1;
+
 // Tiles of the given size left to right, 3 pixels apart, wrapped before the
 // right edge, rows 5 pixels apart.
 std::vector<QRect> TileRects(int count, const QSize& tile, int width);

@@ -205,4 +205,16 @@ ScreenCell CellFor(int day, int meal, int nDias, int nComidas, bool ModoVertical
     return c;
 }
 
+int VistaInferiorMostrable(int choice, const QList<LowerView>& views)
+{
+    if (choice < 1 || choice > 4)
+        choice = 1;
+    if (choice <= views.size() && views[choice - 1].available)
+        return choice;
+    for (int i = 0; i < views.size(); ++i)
+        if (views[i].available)
+            return i + 1;
+    return 0;
+}
+
 } // namespace DietWindow

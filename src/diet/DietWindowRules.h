@@ -5,6 +5,7 @@
 
 #include "core/DateTimeTypes.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -123,6 +124,17 @@ inline const QString IniSection = QStringLiteral("FrmMainABS");
 // Reads the layout; missing keys give the defaults and the design sizes given.
 Layout ReadLayout(const ini::IniFile& ini, int designBottomHeight, int designRightWidth);
 void WriteLayout(ini::IniFile& ini, const Layout& layout);
+
+// ---- The lower panel's views (`BtnLista`)
+
+struct LowerView
+{
+    QString name;
+    bool available = false; // the window can show it
+};
+// The view to show for a saved choice (1..4; anything else means 1): the
+// choice when it is available, else the first available view; 0 when none is.
+int VistaInferiorMostrable(int choice, const QList<LowerView>& views);
 
 // ---- Bringing a cell into view (`SeleccionaCelda`)
 

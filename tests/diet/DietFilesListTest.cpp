@@ -46,3 +46,14 @@ TEST(DietFilesListTest, TitlesAndPlaces)
     EXPECT_EQ(rects[1].topLeft(), QPoint(103, 0));
     EXPECT_EQ(rects[2].topLeft(), QPoint(0, 45));
 }
+
+TEST(DietFilesListTest, TileIsTenMWideUnlessTheDateNeedsMore)
+{
+    // Two lines of the "M" height plus 6; 10 "M" wide, or wide enough for the
+    // widest date and the text margins.
+    EXPECT_EQ(TileSize(9, 13, 80), QSize(90, 32));
+    EXPECT_EQ(TileSize(9, 13, 84), QSize(90, 32));
+    EXPECT_EQ(TileSize(9, 13, 99.2), QSize(106, 32));
+    const QSize wide = TileSize(9, 13, 99.2);
+    EXPECT_GE(wide.width() - TileTextLeft - TileTextRight, 100);
+}

@@ -106,13 +106,19 @@ void DietFilesPanel::paintTiles(FramePaint32Page& page)
     if (!canvas)
         return;
     m_tiles = Tiles();
-    const QSize tileSize(int(10 * canvas->textWidth(QStringLiteral("M"))),
-                         int(2 * canvas->textHeight() + 6));
+    qreal widestDate = 0;
+    for (const Tile& tile : m_tiles)
+        widestDate = std::max(widestDate, canvas->textWidth(tile.date));
+    const QSize tileSize =
+        DietFilesList::TileSize(canvas->textWidth(QStringLiteral("M")), canvas->textHeight(), widestDate);
     const std::vector<QRect> rects =
         DietFilesList::TileRects(int(m_tiles.size()), tileSize, page.Width() - page.MargenDerecho);
     const TColor line = QColorToColor(Palette().ColorLinea.isValid() ? Palette().ColorLinea : QColor(0x40, 0x70, 0xA0));
     const QColor plain = ColorToQColor(ColorWithHueOf(HlsToColor(0, 225, 64), line));
     const QColor open = ColorToQColor(ColorWithHueOf(HlsToColor(0, 180, 64), line));
+    // The title keeps to the first line (cut with "..." when long) so that
+    // the date always has the second line to itself.
+    const int firstLine = int(0.9 * canvas->textHeight() + 0.5);
     int bottom = 0;
     for (int i = 0; i < m_tiles.size(); ++i) {
         const Tile& tile = m_tiles[i];
@@ -120,9 +126,11 @@ void DietFilesPanel::paintTiles(FramePaint32Page& page)
         const QColor fill = tile.open ? open : plain;
         const QColor text = ColorToQColor(ColorWithLightnessOf(QColorToColor(fill), 0x606060));
         canvas->fillRect(r, fill);
-        const TRect inner{r.left() + 3, r.top() + 2, r.right() - 2, r.bottom() - 1};
-        const int used = ParrafoGuiones(*canvas, inner, tile.title, text);
-        ParrafoGuiones(*canvas, TRect{inner.Left, inner.Top + used, inner.Right, inner.Bottom}, tile.date, text);
+        using namespace DietFilesList;
+        const TRect inner{r.left() + TileTextLeft, r.top() + TileTextTop, r.right() + 1 - TileTextRight,
+                          r.bottom() + 1 - TileTextBottom};
+        ParrafoGuiones(*canvas, TRect{inner.Left, inner.Top, inner.Right, inner.Top + firstLine}, tile.title, text);
+        ParrafoGuiones(*canvas, TRect{inner.Left, inner.Top + firstLine, inner.Right, inner.Bottom}, tile.date, text);
         if (tile.date != QLatin1String("???"))
             page.Focos.Append(r, i, tile.title);
         bottom = std::max(bottom, rects[size_t(i)].bottom() + 1);

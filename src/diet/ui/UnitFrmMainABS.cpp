@@ -20,6 +20,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Identifiers.h"
+#include "core/DateText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
@@ -172,7 +173,10 @@ void TFrmMainABS::FormCreate()
         // Dragging left widens the panel.
         SetAnchoPnlDerecha(PnlDerecha->width() - dx);
     };
-    static_cast<PanelResizeBar*>(BarraResizePnlPremisas)->onRelease = [this] { SetLayout(true); };
+    static_cast<PanelResizeBar*>(BarraResizePnlPremisas)->onRelease = [this] {
+        SetLayout(true);
+        RepintarMargenes();
+    };
     rightEdge->addWidget(BarraResizePnlPremisas);
     auto* rightColumn = new QWidget(PnlDerecha);
     rightEdge->addWidget(rightColumn, 1);
@@ -208,6 +212,9 @@ void TFrmMainABS::FormCreate()
     // The lock draws the padlock written in its hint.
     bloqueo->Kind = PaintedButtonKind::HintVector;
     bloqueo->setFixedWidth(32);
+    // The start date: its caption is the date ("Libre" without one).
+    auto* fechaInicial = panelButton(QStringLiteral("BtnFechaInicial"), QStringLiteral("Libre"), QString());
+    fechaInicial->setMinimumWidth(84);
     auto* verTotales = panelButton(QStringLiteral("BtnVrVerTotales"), QString(), QStringLiteral("_FlechaArriba"));
     verTotales->setFixedWidth(32);
     right->addLayout(buttonsRow);
@@ -218,23 +225,68 @@ void TFrmMainABS::FormCreate()
     connect(diaOMedia, &PaintedImageButton::clicked, this, [this] { runCommand([this] { BtnDia_o_MediaClick(); }); });
     connect(bloqueo, &PaintedImageButton::clicked, this, [this] { BtnVrBloqueoPremisas_ABAJOClick(); });
     connect(verTotales, &PaintedImageButton::clicked, this, [this] { BtnVrVerTotalesClick(); });
+    connect(fechaInicial, &PaintedImageButton::clicked, this,
+            [this] { runCommand([this] { BtnFechaInicialClick(true); }); });
     FptPremisas = Premisas;
     right->addWidget(FptPremisas, 1);
     PnlDerecha->setFixedWidth(std::clamp(layout.PnlDerechaWidth, PnlDerechaMin, PnlDerechaMax));
     PnlDerecha->setVisible(layout.PnlDerechaVisible);
     middle->addWidget(PnlDerecha);
+    // Thin margins at the right and bottom edges in the colour of the panels
+    // beside them, so that the panels seem to reach the window's border.
+    MargenW11_Der = new QWidget(this);
+    MargenW11_Der->setObjectName(QStringLiteral("MargenW11_Der"));
+    MargenW11_Der->setFixedWidth(4);
+    MargenW11_Der->installEventFilter(this);
+    middle->addWidget(MargenW11_Der);
     column->addLayout(middle, 1);
     PnlAbajo = new QWidget(this);
     PnlAbajo->setObjectName(QStringLiteral("PnlAbajo"));
-    PnlAbajo->setFixedHeight(layout.PnlAbajoHeight);
+    PnlAbajo->setFixedHeight(std::clamp(layout.PnlAbajoHeight, PnlAbajoMin, PnlAbajoMax));
     PnlAbajo->setVisible(layout.PnlAbajoVisible);
     PnlAbajo->setAutoFillBackground(true);
     PnlAbajo->setPalette(QPalette(QColor(0xE8, 0xEC, 0xF0)));
     column->addWidget(PnlAbajo);
-    auto* bottom = new QVBoxLayout(PnlAbajo);
-    bottom->setContentsMargins(4, 4, 4, 4);
+    auto* bottomEdge = new QVBoxLayout(PnlAbajo);
+    bottomEdge->setContentsMargins(0, 0, 0, 0);
+    bottomEdge->setSpacing(0);
+    auto* barraAbajo = new PanelResizeBar(Qt::Vertical, PnlAbajo);
+    BarraResizePnlAbajo = barraAbajo;
+    BarraResizePnlAbajo->setObjectName(QStringLiteral("BarraResizePnlAbajo"));
+    // Dragging up heightens the panel.
+    barraAbajo->onDrag = [this](int dy) { SetAltoPnlAbajo(PnlAbajo->height() - dy); };
+    barraAbajo->onRelease = [this] {
+        SetLayout(true);
+        RepintarMargenes();
+    };
+    bottomEdge->addWidget(BarraResizePnlAbajo);
+    // The view button at the top left; the view fills the rest with the same
+    // margin all round.
+    constexpr int margin = 4;
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(margin, 0, margin, margin);
+    bottom->setSpacing(margin);
+    bottomEdge->addLayout(bottom, 1);
+    auto* lista = new PaintedImageButton(QStringLiteral("BtnLista"), PnlAbajo);
+    lista->setProperty("hintSource", QStringLiteral("Ver..."));
+    lista->SetHint(Tra(QStringLiteral("Ver...")));
+    lista->IconName = QStringLiteral("Ojo");
+    lista->setFixedSize(130, 28);
+    botones.insert(lista->objectName(), lista);
+    connect(lista, &PaintedImageButton::clicked, this, [this] { BtnListaClick(true); });
+    bottom->addWidget(lista, 0, Qt::AlignLeft);
     FlaDietas = new DietFilesPanel(*this, PnlAbajo);
-    bottom->addWidget(FlaDietas);
+    FlaDietas->hide();
+    bottom->addWidget(FlaDietas, 1);
+    BtnListaClick(false);
+    MargenW11_Inf = new QWidget(this);
+    MargenW11_Inf->setObjectName(QStringLiteral("MargenW11_Inf"));
+    MargenW11_Inf->setFixedHeight(4);
+    MargenW11_Inf->installEventFilter(this);
+    column->addWidget(MargenW11_Inf);
+    // A panel shown or hidden changes the margins' colours.
+    PnlAbajo->installEventFilter(this);
+    PnlDerecha->installEventFilter(this);
 
     buildToolbar();
     buildActions();
@@ -271,6 +323,7 @@ void TFrmMainABS::FormCreate()
         for (const char* name : {"BtnVRPlantillasPremisas", "BtnVrVerTotales"})
             if (auto* b = boton(QString::fromLatin1(name)))
                 b->RepaintButton();
+        BtnFechaInicialClick(false);
         ImaAcierto->update();
     });
     connect(recalculo, &DietRecalculation::daysChanged, this, [this] {
@@ -550,7 +603,7 @@ void TFrmMainABS::SetLayout(bool Guardar)
     } else {
         PnlDerecha->setFixedWidth(std::clamp(ini.ReadInteger(s, QStringLiteral("PnlDerecha.Width"), PnlDerecha->width()),
                                              PnlDerechaMin, PnlDerechaMax));
-        PnlAbajo->setFixedHeight(ini.ReadInteger(s, QStringLiteral("PnlAbajo.Height"), PnlAbajo->height()));
+        SetAltoPnlAbajo(ini.ReadInteger(s, QStringLiteral("PnlAbajo.Height"), PnlAbajo->height()));
     }
 }
 
@@ -642,8 +695,44 @@ bool TFrmMainABS::eventFilter(QObject* watched, QEvent* event)
             paintAcierto(ImaAcierto);
             return true;
         }
+        if (watched == MargenW11_Inf || watched == MargenW11_Der) {
+            MargenW11_BitmapResize(static_cast<QWidget*>(watched));
+            return true;
+        }
     }
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+        (watched == PnlAbajo || watched == PnlDerecha))
+        RepintarMargenes();
     return QWidget::eventFilter(watched, event);
+}
+
+void TFrmMainABS::RepintarMargenes()
+{
+    if (MargenW11_Inf)
+        MargenW11_Inf->update();
+    if (MargenW11_Der)
+        MargenW11_Der->update();
+}
+
+void TFrmMainABS::MargenW11_BitmapResize(QWidget* margen)
+{
+    auto colourOf = [](QWidget* panel) { return panel->palette().color(panel->backgroundRole()); };
+    const bool abajo = PnlAbajo->isVisibleTo(this);
+    const bool derecha = PnlDerecha->isVisibleTo(this);
+    QPainter p(margen);
+    if (margen == MargenW11_Der) {
+        p.fillRect(margen->rect(), derecha ? colourOf(PnlDerecha) : QColor(Qt::white));
+        return;
+    }
+    if (abajo) {
+        p.fillRect(margen->rect(), colourOf(PnlAbajo));
+        return;
+    }
+    p.fillRect(margen->rect(), Qt::white);
+    if (derecha) {
+        const int left = PnlDerecha->mapTo(this, QPoint(0, 0)).x() - margen->x();
+        p.fillRect(QRect(left, 0, margen->width() - left, margen->height()), colourOf(PnlDerecha));
+    }
 }
 
 void TFrmMainABS::paintGridStandIn(QWidget* w)
@@ -829,6 +918,65 @@ void TFrmMainABS::BtnVrVerTotalesClick(bool byUser)
         FlaPremisasTotales->ImaBitmapResize();
 }
 
+void TFrmMainABS::SetAltoPnlAbajo(int height)
+{
+    PnlAbajo->setFixedHeight(std::clamp(height, PnlAbajoMin, PnlAbajoMax));
+    layout.PnlAbajoHeight = PnlAbajo->height();
+}
+
+QList<DietWindow::LowerView> TFrmMainABS::VistasInferiores() const
+{
+    // The lists of groups and recipes and the distribution chart are not
+    // part of this window yet: their entries show disabled.
+    using V = DietWindow::LowerView;
+    return {V{Tra(QStringLiteral("Grupos")), false}, V{Tra(QStringLiteral("Recetas del Grupo Actual")), false},
+            V{Tra(QStringLiteral("Gráfico Reparto Dieta")), false}, V{Tra(QStringLiteral("Dietas")), true}};
+}
+
+int TFrmMainABS::VistaInferior() const
+{
+    return m_vistaInferior;
+}
+
+void TFrmMainABS::BtnListaClick(bool bySender)
+{
+    PaintedImageButton* lista = boton(QStringLiteral("BtnLista"));
+    const QList<DietWindow::LowerView> vistas = VistasInferiores();
+    int eleccion = 0;
+    if (bySender) {
+        if (!lista || lista->BtnState == PaintedButtonState::Disabled)
+            return;
+        QStringList items;
+        QList<bool> enabled;
+        for (const auto& v : vistas) {
+            items << v.name;
+            enabled << v.available;
+        }
+        eleccion = ElegirEnMenu(Tra(QStringLiteral("Ver")) + QStringLiteral("..."), items, enabled, lista);
+        if (eleccion < 1 || eleccion > vistas.size() || !vistas[eleccion - 1].available)
+            return;
+        if (m_context)
+            m_context->appIni().WriteInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), eleccion);
+    } else {
+        eleccion = m_context ? m_context->appIni().ReadInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), 5) : 5;
+    }
+    // A saved view that this window cannot show falls back to the first one
+    // it can; the saved choice itself stays for a later run.
+    eleccion = DietWindow::VistaInferiorMostrable(eleccion, vistas);
+    m_vistaInferior = eleccion;
+    FlaDietas->hide();
+    if (eleccion == 4) {
+        if (lista)
+            lista->SetHint(Tra(QStringLiteral("Dietas")));
+        FlaDietas->show();
+        FlaDietas->ImaBitmapResize();
+    } else if (lista) {
+        lista->SetHint(Tra(QStringLiteral("Ver...")));
+    }
+    if (lista)
+        lista->RepaintButton();
+}
+
 void TFrmMainABS::SetAnchoPnlDerecha(int width)
 {
     PnlDerecha->setFixedWidth(std::clamp(width, PnlDerechaMin, PnlDerechaMax));
@@ -923,7 +1071,8 @@ void TFrmMainABS::BtnVrBancoClick()
     });
 }
 
-int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled)
+int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled,
+                              QWidget* junto)
 {
     if (elegirEnMenu)
         return elegirEnMenu(titulo, items, enabled);
@@ -933,6 +1082,8 @@ int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, c
     static QPointer<TDlgMenu> menu;
     if (!menu)
         menu = new TDlgMenu;
+    if (junto)
+        menu->ColocaSegunControl(junto, TAlign::alRight);
     return menu->Execute(titulo, items.join(u'|'), enables, this);
 }
 
@@ -1619,17 +1770,47 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
 
 void TFrmMainABS::FechaInicial()
 {
-    ModoReadOnly_Verifica();
-    const TDateTime hoy = fileCtx->hoy ? fileCtx->hoy() : TDateTime(0);
-    const auto fecha = pedirFechaInicial ? pedirFechaInicial(VM_Q11->Dieta.FechaInicio, hoy)
-                                         : askStartDate(VM_Q11->Dieta.FechaInicio, hoy);
-    if (!fecha)
+    BtnFechaInicialClick(true);
+}
+
+void TFrmMainABS::BtnFechaInicialClick(bool bySender)
+{
+    if (bySender) {
+        if (PaintedImageButton* b = boton(QStringLiteral("BtnFechaInicial"));
+            b && b->BtnState == PaintedButtonState::Disabled)
+            return;
+        // The hint follows the date whatever the dialog's outcome, also when
+        // the read-only guard stops the edit.
+        struct Refresh
+        {
+            TFrmMainABS* w;
+            ~Refresh() { w->BtnFechaInicialClick(false); }
+        } refresh{this};
+        ModoReadOnly_Verifica();
+        ReleaseAutomata();
+        caches->CerrarExclusionesYBorrarCaches();
+        const TDateTime hoy = fileCtx->hoy ? fileCtx->hoy() : TDateTime(0);
+        const TDateTime actual = VM_Q11->Dieta.FechaInicio;
+        const auto fecha = pedirFechaInicial ? pedirFechaInicial(actual, hoy) : askStartDate(actual, hoy);
+        if (!fecha || DateOf(*fecha) == DateOf(actual))
+            return;
+        DownUndo(Tra(QStringLiteral("Editar Fecha de Inicio")));
+        VM_Q11->Dieta.FechaInicio = *fecha;
+        doc.saveEnabled = true;
+        ActivarBotones(false, false);
+        CalculaYRepinta();
         return;
-    DownUndo(QStringLiteral("Fecha Inicial"));
-    VM_Q11->Dieta.FechaInicio = *fecha;
-    doc.saveEnabled = true;
-    ActivarBotones(false, false);
-    CalculaYRepinta();
+    }
+    PaintedImageButton* b = boton(QStringLiteral("BtnFechaInicial"));
+    if (!b)
+        return;
+    const TDateTime fecha = VM_Q11->Dieta.FechaInicio;
+    const QString d = QStringLiteral("d mmmm");
+    b->SetHint(fecha == 0 ? Tra(QStringLiteral("Libre"))
+                          : (m_context ? m_context->dictionary().TraFecha(d, fecha) : FormatDateTime(d, fecha)));
+    b->RepaintButton();
+    if (PaintedImageButton* plantillas = boton(QStringLiteral("BtnVRPlantillasPremisas")))
+        plantillas->RepaintButton();
 }
 
 void TFrmMainABS::EditorDeComidas()

@@ -133,6 +133,13 @@ public:
     TotalsStripFrame* FlaPremisasTotales = nullptr;
     // The bar on the left edge of the right panel that resizes it.
     SeparatorBar* BarraResizePnlPremisas = nullptr;
+    // The bar on the top edge of the lower panel that resizes it.
+    SeparatorBar* BarraResizePnlAbajo = nullptr;
+    // The 4-pixel margins at the bottom and the right edge of the window.
+    QWidget* MargenW11_Inf = nullptr;
+    QWidget* MargenW11_Der = nullptr;
+    // Repaints both margins (their colours follow the panels beside them).
+    void RepintarMargenes();
     // The diet files of the open patient (or of the general folder), in the lower panel.
     DietFilesPanel* FlaDietas = nullptr;
     QWidget* GridSlot = nullptr;   // the grid frame goes here
@@ -202,6 +209,20 @@ public:
     void SetAnchoPnlDerecha(int width);
     static constexpr int PnlDerechaMin = 261;
     static constexpr int PnlDerechaMax = 500;
+    // The lower panel's height within its limits (its resize bar's drag).
+    void SetAltoPnlAbajo(int height);
+    static constexpr int PnlAbajoMin = 145;
+    static constexpr int PnlAbajoMax = 300;
+
+    // ---- The lower panel's views
+    // The view menu's entries (1-based: groups, recipes, distribution chart,
+    // diet files) and whether this window can show each.
+    QList<DietWindow::LowerView> VistasInferiores() const;
+    // `BtnListaClick`: the view menu (bySender) or, without a sender, the
+    // view saved in the INI file again.
+    void BtnListaClick(bool bySender);
+    // The view shown (1..4).
+    int VistaInferior() const;
 
     // ---- Exclusions and the diet-adjustment dialog
     // After the exclusions editor's OK: one undo step "Exclusiones", the new
@@ -263,6 +284,10 @@ public:
     // that page registers it.
     DietFileActions::RenameAttachmentFn renombrarAdjunto;
     void FechaInicial();
+    // `BtnFechaInicialClick`: with a sender the start date is asked for (one
+    // undo step when it changes); always the button's caption shows the date
+    // ("d mmmm") or "Libre".
+    void BtnFechaInicialClick(bool bySender);
     void EditorDeComidas();
     // Asks for a name (the text dialog by default); false on cancel.
     std::function<bool(const QString& titulo, QString& nombre)> pedirNombre;
@@ -318,7 +343,9 @@ public:
     // The menus of the window (mode menu, banks, types): the number of the
     // entry chosen (1-based), 0 for none; the menu dialog by default.
     std::function<int(const QString& titulo, const QStringList& items, const QList<bool>& enabled)> elegirEnMenu;
-    int ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled = {});
+    // junto: the control the menu opens beside (on its right).
+    int ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled = {},
+                     QWidget* junto = nullptr);
     // The shell's bank menu (`TFrmMDI.MenuSelectBDA`): ordinary or fitness
     // banks, the bank in use disabled; the name chosen or empty. Set when the
     // window is shown in the main window; without it the window lists the
@@ -349,6 +376,7 @@ private:
     void finishStop();
     void paintGridStandIn(QWidget* w);
     void paintAcierto(QWidget* w);
+    void MargenW11_BitmapResize(QWidget* margen);
 
     ShellContext* m_context = nullptr;
     QString m_programFolder;
@@ -361,4 +389,5 @@ private:
     QTimer* m_desplaza = nullptr;
     GeneratorMode m_modo = GeneratorMode::Flex;
     std::unique_ptr<TDlgMenu> m_menuDieta;
+    int m_vistaInferior = 4;
 };

@@ -3,7 +3,8 @@
 // target drags, the totals strip's menu, exclusions) pushes one undo step
 // that brings the premises back, a closed diet refuses the gestures, and the
 // fixed "N" token reaches the practice record. Day or average, the lock, the
-// totals toggle, the resize bar and the diet-files panel. The premise editor:
+// totals toggle, the resize bars, the lower panel's view menu and the
+// diet-files panel. The premise editor:
 // OK without a nutrient keeps it open.
 #include "diet/ui/PremisesPanelFrame.h"
 
@@ -21,6 +22,7 @@
 #include "diet/ui/UnitDlgCondicion4ABS.h"
 #include "diet/ui/UnitFrmMainABS.h"
 
+#include "core/DateText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "diet/DietWindowRules.h"
@@ -64,6 +66,18 @@ protected:
         ProgramFixture::TearDown();
     }
     PremisesPanelFrame& panel() { return *window->Premisas; }
+    // Presses a resize bar at `from`, drags it to `to` with the left button
+    // held and releases it there (points in the bar's own coordinates).
+    static void dragBar(QWidget* bar, QPointF from, QPointF to)
+    {
+        auto send = [bar](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, at, bar->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(bar, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
     tArrayCCa& cca() { return window->VM_Q11->CCA; }
     // Undoes the last step and checks the premises came back.
     void expectUndoRestores(const tArrayCCa& before, const char* what)
@@ -505,14 +519,7 @@ TEST_F(PremisesPanelTest, PointerWheelDoubleClickTotalsToggleAndResizeBar)
 
     // The resize bar: dragging left widens the panel, within 261..500.
     const int width = window->PnlDerecha->width();
-    QWidget* bar = window->BarraResizePnlPremisas;
-    auto send = [bar](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, at, bar->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(bar, &e);
-    };
-    send(QEvent::MouseButtonPress, QPointF(4, 50), Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, QPointF(-36, 50), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, QPointF(-36, 50), Qt::LeftButton, Qt::NoButton);
+    dragBar(window->BarraResizePnlPremisas, QPointF(4, 50), QPointF(-36, 50));
     EXPECT_EQ(window->PnlDerecha->width(), width + 40);
     window->SetAnchoPnlDerecha(2000);
     EXPECT_EQ(window->PnlDerecha->width(), TFrmMainABS::PnlDerechaMax);
@@ -556,6 +563,151 @@ TEST_F(PremisesPanelTest, DietFilesPanelOpensPlainFilesOfItsFolder)
         }
     EXPECT_TRUE(found);
     SaveScreenshot(&files, QStringLiteral("DietFilesPanel-patient"));
+}
+
+TEST_F(PremisesPanelTest, LowerPanelBarResizesWithinLimitsAndKeepsTheHeight)
+{
+    ini::IniFile& ini = context->appIni();
+    const int height = window->PnlAbajo->height();
+    // Dragging up heightens the panel; the release keeps the height.
+    dragBar(window->BarraResizePnlAbajo, QPointF(200, 4), QPointF(200, -26));
+    EXPECT_EQ(window->PnlAbajo->height(), height + 30);
+    EXPECT_EQ(ini.ReadInteger(DietWindow::IniSection, QStringLiteral("PnlAbajo.Height"), 0), height + 30);
+    // Far beyond either limit: 145..300.
+    dragBar(window->BarraResizePnlAbajo, QPointF(200, 4), QPointF(200, -900));
+    EXPECT_EQ(window->PnlAbajo->height(), TFrmMainABS::PnlAbajoMax);
+    dragBar(window->BarraResizePnlAbajo, QPointF(200, 4), QPointF(200, 900));
+    EXPECT_EQ(window->PnlAbajo->height(), TFrmMainABS::PnlAbajoMin);
+    EXPECT_EQ(ini.ReadInteger(DietWindow::IniSection, QStringLiteral("PnlAbajo.Height"), 0), TFrmMainABS::PnlAbajoMin);
+
+    // A height kept outside the limits (an edited INI file) opens clamped.
+    for (const auto& [kept, shown] : {std::pair{1000, TFrmMainABS::PnlAbajoMax}, std::pair{20, TFrmMainABS::PnlAbajoMin},
+                                      std::pair{222, 222}}) {
+        ini.WriteInteger(DietWindow::IniSection, QStringLiteral("PnlAbajo.Height"), kept);
+        TFrmMainABS other(context.get(), root.path());
+        EXPECT_EQ(other.PnlAbajo->height(), shown) << kept;
+        other.SetLayout(false);
+        EXPECT_EQ(other.PnlAbajo->height(), shown) << kept;
+    }
+}
+
+TEST_F(PremisesPanelTest, LowerPanelViewMenuShowsTheDietsAndKeepsTheChoice)
+{
+    ini::IniFile& ini = context->appIni();
+    PaintedImageButton* lista = window->boton(QStringLiteral("BtnLista"));
+    ASSERT_NE(lista, nullptr);
+    // No saved choice (default 1, the groups, not part of the window yet): the
+    // diets show, and nothing is written.
+    EXPECT_EQ(window->VistaInferior(), 4);
+    EXPECT_TRUE(window->FlaDietas->isVisible());
+    EXPECT_FALSE(ini.ValueExists(DietWindow::IniSection, QStringLiteral("BtnLista")));
+
+    QStringList offered;
+    QList<bool> enabledSeen;
+    int pick = 0;
+    window->elegirEnMenu = [&](const QString& titulo, const QStringList& items, const QList<bool>& enabled) {
+        EXPECT_EQ(titulo, QStringLiteral("Ver..."));
+        offered = items;
+        enabledSeen = enabled;
+        return pick;
+    };
+    // The menu lists the four views; only the diets can be chosen today.
+    lista->Click();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Grupos"), QStringLiteral("Recetas del Grupo Actual"),
+                                    QStringLiteral("Gráfico Reparto Dieta"), QStringLiteral("Dietas")}));
+    EXPECT_EQ(enabledSeen, (QList<bool>{false, false, false, true}));
+    EXPECT_FALSE(ini.ValueExists(DietWindow::IniSection, QStringLiteral("BtnLista")));
+    // A disabled entry (or any other number) changes nothing.
+    for (int n : {1, 2, 3, 9, -1}) {
+        pick = n;
+        window->BtnListaClick(true);
+        EXPECT_FALSE(ini.ValueExists(DietWindow::IniSection, QStringLiteral("BtnLista"))) << n;
+        EXPECT_TRUE(window->FlaDietas->isVisible()) << n;
+    }
+    pick = 4;
+    window->BtnListaClick(true);
+    EXPECT_EQ(ini.ReadInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), 0), 4);
+    EXPECT_EQ(lista->Hint(), QStringLiteral("Dietas"));
+    EXPECT_TRUE(window->FlaDietas->isVisible());
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, false));
+    window->FlaDietas->ImaBitmapResize();
+    SaveScreenshot(window->PnlAbajo, QStringLiteral("FrmMainABS-lower-panel-diets"));
+
+    // A saved view the window cannot show is kept for a later run.
+    ini.WriteInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), 3);
+    window->BtnListaClick(false);
+    EXPECT_EQ(window->VistaInferior(), 4);
+    EXPECT_EQ(ini.ReadInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), 0), 3);
+}
+
+TEST_F(PremisesPanelTest, StartDateButtonAsksShowsTheDateAndIsOneUndoStep)
+{
+    PaintedImageButton* boton = window->boton(QStringLiteral("BtnFechaInicial"));
+    ASSERT_NE(boton, nullptr);
+    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    dieta.FechaInicio = 0;
+    window->BtnFechaInicialClick(false);
+    EXPECT_EQ(boton->Hint(), QStringLiteral("Libre"));
+
+    std::optional<TDateTime> answer;
+    window->pedirFechaInicial = [&](TDateTime, TDateTime) { return answer; };
+    window->undo = UndoStack();
+    // Cancel, and the same date again: no step.
+    for (const auto& same : {std::optional<TDateTime>(), std::optional<TDateTime>(0.0)}) {
+        answer = same;
+        boton->Click();
+        EXPECT_FALSE(window->undo.canUndo());
+    }
+    answer = EncodeDate(2027, 3, 4);
+    boton->Click();
+    EXPECT_EQ(dieta.FechaInicio, EncodeDate(2027, 3, 4));
+    EXPECT_EQ(boton->Hint(), QStringLiteral("4 Marzo"));
+    EXPECT_TRUE(window->doc.saveEnabled);
+    ASSERT_TRUE(window->undo.canUndo());
+    EXPECT_EQ(window->undo.slot(UndoStack::Slots - 1).Texto, QStringLiteral("Editar Fecha de Inicio"));
+    SaveScreenshot(window->PnlDerecha, QStringLiteral("FrmMainABS-start-date"));
+    window->EditUndoExecute();
+    EXPECT_EQ(dieta.FechaInicio, 0);
+    EXPECT_EQ(boton->Hint(), QStringLiteral("Libre"));
+
+    // A closed diet refuses the edit and keeps its date.
+    QStringList titles;
+    Hooks().messageDlgChoice = [&](const QString& t, const QString&, const QString&, int, bool) {
+        titles << t;
+        return 1;
+    };
+    window->VM_Q11->Dieta.FechaDeCierre = EncodeDate(2020, 1, 1);
+    boton->Click();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Dieta Cerrada")});
+    EXPECT_EQ(dieta.FechaInicio, 0);
+    EXPECT_FALSE(window->undo.canUndo());
+}
+
+TEST_F(PremisesPanelTest, EdgeMarginsTakeTheColoursOfThePanelsBesideThem)
+{
+    QWidget* inf = window->MargenW11_Inf;
+    QWidget* der = window->MargenW11_Der;
+    const QColor abajo = window->PnlAbajo->palette().color(window->PnlAbajo->backgroundRole());
+    const QColor derecha = window->PnlDerecha->palette().color(window->PnlDerecha->backgroundRole());
+    ASSERT_NE(derecha, QColor(Qt::white));
+    auto pixel = [](QWidget* w, int x) { return QColor(w->grab().toImage().pixel(x, 1)); };
+    const int underRight = window->PnlDerecha->mapTo(window.get(), QPoint(10, 0)).x() - inf->x();
+    EXPECT_EQ(inf->height(), 4);
+    EXPECT_EQ(der->width(), 4);
+    EXPECT_EQ(pixel(inf, 5), abajo);
+    EXPECT_EQ(pixel(inf, underRight), abajo);
+    EXPECT_EQ(pixel(der, 1), derecha);
+    // The lower panel hidden: white, but under the right panel its colour.
+    window->PnlAbajo->hide();
+    EXPECT_EQ(pixel(inf, 5), QColor(Qt::white));
+    EXPECT_EQ(pixel(inf, window->PnlDerecha->mapTo(window.get(), QPoint(10, 0)).x() - inf->x()), derecha);
+    // Both hidden: white everywhere.
+    window->PnlDerecha->hide();
+    EXPECT_EQ(pixel(inf, inf->width() - 2), QColor(Qt::white));
+    EXPECT_EQ(pixel(der, 1), QColor(Qt::white));
+    window->PnlAbajo->show();
+    window->PnlDerecha->show();
+    SaveScreenshot(window.get(), QStringLiteral("FrmMainABS-panels-and-margins"));
 }
 
 TEST_F(PremisesPanelTest, TotalsStripChoiceSurvivesAHiddenRightPanel)
