@@ -40,6 +40,8 @@
 #include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
+#include "support/DemoBank.h"
+#include "support/LinkPayload.h"
 
 #include <QApplication>
 #include <QDir>
@@ -318,14 +320,6 @@ TEST_F(MainMenuDispatchTest, WhatsAppAsksForANationalNumberAndCancelsCleanly)
 } // namespace
 
 namespace {
-
-QString LinkPayload(const QString& link, const QString& key)
-{
-    const QRegularExpression re("^http://[^/]+/\\?" + key + "=([A-Za-z0-9]+)\\.END$");
-    const auto m = re.match(link);
-    EXPECT_TRUE(m.hasMatch()) << link.toStdString();
-    return LinkV2Code(m.captured(1), 1);
-}
 
 QString PostPatient(RecordFacade& facade, const QString& password)
 {
@@ -838,8 +832,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        DemoData::seedDemoRoot(root.path(),
-                               QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data/demo/bank")));
+        DemoData::seedDemoRoot(root.path(), DemoBankSource());
         ProgramFixture::SetUp();
         Hooks().messageDlgChoice = [this](const QString&, const QString& text, const QString&, int, bool) {
             notices << text;

@@ -9,6 +9,7 @@
 #include "core/RecordText.h"
 #include "platform/db/Query.h"
 #include "shell/UnitData_Q11.h"
+#include "support/DemoBank.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,13 @@
 
 namespace {
 
-QString demoBankFolder()
-{
-    return QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data/demo/bank"));
-}
-
 TEST(DemoData, BankOpensAndPassesTheCheck)
 {
     QTemporaryDir root;
     const QString bank = QDir(root.path()).filePath(DemoData::BankName);
-    const int rows = DemoData::buildBank(QDir(demoBankFolder()).filePath(DemoData::RowsFile), bank);
+    const int rows = DemoData::buildBank(QDir(DemoBankSource()).filePath(DemoData::RowsFile), bank);
     EXPECT_GT(rows, 1500);
-    EXPECT_TRUE(QFileInfo(QDir(demoBankFolder()).filePath(QStringLiteral("LICENSE-IFCT2017.txt"))).isFile());
+    EXPECT_TRUE(QFileInfo(QDir(DemoBankSource()).filePath(QStringLiteral("LICENSE-IFCT2017.txt"))).isFile());
 
     TVM_Q11 vm(QStringLiteral("Demo"), root.path());
     vm.OpenBDA(bank, false);
@@ -57,10 +53,10 @@ TEST(DemoData, BankOpensAndPassesTheCheck)
 TEST(DemoData, SeedingWritesThePatientsFilledDietOnce)
 {
     QTemporaryDir root;
-    DemoData::SeedResult first = DemoData::seedDemoRoot(root.path(), demoBankFolder());
+    DemoData::SeedResult first = DemoData::seedDemoRoot(root.path(), DemoBankSource());
     EXPECT_TRUE(first.bankCreated);
     EXPECT_TRUE(first.patientCreated);
-    const DemoData::SeedResult second = DemoData::seedDemoRoot(root.path(), demoBankFolder());
+    const DemoData::SeedResult second = DemoData::seedDemoRoot(root.path(), DemoBankSource());
     EXPECT_FALSE(second.bankCreated);
     EXPECT_FALSE(second.patientCreated);
 
@@ -95,13 +91,13 @@ TEST(DemoData, SeedingWritesThePatientsFilledDietOnce)
 TEST(DemoData, PatientDeletedByTheUserIsNotSeededAgain)
 {
     QTemporaryDir root;
-    ASSERT_TRUE(DemoData::seedDemoRoot(root.path(), demoBankFolder()).patientCreated);
+    ASSERT_TRUE(DemoData::seedDemoRoot(root.path(), DemoBankSource()).patientCreated);
     {
         TData_Q11 data;
         data.OpenDatabaseTRV(root.path());
         ASSERT_TRUE(data.DeleteRecord(DemoData::PatientId.toLongLong()));
     }
-    EXPECT_FALSE(DemoData::seedDemoRoot(root.path(), demoBankFolder()).patientCreated);
+    EXPECT_FALSE(DemoData::seedDemoRoot(root.path(), DemoBankSource()).patientCreated);
     TData_Q11 data;
     data.OpenDatabaseTRV(root.path());
     EXPECT_TRUE(data.GetRecord(DemoData::PatientId.toLongLong()).isEmpty());

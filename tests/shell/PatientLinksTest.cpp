@@ -3,6 +3,7 @@
 #include "core/Scramblers.h"
 #include "core/TextChecksums.h"
 #include "shell/PatientLinks.h"
+#include "support/LinkPayload.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,15 @@
 
 namespace {
 
-QString Payload(const QString& link, const QString& key)
-{
-    const QRegularExpression re("^http://[^/]+/\\?" + key + "=([A-Za-z0-9]+)\\.END$");
-    const auto m = re.match(link);
-    EXPECT_TRUE(m.hasMatch()) << link.toStdString();
-    return LinkV2Code(m.captured(1), 1);
-}
-
 TEST(PatientLinks, PatientWebAreaLink)
 {
     const QString link = PatientWebAreaLink("portal.example", "1234", "00000007", "secret1", true);
     EXPECT_TRUE(link.startsWith("http://portal.example:9006/?SW="));
-    EXPECT_EQ(Payload(link, "SW"), "1234|00000007|" + ChecksumText6("secret1"));
+    EXPECT_EQ(LinkPayload(link, "SW"), "1234|00000007|" + ChecksumText6("secret1"));
     EXPECT_FALSE(link.contains("secret1"));
-    EXPECT_EQ(Payload(PatientWebAreaLink("h", "1234", "00000007", "secret1", false), "SW"), "1234|00000007");
+    EXPECT_EQ(LinkPayload(PatientWebAreaLink("h", "1234", "00000007", "secret1", false), "SW"), "1234|00000007");
     // A password that stays out of the link need not exist.
-    EXPECT_EQ(Payload(PatientWebAreaLink("h", "1234", "00000007", "", false), "SW"), "1234|00000007");
+    EXPECT_EQ(LinkPayload(PatientWebAreaLink("h", "1234", "00000007", "", false), "SW"), "1234|00000007");
     try {
         PatientWebAreaLink("h", "1", "2", "12345", true);
         FAIL();
@@ -38,9 +31,9 @@ TEST(PatientLinks, PatientWebAreaLink)
 
 TEST(PatientLinks, WebAgendaLinkCarriesUserOnlyWithPrivilegeW)
 {
-    EXPECT_EQ(Payload(WebAgendaLink("h", "55", true, 9), "AW"), "55|9|" + ChecksumText6("55|9|"));
-    EXPECT_EQ(Payload(WebAgendaLink("h", "55", true, 0), "AW"), "55|" + ChecksumText6("55|"));
-    EXPECT_EQ(Payload(WebAgendaLink("h", "55", false, 9), "AW"), "55|" + ChecksumText6("55|"));
+    EXPECT_EQ(LinkPayload(WebAgendaLink("h", "55", true, 9), "AW"), "55|9|" + ChecksumText6("55|9|"));
+    EXPECT_EQ(LinkPayload(WebAgendaLink("h", "55", true, 0), "AW"), "55|" + ChecksumText6("55|"));
+    EXPECT_EQ(LinkPayload(WebAgendaLink("h", "55", false, 9), "AW"), "55|" + ChecksumText6("55|"));
     EXPECT_TRUE(WebAgendaLink("h", "55", false, 9).startsWith("http://h:9003/?AW="));
 }
 

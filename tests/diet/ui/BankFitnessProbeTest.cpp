@@ -15,6 +15,7 @@
 #include "support/ProgramFixture.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/UnitDlgMenu.h"
+#include "support/DemoBank.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -86,7 +87,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        DemoData::seedDemoRoot(root.path(), QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data/demo/bank")));
+        DemoData::seedDemoRoot(root.path(), DemoBankSource());
         ProgramFixture::SetUp();
     }
 };

@@ -11,6 +11,7 @@
 #include "diet/UnitVelmora_Q11.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/DemoBank.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +29,7 @@ QString& demoRoot()
     static QTemporaryDir dir;
     static bool seeded = false;
     if (!seeded) {
-        DemoData::seedDemoRoot(dir.path(), QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data/demo/bank")));
+        DemoData::seedDemoRoot(dir.path(), DemoBankSource());
         seeded = true;
     }
     static QString path = dir.path();

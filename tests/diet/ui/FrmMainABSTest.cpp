@@ -28,6 +28,7 @@
 #include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
+#include "support/DemoBank.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,18 +39,13 @@
 
 namespace {
 
-QString demoBankFolder()
-{
-    return QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data/demo/bank"));
-}
-
 class FrmMainABSTest : public ProgramFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        DemoData::seedDemoRoot(root.path(), demoBankFolder());
+        DemoData::seedDemoRoot(root.path(), DemoBankSource());
         ProgramFixture::SetUp();
     }
     void TearDown() override

@@ -33,6 +33,7 @@
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
+#include "support/DemoBank.h"
 
 #include <QApplication>
 #include <QFile>
@@ -49,8 +50,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        DemoData::seedDemoRoot(root.path(),
-                               QDir(QStringLiteral(Q11_SOURCE_DIR)).absoluteFilePath(QStringLiteral("data/demo/bank")));
+        DemoData::seedDemoRoot(root.path(), DemoBankSource());
         ProgramFixture::SetUp();
         window = std::make_unique<TFrmMainABS>(context.get(), root.path());
         const QString bank = QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName);
