@@ -7,7 +7,6 @@
 #include "core/Scramblers.h"
 #include "core/TextRoutines.h"
 #include "patients/UnitLibBio.h"
-#include "shell/PatientLinks.h"
 #include "platform/text/AnsiCodec.h"
 
 #include <QRandomGenerator>
@@ -262,11 +261,6 @@ QString Recipient(const QString& nombre, const QString& apellidos, const QString
     if (quote)
         name = u'"' + name + u'"';
     return name + QStringLiteral(" <") + address.trimmed() + u'>';
-}
-
-QString StoredPassword(const QString& clave)
-{
-    return StoredPatientPassword(clave);
 }
 
 } // namespace PatientMessages

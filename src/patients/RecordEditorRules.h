@@ -104,10 +104,6 @@ Email LinkEmail(const QString& messageTemplate, const QString& link, const QStri
 // Characters that would end or split the address list are dropped from the
 // name, which is quoted when it holds a separator.
 QString Recipient(const QString& nombre, const QString& apellidos, const QString& address);
-// The patient's web password from the card's `Clave`: hexadecimal text (when
-// it is only hexadecimal digits) turned back into characters, then
-// unscrambled. Empty when the card has none.
-QString StoredPassword(const QString& clave);
 } // namespace PatientMessages
 
 // The binding of a control: an item name, alone or with "|D" (date) or "|F" (number).

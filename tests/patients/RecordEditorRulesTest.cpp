@@ -6,6 +6,7 @@
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/RecordText.h"
+#include "shell/PatientLinks.h"
 #include "shell/RecordKinds.h"
 
 #include <functional>
@@ -299,10 +300,10 @@ TEST(RecordEditorRules, PatientMessages)
 
     // The stored password: hexadecimal text first turned back, other text unscrambled as it is.
     const QString scrambled = ScrambleLinkText(QStringLiteral("secreto9"), 0);
-    EXPECT_EQ(StoredPassword(StrToHex(scrambled)), QStringLiteral("secreto9"));
+    EXPECT_EQ(StoredPatientPassword(StrToHex(scrambled)), QStringLiteral("secreto9"));
     const QString plain = QStringLiteral("zz-not-hex");
-    EXPECT_EQ(StoredPassword(plain), ScrambleLinkText(plain, 1));
-    EXPECT_TRUE(StoredPassword(QString()).isEmpty());
+    EXPECT_EQ(StoredPatientPassword(plain), ScrambleLinkText(plain, 1));
+    EXPECT_TRUE(StoredPatientPassword(QString()).isEmpty());
 
     // Templates: each with its own codes when "<13>" or "%1" is missing.
     EXPECT_EQ(PasswordText(QStringLiteral("Clave<13>%1"), QStringLiteral("%1x")), QStringLiteral("Clave\r\n%1x"));

@@ -20,6 +20,7 @@
 #include "uikit/ui/UnitDlgEdit.h"
 #include "uikit/MenuRules.h"
 #include "uikit/ui/UnitDlgMenu.h"
+#include "shell/PatientLinks.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -461,7 +462,7 @@ QString TPnlDatosPersonales::passwordToSend()
 {
     if (!m_pendingPassword.isEmpty())
         return m_pendingPassword;
-    const QString stored = PatientMessages::StoredPassword(GetRegStr(m_editor.sReg, QStringLiteral("Clave")));
+    const QString stored = StoredPatientPassword(GetRegStr(m_editor.sReg, QStringLiteral("Clave")));
     if (!stored.isEmpty())
         return stored;
     // A card without a password of its own gets a random one rather than

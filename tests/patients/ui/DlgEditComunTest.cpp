@@ -18,6 +18,7 @@
 #include "shell/ui/UnitDlgEmail.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "shell/PatientLinks.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -245,7 +246,7 @@ TEST_F(DlgEditComunTest, PasswordOfANewPatientIsWrittenWithTheCardOnly)
         pnl->BtnVrPasswordClick();
         const QString clave = GetRegStr(context->facade().GetReg(id), QStringLiteral("Clave"));
         if (kept) {
-            EXPECT_EQ(PatientMessages::StoredPassword(clave), typed);
+            EXPECT_EQ(StoredPatientPassword(clave), typed);
         } else {
             EXPECT_EQ(clave, GetRegStr(stored, QStringLiteral("Clave"))) << "nothing written";
             ASSERT_EQ(messages.size(), 1);
@@ -309,7 +310,7 @@ TEST_F(DlgEditComunTest, WhatsAppButtonSendsLinksFreeTextAndThePassword)
     ASSERT_EQ(sent.size(), 1);
     const QString password = sent.first().section(QStringLiteral("Clave\r\n"), 1);
     EXPECT_GE(password.size(), 6);
-    EXPECT_EQ(PatientMessages::StoredPassword(GetRegStr(context->facade().GetReg(QStringLiteral("12000005")),
+    EXPECT_EQ(StoredPatientPassword(GetRegStr(context->facade().GetReg(QStringLiteral("12000005")),
                                                         QStringLiteral("Clave"))),
               password);
     // Sent again: the same password.
@@ -371,7 +372,7 @@ TEST_F(DlgEditComunTest, ContactButtonsOnANewPatientDrawItsIdAndWriteNothing)
     editor->BtnOKClick();
     ASSERT_EQ(editor->result(), 1);
     EXPECT_EQ(editor->sID, id);
-    EXPECT_EQ(PatientMessages::StoredPassword(GetRegStr(context->facade().GetReg(id), QStringLiteral("Clave"))),
+    EXPECT_EQ(StoredPatientPassword(GetRegStr(context->facade().GetReg(id), QStringLiteral("Clave"))),
               password);
 
     // Cancelled after a message: nothing written.
