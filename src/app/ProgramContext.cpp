@@ -7,7 +7,9 @@
 #include "core/ProcessHooks.h"
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
+#include "charts/ModuleSetup.h"
 #include "diet/ModuleSetup.h"
+#include "filepage/ModuleSetup.h"
 #include "foodbank/ModuleSetup.h"
 #include "practice/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
@@ -92,6 +94,8 @@ void InstallServices(ProgramContext& context)
     SetupDiet(context);
     SetupFoodbank(context);
     SetupPatients(context);
+    SetupCharts(context);
+    SetupFilePage(context);
     SetupPractice(context);
     SetupSync(context);
 }

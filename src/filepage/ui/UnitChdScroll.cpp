@@ -1,11 +1,11 @@
-#include "patients/ui/UnitChdScroll.h"
+#include "filepage/ui/UnitChdScroll.h"
 
 #include "core/ColourScheme.h"
 #include "core/LogFile.h"
 #include "core/NumberText.h"
 #include "core/UnitModDic.h"
+#include "filepage/PagePainter.h"
 #include "patients/AnalyserFieldReaders.h"
-#include "patients/PagePainter.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"

@@ -10,9 +10,9 @@
 // title in a plain frame. The window also holds the current patient state
 // that other windows read.
 
+#include "filepage/PageModel.h"
 #include "patients/CurrentPatientState.h"
 #include "patients/ExerciseCatalogue.h"
-#include "patients/PageModel.h"
 #include "shell/PatientPageState.h"
 
 #include <QImage>
