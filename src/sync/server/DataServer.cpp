@@ -393,15 +393,25 @@ void DataServer::handle(net::BlockingSocket& socket, Session& session, Worker& w
     qint64 deadline = worker.acceptedMs.load() + m_config.loginDeadlineMs;
     while (!m_stop.load()) {
         const qint64 left = deadline - SteadyMs();
-        if (left <= 0) {
+        QByteArray line;
+        bool timedOut = left <= 0;
+        if (!timedOut) {
+            socket.setReadTimeout(int(std::min<qint64>(left, std::numeric_limits<int>::max())));
+            try {
+                line = socket.readLine(wire::MaxServerLine);
+            } catch (const net::NetError& e) {
+                if (e.kind() != net::NetError::TimedOut)
+                    throw;
+                timedOut = true;
+            }
+        }
+        if (timedOut) {
             if (!session.proven) {
                 std::lock_guard lock(m_workersLock);
                 ++m_figures.loginDeadlineMissed;
             }
             return;
         }
-        socket.setReadTimeout(int(std::min<qint64>(left, std::numeric_limits<int>::max())));
-        const QByteArray line = socket.readLine(wire::MaxServerLine);
         if (line.isEmpty())
             continue;
         socket.setReadTimeout(session.proven ? m_config.idleTimeoutMs : int(std::max<qint64>(deadline - SteadyMs(), 1)));
