@@ -414,13 +414,21 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
         return Ok(word, {QString::number(count)});
     }
     if (is("SendingChanges")) {
+        // Item by item, so that no second copy of the whole batch is made.
         QList<QPair<qint64, QString>> records;
-        for (const QString& item : AnsiToUnicode(bytesIn).split(u'|', Qt::SkipEmptyParts)) {
-            const qsizetype colon = item.indexOf(u':');
-            qint64 id = 0;
-            if (colon < 0 || !ParseId(item.left(colon), &id))
-                return Refuse(word, QStringLiteral("Invalid item"));
-            records << qMakePair(id, wire::UnescapeBars(item.mid(colon + 1)));
+        for (qsizetype from = 0; from < bytesIn.size();) {
+            qsizetype bar = bytesIn.indexOf('|', from);
+            if (bar < 0)
+                bar = bytesIn.size();
+            if (bar > from) {
+                const QByteArrayView item(bytesIn.constData() + from, bar - from);
+                const qsizetype colon = item.indexOf(':');
+                qint64 id = 0;
+                if (colon < 0 || !ParseId(AnsiToUnicode(item.first(colon).toByteArray()), &id))
+                    return Refuse(word, QStringLiteral("Invalid item"));
+                records << qMakePair(id, wire::UnescapeBars(AnsiToUnicode(item.sliced(colon + 1).toByteArray())));
+            }
+            from = bar + 1;
         }
         m_store->putRecords(acc, records, NowUtc());
         return Ok(word, {QString::number(records.size())});
