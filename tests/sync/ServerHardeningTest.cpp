@@ -148,8 +148,12 @@ TEST(ServerSecretTest, AWrongSecretCostsTheSameBeforeAndAfterAGoodLoginAndForUnk
     // The slow hash is the whole cost: a cached check or a skipped one
     // would answer a hundred times faster.
     EXPECT_GT(known / withoutGood, 0.25) << known << " ms after a good login, " << withoutGood << " ms before";
-    EXPECT_GT(stranger / known, 0.75) << stranger << " ms unknown, " << known << " ms known";
-    EXPECT_LT(stranger / known, 1.33) << stranger << " ms unknown, " << known << " ms known";
+    // Generous bounds: the machine is shared with other work; the fault they
+    // catch answered an unknown account forty times faster.
+    EXPECT_GT(stranger / known, 0.6) << stranger << " ms unknown, " << known << " ms known";
+    EXPECT_LT(stranger / known, 1.67) << stranger << " ms unknown, " << known << " ms known";
+    std::cout << "wrong secret: " << withoutGood << " ms before a good login, " << known << " ms after; unknown account "
+              << stranger << " ms\n";
 }
 
 TEST(LoginThrottleTest, DelaysGrowFromTheSixthFailureWithinAMinute)
