@@ -324,7 +324,7 @@ TEST(ServerPayloadTest, SendersBeyondTheBudgetWaitAndAreThenRefused)
     QTemporaryDir dir;
     server::ServerConfig config = BaseConfig(dir.path());
     config.payloadBudgetBytes = 1 << 20;
-    config.payloadWaitMs = 300;
+    config.payloadWaitMs = 1000;
     Running r = Start(config);
     std::promise<void> reached;
     std::promise<void> release;
@@ -364,6 +364,24 @@ TEST(ServerPayloadTest, SendersBeyondTheBudgetWaitAndAreThenRefused)
     first.join();
     EXPECT_EQ(firstReply.rfind("Ok|", 0), 0u) << firstReply;
     data = batch(13000011);
+    EXPECT_TRUE(b->Enviar2Bytes(QStringLiteral("SendingChanges"), reply, data).startsWith(QStringLiteral("Ok|")));
+    // A sender gone in the middle of its payload gives its room back.
+    {
+        auto c = Client(r.server->dataPort(), Secret);
+        ASSERT_TRUE(c->xAccedeANube(Account, QString()));
+        net::BlockingSocket raw;
+        net::ClientSecurity tls;
+        tls.pinnedSha256 = Tls().fingerprint;
+        ASSERT_TRUE(raw.connectTo(QStringLiteral("127.0.0.1"), r.server->dataPort(), tls, 3000));
+        raw.write(ScrambleLinkText(QStringLiteral("ABCDE|AccedeANube|") + Account + QStringLiteral("|x|") + Secret, 0)
+                      .toUtf8()
+                  + "\r\n");
+        raw.setReadTimeout(10000);
+        raw.readLine(1000);
+        raw.write("#900000|SendingChanges\r\n" + QByteArray(1000, '|'));
+    }
+    // The next sender waits for that room at most the budget's wait.
+    data = batch(13000021);
     EXPECT_TRUE(b->Enviar2Bytes(QStringLiteral("SendingChanges"), reply, data).startsWith(QStringLiteral("Ok|")));
     const server::ServerFigures f = r.server->figures();
     EXPECT_EQ(f.payloadsRefused, 1);

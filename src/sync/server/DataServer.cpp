@@ -371,8 +371,14 @@ void DataServer::releasePayload(qint64 n)
 QByteArray DataServer::readPayload(net::BlockingSocket& socket, qint64 n, Worker& worker, bool* admitted)
 {
     *admitted = reservePayload(n, worker);
-    if (*admitted)
-        return socket.readExactly(n);
+    if (*admitted) {
+        try {
+            return socket.readExactly(n);
+        } catch (...) {
+            releasePayload(n); // the sender went away in the middle
+            throw;
+        }
+    }
     {
         std::lock_guard figures(m_workersLock);
         ++m_figures.payloadsRefused;
