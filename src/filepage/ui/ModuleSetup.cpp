@@ -126,6 +126,10 @@ public:
         if (m_window)
             m_window->ShowTitle(header);
     }
+    QImage paintElement(const QStringList& label, const QSize& size) override
+    {
+        return m_window ? m_window->GenEndDrag(label, size) : QImage();
+    }
 
 private:
     ShellContext& m_context;

@@ -815,3 +815,17 @@ void TChdScroll::closeEvent(QCloseEvent* event)
     GuardaPaneles();
     event->accept();
 }
+
+QImage TChdScroll::GenEndDrag(const QStringList& label, const QSize& size)
+{
+    PageElement e;
+    e.label = label;
+    ImageCanvas canvas(QSize(std::max(1, size.width()), std::max(1, size.height())));
+    canvas.setFont(font());
+    ElementFrame frame;
+    const QString titulo = e.value(QStringLiteral("Título"));
+    if (!titulo.isEmpty())
+        frame.title = Tra(GetFieldNameInBody(titulo, false, false, m_state.EsInBody), false);
+    PintaElementoBasico(canvas, frame);
+    return canvas.takeImage();
+}

@@ -5,7 +5,10 @@
 // the table is the context's (`ShellContext::moduleTable<PatientsLinks>()`).
 // Until a link is filled in, the windows do without it.
 
+#include <QImage>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 class ShellContext;
 
@@ -21,6 +24,10 @@ public:
     // record of the section was stored). Nothing happens for a header the
     // page does not show.
     virtual void showSection(const QString& header) = 0;
+    // One page element painted apart (`GenEndDrag`) from its label lines
+    // ("Título=...") at the size given: the objectives plan's charts beside
+    // its frames. A null image while the page does not exist.
+    virtual QImage paintElement(const QStringList& label, const QSize& size) = 0;
 };
 
 struct PatientsLinks

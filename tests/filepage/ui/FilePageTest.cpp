@@ -469,8 +469,8 @@ TEST_F(FilePageTest, MainWindowShowsThePageOfTheLoadedPatient)
 }
 
 // The patient windows reach the page through the link the page fills in:
-// a collapsed section is expanded and brought to the top, and a new layout
-// keeps the page where it stands.
+// a collapsed section is expanded and brought to the top, a new layout
+// keeps the page where it stands, and an element is painted apart.
 TEST_F(FilePageTest, PatientWindowsLinkShowsASectionOfThePage)
 {
     demoPatient();
@@ -480,6 +480,7 @@ TEST_F(FilePageTest, PatientWindowsLinkShowsASectionOfThePage)
     FilePageLink* link = PatientsLinksOf(*context).filePage;
     ASSERT_NE(link, nullptr);
     link->showSection(QStringLiteral("TiAntropometria")); // no page yet: nothing happens
+    EXPECT_TRUE(link->paintElement({QStringLiteral("Título=Peso")}, QSize(120, 200)).isNull());
     context->moduleHooks().filePageWindow->create();
     ASSERT_TRUE(context->facade().CargarPacienteID(Patient, true));
     window.show();
@@ -505,6 +506,17 @@ TEST_F(FilePageTest, PatientWindowsLinkShowsASectionOfThePage)
     ExpectImagesFollowTheModel(*page);
     link->showSection(QStringLiteral("NoSuchHeader"));
     EXPECT_EQ(page->page().SbxOfsetY, offset);
+
+    // An element painted apart, as the objectives plan shows its charts:
+    // the size asked, white, and its title drawn at the top.
+    const QImage chart = link->paintElement({QStringLiteral("Tipo=Gráfico"), QStringLiteral("Título=Peso")}, QSize(120, 200));
+    ASSERT_EQ(chart.size(), QSize(120, 200));
+    EXPECT_EQ(QColor(chart.pixel(60, 150)), QColor(Qt::white));
+    bool inked = false;
+    for (int y = 0; y < 30 && !inked; ++y)
+        for (int x = 0; x < 120 && !inked; ++x)
+            inked = QColor(chart.pixel(x, y)).lightness() < 160;
+    EXPECT_TRUE(inked);
 }
 
 } // namespace
