@@ -3,6 +3,7 @@
 #include "core/ProcessHooks.h"
 #include "diet/DemoData.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/UnitFrmFondo.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/DemoBank.h"
 #include "support/WidgetDriver.h"
@@ -12,7 +13,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QStackedLayout>
+#include <QLabel>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -33,12 +34,16 @@ void sendClick(QWidget* target, const QPoint& at)
         QApplication::sendEvent(target, &release);
 }
 
-// The widget in front of the main window's module area.
+// The module window in front of the main window's module area: the last
+// visible one of its children (the background and notices left out).
 QWidget* frontModuleWindow(TFrmMDI& window)
 {
-    if (auto* stack = qobject_cast<QStackedLayout*>(window.ClientArea->layout()))
-        return stack->currentWidget() && stack->currentWidget()->isVisible() ? stack->currentWidget() : nullptr;
-    return nullptr;
+    QWidget* front = nullptr;
+    for (QObject* child : window.ClientArea->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible() && !qobject_cast<QLabel*>(w)
+                                                     && w != window.FrmFondo)
+            front = w;
+    return front;
 }
 
 } // namespace
@@ -65,37 +70,59 @@ bool ClickPaintedButton(QWidget* within, const QString& name)
 TDlgMenu* ShownDlgMenu(int milliseconds)
 {
     TDlgMenu* shown = nullptr;
-    WaitFor(
-        [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* menu = qobject_cast<TDlgMenu*>(w); menu && menu->isVisible() && menu->Pnl)
-                    shown = menu;
-            return shown != nullptr;
-        },
-        milliseconds);
-    if (shown) // the opening animation widens the column before its rows take clicks
-        WaitFor([&] { return shown->Pnl->width() >= shown->ColumnWidth(); }, 1000);
+    auto find = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<TDlgMenu*>(w); menu && menu->isVisible() && menu->Pnl)
+                shown = menu;
+        return shown != nullptr;
+    };
+    if (!find() && milliseconds > 0)
+        WaitFor(find, milliseconds);
     return shown;
 }
 
+namespace {
+
+// The entry of that text in the menu, -1 when none.
+int entryIndex(const TDlgMenu& menu, const QString& text)
+{
+    for (int i = 0; i < menu.Entries().size(); ++i)
+        if (!menu.Entries().at(i).separator && menu.Entries().at(i).text == text)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 bool PickMenuEntry(const QString& text, int milliseconds)
 {
-    TDlgMenu* menu = ShownDlgMenu(milliseconds);
+    // A menu chosen from another one opens beside it: wait for the one that
+    // offers the entry and has no choice yet.
+    TDlgMenu* menu = nullptr;
+    WaitFor(
+        [&] {
+            menu = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<TDlgMenu*>(w); m && m->isVisible() && m->Pnl && m->Respuesta == 0
+                                                          && (!menu || entryIndex(*m, text) >= 0))
+                    menu = m;
+            return menu && entryIndex(*menu, text) >= 0;
+        },
+        milliseconds);
     if (!menu) {
         ADD_FAILURE() << "no menu showed to pick " << text.toStdString();
         return false;
     }
-    int index = -1;
-    QStringList texts;
-    for (int i = 0; i < menu->Entries().size(); ++i) {
-        texts << menu->Entries().at(i).text;
-        if (index < 0 && !menu->Entries().at(i).separator && menu->Entries().at(i).text == text)
-            index = i;
-    }
+    const int index = entryIndex(*menu, text);
     if (index < 0) {
+        QStringList texts;
+        for (const MenuEntry& e : menu->Entries())
+            texts << e.text;
         ADD_FAILURE() << "the menu has no entry " << text.toStdString() << ": " << texts.join(u'|').toStdString();
         return false;
     }
+    // The opening animation widens the column before its rows take clicks.
+    WaitFor([&] { return menu->Pnl->width() >= menu->ColumnWidth(); }, 1000);
     if (!menu->Entries().at(index).enabled) {
         ADD_FAILURE() << "menu entry " << text.toStdString() << " is disabled";
         return false;

@@ -22,13 +22,14 @@ class QWidget;
 // such button is visible there or when it is disabled.
 bool ClickPaintedButton(QWidget* within, const QString& name);
 
-// The pop-up menu on screen, waiting up to `milliseconds` for one to show
-// (its opening animation finished); null when none showed.
+// The pop-up menu on screen, waiting up to `milliseconds` for one to show;
+// null when none showed.
 TDlgMenu* ShownDlgMenu(int milliseconds = 3000);
 
 // Picks the entry of that text in the pop-up menu on screen with a click on
-// its row, scrolled into view first. Fails the test and gives false when no
-// menu shows, no entry has the text, or the entry is disabled.
+// its row, scrolled into view first, once a menu offering it shows (a menu
+// chosen from another may take its place). Fails the test and gives false
+// when no menu shows, no entry has the text, or the entry is disabled.
 bool PickMenuEntry(const QString& text, int milliseconds = 3000);
 
 // What opening a module window came to.
