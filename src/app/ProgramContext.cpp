@@ -8,6 +8,7 @@
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
 #include "diet/ModuleSetup.h"
+#include "exchange/ModuleSetup.h"
 #include "foodbank/ModuleSetup.h"
 #include "practice/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
@@ -94,6 +95,7 @@ void InstallServices(ProgramContext& context)
     SetupPatients(context);
     SetupPractice(context);
     SetupSync(context);
+    SetupExchange(context);
 }
 
 void ResetProgramState()
