@@ -158,6 +158,9 @@ TDlgExportar_Q11::TDlgExportar_Q11(ShellContext& context, QWidget* parent)
              u"CbxCsvFinalDeLinea"_s, {u"CR+LF (Ascii 13 + 10)"_s, u"CR (Ascii 13)"_s, u"LF (Ascii 10)"_s});
     addCombo(LblEntrecomillar, u"LblEntrecomillar"_s, u"Entrecomillar"_s, CbxCsvEntrecomillar,
              u"CbxCsvEntrecomillar"_s, {u"Nada"_s, u"\" (Ascii 34)"_s, u"' (Ascii 39)"_s});
+    // The stored choices replace these defaults when the dialog opens.
+    CbxCsvSeparador->setCurrentIndex(1);
+    CbxCsvEntrecomillar->setCurrentIndex(1);
     format->addWidget(Pnl_Opciones_CSV);
     format->addStretch(1);
     column->addLayout(format);

@@ -13,6 +13,9 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/UnitDlgConfigurar.h"
+#include "shell/ui/UnitDlgGestionDeActividadDeUsuarios.h"
+#include "core/RecordText.h"
+#include "shell/RecordFacade.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 #include "uikit/ui/DataSetGrid.h"
@@ -236,4 +239,38 @@ TEST_F(ExchangeWindowsTest, PurgeConfirmsWithItsCountsAndReports)
     dialog.hide();
     EXPECT_TRUE(context->appIni().ReadBool(u"DlgLimpiar"_s, u"ChkPacientes"_s, false));
     EXPECT_EQ(context->appIni().ReadInteger(u"DlgLimpiar"_s, u"CbxPacientes"_s, -1), 4);
+}
+
+TEST_F(ExchangeWindowsTest, ActivityExportKeepsTheGridsOrder)
+{
+    for (int i = 0; i < 3; ++i) {
+        QString reg;
+        SetRegStr(reg, u"Session"_s, u"SES_TESTTEST"_s);
+        SetRegStr(reg, u"Acción"_s, QString::number(2));
+        SetRegStr(reg, u"Name"_s, QStringList{u"Carla"_s, u"Ana"_s, u"Bea"_s}.at(i));
+        SetRegDate(reg, u"Fecha"_s, Day(2026, 5, 10 + i));
+        context->facade().PostReg(QString::number(28000001 + i), reg);
+    }
+    TDlgGestionDeActividadDeUsuarios activity(*context);
+    activity.Ahora = [] { return Day(2026, 5, 14); };
+    activity.FechaReferencia = Day(2026, 5, 13);
+    activity.Init();
+    ASSERT_NE(activity.BtnVrExportar, nullptr);
+    ASSERT_EQ(activity.Dbg->rowCount(), 3);
+    // The order the grid shows, whatever it is, is the order exported.
+    QStringList shown;
+    const int nameColumn = 2;
+    for (int r = 0; r < activity.Dbg->rowCount(); ++r)
+        shown << activity.Dbg->item(r, nameColumn)->text();
+    QStringList exported;
+    whenModalShows([&exported, nameColumn](QWidget* w) {
+        auto* dialog = qobject_cast<TDlgExportar_Q11*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->ModoIncrustado());
+        for (const auto& row : dialog->Tabla().rows)
+            exported << row.at(nameColumn).toString();
+        SaveScreenshot(w, u"DlgExportar_Q11-activity"_s);
+    });
+    activity.BtnVrExportar->Click();
+    EXPECT_EQ(exported, shown);
 }
