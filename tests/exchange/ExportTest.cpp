@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -394,4 +395,57 @@ TEST(ExportSpreadsheetTest, AFailedWriteLeavesNoFile)
     const QString target = dir.filePath(u"missing/folder/t.ods"_s);
     EXPECT_THROW(WriteOds(SampleTable(), true, target), Q11Error);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+namespace {
+
+// The file converted to CSV by LibreOffice without a window; empty when
+// LibreOffice is not installed.
+QStringList LibreOfficeCsv(const QString& file, const QString& workDir)
+{
+    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
+    if (soffice.isEmpty())
+        return {};
+    QProcess p;
+    p.start(soffice, {u"-env:UserInstallation=file://"_s + workDir + u"/profile"_s, u"--headless"_s,
+                      u"--convert-to"_s, u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s,
+                      workDir + u"/out"_s, file});
+    if (!p.waitForFinished(180000))
+        return {u"<timeout>"_s};
+    QFile csv(workDir + u"/out/"_s + QFileInfo(file).completeBaseName() + u".csv"_s);
+    if (!csv.open(QIODevice::ReadOnly))
+        return {u"<no output> "_s + QString::fromUtf8(p.readAllStandardError())};
+    QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n');
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TEST(ExportSpreadsheetTest, LibreOfficeReadsBothPackagesAlike)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    ExportTable table = SampleTable();
+    table.rows.removeLast(); // line breaks are written differently by the CSV filter
+    WriteXlsx(table, true, dir.filePath(u"x.xlsx"_s));
+    WriteOds(table, true, dir.filePath(u"o.ods"_s));
+    const QStringList fromXlsx = LibreOfficeCsv(dir.filePath(u"x.xlsx"_s), dir.path());
+    const QStringList fromOds = LibreOfficeCsv(dir.filePath(u"o.ods"_s), dir.path());
+    ASSERT_EQ(fromXlsx.size(), 3) << fromXlsx.join(u'|').toStdString();
+    ASSERT_EQ(fromOds.size(), 3) << fromOds.join(u'|').toStdString();
+    EXPECT_EQ(fromXlsx.at(0), u"Nombre,Peso,Importe,Fecha,Edad"_s);
+    EXPECT_EQ(fromOds.at(0), fromXlsx.at(0));
+    // Texts whole (the formula text stays text), numbers with two decimals.
+    EXPECT_TRUE(fromXlsx.at(1).startsWith(u"\"López, \"\"Ana\"\"\",72.50,12.50,"_s)) << fromXlsx.at(1).toStdString();
+    EXPECT_TRUE(fromOds.at(1).startsWith(u"\"López, \"\"Ana\"\"\",72.50,12.50,"_s)) << fromOds.at(1).toStdString();
+    EXPECT_TRUE(fromXlsx.at(1).endsWith(u",44"_s));
+    EXPECT_TRUE(fromXlsx.at(2).startsWith(u"=1+1,,,"_s)) << fromXlsx.at(2).toStdString();
+    EXPECT_TRUE(fromOds.at(2).startsWith(u"=1+1,,,"_s)) << fromOds.at(2).toStdString();
+    // Dates are dates: shown by their format, not as day numbers.
+    for (const QString& line : {fromXlsx.at(1), fromOds.at(1), fromXlsx.at(2), fromOds.at(2)})
+        EXPECT_FALSE(line.contains(u"45356"_s) || line.contains(u"45357"_s)) << line.toStdString();
+    EXPECT_TRUE(fromOds.at(1).contains(u"05/03/2024 12:00:00"_s)) << fromOds.at(1).toStdString();
 }
