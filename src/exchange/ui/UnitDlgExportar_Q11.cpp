@@ -220,6 +220,9 @@ TDlgExportar_Q11::TDlgExportar_Q11(ShellContext& context, QWidget* parent)
             names.append(row.second);
         return names;
     };
+    ElegirPlantilla = [this](const QString& tipo, const QString& mask, tMenuPlantilla modo, QWidget* at) {
+        return m_menus->MenuPlantilla(tipo, mask, modo, at);
+    };
     PreguntarQueHacer = [this](const QString& file) {
         if (!Hooks().messageDlgChoice)
             return;
@@ -337,7 +340,8 @@ void TDlgExportar_Q11::BtnVrPlantillaClick(PaintedImageButton* sender)
                                 : sender == BtnVrPlantillaGuardar ? tMenuPlantilla::mmGuardar
                                                                   : tMenuPlantilla::mmEliminar;
     const QString file =
-        m_menus->MenuPlantilla(Tra(u"Plantilla"_s) + u' ' + Tra(u"Exportar"_s), PlantillaMask(), mode, sender);
+        ElegirPlantilla ? ElegirPlantilla(Tra(u"Plantilla"_s) + u' ' + Tra(u"Exportar"_s), PlantillaMask(), mode, sender)
+                        : QString();
     if (!file.isEmpty()) {
         RecordFacade& facade = m_context.facade();
         if (mode == tMenuPlantilla::mmEliminar) {

@@ -8,6 +8,7 @@
 
 #include "exchange/ExportTable.h"
 #include "exchange/ExportWriters.h"
+#include "shell/ChoiceMenus.h"
 #include "uikit/ui/UnitPatronDlg2.h"
 
 #include <functional>
@@ -67,6 +68,9 @@ public:
     std::function<std::optional<QStringList>(const QStringList& offered, const QStringList& included)> ElegirCampos;
     std::function<int(const QStringList& entries)> ElegirFormato;
     std::function<void(const QString& file)> PreguntarQueHacer;
+    // The template menu (type text, mask, mode, button): the file chosen or
+    // named, empty for none.
+    std::function<QString(const QString& tipo, const QString& mask, tMenuPlantilla modo, QWidget* at)> ElegirPlantilla;
 
     // Controls.
     QStringList TxtListaCampos;  // the field list, as the hidden memo holds it

@@ -4,6 +4,7 @@
 // for an empty selection, and a purge run with its confirmation and report.
 
 #include "core/Errors.h"
+#include "core/ui/PaintedButton.h"
 #include "core/ProcessHooks.h"
 #include "exchange/ui/UnitDlgExportar_Q11.h"
 #include "exchange/ui/UnitDlgLimpiar.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTimer>
@@ -273,4 +275,31 @@ TEST_F(ExchangeWindowsTest, ActivityExportKeepsTheGridsOrder)
     });
     activity.BtnVrExportar->Click();
     EXPECT_EQ(exported, shown);
+}
+
+TEST_F(ExchangeWindowsTest, TemplatesKeepTheSelection)
+{
+    TDlgExportar_Q11 dialog(*context);
+    const QString file = QDir(root.path()).filePath(u"Recursos/Peso.PEX_Q11"_s);
+    dialog.ElegirPlantilla = [&file](const QString&, const QString& mask, tMenuPlantilla, QWidget*) {
+        EXPECT_TRUE(mask.endsWith(u"Recursos/*.PEX_Q11"_s));
+        return file;
+    };
+    dialog.TxtCamposSeleccionados->setPlainText(u"Paciente.Nombre; BioImpedancia.Peso; "_s);
+    dialog.TxtCamposSeleccionadosReales = u"Paciente.Nombre; BioImpedancia.Peso; "_s;
+    dialog.BtnVrPlantillaClick(dialog.BtnVrPlantillaGuardar);
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(BtnImaEnabled(*dialog.BtnVrPlantillaLeer));
+
+    dialog.TxtCamposSeleccionados->clear();
+    dialog.TxtCamposSeleccionadosReales.clear();
+    dialog.BtnVrPlantillaClick(dialog.BtnVrPlantillaLeer);
+    EXPECT_EQ(dialog.TxtCamposSeleccionados->toPlainText(), u"Paciente.Nombre; BioImpedancia.Peso; "_s);
+    EXPECT_EQ(dialog.TxtCamposSeleccionadosReales, u"Paciente.Nombre; BioImpedancia.Peso; "_s);
+
+    // A deleted template is a file of zero bytes, no longer offered.
+    dialog.BtnVrPlantillaClick(dialog.BtnVrPlantillaEliminar);
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+    EXPECT_FALSE(BtnImaEnabled(*dialog.BtnVrPlantillaLeer));
+    EXPECT_FALSE(BtnImaEnabled(*dialog.BtnVrPlantillaEliminar));
 }
