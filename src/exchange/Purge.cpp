@@ -1,6 +1,7 @@
 #include "exchange/Purge.h"
 
 #include "core/RecordText.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
@@ -136,22 +137,53 @@ PurgePlan PlanPurge(TData_Q11& data, const PurgeChoice& choice, TDateTime today,
 PurgeCounts CarryOutPurge(RecordFacade& facade, TData_Q11& data, const PurgePlan& plan, const PurgeProgress& progress)
 {
     PurgeCounts counts;
+    // The access log attaches only outside a transaction: before the batches.
+    facade.AbrirRegistroDeAccesos();
+    // Deletions that remove no file run in batches of one transaction each,
+    // so that thousands of them do not each wait for the disk; one whose
+    // record owns files (a patient, a record naming a file) runs alone, so
+    // that its files go only once its deletion is committed.
+    constexpr int BatchSize = 200;
+    const auto ownsFiles = [](qint64 id, const QString& text) {
+        return IsPatientId(id) || !GetRegStr(text, u"File"_s).trimmed().isEmpty();
+    };
     const auto run = [&](const QList<qint64>& ids, const QString& what, int& counter) {
-        for (int i = 0; i < ids.size(); ++i) {
+        int i = 0;
+        while (i < ids.size()) {
             if (!Step(progress, what, i + 1, int(ids.size()))) {
                 counts.cancelled = true;
                 return false;
             }
-            const qint64 id = ids.at(i);
-            if (data.GetRecord(id).isEmpty())
-                continue;
-            facade.BorraRegistroYRelacionados(QString::number(id));
-            ++counter;
+            auto lock = data.LockStore();
+            db::Database::Transaction tx(data.Db());
+            int deleted = 0;
+            const int end = std::min(int(ids.size()), i + BatchSize);
+            for (; i < end; ++i) {
+                const qint64 id = ids.at(i);
+                const QString text = data.GetRecord(id);
+                if (text.isEmpty())
+                    continue;
+                if (ownsFiles(id, text))
+                    break;
+                facade.BorraRegistroYRelacionados(QString::number(id));
+                ++deleted;
+            }
+            tx.commit();
+            counter += deleted;
+            lock.unlock();
+            if (i < end) {
+                // The record that owns files, in a transaction of its own.
+                facade.BorraRegistroYRelacionados(QString::number(ids.at(i)));
+                ++counter;
+                ++i;
+            }
         }
         return true;
     };
     if (run(plan.patients, u"Paciente"_s, counts.patients) && run(plan.records, u"Registros"_s, counts.others))
         run(plan.appointments, u"Citas"_s, counts.others);
+    // A line in the access log, which also moves the batches' log rows into it.
+    facade.LogAccess(u"Limpiar"_s, u"|Pacientes:%1|Registros:%2|"_s.arg(counts.patients).arg(counts.others));
     return counts;
 }
 

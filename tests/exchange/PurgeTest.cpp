@@ -10,6 +10,8 @@
 #include "support/ProgramFixture.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 
 using namespace exchange;
 using namespace Qt::StringLiterals;
@@ -131,17 +133,51 @@ TEST_F(PurgeTest, PatientsGoFirstAndOnlyDeletionsCount)
 
 TEST_F(PurgeTest, CancellingStopsAndKeepsWhatWasDeleted)
 {
-    seed();
+    // Enough old cash entries for several batches of deletions.
+    {
+        auto lock = data().LockStore();
+        db::Database::Transaction tx(data().Db());
+        for (int i = 0; i < 450; ++i)
+            post(15000001 + i, u"|Ref:12000009|Fecha:%1|Importe:0|"_s.arg(Day(2001, 1, 1) + i));
+        tx.commit();
+    }
     PurgeChoice choice;
     choice.records = true;
     choice.recordYears = 5;
     const PurgePlan plan = PlanPurge(data(), choice, today);
+    ASSERT_EQ(plan.records.size(), 450);
     int calls = 0;
     const PurgeCounts counts = CarryOutPurge(context->facade(), data(), plan,
-                                             [&calls](const QString&, int, int) { return ++calls < 3; });
+                                             [&calls](const QString&, int, int) { return ++calls < 2; });
     EXPECT_TRUE(counts.cancelled);
+    // What was deleted before Escape stays deleted, and is counted.
+    int gone = 0;
+    for (qint64 id : plan.records)
+        gone += exists(id) ? 0 : 1;
+    EXPECT_GT(gone, 0);
+    EXPECT_LT(gone, 450);
+    EXPECT_EQ(counts.others, gone);
+    EXPECT_TRUE(exists(plan.records.last()));
+}
+
+TEST_F(PurgeTest, ARecordNamingAFileGoesWithItsFile)
+{
+    post(12000005, u"|Nombre:Foto|"_s);
+    QDir(root.path()).mkpath(u"Datos"_s);
+    const QString photo = QDir(root.path()).filePath(u"Datos/12000005_foto.jpg"_s);
+    {
+        QFile f(photo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("jpeg");
+    }
+    post(13000050, u"|Ref:12000005|Tabla:Foto|Fecha:%1|File:12000005_foto.jpg|"_s.arg(Day(2001, 1, 1)));
+    post(13000051, u"|Ref:12000005|Tabla:Peso|Fecha:%1|"_s.arg(Day(2001, 1, 2)));
+    PurgeChoice choice;
+    choice.records = true;
+    choice.recordYears = 5;
+    const PurgeCounts counts = CarryOutPurge(context->facade(), data(), PlanPurge(data(), choice, today));
     EXPECT_EQ(counts.others, 2);
-    EXPECT_FALSE(exists(plan.records.at(0)));
-    EXPECT_FALSE(exists(plan.records.at(1)));
-    EXPECT_TRUE(exists(plan.records.at(2)));
+    EXPECT_FALSE(exists(13000050));
+    EXPECT_FALSE(exists(13000051));
+    EXPECT_FALSE(QFile::exists(photo));
 }
