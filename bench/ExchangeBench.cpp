@@ -114,15 +114,17 @@ BENCHMARK(BM_ExportOds10000Patients)->Unit(benchmark::kMillisecond);
 // their copies in `Borrados`.
 void BM_Purge100000Records(benchmark::State& state)
 {
+    std::unique_ptr<Store> s;
     for (auto _ : state) {
         state.PauseTiming();
-        Store s(Patients, 9);
+        s.reset();
+        s = std::make_unique<Store>(Patients, 9);
         PurgeChoice choice;
         choice.records = true;
         choice.recordYears = 5;
         state.ResumeTiming();
-        const PurgePlan plan = PlanPurge(s.data, choice, Day(2026, 12, 18));
-        const PurgeCounts counts = CarryOutPurge(*s.facade, s.data, plan);
+        const PurgePlan plan = PlanPurge(s->data, choice, Day(2026, 12, 18));
+        const PurgeCounts counts = CarryOutPurge(*s->facade, s->data, plan);
         benchmark::DoNotOptimize(counts.others);
     }
 }
