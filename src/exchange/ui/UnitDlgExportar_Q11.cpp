@@ -69,7 +69,7 @@ void Toggle(PaintedImageButton* check) { SetBtnChk(*check, !BtnChkIsOn(*check));
 } // namespace
 
 TDlgExportar_Q11::TDlgExportar_Q11(ShellContext& context, QWidget* parent)
-    : TPatronDlg2(parent), m_context(context), m_menus(std::make_unique<SharedChoiceMenus>(context, this))
+    : TPatronDlg2(parent), m_context(context), m_menus(new SharedChoiceMenus(context, this))
 {
     setObjectName(Section);
     SetBorderStyle(TBorderStyle::bsSizeable);

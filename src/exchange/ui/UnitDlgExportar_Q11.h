@@ -113,7 +113,7 @@ private:
     exchange::CsvOptions OpcionesCsv() const;
 
     ShellContext& m_context;
-    std::unique_ptr<SharedChoiceMenus> m_menus;
+    SharedChoiceMenus* m_menus = nullptr; // a child of the dialog
     exchange::ExportTable m_table;
     bool m_modoIncrustado = false;
     bool m_incluirNombresDeCampos = true;
