@@ -88,6 +88,8 @@ public:
     // constraints are dropped so that the layout keeps the tile size. Tiles
     // stay tiles for the rest of the run.
     void applyIconSheets(const QStringList& sheets);
+    // Compact mode switched off: a tile goes back to its design size.
+    void restoreDesignSize(PageElement& element);
 
     // The layout pass. `render` is called for every visible element with
     // the passes 2, 1 and 0 when `repintar` is set (headers with pass 0).

@@ -4,11 +4,18 @@
 #include "core/LogFile.h"
 #include "core/NumberText.h"
 #include "core/UnitModDic.h"
+#include "filepage/AssessmentVariables.h"
+#include "filepage/ElementRenderer.h"
 #include "filepage/PagePainter.h"
+#include "filepage/PageNavigation.h"
+#include "filepage/HiddenElements.h"
+#include "core/CommandLine.h"
+#include "core/RecordText.h"
 #include "patients/AnalyserFieldReaders.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/UnitDlgVectorRenders.h"
@@ -17,6 +24,7 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -210,6 +218,20 @@ protected:
         painter.drawRect(QRect(0, qRound(-offset * k), width() - 1, qRound(sbx->height() * k)));
     }
 
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        setCursor(Qt::SizeVerCursor);
+        m_page.ImaScrollMouse(event->position().toPoint().y(), width());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (event->buttons() & Qt::LeftButton)
+            m_page.ImaScrollMouse(event->position().toPoint().y(), width());
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { unsetCursor(); }
+
 private:
     TChdScroll& m_page;
 };
@@ -386,6 +408,13 @@ void TChdScroll::FormCreate()
         m_tabs[tab->objectName()] = tab;
     }
 
+    m_esperaTeclado.setInterval(10);
+    m_esperaTeclado.setSingleShot(true);
+    connect(&m_esperaTeclado, &QTimer::timeout, this, [this] {
+        NewPosImaScroll = LimitaObjetivoDeScroll(m_objetivoTeclado, m_page.SbxOfsetYMax);
+        TimImaScroll.start();
+    });
+    setFocusPolicy(Qt::StrongFocus);
     TimImaScroll.setInterval(30);
     TimImaScroll.setSingleShot(true);
     connect(&TimImaScroll, &QTimer::timeout, this, &TChdScroll::TimImaScrollTimer);
@@ -512,11 +541,66 @@ void TChdScroll::placeImages()
         PnlScroll->update();
 }
 
+RenderEnv TChdScroll::renderEnv(const PageElement& e)
+{
+    RenderEnv env;
+    if (Palette().ColorTexto.isValid())
+        env.colorTexto = Palette().ColorTexto;
+    env.estadoPaciente = GetRegInt(m_state.RegFichaPaciente, QStringLiteral("Estado"), 0);
+    env.escala = m_page.FactorDeEscalaDeGraficos;
+    env.esInBody = m_state.EsInBody;
+    env.graficoEnInforme = GraficoEnInforme;
+#ifdef Q11_DEVELOPER_TOOLS
+    env.marcoDepuracion = MyCommandLine().FindCmd(QStringLiteral("Debug")) && MyCommandLine().FindCmd(QStringLiteral("Rojo"));
+#endif
+    const int z = m_page.ZonaBajoElRaton;
+    PageImage* im = image(e.name);
+    if (im && !EstaHaciendoScroll && z >= 0 && z < int(m_page.Zonas.size()) && ZonaEnControl == im
+        && m_page.Zonas[size_t(z)].LocalTabOrder == m_page.tabOrderOf(e.name)) {
+        env.zona = m_page.Zonas[size_t(z)].LocalRect;
+        env.zonaExtra = m_page.Zonas[size_t(z)].ZonaExtra;
+    }
+    env.titulo = [this](const QString& t) { return Tra(GetFieldNameInBody(t, false, false, m_state.EsInBody), false); };
+    env.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
+    env.variable = [this](const QString& name, const QString& element) { return CalculaVariable(name, element); };
+    return env;
+}
+
+QString TChdScroll::CalculaVariable(const QString& name, const QString& element)
+{
+    VariableContext c;
+    c.state = &m_state;
+    c.UsarGrasaDir = UsarGrasaDir;
+    c.criterioObesidad = m_context.settings().GetCriterioObesidad();
+    c.elementoEnRender = element;
+    const QString n = name.toUpper();
+    if (n == QStringLiteral("ESTADOIMC"))
+        c.alturaCm = m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0);
+    c.tra = [this](const QString& t) { return m_context.dictionary().Tra(t, t, true); };
+    return ::CalculaVariable(name, c);
+}
+
 void TChdScroll::render(PageElement& e, int pass)
 {
     syncImages();
     PageImage* im = image(e.name);
-    if (!im || pass != 0)
+    if (!im)
+        return;
+    if (IsTextElement(e)) {
+        // Texts: the renderer's passes (pass 1 sets the height).
+        if (pass == 2)
+            return;
+        m_page.FactorDeEscalaDeGraficos = 1;
+        ImageCanvas canvas(QSize(std::max(1, e.width), std::max(1, e.height)));
+        canvas.setFont(font());
+        ::GenEndDrag(e, canvas, pass, renderEnv(e));
+        if (pass == 0) {
+            im->bitmap() = canvas.takeImage();
+            im->update();
+        }
+        return;
+    }
+    if (pass != 0)
         return;
     m_page.FactorDeEscalaDeGraficos = 1;
     const QSize size(std::max(1, e.width), std::max(1, e.height));
@@ -580,7 +664,7 @@ void TChdScroll::SetOffset(int offset)
 
 void TChdScroll::ScrollTo(int target)
 {
-    NewPosImaScroll = std::min(0, std::max(target, -std::max(0, m_page.SbxOfsetYMax)));
+    NewPosImaScroll = LimitaObjetivoDeScroll(target, std::max(0, m_page.SbxOfsetYMax));
     TimImaScroll.start();
 }
 
@@ -588,7 +672,7 @@ void TChdScroll::TimImaScrollTimer()
 {
     TimImaScroll.stop();
     EstaHaciendoScroll = true;
-    SetOffset(int(RoundHalfEvenInt((2.0 * m_page.SbxOfsetY + NewPosImaScroll) / 3.0)));
+    SetOffset(PasoDeScroll(m_page.SbxOfsetY, NewPosImaScroll));
     if (std::abs(NewPosImaScroll - m_page.SbxOfsetY) > 1)
         TimImaScroll.start();
     EstaHaciendoScroll = TimImaScroll.isActive();
@@ -820,6 +904,14 @@ QImage TChdScroll::GenEndDrag(const QStringList& label, const QSize& size)
 {
     PageElement e;
     e.label = label;
+    if (IsTextElement(e)) {
+        e.width = std::max(1, size.width());
+        e.height = std::max(1, size.height());
+        ImageCanvas canvas(QSize(e.width, e.height));
+        canvas.setFont(font());
+        ::GenEndDrag(e, canvas, 0, renderEnv(e));
+        return canvas.takeImage();
+    }
     ImageCanvas canvas(QSize(std::max(1, size.width()), std::max(1, size.height())));
     canvas.setFont(font());
     ElementFrame frame;
@@ -828,4 +920,115 @@ QImage TChdScroll::GenEndDrag(const QStringList& label, const QSize& size)
         frame.title = Tra(GetFieldNameInBody(titulo, false, false, m_state.EsInBody), false);
     PintaElementoBasico(canvas, frame);
     return canvas.takeImage();
+}
+
+QImage TChdScroll::PintaElementoOculto(const QString& name, int width)
+{
+    const PageElement* hidden = FindHiddenElement(name);
+    if (!hidden)
+        return {};
+    PageElement e = *hidden;
+    if (width > 0)
+        e.width = width;
+    if (IsTextElement(e)) {
+        // Measured first, so that the bitmap holds the whole text.
+        ImageCanvas measure(QSize(std::max(1, e.width), std::max(1, e.height)));
+        measure.setFont(font());
+        ::GenEndDrag(e, measure, 1, renderEnv(e));
+    }
+    ImageCanvas canvas(QSize(std::max(1, e.width), std::max(1, e.height)));
+    canvas.setFont(font());
+    if (IsTextElement(e)) {
+        ::GenEndDrag(e, canvas, 0, renderEnv(e));
+    } else {
+        ElementFrame frame;
+        frame.title = Tra(GetFieldNameInBody(e.value(QStringLiteral("Título")), false, false, m_state.EsInBody), false);
+        PintaElementoBasico(canvas, frame);
+    }
+    return canvas.takeImage();
+}
+
+bool TChdScroll::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_9:
+            m_page.ModoCompacto = !m_page.ModoCompacto;
+            if (!m_page.ModoCompacto) {
+                // The tiles go back to their design sizes and buttons.
+                for (PageElement& e : m_page.elements()) {
+                    if (!e.iconTile)
+                        continue;
+                    m_page.restoreDesignSize(e);
+                    untile(e);
+                }
+            }
+            Rellenar(false);
+            Rellenar(false);
+            NewPosHisScroll = 0;
+            RecolocaBandejas(true, true);
+            SetOffset(0);
+            return false;
+        case Qt::Key_E: TogglePanel(PnlEvolutivo); return true;
+        case Qt::Key_H: TogglePanel(PnlHistorico); return true;
+        case Qt::Key_D: TogglePanel(PnlScroll); return true;
+        default: break;
+        }
+    }
+    if (mods != Qt::NoModifier && mods != Qt::ShiftModifier)
+        return false;
+    std::vector<PageTabState> tabs;
+    for (const Tab& t : Tabs) {
+        PaintedImageButton* b = tab(S(t.name));
+        if (b && b->isVisibleTo(this))
+            tabs.push_back({b->objectName(), b->BtnState});
+    }
+    const PageKeyMove move = MovimientoDeTecla(key, m_page.SbxOfsetY, height() / 2, tabs);
+    if (!move.handled)
+        return false;
+    if (!move.tab.isEmpty()) {
+        for (const Tab& t : Tabs)
+            if (S(t.name) == move.tab)
+                ShowTitle(S(t.header));
+        return true;
+    }
+    // A short wait lets pending paints through before the scroll starts.
+    m_objetivoTeclado = move.target;
+    m_esperaTeclado.start();
+    return true;
+}
+
+void TChdScroll::keyPressEvent(QKeyEvent* event)
+{
+    if (FormKeyDown(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TChdScroll::ImaScrollMouse(int y, int stripWidth)
+{
+    NewPosImaScroll = ObjetivoDeTira(y, stripWidth, Sbx->width(), Sbx->height(), std::max(0, m_page.SbxOfsetYMax));
+    TimImaScroll.start();
+}
+
+void TChdScroll::untile(const PageElement& e)
+{
+    for (const SheetButtons& s : Sheets) {
+        if (S(s.sheet) != e.name)
+            continue;
+        int right = e.width - 2;
+        for (const char16_t* name : {s.edit, s.add}) {
+            PageButton* b = name ? button(S(name)) : nullptr;
+            if (!b)
+                continue;
+            right -= 22;
+            b->Tile = false;
+            b->HelpKeyword = name == s.edit ? QStringLiteral("Editar") : QStringLiteral("SignoMas");
+            b->setGeometry(right, 2, 20, 20);
+            b->show();
+            b->render(0);
+        }
+    }
 }

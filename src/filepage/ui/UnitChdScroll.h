@@ -24,6 +24,7 @@
 #include <memory>
 
 class PaintedImageButton;
+struct RenderEnv;
 class QLabel;
 class ShellContext;
 class TChdScroll;
@@ -146,6 +147,25 @@ public:
     // client height.
     void LimitaPanelEvolutivo();
 
+    // One of the elements kept apart from the page (help and explanatory
+    // texts, extra charts) painted at its design size, or at the width
+    // given with the height its text takes; null for an unknown name.
+    QImage PintaElementoOculto(const QString& name, int width = 0);
+    // The value of a "[name]" variable of the texts for the element being
+    // rendered (`ControlPtEnRender`), from the current patient state.
+    QString CalculaVariable(const QString& name, const QString& element = QString());
+    // Installation option: the sport-nutrition fat cut-offs.
+    bool UsarGrasaDir = false;
+    // The report picture being painted; empty on the page.
+    QString GraficoEnInforme;
+
+    // The page's keyboard (`FormKeyDown`): Ctrl+9 compact mode, Ctrl+E/H/D
+    // the side panels, arrows, Home, End, Page Up and Page Down. Returns
+    // whether the key was consumed (the Ctrl+9 key is not).
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The scroll strip's click or drag at y of a strip `stripWidth` wide.
+    void ImaScrollMouse(int y, int stripWidth);
+
     PageImage* image(const QString& name) const;
     PageButton* button(const QString& name) const;
     // A section tab (`BtnVRPestaña1` ... `BtnVRPestaña12`).
@@ -160,6 +180,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -169,11 +190,16 @@ private:
     void placeImages();
     // A data sheet shown as a tile: its edit button fills it with its icon.
     void layoutTile(const PageElement& element);
+    // Compact mode off: the sheets' buttons back in their frame.
+    void untile(const PageElement& element);
+    QTimer m_esperaTeclado; // the short wait before a keyboard scroll
+    int m_objetivoTeclado = 0;
     void renderButtons();
     // Saves the panels; a file that cannot be written is logged, not raised
     // (a view toggle and the destructor have no one to tell).
     void savePanelsOrLog();
     PageElement* elementOf(const PageImage& image);
+    RenderEnv renderEnv(const PageElement& element);
 
     ShellContext& m_context;
     PatientPageState& m_state;
