@@ -163,6 +163,8 @@ public:
     // the side panels, arrows, Home, End, Page Up and Page Down. Returns
     // whether the key was consumed (the Ctrl+9 key is not).
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A keyboard scroll waits a moment before it starts.
+    bool EsperandoTeclado() const { return m_esperaTeclado.isActive(); }
     // The scroll strip's click or drag at y of a strip `stripWidth` wide.
     void ImaScrollMouse(int y, int stripWidth);
 

@@ -24,7 +24,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStackedLayout>
 
 namespace {
@@ -517,6 +519,165 @@ TEST_F(FilePageTest, PatientWindowsLinkShowsASectionOfThePage)
         for (int x = 0; x < 120 && !inked; ++x)
             inked = QColor(chart.pixel(x, y)).lightness() < 160;
     EXPECT_TRUE(inked);
+}
+
+} // namespace
+
+namespace {
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(w, &release);
+}
+
+// Waits for the keyboard's short wait to hand the target to the scroll.
+void WaitForScroll(TChdScroll& page)
+{
+    // Each round blocks until an event (the wait's own timer) arrives.
+    for (int i = 0; i < 1000 && page.EsperandoTeclado(); ++i)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+TEST_F(FilePageTest, KeyboardMovesThroughThePage)
+{
+    demoPatient();
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1", "TiAntropometria", "TiValoresDeControl"});
+    auto page = openPage({1400, 500});
+    PageModel& m = page->page();
+    ASSERT_GT(m.SbxOfsetYMax, 500);
+
+    Key(page.get(), Qt::Key_End);
+    WaitForScroll(*page);
+    EXPECT_EQ(page->NewPosImaScroll, -m.SbxOfsetYMax);
+    finishScroll(*page);
+    EXPECT_NEAR(m.SbxOfsetY, -m.SbxOfsetYMax, 1);
+    Key(page.get(), Qt::Key_Home);
+    WaitForScroll(*page);
+    EXPECT_EQ(page->NewPosImaScroll, 0);
+    finishScroll(*page);
+    EXPECT_NEAR(m.SbxOfsetY, 0, 1);
+    Key(page.get(), Qt::Key_Down);
+    WaitForScroll(*page);
+    EXPECT_EQ(page->NewPosImaScroll, m.SbxOfsetY - page->height() / 2);
+    finishScroll(*page);
+
+    // Page Down clicks the tab after the active one.
+    Key(page.get(), Qt::Key_Home);
+    WaitForScroll(*page);
+    finishScroll(*page);
+    ASSERT_EQ(page->tab(QStringLiteral("BtnVRPestaña1"))->BtnState, PaintedButtonState::Pressed);
+    // The tabs passed on the way fade back to normal under the button timer.
+    const auto fading = [&] {
+        for (const char* t : {"BtnVRPestaña2", "BtnVRPestaña3", "BtnVRPestaña7", "BtnVRPestaña11"})
+            if (page->tab(QString::fromUtf8(t))->BtnState > 0)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 1000 && fading(); ++i)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Key(page.get(), Qt::Key_PageDown);
+    finishScroll(*page);
+    EXPECT_NEAR(m.find(QStringLiteral("TiControlDePeso"))->top, 8, 1);
+
+    // Ctrl+E toggles the evolution panel; Ctrl+Shift+E is another key.
+    const bool shown = page->PnlEvolutivo->isVisibleTo(page.get());
+    Key(page.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(page->PnlEvolutivo->isVisibleTo(page.get()), shown);
+    Key(page.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(page->PnlEvolutivo->isVisibleTo(page.get()), !shown);
+    EXPECT_EQ(context->appIni().ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), shown), !shown);
+    Key(page.get(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(page->PnlHistorico->isVisibleTo(page.get()));
+
+    // The strip: its top goes to the top, its bottom to the end.
+    QWidget* strip = page->PnlScroll->findChild<QWidget*>(QStringLiteral("ImaScroll"));
+    ASSERT_NE(strip, nullptr);
+    const auto clickStrip = [&](int y) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, y), strip->mapToGlobal(QPointF(10, y)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, y), strip->mapToGlobal(QPointF(10, y)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &release);
+        finishScroll(*page);
+    };
+    clickStrip(strip->height() - 1);
+    EXPECT_NEAR(m.SbxOfsetY, -m.SbxOfsetYMax, 1);
+    clickStrip(0);
+    EXPECT_NEAR(m.SbxOfsetY, 0, 1);
+}
+
+TEST_F(FilePageTest, CompactModeSwitchedOffAndOnAgain)
+{
+    const TDateTime today = EncodeDate(2026, 12, 18);
+    ASSERT_EQ(DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, today).size(), 5);
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1"});
+    ASSERT_TRUE(context->facade().CargarPacienteID(Patient, false));
+    auto page = std::make_unique<TChdScroll>(*context, state);
+    page->resize(1400, 1100);
+    page->show();
+    QApplication::processEvents();
+    page->state().setFechaRegistroSel(today);
+    page->Rellenar(false);
+    page->RecolocaBandejas(true, true);
+    PageModel& m = page->page();
+    const PageElement* caja = m.find(QStringLiteral("PtCaja"));
+    ASSERT_TRUE(m.ModoCompacto);
+    ASSERT_TRUE(caja->iconTile);
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-compact"));
+
+    Key(page.get(), Qt::Key_9, Qt::ControlModifier);
+    EXPECT_FALSE(m.ModoCompacto);
+    EXPECT_FALSE(caja->iconTile);
+    EXPECT_GE(caja->width, 300);
+    EXPECT_EQ(m.SbxOfsetY, 0);
+    PageButton* edit = page->button(QStringLiteral("BtnEditApuntesCaja"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->Tile);
+    EXPECT_EQ(edit->width(), 20);
+    EXPECT_TRUE(page->button(QStringLiteral("BtnMasApunte"))->isVisibleTo(page.get()));
+    ExpectImagesFollowTheModel(*page);
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-compact-off"));
+
+    Key(page.get(), Qt::Key_9, Qt::ControlModifier);
+    EXPECT_TRUE(m.ModoCompacto);
+    EXPECT_TRUE(caja->iconTile);
+    EXPECT_EQ(caja->width, 48);
+    EXPECT_TRUE(edit->Tile);
+    ExpectImagesFollowTheModel(*page);
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-compact-on-again"));
+}
+
+TEST_F(FilePageTest, HiddenTextsOfTheDemoPatient)
+{
+    const TDateTime today = EncodeDate(2026, 12, 18);
+    ASSERT_EQ(DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, today).size(), 5);
+    auto page = openPage({1400, 800});
+    page->state().setFechaRegistroSel(today);
+    page->Rellenar(false);
+    // Every explanatory text with the patient's values, one under another.
+    QImage sheet(700, 1400, QImage::Format_ARGB32);
+    sheet.fill(Qt::lightGray);
+    QPainter painter(&sheet);
+    int y = 0;
+    for (const char* name : {"PtImcT", "PtPorMGT", "PtPorMLGT", "PtACTT", "PtMBt", "PtMMt", "PtMOt", "PtGVt",
+                             "PtEMt", "PtAECt", "PtRscT", "PtSegSupt", "PtImcH", "Image326", "Image327"}) {
+        const QImage im = page->PintaElementoOculto(QString::fromLatin1(name), 650);
+        ASSERT_FALSE(im.isNull()) << name;
+        EXPECT_GE(im.height(), 23) << name;
+        painter.drawImage(QPoint(10, y), im);
+        y += im.height() + 6;
+    }
+    painter.end();
+    EXPECT_LT(y, sheet.height());
+    EXPECT_TRUE(sheet.save(ScreenshotPath(QStringLiteral("ChdScroll-hidden-texts"))));
+    EXPECT_TRUE(page->PintaElementoOculto(QStringLiteral("NoSuchElement")).isNull());
+    // The variables read the loaded patient's state.
+    EXPECT_NE(page->CalculaVariable(QStringLiteral("Peso")), QStringLiteral("0"));
+    EXPECT_EQ(page->CalculaVariable(QStringLiteral("Nada")), QStringLiteral("<red>Nada?</red>"));
 }
 
 } // namespace
