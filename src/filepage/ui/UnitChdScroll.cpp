@@ -236,6 +236,41 @@ private:
     TChdScroll& m_page;
 };
 
+// A margin strip painted by the page's margin routine.
+class MarginStrip : public QWidget
+{
+public:
+    MarginStrip(const QString& name, std::function<void(Canvas&)> paint, QWidget* parent)
+        : QWidget(parent), m_paint(std::move(paint))
+    {
+        setObjectName(name);
+    }
+    void repaintStrip()
+    {
+        ImageCanvas canvas(size().expandedTo(QSize(1, 1)));
+        m_paint(canvas);
+        m_bitmap = canvas.takeImage();
+        update();
+    }
+    const QImage& bitmap() const { return m_bitmap; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        repaintStrip();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, m_bitmap);
+    }
+
+private:
+    std::function<void(Canvas&)> m_paint;
+    QImage m_bitmap;
+};
+
 } // namespace
 
 // ---- PageButton ----------------------------------------------------------
@@ -391,12 +426,20 @@ void TChdScroll::FormCreate()
     strip->setContentsMargins(0, 0, 0, 0);
     strip->addWidget(new ScrollStrip(*this, PnlScroll));
     row->addWidget(PnlScroll);
+    MargenW11_Der = new MarginStrip(QStringLiteral("MargenW11_Der"),
+                                    [this](Canvas& c) { PintaMargenDerecho(c, margenes()); }, this);
+    MargenW11_Der->setFixedWidth(4);
+    row->addWidget(MargenW11_Der);
 
     PnlEvolutivo = panel(QStringLiteral("PnlEvolutivo"), this);
     m_alturaEvolutivo = ini.ReadInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 185);
     LimitaPanelEvolutivo();
     PnlEvolutivo->setVisible(ini.ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), true));
     column->addWidget(PnlEvolutivo);
+    MargenW11_Inf = new MarginStrip(QStringLiteral("MargenW11_Inf"),
+                                    [this](Canvas& c) { PintaMargenInferior(c, margenes()); }, this);
+    MargenW11_Inf->setFixedHeight(4);
+    column->addWidget(MargenW11_Inf);
 
     for (const Tab& t : Tabs) {
         auto* tab = new PaintedImageButton(S(t.name), PnlPestanas);
@@ -756,6 +799,9 @@ void TChdScroll::SbxResize()
         render(*f, 0);
     }
     RecolocaBandejas(true, false);
+    // A page that became shorter keeps its offset within the new range.
+    if (m_page.SbxOfsetY < -std::max(0, m_page.SbxOfsetYMax))
+        SetOffset(m_page.SbxOfsetY);
 }
 
 void TChdScroll::renderButtons()
@@ -865,6 +911,7 @@ void TChdScroll::TogglePanel(QWidget* panel)
         return;
     panel->setVisible(!panel->isVisibleTo(this));
     LimitaPanelEvolutivo();
+    RepintarMargenes();
     RecolocaBandejas(true, true);
     savePanelsOrLog();
 }
@@ -886,12 +933,14 @@ void TChdScroll::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LimitaPanelEvolutivo();
+    RepintarMargenes();
 }
 
 void TChdScroll::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     LimitaPanelEvolutivo();
+    FormShow();
 }
 
 void TChdScroll::closeEvent(QCloseEvent* event)
@@ -965,6 +1014,7 @@ bool TChdScroll::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
                 }
             }
             Rellenar(false);
+            FormShow();
             Rellenar(false);
             NewPosHisScroll = 0;
             RecolocaBandejas(true, true);
@@ -1031,4 +1081,88 @@ void TChdScroll::untile(const PageElement& e)
             b->render(0);
         }
     }
+}
+
+MarginPanels TChdScroll::margenes() const
+{
+    MarginPanels p;
+    p.evolutivo = PnlEvolutivo->isVisibleTo(this);
+    p.historico = PnlHistorico->isVisibleTo(this);
+    p.historicoWidth = PnlHistorico->width();
+    p.scroll = PnlScroll->isVisibleTo(this);
+    p.scrollLeft = PnlScroll->geometry().left();
+    p.pestanas = PnlPestanas->isVisibleTo(this);
+    p.pestanasHeight = PnlPestanas->height();
+    p.evolutivoColour = p.historicoColour = p.scrollColour = p.pestanasColour = PanelColour();
+    return p;
+}
+
+void TChdScroll::RepintarMargenes()
+{
+    static_cast<MarginStrip*>(MargenW11_Inf)->repaintStrip();
+    static_cast<MarginStrip*>(MargenW11_Der)->repaintStrip();
+}
+
+QColor TChdScroll::ColorSegunElElCampo(const QColor& cl, const QString& campo) const
+{
+    return ::ColorSegunElElCampo(cl, campo, UsarColoresPorCampo);
+}
+
+void TChdScroll::FormShow()
+{
+    RepintarMargenes();
+    // The cash entries are edited by users without the agenda-only letter.
+    if (PageButton* caja = button(QStringLiteral("BtnEditApuntesCaja"))) {
+        caja->Tag = m_context.session().TienePrivilegios(QStringLiteral("S")) ? -1 : 0;
+        caja->render(0);
+    }
+    PageElement* compo = m_page.find(QStringLiteral("PtCompo"));
+    PageElement* estado = m_page.find(QStringLiteral("PtEstado"));
+    if (compo && estado && compo->width < 500) {
+        compo->width = int(std::lround(compo->width * 1.3));
+        estado->width = int(std::lround(estado->width * 0.7));
+    }
+    const QString idioma = m_context.dictionary().Idioma;
+    if (!m_primeraMuestra && idioma == m_ultimoIdioma)
+        return;
+    m_primeraMuestra = false;
+    m_ultimoIdioma = idioma;
+    ++m_traducciones;
+    PnlCambiosEnRegistro->setToolTip(m_context.dictionary().Tra(
+        QStringLiteral("492"), QStringLiteral("Hay cambios en este registro,\r\nclique aqui o pulse F5 para actualizarlo."),
+        true));
+    static const std::pair<const char16_t*, const char16_t*> hints[] = {
+        {u"BtnVRPestaña1", u"Gestión Paciente"},
+        {u"BtnVRPestaña2", u"Control de Peso"},
+        {u"BtnVRPestaña3", u"Composición Corporal por BIA"},
+        {u"BtnVRPestaña4", u"Composición Corporal Segmental por BIA"},
+        {u"BtnVRPestaña5", u"Percentiles Pediátricos"},
+        {u"BtnVRPestaña6", u"Plan de Objetivos"},
+        {u"BtnVRPestaña7", u"Antropometría"},
+        {u"BtnVRPestaña8", u"Riesgo CardioVascular"},
+        {u"BtnVRPestaña10", u"Plan de Ejercicios"},
+        {u"BtnVRPestaña11", u"Valores de Control"},
+        {u"BtnVRPestaña12", u"Tabla de Datos"},
+    };
+    for (const auto& [name, hint] : hints)
+        if (PaintedImageButton* b = tab(S(name)))
+            b->SetHint(Tra(S(hint)));
+}
+
+void TChdScroll::ShowTitleDelRegistro(const QString& reg)
+{
+    const double dia = std::floor(GetRegImporte(reg, QStringLiteral("Fecha")));
+    if (dia > 0)
+        m_state.setFechaRegistroSel(dia);
+    static const std::pair<const char16_t*, const char16_t*> sections[] = {
+        {u"BioImpedancia", u"TitCC1"},         {u"Paciente", u"TiFichaPaciente"},
+        {u"PesoIdeal", u"TiControlDePeso"},    {u"PlanDeObjetivos", u"TiPlanDeObjetivos"},
+        {u"Antropometria", u"TiAntropometria"}, {u"PlanEjercicios", u"TiPlanDeEjercicios"},
+        {u"Riesgo", u"TiRiesgo"},              {u"Valores", u"TiValoresDeControl"},
+        {u"Percentiles", u"TiPercentiles"},
+    };
+    const QString tabla = GetRegStr(reg, QStringLiteral("Tabla"));
+    for (const auto& [kind, header] : sections)
+        if (tabla.compare(S(kind), Qt::CaseInsensitive) == 0)
+            ShowTitle(S(header));
 }

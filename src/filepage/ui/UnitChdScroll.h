@@ -25,6 +25,7 @@
 
 class PaintedImageButton;
 struct RenderEnv;
+struct MarginPanels;
 class QLabel;
 class ShellContext;
 class TChdScroll;
@@ -163,6 +164,26 @@ public:
     // the side panels, arrows, Home, End, Page Up and Page Down. Returns
     // whether the key was consumed (the Ctrl+9 key is not).
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // What the page does each time it is shown (`FormShow`): the margins
+    // repainted, the cash edit button enabled by privilege, the body
+    // compartments chart widened once, and the fixed texts translated when
+    // the language changed since the last show.
+    void FormShow();
+    // Times the fixed texts were translated (once per language).
+    int traduccionesDeTextos() const { return m_traducciones; }
+    // Selects the record's day and jumps to its section.
+    void ShowTitleDelRegistro(const QString& reg);
+    // The two thin strips closing the page against its side panels.
+    void RepintarMargenes();
+    QWidget* MargenW11_Inf = nullptr;
+    QWidget* MargenW11_Der = nullptr;
+    // Installation option: difference colours by field.
+    bool UsarColoresPorCampo = false;
+    QColor ColorSegunElElCampo(const QColor& cl, const QString& campo) const;
+    // Pixel sizes of the charts and texts (the control plays no part).
+    int EscalaPixelesControl(const QWidget*, int pixels) { return m_page.EscalaPixeles(pixels); }
+    int EscalaPixelesImagen(const QImage*, int pixels) { return m_page.EscalaPixeles(pixels); }
+
     // A keyboard scroll waits a moment before it starts.
     bool EsperandoTeclado() const { return m_esperaTeclado.isActive(); }
     // The scroll strip's click or drag at y of a strip `stripWidth` wide.
@@ -194,6 +215,9 @@ private:
     void layoutTile(const PageElement& element);
     // Compact mode off: the sheets' buttons back in their frame.
     void untile(const PageElement& element);
+    QString m_ultimoIdioma; // `UltimoIdiomaEnEsteForm`
+    bool m_primeraMuestra = true;
+    int m_traducciones = 0;
     QTimer m_esperaTeclado; // the short wait before a keyboard scroll
     int m_objetivoTeclado = 0;
     void renderButtons();
@@ -202,6 +226,7 @@ private:
     void savePanelsOrLog();
     PageElement* elementOf(const PageImage& image);
     RenderEnv renderEnv(const PageElement& element);
+    MarginPanels margenes() const;
 
     ShellContext& m_context;
     PatientPageState& m_state;

@@ -9,6 +9,7 @@
 #include "app/ProgramContext.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "core/UnitModDic.h"
 #include "patients/CurrentPatientState.h"
 #include "patients/DemoPatients.h"
 #include "patients/ui/PatientsLinks.h"
@@ -119,7 +120,7 @@ TEST_F(FilePageTest, DemoPatientSectionsLaidOutFromTheModel)
     PageModel& m = page->page();
     const int w = page->Sbx->width();
     // History (205) and strip (82) panels at their default widths.
-    EXPECT_EQ(w, 1400 - 205 - 82);
+    EXPECT_EQ(w, 1400 - 205 - 82 - 4); // and the right margin strip
     EXPECT_EQ(m.SbxWidth, w);
 
     ExpectImagesFollowTheModel(*page);
@@ -327,8 +328,8 @@ TEST_F(FilePageTest, PanelToggleSurvivesANewPageAndExitSavesThePanels)
     auto again = openPage({1400, 1100});
     EXPECT_FALSE(again->PnlHistorico->isVisibleTo(again.get()));
     EXPECT_TRUE(again->PnlScroll->isVisibleTo(again.get()));
-    EXPECT_EQ(again->Sbx->width(), 1400 - 82);
-    EXPECT_EQ(again->page().SbxWidth, 1400 - 82);
+    EXPECT_EQ(again->Sbx->width(), 1400 - 82 - 4);
+    EXPECT_EQ(again->page().SbxWidth, 1400 - 82 - 4);
     SaveScreenshot(again.get(), QStringLiteral("ChdScroll-history-panel-hidden"));
 }
 
@@ -358,7 +359,7 @@ TEST_F(FilePageTest, EvolutionPanelHeightLimitedToHalfTheWindow)
     auto page = openPage({1400, 1100});
     QApplication::processEvents();
     EXPECT_EQ(page->PnlEvolutivo->height(), 550);
-    EXPECT_EQ(page->Sbx->height(), 1100 - 550 - 55);
+    EXPECT_EQ(page->Sbx->height(), 1100 - 550 - 55 - 4); // and the bottom margin strip
     SaveScreenshot(page.get(), QStringLiteral("ChdScroll-evolution-panel-limited"));
     page->resize(1400, 700);
     EXPECT_EQ(page->PnlEvolutivo->height(), 350);
@@ -678,6 +679,65 @@ TEST_F(FilePageTest, HiddenTextsOfTheDemoPatient)
     // The variables read the loaded patient's state.
     EXPECT_NE(page->CalculaVariable(QStringLiteral("Peso")), QStringLiteral("0"));
     EXPECT_EQ(page->CalculaVariable(QStringLiteral("Nada")), QStringLiteral("<red>Nada?</red>"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FilePageTest, ShowOffsetAndRecordJumps)
+{
+    demoPatient();
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1", "TiValoresDeControl"});
+    auto page = openPage({1400, 600});
+    PageModel& m = page->page();
+
+    // A second show in the same language translates nothing.
+    const int translated = page->traduccionesDeTextos();
+    EXPECT_GE(translated, 1);
+    page->FormShow();
+    page->FormShow();
+    EXPECT_EQ(page->traduccionesDeTextos(), translated);
+    context->dictionary().Idioma = QStringLiteral("Otro");
+    page->FormShow();
+    EXPECT_EQ(page->traduccionesDeTextos(), translated + 1);
+    page->FormShow();
+    EXPECT_EQ(page->traduccionesDeTextos(), translated + 1);
+
+    // A record of a collapsed section: the day is selected, the section
+    // opened and brought to the top.
+    ASSERT_NE(m.find(QStringLiteral("TiAntropometria"))->tag, 0);
+    page->ShowTitleDelRegistro(QStringLiteral("|Tabla:Antropometria|Fecha:46290,5|"));
+    EXPECT_DOUBLE_EQ(page->state().FechaRegistroSel, 46290.99999);
+    finishScroll(*page);
+    EXPECT_EQ(m.find(QStringLiteral("TiAntropometria"))->tag, 0);
+    EXPECT_NEAR(m.find(QStringLiteral("TiAntropometria"))->top, 8, 1);
+    // A survey record does not move the page.
+    const int offset = m.SbxOfsetY;
+    page->ShowTitleDelRegistro(QStringLiteral("|Tabla:Encuesta|Fecha:46291|"));
+    finishScroll(*page);
+    EXPECT_EQ(m.SbxOfsetY, offset);
+
+    // At the bottom, a wider page is shorter: the offset keeps within it.
+    page->ScrollTo(-m.SbxOfsetYMax);
+    finishScroll(*page);
+    page->resize(2400, 600);
+    QApplication::processEvents();
+    EXPECT_GE(m.SbxOfsetY, -std::max(0, m.SbxOfsetYMax));
+    ExpectImagesFollowTheModel(*page);
+
+    // The margins by pixel probes: the bottom strip takes the evolution
+    // panel's colour while it shows, and is white under the page without it.
+    const QColor panel = page->PnlEvolutivo->palette().color(QPalette::Window);
+    QImage bottom = page->MargenW11_Inf->grab().toImage();
+    EXPECT_EQ(bottom.pixelColor(bottom.width() / 2, 2), panel);
+    page->TogglePanel(page->PnlEvolutivo);
+    QApplication::processEvents();
+    bottom = page->MargenW11_Inf->grab().toImage();
+    EXPECT_EQ(bottom.pixelColor(bottom.width() / 2, 2), QColor(Qt::white));
+    EXPECT_EQ(bottom.pixelColor(5, 2), panel); // under the history panel
+    const QImage right = page->MargenW11_Der->grab().toImage();
+    EXPECT_EQ(right.pixelColor(2, right.height() / 2), panel);
 }
 
 } // namespace
