@@ -158,8 +158,13 @@ QList<qint64> PendingIds(TData_Q11& data, TDateTime since)
 
 QString FileName(const QString& folder, TDateTime now)
 {
-    return QDir(folder).filePath(QStringLiteral("Export ") + FormatDateTime(QStringLiteral("yyyy-mm-dd hh-nn-ss"), now)
-                                 + QStringLiteral(".CSV"));
+    const QString stem = QDir(folder).filePath(QStringLiteral("Export ")
+                                               + FormatDateTime(QStringLiteral("yyyy-mm-dd hh-nn-ss"), now));
+    // Two runs within one second keep both files.
+    QString name = stem + QStringLiteral(".CSV");
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + QStringLiteral(" (%1).CSV").arg(n);
+    return name;
 }
 
 QString PrepareFolder(const QString& folder)

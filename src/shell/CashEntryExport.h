@@ -46,7 +46,8 @@ QString TextCell(const QString& value, bool guard);
 // `FechaEdicion` order.
 QList<qint64> PendingIds(TData_Q11& data, TDateTime since);
 
-// The export file's name in a folder: "Export yyyy-mm-dd hh-nn-ss.CSV".
+// The export file's name in a folder: "Export yyyy-mm-dd hh-nn-ss.CSV", with " (2)"
+// and so on before the extension when that file exists.
 QString FileName(const QString& folder, TDateTime now);
 
 struct Result
