@@ -155,6 +155,10 @@ QString PaymentMethodNameOrEmpty(int index)
 QList<ConceptLine> ParseConcepto(const QString& concepto, const QString& legacyAmount)
 {
     QString text = concepto;
+    Money legacy = 0;
+    // A new entry (no concept, nothing owed) has no line yet.
+    if (text.trimmed().isEmpty() && (!ParseMoney(legacyAmount, legacy) || legacy == 0))
+        return {};
     if (!text.contains(u'~'))
         text += u'^' + legacyAmount + u'~';
     QList<ConceptLine> lines;

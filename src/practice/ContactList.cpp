@@ -200,6 +200,10 @@ ContactLoadResult LoadContacts(TData_Q11& data, RecordFacade* facade, dataset::D
         return result;
     }
     dataset::ControlsDisabled quiet(cds);
+    if (cds.active())
+        cds.emptyDataSet();
+    else
+        cds.createDataSet();
     for (const ContactRow& r : rows)
         AppendContact(cds, r, shown);
     result.rows = int(rows.size());

@@ -73,7 +73,8 @@ struct ContactLoadResult
     bool stopped = false;    // Escape
     bool superseded = false; // a newer load started; the table was not touched
 };
-// `progress` is called between pages (outside the store's lock); it may pump
+// The table is emptied and filled once every row was read; a superseded
+// load leaves it as it was. `progress` is called between pages (outside the store's lock); it may pump
 // events, and a load started meanwhile makes this one stop.
 ContactLoadResult LoadContacts(TData_Q11& data, RecordFacade* facade, dataset::DataSet& cds,
                                const ContactComputed& shown, LoadCounter& counter, int ticket,
