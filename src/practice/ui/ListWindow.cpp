@@ -358,7 +358,7 @@ int TDlgListaConfigurable::DefaultWidth(const QString& field) const
 {
     for (const dataset::FieldDef& d : Cds.fieldDefs())
         if (d.name == field)
-            return d.type == FieldType::String ? qBound(4, d.size, 20) : 10;
+            return d.type == FieldType::String ? qBound(4, d.size, 20) : d.type == FieldType::Date ? 11 : 10;
     return 10;
 }
 
@@ -377,8 +377,15 @@ void TDlgListaConfigurable::SetColumns(const QList<listwin::LayoutColumn>& colum
         fields << c.field;
     Model->setColumns(fields);
     const int o = QFontMetrics(Dbg->font()).horizontalAdvance(u'o');
-    for (int i = 0; i < columns.size(); ++i)
-        Dbg->setColumnWidth(i, columns.at(i).width > 0 ? columns.at(i).width : o * DefaultWidth(columns.at(i).field));
+    QFont bold = Dbg->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics titles(bold);
+    for (int i = 0; i < columns.size(); ++i) {
+        // A column without a width of its own is wide enough for its values and its title.
+        const QString& f = columns.at(i).field;
+        const int fallback = qMax(o * DefaultWidth(f), titles.horizontalAdvance(FieldTitle(f)) + 14);
+        Dbg->setColumnWidth(i, columns.at(i).width > 0 ? columns.at(i).width : fallback);
+    }
     Model->setSort(m_sort);
 }
 
@@ -723,7 +730,7 @@ std::unique_ptr<report::Report> TDlgListaConfigurable::BuildListing()
     const qreal pageWidth = page.printableRect().width();
 
     const QString title = WindowTitle();
-    report::Band& header = page.addBand(report::BandKind::PageHeader, QStringLiteral("PageHeader1"), 62);
+    report::Band& header = page.addBand(report::BandKind::PageHeader, QStringLiteral("PageHeader1"), 82);
     auto& memo2 = header.addMemo(QStringLiteral("Memo2"), QRectF(0, 0, pageWidth * 0.6, 22), title);
     memo2.font.setPointSize(13);
     memo2.font.setBold(true);
@@ -742,13 +749,14 @@ std::unique_ptr<report::Report> TDlgListaConfigurable::BuildListing()
     filtro.allowExpressions = false;
     filtro.font.setPointSize(8);
 
-    report::Band& titles = page.addBand(report::BandKind::PageHeader, QStringLiteral("Cabecera"), 18);
     report::Band& data = page.addBand(report::BandKind::MasterData, QStringLiteral("MasterData1"), 16);
     data.dataSet = &Cds;
     for (int k = 0; k < shown.size(); ++k) {
         const listwin::LayoutColumn& c = columns.at(shown.at(k));
         const QRectF r(m_listing.lefts.at(k), 0, c.width, 16);
-        auto& lbl = titles.addMemo(QStringLiteral("Lbl%1").arg(k + 1), r, FieldTitle(c.field));
+        // The column titles close the page header.
+        auto& lbl = header.addMemo(QStringLiteral("Lbl%1").arg(k + 1), r.translated(0, 62), FieldTitle(c.field));
+        lbl.frame.bottom = true;
         lbl.font.setBold(true);
         lbl.font.setPointSize(8);
         lbl.alignment = FieldAlignment(c.field);

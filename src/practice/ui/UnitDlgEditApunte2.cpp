@@ -180,6 +180,12 @@ TDlgEditApunte2::TDlgEditApunte2(ShellContext& context, QWidget* parent) : TPatr
     grid->addWidget(label("LblPaga"), r, 2);
     grid->addWidget(TxtPaga, r++, 3);
     grid->setRowStretch(3, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    TxtFecha->setMinimumWidth(110);
+    TxtNumero->setMinimumWidth(90);
+    for (QLineEdit* e : {TxtPaga, TxtDebe, TxtBase, TxtPorIva, TxtImporteIva, TxtPorIva2, TxtImporteIva2})
+        e->setAlignment(Qt::AlignRight);
     for (QLabel* l : {lblPor1, lblPor2})
         l->setText(QStringLiteral("%"));
     m_tax1 = {TxtPorIva, lblPor1, TxtImporteIva, lblImp1};

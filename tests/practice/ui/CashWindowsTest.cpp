@@ -48,16 +48,22 @@
 
 namespace {
 
-// Chooses an item of the shared pop-up menu once it shows.
-void WhenMenuChoose(int item, std::function<void()> then = {})
+// Chooses an item of the shared pop-up menu once it shows (after its
+// screenshot when a name is given).
+void WhenMenuChoose(int item, std::function<void()> then = {}, const QString& screenshot = {})
 {
-    QTimer::singleShot(0, qApp, [item, then = std::move(then)]() mutable {
+    QTimer::singleShot(0, qApp, [item, then = std::move(then), screenshot]() mutable {
         if (DlgMenu()->isVisible()) {
+            if (!screenshot.isEmpty()) {
+                // The menu opens with a short animation.
+                WaitFor([] { return DlgMenu()->width() >= DlgMenu()->ColumnWidth() && DlgMenu()->height() > 100; });
+                SaveScreenshot(DlgMenu(), screenshot);
+            }
             DlgMenu()->ClickItem(item);
             if (then)
                 then();
         } else {
-            WhenMenuChoose(item, std::move(then));
+            WhenMenuChoose(item, std::move(then), screenshot);
         }
     });
 }
@@ -402,11 +408,7 @@ TEST_F(CashWindowsTest, CashBookPeriodsFiltersTotalsLayoutsAndListing)
     book.ChoosePeriod(0);
     const int pacienteColumn = book.Model->columns().indexOf(QStringLiteral("Paciente"));
     book.Dbg->setCurrentIndex(book.Model->index(0, pacienteColumn));
-    WhenMenuChoose(3);
-    QTimer::singleShot(0, [] {
-        if (DlgMenu()->isVisible())
-            SaveScreenshot(DlgMenu(), QStringLiteral("DlgGestionDeCaja-filter-menu"));
-    });
+    WhenMenuChoose(3, {}, QStringLiteral("DlgGestionDeCaja-filter-menu"));
     QMetaObject::invokeMethod(book.BtnFiltrar, "clicked");
     const QString first = book.FiltroActual;
     book.FilterMenuChoice(pacienteColumn, 3);
