@@ -1,8 +1,10 @@
 #include "practice/CashBook.h"
 
 #include "core/DateText.h"
+#include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "practice/ListWindowRules.h"
+#include "platform/db/Query.h"
 #include "shell/UnitData_Q11.h"
 
 #include <QDate>
@@ -41,36 +43,68 @@ QStringList CashBookHiddenFields()
     return {QStringLiteral("Id"), QStringLiteral("Ref")};
 }
 
+namespace {
+
+// The items a cash-book row reads, found in one pass over the record text.
+enum Item { IFecha, INumero, IRef, INIF, IConcepto, IUsuario, IFormaDePago, IBase, IPorIva, IImporteIva, IPorIva2,
+            IImporteIva2, IDebe, IPaga, ItemCount };
+const QStringView ItemNames[ItemCount] = {u"Fecha", u"Numero", u"Ref", u"NIF", u"Concepto", u"Usuario", u"FormaDePago",
+                                          u"Base", u"PorIva", u"ImporteIva", u"PorIva2", u"ImporteIva2", u"Debe", u"Paga"};
+
+struct Items
+{
+    explicit Items(const QString& campos) : text(campos)
+    {
+        RecordTextDetail::findItems(campos, ItemNames, ItemCount, positions);
+    }
+    QString str(Item i) const
+    {
+        return positions[i] < 0 ? QString()
+                                : RecordTextDetail::unescapeValue(
+                                      RecordTextDetail::itemValue(text, positions[i], ItemNames[i].size()));
+    }
+    Money money(Item i) const
+    {
+        Money m = 0;
+        return positions[i] >= 0 && ParseMoney(str(i), m) ? m : 0;
+    }
+    const QString& text;
+    qsizetype positions[ItemCount];
+};
+
+} // namespace
+
 CashBookRow CashBookRowOf(qint64 id, const QString& campos, const std::function<QString(const QString&)>& patientName,
                           const std::function<QString(const QString&)>& patientNif)
 {
+    const Items items(campos);
     CashBookRow r;
     r.id = QString::number(id);
-    const double fecha = GetRegFloat(campos, QStringLiteral("Fecha"));
+    const double fecha = StrToFloatAny(items.str(IFecha), 0);
     r.fecha = std::isfinite(fecha) ? std::floor(fecha) : 0;
-    const QString numero = GetRegStr(campos, QStringLiteral("Numero")).trimmed();
+    const QString numero = items.str(INumero).trimmed();
     if (!numero.isEmpty()) {
         r.numero = InvoiceNumber(numero);
         r.badNumero = !r.numero.has_value();
     }
-    r.ref = GetRegStr(campos, QStringLiteral("Ref")).trimmed();
-    r.nif = GetRegStr(campos, QStringLiteral("NIF"));
+    r.ref = items.str(IRef).trimmed();
+    r.nif = items.str(INIF);
     if (r.nif.isEmpty() && !r.ref.isEmpty() && patientNif)
         r.nif = patientNif(r.ref);
     r.paciente = r.ref.isEmpty() || !patientName ? QString() : patientName(r.ref);
-    r.concepto = ConceptoAsOneText(GetRegStr(campos, QStringLiteral("Concepto")));
-    r.usuario = GetRegStr(campos, QStringLiteral("Usuario"));
-    const QString forma = GetRegStr(campos, QStringLiteral("FormaDePago")).trimmed();
+    r.concepto = ConceptoAsOneText(items.str(IConcepto));
+    r.usuario = items.str(IUsuario);
+    const QString forma = items.str(IFormaDePago).trimmed();
     bool ok = false;
     const int index = forma.toInt(&ok);
     r.formaDePago = forma.isEmpty() ? PaymentMethodNames().at(0) : ok ? PaymentMethodNameOrEmpty(index) : QString();
-    r.base = RegMoney(campos, QStringLiteral("Base"));
-    r.porIva = RegMoney(campos, QStringLiteral("PorIva"));
-    r.iva = RegMoney(campos, QStringLiteral("ImporteIva"));
-    r.porIva2 = RegMoney(campos, QStringLiteral("PorIva2"));
-    r.iva2 = RegMoney(campos, QStringLiteral("ImporteIva2"));
-    r.debe = RegMoney(campos, QStringLiteral("Debe"));
-    r.paga = RegMoney(campos, QStringLiteral("Paga"));
+    r.base = items.money(IBase);
+    r.porIva = items.money(IPorIva);
+    r.iva = items.money(IImporteIva);
+    r.porIva2 = items.money(IPorIva2);
+    r.iva2 = items.money(IImporteIva2);
+    r.debe = items.money(IDebe);
+    r.paga = items.money(IPaga);
     return r;
 }
 
@@ -225,18 +259,27 @@ CashTotals SumCashBook(const dataset::DataSet& cds)
 
 // ---- loading
 
+int CountRecords(TData_Q11& data, qint64 first, qint64 last)
+{
+    auto lock = data.LockStore();
+    db::Query q(data.Db(), QStringLiteral("SELECT count(*) FROM Main WHERE Id BETWEEN ? AND ?"));
+    q.bindInteger(1, first).bindInteger(2, last);
+    return q.next() ? int(q.integer(0)) : 0;
+}
+
 void WalkRecords(TData_Q11& data, qint64 first, qint64 last, int pageSize,
                  const std::function<bool(qint64 id, const QString& campos)>& visit)
 {
     qint64 from = first;
     while (from <= last) {
         std::vector<std::pair<qint64, QString>> page;
+        page.reserve(size_t(pageSize));
         {
             auto lock = data.LockStore();
-            db::Cursor& tb = data.GetTbWithIndex(QStringLiteral("Id"));
-            tb.setRange({from}, {last});
-            for (tb.first(); !tb.eof() && int(page.size()) < pageSize; tb.next())
-                page.emplace_back(tb.value(TData_Q11::IxId).toLongLong(), tb.value(TData_Q11::IxCampos).toString());
+            db::Query q(data.Db(), QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? ORDER BY Id LIMIT ?"));
+            q.bindInteger(1, from).bindInteger(2, last).bindInteger(3, pageSize);
+            while (q.next())
+                page.emplace_back(q.integer(0), q.text(1));
         }
         for (const auto& [id, campos] : page)
             if (!visit(id, campos))
@@ -250,13 +293,7 @@ void WalkRecords(TData_Q11& data, qint64 first, qint64 last, int pageSize,
 LoadResult LoadCashBook(TData_Q11& data, dataset::DataSet& cds, const LoadProgress& progress, int pageSize)
 {
     LoadResult result;
-    int total = 0;
-    {
-        auto lock = data.LockStore();
-        db::Cursor& tb = data.GetTbWithIndex(QStringLiteral("Id"));
-        tb.setRange({EntryIdFirst}, {EntryIdLast});
-        total = int(tb.recordCount());
-    }
+    const int total = CountRecords(data, EntryIdFirst, EntryIdLast);
     QHash<QString, QString> patients; // id -> record text, read once per load
     const auto patient = [&data, &patients](const QString& ref) -> const QString& {
         auto it = patients.find(ref);

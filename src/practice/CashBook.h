@@ -85,6 +85,8 @@ struct LoadResult
 // Reads every kind-15 record in id order, `pageSize` at a time.
 LoadResult LoadCashBook(TData_Q11& data, dataset::DataSet& cds, const LoadProgress& progress, int pageSize = 500);
 
+// How many records the id range holds.
+int CountRecords(TData_Q11& data, qint64 first, qint64 last);
 // The ids and texts of the records in an id range, read a page at a time
 // (the lock held only while a page is read). `visit` returns false to stop.
 void WalkRecords(TData_Q11& data, qint64 first, qint64 last, int pageSize,

@@ -4,6 +4,7 @@
 #include "core/RecordText.h"
 #include "practice/CashBook.h"
 #include "shell/RecordFacade.h"
+#include "platform/db/Query.h"
 #include "shell/UnitData_Q11.h"
 
 #include <QDate>
@@ -107,57 +108,80 @@ void AppendContact(dataset::DataSet& cds, const ContactRow& r, const ContactComp
     cds.post();
 }
 
-TDateTime LastVisitOf(TData_Q11& data, qint64 patient)
+ContactAggregates ReadContactAggregates(TData_Q11& data, const ContactComputed& shown)
 {
+    ContactAggregates a;
     auto lock = data.LockStore();
-    db::Cursor& tb = data.GetTbWithIndex(QStringLiteral("Ref;Fecha"));
-    tb.setRange({patient}, {patient});
-    if (!tb.last())
-        return 0;
-    const double fecha = tb.value(TData_Q11::IxFecha).toDouble();
-    return std::isfinite(fecha) ? fecha : 0;
-}
-
-int VisitCountOf(TData_Q11& data, qint64 patient)
-{
-    auto lock = data.LockStore();
-    db::Cursor& tb = data.GetTbWithIndex(QStringLiteral("Ref;Id"));
-    tb.setRange({patient, qint64(13000001)}, {patient, qint64(13999999)});
-    return int(tb.recordCount());
-}
-
-Money BalanceOfPatient(TData_Q11& data, RecordFacade* facade, qint64 patient)
-{
-    QStringList entries;
-    QString stored;
-    qint64 storedId = 0;
-    {
-        auto lock = data.LockStore();
-        db::Cursor& tb = data.GetTbWithIndex(QStringLiteral("Ref;Id"));
-        tb.setRange({patient, EntryIdFirst}, {patient, EntryIdLast});
-        for (tb.first(); !tb.eof(); tb.next())
-            entries << tb.value(TData_Q11::IxCampos).toString();
-        tb.setRange({patient, BalanceIdFirst}, {patient, BalanceIdLast});
-        if (tb.first()) {
-            storedId = tb.value(TData_Q11::IxId).toLongLong();
-            stored = tb.value(TData_Q11::IxCampos).toString();
+    db::Database& db = data.Db();
+    if (shown.numVisitas) {
+        db::Query q(db, QStringLiteral("SELECT Ref, count(*) FROM Main WHERE Id BETWEEN 13000001 AND 13999999 GROUP BY Ref"));
+        while (q.next())
+            a.visits.insert(q.integer(0), int(q.integer(1)));
+    }
+    if (shown.diaUV) {
+        // The latest date among the records of any kind that name the patient.
+        db::Query q(db, QStringLiteral("SELECT Ref, max(Fecha) FROM Main WHERE Ref BETWEEN ? AND ? GROUP BY Ref"));
+        q.bindInteger(1, PatientIdFirst).bindInteger(2, PatientIdLast);
+        while (q.next())
+            if (!q.isNull(1) && std::isfinite(q.real(1)))
+                a.lastVisit.insert(q.integer(0), q.real(1));
+    }
+    if (shown.saldo) {
+        db::Query entries(db, QStringLiteral("SELECT Campos FROM Main WHERE Id BETWEEN ? AND ?"));
+        entries.bindInteger(1, EntryIdFirst).bindInteger(2, EntryIdLast);
+        while (entries.next()) {
+            const QString campos = entries.text(0);
+            const qint64 ref = GetRegStr(campos, QStringLiteral("Ref")).trimmed().toLongLong();
+            if (ref > 0)
+                a.balance[ref] += RegMoney(campos, QStringLiteral("Paga")) - RegMoney(campos, QStringLiteral("Debe"));
+        }
+        db::Query stored(db, QStringLiteral("SELECT Id, Campos FROM Main WHERE Id BETWEEN ? AND ? ORDER BY Id"));
+        stored.bindInteger(1, BalanceIdFirst).bindInteger(2, BalanceIdLast);
+        while (stored.next()) {
+            const QString campos = stored.text(1);
+            const qint64 ref = GetRegStr(campos, QStringLiteral("Ref")).trimmed().toLongLong();
+            if (ref > 0 && !a.stored.contains(ref))
+                a.stored.insert(ref, {stored.integer(0), campos});
         }
     }
-    const Money balance = BalanceOf(entries);
-    if (!facade)
-        return balance;
+    return a;
+}
+
+Money BalanceToStore(const ContactAggregates& a, qint64 patient, QString& reg, qint64& storedId)
+{
+    const Money balance = a.balance.value(patient, 0);
+    const auto it = a.stored.constFind(patient);
     Money current = 0;
-    const bool readable = ParseMoney(GetRegStr(stored, QStringLiteral("Importe")), current);
-    const bool differs = storedId ? (!readable || current != balance) : balance != 0;
+    const bool exists = it != a.stored.cend();
+    const bool readable = exists && ParseMoney(GetRegStr(it->second, QStringLiteral("Importe")), current);
+    // Rewritten only when it holds another value; a genuine zero is left alone.
+    const bool differs = exists ? (!readable || current != balance) : balance != 0;
+    reg.clear();
+    storedId = exists ? it->first : 0;
     if (differs) {
-        QString reg = stored;
+        reg = exists ? it->second : QString();
         SetRegStr(reg, QStringLiteral("Ref"), QString::number(patient));
         SetRegStr(reg, QStringLiteral("Importe"), BalanceText(balance));
-        const QString id = storedId ? QString::number(storedId) : facade->GetNextId(BalanceMillion);
-        facade->PostReg(id, reg);
     }
     return balance;
 }
+
+namespace {
+
+// Writes the page's balance records through the facade in one transaction.
+void WriteBalances(TData_Q11& data, RecordFacade& facade, std::vector<std::pair<qint64, QString>>& writes)
+{
+    if (writes.empty())
+        return;
+    auto lock = data.LockStore();
+    db::Database::Transaction tx(data.Db());
+    for (const auto& [id, reg] : writes)
+        facade.PostReg(id ? QString::number(id) : facade.GetNextId(BalanceMillion), reg);
+    tx.commit();
+    writes.clear();
+}
+
+} // namespace
 
 ContactLoadResult LoadContacts(TData_Q11& data, RecordFacade* facade, dataset::DataSet& cds,
                                const ContactComputed& shown, LoadCounter& counter, int ticket,
@@ -166,25 +190,26 @@ ContactLoadResult LoadContacts(TData_Q11& data, RecordFacade* facade, dataset::D
                                const std::function<bool(int, int)>& progress, int pageSize)
 {
     ContactLoadResult result;
-    int total = 0;
-    {
-        auto lock = data.LockStore();
-        db::Cursor& tb = data.GetTbWithIndex(QStringLiteral("Id"));
-        tb.setRange({PatientIdFirst}, {PatientIdLast});
-        total = int(tb.recordCount());
-    }
+    const int total = CountRecords(data, PatientIdFirst, PatientIdLast);
+    const ContactAggregates aggregates = ReadContactAggregates(data, shown);
     // The rows are gathered first, so that a superseded load leaves the table alone.
     std::vector<ContactRow> rows;
     rows.reserve(size_t(total));
+    std::vector<std::pair<qint64, QString>> writes;
     WalkRecords(data, PatientIdFirst, PatientIdLast, pageSize, [&](qint64 id, const QString& campos) {
         ContactRow row = ContactRowOf(id, campos, roomName, stateName);
-        if (shown.diaUV)
-            row.diaUV = LastVisitOf(data, id);
-        if (shown.numVisitas)
-            row.numVisitas = VisitCountOf(data, id);
-        if (shown.saldo)
-            row.saldo = BalanceOfPatient(data, facade, id);
+        row.diaUV = aggregates.lastVisit.value(id, 0);
+        row.numVisitas = aggregates.visits.value(id, 0);
+        if (shown.saldo) {
+            QString reg;
+            qint64 storedId = 0;
+            row.saldo = BalanceToStore(aggregates, id, reg, storedId);
+            if (facade && !reg.isEmpty())
+                writes.emplace_back(storedId, reg);
+        }
         rows.push_back(std::move(row));
+        if (int(rows.size()) % pageSize == 0 && facade)
+            WriteBalances(data, *facade, writes);
         if (int(rows.size()) % pageSize == 0 && progress) {
             if (!progress(int(rows.size()), total))
                 result.stopped = true;
@@ -195,6 +220,8 @@ ContactLoadResult LoadContacts(TData_Q11& data, RecordFacade* facade, dataset::D
         }
         return true;
     });
+    if (facade)
+        WriteBalances(data, *facade, writes);
     if (result.superseded || !counter.current(ticket)) {
         result.superseded = true;
         return result;

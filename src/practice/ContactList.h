@@ -8,6 +8,7 @@
 #include "platform/dataset/DataSet.h"
 #include "practice/CashEntry.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -48,13 +49,21 @@ ContactRow ContactRowOf(qint64 id, const QString& campos, const std::function<QS
                         const std::function<QString(int)>& stateName);
 void AppendContact(dataset::DataSet& cds, const ContactRow& row, const ContactComputed& shown);
 
-// The computed columns of one patient, read from the store.
-TDateTime LastVisitOf(TData_Q11& data, qint64 patient);
-int VisitCountOf(TData_Q11& data, qint64 patient);
-// The balance from the patient's kind-15 entries; the kind-16 record is
-// written through the facade only when it holds another value (or is
-// missing while the balance is not 0).
-Money BalanceOfPatient(TData_Q11& data, RecordFacade* facade, qint64 patient);
+// The computed columns of every patient, read from the store in one query
+// each (only those shown): visits (kind 13), the latest dated record, and
+// the balance of the kind-15 entries with the stored kind-16 records.
+struct ContactAggregates
+{
+    QHash<qint64, int> visits;
+    QHash<qint64, TDateTime> lastVisit;
+    QHash<qint64, Money> balance;
+    QHash<qint64, std::pair<qint64, QString>> stored; // patient -> kind-16 id and text
+};
+ContactAggregates ReadContactAggregates(TData_Q11& data, const ContactComputed& shown);
+// The patient's balance; `reg` receives the kind-16 record text to write
+// (with `storedId` its id, 0 for a new one) only when the stored record holds
+// another value or is missing while the balance is not 0; empty otherwise.
+Money BalanceToStore(const ContactAggregates& aggregates, qint64 patient, QString& reg, qint64& storedId);
 
 // The load counter: a load started later supersedes an earlier one.
 class LoadCounter

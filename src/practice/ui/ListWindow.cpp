@@ -497,7 +497,6 @@ void TDlgListaConfigurable::SortBy(const QString& field, bool ctrl)
     if (field.isEmpty())
         return;
     m_sort = listwin::SortClick(m_sort, field, ctrl);
-    Cds.setIndexFieldNames(m_sort);
     Model->setSort(m_sort);
     Cds.first();
     AplicarFiltro();
@@ -606,7 +605,13 @@ void TDlgListaConfigurable::AplicarFiltro()
         FilterProblems(dropped + problems);
     {
         dataset::ControlsDisabled quiet(Cds);
-        Cds.setIndexFieldNames(m_sort);
+        // Sorting 100,000 rows takes a while: only when the order changed or the rows were loaded again.
+        if (m_sort != m_appliedSort || Cds.indexName() != m_appliedIndex || m_rowsReloaded) {
+            Cds.setIndexFieldNames(m_sort);
+            m_appliedSort = m_sort;
+            m_appliedIndex = Cds.indexName();
+            m_rowsReloaded = false;
+        }
         Cds.setFilter(filter);
         Cds.setFiltered(bool(filter));
         AfterFilter();

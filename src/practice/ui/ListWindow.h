@@ -166,6 +166,8 @@ protected:
     // Builds the working layout and saves it (the close rules).
     void SaveWorkingLayout();
     bool m_started = false;
+    // Set by a loader that filled the table again: the next filter sorts it.
+    bool m_rowsReloaded = true;
 
 private:
     void start();
@@ -184,5 +186,6 @@ private:
     QVBoxLayout* m_column = nullptr;
     QHBoxLayout* m_tools = nullptr;
     QString m_sort;
+    QString m_appliedSort, m_appliedIndex;
     listwin::ListingLayout m_listing;
 };

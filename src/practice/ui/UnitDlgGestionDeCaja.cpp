@@ -255,7 +255,9 @@ void TDlgGestionDeCaja::Reload()
     BtnListado->BtnState = BtnTag::Disabled;
     BtnListado->RepaintButton();
     {
+        // Rows are appended in id order; the sort is applied once, with the filter.
         dataset::ControlsDisabled quiet(Cds);
+        Cds.setIndexFieldNames(QString());
         Cds.close();
         Cds.createDataSet();
     }
@@ -277,9 +279,11 @@ void TDlgGestionDeCaja::Reload()
         WaitPanelHide(WaitPanel);
         BtnListado->BtnState = BtnTag::AtRest;
         BtnListado->RepaintButton();
+        m_rowsReloaded = true;
         AplicarFiltro();
         throw;
     }
+    m_rowsReloaded = true;
     WaitPanelHide(WaitPanel);
     BtnListado->BtnState = BtnTag::AtRest;
     BtnListado->RepaintButton();

@@ -157,6 +157,7 @@ void TDlgGestionDeContactos::Reload()
     WaitPanelHide(WaitPanel);
     if (LastLoad.superseded)
         return;
+    m_rowsReloaded = true;
     BtnListado->BtnState = BtnTag::AtRest;
     BtnListado->RepaintButton();
     Cds.first();
