@@ -8,6 +8,7 @@
 #include "practice/CashBook.h"
 #include "practice/CashStore.h"
 #include "practice/ContactList.h"
+#include "practice/ListWindowRules.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "support/PracticeGenerator.h"
@@ -84,6 +85,52 @@ TEST_F(CashStoreTest, CashBookTotalsEqualSqlSums)
     EXPECT_EQ(Four(t.paga), expected.value(QStringLiteral("Paga")).toString());
     EXPECT_EQ(Four(t.base), expected.value(QStringLiteral("Base")).toString());
     EXPECT_EQ(Four(t.iva), expected.value(QStringLiteral("ImporteIva")).toString());
+}
+
+TEST_F(CashStoreTest, TotalsPerPeriodEqualSqlOnTenThousandPatients)
+{
+    GeneratePractice(data(), {10000, 0, 0, 3000, 17});
+    dataset::DataSet cds;
+    cash::DefineCashBookFields(cds);
+    cds.createDataSet();
+    ASSERT_EQ(cash::LoadCashBook(data(), cds, {}).rows, 3000);
+    // The periods' sums straight from `Main`: Fecha is a day serial in the record text.
+    const QJsonObject expected = sql(QStringLiteral(R"(
+import sqlite3, sys, json
+from decimal import Decimal
+db = sqlite3.connect(sys.argv[1])
+def item(text, name):
+    for part in text.split('|'):
+        if part.lower().startswith(name.lower() + ':'):
+            v = part[len(name) + 1:].replace(',', '.')
+            return Decimal(v) if v else Decimal(0)
+    return Decimal(0)
+periods = {'2024-02': (45323, 45351), '2024-Q2': (45383, 45473), '2025': (45658, 46022)}
+out = {}
+for name, (first, last) in periods.items():
+    debe = paga = Decimal(0)
+    for (campos,) in db.execute('SELECT Campos FROM Main WHERE Id BETWEEN 15000001 AND 15999999'):
+        if first <= int(item(campos, 'Fecha')) <= last:
+            debe += item(campos, 'Debe'); paga += item(campos, 'Paga')
+    out[name] = str((paga - debe).quantize(Decimal('0.0001'))) + '/' + str(debe.quantize(Decimal('0.0001')))
+print(json.dumps(out))
+)"));
+    const struct
+    {
+        const char* name;
+        cash::Period period;
+        TDateTime anchor;
+    } periods[] = {{"2024-02", cash::Period::Mes, EncodeDate(2024, 2, 10)},
+                   {"2024-Q2", cash::Period::Trimestre, EncodeDate(2024, 5, 20)},
+                   {"2025", cash::Period::Anio, EncodeDate(2025, 7, 1)}};
+    for (const auto& p : periods) {
+        const QString filtro = cash::ApplyPeriod(QString(), p.period, p.anchor);
+        cds.setFilter(listwin::BuildRowFilter(cds, listwin::ParseFilter(filtro)));
+        cds.setFiltered(true);
+        const cash::CashTotals t = cash::SumCashBook(cds);
+        EXPECT_EQ(Four(t.saldo()) + u'/' + Four(t.debe), expected.value(QString::fromLatin1(p.name)).toString())
+            << p.name;
+    }
 }
 
 TEST_F(CashStoreTest, EscapeKeepsWhatWasLoadedAndBadNumbersAreCounted)
