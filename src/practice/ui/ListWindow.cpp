@@ -23,6 +23,7 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QCloseEvent>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFont>
@@ -303,19 +304,14 @@ void TDlgListaConfigurable::start()
     ActualizarBotonesDeEstilos();
 }
 
-void TDlgListaConfigurable::closeEvent(QCloseEvent* event)
+void TDlgListaConfigurable::done(int result)
 {
-    if (Estilo_HayCambios)
-        SaveWorkingLayout();
-    TPatronDlgConEstilos::closeEvent(event);
-}
-
-void TDlgListaConfigurable::BtnOKClick()
-{
+    // However the window closes (its button, Escape, the title bar), a
+    // named layout loaded in it leaves its arrangement as the working layout.
     if (Estilo_HayCambios)
         SaveWorkingLayout();
     Estilo_HayCambios = false;
-    TPatronDlgConEstilos::BtnOKClick();
+    TPatronDlgConEstilos::done(result);
 }
 
 void TDlgListaConfigurable::SaveWorkingLayout()
@@ -455,7 +451,10 @@ void TDlgListaConfigurable::BorrarEstilo()
 void TDlgListaConfigurable::ColumnChooser()
 {
     TDlgSelectCds* dlg = DlgSelectCds();
+    // The selector is shared: its size saving is left as other callers set it.
+    const bool keepSize = dlg->GuardarTamanoAlSalir;
     dlg->GuardarTamanoAlSalir = false;
+    const auto restore = qScopeGuard([dlg, keepSize] { dlg->GuardarTamanoAlSalir = keepSize; });
     dlg->ResetDlgSelectCds();
     const QStringList fields = visibleFields();
     for (int i = 0; i < fields.size(); ++i) {

@@ -159,10 +159,9 @@ protected:
     void NotAvailable(const QString& what);
     PaintedImageButton* ToolButton(const QString& name, const QString& icon, const QString& hint);
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
     bool ControlKeyDown(QObject* receiver, QKeyEvent* key) override;
     void TraducirSiCambioIdioma() override;
-    void BtnOKClick() override;
     // Builds the working layout and saves it (the close rules).
     void SaveWorkingLayout();
     bool m_started = false;

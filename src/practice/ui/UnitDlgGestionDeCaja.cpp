@@ -319,6 +319,5 @@ void TDlgGestionDeCaja::BtnOKClick()
 {
     // The cash book keeps its working layout when closed with its button.
     SaveWorkingLayout();
-    Estilo_HayCambios = false;
     TDlgListaConfigurable::BtnOKClick();
 }

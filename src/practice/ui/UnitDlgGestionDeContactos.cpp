@@ -234,8 +234,8 @@ void TDlgGestionDeContactos::saveWidths()
         Context().appIni().WriteInteger(Section, it.key() + QStringLiteral("_Width"), it.value());
 }
 
-void TDlgGestionDeContactos::closeEvent(QCloseEvent* event)
+void TDlgGestionDeContactos::done(int result)
 {
     saveWidths();
-    TDlgListaConfigurable::closeEvent(event);
+    TDlgListaConfigurable::done(result);
 }

@@ -39,7 +39,7 @@ protected:
     int DefaultWidth(const QString& field) const override;
     QString FormatValue(const QString& field, const QVariant& value) const override;
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
     void TraducirSiCambioIdioma() override;
 
 private:
