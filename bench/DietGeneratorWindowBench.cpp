@@ -1,0 +1,102 @@
+// The generator inside the diet window (offscreen, 1600 x 1000) on the demo
+// diet with a premise no diet can meet, so that the run goes on: how much of
+// the engine's own speed the window keeps while it paints the kept changes,
+// animates its icon and shows the score every 100 ms. Our figure is the
+// time the window takes for 3 s worth of the run; the anchor's is the time
+// the engine alone takes for the same run (same diet, same seed) up to the
+// same number of candidate evaluations; the ratio anchor / ours is the share
+// of a core the run gets (goal: 0.9 or more). The process's CPU time over
+// the window's run is reported too.
+#include "diet/DemoData.h"
+#include "diet/DietWorkspace.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/UnitFrmMainABS.h"
+#include "support/DemoBank.h"
+#include "support/GuiBenchmarkMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+
+constexpr int RunMs = 3000;
+constexpr quint64 Seed = 7;
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void BM_GeneratorInTheWindow(benchmark::State& state)
+{
+    QTemporaryDir root;
+    DemoData::seedDemoRoot(root.path(), DemoBankSource());
+    TFrmMainABS w(nullptr, root.path());
+    w.semilla = [] { return Seed; };
+    w.CargarBancoDefault_O_Pregunta(
+        [&] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
+    w.LoadDiet(DemoData::DietPath, false);
+    w.Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Bench"));
+    w.resize(1600, 1000);
+    w.show();
+    w.VM_Q11->CCA[0].Min = 9000;
+    w.VM_Q11->CCA[0].Max = 9001;
+    w.CalculaYRepinta();
+    w.msSinMejora = 1000000;
+    const TDieta_Q11 start = w.VM_Q11->Dieta;
+    const tArrayCCa premises = w.VM_Q11->CCA;
+
+    double ours = 0, anchor = 0, cpu = 0, rate = 0;
+    for (auto _ : state) {
+        w.VM_Q11->Dieta = start;
+        w.VM_Q11->CCA = premises;
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuBefore = processCpuSeconds();
+        w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+        QEventLoop loop;
+        QTimer::singleShot(RunMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        const long long inWindow = w.run ? w.run->generador().cuentas().evaluacionesCelda : 0;
+        ours = wall.elapsed() / 1000.0;
+        cpu = (processCpuSeconds() - cpuBefore) / ours;
+        rate = inWindow / ours;
+        w.PararAutomata();
+        QApplication::processEvents();
+
+        w.VM_Q11->Dieta = start;
+        w.VM_Q11->CCA = premises;
+        DietCaches caches(*w.VM_Q11);
+        QElapsedTimer t;
+        t.start();
+        GeneratorRun alone(*w.VM_Q11, caches, DietSettings{}, GeneratorMode::Flex, 1, Seed);
+        while (alone.generador().cuentas().evaluacionesCelda < inWindow && alone.step(400)) {
+        }
+        anchor = t.elapsed() / 1000.0;
+        alone.stop();
+    }
+    state.counters["ours_s"] = ours;
+    state.counters["anchor_s"] = anchor;
+    state.counters["ratio"] = ours > 0 ? anchor / ours : 0;
+    state.counters["evaluations_per_s_in_window"] = rate;
+    state.counters["process_cpu_share"] = cpu;
+}
+BENCHMARK(BM_GeneratorInTheWindow)->Iterations(3)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunGuiBenchmarks<QApplication>(argc, argv);
+}
