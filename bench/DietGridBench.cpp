@@ -78,6 +78,24 @@ void FullRepaint(benchmark::State& state)
 }
 BENCHMARK(FullRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Every cell of the 31 x 30 grid with nothing kept from before, through the
+// grid frame's painter (new cell pictures, new lines of names each time):
+// what reading the whole bitmap costs (ImagenCeldas), against FullRepaint.
+void FullPaintNothingKept(benchmark::State& state)
+{
+    CargaIconosVectoriales();
+    Grid g(false);
+    QImage image(g.ctx.geo.bitmapSize(), QImage::Format_ARGB32_Premultiplied);
+    tFocos focos;
+    for (auto _ : state) {
+        DietGridCellCache cache;
+        focos.Empty();
+        cache.PintarCeldas(image, g.ctx, focos);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(FullPaintNothingKept)->Unit(benchmark::kMillisecond);
+
 // The grid frame's repaint: cell pictures kept by content, so a repaint with
 // nothing changed copies them; one changed cell per repaint is laid out anew.
 void CachedRepaint(benchmark::State& state)

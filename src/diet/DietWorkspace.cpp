@@ -170,6 +170,7 @@ bool GeneratorRun::stepFor(int trabajo, int ms)
     do
         sigue = step(trabajo);
     while (sigue && t.elapsed() < ms);
+    m_nsEnPasos += t.nsecsElapsed();
     return sigue;
 }
 

@@ -114,6 +114,8 @@ public:
     // Milliseconds since the run last kept a change. The passes that give
     // no tries yet (the first days' worth) count as progress.
     qint64 msSinCambios() const { return m_sinCambios.elapsed(); }
+    // The clock time spent in stepFor since the run began, in nanoseconds.
+    qint64 nsEnPasos() const { return m_nsEnPasos; }
     // Ends the run: the whole diet evaluated once more, the day errors copied.
     void stop();
     bool running() const { return m_gen->phase() != DietGenerator::Phase::Done; }
@@ -134,4 +136,5 @@ private:
     std::unique_ptr<DietGenerator> m_gen;
     QElapsedTimer m_sinCambios;
     long long m_aceptados = -1;
+    qint64 m_nsEnPasos = 0;
 };
