@@ -3,7 +3,8 @@
 // the engine's own speed the window keeps while it paints the kept changes,
 // animates its icon and shows the score every 100 ms. The share of a core
 // the run gets (goal: 0.9 or more) is the clock time spent in the run's
-// slices over the clock time of the run. Beside it, as our figure and its
+// slices over the clock time of the run, from half a second after its start
+// (the start builds the exclusion tables once) to its end. Beside it, as our figure and its
 // anchor: the time the window takes for 3 s worth of the run, and the time
 // the engine alone takes for the same run (same diet, same seed) up to the
 // same number of candidate evaluations, with their ratio anchor / ours. The
@@ -66,13 +67,20 @@ void BM_GeneratorInTheWindow(benchmark::State& state)
         wall.start();
         const double cpuBefore = processCpuSeconds();
         w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+        // The share is taken once the run is under way (its start builds
+        // the exclusion tables and opens the status window).
+        double busyAtMark = 0, wallAtMark = 0;
+        QTimer::singleShot(500, &w, [&] {
+            busyAtMark = w.run ? w.run->nsEnPasos() / 1e9 : 0;
+            wallAtMark = wall.nsecsElapsed() / 1e9;
+        });
         QEventLoop loop;
         QTimer::singleShot(RunMs, &loop, &QEventLoop::quit);
         loop.exec();
         const long long inWindow = w.run ? w.run->generador().cuentas().evaluacionesCelda : 0;
         const double busy = w.run ? w.run->nsEnPasos() / 1e9 : 0;
         ours = wall.nsecsElapsed() / 1e9;
-        share = busy / ours;
+        share = (busy - busyAtMark) / (ours - wallAtMark);
         cpu = (processCpuSeconds() - cpuBefore) / ours;
         rate = inWindow / ours;
         w.PararAutomata();
