@@ -257,6 +257,11 @@ bool IsTextElement(const PageElement& e)
     return !tipo.isEmpty() && QStringLiteral(".Texto.Ayuda.").contains(u'.' + tipo + u'.');
 }
 
+bool IsChartElement(const PageElement& e)
+{
+    return e.value(QStringLiteral("Tipo")).compare(QStringLiteral("Gráfico"), Qt::CaseInsensitive) == 0;
+}
+
 QString ValorHTML(const PageElement& e)
 {
     QString out;
@@ -301,6 +306,7 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
     canvas.clear(QColor(0xFF, 0, 0xFF));
     const QString tipo = e.value(QStringLiteral("Tipo"));
     int margenSuperior = 0;
+    int pxFinalTitulo = 0;
     if (pass == 1 || pass == 0) {
         if (pass == 0)
             canvas.clear(Qt::white);
@@ -316,6 +322,7 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
                 tipo == QStringLiteral("Ayuda") ? MixColor(QColor(0xFF, 0x80, 0), 50, QColor(Qt::black)) : QColor(Qt::black);
             if (pass == 0)
                 canvas.drawText(QPointF(c.X, c.Y - c.EscalaPixeles(3)), titulo, colour);
+            pxFinalTitulo = c.X + int(std::ceil(canvas.textWidth(titulo)));
             margenSuperior = int(std::lround(canvas.textHeight()));
             c.NuevaLinea(1);
             c.Y += 3;
@@ -337,6 +344,22 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
                 text = env.tra(key, text);
         }
         c.EscribeHTML(text);
+    }
+
+    // Charts keep their size: their painter draws in the area under the
+    // title; a chart without a painter keeps a plain frame.
+    if (IsChartElement(e)) {
+        const bool lineas = e.value(QStringLiteral("Clase")).compare(QStringLiteral("Lineas"), Qt::CaseInsensitive) == 0;
+        // The plain frame of the chart's area first: the classes whose
+        // painters are still to come leave the area as it is.
+        if (pass == 0) {
+            const QSize size = canvas.size();
+            canvas.strokeRect(QRectF(0.5, margenSuperior + 0.5, size.width() - 1, size.height() - margenSuperior - 1),
+                              QPen(QColor(0xD0, 0xD0, 0xD0)));
+        }
+        if (!lineas && env.grafico && (pass == 0 || pass == 2))
+            env.grafico(e, canvas, pass, margenSuperior, pxFinalTitulo);
+        c.Y = e.maxHeight / 3 - 5;
     }
 
     // Closing steps.

@@ -93,6 +93,10 @@ struct RenderEnv
     std::function<QString(const QString&)> titulo;
     // Translation that adds missing keys: key, default.
     std::function<QString(const QString&, const QString&)> tra;
+    // The chart painter for "Tipo=Gráfico" elements (not "Clase=Lineas"),
+    // run in passes 2 and 0 with the title band's height and the title's
+    // end, over the chart area's plain frame.
+    std::function<void(PageElement&, Canvas&, int pass, int topMargin, int pxFinalTitulo)> grafico;
     // The value of a variable, for the element being rendered.
     std::function<QString(const QString& name, const QString& element)> variable;
 };
@@ -100,6 +104,8 @@ struct RenderEnv
 // True for the elements whose body this renderer draws: the text and help
 // elements ("Tipo" is "Texto" or "Ayuda").
 bool IsTextElement(const PageElement& element);
+// The chart elements ("Tipo" is "Gráfico" in any case).
+bool IsChartElement(const PageElement& element);
 
 // The value of a "HTML" label line and all the lines after it, line breaks
 // removed (its continuation lines start with a space).

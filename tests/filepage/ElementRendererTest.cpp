@@ -359,3 +359,40 @@ TEST(HiddenElements, LabelsAndContinuationLines)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ElementRenderer, ChartsKeepTheirSizeAndGoToTheirPainter)
+{
+    PageElement e = *FindHiddenElement(QStringLiteral("PtPastelMLGMG"));
+    e.maxHeight = 3 * 92;
+    std::vector<std::pair<int, int>> calls; // pass, top margin
+    RenderEnv env;
+    env.grafico = [&](PageElement& el, Canvas&, int pass, int top, int px) {
+        EXPECT_EQ(el.name, e.name);
+        if (pass == 0)
+            EXPECT_GT(px, 0); // the title's end
+        calls.emplace_back(pass, top);
+    };
+    for (int pass : {2, 1, 0}) {
+        RecordingCanvas canvas(QSize(e.width, e.height));
+        canvas.setFont(PageFont());
+        GenEndDrag(e, canvas, pass, env);
+    }
+    // Painted in passes 2 and 0 under the title band; the height stays.
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].first, 2);
+    EXPECT_EQ(calls[1].first, 0);
+    EXPECT_GT(calls[1].second, 0);
+    EXPECT_EQ(e.height, 92);
+    // A line chart does not go to this painter.
+    PageElement lines = e;
+    lines.label << QStringLiteral("Clase=Lineas");
+    lines.label.removeAll(QStringLiteral("Clase=Pastel"));
+    calls.clear();
+    RecordingCanvas canvas(QSize(e.width, e.height));
+    GenEndDrag(lines, canvas, 0, env);
+    EXPECT_TRUE(calls.empty());
+}
+
+} // namespace

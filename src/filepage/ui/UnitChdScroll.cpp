@@ -7,6 +7,8 @@
 #include "filepage/AssessmentVariables.h"
 #include "filepage/ElementRenderer.h"
 #include "filepage/PagePainter.h"
+#include "filepage/PageChartContext.h"
+#include "charts/ChartPainter.h"
 #include "filepage/PageNavigation.h"
 #include "filepage/HiddenElements.h"
 #include "core/CommandLine.h"
@@ -606,6 +608,22 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
     env.titulo = [this](const QString& t) { return Tra(GetFieldNameInBody(t, false, false, m_state.EsInBody), false); };
     env.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     env.variable = [this](const QString& name, const QString& element) { return CalculaVariable(name, element); };
+    env.grafico = [this](PageElement& el, Canvas& canvas, int pass, int top, int px) {
+        PageChartEnv ce;
+        ce.state = &m_state;
+        const settings::TSettings& live = m_context.settings().Live();
+        ce.settings.criterioObesidad = m_context.settings().GetCriterioObesidad();
+        ce.settings.imcEnKg = live.Ajustes.BtnChkGraficoIMCenKG;
+        ce.settings.usarGrasaDir = UsarGrasaDir;
+        ce.settings.debug = IsDebugOption();
+        ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
+        ce.graficoEnInforme = GraficoEnInforme;
+        ce.tra = [this](const QString& key) { return Tra(key); };
+        ce.altura = [this] { return m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0); };
+        ce.registrarZonas = m_registrarZonas;
+        PageChartContext context(m_page, el, canvas.size(), top, px, ce);
+        PintarGrafico(context, canvas, pass, 2);
+    };
     return env;
 }
 
@@ -629,9 +647,9 @@ void TChdScroll::render(PageElement& e, int pass)
     PageImage* im = image(e.name);
     if (!im)
         return;
-    if (IsTextElement(e)) {
-        // Texts: the renderer's passes (pass 1 sets the height).
-        if (pass == 2)
+    if (IsTextElement(e) || (IsChartElement(e) && !e.iconTile)) {
+        // Texts and charts: the renderer's passes (pass 1 sets the height).
+        if (pass == 2 && IsTextElement(e))
             return;
         m_page.FactorDeEscalaDeGraficos = 1;
         ImageCanvas canvas(QSize(std::max(1, e.width), std::max(1, e.height)));
@@ -695,7 +713,11 @@ void TChdScroll::RecolocaBandejas(bool MantenerPosicion, bool Repintar)
     PageModel::RenderHandler handler;
     if (Repintar)
         handler = [this](PageElement& e, int pass) { render(e, pass); };
+    // Only a layout with repainting empties the hot zones and fills them
+    // again; any other paint keeps the ones the charts gave.
+    m_registrarZonas = Repintar;
     m_page.RecolocaBandejas(MantenerPosicion, Repintar, handler);
+    m_registrarZonas = false;
     placeImages();
 }
 
@@ -953,7 +975,7 @@ QImage TChdScroll::GenEndDrag(const QStringList& label, const QSize& size)
 {
     PageElement e;
     e.label = label;
-    if (IsTextElement(e)) {
+    if (IsTextElement(e) || IsChartElement(e)) {
         e.width = std::max(1, size.width());
         e.height = std::max(1, size.height());
         ImageCanvas canvas(QSize(e.width, e.height));
@@ -987,7 +1009,7 @@ QImage TChdScroll::PintaElementoOculto(const QString& name, int width)
     }
     ImageCanvas canvas(QSize(std::max(1, e.width), std::max(1, e.height)));
     canvas.setFont(font());
-    if (IsTextElement(e)) {
+    if (IsTextElement(e) || IsChartElement(e)) {
         ::GenEndDrag(e, canvas, 0, renderEnv(e));
     } else {
         ElementFrame frame;

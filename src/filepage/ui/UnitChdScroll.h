@@ -215,6 +215,7 @@ private:
     void layoutTile(const PageElement& element);
     // Compact mode off: the sheets' buttons back in their frame.
     void untile(const PageElement& element);
+    bool m_registrarZonas = false;
     QString m_ultimoIdioma; // `UltimoIdiomaEnEsteForm`
     bool m_primeraMuestra = true;
     int m_traducciones = 0;
