@@ -238,6 +238,46 @@ private:
     TChdScroll& m_page;
 };
 
+// A resize bar of a side panel: dragging it resizes the panel within its
+// limits; the release lays the page out again and saves the panels.
+class ResizeBar : public QWidget
+{
+public:
+    ResizeBar(TChdScroll& page, const QString& name, bool vertical, QWidget* parent)
+        : QWidget(parent), m_page(page)
+    {
+        setObjectName(name);
+        setCursor(vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, PanelColour());
+        setPalette(p);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_inicio = event->globalPosition().toPoint();
+        m_page.BtnResizeMouseDown(objectName());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (event->buttons() & Qt::LeftButton)
+            m_page.BtnResizeMouseMove(objectName(), event->globalPosition().toPoint() - m_inicio);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_page.BtnResizeMouseUp(objectName());
+    }
+
+private:
+    TChdScroll& m_page;
+    QPoint m_inicio;
+};
+
 // A margin strip painted by the page's margin routine.
 class MarginStrip : public QWidget
 {
@@ -437,6 +477,11 @@ void TChdScroll::FormCreate()
     m_alturaEvolutivo = ini.ReadInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 185);
     LimitaPanelEvolutivo();
     PnlEvolutivo->setVisible(ini.ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), true));
+    BtnResizeHistorico = new ResizeBar(*this, QStringLiteral("BtnResizeHistorico"), false, PnlHistorico);
+    BtnResize = new ResizeBar(*this, QStringLiteral("BtnResize"), false, PnlScroll);
+    BtnResizeEvo = new ResizeBar(*this, QStringLiteral("BtnResizeEvo"), true, PnlEvolutivo);
+    for (QWidget* panel : {PnlHistorico, PnlScroll, PnlEvolutivo})
+        panel->installEventFilter(this);
     column->addWidget(PnlEvolutivo);
     MargenW11_Inf = new MarginStrip(QStringLiteral("MargenW11_Inf"),
                                     [this](Canvas& c) { PintaMargenInferior(c, margenes()); }, this);
@@ -1187,4 +1232,54 @@ void TChdScroll::ShowTitleDelRegistro(const QString& reg)
     for (const auto& [kind, header] : sections)
         if (tabla.compare(S(kind), Qt::CaseInsensitive) == 0)
             ShowTitle(S(header));
+}
+
+void TChdScroll::placeResizeBars()
+{
+    const int bar = 5;
+    BtnResizeHistorico->setGeometry(PnlHistorico->width() - bar, 0, bar, PnlHistorico->height());
+    BtnResize->setGeometry(0, 0, bar, PnlScroll->height());
+    BtnResizeEvo->setGeometry(0, 0, PnlEvolutivo->width(), bar);
+    for (QWidget* b : {BtnResizeHistorico, BtnResize, BtnResizeEvo})
+        b->raise();
+}
+
+bool TChdScroll::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize
+        && (watched == PnlHistorico || watched == PnlScroll || watched == PnlEvolutivo))
+        placeResizeBars();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TChdScroll::BtnResizeMouseDown(const QString&)
+{
+    m_anchoHistoricoInicial = PnlHistorico->width();
+    m_anchoScrollInicial = PnlScroll->width();
+    m_alturaEvolutivoInicial = PnlEvolutivo->height();
+}
+
+void TChdScroll::BtnResizeMouseMove(const QString& bar, const QPoint& moved)
+{
+    if (bar == QStringLiteral("BtnResize")) {
+        // Dragging left widens the strip.
+        PnlScroll->setFixedWidth(std::clamp(m_anchoScrollInicial - moved.x(), 50, 200));
+    } else if (bar == QStringLiteral("BtnResizeHistorico")) {
+        PnlHistorico->setFixedWidth(std::clamp(m_anchoHistoricoInicial + moved.x(), 100, 300));
+    } else if (bar == QStringLiteral("BtnResizeEvo")) {
+        // Dragging up heightens the evolution panel.
+        m_alturaEvolutivo = std::max(185, m_alturaEvolutivoInicial - moved.y());
+        LimitaPanelEvolutivo();
+    }
+    RepintarMargenes();
+}
+
+void TChdScroll::BtnResizeMouseUp(const QString&)
+{
+    if (layout())
+        layout()->activate();
+    m_alturaEvolutivo = PnlEvolutivo->height();
+    RecolocaBandejas(true, true);
+    RepintarMargenes();
+    savePanelsOrLog();
 }

@@ -184,6 +184,17 @@ public:
     int EscalaPixelesControl(const QWidget*, int pixels) { return m_page.EscalaPixeles(pixels); }
     int EscalaPixelesImagen(const QImage*, int pixels) { return m_page.EscalaPixeles(pixels); }
 
+    // The side panels' resize bars: a drag by `moved` pixels from where it
+    // began resizes the panel within its limits (history 100-300 px, strip
+    // 50-200 px, evolution at least 185 px and at most half the window);
+    // the release lays the page out and saves the panels.
+    QWidget* BtnResizeHistorico = nullptr;
+    QWidget* BtnResize = nullptr;
+    QWidget* BtnResizeEvo = nullptr;
+    void BtnResizeMouseDown(const QString& bar);
+    void BtnResizeMouseMove(const QString& bar, const QPoint& moved);
+    void BtnResizeMouseUp(const QString& bar);
+
     // A keyboard scroll waits a moment before it starts.
     bool EsperandoTeclado() const { return m_esperaTeclado.isActive(); }
     // The scroll strip's click or drag at y of a strip `stripWidth` wide.
@@ -202,6 +213,7 @@ public:
     void render(PageElement& element, int pass);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -216,6 +228,10 @@ private:
     // Compact mode off: the sheets' buttons back in their frame.
     void untile(const PageElement& element);
     bool m_registrarZonas = false;
+    void placeResizeBars();
+    int m_anchoHistoricoInicial = 0;
+    int m_anchoScrollInicial = 0;
+    int m_alturaEvolutivoInicial = 0;
     QString m_ultimoIdioma; // `UltimoIdiomaEnEsteForm`
     bool m_primeraMuestra = true;
     int m_traducciones = 0;

@@ -741,3 +741,49 @@ TEST_F(FilePageTest, ShowOffsetAndRecordJumps)
 }
 
 } // namespace
+
+namespace {
+
+void Drag(QWidget* bar, const QPoint& by)
+{
+    const QPointF at(2, 2);
+    const QPointF global = bar->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent move(QEvent::MouseMove, at + by, global + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, at + by, global + by, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    QApplication::processEvents();
+}
+
+TEST_F(FilePageTest, ResizeBarsKeepTheLimitsAndTheSizesSurvive)
+{
+    demoPatient();
+    {
+        auto page = openPage({1400, 1000});
+        Drag(page->BtnResizeHistorico, QPoint(500, 0));
+        EXPECT_EQ(page->PnlHistorico->width(), 300);
+        Drag(page->BtnResizeHistorico, QPoint(-40, 0));
+        EXPECT_EQ(page->PnlHistorico->width(), 260);
+        // Dragging the strip's bar left widens it, up to 200 px.
+        Drag(page->BtnResize, QPoint(-30, 0));
+        EXPECT_EQ(page->PnlScroll->width(), 82 + 30);
+        Drag(page->BtnResize, QPoint(-300, 0));
+        EXPECT_EQ(page->PnlScroll->width(), 200);
+        // Dragging the evolution bar up heightens it, at most half the window.
+        Drag(page->BtnResizeEvo, QPoint(0, -100));
+        EXPECT_EQ(page->PnlEvolutivo->height(), 185 + 100);
+        Drag(page->BtnResizeEvo, QPoint(0, -2000));
+        EXPECT_EQ(page->PnlEvolutivo->height(), 500);
+        EXPECT_EQ(page->page().SbxWidth, page->Sbx->width());
+        SaveScreenshot(page.get(), QStringLiteral("ChdScroll-panels-resized"));
+    }
+    auto again = openPage({1400, 1000});
+    EXPECT_EQ(again->PnlHistorico->width(), 260);
+    EXPECT_EQ(again->PnlScroll->width(), 200);
+    EXPECT_EQ(again->PnlEvolutivo->height(), 500);
+}
+
+} // namespace
