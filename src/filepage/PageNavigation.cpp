@@ -86,3 +86,14 @@ int ObjetivoDeTira(int y, int stripWidth, int sbxWidth, int sbxHeight, int ofset
     const int target = -int(std::lround(double(y) * sbxWidth / stripWidth - sbxHeight / 2.0));
     return LimitaObjetivoDeScroll(target, ofsetYMax);
 }
+
+std::array<QRect, 4> MarcoDeTira(int stripWidth, int sbxWidth, int sbxHeight, int offset)
+{
+    if (sbxWidth <= 0)
+        return {};
+    const double r = double(stripWidth) / sbxWidth;
+    const int y = int(std::lround(r * -offset));
+    const int h = int(std::lround(r * sbxHeight));
+    const int c = stripWidth;
+    return {QRect(0, y + 1, 1, h - 1), QRect(c - 1, y + 1, 1, h - 1), QRect(1, y, c - 2, 1), QRect(1, y + h, c - 2, 1)};
+}

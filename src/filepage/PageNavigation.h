@@ -4,7 +4,10 @@
 // targets and the walk of the section tabs for Page Up and Page Down, and
 // the scroll strip's target for a point of the strip.
 
+#include <QRect>
 #include <QString>
+
+#include <array>
 
 #include <vector>
 
@@ -39,3 +42,9 @@ PageKeyMove MovimientoDeTecla(int key, int offset, int halfWindow, const std::ve
 // The strip's target for a mouse at y in a strip `stripWidth` wide: the
 // clicked point comes to the middle of the view.
 int ObjetivoDeTira(int y, int stripWidth, int sbxWidth, int sbxHeight, int ofsetYMax);
+
+// The strip's frame of the part of the page in view (`Shp1` to `Shp4`):
+// left, right, top and bottom one-pixel shapes for a strip `stripWidth`
+// wide over a page `sbxWidth` x `sbxHeight` at the offset. All empty when
+// the page has no width.
+std::array<QRect, 4> MarcoDeTira(int stripWidth, int sbxWidth, int sbxHeight, int offset);

@@ -89,4 +89,16 @@ TEST(PageNavigation, StripClickCentresThePoint)
     EXPECT_EQ(ObjetivoDeTira(100, 0, 1200, 600, 3000), 0);
 }
 
+TEST(PageNavigation, StripFrameOfTheView)
+{
+    // k = 80 / 1200: 600 px in view at offset -1200 -> y 80, h 40.
+    const auto shapes = MarcoDeTira(80, 1200, 600, -1200);
+    EXPECT_EQ(shapes[0], QRect(0, 81, 1, 39));
+    EXPECT_EQ(shapes[1], QRect(79, 81, 1, 39));
+    EXPECT_EQ(shapes[2], QRect(1, 80, 78, 1));
+    EXPECT_EQ(shapes[3], QRect(1, 120, 78, 1));
+    for (const QRect& r : MarcoDeTira(80, 0, 600, 0))
+        EXPECT_TRUE(r.isNull());
+}
+
 } // namespace

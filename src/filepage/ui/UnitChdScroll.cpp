@@ -215,9 +215,10 @@ protected:
             }
             painter.drawImage(target, *source);
         }
-        // The part of the page in view.
-        painter.setPen(QPen(Palette().ColorLinea.isValid() ? Palette().ColorLinea : QColor(80, 138, 178)));
-        painter.drawRect(QRect(0, qRound(-offset * k), width() - 1, qRound(sbx->height() * k)));
+        // The part of the page in view, framed by four one-pixel shapes.
+        const QColor line = Palette().ColorLinea.isValid() ? Palette().ColorLinea : QColor(80, 138, 178);
+        for (const QRect& shape : MarcoDeTira(width(), sbx->width(), sbx->height(), offset))
+            painter.fillRect(shape, line);
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -1185,7 +1186,8 @@ void TChdScroll::FormShow()
     }
     PageElement* compo = m_page.find(QStringLiteral("PtCompo"));
     PageElement* estado = m_page.find(QStringLiteral("PtEstado"));
-    if (compo && estado && compo->width < 500) {
+    if (compo && estado && compo->width < 500 && !m_ampliado) {
+        m_ampliado = true;
         compo->width = int(std::lround(compo->width * 1.3));
         estado->width = int(std::lround(estado->width * 0.7));
     }

@@ -234,6 +234,7 @@ private:
     int m_alturaEvolutivoInicial = 0;
     QString m_ultimoIdioma; // `UltimoIdiomaEnEsteForm`
     bool m_primeraMuestra = true;
+    bool m_ampliado = false; // the compartments chart widened once
     int m_traducciones = 0;
     QTimer m_esperaTeclado; // the short wait before a keyboard scroll
     int m_objetivoTeclado = 0;
