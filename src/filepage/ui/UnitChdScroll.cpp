@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -640,7 +641,7 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
     env.estadoPaciente = GetRegInt(m_state.RegFichaPaciente, QStringLiteral("Estado"), 0);
     env.escala = m_page.FactorDeEscalaDeGraficos;
     env.esInBody = m_state.EsInBody;
-    env.graficoEnInforme = GraficoEnInforme;
+    env.graficoEnInforme = m_graficoEnInforme;
 #ifdef Q11_DEVELOPER_TOOLS
     env.marcoDepuracion = MyCommandLine().FindCmd(QStringLiteral("Debug")) && MyCommandLine().FindCmd(QStringLiteral("Rojo"));
 #endif
@@ -663,7 +664,7 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
         ce.settings.usarGrasaDir = UsarGrasaDir;
         ce.settings.debug = IsDebugOption();
         ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
-        ce.graficoEnInforme = GraficoEnInforme;
+        ce.graficoEnInforme = m_graficoEnInforme;
         ce.tra = [this](const QString& key) { return Tra(key); };
         ce.altura = [this] { return m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0); };
         ce.registrarZonas = m_registrarZonas;
@@ -1039,11 +1040,13 @@ QImage TChdScroll::GenEndDrag(const QStringList& label, const QSize& size)
     return canvas.takeImage();
 }
 
-QImage TChdScroll::PintaElementoOculto(const QString& name, int width)
+QImage TChdScroll::PintaElementoOculto(const QString& name, int width, const QString& graficoEnInforme)
 {
     const PageElement* hidden = FindHiddenElement(name);
     if (!hidden)
         return {};
+    m_graficoEnInforme = graficoEnInforme;
+    const auto reset = qScopeGuard([this] { m_graficoEnInforme.clear(); });
     PageElement e = *hidden;
     if (width > 0)
         e.width = width;

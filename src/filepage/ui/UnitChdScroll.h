@@ -150,15 +150,14 @@ public:
 
     // One of the elements kept apart from the page (help and explanatory
     // texts, extra charts) painted at its design size, or at the width
-    // given with the height its text takes; null for an unknown name.
-    QImage PintaElementoOculto(const QString& name, int width = 0);
+    // given with the height its text takes; null for an unknown name. A
+    // report names the picture it paints for: some have no title band.
+    QImage PintaElementoOculto(const QString& name, int width = 0, const QString& graficoEnInforme = QString());
     // The value of a "[name]" variable of the texts for the element being
     // rendered (`ControlPtEnRender`), from the current patient state.
     QString CalculaVariable(const QString& name, const QString& element = QString());
     // Installation option: the sport-nutrition fat cut-offs.
     bool UsarGrasaDir = false;
-    // The report picture being painted; empty on the page.
-    QString GraficoEnInforme;
 
     // The page's keyboard (`FormKeyDown`): Ctrl+9 compact mode, Ctrl+E/H/D
     // the side panels, arrows, Home, End, Page Up and Page Down. Returns
@@ -228,6 +227,8 @@ private:
     // Compact mode off: the sheets' buttons back in their frame.
     void untile(const PageElement& element);
     bool m_registrarZonas = false;
+    // The report picture being painted; empty on the page.
+    QString m_graficoEnInforme;
     void placeResizeBars();
     int m_anchoHistoricoInicial = 0;
     int m_anchoScrollInicial = 0;

@@ -652,33 +652,59 @@ TEST_F(FilePageTest, CompactModeSwitchedOffAndOnAgain)
     SaveScreenshot(page.get(), QStringLiteral("ChdScroll-compact-on-again"));
 }
 
-TEST_F(FilePageTest, HiddenTextsOfTheDemoPatient)
+TEST_F(FilePageTest, EveryDemoPatientsPageAndTexts)
 {
     const TDateTime today = EncodeDate(2026, 12, 18);
-    ASSERT_EQ(DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, today).size(), 5);
-    auto page = openPage({1400, 800});
-    page->state().setFechaRegistroSel(today);
-    page->Rellenar(false);
-    // Every explanatory text with the patient's values, one under another.
-    QImage sheet(700, 1400, QImage::Format_ARGB32);
-    sheet.fill(Qt::lightGray);
-    QPainter painter(&sheet);
-    int y = 0;
-    for (const char* name : {"PtImcT", "PtPorMGT", "PtPorMLGT", "PtACTT", "PtMBt", "PtMMt", "PtMOt", "PtGVt",
-                             "PtEMt", "PtAECt", "PtRscT", "PtSegSupt", "PtImcH", "Image326", "Image327"}) {
-        const QImage im = page->PintaElementoOculto(QString::fromLatin1(name), 650);
-        ASSERT_FALSE(im.isNull()) << name;
-        EXPECT_GE(im.height(), 23) << name;
-        painter.drawImage(QPoint(10, y), im);
-        y += im.height() + 6;
+    const QStringList patients =
+        DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, today);
+    ASSERT_EQ(patients.size(), 5);
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1", "TiAntropometria"});
+    for (const QString& id : patients) {
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_TRUE(context->facade().CargarPacienteID(id, false));
+        auto page = std::make_unique<TChdScroll>(*context, state);
+        page->resize(1400, 1000);
+        page->show();
+        QApplication::processEvents();
+        page->state().setFechaRegistroSel(today);
+        page->Rellenar(false);
+        page->RecolocaBandejas(true, true);
+        ExpectImagesFollowTheModel(*page);
+        SaveScreenshot(page.get(), QStringLiteral("ChdScroll-demo-") + id);
+
+        // Every explanatory text with the patient's values, one under another.
+        QImage sheet(700, 1500, QImage::Format_ARGB32);
+        sheet.fill(Qt::lightGray);
+        QPainter painter(&sheet);
+        int y = 0;
+        for (const char* name : {"PtImcT", "PtPorMGT", "PtPorMLGT", "PtACTT", "PtMBt", "PtMMt", "PtMOt", "PtGVt",
+                                 "PtEMt", "PtAECt", "PtRscT", "PtSegSupt", "PtImcH", "Image326", "Image327"}) {
+            const QImage im = page->PintaElementoOculto(QString::fromLatin1(name), 650);
+            ASSERT_FALSE(im.isNull()) << name;
+            EXPECT_GE(im.height(), 23) << name;
+            painter.drawImage(QPoint(10, y), im);
+            y += im.height() + 6;
+        }
+        painter.end();
+        EXPECT_LT(y, sheet.height());
+        EXPECT_TRUE(sheet.save(ScreenshotPath(QStringLiteral("ChdScroll-texts-") + id)));
+        // A report picture has no title band.
+        const QImage titled = page->PintaElementoOculto(QStringLiteral("PtSegSupt"), 650);
+        const QImage untitled = page->PintaElementoOculto(QStringLiteral("PtSegSupt"), 650, QStringLiteral("Picture82"));
+        EXPECT_LT(untitled.height(), titled.height());
     }
-    painter.end();
-    EXPECT_LT(y, sheet.height());
-    EXPECT_TRUE(sheet.save(ScreenshotPath(QStringLiteral("ChdScroll-hidden-texts"))));
-    EXPECT_TRUE(page->PintaElementoOculto(QStringLiteral("NoSuchElement")).isNull());
-    // The variables read the loaded patient's state.
-    EXPECT_NE(page->CalculaVariable(QStringLiteral("Peso")), QStringLiteral("0"));
+    EXPECT_TRUE(state.RegFichaPaciente.size() > 0);
+}
+
+TEST_F(FilePageTest, VariablesReadTheLoadedPatient)
+{
+    demoPatient();
+    auto page = openPage({1400, 800});
+    EXPECT_EQ(page->CalculaVariable(QStringLiteral("Peso")), QStringLiteral("68"));
+    EXPECT_EQ(page->CalculaVariable(QStringLiteral("CmCin")), QStringLiteral("82"));
+    EXPECT_EQ(page->CalculaVariable(QStringLiteral("LOSHOMLASMUJ")), QStringLiteral("las mujeres"));
     EXPECT_EQ(page->CalculaVariable(QStringLiteral("Nada")), QStringLiteral("<red>Nada?</red>"));
+    EXPECT_TRUE(page->PintaElementoOculto(QStringLiteral("NoSuchElement")).isNull());
 }
 
 } // namespace
