@@ -176,9 +176,24 @@ bool TDlgMenu::prepare(const QString& Titulo, const QString& Menus, const QStrin
     flags |= AutoClose ? Qt::Popup : Qt::Tool;
     if (windowFlags() != flags)
         setWindowFlags(flags);
-    AsegurateQueNoEsteFuera();
+    PlaceBesideAnchor();
     Desplaza(0);
     return true;
+}
+
+void TDlgMenu::PlaceBesideAnchor()
+{
+    QWidget* anchor = PlacementAnchor();
+    if (!anchor) {
+        AsegurateQueNoEsteFuera();
+        return;
+    }
+    // The size is known only now: the point beside the control again, then
+    // the whole menu kept inside the work area of the control's screen.
+    const QPoint at = anchor->mapToGlobal(PlacementPointInControl(anchor->size(), size(), PlacementAlign()));
+    QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : workArea();
+    move(MenuPositionOnScreen(QRect(at, size()), area));
 }
 
 void TDlgMenu::Popup(const QString& Titulo, const QString& Menus, const QString& Enables, Result done)
@@ -331,6 +346,8 @@ void TDlgMenu::hideEvent(QHideEvent* event)
     if (!m_showing)
         return;
     m_showing = false;
+    // The next showing is placed by its own caller.
+    ClearPlacementAnchor();
     if (Respuesta == 0)
         DeactivateTime = NowLocal();
     ResetMenu();
