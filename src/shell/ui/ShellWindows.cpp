@@ -106,8 +106,16 @@ void TShellWindows::AbrirVentanaDeUsuarios(const QString& button, QWidget* sende
         dlg = std::make_unique<TDlgConsultas>(m_context, m_config);
     else if (button == QLatin1String("BtnAccessLog"))
         dlg = std::make_unique<TDlgLogAccess>(m_context, m_config);
-    if (!dlg)
+    if (!dlg) {
+        // A button whose window is not built yet ("Exportar", "Importar") says so.
+        const auto* painted = qobject_cast<PaintedImageButton*>(sender);
+        const QString caption = painted ? painted->Caption() : button;
+        SetDialogAnchor(sender);
+        CallMessageDlgChoice(tra(QStringLiteral("Atención")),
+                             caption + QStringLiteral(": ") + tra(QStringLiteral("no está disponible.")), QString(), 1,
+                             false);
         return;
+    }
     dlg->ColocaSegunControl(sender, TAlign::alRight);
     if (MostrarVentana)
         MostrarVentana(*dlg);
