@@ -138,10 +138,3 @@ QString MenuItemCaption(const QString& text, int room, const std::function<int(c
         s.chop(1);
     return s + QStringLiteral("...");
 }
-
-QPoint MenuPositionOnScreen(const QRect& menu, const QRect& area)
-{
-    const int x = std::max(area.left(), std::min(menu.left(), area.right() + 1 - menu.width()));
-    const int y = std::max(area.top(), std::min(menu.top(), area.bottom() + 1 - menu.height()));
-    return QPoint(x, y);
-}

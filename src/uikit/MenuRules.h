@@ -5,8 +5,6 @@
 // visible items and the opening animation's widths.
 
 #include <QList>
-#include <QPoint>
-#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -95,9 +93,3 @@ QList<int> MenuOpeningWidths(int finalWidth);
 // and wider than the room, characters are dropped from the end until the
 // text with "..." fits or 2 characters remain.
 QString MenuItemCaption(const QString& text, int room, const std::function<int(const QString&)>& textWidth);
-
-// Where a menu of rectangle `menu` (placed beside its control) shows so that
-// it lies wholly inside `area` (the work area of the control's screen): moved
-// in from an edge it would cross, its top-left corner inside the area when it
-// is larger than the area.
-QPoint MenuPositionOnScreen(const QRect& menu, const QRect& area);

@@ -437,12 +437,13 @@ void TFrmMainABS::buildToolbar()
         botones.insert(button->objectName(), button);
         row->addWidget(button);
     }
-    row->addStretch(1);
+    // The caption takes the room the buttons leave (cut when it is short of it).
     auto* caption = new QLabel(PnlMenu);
     caption->setObjectName(QStringLiteral("LblCaption"));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LblCaption = caption;
-    row->addWidget(caption);
+    row->addWidget(caption, 1);
     // The cells, reports, appearance and pyramid commands belong to work not
     // built yet: each says so.
     const std::pair<const char*, const char*> notYet[] = {

@@ -103,6 +103,7 @@ private:
     QList<MenuEntry> m_entries;
     int m_columnWidth = 0;
     QList<int> m_openingWidths;
+    int m_finalWidth = 0;
     QTimer* m_opening = nullptr;
     Result m_done;
     bool m_showing = false;
