@@ -141,6 +141,29 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
     TFrmMainABS* diet = window->findChild<TFrmMainABS*>();
     ASSERT_NE(diet, nullptr);
     QApplication::processEvents();
+    // Every toolbar button shows its icon in every state (undo, cut, copy
+    // and paste are disabled here) and its hint.
+    const std::pair<const char*, const char*> hints[] = {
+        {"BtnVrDieta", "Dieta"},       {"BtnVrBanco", "Banco"},     {"BtnVrCeldas", "Celdas"},
+        {"BtnVrInforme", "Informes"},  {"BtnVrAspecto", "Aspecto"}, {"BtnVrUndo", "Deshacer"},
+        {"BtnVrCut", "Cortar"},        {"BtnVrCopy", "Copiar"},     {"BtnVrPaste", "Pegar"},
+        {"BtnIcoAutomata", "Autómata (F5)"}, {"BtnIcoPiramide", "Pirámide de los Alimentos"},
+        {"BtnVrCerrar", "Cerrar"},
+    };
+    for (const auto& [name, hint] : hints) {
+        PaintedImageButton* b = diet->boton(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(hint)) << name;
+        // The icon: more than the button's background and one other colour.
+        const QImage face = b->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < face.height(); y += 2)
+            for (int x = 0; x < face.width(); x += 2)
+                colours.insert(face.pixel(x, y));
+        EXPECT_GT(colours.size(), 3) << name << " is a blank box (state " << b->BtnState << ")";
+    }
+    SaveScreenshot(diet->PnlMenu, QStringLiteral("FrmMainABS-toolbar"));
+
     // A change first, so that undo has a step.
     diet->DownUndo(QStringLiteral("Prueba"));
     const int undoBefore = diet->undo.LastUndo();

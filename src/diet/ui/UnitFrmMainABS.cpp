@@ -683,7 +683,9 @@ void TFrmMainABS::TraducirSiCambioIdioma()
         return;
     for (PaintedImageButton* b : std::as_const(botones)) {
         b->SetHint(Tra(b->property("hintSource").toString()));
-        if (!b->toolTip().isEmpty())
+        // The toolbar's buttons show their hint over them (the panels'
+        // buttons carry their caption on their face).
+        if (b->parentWidget() == PnlMenu)
             b->setToolTip(b->Caption());
         b->RepaintButton();
     }
