@@ -154,13 +154,19 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
         PaintedImageButton* b = diet->boton(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_EQ(b->toolTip(), QString::fromUtf8(hint)) << name;
-        // The icon: more than the button's background and one other colour.
+        // The icon shows: the button drawn with it differs from the button
+        // drawn without it.
         const QImage face = b->grab().toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < face.height(); y += 2)
-            for (int x = 0; x < face.width(); x += 2)
-                colours.insert(face.pixel(x, y));
-        EXPECT_GT(colours.size(), 3) << name << " is a blank box (state " << b->BtnState << ")";
+        const QString icon = b->IconName;
+        b->IconName = QStringLiteral("SinIcono"); // no such icon
+        const QImage plate = b->grab().toImage();
+        b->IconName = icon;
+        int differing = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                differing += face.pixel(x, y) != plate.pixel(x, y);
+        EXPECT_GT(differing, face.width() * face.height() / 100)
+            << name << " is a blank box (state " << b->BtnState << ")";
     }
     SaveScreenshot(diet->PnlMenu, QStringLiteral("FrmMainABS-toolbar"));
 
