@@ -108,8 +108,9 @@ void TDlgConfigurar::buildPrograma(QWidget* page)
     BtnCopiaDeSeguridad = addButton(page, QStringLiteral("BtnCopiaDeSeguridad"), QStringLiteral("Copia de Seguridad"));
     BtnAccessLog = addButton(page, QStringLiteral("BtnAccessLog"), QStringLiteral("Registro de accesos"));
     BtnExportarApuntes = addButton(page, QStringLiteral("BtnExportarApuntes"), QStringLiteral("Exportar apuntes"));
+    BtnLimpiar = addButton(page, QStringLiteral("BtnLimpiar"), QStringLiteral("Limpiar..."));
     for (PaintedImageButton* b : {BtnUsuarios, BtnConsultas, BtnExportar, BtnImportar, BtnCopiaDeSeguridad, BtnAccessLog,
-                                  BtnExportarApuntes}) {
+                                  BtnExportarApuntes, BtnLimpiar}) {
         buttons->addWidget(b);
         connect(b, &PaintedImageButton::clicked, this, [this, b] { BtnVentanaClick(b); });
     }
