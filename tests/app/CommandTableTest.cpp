@@ -7,7 +7,7 @@
 #include "core/ProcessHooks.h"
 #include "diet/ui/TotalsStripFrame.h"
 #include "diet/ui/UnitFrmMainABS.h"
-#include "patients/ui/UnitChdScroll.h"
+#include "filepage/ui/UnitChdScroll.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
