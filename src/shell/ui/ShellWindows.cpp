@@ -124,7 +124,7 @@ void TShellWindows::AbrirVentanaDeUsuarios(const QString& button, QWidget* sende
     else if (button == QLatin1String("BtnAccessLog"))
         dlg = std::make_unique<TDlgLogAccess>(m_context, m_config);
     if (!dlg) {
-        // A button whose window is not built yet ("Exportar", "Importar") says so.
+        // A button whose window is not built yet says so.
         const auto* painted = qobject_cast<PaintedImageButton*>(sender);
         const QString caption = painted ? painted->Caption() : button;
         SetDialogAnchor(sender);
