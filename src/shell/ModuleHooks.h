@@ -214,6 +214,28 @@ public:
     virtual void openPurge(QWidget* anchor) = 0;
 };
 
+// The practice module's list windows that the Utilidades menu opens (the
+// contact list and the cash book); until the module registers them the
+// menu items say that they are not available.
+class PracticeListsHook
+{
+public:
+    virtual ~PracticeListsHook() = default;
+    virtual void openContacts(QWidget* anchor) = 0;
+    virtual void openCashBook(QWidget* anchor) = 0;
+};
+
+// The cash-entry editor, for the cash panel of the patient's records: a new
+// entry (the user chooses receipt or invoice) or an existing one, stored
+// through the facade on OK. True when an entry was stored.
+class CashEntryEditorHook
+{
+public:
+    virtual ~CashEntryEditorHook() = default;
+    virtual bool addEntry(const QString& patientId, QWidget* anchor) = 0;
+    virtual bool editEntry(const QString& entryId, QWidget* anchor) = 0;
+};
+
 class DietWindowHook;
 class ImportSuggestionHook;
 class PatientListFrame;
@@ -250,4 +272,6 @@ struct ModuleHooks
     ListPickerHook* listPicker = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
+    PracticeListsHook* practiceLists = nullptr;
+    CashEntryEditorHook* cashEntryEditor = nullptr;
 };

@@ -115,9 +115,9 @@ void TDlgConfigurar::buildPrograma(QWidget* page)
         connect(b, &PaintedImageButton::clicked, this, [this, b] { BtnVentanaClick(b); });
     }
     // The access log is reached from the main window; the cash-entry export
-    // from the agenda.
+    // is for administrators.
     BtnAccessLog->setVisible(false);
-    BtnExportarApuntes->setVisible(false);
+    BtnExportarApuntes->setVisible(m_context.session().TienePrivilegios(QStringLiteral("A")));
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addStretch(1);

@@ -10,6 +10,7 @@
 #include "shell/BackupRules.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
+#include "shell/ui/CashExportAction.h"
 #include "shell/ui/UnitDlgBackUp.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/ui/UnitDlgEmail.h"
@@ -90,6 +91,8 @@ void TShellWindows::attachSettingsDialog(TDlgConfigurar& dialog)
         else if (button == QLatin1String("BtnExportar") || button == QLatin1String("BtnImportar")
                  || button == QLatin1String("BtnLimpiar"))
             AbrirVentanaDeIntercambio(button, sender);
+        else if (button == QLatin1String("BtnExportarApuntes"))
+            ExportarApuntes(m_context, m_config ? m_config->BtnExportarApuntes->Hint() : QString());
         else
             AbrirVentanaDeUsuarios(button, sender);
     };
