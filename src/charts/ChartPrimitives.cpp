@@ -111,17 +111,17 @@ void PintarSegmentoTermometro(ChartContext& context, Canvas& canvas, TColor colo
     // The band, row by row from the bottom up, each row between the left
     // curve and the same curve moved to the right end.
     {
-        CanvasStateSaver saver(canvas);
-        canvas.setAntialiasing(false);
-        const QPen pen(fill, 1);
+        const QBrush brush(fill);
         int previous = Round(y1 + h + h * PuntoEnCirculoUnidad(0.5).y());
         for (double t = 0.5 + kArcStep; t < 1 - 1e-9; t += kArcStep) {
             const QPointF u = PuntoEnCirculoUnidad(t);
             const int row = Round(y1 + h + h * u.y());
             const double left = x1 + radio + radio * u.x();
             const double right = x2 - radio + radio * u.x();
+            // One pixel row from the left curve to its copy at the right
+            // end, the last pixel included.
             for (int y = previous - 1; y >= row; --y)
-                canvas.drawLine(QPointF(left, y + 0.5), QPointF(right, y + 0.5), pen);
+                canvas.fillRect(QRectF(QPointF(left, y), QPointF(right + 1, y + 1)), brush);
             previous = std::min(previous, row);
         }
     }
