@@ -163,6 +163,26 @@ TEST(ThermometerLayoutTest, DragChartsAlwaysUseTheClassicLayoutAndStoreTheirMark
     EXPECT_TRUE(canvas.findText(QStringLiteral("15 %")));
 }
 
+TEST(ThermometerLayoutTest, AZoneBelowMinGetsNoSegment)
+{
+    // A reference range starting below the scale: the first zone ends left
+    // of Min. The next zone starts at 0 in the compact layout and at LeftPad
+    // plus the first zone's (negative) pixel end in the classic layout.
+    for (bool compact : {true, false}) {
+        FakeChartContext c;
+        c.compacto = compact;
+        c.label = {QStringLiteral("Clase=Termometro"), QStringLiteral("Escala=17000003")};
+        c.helpKeyword = QStringLiteral("17000003|95|Id:17000003|EscMin:50|EscMax:150|RefMin:40|RefMax:110|Formato:0|Unidad:mg/dl|");
+        RecordingCanvas canvas(c.size);
+        PintarGrafico(c, canvas, 0);
+        ASSERT_EQ(c.zones.size(), 2u) << compact;
+        EXPECT_TRUE(c.zones[0].hint.startsWith(QStringLiteral("Referencia"))) << compact;
+        const int x = 469 - 15 - 10;
+        const int expectedLeft = compact ? 0 : 10 + int(RoundHalfEven(x * (40 - 50) / 100.0)) - 2;
+        EXPECT_EQ(c.zones[0].rect.left(), expectedLeft) << compact;
+    }
+}
+
 TEST(ThermometerLayoutTest, NothingIsDrawnWithoutAMeasurement)
 {
     for (const char* escala : {"%MG", "Imc", "Desconocida", "AF50"}) {
