@@ -72,6 +72,7 @@ int buildBank(const QString& ficheroFilas, const QString& rutaBanco)
 void fillDemoDiet(TVM_Q11& vm)
 {
     vm.Dieta = DietFile::newDiet();
+    vm.Dieta.Hombre = false; // the demo patient is a woman
     vm.Dieta.Edad = 34;
     vm.Dieta.Peso = 62;
     vm.Dieta.Altura = 165;

@@ -41,6 +41,8 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,6 +56,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -1145,31 +1148,95 @@ void TFrmMainABS::CambiarTipo()
     ActivarBotones(false, false);
 }
 
+namespace {
+
+// The message with each "%s" replaced, in order, by the next value.
+QString FillPercentS(QString texto, const QStringList& valores)
+{
+    qsizetype desde = 0;
+    for (const QString& v : valores) {
+        const qsizetype i = texto.indexOf(QStringLiteral("%s"), desde);
+        if (i < 0)
+            break;
+        texto.replace(i, 2, v);
+        desde = i + v.size();
+    }
+    return texto;
+}
+
+} // namespace
+
 void TFrmMainABS::GuardarComoTipo()
 {
     ReleaseAutomata();
-    QString nombre = doc.UltimoTipoCargado;
-    const QString titulo = Tra(QStringLiteral("Guardar Menú actual como Plantilla..."));
-    const bool ok = pedirNombre ? pedirNombre(titulo, nombre)
-                                : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Nombre")), nombre);
-    if (!ok || nombre.trimmed().isEmpty())
+    ModoReadOnly_Verifica();
+    const QString titulo = Tra(QStringLiteral("Guardar Tipo..."));
+    const QStringList tipos = DietFile::typeNames(*VM_Q11);
+    const QString nueva = Tra(QStringLiteral("Nueva")) + QStringLiteral("...");
+    QStringList items{nueva};
+    if (!tipos.isEmpty())
+        items << QStringLiteral("-") << tipos;
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Menú: Guardar Tipo...")), items);
+    if (n < 1 || n > items.size() || items[n - 1] == QStringLiteral("-"))
         return;
-    DietFileActions::saveAsType(doc, *fileCtx, nombre.trimmed());
+    QString nombre;
+    if (n == 1) {
+        const bool ok = pedirNombre
+                            ? pedirNombre(titulo, nombre)
+                            : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Indique el nombre del nuevo tipo")), nombre);
+        nombre = nombre.trimmed();
+        if (!ok || nombre.isEmpty())
+            return;
+    } else {
+        nombre = items[n - 1];
+    }
+    // Saving onto a type that exists (chosen, or typed as a new name) asks first.
+    const auto existente = std::find_if(tipos.begin(), tipos.end(),
+                                        [&](const QString& t) { return t.compare(nombre, Qt::CaseInsensitive) == 0; });
+    if (existente != tipos.end()) {
+        nombre = *existente;
+        const QString texto =
+            Tra(QStringLiteral("224"), QStringLiteral("Se procede a guardar la dieta actual sobre la plantilla tipo \"%s\" en el "
+                                                      "banco \"%s\" . Esta operación no podrá ser revertida. ¿Confirma la "
+                                                      "operación?"));
+        const int c = CallMessageDlgChoice(
+            titulo, FillPercentS(texto, {nombre, QFileInfo(VM_Q11->BancoActual).fileName()}),
+            Tra(QStringLiteral("225"), QStringLiteral("Sí=Se procede al sobreescrito.|No=Cancela la operación.")), 2, true);
+        if (c != 1)
+            return;
+    }
+    DietFileActions::saveAsType(doc, *fileCtx, nombre, registrarBancoParaSincro());
 }
 
 void TFrmMainABS::EliminarTipo()
 {
     ReleaseAutomata();
+    ModoReadOnly_Verifica();
     const QStringList names = DietFile::typeNames(*VM_Q11);
-    const int n = ElegirEnMenu(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")), names);
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Menú: Borrar Tipo...")), names);
     if (n < 1 || n > names.size())
         return;
-    const int c = CallMessageDlgChoice(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")),
-                                       Tra(QStringLiteral("¿Eliminar la plantilla ")) + names[n - 1] + QStringLiteral("?"),
-                                       Tra(QStringLiteral("Sí|No")), 2, true);
+    const QString texto = Tra(QStringLiteral("215"),
+                              QStringLiteral("Se procede a eliminar la plantilla tipo \"%s\" en el banco \"%s\" . Esta "
+                                             "operación no podrá ser revertida. ¿Confirma la operación?"));
+    const int c = CallMessageDlgChoice(
+        Tra(QStringLiteral("Borrar Tipo...")), FillPercentS(texto, {names[n - 1], QFileInfo(VM_Q11->BancoActual).fileName()}),
+        Tra(QStringLiteral("216"), QStringLiteral("Sí=Se procede al borrado.|No=Cancela la operación.")), 2, true);
     if (c != 1)
         return;
-    DietFileActions::deleteType(*fileCtx, names[n - 1]);
+    DietFileActions::deleteType(*fileCtx, names[n - 1], registrarBancoParaSincro());
+}
+
+std::function<void(const QString&)> TFrmMainABS::registrarBancoParaSincro()
+{
+    if (!m_context)
+        return {};
+    ShellContext* context = m_context;
+    return [context](const QString& banco) {
+        // The account names the bank relative to the data root, with "\\".
+        context->facade().RegistrarFicheroParaSincro(
+            QDir(context->dataRoot()).relativeFilePath(banco).replace(u'/', u'\\'));
+    };
 }
 
 void TFrmMainABS::ActPersonalizarExecute()
@@ -1721,7 +1788,12 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
                                     : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Nombre")), nombre);
         if (!ok)
             return;
-        DietFileActions::renameInDietFolder(doc, *fileCtx, nombre);
+        if (DietFileActions::renameInDietFolder(doc, *fileCtx, nombre, m_context ? &m_context->facade() : nullptr)
+            == DietFileActions::RenameResult::NameInUse) {
+            CallMessageDlgChoice(Tra(QStringLiteral("Atención")), Tra(QStringLiteral("Este nombre de fichero ya está en uso")),
+                                 Tra(QStringLiteral("Aceptar")), 1, true);
+            return;
+        }
         ActivarBotones(false, false);
         ActualizaCaption();
         break;
