@@ -532,7 +532,7 @@ struct FakeSync : CloudSyncService
     bool ultimoFueOk() const override { return false; }
     bool requestBackgroundPass(qint64) override { return false; }
     bool backgroundRunning() const override { return false; }
-    qint64 takeIdRegistroConCambios() override { return 0; }
+    qint64 takeIdRegistroConCambios(qint64) override { return 0; }
     bool requestManualPass(bool) override { return ++manual > 0; }
     bool manualRunning() const override { return false; }
     void setBackgroundPaused(bool) override {}
