@@ -30,6 +30,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/UnitFrmSplash.h"
 #include "uikit/UnitDlgVectorRenders.h"
+#include "uikit/ui/UnitDlgEdit.h"
 #ifdef Q11_DEVELOPER_TOOLS
 #include "core/LocalServers.h"
 #include "shell/ui/UnitFrmPreStart.h"
@@ -41,6 +42,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 namespace {
 
@@ -310,6 +312,7 @@ void ProgramStartup::afterShowSteps()
         skipped(QStringLiteral("update check"));
     skipped(QStringLiteral("what's new"));
     guarded(QStringLiteral("import suggestion"), [this] { sugerirImportar(); });
+    guarded(QStringLiteral("passwords after a restore"), [this] { pedirContrasenasNoLegibles(); });
     guarded(QStringLiteral("first module"), [this, &context] {
         const bool agenda = context.settings().Live().Ajustes.BtnChkAlIniciarAbrirAgenda;
         skipped(agenda ? QStringLiteral("first module (agenda)") : QStringLiteral("first module (patients)"));
@@ -368,6 +371,51 @@ void ProgramStartup::sugerirImportar()
         import->showWithSearch();
     else if (answer == 3)
         context.appIni().WriteBool(kMainSection, QStringLiteral("SugerirImportar"), false);
+}
+
+void ProgramStartup::pedirContrasenasNoLegibles()
+{
+    ProgramContext& context = *m_context;
+    TSettingsStore& store = context.settings();
+    const QString mark = store.UnreadablePasswordsMark();
+    const QString section = QStringLiteral("Seguridad");
+    const QString key = QStringLiteral("ContrasenasPedidas");
+    if (mark.isEmpty() || context.appIni().ReadString(section, key, {}) == mark)
+        return;
+    // Said once for this set of stored passwords, whatever the answers.
+    context.appIni().WriteString(section, key, mark);
+    TModDic& dic = context.dictionary();
+    CallMessageDlgChoice(dic.Tra(QStringLiteral("Contraseñas")),
+                         dic.Tra(QStringLiteral("Las contraseñas del correo (SMTP) y del proxy no viajan en las copias "
+                                                "de seguridad. Escríbalas de nuevo en este ordenador.")),
+                         dic.Tra(QStringLiteral("Aceptar")), 1, true);
+    const auto ask = [&](const QString& title, QString& password) {
+        const QString question = dic.Tra(QStringLiteral("Contraseña"));
+        if (m_options.askPassword)
+            return m_options.askPassword(title, question, password);
+        TDlgEdit* dlg = DlgEdit();
+        dlg->TxtEdit->setEchoMode(QLineEdit::Password);
+        const bool ok = dlg->Texto(title, question, password);
+        dlg->TxtEdit->setEchoMode(QLineEdit::Normal);
+        return ok;
+    };
+    bool changed = false;
+    if (store.EmailPasswordUnreadable()) {
+        QString password;
+        if (ask(dic.Tra(QStringLiteral("Contraseña del correo (SMTP)")), password) && !password.isEmpty()) {
+            store.Live().Email.TxtEmailPassword = password;
+            changed = true;
+        }
+    }
+    if (store.ProxyPasswordUnreadable()) {
+        QString password;
+        if (ask(dic.Tra(QStringLiteral("Contraseña del proxy")), password) && !password.isEmpty()) {
+            store.Live().Proxy.TxtProxyPassword = password;
+            changed = true;
+        }
+    }
+    if (changed)
+        store.Grabar();
 }
 
 void ProgramStartup::synchroniseAndWait(const QString& what)

@@ -18,6 +18,7 @@
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
 #include "shell/StartupModules.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/ui/UnitFrmFondo.h"
@@ -152,6 +153,11 @@ protected:
         StartupOptions options;
         options.dataRoot = root.path();
         options.nowUtc = [] { return 46000.25; };
+        options.askPassword = [this](const QString& title, const QString&, QString& password) {
+            asked << title;
+            password = typed;
+            return !typed.isEmpty();
+        };
         options.registerModules = [this, withModules](ProgramContext& c) {
             installTestHooks();
             ModuleHooks& h = c.moduleHooks();
@@ -224,6 +230,8 @@ protected:
     FakeSettingsWindows backupReminder;
     std::unique_ptr<ProgramStartup> startup;
     QStringList dialogs;
+    QStringList asked;   // the titles of the password questions
+    QString typed;       // what is typed at them (empty: cancelled)
     int answer = 2;
     int terminations = 0;
 };
@@ -390,6 +398,63 @@ TEST_F(ProgramStartupTest, ImportIsSuggestedOnlyForExactlyOnePatientUntilNotWant
     import.found = QStringLiteral("C:/Old");
     ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
     EXPECT_EQ(import.searches, 0);
+}
+
+// A backup restored on another computer holds the settings but never the
+// installation's keys file: the SMTP and proxy passwords cannot be read there
+// and are asked for again, with one message, once.
+TEST_F(ProgramStartupTest, PasswordsAreAskedForOnceAfterARestore)
+{
+    ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
+    TSettingsStore& first = startup->context()->settings();
+    first.Live().Email.TxtEmailPassword = QStringLiteral("smtp-viejo");
+    first.Live().Proxy.TxtProxyPassword = QStringLiteral("proxy-viejo");
+    first.Grabar();
+    const QString keys = first.keysFileName();
+    EXPECT_TRUE(asked.isEmpty());
+    finish();
+    ASSERT_TRUE(QFile::remove(keys)); // restored elsewhere: no keys file
+
+    struct Case
+    {
+        const char* name;
+        QString typed;
+        int messages, questions;
+    };
+    const Case cases[] = {
+        {"first start after the restore: told once, both asked, cancelled", QString(), 1, 2},
+        {"the next start asks no more for the same passwords", QStringLiteral("x"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        dialogs.clear();
+        asked.clear();
+        typed = c.typed;
+        ASSERT_EQ(start(), ProgramStartup::Outcome::Running) << c.name;
+        int messages = 0;
+        for (const QString& d : dialogs)
+            messages += d.contains(QStringLiteral("copias de seguridad")) ? 1 : 0;
+        EXPECT_EQ(messages, c.messages) << c.name;
+        EXPECT_EQ(asked.size(), c.questions) << c.name;
+        finish();
+    }
+
+    // Restored again (other stored values): typed this time, then read back.
+    {
+        ini::IniFile ini(QDir(root.path()).filePath(QFileInfo(AppIniFileName()).fileName()));
+        ini.WriteString(QStringLiteral("Seguridad"), QStringLiteral("ContrasenasPedidas"), QString());
+    }
+    dialogs.clear();
+    asked.clear();
+    typed = QStringLiteral("nueva");
+    ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Contraseña del correo (SMTP)"), QStringLiteral("Contraseña del proxy")}));
+    finish();
+    asked.clear();
+    ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(startup->context()->settings().Live().Email.TxtEmailPassword, QStringLiteral("nueva"));
+    EXPECT_EQ(startup->context()->settings().Live().Proxy.TxtProxyPassword, QStringLiteral("nueva"));
+    finish();
 }
 
 TEST_F(ProgramStartupTest, ClosingRunsInOrderEmptiesTempAndReleasesTheLock)
