@@ -27,6 +27,7 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BtnNubeRT.h"
+#include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/UnitFrmSplash.h"
 #include "uikit/UnitDlgVectorRenders.h"
@@ -43,6 +44,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -228,6 +230,11 @@ void ProgramStartup::protectedSteps()
     status(QStringLiteral("Loading: FrmFondo"));
     m_window = std::make_unique<TFrmMDI>(context);
     TFrmMDI& window = *m_window;
+    // The window in the language the dictionary picked (the menu bar's
+    // hints were made in Spanish).
+    window.TextoTanita = TFrmMDI::TextoTanitaPara(dic.Idioma);
+    if (!dic.Idioma.isEmpty())
+        window.AlCambiarDeIdioma(true);
     window.CreaFrmFondo();
     window.CloseQuery = [this] { return FormCloseQuery(); };
     window.OnClose = [this] { FormClose(); };
@@ -313,9 +320,16 @@ void ProgramStartup::afterShowSteps()
     skipped(QStringLiteral("what's new"));
     guarded(QStringLiteral("import suggestion"), [this] { sugerirImportar(); });
     guarded(QStringLiteral("passwords after a restore"), [this] { pedirContrasenasNoLegibles(); });
-    guarded(QStringLiteral("first module"), [this, &context] {
-        const bool agenda = context.settings().Live().Ajustes.BtnChkAlIniciarAbrirAgenda;
-        skipped(agenda ? QStringLiteral("first module (agenda)") : QStringLiteral("first module (patients)"));
+    // The first module opens from the event loop, once the start-up is over
+    // (the agenda is a modal window).
+    QTimer::singleShot(0, &window, [this, &context, &window, guarded] {
+        guarded(QStringLiteral("first module"), [this, &context, &window] {
+            if (!window.HacerOberturaAutomatica)
+                return;
+            const bool agenda = context.settings().Live().Ajustes.BtnChkAlIniciarAbrirAgenda;
+            m_trace << (agenda ? QStringLiteral("first module: agenda") : QStringLiteral("first module: patients"));
+            window.MenuDispatch->BtnMenuClick(agenda ? MenuButton::Agenda : MenuButton::Pacientes);
+        });
     });
     if (m_options.debug) {
 #ifdef Q11_DEVELOPER_TOOLS

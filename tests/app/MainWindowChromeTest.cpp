@@ -17,6 +17,7 @@
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -108,6 +109,18 @@ TEST_F(MainWindowChrome, HidingThePatientBarReleasesThePatientsButton)
     EXPECT_EQ(window.BarraPacientes->x(), -250);
     EXPECT_EQ(window.BarraMenu->BtnMenuPacientes->BtnState, 99);
     EXPECT_TRUE(TimButtons().IsActive());
+}
+
+TEST_F(MainWindowChrome, ResizingTheWindowSlidesThePatientBarAway)
+{
+    TFrmMDI window(*context);
+    window.resize(1100, 700);
+    window.show();
+    window.BarraPacientes->setGeometry(53, 0, 250, 400);
+    window.BarraPacientes->show();
+    window.resize(1200, 720);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.BarraPacientes->isVisible());
 }
 
 TEST_F(MainWindowChrome, Screenshot)

@@ -25,6 +25,10 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/UnitFrmSplash.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
+#include "core/UnitModDic.h"
+#include "uikit/ui/PaintedImageButton.h"
+#include "shell/ui/BarraMenu.h"
 #include "support/StubDietWindow.h"
 
 #include <QDir>
@@ -160,6 +164,8 @@ protected:
         };
         options.registerModules = [this, withModules](ProgramContext& c) {
             installTestHooks();
+            if (alsoSetUp)
+                alsoSetUp(c);
             ModuleHooks& h = c.moduleHooks();
             if (!withModules) {
                 // The program's own record editor, diet window, file page and
@@ -230,6 +236,7 @@ protected:
     FakeSettingsWindows backupReminder;
     std::unique_ptr<ProgramStartup> startup;
     QStringList dialogs;
+    std::function<void(ProgramContext&)> alsoSetUp; // run with the module registration
     QStringList asked;   // the titles of the password questions
     QString typed;       // what is typed at them (empty: cancelled)
     int answer = 2;
@@ -455,6 +462,57 @@ TEST_F(ProgramStartupTest, PasswordsAreAskedForOnceAfterARestore)
     EXPECT_EQ(startup->context()->settings().Live().Email.TxtEmailPassword, QStringLiteral("nueva"));
     EXPECT_EQ(startup->context()->settings().Live().Proxy.TxtProxyPassword, QStringLiteral("nueva"));
     finish();
+}
+
+// The window comes up in the stored language, names the analysers in it,
+// and opens the first module the settings choose; a resize slides the
+// patient bar away.
+TEST_F(ProgramStartupTest, LanguageAndFirstModuleAtStart)
+{
+    QTemporaryDir dictionaries;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(Q11_SOURCE_DIR "/data/English.Traslate_Q11"),
+                            QDir(dictionaries.path()).filePath(QStringLiteral("English.Traslate_Q11"))));
+    struct Case
+    {
+        const char* idioma;
+        bool agenda;
+        const char* firstModule;
+        const char* tanita;
+    };
+    const Case cases[] = {
+        {"English", false, "first module: patients", "Tanita®"},
+        {"English", true, "first module: agenda", "Tanita®"},
+    };
+    struct FakeAgenda : AgendaHook
+    {
+        int opened = 0;
+        void open(QWidget*) override { ++opened; }
+    } agenda;
+    for (const Case& c : cases) {
+        agenda.opened = 0;
+        alsoSetUp = [&](ProgramContext& context) {
+            context.moduleHooks().agenda = &agenda;
+            context.dictionary().SetCarpeta(dictionaries.path());
+            context.appIni().WriteString(QStringLiteral("Last"), QStringLiteral("Idioma"), QString::fromLatin1(c.idioma));
+            context.settings().Live().Ajustes.BtnChkAlIniciarAbrirAgenda = c.agenda;
+        };
+        ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
+        TFrmMDI& window = *startup->window();
+        TModDic& dic = startup->context()->dictionary();
+        EXPECT_EQ(dic.Idioma, QString::fromLatin1(c.idioma));
+        EXPECT_NE(dic.Tra(QStringLiteral("Pacientes")), QStringLiteral("Pacientes"));
+        EXPECT_EQ(window.BarraMenu->BtnMenuPacientes->Hint().section(u'|', 0, 0), dic.Tra(QStringLiteral("Pacientes")))
+            << "the menu bar speaks the stored language from the start";
+        EXPECT_EQ(window.TextoTanita, QString::fromUtf8(c.tanita));
+        // The first module opens from the event loop.
+        EXPECT_TRUE(WaitFor([&] { return startup->Trace().contains(QString::fromLatin1(c.firstModule)); }))
+            << c.firstModule;
+        EXPECT_EQ(agenda.opened, c.agenda ? 1 : 0);
+        EXPECT_FALSE(window.HacerOberturaAutomatica) << "the button press clears it";
+        finish();
+    }
+    alsoSetUp = nullptr;
+    EXPECT_EQ(TFrmMDI::TextoTanitaPara(QStringLiteral("Italiano")), QStringLiteral("Monitor"));
 }
 
 TEST_F(ProgramStartupTest, ClosingRunsInOrderEmptiesTempAndReleasesTheLock)

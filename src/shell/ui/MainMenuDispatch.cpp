@@ -147,6 +147,7 @@ void MainMenuDispatch::release(MenuButton b)
 
 void MainMenuDispatch::BtnMenuClick(MenuButton button)
 {
+    m_window.HacerOberturaAutomatica = false;
     PaintedImageButton* btn = buttonOf(button);
     MenuPressState state;
     state.button = button;

@@ -44,6 +44,7 @@
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
 
+#include <QResizeEvent>
 #include <QPointer>
 #include <QCloseEvent>
 #include <QCursor>
@@ -559,6 +560,19 @@ void TFrmMDI::AlCambiarDeIdioma(bool)
     const qint64 id = m_context.facade().IdPacienteActual();
     if (id > 0)
         m_context.facade().CargarPacienteID(QString::number(id), true);
+}
+
+QString TFrmMDI::TextoTanitaPara(const QString& idioma)
+{
+    return idioma == QLatin1String("Italiano") ? QStringLiteral("Monitor") : QStringLiteral("Tanita®");
+}
+
+void TFrmMDI::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (event->oldSize().isValid() && event->oldSize() != event->size() && BarraPacientes
+        && BarraPacientes->isVisible())
+        OcultaBarraPacientes();
 }
 
 bool TFrmMDI::CierraVentanas()
