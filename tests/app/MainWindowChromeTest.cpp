@@ -123,6 +123,28 @@ TEST_F(MainWindowChrome, ResizingTheWindowSlidesThePatientBarAway)
     EXPECT_FALSE(window.BarraPacientes->isVisible());
 }
 
+TEST_F(MainWindowChrome, CaptionNamesTheServerCopyWhileConnectedToIt)
+{
+    TFrmMDI window(*context);
+    struct Case
+    {
+        bool serverCopy;
+        const char* connectedTo;
+        bool named;
+    };
+    const Case cases[] = {{true, "servidor-consulta", true}, {true, "", false}, {false, "servidor-consulta", false}};
+    for (const Case& c : cases) {
+        TSESInstalacion instalacion;
+        instalacion.ConServidorLocal = c.serverCopy;
+        context->session() = TSES(instalacion);
+        context->session().EntrarComoUsuario(QStringLiteral("Ana"), 3, QStringLiteral("A"));
+        context->session().SetServidorLocalConectado(QString::fromLatin1(c.connectedTo));
+        window.GeneraCaption();
+        EXPECT_EQ(window.windowTitle().contains(QStringLiteral("  HOST:servidor-consulta - ")), c.named)
+            << window.windowTitle().toStdString();
+    }
+}
+
 TEST_F(MainWindowChrome, Screenshot)
 {
     CargaIconosVectoriales();

@@ -72,6 +72,12 @@ public:
             mdi->ActualizaBotones();
     }
 
+    void showSection(const QString& title) override
+    {
+        if (m_window)
+            m_window->ShowTitle(title);
+    }
+
     void bringToFront() override
     {
         create();

@@ -605,6 +605,8 @@ void TFrmMDI::GeneraCaption()
     p.sessionExists = !ses.NombreUsuario.isEmpty();
     p.usuarioWord = Tra(QStringLiteral("Usuario"));
     p.userName = ses.NombreUsuario;
+    if (ses.ConServidorLocal())
+        p.serverCopyHost = ses.ServidorLocalConectado();
     p.consultingRoom = ses.GetConsultaInt();
     if (p.consultingRoom > 0)
         p.roomName = m_context.facade().GetNombreConsulta(p.consultingRoom);
