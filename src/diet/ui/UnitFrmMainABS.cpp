@@ -364,6 +364,8 @@ void TFrmMainABS::buildGrid()
         CalculaYRepinta(dia, fbt, total, dias, fgr);
     };
     calls.SetDiaTotales = [this](int dia) { SetDiaTotales(dia); };
+    // After the corner's select-all the totals show the average again.
+    calls.EsquinaClick = [this] { SetDiaTotales(0); };
     calls.ActivarBotones = [this](bool repintado, bool arriba) { ActivarBotones(repintado, arriba); };
     calls.GeneradorActivo = [this] { return m_automataDown; };
     calls.SoltarGenerador = [this] { ReleaseAutomata(); };
@@ -636,6 +638,8 @@ void TFrmMainABS::showEvent(QShowEvent* event)
     TraducirSiCambioIdioma();
     // The after-show step, once per show.
     QTimer::singleShot(1, this, [this] {
+        if (AutoShowTipo)
+            runCommand([this] { CambiarTipo(); });
         if (AutomataAutoRun) {
             AutomataAutoRun = false;
             runCommand([this] { StartAutomata(GeneratorMode::Flex); });
@@ -1138,14 +1142,17 @@ void TFrmMainABS::ElegirBDA()
 
 void TFrmMainABS::CambiarTipo()
 {
+    AutoShowTipo = false;
     ModoReadOnly_Verifica();
     const QString name = chooseByName(*this, Tra(QStringLiteral("Cargar una Plantilla...")),
                                       DietFileActions::typesToChange(*VM_Q11, doc.UltimoTipoCargado));
     if (name.isEmpty())
         return;
+    ModoReadOnly_Verifica();
     DownUndo(QStringLiteral("Cambiar Tipo"));
     DietFileActions::changeType(doc, *fileCtx, name);
-    ActivarBotones(false, false);
+    ActivarBotones(true, false);
+    ActualizaCaption();
 }
 
 namespace {

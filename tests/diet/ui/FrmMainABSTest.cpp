@@ -38,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -577,6 +578,38 @@ TEST_F(FrmMainABSTest, DietTypesAskBeforeReplacingOrDeletingAndRegisterTheBank)
         EXPECT_EQ(DietFile::typeNames(*w.VM_Q11).contains(QStringLiteral("Semana A")), a == 2);
     }
     EXPECT_EQ(registered(), 1);
+}
+
+// The grid corner's select-all brings the totals back to the average; a
+// window asked to show the diet types does so once after it is shown.
+TEST_F(FrmMainABSTest, CornerClickShowsTheAverageAndTheTypeMenuOpensAfterShow)
+{
+    TFrmMainABS& w = open();
+    w.SetDiaTotales(3);
+    ASSERT_EQ(w.DiaTotales, 3);
+    QWidget* corner = w.Grid()->ImaEsquina();
+    const QPoint at(corner->width() / 2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, corner->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(corner, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, corner->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(corner, &release);
+    EXPECT_EQ(w.DiaTotales, 0);
+
+    QStringList titles;
+    w.elegirEnMenu = [&](const QString& title, const QStringList&, const QList<bool>&) {
+        titles << title;
+        return 0;
+    };
+    w.hide();
+    for (bool ask : {true, false}) {
+        titles.clear();
+        w.AutoShowTipo = ask;
+        w.show();
+        WaitFor([&] { return !titles.isEmpty(); }, ask ? 3000 : 200);
+        EXPECT_EQ(titles.size(), ask ? 1 : 0);
+        EXPECT_FALSE(w.AutoShowTipo);
+        w.hide();
+    }
 }
 
 TEST_F(FrmMainABSTest, SelectingACellScrollsItIntoViewInSteps)
