@@ -61,6 +61,27 @@
 
 namespace {
 
+// Runs a call on a right-button press of the watched widget.
+class RightClickFilter : public QObject
+{
+public:
+    RightClickFilter(QObject* parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            m_run();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
 constexpr int DesignBottomHeight = 180;
 constexpr int DesignRightWidth = 300;
 
@@ -439,6 +460,12 @@ void TFrmMainABS::buildToolbar()
     row->addStretch(1);
     connect(boton(QStringLiteral("BtnIcoAutomata")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnIcoAutomataClick(); }); });
+    // A right click on the generator's button offers its modes, whether a
+    // run goes on or not (a mode chosen while running stops the run).
+    boton(QStringLiteral("BtnIcoAutomata"))->installEventFilter(new RightClickFilter(this, [this] {
+        if (boton(QStringLiteral("BtnIcoAutomata"))->BtnState != PaintedButtonState::Disabled)
+            runCommand([this] { BtnIcoAutomataMenu(); });
+    }));
     connect(boton(QStringLiteral("BtnVrUndo")), &PaintedImageButton::clicked, this, [this] {
         runCommand([this] { EditUndoExecute(); });
         ActivarBotones(false, true);

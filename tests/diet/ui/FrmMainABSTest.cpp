@@ -612,6 +612,45 @@ TEST_F(FrmMainABSTest, CornerClickShowsTheAverageAndTheTypeMenuOpensAfterShow)
     }
 }
 
+// A right click on the generator's button offers its four modes; the chosen
+// one runs, and a right click during a run offers them again.
+TEST_F(FrmMainABSTest, RightClickOnTheGeneratorButtonOffersItsModes)
+{
+    TFrmMainABS& w = open();
+    unreachablePremises();
+    QWidget* button = w.findChild<QWidget*>(QStringLiteral("BtnIcoAutomata"));
+    ASSERT_NE(button, nullptr);
+    QStringList titles;
+    QStringList offered;
+    int choice = 0;
+    w.elegirEnMenu = [&](const QString& title, const QStringList& items, const QList<bool>&) {
+        titles << title;
+        offered = items;
+        return choice;
+    };
+    const auto rightClick = [&] {
+        const QPoint at(button->width() / 2, button->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+    };
+    choice = 0;
+    rightClick();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Autómata...")});
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Autómata Flex"), QStringLiteral("Autómata Día"),
+                                    QStringLiteral("Autómata Solo Gramos"), QStringLiteral("Autómata Reiniciar")}));
+    EXPECT_FALSE(w.BtnAutomataDown()) << "no choice, no run";
+    choice = 1;
+    rightClick();
+    EXPECT_TRUE(waitFor([&] { return w.BtnAutomataDown(); }));
+    choice = 0;
+    rightClick();
+    EXPECT_EQ(titles.size(), 3) << "the modes are offered during a run too";
+    choice = 1;
+    rightClick();
+    EXPECT_TRUE(waitFor([&] { return stopped(); })) << "a mode chosen during a run stops it";
+}
+
 TEST_F(FrmMainABSTest, SelectingACellScrollsItIntoViewInSteps)
 {
     TFrmMainABS& w = open();
