@@ -69,12 +69,6 @@ public:
             mdi->ActualizaBotones();
     }
 
-    void showSection(const QString& title) override
-    {
-        if (m_window)
-            m_window->ShowTitle(title);
-    }
-
     void bringToFront() override
     {
         create();
