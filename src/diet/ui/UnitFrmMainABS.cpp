@@ -6,6 +6,7 @@
 #include "diet/ExclusionRules.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
+#include "core/ColourGeometry.h"
 #include "diet/ui/DietMap.h"
 #include "diet/ui/PremisesPanelFrame.h"
 #include "diet/ui/DietFilesPanel.h"
@@ -1560,6 +1561,10 @@ void TFrmMainABS::Automata(GeneratorMode modo)
         DlgAutomata->vm = VM_Q11.get();
         DlgAutomata->acierto = [this] { return AciertoActual(); };
         DlgAutomata->parar = [this] { PararAutomata(); };
+        // The map in the grid's recipe colours.
+        DlgAutomata->colorReceta = [this](int idReceta) {
+            return m_gridFrame ? ColorToQColor(m_gridFrame->Banco().BuscaColorReceta(idReceta)) : RecipeHue(idReceta);
+        };
     }
     DlgAutomata->ModoVertical = layout.ModoVertical;
     DlgAutomata->setWindowTitle(Tra(QStringLiteral("Autómata")) + u' '
