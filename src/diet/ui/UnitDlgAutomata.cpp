@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 
 TDlgAutomata::TDlgAutomata(QWidget* parent) : TPatronDlg2(parent)
@@ -22,8 +24,16 @@ TDlgAutomata::TDlgAutomata(QWidget* parent) : TPatronDlg2(parent)
     GuardarTamanoAlSalir = false;
     resize(358, 274);
     setCursor(Qt::SizeAllCursor);
-    auto* row = new QHBoxLayout(Client);
-    row->setContentsMargins(3, 3, 3, 3);
+    auto* column = new QVBoxLayout(Client);
+    column->setContentsMargins(3, 3, 3, 3);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row, 1);
+    LblAviso = new QLabel(Client);
+    LblAviso->setObjectName(QStringLiteral("LblAviso"));
+    LblAviso->setWordWrap(true);
+    LblAviso->hide();
+    column->addWidget(LblAviso);
     ImaTotal = new QWidget(Client);
     ImaTotal->setObjectName(QStringLiteral("ImaTotal"));
     ImaTotal->setFixedWidth(65);
@@ -48,6 +58,17 @@ void TDlgAutomata::TraducirSiCambioIdioma()
     if (BtnOK) {
         TraHintsAndAutoSize(BtnOK, QStringLiteral("Detener Autómata"));
     }
+}
+
+void TDlgAutomata::MostrarAviso(const QString& texto)
+{
+    LblAviso->setText(texto);
+    LblAviso->setVisible(!texto.isEmpty());
+}
+
+QString TDlgAutomata::Aviso() const
+{
+    return LblAviso->isVisible() ? LblAviso->text() : QString();
 }
 
 void TDlgAutomata::Repintar()
