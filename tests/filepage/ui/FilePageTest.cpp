@@ -271,6 +271,8 @@ TEST_F(FilePageTest, HotZoneUnderTheMouseGivesItsHint)
     auto page = openPage({1400, 1100});
     PageModel& m = page->page();
     const int imc = m.tabOrderOf(QStringLiteral("PtImc"));
+    // Zones of our own in place of the ones the thermometers gave.
+    m.Zonas.clear();
     m.AgregaZona(QRect(QPoint(40, 30), QPoint(10, 10)), imc, 7, QStringLiteral("IMC 25"));
     m.AgregaZona(QRect(QPoint(60, 10), QPoint(80, 30)), imc, 8, QStringLiteral(" "));
     PageImage* im = page->image(QStringLiteral("PtImc"));
