@@ -251,6 +251,14 @@ void TextCursor::EscribeHTML(const QString& textIn)
     }
 }
 
+void TextCursor::EscribeVacio(int anchoBotonEditar, int anchoBotonMas)
+{
+    const QString vacio = tra ? tra(QStringLiteral("vacio")) : QStringLiteral("vacio");
+    X = Right - anchoBotonEditar - anchoBotonMas - width(QStringLiteral("  <") + vacio + u'>');
+    Y -= int(std::lround(canvas.textHeight())) + 4;
+    EscribeCampo(QString(), u'<' + vacio + u'>');
+}
+
 bool IsTextElement(const PageElement& e)
 {
     const QString tipo = e.value(QStringLiteral("Tipo"));
@@ -382,6 +390,7 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
         }
         if (env.marcoDepuracion) {
             c.setFontSize(14);
+            ++e.pinturas;
             QPen pen(QColor(Qt::red));
             pen.setStyle(Qt::DotLine);
             canvas.strokeRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), pen);

@@ -65,6 +65,9 @@ public:
     // A marked-up text (tags <b> <r> <br> <mbr> <sf> and their ends,
     // variables in square brackets).
     void EscribeHTML(const QString& text);
+    // The mark of a sheet without content: "<vacio>" (translated) on the
+    // title line, right-aligned before the sheet's edit and "+" buttons.
+    void EscribeVacio(int anchoBotonEditar, int anchoBotonMas);
 
 private:
     void draw(const QString& text, const QColor& colour);

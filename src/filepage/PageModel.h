@@ -38,6 +38,7 @@ struct PageElement
     bool available = true;  // false: nothing to show (the element gives up its place)
     int tag = 0;            // headers: 0 expanded, -1 collapsed
     bool iconTile = false;  // a data sheet shown as a 48 x 48 icon button (compact mode)
+    int pinturas = 0;       // paints counted by the developer's diagnostic frame
 
     bool isHeader() const { return name.startsWith(QStringLiteral("Ti"), Qt::CaseInsensitive); }
     bool isBand() const { return name.startsWith(QStringLiteral("Fb")); }

@@ -203,6 +203,36 @@ TEST(TextCursor, ParagraphShowsFourLinesThenTheRest)
     EXPECT_GT(q.cursor.Y, 0);
 }
 
+TEST(TextCursor, EmptySheetMark)
+{
+    Painting p(QSize(300, 60));
+    p.cursor.X = 5;
+    p.cursor.NuevaLinea(1);
+    const int line = p.cursor.Y;
+    p.cursor.EscribeVacio(20, 20);
+    ASSERT_EQ(p.canvas.texts(), QStringList({"<vacio>"}));
+    const CanvasRecord& mark = Texts(p.canvas).front();
+    // On the title line, ending before the two buttons.
+    EXPECT_LT(mark.rect.top(), line);
+    EXPECT_LE(mark.rect.right(), p.cursor.Right - 40);
+    EXPECT_GT(mark.rect.right(), p.cursor.Right - 40 - p.canvas.textWidth("  "));
+}
+
+TEST(ElementRenderer, DiagnosticFrameCountsPaints)
+{
+    PageElement e = *FindHiddenElement(QStringLiteral("PtImcH"));
+    RenderEnv env;
+    env.marcoDepuracion = true;
+    for (int i = 0; i < 2; ++i) {
+        RecordingCanvas canvas(QSize(e.width, e.height));
+        GenEndDrag(e, canvas, 0, env);
+        const auto frames = canvas.recordsOf(Kind::StrokeRect);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].pen.style(), Qt::DotLine);
+    }
+    EXPECT_EQ(e.pinturas, 2);
+}
+
 TEST(TextCursor, Cells)
 {
     Painting p(QSize(400, 40));
