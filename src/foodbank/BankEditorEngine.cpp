@@ -542,25 +542,23 @@ void Motor::Renombrar(Tabla tabla, int id, const QString& nombre)
     Post(tabla, {{campoId(tabla), id}, {kNombre, nombre}});
 }
 
-bool Motor::RecalcularTodas(const Progreso& progreso)
+QList<QPair<int, bool>> Motor::RecetasParaRecalcular()
 {
     marca();
     m_vm->Revisar();
     QList<QPair<int, bool>> recetas;
-    {
-        db::Query q(m_vm->database(), QStringLiteral("SELECT \"Id\", coalesce(\"EsSuplemento\", 0) FROM \"Rec\" "
-                                                     "ORDER BY \"Nombre\" COLLATE NOCASE, \"Id\""));
-        while (q.next())
-            recetas.append({int(q.integer(0)), q.integer(1) != 0});
-    }
-    db::Database::Transaction tx(m_vm->database());
+    db::Query q(m_vm->database(), QStringLiteral("SELECT \"Id\", coalesce(\"EsSuplemento\", 0) FROM \"Rec\" "
+                                                 "ORDER BY \"Nombre\" COLLATE NOCASE, \"Id\""));
+    while (q.next())
+        recetas.append({int(q.integer(0)), q.integer(1) != 0});
     m_cacheIng.clear();
-    bool completo = true;
-    for (qint64 i = 0; i < recetas.size(); ++i) {
-        if (progreso && !progreso(i, recetas.size(), QString())) {
-            completo = false;
-            break;
-        }
+    return recetas;
+}
+
+void Motor::RecalculaLote(const QList<QPair<int, bool>>& recetas, qsizetype desde, qsizetype hasta)
+{
+    db::Database::Transaction tx(m_vm->database());
+    for (qsizetype i = desde; i < hasta && i < recetas.size(); ++i) {
         const auto& [id, suplemento] = recetas[i];
         if (suplemento)
             aseguraGrupo(id, BankSchema::IdGrupoSuplementos);
@@ -568,7 +566,26 @@ bool Motor::RecalcularTodas(const Progreso& progreso)
             recalculaSinTransaccion(id);
     }
     tx.commit();
-    return completo;
+}
+
+bool Motor::RecalcularTodas(const Progreso& progreso)
+{
+    const QList<QPair<int, bool>> recetas = RecetasParaRecalcular();
+    qsizetype i = 0;
+    while (i < recetas.size()) {
+        // One transaction per batch: a commit per recipe would sync the file every time.
+        db::Database::Transaction tx(m_vm->database());
+        const qsizetype fin = std::min(recetas.size(), i + 200);
+        for (; i < fin; ++i) {
+            if (progreso && !progreso(i, recetas.size(), QString())) {
+                tx.commit();
+                return false;
+            }
+            RecalculaLote(recetas, i, i + 1);
+        }
+        tx.commit();
+    }
+    return true;
 }
 
 int Motor::RecetaAIngrediente(int idReceta, const QString& nombre)

@@ -147,6 +147,11 @@ public:
     void Renombrar(Tabla t, int id, const QString& nombre);
     // Every recipe re-posted, in name order; false when the progress stopped it.
     bool RecalcularTodas(const Progreso& progreso = {});
+    // The same in steps: the recipes in name order (id, supplement) after the
+    // bank is marked modified and its relations repaired, then the recipes
+    // [desde, hasta) of that list in one transaction.
+    QList<QPair<int, bool>> RecetasParaRecalcular();
+    void RecalculaLote(const QList<QPair<int, bool>>& recetas, qsizetype desde, qsizetype hasta);
     // A new ingredient from a recipe's per-100 g values; its id.
     int RecetaAIngrediente(int idReceta, const QString& nombre);
     // A new recipe of one 100 g line of the ingredient, in group 136; 0 when

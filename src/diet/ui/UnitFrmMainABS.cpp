@@ -1177,7 +1177,11 @@ void TFrmMainABS::ActPersonalizarExecute()
     ReleaseAutomata();
     if (!editorDeBanco)
         return;
-    editorDeBanco(QFileInfo(VM_Q11->BancoActual).fileName());
+    // The editor opens the connected bank when it has none loaded yet.
+    BankEditorRequest request;
+    request.bank = QFileInfo(VM_Q11->BancoActual).fileName();
+    request.onlyWhenNoBankLoaded = true;
+    editorDeBanco(request);
     if (isVisible() && !doc.ModoReadOnly)
         RecargarBancoSiCambio();
 }

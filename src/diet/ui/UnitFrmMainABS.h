@@ -17,6 +17,7 @@
 #include "diet/DietWorkspace.h"
 #include "diet/RepetitionRules.h"
 #include "diet/UndoStack.h"
+#include "shell/ModuleHooks.h"
 
 #include <QHash>
 #include <QPointF>
@@ -295,9 +296,8 @@ public:
     // it changed the bank file, the bank is opened again, the diet
     // recalculated on it and counted as modified.
     void ActPersonalizarExecute();
-    // The bank editor (its interface until it exists): shows it modally on
-    // the bank file name.
-    std::function<void(const QString& bankFile)> editorDeBanco;
+    // The bank editor: shows it modally on the request; what it did.
+    std::function<BankEditorResult(const BankEditorRequest&)> editorDeBanco;
     // Opens the connected bank again when its file changed since it was
     // connected; true when it did.
     bool RecargarBancoSiCambio();

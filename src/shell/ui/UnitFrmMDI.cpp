@@ -734,6 +734,8 @@ void TFrmMDI::EjecutaPostArranque(const QString& chosen)
         } else if (command == u"DlgConfigurar") {
             CierraVentanas();
             ShowSettingsDialog();
+        } else if (command == u"Personalizar BDA") {
+            MenuDispatch->openBankEditor();
         } else if (command == u"Ultimo Paciente") {
             lastPatient();
         } else if (command == u"Una Dieta") {
