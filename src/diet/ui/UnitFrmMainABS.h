@@ -299,8 +299,8 @@ public:
     // The bank editor: shows it modally on the request; what it did.
     std::function<BankEditorResult(const BankEditorRequest&)> editorDeBanco;
     // Opens the connected bank again when its file changed since it was
-    // connected; true when it did.
-    bool RecargarBancoSiCambio();
+    // connected, or when the bank editor says it saved it; true when it did.
+    bool RecargarBancoSiCambio(bool guardado = false);
 
     void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
                          bool PintaFgr = true);

@@ -215,6 +215,8 @@ void TDlgPersonalizarABS::construye()
     BottomLayout()->insertWidget(1, BtnImportar);
     BottomLayout()->insertWidget(2, BtnGuardar);
     BtnOK->SetHint(Tra(QStringLiteral("Cerrar")));
+    for (PaintedImageButton* b : {BtnImportar, BtnGuardar, BtnOK})
+        BtnVrAutoSize(b);
     BtnCancelar->hide();
     BtnAyuda->hide();
     connect(BtnGuardar, &PaintedImageButton::clicked, this, [this] {
