@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/Errors.h"
+#include "core/Identifiers.h"
 #include "diet/BankSchema.h"
 #include "platform/db/Query.h"
 #include "shell/MainMenuRules.h"
@@ -701,6 +702,47 @@ QString Motor::NombreCsv(Tabla tabla) const
 {
     return QFileInfo(UltimoBancoCargado).completeBaseName() + QStringLiteral(" - ") + nombreTabla(tabla).toUpper();
 }
+
+#ifdef Q11_DEVELOPER_TOOLS
+// ------------------------------------------------------------ maintenance
+
+int Motor::SalDesdeSodio()
+{
+    QList<QPair<int, double>> cambios;
+    {
+        db::Query q(m_vm->database(),
+                    QStringLiteral("SELECT \"Id\", coalesce(\"Sodio\", 0), coalesce(\"Sal\", 0) FROM \"Ing\" ORDER BY \"Nombre\""));
+        while (q.next())
+            if (q.real(2) != q.real(1) * 2.5)
+                cambios.append({int(q.integer(0)), q.real(1) * 2.5});
+    }
+    EditarSinActualizarRecetas = true;
+    try {
+        for (const auto& [id, sal] : cambios)
+            Post(Tabla::Ing, {{kId, id}, {QStringLiteral("Sal"), sal}});
+    } catch (...) {
+        EditarSinActualizarRecetas = false;
+        throw;
+    }
+    TerminaEdicionMasiva();
+    return int(cambios.size());
+}
+
+QList<int> Motor::AnadirIngredientesAleatorios(int n, const Progreso& progreso)
+{
+    QList<int> ids;
+    for (int i = 0; i <= n; ++i) {
+        if (progreso)
+            progreso(i, n, QStringLiteral("Registro: %1 de %2").arg(i).arg(n));
+        const int id = NuevoId(Tabla::Ing);
+        Anadir(Tabla::Ing, id, QStringLiteral("ING_") + RandomText(8) + QStringLiteral(" ñ ") + RandomText(8) +
+                                   QStringLiteral(" # ") + RandomText(8) + QStringLiteral(" ç ") + RandomText(18) +
+                                   QStringLiteral(" FIN."));
+        ids << id;
+    }
+    return ids;
+}
+#endif
 
 // ------------------------------------------------------------ value entry
 

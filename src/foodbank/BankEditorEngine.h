@@ -171,6 +171,15 @@ public:
     // The proposed CSV file name: the bank's name + " - " + the table in upper case.
     QString NombreCsv(Tabla t) const;
 
+#ifdef Q11_DEVELOPER_TOOLS
+    // ---- Maintenance (developer builds)
+    // `Sal` := `Sodio` * 2.5 wherever it differs, as one bulk change; the
+    // number of ingredients changed.
+    int SalDesdeSodio();
+    // n + 1 ingredients with random names; their ids.
+    QList<int> AnadirIngredientesAleatorios(int n, const Progreso& progreso = {});
+#endif
+
     // ---- Numeric value entry (`PideValorDeCampo`)
     // The typed text read as a value: blank or "0" give 0, -1 is a value like
     // any other; a text that is no number gives nothing. A whole-number field

@@ -15,8 +15,10 @@
 #include "shell/ShellContext.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "uikit/ui/UnitDlgMenu.h"
+#include "uikit/ui/UnitDlgValor.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -37,7 +39,6 @@
 #include <QVBoxLayout>
 
 #ifdef Q11_DEVELOPER_TOOLS
-#include "core/Identifiers.h"
 #include "platform/db/Query.h"
 #include <QTextStream>
 #endif
@@ -112,6 +113,11 @@ TDlgPersonalizarABS::TDlgPersonalizarABS(ShellContext& context, QWidget* parent)
     pedirFicheroGuardar = [](const QString& title, const QString& proposed, const QString& filter) {
         QString file = proposed;
         return SelectFileDlg(file, filter, title, true) ? file : QString();
+    };
+    pedirEntero = [this](const QString& caption, int minimo, int maximo, int& valor) {
+        if (!m_valor)
+            m_valor = new TDlgValor(this);
+        return m_valor->Execute(minimo, maximo, valor, caption, QStringLiteral("0"), QChar());
     };
     m_choices = new SharedChoiceMenus(context, this);
     setAcceptDrops(true);
@@ -709,6 +715,11 @@ bool TDlgPersonalizarABS::cierraPreguntando()
     if (cancelado)
         return false;
     m_motor->peticion.banco.clear();
+#ifdef Q11_DEVELOPER_TOOLS
+    // The copy opened in another program does not outlive the editor's showing.
+    if (!m_copiaSinCifrar.isEmpty())
+        QFile::remove(std::exchange(m_copiaSinCifrar, QString()));
+#endif
     return true;
 }
 
@@ -1004,15 +1015,25 @@ void TDlgPersonalizarABS::PideValorDeCampo(const QString& caption, const QString
         return;
     const bool decimal = m_motor->CampoDecimal(t, campo);
     const double actual = m_motor->Valor(t, id, campo).toDouble();
-    QString texto = decimal ? QString::number(actual, 'g', 15) : QString::number(qint64(actual));
-    if (!pide(caption, QString(), texto))
-        return;
-    const std::optional<double> valor = Motor::LeeValorTecleado(texto, decimal);
-    if (!valor) {
-        CallBeep();
-        return;
+    double valor = 0;
+    if (decimal) {
+        // Decimals are kept: typed as text, read by the number rule of the editor.
+        QString texto = QString::number(actual, 'g', 15);
+        if (!pide(caption, QString(), texto))
+            return;
+        const std::optional<double> leido = Motor::LeeValorTecleado(texto, true);
+        if (!leido) {
+            CallBeep();
+            return;
+        }
+        valor = *leido;
+    } else {
+        int entero = int(std::lround(actual));
+        if (!pedirEntero || !pedirEntero(caption, int(std::lround(minimo)), int(std::lround(maximo)), entero))
+            return;
+        valor = entero;
     }
-    m_motor->PonValorDeCampo(t, id, campo, *valor, minimo, maximo);
+    m_motor->PonValorDeCampo(t, id, campo, valor, minimo, maximo);
     refrescaTabla(t, id);
 }
 
@@ -1345,33 +1366,18 @@ void TDlgPersonalizarABS::MenuUtilidades(int item)
 void TDlgPersonalizarABS::AnadirIngredientesAleatorios(int n)
 {
     BtnClick(Pestana::Ing);
-    const auto letras = [](int k) { return RandomText(k); };
     struct Hide { ~Hide() { ShowProgress(QString(), 0); } } hide;
-    for (int i = 0; i <= n; ++i) {
-        ShowProgress(QStringLiteral("Registro: %1 de %2").arg(i).arg(n), 1);
-        const int id = m_motor->NuevoId(Tabla::Ing);
-        m_motor->Anadir(Tabla::Ing, id, QStringLiteral("ING_") + letras(8) + QStringLiteral(" ñ ") + letras(8) +
-                                            QStringLiteral(" # ") + letras(8) + QStringLiteral(" ç ") + letras(18) +
-                                            QStringLiteral(" FIN."));
-    }
+    m_motor->AnadirIngredientesAleatorios(n, [](qint64, qint64, const QString& texto) {
+        ShowProgress(texto, 1);
+        return true;
+    });
     refrescaTabla(Tabla::Ing);
 }
 
 void TDlgPersonalizarABS::SalDesdeSodio()
 {
     BtnClick(Pestana::Ing);
-    m_motor->EditarSinActualizarRecetas = true;
-    struct Restore { Motor& m; ~Restore() { m.EditarSinActualizarRecetas = false; } } restore{*m_motor};
-    QList<QPair<int, double>> cambios;
-    {
-        db::Query q(m_motor->vm().database(), QStringLiteral("SELECT \"Id\", coalesce(\"Sodio\", 0), coalesce(\"Sal\", 0) FROM \"Ing\""));
-        while (q.next())
-            if (q.real(2) != q.real(1) * 2.5)
-                cambios.append({int(q.integer(0)), q.real(1) * 2.5});
-    }
-    for (const auto& [id, sal] : cambios)
-        m_motor->Post(Tabla::Ing, {{QStringLiteral("Id"), id}, {QStringLiteral("Sal"), sal}});
-    m_motor->TerminaEdicionMasiva();
+    m_motor->SalDesdeSodio();
     if (m_motor->Modificado()) {
         BtnClick(Pestana::Rec);
         BtnRecalcularTodasClick(false);

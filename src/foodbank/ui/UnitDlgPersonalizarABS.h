@@ -28,6 +28,7 @@ class QTimer;
 class ShellContext;
 class SharedChoiceMenus;
 class TDlgMenu;
+class TDlgValor;
 
 class TDlgPersonalizarABS : public TPatronDlg2
 {
@@ -109,6 +110,8 @@ public:
     // to save to. Defaults: the input dialog and the file dialog.
     std::function<bool(const QString& title, const QString& prompt, QString& value)> pedirTexto;
     std::function<QString(const QString& title, const QString& proposed, const QString& filter)> pedirFicheroGuardar;
+    // A whole number within min..max (the number-entry dialog with its track bar).
+    std::function<bool(const QString& caption, int minimo, int maximo, int& valor)> pedirEntero;
 
 #ifdef Q11_DEVELOPER_TOOLS
     // The maintenance menu.
@@ -163,6 +166,7 @@ private:
     int LastSupIdClicked = 0;
     bool m_cerrando = false;
     QPointer<TDlgMenu> m_menu;
+    QPointer<TDlgValor> m_valor;
     SharedChoiceMenus* m_choices = nullptr;
 
     struct Recalculo;

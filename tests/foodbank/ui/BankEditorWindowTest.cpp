@@ -264,6 +264,42 @@ TEST_F(BankEditorWindowTest, RenamingOrDeletingTheLoadedBankLeavesNoOldFile)
     EXPECT_EQ(QFileInfo(bankPath).size(), 0);
 }
 
+TEST_F(BankEditorWindowTest, WholeNumberFieldsGoThroughTheNumberEntryAndTheMaintenanceMenuIsForDevelopers)
+{
+    TDlgPersonalizarABS dlg(*context);
+    dlg.show();
+    dlg.motor().peticion = {DemoData::BankName, 0, 0};
+    dlg.AfterShow();
+    dlg.BtnClick(Pestana::Rec);
+    const int recipe = dlg.idActual();
+    int asked = 0;
+    dlg.pedirEntero = [&](const QString& caption, int minimo, int maximo, int& valor) {
+        EXPECT_EQ(caption, "Gramos mínimos");
+        EXPECT_EQ(minimo, 0);
+        EXPECT_EQ(maximo, 1000);
+        ++asked;
+        valor = -1; // a value like any other, then limited to the range
+        return true;
+    };
+    dlg.PideValorDeCampo(QStringLiteral("Gramos mínimos"), QStringLiteral("MesInicial"), 1000, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dlg.motor().Valor(Tabla::Rec, recipe, "MesInicial").toInt(), 0);
+    // A text that is no number beeps and changes nothing.
+    int beeps = 0;
+    Hooks().beep = [&] { ++beeps; };
+    dlg.pedirTexto = [](const QString&, const QString&, QString& value) {
+        value = QStringLiteral("doce");
+        return true;
+    };
+    const double before = dlg.motor().Valor(Tabla::Rec, recipe, "GrMin").toDouble();
+    dlg.PideValorDeCampo(QStringLiteral("Gramos mínimos"), QStringLiteral("GrMin"), 1000, 0);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_DOUBLE_EQ(dlg.motor().Valor(Tabla::Rec, recipe, "GrMin").toDouble(), before);
+#ifndef Q11_DEVELOPER_TOOLS
+    EXPECT_FALSE(dlg.BtnUtilidades->isVisible()) << "no maintenance menu in a release build";
+#endif
+}
+
 TEST_F(BankEditorWindowTest, TheDietWindowReloadsABankSavedInTheEditor)
 {
     TFrmMainABS w(context.get(), root.path());
