@@ -738,6 +738,11 @@ void TDlgPersonalizarABS::BtnCancelarClick()
 
 void TDlgPersonalizarABS::reject()
 {
+    // Escape during "Recalcular..." stops the run between two steps.
+    if (m_recalculo) {
+        m_recalculo->cancelado = true;
+        return;
+    }
     if (m_cerrando || cierraPreguntando()) {
         m_cerrando = true;
         TPatronDlg2::reject();

@@ -170,6 +170,7 @@ TEST_F(BankEditorWindowTest, OpeningRequestsAndTheCloseQuestion)
     dlg.AfterShow();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], "Error: File \"Nada.VM11B\" not found.");
+    messages.clear();
     EXPECT_EQ(dlg.pestanaActual(), Pestana::Bancos);
 
     // The supplements view by its group; each recipe tab keeps its recipe.
@@ -184,6 +185,23 @@ TEST_F(BankEditorWindowTest, OpeningRequestsAndTheCloseQuestion)
     dlg.BtnClick(Pestana::Rec);
     EXPECT_EQ(dlg.idActual(), recipe);
 
+    // "Recalcular..." runs in timer steps, asks first, and comes back to the recipe.
+    answer = 2;
+    dlg.BtnRecalcularTodasClick(true);
+    EXPECT_FALSE(dlg.recalculando()) << "\"No\" to the question";
+    dlg.motor().SetModificado(false);
+    dlg.BtnRecalcularTodasClick(false);
+    EXPECT_TRUE(dlg.recalculando());
+    ASSERT_TRUE(WaitFor([&] { return !dlg.recalculando(); }));
+    EXPECT_TRUE(dlg.motor().Modificado());
+    EXPECT_EQ(dlg.idActual(), recipe);
+    dlg.BtnRecalcularTodasClick(false);
+    PressKey(&dlg, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !dlg.recalculando(); }));
+    EXPECT_TRUE(dlg.isVisible()) << "Escape stops the run, not the window";
+    messages.clear();
+    answer = 1;
+
     // "Cargar Banco" is greyed for the bank loaded.
     dlg.BtnClick(Pestana::Bancos);
     EXPECT_FALSE(dlg.findChild<QPushButton*>("BtnCargarBanco")->isEnabled());
@@ -194,7 +212,7 @@ TEST_F(BankEditorWindowTest, OpeningRequestsAndTheCloseQuestion)
     const QByteArray before = [&] { QFile f(bankPath); f.open(QIODevice::ReadOnly); return f.readAll(); }();
     answer = 3;
     dlg.BtnOK->Click();
-    ASSERT_TRUE(WaitFor([&] { return messages.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return messages.size() == 1; }));
     EXPECT_TRUE(messages.last().startsWith("Banco Modificado: "));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(dlg.motor().Modificado());
