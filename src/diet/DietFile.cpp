@@ -74,28 +74,50 @@ std::array<bool, MealSlotCount> slotsInUse(const TArrayComidas_Q11& comidas)
     return uso;
 }
 
-// A source of key/text pairs: the `Lineas` of a file or the lines of a type.
-using Reader = std::function<std::optional<QString>(const QString& key)>;
+// A source of key/text pairs: the `Lineas` of a file or the lines of a type,
+// with the number of lines it holds, against which the counts it announces
+// are checked before anything is made for them.
+struct Reader
+{
+    std::function<std::optional<QString>(const QString& key)> find;
+    qint64 rows = 0;
+    std::optional<QString> operator()(const QString& key) const { return find(key); }
+};
+
+// The diet window's own limits: days and meal columns beyond these are not
+// a diet it made, whatever a file says.
+constexpr int MaxDietDays = 3660;
+constexpr int MaxDietColumns = 200;
 
 QString valueOf(const Reader& lee, const QString& key)
 {
     return lee(key).value_or(QString());
 }
 
-int readCount(const Reader& lee, const QString& key, bool obligatoria, const QString& donde)
+[[noreturn]] void invalidCount(const QString& key, const QString& donde)
+{
+    throw AppError(QStringLiteral("E9490UFMA: Invalid \"%1\" in \"%2\".").arg(key, donde));
+}
+
+// A count of at most `most`; a larger one refuses the file (a count that is
+// missing or no number reads as 0 unless it is required).
+int readCount(const Reader& lee, const QString& key, bool obligatoria, const QString& donde, qint64 most)
 {
     const std::optional<QString> text = lee(key);
     double v = 0;
-    if (text && TryTextToFloat(text->trimmed(), v, u'.') && v >= 0 && v < 1e7)
+    if (text && TryTextToFloat(text->trimmed(), v, u'.') && v >= 0 && v < 1e7) {
+        if (std::lround(v) > most)
+            invalidCount(key, donde);
         return int(std::lround(v));
+    }
     if (obligatoria)
-        throw AppError(QStringLiteral("E9490UFMA: Invalid \"%1\" in \"%2\".").arg(key, donde));
+        invalidCount(key, donde);
     return 0;
 }
 
 TArrayComidas_Q11 readMeals(const Reader& lee, bool obligatoria, const QString& donde)
 {
-    const int n = readCount(lee, QStringLiteral("ComidasCount"), obligatoria, donde);
+    const int n = readCount(lee, QStringLiteral("ComidasCount"), obligatoria, donde, std::min<qint64>(MaxDietColumns, lee.rows));
     TArrayComidas_Q11 comidas(size_t(n), cDesayuno_Q11);
     for (int i = 0; i < n; ++i)
         comidas[size_t(i)] = tComidaQ11(std::clamp(readInt(valueOf(lee, QStringLiteral("Comida%1").arg(i))), 0, int(c17_Q11)));
@@ -104,7 +126,7 @@ TArrayComidas_Q11 readMeals(const Reader& lee, bool obligatoria, const QString& 
 
 tArrayCCa readPremises(const Reader& lee, const TArrayComidas_Q11& comidas, bool obligatoria, const QString& donde)
 {
-    const int n = readCount(lee, QStringLiteral("CcaCount"), obligatoria, donde);
+    const int n = readCount(lee, QStringLiteral("CcaCount"), obligatoria, donde, lee.rows);
     const auto uso = slotsInUse(comidas);
     tArrayCCa cca;
     cca.reserve(size_t(n));
@@ -115,7 +137,10 @@ tArrayCCa readPremises(const Reader& lee, const TArrayComidas_Q11& comidas, bool
 
 tArrayPlatos readPlates(const Reader& lee, int columnas, bool obligatoria, const QString& donde)
 {
-    const int dias = readCount(lee, QStringLiteral("DiasCount"), obligatoria, donde);
+    const int dias = readCount(lee, QStringLiteral("DiasCount"), obligatoria, donde, MaxDietDays);
+    // Every cell has its line: the lines present bound what is made.
+    if (qint64(dias) * columnas > lee.rows)
+        invalidCount(QStringLiteral("DiasCount"), donde);
     tArrayPlatos platos(size_t(dias), std::vector<tPlato>(static_cast<size_t>(columnas)));
     for (int d = 0; d < dias; ++d)
         for (int j = 0; j < columnas; ++j)
@@ -266,12 +291,14 @@ struct LoadedDiet
 
 LoadedDiet readFile(TVM_Q11& file, const QString& ruta)
 {
-    const Reader lee = [&](const QString& key) -> std::optional<QString> {
+    Reader lee;
+    lee.find = [&](const QString& key) -> std::optional<QString> {
         db::Query q(file.database(), QStringLiteral("SELECT \"Texto\" FROM \"Lineas\" WHERE \"Key\" = ?"), {key});
         if (q.next())
             return q.text(0);
         return std::nullopt;
     };
+    lee.rows = file.database().scalar(QStringLiteral("SELECT COUNT(*) FROM \"Lineas\"")).toLongLong();
     const QString formato = valueOf(lee, QStringLiteral("Formato"));
     if (formato != CurrentFormat && formato != PreviousFormat)
         throw AppError(QStringLiteral("E9320UFMA: String \"Formato\" not suported. \"") + formato + u'"');
@@ -440,12 +467,15 @@ Reader listReader(const QString& texto)
         if (igual > 0)
             valores.insert(linea.left(igual).trimmed().toLower(), linea.mid(igual + 1));
     }
-    return [valores](const QString& key) -> std::optional<QString> {
+    Reader lee;
+    lee.rows = valores.size();
+    lee.find = [valores](const QString& key) -> std::optional<QString> {
         const auto it = valores.constFind(key.toLower());
         if (it == valores.constEnd())
             return std::nullopt;
         return *it;
     };
+    return lee;
 }
 
 struct TypeRow

@@ -19,7 +19,11 @@ namespace settings {
 namespace {
 
 const QString OwnTag = QStringLiteral("Q11$");
+// What the own key's cipher holds: the check, then the password. Passwords
+// are kept as UTF-8 behind "Q11U:"; "Q11:" marks the older form, in the
+// 8-bit code page, which is still read.
 const QByteArray PlainCheck = QByteArrayLiteral("Q11:");
+const QByteArray PlainCheckUtf8 = QByteArrayLiteral("Q11U:");
 const QString ProxyMarker = QStringLiteral("\u00C6");
 
 QString MarkerOf(Keys::PasswordKeyId id)
@@ -63,9 +67,12 @@ StoredPassword ReadStoredPassword(const QString& stored, Keys::PasswordKeyId id,
     const QString body = marked ? stored.mid(marker.size()) : stored;
     if (marked && body.startsWith(OwnTag)) {
         QByteArray plain;
-        if (haveOwnKey && TryDecipher(body.mid(OwnTag.size()), Keys::PasswordKey(id), plain)
-            && plain.startsWith(PlainCheck))
-            return {AnsiToUnicode(plain.mid(PlainCheck.size())), StoredPasswordForm::Own};
+        if (haveOwnKey && TryDecipher(body.mid(OwnTag.size()), Keys::PasswordKey(id), plain)) {
+            if (plain.startsWith(PlainCheckUtf8))
+                return {QString::fromUtf8(plain.mid(PlainCheckUtf8.size())), StoredPasswordForm::Own};
+            if (plain.startsWith(PlainCheck))
+                return {AnsiToUnicode(plain.mid(PlainCheck.size())), StoredPasswordForm::Own};
+        }
         return {QString(), StoredPasswordForm::Unreadable};
     }
     if (!marked) // an older proxy password stored as typed
@@ -80,7 +87,7 @@ QString WriteStoredPassword(const QString& plain, Keys::PasswordKeyId id)
 {
     if (plain.isEmpty())
         return {};
-    return MarkerOf(id) + OwnTag + EncryptStrAES(PlainCheck + UnicodeToAnsi(plain), Keys::PasswordKey(id));
+    return MarkerOf(id) + OwnTag + EncryptStrAES(PlainCheckUtf8 + plain.toUtf8(), Keys::PasswordKey(id));
 }
 
 InstallationKeys::InstallationKeys(QString fileName)

@@ -5,13 +5,58 @@
 #include "platform/error/Q11Error.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
+#include "core/LogFile.h"
 #include "sync/SyncRules.h"
+#include "sync/SyncedFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QPair>
+#include <QSet>
 
 RecordStoreSide::RecordStoreSide(TData_Q11& data, RecordFacade& facade, const QString& dataRoot)
-    : m_data(data), m_facade(facade), m_files(dataRoot)
+    : m_data(data), m_facade(facade), m_files(dataRoot), m_root(dataRoot)
 {
+}
+
+QString RecordStoreSide::refusalLog() const
+{
+    return QDir(m_root).filePath(QStringLiteral("ERROR.LOG"));
+}
+
+// A file named by a record is written or read only where files of its kind
+// live (see SyncedFiles.h), and never through a link. A refusal is logged
+// once per name and run; the record itself is merged all the same.
+bool RecordStoreSide::allowedFile(const QString& path, const char* direction)
+{
+    QString why;
+    bool allowed = syncfiles::Allowed(path, &why);
+    if (allowed) {
+        const QString full = m_files.resolve(DataFolderFiles::RuleC, path);
+        if (full.isEmpty() || QFileInfo(full).isSymLink()) {
+            allowed = false;
+            why = QStringLiteral("a link or a path outside the data folder");
+        }
+    }
+    if (allowed)
+        return true;
+    static QMutex lock;
+    static QSet<QString> logged;
+    {
+        QMutexLocker guard(&lock);
+        if (logged.contains(m_root + u'|' + path))
+            return false;
+        logged.insert(m_root + u'|' + path);
+    }
+    try {
+        AppendToLog(QStringLiteral("Synchronisation: the file \"%1\" named by a record is not %2: %3.")
+                        .arg(path, QLatin1String(direction), why),
+                    refusalLog());
+    } catch (...) {
+    }
+    return false;
 }
 
 QString RecordStoreSide::mainText(qint64 id)
@@ -110,23 +155,35 @@ bool RecordStoreSide::scanChangedSince(TDateTime fromStamp, const std::function<
 
 qint32 RecordStoreSide::fileAge(const QString& path)
 {
+    // A name refused here has no file here: nothing is sent or replaced.
+    if (!allowedFile(path, "synchronised"))
+        return -1;
     return m_files.Remote_GetFileAge(m_files.resolve(DataFolderFiles::RuleC, path));
 }
 
 bool RecordStoreSide::readFile(const QString& path, QByteArray& bytes)
 {
+    if (!allowedFile(path, "sent"))
+        return false;
     const QString full = m_files.resolve(DataFolderFiles::RuleC, path);
     return !full.isEmpty() && m_files.Remote_CargaFichero(full, bytes);
 }
 
 bool RecordStoreSide::writeFile(const QString& path, const QByteArray& bytes, qint32 age)
 {
+    if (!allowedFile(path, "written"))
+        return false;
     const QString full = m_files.resolve(DataFolderFiles::RuleC, path);
     if (full.isEmpty())
         return false;
     try {
         auto lock = m_data.LockStore();
         m_files.Remote_GrabaFicheroBytes(full, bytes);
+        // A file that came from elsewhere is data: it keeps no execute bit,
+        // not even one the file it replaced had.
+        const QFileDevice::Permissions execute =
+            QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        QFile::setPermissions(full, QFile::permissions(full) & ~execute);
         m_files.Remote_SetFileAge(path, age);
         return true;
     } catch (const Q11Error&) {

@@ -33,8 +33,14 @@ public:
     bool deleteFile(const QString& path) override;
     QStringList filesOf(const QString& mask) override;
 
+    // The error log where refused file names are written, once per name and run.
+    QString refusalLog() const;
+
 private:
+    bool allowedFile(const QString& path, const char* direction);
+
     TData_Q11& m_data;
     RecordFacade& m_facade;
     DataFolderFiles m_files;
+    QString m_root;
 };

@@ -101,11 +101,15 @@ QString ServerSide::sendingChanges(const QByteArray& records)
 
 qint32 ServerSide::fileAge(const QString& path)
 {
-    try {
-        return m_client.xFileAge(path);
-    } catch (const TxDataError& e) {
-        throw SyncRemoteFailure{e.message()};
-    }
+    const QString reply = m_client.Enviar(QStringLiteral("|GetFileAge|") + path);
+    if (IsOk(reply))
+        return wire::Field(reply, 3).toInt();
+    // The server answered and refuses the name (one outside the account's
+    // folder, say): it holds no such file, and a record naming it does not
+    // stop the pass.
+    if (wire::Field(reply, 1) == u"Error" && wire::Field(reply, 2).compare(u"GetFileAge", Qt::CaseInsensitive) == 0)
+        return -1;
+    throw SyncRemoteFailure{reply.isEmpty() ? QStringLiteral("No connection") : QStringLiteral("Error en ") + path};
 }
 
 bool ServerSide::setFileAge(const QString& path, qint32 age)

@@ -386,3 +386,42 @@ TEST_F(DietFileTest, DietTypesRoundTripAndLoadIgnoringCase)
 }
 
 } // namespace
+
+TEST_F(DietFileTest, CountsBeyondTheLinesOfTheFileAreRefusedBeforeAnythingIsMade)
+{
+    vm->Dieta = diet(3);
+    const QString file = path(QStringLiteral("DietasCarpeta/Hostil.VM11D"));
+    CargarGuardarDietaABS(doc, *ctx, file, cgGuardar);
+    // Each count as a file from elsewhere could carry it; the diet open
+    // before stays as it was.
+    const std::pair<const char*, const char*> cases[] = {
+        {"DiasCount", "9999999"},  // beyond the window's days
+        {"DiasCount", "3000"},     // within them, but no lines for its cells
+        {"ComidasCount", "9999"},  // beyond the window's columns
+        {"ComidasCount", "150"},   // within them, more than the lines
+        {"CcaCount", "9000000"},   // more premise rows than lines
+    };
+    for (const auto& [key, value] : cases) {
+        CargarGuardarDietaABS(doc, *ctx, file, cgGuardar);
+        {
+            TVM_Q11 f(QStringLiteral("Estropea"), root.path());
+            f.OpenBDA(file, false);
+            f.PostEnLineas(QString::fromLatin1(key), QString::fromLatin1(value));
+            f.CloseBDA();
+        }
+        vm->Dieta = diet(2);
+        try {
+            CargarGuardarDietaABS(doc, *ctx, file, cgCargar);
+            ADD_FAILURE() << key << "=" << value << " loaded";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("E9490UFMA: Invalid \"%1\" in \"%2\".").arg(QLatin1String(key), file));
+        }
+        EXPECT_EQ(vm->Dieta, diet(2)) << key;
+    }
+    // The file as it was written loads.
+    vm->Dieta = diet(3);
+    CargarGuardarDietaABS(doc, *ctx, file, cgGuardar);
+    vm->Dieta = diet(1);
+    CargarGuardarDietaABS(doc, *ctx, file, cgCargar);
+    EXPECT_EQ(vm->Dieta.GetNumDias(), 3);
+}

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+
 using namespace mail;
 
 namespace {
@@ -108,6 +111,46 @@ TEST(MimeMessageTest, HeaderValuesAreEncodedAndCannotAddHeaders)
     const MimePartRead text = ReadMimeParts(BuildMime(m, "B")).value(0);
     EXPECT_TRUE(text.header("Content-Type").contains("utf-8"));
     EXPECT_EQ(QString::fromUtf8(text.body), m.text);
+}
+
+// The subject as Python's e-mail parser reads it back.
+QString SubjectReadByPython(const QByteArray& mime)
+{
+    QProcess python;
+    python.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, email\nfrom email import policy\n"
+                                 "m = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.default)\n"
+                                 "sys.stdout.buffer.write(str(m['subject']).encode('utf-8'))")});
+    python.write(mime);
+    python.closeWriteChannel();
+    python.waitForFinished(30000);
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+TEST(MimeMessageTest, LongSubjectsAreFoldedAndReadBackWhole)
+{
+    QString words;
+    while (words.size() < 1200)
+        words += QStringLiteral("revisión ").left(words.size() % 2 ? 9 : 0) + QStringLiteral("control mensual ");
+    const QString subjects[] = {
+        QString(words).replace(QStringLiteral("ó"), QStringLiteral("o")).left(1200), // plain words
+        QString(1200, u'x'),                                                          // one plain word
+        words.left(1200),                                                             // iso-8859-1
+        QStringLiteral("Łódź-hasło ").repeated(110).left(1200),                       // utf-8
+    };
+    for (const QString& subject : subjects) {
+        MimeMessage m = Basic();
+        m.subject = subject;
+        const QByteArray mime = BuildMime(m, "B");
+        const QByteArray head = mime.left(mime.indexOf("\r\n\r\n"));
+        for (const QByteArray& line : head.split('\n'))
+            EXPECT_LE(line.size(), 77) << line.toStdString(); // 76 and the CR
+        EXPECT_EQ(SubjectReadByPython(mime), subject);
+    }
+    // A short subject stays as it was.
+    MimeMessage m = Basic();
+    EXPECT_TRUE(BuildMime(m, "B").contains("\r\nSubject: Cita\r\n"));
 }
 
 TEST(MimeMessageTest, AddressHelpers)

@@ -380,6 +380,43 @@ TEST(ReportEngineTest, HtmlMemoPlacesStyledRunsAndImagesInline)
     EXPECT_FALSE(items[4].font.bold());
 }
 
+TEST(ReportEngineTest, DataValuesInAnHtmlMemoPrintAsTheTextTheyAre)
+{
+    SmallReport small;
+    QImage big(4, 4, QImage::Format_ARGB32);
+    big.fill(Qt::red);
+    small.report.setImage("logo", big);
+    dataset::DataSet patients;
+    patients.addFieldDef("Notas", dataset::FieldType::String, 200);
+    patients.createDataSet();
+    patients.append();
+    const QString hostile = "a<br>b <font color=\"#ff0000\">c</font><img src=\"logo\" width=6000 height=6000> &amp;";
+    patients.fieldByName(u"Notas").setAsString(hostile);
+    patients.post();
+    small.report.registerDataSet("Pac", &patients);
+    small.report.onGetValue = [](const QString& name, QVariant& value) {
+        if (name == "Extra")
+            value = QStringLiteral("<b>x</b>");
+    };
+    Band& band = small.page->addBand(BandKind::MasterData, "Band", 30);
+    band.rowCount = 1;
+    MemoObject& memo = SmallReport::memo(band, "Notes", QRectF(0, 0, 3000, 30), "<i>Notas:</i> [Pac.\"Notas\"] [Extra]");
+    memo.allowHtml = true;
+    const PreparedReport prepared = prepareReport(small.report);
+    std::vector<DisplayItem> items;
+    for (const DisplayItem& item : prepared.pages[0].items)
+        if (item.source == "Notes")
+            items.push_back(item);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, "Notas:");
+    EXPECT_TRUE(items[0].font.italic());
+    // One line, one style, no picture: the values' tags are their text.
+    EXPECT_EQ(items[1].text, " " + hostile + " <b>x</b>");
+    EXPECT_FALSE(items[1].font.italic());
+    EXPECT_FALSE(items[1].font.bold());
+    EXPECT_EQ(items[1].colour, items[0].colour);
+}
+
 TEST(ReportEngineTest, MemoThatDoesNotStretchShowsOnlyTheLinesThatStartInside)
 {
     SmallReport small;

@@ -12,7 +12,9 @@
 #include "core/MessagingLinks.h"
 #include "core/RecordText.h"
 #include "platform/ini/IniFile.h"
+#include "platform/text/AnsiCodec.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsPasswords.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "support/ProgramFixture.h"
@@ -304,6 +306,27 @@ TEST_F(SettingsStoreTest, PasswordsNeverReachAFileInTheClear)
     start();
     EXPECT_EQ(store().Live().Email.TxtEmailPassword, "CorreoSecreto-77");
     EXPECT_EQ(store().Live().Proxy.TxtProxyPassword, "ProxySecreto-88");
+}
+
+TEST_F(SettingsStoreTest, PasswordsBeyondTheCodePageRoundTrip)
+{
+    const QString email = QStringLiteral("Łódź-hasło-2024");
+    const QString proxy = QStringLiteral("Пароль-€-ñ");
+    start();
+    store().Live().Email.TxtEmailPassword = email;
+    store().Live().Proxy.TxtProxyPassword = proxy;
+    store().Grabar();
+    start();
+    EXPECT_EQ(store().Live().Email.TxtEmailPassword, email);
+    EXPECT_EQ(store().Live().Proxy.TxtProxyPassword, proxy);
+
+    // The older own-key form, in the 8-bit code page, is still read.
+    const QString older = QStringLiteral("Q11$")
+                          + EncryptStrAES(QByteArrayLiteral("Q11:") + UnicodeToAnsi(QStringLiteral("seña-€")),
+                                          Keys::PasswordKey(Keys::PasswordKeyId::EmailPassword));
+    const settings::StoredPassword read = settings::ReadStoredPassword(older, Keys::PasswordKeyId::EmailPassword, true);
+    EXPECT_EQ(read.Plain, QStringLiteral("seña-€"));
+    EXPECT_EQ(read.Form, settings::StoredPasswordForm::Own);
 }
 
 TEST_F(SettingsStoreTest, OlderPasswordFormsAreTakenOverOnce)

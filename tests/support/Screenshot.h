@@ -3,10 +3,20 @@
 // offscreen, laid out and painted, and saved as
 // build/tests/screenshots/<name>.png, named after the window and its state
 // ("FrmMDI-empty", "DlgEdit").
+//
+// A change that must leave every window looking as it did (a file split, code
+// moved between modules) is checked by running the tests with
+// Q11_SCREENSHOT_REFERENCE naming a folder of screenshots made before the
+// change: each screenshot saved must then equal, pixel for pixel, the one of
+// its name in that folder (a name the folder lacks is new and compared with
+// nothing).
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -17,6 +27,28 @@ inline QString ScreenshotPath(const QString& name)
     return dir.filePath(QStringLiteral("screenshots/") + name + QStringLiteral(".png"));
 }
 
+// The screenshot against the reference of its name, when a reference folder is set.
+inline void ExpectSameAsReference(const QImage& shot, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("Q11_SCREENSHOT_REFERENCE");
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (folder.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const QImage before = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    const QImage now = shot.convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(before.size(), now.size()) << name.toStdString() << " changed size";
+    int differing = 0;
+    QRect where;
+    for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x)
+            if (before.pixel(x, y) != now.pixel(x, y)) {
+                ++differing;
+                where |= QRect(x, y, 1, 1);
+            }
+    EXPECT_EQ(differing, 0) << name.toStdString() << ": pixels differ from " << path.toStdString() << " within "
+                            << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+}
+
 inline void SaveScreenshot(QWidget* window, const QString& name)
 {
     window->show();
@@ -25,4 +57,5 @@ inline void SaveScreenshot(QWidget* window, const QString& name)
     ASSERT_FALSE(shot.isNull()) << name.toStdString();
     EXPECT_EQ(shot.size(), window->size()) << name.toStdString();
     EXPECT_TRUE(shot.save(ScreenshotPath(name))) << name.toStdString();
+    ExpectSameAsReference(shot.toImage(), name);
 }

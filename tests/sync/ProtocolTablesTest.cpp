@@ -160,13 +160,13 @@ TEST(ProtocolTablesTest, TransferHandlesExpireAndBelongToTheirAccount)
 {
     QTemporaryDir dir;
     server::TransferHandles handles(dir.filePath(QStringLiteral("t")), 0);
-    const QString handle = handles.create(QStringLiteral("A"), 4);
-    ASSERT_FALSE(handle.isEmpty());
     QString reason;
+    const QString handle = handles.create(QStringLiteral("A"), QStringLiteral("A"), 4, &reason);
+    ASSERT_FALSE(handle.isEmpty());
     EXPECT_FALSE(handles.writeBlock(QStringLiteral("B"), handle, 1, QByteArray("abcd"), &reason));
     EXPECT_FALSE(handles.writeBlock(QStringLiteral("A"), handle, 2, QByteArray("abcd"), &reason));
     EXPECT_TRUE(handles.writeBlock(QStringLiteral("A"), handle, 1, QByteArray("abcd"), &reason));
-    EXPECT_TRUE(handles.create(QStringLiteral("A"), -1).isEmpty());
+    EXPECT_TRUE(handles.create(QStringLiteral("A"), QStringLiteral("A"), -1, &reason).isEmpty());
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("t"))).entryList(QDir::Files).size(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     handles.sweep();

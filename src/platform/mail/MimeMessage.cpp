@@ -118,6 +118,42 @@ QByteArray Base64Lines(const QByteArray& bytes)
     return out;
 }
 
+namespace {
+
+// Header lines are folded so that each stays within 76 characters: a
+// header's name and ": " come before the first piece, so no piece is
+// longer than this.
+constexpr qsizetype FoldedPiece = 64;
+
+// Plain text folded before the spaces that keep each piece within the
+// limit; unfolding (removing the line breaks) gives the text back. Empty
+// when a word alone is longer than a piece.
+QByteArray FoldPlain(const QByteArray& text)
+{
+    QByteArray out;
+    qsizetype lineStart = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // The next run of spaces and the word after it.
+        qsizetype end = i;
+        while (end < text.size() && text[end] == ' ')
+            ++end;
+        while (end < text.size() && text[end] != ' ')
+            ++end;
+        if (out.size() + (end - i) - lineStart > FoldedPiece && out.size() > lineStart && text[i] == ' ') {
+            out += kCrLf;
+            lineStart = out.size();
+        }
+        out += text.mid(i, end - i);
+        if (out.size() - lineStart > FoldedPiece + 1)
+            return {};
+        i = end;
+    }
+    return out;
+}
+
+} // namespace
+
 QByteArray EncodeHeaderText(const QString& text)
 {
     const QString clean = OneLine(text);
@@ -125,15 +161,20 @@ QByteArray EncodeHeaderText(const QString& text)
     for (QChar c : clean)
         if (c.unicode() < 0x20 || c.unicode() > 0x7E)
             plain = false;
-    if (plain && !clean.contains(QStringLiteral("=?")))
-        return clean.toLatin1();
+    if (plain && !clean.contains(QStringLiteral("=?"))) {
+        if (clean.size() <= FoldedPiece)
+            return clean.toLatin1();
+        if (QByteArray folded = FoldPlain(clean.toLatin1()); !folded.isEmpty())
+            return folded;
+    }
     const auto [charset, bytes] = Encode(clean);
-    // Encoded words of at most 75 characters: 45 bytes give 60 Base64
-    // characters. UTF-8 is cut only between whole characters.
+    // Encoded words on lines of their own: 36 bytes give 48 Base64
+    // characters, so a word with its charset stays within a folded piece
+    // (at most 67 characters). UTF-8 is cut only between whole characters.
     QByteArray out;
     qsizetype i = 0;
     while (i < bytes.size()) {
-        qsizetype n = std::min<qsizetype>(45, bytes.size() - i);
+        qsizetype n = std::min<qsizetype>(36, bytes.size() - i);
         if (charset == "utf-8")
             while (i + n < bytes.size() && (static_cast<unsigned char>(bytes[i + n]) & 0xC0) == 0x80)
                 --n;

@@ -89,10 +89,23 @@ private:
             m_report.onAfterPrint(component);
     }
 
-    QString resolve(const QString& name);
+    // The value of a bracketed name; `markup` tells whether it is the report
+    // code's own text (a report variable), which may carry HTML-lite tags,
+    // rather than data (a field, a get-value answer), which never does.
+    QString resolve(const QString& name, bool* markup = nullptr);
     QString expand(const QString& text)
     {
         return expandText(text, [this](const QString& name) { return resolve(name); });
+    }
+    // For an HTML-lite memo: data values are escaped before the markup is
+    // read, so a patient's "<br>" or "<img ...>" prints as the text it is.
+    QString expandForHtml(const QString& text)
+    {
+        return expandText(text, [this](const QString& name) {
+            bool markup = false;
+            const QString value = resolve(name, &markup);
+            return markup ? value : value.toHtmlEscaped();
+        });
     }
 
     void runTemplate(ReportPage& page);
@@ -131,8 +144,10 @@ private:
     int m_outlineLevel = 0;
 };
 
-QString ReportEngine::resolve(const QString& rawName)
+QString ReportEngine::resolve(const QString& rawName, bool* markup)
 {
+    if (markup)
+        *markup = false;
     const QString name = rawName.trimmed();
     const QString key = name.toLower();
     if (key == QLatin1String("page#") || key == QLatin1String("page"))
@@ -159,8 +174,11 @@ QString ReportEngine::resolve(const QString& rawName)
             return {};
         }
     }
-    if (m_report.m_variables.contains(key))
+    if (m_report.m_variables.contains(key)) {
+        if (markup)
+            *markup = true;
         return m_report.m_variables.value(key).toString();
+    }
     QVariant value;
     if (m_report.onGetValue)
         m_report.onGetValue(name, value);
@@ -323,7 +341,9 @@ BandLayout ReportEngine::measure(Band& band)
         Placed placed{&object, object.rect, {}};
         if (object.kind() == ReportComponent::Kind::Memo) {
             const auto& memo = static_cast<const MemoObject&>(object);
-            const QString text = memo.allowExpressions ? expand(memo.text) : memo.text;
+            const QString text = !memo.allowExpressions ? memo.text
+                                 : memo.allowHtml       ? expandForHtml(memo.text)
+                                                        : expand(memo.text);
             const std::vector<TextRun> runs =
                 memo.allowHtml
                     ? htmlRuns(text, memo.font, memo.colour, [this](const QString& name) { return m_report.image(name); })

@@ -95,7 +95,9 @@ private:
 // report variable, or whatever the get-value event answers. With allowHtml
 // the text may hold <b>, <i>, <u>, <s>, <br>, <font color="...">,
 // <img src="name"> (an image of the report's image list) and the entities
-// &lt; &gt; &amp; &quot; &nbsp;.
+// &lt; &gt; &amp; &quot; &nbsp;; of the values put in, only report
+// variables (the report code's own texts) may carry tags: fields and
+// get-value answers are data and print as written.
 class MemoObject : public ReportObject
 {
 public:

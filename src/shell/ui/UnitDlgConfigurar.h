@@ -10,6 +10,10 @@
 // Every button is a painted button declared by its name (painted check
 // buttons "BtnChk...", bar buttons "BtnMenu...", icon buttons "BtnVr...");
 // the proxy's two switches are plain check boxes.
+//
+// The dialog's frame is in UnitDlgConfigurar.cpp; each page, with its
+// controls, its part of the model and its handlers, in its own file
+// DlgConfigurar<Page>.cpp.
 
 #include "uikit/ui/UnitPatronDlg2.h"
 
@@ -196,16 +200,9 @@ protected:
     void TraducirSiCambioIdioma() override;
 
 private:
+    // ---- Shared by the pages (UnitDlgConfigurar.cpp) ----
     // A scrolling box filling the page; gives its inner widget, laid out in a column.
     QWidget* scrollingBox(QWidget* page, const QString& name);
-    void buildPrograma(QWidget* page);
-    void buildAjustes(QWidget* page);
-    void buildEmail(QWidget* page);
-    void buildFactura(QWidget* page);
-    void buildVelmora(QWidget* page);
-    void buildOrvaneWeb(QWidget* page);
-    void buildMensajes(QWidget* page);
-    void buildProxy(QWidget* page);
     PaintedImageButton* addCheck(QWidget* page, const QString& name);
     PaintedImageButton* addButton(QWidget* parent, const QString& name, const QString& caption);
     QLineEdit* addEdit(QWidget* parent, const QString& name);
@@ -214,6 +211,44 @@ private:
     void controlsToModel(settings::TSettings& s);
     QString tra(const QString& text) const;
     QString str(int number, const QString& spanish) const;
+    // A check's text: its message when it has a number, else its Spanish text translated.
+    QString checkText(int message, const QString& spanish) const;
+
+    // ---- Each page in its file (DlgConfigurar<Page>.cpp): building its
+    // controls, showing the model in them, taking them into the model and
+    // translating its own texts ----
+    void buildPrograma(QWidget* page);
+    void loadPrograma(const settings::TSettings& s);
+    void traducirPrograma();
+    void showAgendaWeb();
+    void buildAjustes(QWidget* page);
+    void loadAjustes(const settings::TSettings& s);
+    void saveAjustes(settings::TSettings& s);
+    void traducirAjustes();
+    void buildEmail(QWidget* page);
+    void loadEmail(const settings::TSettings& s);
+    void saveEmail(settings::TSettings& s);
+    void traducirEmail();
+    void buildFactura(QWidget* page);
+    void loadFactura(const settings::TSettings& s);
+    void saveFactura(settings::TSettings& s);
+    void traducirFactura();
+    void buildVelmora(QWidget* page);
+    void loadVelmora(const settings::TSettings& s);
+    void saveVelmora(settings::TSettings& s);
+    void traducirVelmora();
+    void buildOrvaneWeb(QWidget* page);
+    void loadOrvaneWeb(const settings::TSettings& s);
+    void saveOrvaneWeb(settings::TSettings& s);
+    void traducirOrvaneWeb();
+    void buildMensajes(QWidget* page);
+    void loadMensajes(const settings::TSettings& s);
+    void saveMensajes(settings::TSettings& s);
+    void traducirMensajes();
+    void buildProxy(QWidget* page);
+    void loadProxy(const settings::TSettings& s);
+    void saveProxy(settings::TSettings& s);
+    void traducirProxy();
 
     ShellContext& m_context;
     TSettingsStore& m_store;

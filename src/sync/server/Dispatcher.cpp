@@ -6,8 +6,10 @@
 #include "core/TextChecksums.h"
 #include "platform/text/AnsiCodec.h"
 #include "sync/LinkProtocol.h"
+#include "sync/server/OwnerOnly.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,12 +18,19 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <thread>
+
 namespace server {
 
 namespace {
 
 constexpr int MaxIdsPerRead = 10000;
 constexpr int MaxListingPage = 1000;
+// Record ids are a kind's two digits and six more; this leaves ample room
+// and keeps every sum made with an id far from the 64-bit limit.
+constexpr qint64 MaxRecordId = 999999999999999LL;
+// Positions in a listing of changes.
+constexpr qint64 MaxListingPosition = 1000000000LL;
 
 QString Ok(const QString& word, const QStringList& values = {})
 {
@@ -45,7 +54,21 @@ bool ParseId(const QString& text, qint64* id)
 {
     bool ok = false;
     *id = text.trimmed().toLongLong(&ok);
-    return ok && *id > 0;
+    return ok && *id > 0 && *id <= MaxRecordId;
+}
+
+// A whole number from the wire within [low, high]; anything else (not a
+// number, too large for 64 bits, out of the range) is refused.
+bool WireNumber(const QString& text, qint64 low, qint64 high, qint64* value)
+{
+    bool ok = false;
+    *value = text.trimmed().toLongLong(&ok);
+    return ok && *value >= low && *value <= high;
+}
+
+QString OutOfRange(const QString& word)
+{
+    return QStringLiteral("Error|") + word + QStringLiteral("|Number out of range");
 }
 
 double SerialOfFile(const QFileInfo& info)
@@ -57,16 +80,43 @@ double SerialOfFile(const QFileInfo& info)
 
 Dispatcher::Dispatcher(const DispatcherOptions& options, std::shared_ptr<ServerStore> store)
     : m_options(options), m_store(std::move(store)),
-      m_handles(QDir(options.dataFolder).filePath(QStringLiteral("transfers")), options.transferExpirySeconds)
+      m_handles(QDir(options.dataFolder).filePath(QStringLiteral("transfers")), options.transferExpirySeconds,
+                options.maxTransfersPerAccount),
+      m_throttle(options.loginThrottle)
 {
+    m_throttle.onThrottled = [this](const QString& what) {
+        log(QStringLiteral("Repeated failed logins for %1: answers are delayed").arg(what));
+    };
 }
 
 void Dispatcher::log(const QString& text) const
 {
     try {
-        AppendToLog(text, QDir(m_options.dataFolder).filePath(QStringLiteral("q11-server.log")));
+        const QString path = QDir(m_options.dataFolder).filePath(QStringLiteral("q11-server.log"));
+        AppendToLog(text, path);
+        MakeOwnerFile(path);
     } catch (...) {
     }
+}
+
+void Dispatcher::pause(int ms) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms && !(m_options.stopping && m_options.stopping->load()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(50, ms - waited.elapsed())));
+}
+
+bool Dispatcher::login(const Session& session, const QString& account, const QString& secret)
+{
+    pause(m_throttle.delayBeforeCheck(session.peer));
+    // A malformed account name costs the same check as any other.
+    const bool valid = ValidAccountName(account);
+    const bool matches = m_store->checkSecret(valid ? account : QString(), secret);
+    if (valid && matches)
+        return true;
+    pause(m_throttle.delayAfterFailure(account.left(40), session.peer));
+    return false;
 }
 
 bool Dispatcher::ValidAccountName(const QString& account)
@@ -90,8 +140,10 @@ QString Dispatcher::ConfinedPath(const QString& root, const QString& wirePath)
         return {};
     // Links: the deepest part that exists must resolve inside the root.
     const QString canonicalRoot = QFileInfo(cleanRoot).canonicalFilePath();
+    // A link is judged as the link itself, dangling or not: the deepest part
+    // that is there at all, link or file, must not be a link.
     QString probe = full;
-    while (!QFileInfo::exists(probe) && probe.size() > cleanRoot.size())
+    while (!QFileInfo::exists(probe) && !QFileInfo(probe).isSymLink() && probe.size() > cleanRoot.size())
         probe = QFileInfo(probe).path();
     if (QFileInfo(probe).isSymLink())
         return {};
@@ -120,7 +172,7 @@ QString Dispatcher::filesFolder(const Session& session) const
     const QString folder = session.role == Role::Link ? QStringLiteral("link")
                                                       : QStringLiteral("accounts/") + session.account;
     const QString path = QDir(m_options.dataFolder).filePath(folder + QStringLiteral("/files"));
-    QDir().mkpath(path);
+    MakeOwnerFolder(m_options.dataFolder, path);
     return path;
 }
 
@@ -150,19 +202,23 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
     // ----- without a login
     if (is("AccedeANube") || is("AccedeANubeQ11")) {
         const QString account = Arg(args, 1).trimmed();
-        if (!ValidAccountName(account) || !m_store->checkSecret(account, Arg(args, 3))) {
+        if (!login(session, account, Arg(args, 3))) {
             session.account.clear();
+            session.proven = false;
             log(QStringLiteral("Login refused for account \"%1\" from %2").arg(account.left(40), session.peer));
             return Refuse(word, QStringLiteral("Invalid account or secret"));
         }
         session.account = account;
+        session.proven = true;
         session.listingKey.clear();
         return Ok(word);
     }
     if (is("ConectaRT")) {
         const QString account = Arg(args, 1).trimmed();
-        if (!ValidAccountName(account) || !m_store->checkSecret(account, Arg(args, 4)))
+        session.proven = !session.account.isEmpty();
+        if (!login(session, account, Arg(args, 4)))
             return Refuse(word, QStringLiteral("Invalid account or secret"));
+        session.proven = true;
         const double lastSync = StrToFloatAny(Arg(args, 3), 0);
         return Ok(word, {QString::number(m_store->countChangesAfter(account, lastSync))});
     }
@@ -185,7 +241,7 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
     if (is("PostLine")) {
         qint64 id = 0;
         if (!ParseId(Arg(args, 1), &id))
-            return Refuse(word, QStringLiteral("Invalid id"));
+            return OutOfRange(word);
         m_store->putRecords(acc, {{id, wire::UnescapeBars(Arg(args, 2))}}, NowUtc());
         return Ok(word, {QString::number(id)});
     }
@@ -194,7 +250,7 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
     if (is("NextId")) {
         qint64 block = 0;
         if (!ParseId(Arg(args, 1), &block))
-            return Refuse(word, QStringLiteral("Invalid id"));
+            return OutOfRange(word);
         block = block / 1000000 * 1000000;
         for (int tries = 0; tries < 1000; ++tries) {
             const qint64 id = block + 1 + QRandomGenerator::global()->bounded(999998);
@@ -204,7 +260,11 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
         return Refuse(word, QStringLiteral("No free id"));
     }
     if (is("GetList")) {
-        const ListQuery query = BuildListQuery(Arg(args, 1).toLongLong(), Arg(args, 2).toLongLong(), Arg(args, 3),
+        qint64 from = 0;
+        qint64 to = 0;
+        if (!WireNumber(Arg(args, 1), 0, MaxRecordId, &from) || !WireNumber(Arg(args, 2), 0, MaxRecordId, &to))
+            return OutOfRange(word);
+        const ListQuery query = BuildListQuery(from, to, Arg(args, 3),
                                                Arg(args, 4), Arg(args, 5), Arg(args, 6), Arg(args, 7), Arg(args, 8),
                                                -1, QString(), QString());
         std::vector<ListRow> passing;
@@ -218,19 +278,26 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
 
     // ----- uploads (both roles)
     if (is("FileCreate")) {
-        bool ok = false;
-        const qint64 size = Arg(args, 1).trimmed().toLongLong(&ok);
-        const QString handle = ok ? m_handles.create(acc, size) : QString();
+        qint64 size = 0;
+        if (!WireNumber(Arg(args, 1), 0, wire::MaxFileSize, &size))
+            return OutOfRange(word);
+        QString reason;
+        const QString handle = m_handles.create(acc, session.account, size, &reason);
         if (handle.isEmpty())
-            return Refuse(word, QStringLiteral("Invalid size"));
+            return Refuse(word, reason);
         return Ok(word, {handle});
     }
     if (is("FileBlockBytes")) {
-        const qint64 length = Arg(args, 2).toLongLong();
-        const qint64 position = Arg(args, 3).toLongLong();
+        qint64 length = 0;
+        qint64 position = 0;
+        qint64 checksum = 0;
+        if (!WireNumber(Arg(args, 2), 0, wire::MaxTransferBlock, &length)
+            || !WireNumber(Arg(args, 3), 1, wire::MaxFileSize + 1, &position)
+            || !WireNumber(Arg(args, 4), INT32_MIN, INT32_MAX, &checksum))
+            return OutOfRange(word);
         if (takeInjectedFault())
             return Refuse(word, QStringLiteral("Refused"));
-        if (length != bytesIn.size() || Arg(args, 4).toLongLong() != BytesChecksum(bytesIn))
+        if (length != bytesIn.size() || checksum != BytesChecksum(bytesIn))
             return Refuse(word, QStringLiteral("Block checksum differs"));
         QString reason;
         if (!m_handles.writeBlock(acc, Arg(args, 1), position, bytesIn, &reason))
@@ -241,15 +308,24 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
         const QString path = ConfinedPath(filesFolder(session), Arg(args, 4));
         if (path.isEmpty())
             return Refuse(word, QStringLiteral("Invalid path"));
+        qint64 size = 0;
+        qint64 checksum = 0;
+        if (!WireNumber(Arg(args, 2), 0, wire::MaxFileSize, &size)
+            || !WireNumber(Arg(args, 3), INT32_MIN, INT32_MAX, &checksum))
+            return OutOfRange(word);
         QString reason;
-        if (!m_handles.save(acc, Arg(args, 1), Arg(args, 2).toLongLong(), qint32(Arg(args, 3).toLongLong()),
-                            Arg(args, 5).trimmed().toLatin1(), path, &reason))
+        if (!m_handles.save(acc, Arg(args, 1), size, qint32(checksum), Arg(args, 5).trimmed().toLatin1(), path,
+                            &reason))
             return Refuse(word, reason);
         return Ok(word);
     }
     if (is("GetBlockBytes")) {
-        const qint64 position = Arg(args, 2).toLongLong();
-        const qint64 length = std::min<qint64>(Arg(args, 3).toLongLong(), wire::MaxTransferBlock);
+        qint64 position = 0;
+        qint64 asked = 0;
+        if (!WireNumber(Arg(args, 2), 1, wire::MaxFileSize + 1, &position)
+            || !WireNumber(Arg(args, 3), 0, std::numeric_limits<qint32>::max(), &asked))
+            return OutOfRange(word);
+        const qint64 length = std::min<qint64>(asked, wire::MaxTransferBlock);
         if (!m_handles.readBlock(acc, Arg(args, 1), position, length, &bytesOut))
             return Refuse(word, QStringLiteral("Unknown handle"));
         qint32 checksum = BytesChecksum(bytesOut);
@@ -276,7 +352,10 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
         return Ok(word);
     }
     if (is("BuscaSiguienteId")) {
-        const qint64 next = m_store->nextIdAfter(acc, Arg(args, 1).toLongLong(), StrToFloatAny(Arg(args, 2), 0));
+        qint64 after = 0;
+        if (!WireNumber(Arg(args, 1), 0, MaxRecordId, &after))
+            return OutOfRange(word);
+        const qint64 next = m_store->nextIdAfter(acc, after, StrToFloatAny(Arg(args, 2), 0));
         return Ok(word, {next > 0 ? QString::number(next) : QString()});
     }
     if (is("LlenarCache")) {
@@ -294,9 +373,13 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
     }
     if (is("FindChangesByTime") || is("FindChangesRT")) {
         const bool byTime = is("FindChangesByTime");
-        const qint64 first = std::max<qint64>(Arg(args, 2).toLongLong(), 0);
-        const qint64 last = byTime ? first + std::clamp<qint64>(Arg(args, 3).toLongLong(), 0, MaxListingPage) - 1
-                                   : std::min<qint64>(Arg(args, 3).toLongLong(), first + MaxListingPage - 1);
+        qint64 first = 0;
+        qint64 third = 0;
+        if (!WireNumber(Arg(args, 2), 0, MaxListingPosition, &first)
+            || !WireNumber(Arg(args, 3), 0, MaxListingPosition + MaxListingPage, &third))
+            return OutOfRange(word);
+        const qint64 last = byTime ? first + std::min<qint64>(third, MaxListingPage) - 1
+                                   : std::min<qint64>(third, first + MaxListingPage - 1);
         const QString key = (byTime ? QStringLiteral("T|") : QStringLiteral("R|")) + Arg(args, 1);
         if (first == 0 || session.listingKey != key) {
             session.listing = m_store->changesAfter(acc, StrToFloatAny(Arg(args, 1), 0));
@@ -331,13 +414,21 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
         return Ok(word, {QString::number(count)});
     }
     if (is("SendingChanges")) {
+        // Item by item, so that no second copy of the whole batch is made.
         QList<QPair<qint64, QString>> records;
-        for (const QString& item : AnsiToUnicode(bytesIn).split(u'|', Qt::SkipEmptyParts)) {
-            const qsizetype colon = item.indexOf(u':');
-            qint64 id = 0;
-            if (colon < 0 || !ParseId(item.left(colon), &id))
-                return Refuse(word, QStringLiteral("Invalid item"));
-            records << qMakePair(id, wire::UnescapeBars(item.mid(colon + 1)));
+        for (qsizetype from = 0; from < bytesIn.size();) {
+            qsizetype bar = bytesIn.indexOf('|', from);
+            if (bar < 0)
+                bar = bytesIn.size();
+            if (bar > from) {
+                const QByteArrayView item(bytesIn.constData() + from, bar - from);
+                const qsizetype colon = item.indexOf(':');
+                qint64 id = 0;
+                if (colon < 0 || !ParseId(AnsiToUnicode(item.first(colon).toByteArray()), &id))
+                    return Refuse(word, QStringLiteral("Invalid item"));
+                records << qMakePair(id, wire::UnescapeBars(AnsiToUnicode(item.sliced(colon + 1).toByteArray())));
+            }
+            from = bar + 1;
         }
         m_store->putRecords(acc, records, NowUtc());
         return Ok(word, {QString::number(records.size())});
@@ -350,8 +441,16 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
             return QFileInfo(path).isFile() ? Ok(word) : Refuse(word, QStringLiteral("Not found"));
         if (is("GetFileAge"))
             return Ok(word, {QString::number(wire::FileAgeOf(path))});
-        if (is("SetFileAge"))
-            return wire::SetFileAgeOf(path, Arg(args, 2).toInt()) ? Ok(word) : Refuse(word, QStringLiteral("Failed"));
+        if (is("SetFileAge")) {
+            qint64 age = 0;
+            if (!WireNumber(Arg(args, 2), INT32_MIN, INT32_MAX, &age))
+                return OutOfRange(word);
+            // Only the age of a file that is there: never a new empty one.
+            const QFileInfo target(path);
+            if (!target.isFile() || target.isSymLink())
+                return Refuse(word, QStringLiteral("Not found"));
+            return wire::SetFileAgeOf(path, qint32(age)) ? Ok(word) : Refuse(word, QStringLiteral("Failed"));
+        }
         if (is("FileEsTipoLinea")) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
@@ -361,9 +460,10 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
         qint64 size = 0;
         qint32 checksum = 0;
         QByteArray sha;
-        const QString handle = m_handles.openRead(acc, path, &size, &checksum, &sha);
+        QString reason;
+        const QString handle = m_handles.openRead(acc, session.account, path, &size, &checksum, &sha, &reason);
         if (handle.isEmpty())
-            return Refuse(word, QStringLiteral("Not found"));
+            return Refuse(word, reason);
         return Ok(word, {handle, QString::number(size), QString::number(checksum), QString::fromLatin1(sha)});
     }
     if (is("FileCopy")) {
@@ -371,7 +471,7 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
         const QString to = ConfinedPath(filesFolder(session), Arg(args, 2));
         if (from.isEmpty() || to.isEmpty() || !QFileInfo(from).isFile())
             return Refuse(word, QStringLiteral("Invalid path"));
-        QDir().mkpath(QFileInfo(to).absolutePath());
+        MakeOwnerFolder(m_options.dataFolder, QFileInfo(to).absolutePath());
         QFile::remove(to);
         if (!QFile::copy(from, to))
             return Refuse(word, QStringLiteral("Failed"));
@@ -401,6 +501,7 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
         const QString name = is("HacerBackUpDia") ? QStringLiteral("day-") + now.toString(QStringLiteral("yyyyMMdd"))
                                                   : now.toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
         const QString target = backups.filePath(name + QStringLiteral(".db"));
+        MakeOwnerFolder(m_options.dataFolder, backups.absolutePath());
         if (!(is("HacerBackUpDia") && QFileInfo::exists(target)))
             m_store->backupAccount(acc, target);
         return Ok(word);

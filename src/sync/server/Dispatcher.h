@@ -5,6 +5,7 @@
 // the clock acts on the account that logged in on the connection; every path
 // from the wire stays inside that account's folder.
 
+#include "sync/server/LoginThrottle.h"
 #include "sync/server/ServerStore.h"
 #include "sync/server/TransferHandles.h"
 
@@ -24,6 +25,9 @@ struct Session
     Role role = Role::Data;
     QString account;            // set by a successful login
     QString peer;
+    // The connection showed the account's secret (a login or a presence
+    // probe): it is no longer one of those that must log in soon or go.
+    bool proven = false;
     // The snapshot of the current change listing, so that its pages neither
     // skip nor repeat an id while others write.
     QString listingKey;
@@ -34,7 +38,11 @@ struct DispatcherOptions
 {
     QString dataFolder;
     int transferExpirySeconds = 600;
+    int maxTransfersPerAccount = 16;
+    LoginThrottleLimits loginThrottle;
     QString version = QStringLiteral("1.0");
+    // Set while the server stops: a login delay ends early.
+    const std::atomic<bool>* stopping = nullptr;
 };
 
 class Dispatcher
@@ -46,6 +54,7 @@ public:
 
     ServerStore& store() { return *m_store; }
     TransferHandles& handles() { return m_handles; }
+    int handlesRefused() const { return m_handles.refusedForLimit(); }
     QString filesFolder(const Session& session) const;
     void log(const QString& text) const;
 
@@ -62,10 +71,13 @@ private:
                 QByteArray& bytesOut);
     QString space(const Session& session) const;
     bool takeInjectedFault();
+    bool login(const Session& session, const QString& account, const QString& secret);
+    void pause(int ms) const;
 
     DispatcherOptions m_options;
     std::shared_ptr<ServerStore> m_store;
     TransferHandles m_handles;
+    LoginThrottle m_throttle;
 };
 
 } // namespace server

@@ -5,7 +5,7 @@
 #include "platform/db/Query.h"
 #include "shell/UnitData_Q11.h"
 
-#include <QCryptographicHash>
+#include <QUuid>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +15,13 @@ namespace server {
 
 namespace {
 
-QByteArray SecretDigest(const QString& secret)
+// A hash of a secret nobody knows: an unknown account, or one without a
+// secret, costs the same check as a known one, so the time a refusal takes
+// does not tell which accounts exist.
+const QString& StandInHash()
 {
-    return QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
+    static const QString hash = TData_Q11::HashPassword(QUuid::createUuid().toString() + QUuid::createUuid().toString());
+    return hash;
 }
 
 const char* const RecordsTable = "CREATE TABLE IF NOT EXISTS Records ("
@@ -51,7 +55,6 @@ void SqliteServerStore::createAccount(const QString& account, const QString& sec
     m_db.exec(QStringLiteral("INSERT INTO Accounts (Account, SecretHash) VALUES (?, ?)"
                              " ON CONFLICT (Account) DO UPDATE SET SecretHash = excluded.SecretHash"),
               {account, hash});
-    m_verified.remove(account);
 }
 
 bool SqliteServerStore::accountExists(const QString& account)
@@ -62,22 +65,18 @@ bool SqliteServerStore::accountExists(const QString& account)
 
 bool SqliteServerStore::checkSecret(const QString& account, const QString& secret)
 {
-    if (account.isEmpty() || secret.isEmpty() || account == LinkSpace)
-        return false;
+    // Every check reads the stored hash and runs the slow hash, whatever the
+    // account: a secret set meanwhile counts at once, and no answer is quicker
+    // than another.
     QString hash;
-    {
+    if (!account.isEmpty() && account != LinkSpace) {
         QMutexLocker lock(&m_lock);
-        const auto known = m_verified.constFind(account);
-        if (known != m_verified.cend())
-            return *known == SecretDigest(secret);
         hash = m_db.scalar(QStringLiteral("SELECT SecretHash FROM Accounts WHERE Account = ?"), {account}).toString();
     }
+    const bool known = !hash.isEmpty() && !secret.isEmpty();
     // The slow hash runs outside the lock.
-    if (hash.isEmpty() || !TData_Q11::PasswordMatches(hash, secret))
-        return false;
-    QMutexLocker lock(&m_lock);
-    m_verified.insert(account, SecretDigest(secret));
-    return true;
+    const bool matches = TData_Q11::PasswordMatches(known ? hash : StandInHash(), secret);
+    return known && matches;
 }
 
 bool SqliteServerStore::getRecord(const QString& account, qint64 id, QString* campos)

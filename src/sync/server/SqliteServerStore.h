@@ -6,7 +6,6 @@
 #include "platform/db/Database.h"
 #include "sync/server/ServerStore.h"
 
-#include <QHash>
 #include <QMutex>
 
 namespace server {
@@ -35,7 +34,6 @@ public:
 private:
     QMutex m_lock;
     db::Database m_db;
-    QHash<QString, QByteArray> m_verified; // account -> SHA-256 of a secret already checked
 };
 
 

@@ -1,6 +1,7 @@
 #include "sync/server/TransferHandles.h"
 
 #include "sync/LinkProtocol.h"
+#include "sync/server/OwnerOnly.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,11 +11,14 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace server {
 
 struct TransferHandles::Handle
 {
     QString account;
+    QString owner;
     bool upload = false;
     QString path;          // the temporary file of an upload, or the stored file
     qint64 size = 0;
@@ -26,10 +30,10 @@ struct TransferHandles::Handle
     std::unique_ptr<wire::WholeCheck> running = std::make_unique<wire::WholeCheck>();
 };
 
-TransferHandles::TransferHandles(const QString& temporaryFolder, int expirySeconds)
-    : m_folder(temporaryFolder), m_expirySeconds(expirySeconds)
+TransferHandles::TransferHandles(const QString& temporaryFolder, int expirySeconds, int maxPerOwner)
+    : m_folder(temporaryFolder), m_expirySeconds(expirySeconds), m_maxPerOwner(maxPerOwner)
 {
-    QDir().mkpath(m_folder);
+    MakeOwnerFolder(QFileInfo(m_folder).absolutePath(), m_folder);
     // Uploads left over from an earlier run cannot be finished any more.
     for (const QString& name : QDir(m_folder).entryList({QStringLiteral("*.part")}, QDir::Files))
         QFile::remove(QDir(m_folder).filePath(name));
@@ -80,6 +84,38 @@ int TransferHandles::count() const
     return int(m_handles.size());
 }
 
+int TransferHandles::countOf(const QString& owner) const
+{
+    QMutexLocker lock(&m_lock);
+    return int(std::count_if(m_handles.cbegin(), m_handles.cend(),
+                             [&owner](const std::shared_ptr<Handle>& h) { return h->owner == owner; }));
+}
+
+bool TransferHandles::roomFor(const QString& owner, QString* reason)
+{
+    sweep();
+    if (countOf(owner) < m_maxPerOwner)
+        return true;
+    m_refused.fetchAndAddRelaxed(1);
+    *reason = QStringLiteral("Too many open transfers");
+    return false;
+}
+
+bool TransferHandles::insert(const QString& number, std::shared_ptr<Handle> handle, QString* reason)
+{
+    QMutexLocker lock(&m_lock);
+    // Counted again under the lock: two commands of one owner may race here.
+    const auto open = std::count_if(m_handles.cbegin(), m_handles.cend(),
+                                    [&handle](const std::shared_ptr<Handle>& h) { return h->owner == handle->owner; });
+    if (open >= m_maxPerOwner) {
+        m_refused.fetchAndAddRelaxed(1);
+        *reason = QStringLiteral("Too many open transfers");
+        return false;
+    }
+    m_handles.insert(number, std::move(handle));
+    return true;
+}
+
 std::shared_ptr<TransferHandles::Handle> TransferHandles::find(const QString& account, const QString& handle)
 {
     QMutexLocker lock(&m_lock);
@@ -89,32 +125,47 @@ std::shared_ptr<TransferHandles::Handle> TransferHandles::find(const QString& ac
     return found;
 }
 
-QString TransferHandles::create(const QString& account, qint64 size)
+QString TransferHandles::create(const QString& account, const QString& owner, qint64 size, QString* reason)
 {
-    if (size < 0 || size > wire::MaxFileSize)
+    if (size < 0 || size > wire::MaxFileSize) {
+        *reason = QStringLiteral("Invalid size");
         return {};
-    sweep();
+    }
+    if (!roomFor(owner, reason))
+        return {};
     auto handle = std::make_shared<Handle>();
     handle->account = account;
+    handle->owner = owner;
     handle->upload = true;
     handle->size = size;
     const QString number = NewHandleNumber();
     handle->path = QDir(m_folder).filePath(number + QStringLiteral(".part"));
     handle->file.setFileName(handle->path);
-    if (!handle->file.open(QIODevice::ReadWrite | QIODevice::Truncate) || !handle->file.resize(size))
+    if (!handle->file.open(QIODevice::ReadWrite | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || !MakeOwnerFile(handle->path) || !handle->file.resize(size)) {
+        handle->file.close();
+        QFile::remove(handle->path);
+        *reason = QStringLiteral("Cannot make the file");
         return {};
+    }
     handle->idle.start();
-    QMutexLocker lock(&m_lock);
-    m_handles.insert(number, handle);
+    if (!insert(number, handle, reason)) {
+        handle->file.close();
+        QFile::remove(handle->path);
+        return {};
+    }
     return number;
 }
 
-QString TransferHandles::openRead(const QString& account, const QString& path, qint64* size, qint32* checksum,
-                                  QByteArray* sha)
+QString TransferHandles::openRead(const QString& account, const QString& owner, const QString& path, qint64* size,
+                                  qint32* checksum, QByteArray* sha, QString* reason)
 {
-    sweep();
+    if (!roomFor(owner, reason))
+        return {};
+    *reason = QStringLiteral("Not found");
     auto handle = std::make_shared<Handle>();
     handle->account = account;
+    handle->owner = owner;
     handle->path = path;
     handle->file.setFileName(path);
     if (!QFileInfo(path).isFile() || !handle->file.open(QIODevice::ReadOnly))
@@ -146,8 +197,8 @@ QString TransferHandles::openRead(const QString& account, const QString& path, q
     *size = handle->size;
     handle->idle.start();
     const QString number = NewHandleNumber();
-    QMutexLocker lock(&m_lock);
-    m_handles.insert(number, handle);
+    if (!insert(number, handle, reason))
+        return {};
     return number;
 }
 
@@ -161,7 +212,7 @@ bool TransferHandles::writeBlock(const QString& account, const QString& handleNo
     }
     QMutexLocker lock(&handle->lock);
     handle->idle.start();
-    if (position < 1 || position - 1 + bytes.size() > handle->size) {
+    if (position < 1 || position > handle->size + 1 || bytes.size() > handle->size - (position - 1)) {
         *reason = QStringLiteral("Block out of range");
         return false;
     }
@@ -220,7 +271,7 @@ bool TransferHandles::save(const QString& account, const QString& handleNo, qint
         return false;
     }
     handle->file.close();
-    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+    if (!MakeOwnerFolder(QFileInfo(m_folder).absolutePath(), QFileInfo(target).absolutePath())) {
         *reason = QStringLiteral("Cannot make the folder");
         return false;
     }

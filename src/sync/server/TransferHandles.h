@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QAtomicInt>
 #include <QMutex>
 #include <QString>
 
@@ -18,13 +19,17 @@ namespace server {
 class TransferHandles
 {
 public:
-    TransferHandles(const QString& temporaryFolder, int expirySeconds);
+    // At most `maxPerOwner` handles are open at once for one logged-in account.
+    TransferHandles(const QString& temporaryFolder, int expirySeconds, int maxPerOwner = 16);
     ~TransferHandles();
 
-    // An upload handle; empty when the size is out of bounds or the file cannot be made.
-    QString create(const QString& account, qint64 size);
-    // A download handle on a stored file, with its size and final checks.
-    QString openRead(const QString& account, const QString& path, qint64* size, qint32* checksum, QByteArray* sha);
+    // An upload handle; empty with a reason when the size is out of bounds,
+    // the owner has too many handles open or the file cannot be made.
+    QString create(const QString& account, const QString& owner, qint64 size, QString* reason);
+    // A download handle on a stored file, with its size and final checks;
+    // empty with a reason as above or when the file cannot be read.
+    QString openRead(const QString& account, const QString& owner, const QString& path, qint64* size,
+                     qint32* checksum, QByteArray* sha, QString* reason);
     // Writes a block at the 1-based position; false with a reason on any mismatch.
     bool writeBlock(const QString& account, const QString& handle, qint64 position, const QByteArray& bytes,
                     QString* reason);
@@ -36,10 +41,15 @@ public:
     bool close(const QString& account, const QString& handle);
     void sweep();
     int count() const;
+    int countOf(const QString& owner) const;
+    // Transfers refused because their owner had too many open.
+    int refusedForLimit() const { return m_refused.loadRelaxed(); }
 
 private:
     struct Handle;
     std::shared_ptr<Handle> find(const QString& account, const QString& handle);
+    bool roomFor(const QString& owner, QString* reason);
+    bool insert(const QString& number, std::shared_ptr<Handle> handle, QString* reason);
 
     // The final checks of stored files, by path, while their size and date
     // stay as they were: a file fetched by every computer is read once.
@@ -55,6 +65,8 @@ private:
 
     QString m_folder;
     int m_expirySeconds;
+    int m_maxPerOwner;
+    QAtomicInt m_refused;
     mutable QMutex m_lock;
     QHash<QString, std::shared_ptr<Handle>> m_handles;
 };

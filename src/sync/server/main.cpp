@@ -3,6 +3,7 @@
 //   q11-server --data FOLDER --cert FILE --key FILE [--address IP]
 //              [--data-port N] [--link-port N]
 //   q11-server --data FOLDER --add-account NUMBER      (the secret is read from standard input)
+//   --payload-budget-mb N: payloads in flight at once, server-wide (256 MB)
 //
 // Test options: --insecure-plain-loopback (plain TCP, loopback address only)
 // and --test-hold-batch (a batch of SendingChanges stops after its first
@@ -25,6 +26,7 @@
 #include <thread>
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 int main(int argc, char** argv)
 {
@@ -53,10 +55,13 @@ int main(int argc, char** argv)
                                               QStringLiteral("number"));
     const QCommandLineOption plainOption(QStringLiteral("insecure-plain-loopback"),
                                          QStringLiteral("Tests only: plain TCP on a loopback address."));
+    const QCommandLineOption budgetOption(QStringLiteral("payload-budget-mb"),
+                                          QStringLiteral("Megabytes of payloads in flight at once, server-wide (256)."),
+                                          QStringLiteral("mb"), QStringLiteral("256"));
     const QCommandLineOption holdOption(QStringLiteral("test-hold-batch"),
                                         QStringLiteral("Tests only: stop inside every batch after its first record."));
     parser.addOptions({dataOption, certOption, keyOption, addressOption, dataPortOption, linkPortOption,
-                       addAccountOption, plainOption, holdOption});
+                       addAccountOption, plainOption, holdOption, budgetOption});
     parser.process(app);
 
     const QString dataFolder = parser.value(dataOption);
@@ -64,7 +69,10 @@ int main(int argc, char** argv)
         std::cerr << "q11-server: --data is required\n";
         return 2;
     }
+    // Whatever the server makes is its own account's only.
+    ::umask(077);
     QDir().mkpath(dataFolder);
+    QFile::setPermissions(dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     try {
         auto store = std::make_shared<server::SqliteServerStore>(QDir(dataFolder).filePath(QStringLiteral("server.db")));
         if (parser.isSet(addAccountOption)) {
@@ -98,6 +106,13 @@ int main(int argc, char** argv)
         config.dataPort = parser.value(dataPortOption).toInt();
         config.linkPort = parser.value(linkPortOption).toInt();
         config.allowPlainLoopback = parser.isSet(plainOption);
+        bool budgetOk = false;
+        const qint64 budgetMb = parser.value(budgetOption).toLongLong(&budgetOk);
+        if (!budgetOk || budgetMb < 1 || budgetMb > 1 << 20) {
+            std::cerr << "q11-server: --payload-budget-mb must be a number of megabytes\n";
+            return 2;
+        }
+        config.payloadBudgetBytes = budgetMb * 1024 * 1024;
         if (!config.allowPlainLoopback) {
             QFile cert(parser.value(certOption));
             QFile key(parser.value(keyOption));

@@ -1,0 +1,480 @@
+// The data server against a hostile peer: secrets and their cost, failed
+// logins, floods of connections that never log in, open transfers, payloads
+// in flight, numbers beyond their range, file modes and planted links.
+
+#include "SyncFixture.h"
+
+#include "core/Scramblers.h"
+#include "platform/text/AnsiCodec.h"
+#include "sync/LinkProtocol.h"
+#include "sync/server/LoginThrottle.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpSocket>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <thread>
+
+using namespace synctest;
+
+namespace {
+
+const QString OtherAccount = QStringLiteral("5678");
+
+server::ServerConfig BaseConfig(const QString& folder)
+{
+    server::ServerConfig config;
+    config.dataFolder = folder;
+    config.dataPort = 0;
+    config.security = Tls().security;
+    config.idleTimeoutMs = 20000;
+    return config;
+}
+
+struct Running
+{
+    std::shared_ptr<server::SqliteServerStore> store;
+    std::unique_ptr<server::DataServer> server;
+};
+
+Running Start(const server::ServerConfig& config)
+{
+    Running r;
+    r.store = std::make_shared<server::SqliteServerStore>(QDir(config.dataFolder).filePath(QStringLiteral("server.db")));
+    r.store->createAccount(Account, Secret);
+    r.server = std::make_unique<server::DataServer>(config, r.store);
+    QString error;
+    EXPECT_TRUE(r.server->start(&error)) << error.toStdString();
+    return r;
+}
+
+std::unique_ptr<TxData> Client(quint16 port, const QString& secret, bool plain = false)
+{
+    auto c = std::make_unique<TxData>();
+    if (plain)
+        c->Security.plain = true;
+    else
+        c->Security.pinnedSha256 = Tls().fingerprint;
+    c->AccountSecret = secret;
+    c->SinVentanas = true;
+    c->ReadTimeoutMs = 20000;
+    EXPECT_TRUE(c->Conectar(QStringLiteral("127.0.0.1"), port));
+    return c;
+}
+
+// Milliseconds one login attempt takes on an open connection.
+qint64 LoginMs(TxData& c, const QString& account)
+{
+    QElapsedTimer t;
+    t.start();
+    c.xAccedeANube(account, QStringLiteral("UsarFormato2+UsarNubeABS"));
+    return t.elapsed();
+}
+
+// The least of several tries: load on the machine only ever adds time.
+qint64 Least(std::vector<qint64> times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+// A refused upload raises; here it is only a failure.
+bool Upload(TxData& c, const QString& path, const QByteArray& bytes)
+{
+    try {
+        return c.xFileUpBytes(path, bytes, false);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+server::LoginThrottleLimits NoThrottle()
+{
+    server::LoginThrottleLimits limits;
+    limits.freeFailures = 1 << 20;
+    return limits;
+}
+
+} // namespace
+
+TEST(ServerSecretTest, ANewSecretCountsAtOnceAndTheOldOneStops)
+{
+    QTemporaryDir dir;
+    Running r = Start(BaseConfig(dir.path()));
+    {
+        auto c = Client(r.server->dataPort(), Secret);
+        ASSERT_TRUE(c->xAccedeANube(Account, QString()));
+    }
+    const QString rotated = QStringLiteral("a-new-secret-for-account-1234!!");
+    r.store->createAccount(Account, rotated);
+    auto old = Client(r.server->dataPort(), Secret);
+    EXPECT_FALSE(old->xAccedeANube(Account, QString()));
+    auto fresh = Client(r.server->dataPort(), rotated);
+    EXPECT_TRUE(fresh->xAccedeANube(Account, QString())) << fresh->LastErrorMessage.toStdString();
+}
+
+TEST(ServerSecretTest, AWrongSecretCostsTheSameBeforeAndAfterAGoodLoginAndForUnknownAccounts)
+{
+    QTemporaryDir dir;
+    server::ServerConfig config = BaseConfig(dir.path());
+    config.loginThrottle = NoThrottle();
+    Running r = Start(config);
+    auto wrong = Client(r.server->dataPort(), QStringLiteral("not-the-secret-of-this-account"));
+    std::vector<qint64> before, after, unknown;
+    for (int i = 0; i < 7; ++i)
+        before.push_back(LoginMs(*wrong, Account));
+    {
+        auto good = Client(r.server->dataPort(), Secret);
+        ASSERT_TRUE(good->xAccedeANube(Account, QString()));
+    }
+    // Interleaved, so that a burst of load on the machine hits both alike.
+    for (int i = 0; i < 7; ++i) {
+        after.push_back(LoginMs(*wrong, Account));
+        unknown.push_back(LoginMs(*wrong, QStringLiteral("99999999")));
+    }
+    const double known = double(Least(after));
+    const double withoutGood = double(Least(before));
+    const double stranger = double(Least(unknown));
+    // The slow hash is the whole cost: a cached check or a skipped one
+    // would answer a hundred times faster.
+    EXPECT_GT(known / withoutGood, 0.25) << known << " ms after a good login, " << withoutGood << " ms before";
+    // Generous bounds: the machine is shared with other work; the fault they
+    // catch answered an unknown account forty times faster.
+    EXPECT_GT(stranger / known, 0.6) << stranger << " ms unknown, " << known << " ms known";
+    EXPECT_LT(stranger / known, 1.67) << stranger << " ms unknown, " << known << " ms known";
+    std::cout << "wrong secret: " << withoutGood << " ms before a good login, " << known << " ms after; unknown account "
+              << stranger << " ms\n";
+}
+
+TEST(LoginThrottleTest, DelaysGrowFromTheSixthFailureWithinAMinute)
+{
+    const server::LoginThrottleLimits limits;
+    const std::pair<int, int> table[] = {{0, 0},    {4, 0},     {5, 1000},  {6, 2000},  {7, 4000},
+                                         {8, 8000}, {9, 16000}, {10, 30000}, {50, 30000}};
+    for (const auto& [failures, delay] : table)
+        EXPECT_EQ(server::LoginThrottle::DelayFor(failures, limits), delay) << failures << " failures";
+
+    qint64 now = 0;
+    server::LoginThrottle throttle(limits, [&now] { return now; });
+    QStringList logged;
+    throttle.onThrottled = [&logged](const QString& what) { logged << what; };
+    const QString attacker = QStringLiteral("10.0.0.9");
+    const QString owner = QStringLiteral("10.0.0.1");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(throttle.delayBeforeCheck(attacker), 0);
+        EXPECT_EQ(throttle.delayAfterFailure(Account, attacker), 0);
+        now += 1000;
+    }
+    EXPECT_EQ(throttle.delayBeforeCheck(attacker), 1000);
+    EXPECT_EQ(throttle.delayAfterFailure(Account, attacker), 1000);
+    EXPECT_EQ(throttle.delayAfterFailure(Account, attacker), 2000);
+    // The owner's right secret from elsewhere is checked at once.
+    EXPECT_EQ(throttle.delayBeforeCheck(owner), 0);
+    // Another account from the same address: that address waits, the account's failures are its own.
+    EXPECT_EQ(throttle.delayAfterFailure(OtherAccount, attacker), 0);
+    // Each of the account and the address is reported once.
+    EXPECT_EQ(logged.size(), 2);
+    // A minute later everything is forgotten.
+    now += 61000;
+    EXPECT_EQ(throttle.delayBeforeCheck(attacker), 0);
+    EXPECT_EQ(throttle.delayAfterFailure(Account, attacker), 0);
+}
+
+TEST(LoginThrottleTest, TheServerAnswersTheSixthFailureLaterButNotTheOwnerElsewhere)
+{
+    QTemporaryDir dir;
+    server::ServerConfig config = BaseConfig(dir.path());
+    config.allowPlainLoopback = true;
+    config.loginThrottle.baseDelayMs = 1500;
+    Running r = Start(config);
+    auto wrong = Client(r.server->dataPort(), QStringLiteral("not-the-secret-of-this-account"), true);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_LT(LoginMs(*wrong, Account), 1500);
+    EXPECT_GE(LoginMs(*wrong, Account), 1500);
+
+    // The right secret from another loopback address, in the text framing.
+    QTcpSocket owner;
+    ASSERT_TRUE(owner.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    owner.connectToHost(QHostAddress::LocalHost, r.server->dataPort());
+    ASSERT_TRUE(owner.waitForConnected(3000));
+    QElapsedTimer t;
+    t.start();
+    owner.write(ScrambleLinkText(QStringLiteral("ABCDE|AccedeANube|") + Account + QStringLiteral("|x|") + Secret, 0)
+                    .toUtf8()
+                + "\r\n");
+    while (!owner.canReadLine() && t.elapsed() < 10000)
+        owner.waitForReadyRead(100);
+    const QString reply = ScrambleLinkText(QString::fromUtf8(owner.readLine()).trimmed(), 1);
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_TRUE(reply.mid(3).startsWith(QStringLiteral("ABCDEOk|"))) << reply.toStdString();
+
+    QFile log(dir.filePath(QStringLiteral("q11-server.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("Repeated failed logins for account")), 1);
+}
+
+TEST(ServerConnectionsTest, FloodsThatNeverLogInKeepNoClientOut)
+{
+    QTemporaryDir dir;
+    server::ServerConfig config = BaseConfig(dir.path());
+    config.loginDeadlineMs = 1500;
+    Running r = Start(config);
+    const quint16 port = r.server->dataPort();
+
+    // 300 TCP connections that never start TLS.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 300; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, port);
+        if (s->waitForConnected(2000))
+            idle.push_back(std::move(s));
+    }
+    EXPECT_EQ(idle.size(), 300u);
+    auto first = Client(port, Secret);
+    ASSERT_TRUE(first->xAccedeANube(Account, QString())) << first->LastErrorMessage.toStdString();
+
+    // 300 TLS connections that never log in.
+    std::vector<std::unique_ptr<net::BlockingSocket>> silent;
+    net::ClientSecurity tls;
+    tls.pinnedSha256 = Tls().fingerprint;
+    for (int i = 0; i < 300; ++i) {
+        auto s = std::make_unique<net::BlockingSocket>();
+        if (s->connectTo(QStringLiteral("127.0.0.1"), port, tls, 3000))
+            silent.push_back(std::move(s));
+    }
+    // The logged-in client keeps its place, and a new one gets in.
+    EXPECT_TRUE(first->xPostReg(QStringLiteral("13000001"), QStringLiteral("|A:1|")));
+    auto second = Client(port, Secret);
+    ASSERT_TRUE(second->xAccedeANube(Account, QString())) << second->LastErrorMessage.toStdString();
+    EXPECT_EQ(second->xRecordCount(), 1);
+
+    // Those pushed out end within moments; what stays is bounded.
+    for (int wait = 0; wait < 30 && r.server->openConnections() > config.maxPendingPerAddress + 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const server::ServerFigures f = r.server->figures();
+    EXPECT_LE(f.open, config.maxPendingPerAddress + 2);
+    EXPECT_GE(f.pushedOut, 500);
+    std::cout << "connections held " << f.open << " (peak " << f.peakOpen << "), pushed out " << f.pushedOut
+              << ", refused " << f.refused << " of " << f.accepted + f.refused << "\n";
+}
+
+TEST(ServerConnectionsTest, EmptyLinesDoNotKeepAConnectionThatNeverLogsIn)
+{
+    QTemporaryDir dir;
+    server::ServerConfig config = BaseConfig(dir.path());
+    config.loginDeadlineMs = 1000;
+    Running r = Start(config);
+    net::BlockingSocket s;
+    net::ClientSecurity tls;
+    tls.pinnedSha256 = Tls().fingerprint;
+    ASSERT_TRUE(s.connectTo(QStringLiteral("127.0.0.1"), r.server->dataPort(), tls, 3000));
+    QElapsedTimer t;
+    t.start();
+    bool closed = false;
+    while (!closed && t.elapsed() < 5000) {
+        try {
+            s.write("\r\n");
+            s.setReadTimeout(200);
+            s.readLine(10);
+        } catch (const net::NetError& e) {
+            closed = e.kind() == net::NetError::Closed;
+        }
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_LT(t.elapsed(), 4000);
+    EXPECT_EQ(r.server->figures().loginDeadlineMissed, 1);
+}
+
+TEST(ServerTransfersTest, TheSeventeenthOpenTransferIsRefused)
+{
+    QTemporaryDir dir;
+    Running r = Start(BaseConfig(dir.path()));
+    auto c = Client(r.server->dataPort(), Secret);
+    ASSERT_TRUE(c->xAccedeANube(Account, QString()));
+    QStringList handles;
+    for (int i = 0; i < 16; ++i) {
+        const QString reply = c->Enviar(QStringLiteral("|FileCreate|10|"));
+        ASSERT_TRUE(reply.startsWith(QStringLiteral("Ok|"))) << reply.toStdString();
+        handles << wire::Field(reply, 3);
+    }
+    EXPECT_EQ(c->Enviar(QStringLiteral("|FileCreate|10|")), QStringLiteral("Error|FileCreate|Too many open transfers"));
+    // Another account has its own sixteen.
+    r.store->createAccount(OtherAccount, Secret);
+    auto other = Client(r.server->dataPort(), Secret);
+    ASSERT_TRUE(other->xAccedeANube(OtherAccount, QString()));
+    EXPECT_TRUE(other->Enviar(QStringLiteral("|FileCreate|10|")).startsWith(QStringLiteral("Ok|")));
+    // A closed one makes room again.
+    EXPECT_TRUE(c->Enviar(QStringLiteral("|CloseFile|") + handles.first() + u'|').startsWith(QStringLiteral("Ok|")));
+    EXPECT_TRUE(c->Enviar(QStringLiteral("|FileCreate|10|")).startsWith(QStringLiteral("Ok|")));
+    EXPECT_EQ(r.server->figures().transfersRefused, 1);
+}
+
+TEST(ServerPayloadTest, SendersBeyondTheBudgetWaitAndAreThenRefused)
+{
+    QTemporaryDir dir;
+    server::ServerConfig config = BaseConfig(dir.path());
+    config.payloadBudgetBytes = 1 << 20;
+    config.payloadWaitMs = 1000;
+    Running r = Start(config);
+    std::promise<void> reached;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> holdOnce{true};
+    r.store->afterBatchRecord = [&](int stored, int) {
+        if (stored == 1 && holdOnce.exchange(false)) {
+            reached.set_value();
+            released.wait();
+        }
+    };
+    // Two records of 600 kB: the store holds the first batch after its first record.
+    const auto batch = [](int id) {
+        return UnicodeToAnsi(QStringLiteral("|%1:<124>A:%2<124>|%3:<124>B:1<124>|")
+                                 .arg(id)
+                                 .arg(QString(600000, u'x'))
+                                 .arg(id + 1));
+    };
+    // Logged in before the store is held: a login reads the store.
+    auto b = Client(r.server->dataPort(), Secret);
+    ASSERT_TRUE(b->xAccedeANube(Account, QString()));
+    std::string firstReply;
+    std::thread first([&] {
+        auto a = Client(r.server->dataPort(), Secret);
+        a->xAccedeANube(Account, QString());
+        QByteArray data = batch(13000001);
+        QString reply;
+        firstReply = a->Enviar2Bytes(QStringLiteral("SendingChanges"), reply, data).toStdString();
+    });
+    reached.get_future().wait();
+    QByteArray data = batch(13000011);
+    QString reply;
+    EXPECT_TRUE(b->Enviar2Bytes(QStringLiteral("SendingChanges"), reply, data).startsWith(QStringLiteral("Error|")));
+    // The connection stays in step: its next command is answered.
+    EXPECT_TRUE(b->Enviar(QStringLiteral("|GetNowUTC|")).startsWith(QStringLiteral("Ok|")));
+    release.set_value();
+    first.join();
+    EXPECT_EQ(firstReply.rfind("Ok|", 0), 0u) << firstReply;
+    data = batch(13000011);
+    EXPECT_TRUE(b->Enviar2Bytes(QStringLiteral("SendingChanges"), reply, data).startsWith(QStringLiteral("Ok|")));
+    // A sender gone in the middle of its payload gives its room back.
+    {
+        auto c = Client(r.server->dataPort(), Secret);
+        ASSERT_TRUE(c->xAccedeANube(Account, QString()));
+        net::BlockingSocket raw;
+        net::ClientSecurity tls;
+        tls.pinnedSha256 = Tls().fingerprint;
+        ASSERT_TRUE(raw.connectTo(QStringLiteral("127.0.0.1"), r.server->dataPort(), tls, 3000));
+        raw.write(ScrambleLinkText(QStringLiteral("ABCDE|AccedeANube|") + Account + QStringLiteral("|x|") + Secret, 0)
+                      .toUtf8()
+                  + "\r\n");
+        raw.setReadTimeout(10000);
+        raw.readLine(1000);
+        raw.write("#900000|SendingChanges\r\n" + QByteArray(1000, '|'));
+    }
+    // The next sender waits for that room at most the budget's wait.
+    data = batch(13000021);
+    EXPECT_TRUE(b->Enviar2Bytes(QStringLiteral("SendingChanges"), reply, data).startsWith(QStringLiteral("Ok|")));
+    const server::ServerFigures f = r.server->figures();
+    EXPECT_EQ(f.payloadsRefused, 1);
+    EXPECT_LE(f.peakPayloadBytes, config.payloadBudgetBytes);
+}
+
+TEST(ServerNumbersTest, ValuesBeyondTheirRangeAreRefused)
+{
+    QTemporaryDir dir;
+    Running r = Start(BaseConfig(dir.path()));
+    server::Dispatcher& d = r.server->dispatcher();
+    server::Session session;
+    session.account = Account;
+    QByteArray out;
+    const QString handle = wire::Field(d.execute(session, QStringLiteral("FileCreate|100"), {}, out), 3);
+    ASSERT_FALSE(handle.isEmpty());
+    const QString max = QStringLiteral("9223372036854775807");
+    const QString min = QStringLiteral("-9223372036854775808");
+    const QString beyond = QStringLiteral("99999999999999999999");
+    const QStringList commands = {
+        QStringLiteral("NextId|") + max,
+        QStringLiteral("NextId|") + beyond,
+        QStringLiteral("NextId|-13000000"),
+        QStringLiteral("PostLine|") + max + QStringLiteral("|A:1"),
+        QStringLiteral("GetList|0|") + max,
+        QStringLiteral("BuscaSiguienteId|") + max + QStringLiteral("|0"),
+        QStringLiteral("FindChangesByTime|0|") + max + QStringLiteral("|300"),
+        QStringLiteral("FindChangesByTime|0|0|") + min,
+        QStringLiteral("FindChangesRT|0|9223372036854775000|") + max,
+        QStringLiteral("FindChangesRT|0|-1|100"),
+        QStringLiteral("FileCreate|") + max,
+        QStringLiteral("FileCreate|") + beyond,
+        QStringLiteral("FileBlockBytes|%1|0|%2|13").arg(handle, max),
+        QStringLiteral("FileBlockBytes|%1|0|1|%2").arg(handle, max),
+        QStringLiteral("GetBlockBytes|%1|%2|100").arg(handle, max),
+        QStringLiteral("GetBlockBytes|%1|1|%2").arg(handle, min),
+        QStringLiteral("FileSaveRaw|%1|%2|13|Datos\\a.txt").arg(handle, max),
+        QStringLiteral("FileSaveRaw|%1|100|%2|Datos\\a.txt").arg(handle, max),
+        QStringLiteral("SetFileAge|Datos\\a.txt|") + max,
+    };
+    for (const QString& command : commands) {
+        const QString reply = d.execute(session, command, {}, out);
+        EXPECT_TRUE(reply.startsWith(QStringLiteral("Error|"))) << command.toStdString() << " -> " << reply.toStdString();
+    }
+}
+
+TEST(ServerFilesTest, FoldersAndFilesAreTheOwnersOnlyWhateverTheUmask)
+{
+    const mode_t previous = ::umask(022);
+    {
+        QTemporaryDir dir;
+        Running r = Start(BaseConfig(dir.path()));
+        auto c = Client(r.server->dataPort(), Secret);
+        ASSERT_TRUE(c->xAccedeANube(Account, QString()));
+        ASSERT_TRUE(Upload(*c, QStringLiteral("Datos\\12000001_Notas.TXE"), QByteArray("notes")));
+        ASSERT_TRUE(c->Enviar(QStringLiteral("|FileCreate|10|")).startsWith(QStringLiteral("Ok|")));
+        ASSERT_TRUE(c->Enviar(QStringLiteral("|HacerBackUp|")).startsWith(QStringLiteral("Ok|")));
+        const QString accountFolder = dir.filePath(QStringLiteral("accounts/") + Account);
+        for (const QString& folder : {dir.filePath(QStringLiteral("accounts")), accountFolder, accountFolder + QStringLiteral("/files"),
+                                      accountFolder + QStringLiteral("/files/Datos"), dir.filePath(QStringLiteral("transfers")),
+                                      dir.filePath(QStringLiteral("backups/") + Account)})
+            EXPECT_EQ(ModeOf(folder), 0700u) << folder.toStdString();
+        QStringList files = {accountFolder + QStringLiteral("/files/Datos/12000001_Notas.TXE"),
+                             dir.filePath(QStringLiteral("q11-server.log")), dir.filePath(QStringLiteral("server.db"))};
+        for (const QString& part : QDir(dir.filePath(QStringLiteral("transfers"))).entryList(QDir::Files))
+            files << dir.filePath(QStringLiteral("transfers/") + part);
+        for (const QString& backup : QDir(dir.filePath(QStringLiteral("backups/") + Account)).entryList(QDir::Files))
+            files << dir.filePath(QStringLiteral("backups/") + Account + u'/' + backup);
+        EXPECT_GE(files.size(), 5);
+        for (const QString& file : files)
+            EXPECT_EQ(ModeOf(file), 0600u) << file.toStdString();
+    }
+    ::umask(previous);
+}
+
+TEST(ServerFilesTest, SetFileAgeNeitherFollowsALinkNorMakesAFile)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    Running r = Start(BaseConfig(dir.path()));
+    auto c = Client(r.server->dataPort(), Secret);
+    ASSERT_TRUE(c->xAccedeANube(Account, QString()));
+    ASSERT_TRUE(Upload(*c, QStringLiteral("Datos\\real.txt"), QByteArray("real")));
+    const QString files = dir.filePath(QStringLiteral("accounts/") + Account + QStringLiteral("/files/Datos/"));
+    const QString target = outside.filePath(QStringLiteral("planted.txt"));
+    ASSERT_TRUE(QFile::link(target, files + QStringLiteral("dangling.txt")));
+    const int age = wire::FileAgeOf(files + QStringLiteral("real.txt"));
+
+    EXPECT_FALSE(c->xSetFileAge(QStringLiteral("Datos\\dangling.txt"), age));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(c->xSetFileAge(QStringLiteral("Datos\\never-uploaded.txt"), age));
+    EXPECT_FALSE(QFileInfo::exists(files + QStringLiteral("never-uploaded.txt")));
+    EXPECT_FALSE(Upload(*c, QStringLiteral("Datos\\dangling.txt"), QByteArray("through")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(c->xSetFileAge(QStringLiteral("Datos\\real.txt"), age - 100));
+}
