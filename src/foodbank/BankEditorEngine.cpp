@@ -742,6 +742,33 @@ QList<int> Motor::AnadirIngredientesAleatorios(int n, const Progreso& progreso)
     }
     return ids;
 }
+
+int Motor::AsignaProteinasDeFamilia(int idFamilia, int opcion)
+{
+    static const char* campos[] = {"ProteinasAnimales", "ProteinasVegetales", "ProteinasSinDeterminar"};
+    if (opcion < 0 || opcion > 2)
+        return 0;
+    QList<int> ingredientes;
+    {
+        db::Query q(m_vm->database(), QStringLiteral("SELECT \"IdIngrediente\" FROM \"IngFam\" WHERE \"IdFamilia\" = ? "
+                                                     "ORDER BY \"IdIngrediente\""),
+                    {idFamilia});
+        while (q.next())
+            ingredientes << int(q.integer(0));
+    }
+    int cambiados = 0;
+    for (int id : ingredientes) {
+        if (!Existe(Tabla::Ing, id))
+            throw AppError(QStringLiteral("E1877: No se encontro el Ing ") + QString::number(id));
+        const double protidos = Valor(Tabla::Ing, id, QStringLiteral("Protidos")).toDouble();
+        TVM_Q11::Valores v{{kId, id}};
+        for (int i = 0; i < 3; ++i)
+            v.append({QString::fromLatin1(campos[i]), i == opcion ? protidos : 0.0});
+        Post(Tabla::Ing, v);
+        ++cambiados;
+    }
+    return cambiados;
+}
 #endif
 
 // ------------------------------------------------------------ value entry

@@ -178,6 +178,10 @@ public:
     int SalDesdeSodio();
     // n + 1 ingredients with random names; their ids.
     QList<int> AnadirIngredientesAleatorios(int n, const Progreso& progreso = {});
+    // The protein origin of every ingredient of a family: the chosen field
+    // (0 `ProteinasAnimales`, 1 `ProteinasVegetales`, 2 `ProteinasSinDeterminar`)
+    // takes the ingredient's `Protidos`, the other two 0. The number changed.
+    int AsignaProteinasDeFamilia(int idFamilia, int opcion);
 #endif
 
     // ---- Numeric value entry (`PideValorDeCampo`)

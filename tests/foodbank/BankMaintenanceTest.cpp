@@ -3,6 +3,7 @@
 #include "EditorBankFixture.h"
 
 #include "foodbank/BankEditorEngine.h"
+#include "core/Errors.h"
 #include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,27 @@ TEST(BankMaintenance, SaltFromSodiumIsIdempotentAndRandomIngredientsAddNPlusOneR
     EXPECT_EQ(steps, (QList<qint64>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(motor.Filas(Tabla::Ing).size(), 2 + 6);
     EXPECT_TRUE(motor.Valor(Tabla::Ing, ids[0], "Nombre").toString().startsWith("ING_"));
+}
+
+TEST(BankMaintenance, FamilyProteinOriginAndAMissingIngredient)
+{
+    EditorBank bank;
+    Motor motor(bank.root.path());
+    motor.CargarBanco(bank.path);
+    motor.vm().PostRow(BankSchema::TagFam, {{"ID", 40}, {"Nombre", "Legumbres"}});
+    motor.vm().PostRow(BankSchema::TagIngFam, {{"IdIngrediente", 11}, {"IdFamilia", 40}});
+    motor.Post(Tabla::Ing, {{"Id", 11}, {"ProteinasAnimales", 3.0}});
+    EXPECT_EQ(motor.AsignaProteinasDeFamilia(40, 1), 1);
+    EXPECT_DOUBLE_EQ(motor.Valor(Tabla::Ing, 11, "ProteinasVegetales").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(motor.Valor(Tabla::Ing, 11, "ProteinasAnimales").toDouble(), 0);
+    motor.vm().PostRow(BankSchema::TagIngFam, {{"IdIngrediente", 99}, {"IdFamilia", 40}});
+    try {
+        motor.AsignaProteinasDeFamilia(40, 0);
+        ADD_FAILURE() << "a link to a missing ingredient is an error";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), "E1877: No se encontro el Ing 99");
+    }
+    EXPECT_DOUBLE_EQ(motor.Valor(Tabla::Ing, 11, "ProteinasAnimales").toDouble(), 10) << "rows changed stay changed";
 }
 
 } // namespace

@@ -355,6 +355,26 @@ QWidget* TDlgPersonalizarABS::construyeTabla(Tabla t)
                           });
         });
     } else {
+#ifdef Q11_DEVELOPER_TOOLS
+        if (t == Tabla::Fam) {
+            // Under the Debug option: the protein origin of the family's ingredients.
+            p->grid->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(p->grid, &QTableView::customContextMenuRequested, this, [this] {
+                if (!IsDebugOption() || idActual() == 0)
+                    return;
+                if (!m_menu)
+                    m_menu = new TDlgMenu(this);
+                m_menu->ColocaSegunRaton();
+                m_menu->Popup(QString(), QStringLiteral("Asignar a Prot.Animales|Asignar a Prot.Vegetales|Asignar a Prot. Sin Determinar"),
+                              QStringLiteral("T|T|T"), [this](int n) {
+                                  ejecuta([&] {
+                                      if (n >= 1 && n <= 3)
+                                          m_motor->AsignaProteinasDeFamilia(idActual(), n - 1);
+                                  });
+                              });
+            });
+        }
+#endif
         // The detail panel of the page (painted panels) takes this place.
         p->panel = new QWidget(p->widget);
         p->panel->setObjectName(QStringLiteral("Fr") + nombre);
