@@ -13,6 +13,8 @@
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "patients/ModuleSetup.h"
+#include "charts/ModuleSetup.h"
+#include "filepage/ModuleSetup.h"
 #include "shell/ModuleSetup.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
@@ -92,6 +94,8 @@ void InstallServices(ProgramContext& context)
     SetupDiet(context);
     SetupFoodbank(context);
     SetupPatients(context);
+    SetupCharts(context);
+    SetupFilePage(context);
     SetupPractice(context);
     SetupSync(context);
 }
