@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "foodbank/BankEditorEngine.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "shell/LocalDataFolderFiles.h"
@@ -222,8 +223,6 @@ PreguntaDeGuardado PreguntaGuardar(bool escribible, bool sinPreguntar, const QSt
 }
 
 } // namespace BankEditor
-
-#include "foodbank/BankEditorEngine.h"
 
 namespace BankEditor {
 

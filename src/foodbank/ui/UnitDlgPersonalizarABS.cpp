@@ -308,7 +308,6 @@ QWidget* TDlgPersonalizarABS::construyeBancos()
         });
     });
     v->addLayout(b);
-    BtnCargarBanco = nullptr;
     return page;
 }
 
@@ -530,14 +529,12 @@ void TDlgPersonalizarABS::AfterShow()
         const QString banco = std::exchange(p.banco, QString());
         RefrescaListaDeBancos();
         const QString nombre = QFileInfo(banco).completeBaseName();
-        const QString loaded = QFileInfo(m_motor->vm().BancoActual).completeBaseName();
         if (!seleccionaBanco(nombre)) {
             CallMessageDlgChoice(Tra(QStringLiteral("Error")), QStringLiteral("File \"") + banco + QStringLiteral("\" not found."),
                                  Tra(QStringLiteral("Cerrar")), 1, true);
             BtnClick(m_motor->bancoCargado() ? Pestana::Sit : Pestana::Bancos);
             return;
         }
-        (void)loaded;
         if (!BtnCargarBancoClick() && !m_motor->bancoCargado()) {
             BtnClick(Pestana::Bancos);
             return;

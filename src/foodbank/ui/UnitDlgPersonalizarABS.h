@@ -103,7 +103,6 @@ public:
     PaintedImageButton* BtnGuardar = nullptr;
     PaintedImageButton* BtnImportar = nullptr;
     PaintedImageButton* BtnUtilidades = nullptr;
-    PaintedImageButton* BtnCargarBanco = nullptr;
     QMap<BankEditor::Pestana, PaintedImageButton*> tabButtons;
 
     // Seams for the questions (tests answer them): a one-line text, a file
