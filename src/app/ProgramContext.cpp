@@ -8,6 +8,7 @@
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
 #include "diet/ModuleSetup.h"
+#include "exchange/ModuleSetup.h"
 #include "foodbank/ModuleSetup.h"
 #include "practice/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
@@ -98,6 +99,7 @@ void InstallServices(ProgramContext& context)
     SetupFilePage(context);
     SetupPractice(context);
     SetupSync(context);
+    SetupExchange(context);
 }
 
 void ResetProgramState()

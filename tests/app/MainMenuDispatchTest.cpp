@@ -702,9 +702,9 @@ TEST_F(MainMenuDispatchTest, DeveloperCommandsTestCashEntriesAndPostStart)
     context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), b);
     window->EjecutaPostArranque(QStringLiteral("Ultimo Paciente"));
     EXPECT_EQ(QString::number(facade.IdPacienteActual()), b);
-    window->EjecutaPostArranque(QStringLiteral("Gestión de Contactos"));
+    window->EjecutaPostArranque(QStringLiteral("Estadísticas"));
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.at(0).startsWith("Gestión de Con")) << notices.at(0).toStdString();
+    EXPECT_TRUE(notices.at(0).startsWith("Estadísticas")) << notices.at(0).toStdString();
 }
 
 } // namespace
