@@ -109,6 +109,8 @@ TFrmMainABS::~TFrmMainABS()
 {
     if (TimBrain)
         TimBrain->stop();
+    if (TimPaso)
+        TimPaso->stop();
     run.reset();
     delete DlgAutomata;
 }
@@ -337,6 +339,11 @@ void TFrmMainABS::FormCreate()
     TimBrain->setInterval(50);
     TimBrain->setSingleShot(true);
     connect(TimBrain, &QTimer::timeout, this, [this] { TimBrainTimer(); });
+    TimPaso = new QTimer(this);
+    TimPaso->setObjectName(QStringLiteral("TimPaso"));
+    TimPaso->setInterval(0);
+    TimPaso->setSingleShot(true);
+    connect(TimPaso, &QTimer::timeout, this, [this] { PasoAutomata(); });
 
     buildGrid();
 
@@ -1471,10 +1478,23 @@ void TFrmMainABS::Automata(GeneratorMode modo)
                                       : SoloDia  ? QStringLiteral("Solo Día")
                                                  : QStringLiteral("Flex")));
     DlgAutomata->ColocaSegunControl(icon, TAlign::alBottom);
+    DlgAutomata->MostrarAviso(QString());
     DlgAutomata->Repintar();
     DlgAutomata->show();
+    m_avisoFinal.clear();
     TimBrainTag = 0;
     TimBrain->start();
+    TimPaso->start();
+}
+
+void TFrmMainABS::PasoAutomata()
+{
+    if (!m_automataDown || !run)
+        return;
+    if (!run->stepFor(trabajoPorTick, msPorTick))
+        ReleaseAutomata();
+    else
+        TimPaso->start();
 }
 
 void TFrmMainABS::ReleaseAutomata()
@@ -1503,12 +1523,19 @@ void TFrmMainABS::PararAutomata()
 void TFrmMainABS::finishStop()
 {
     TimBrain->stop();
+    TimPaso->stop();
     run.reset();
     if (DlgAutomata && DlgAutomata->isVisible()) {
-        m_parando = true;
-        DlgAutomata->hide();
-        m_parando = false;
+        if (!m_avisoFinal.isEmpty()) {
+            DlgAutomata->MostrarAviso(m_avisoFinal);
+            DlgAutomata->Repintar();
+        } else {
+            m_parando = true;
+            DlgAutomata->hide();
+            m_parando = false;
+        }
     }
+    m_avisoFinal.clear();
     auto* icon = boton(QStringLiteral("BtnIcoAutomata"));
     if (icon->BtnState == PaintedButtonState::Pressed) {
         icon->BtnState = PaintedButtonState::AtRest;
@@ -1521,15 +1548,8 @@ void TFrmMainABS::finishStop()
 
 void TFrmMainABS::TimBrainTimer()
 {
-    // A slice of the run's work, bounded in time so that the window stays responsive.
-    if (m_automataDown && run) {
-        QElapsedTimer t;
-        t.start();
-        while (m_automataDown && run->step(trabajoPorTick) && t.elapsed() < msPorTick) {
-        }
-        if (!run->running())
-            ReleaseAutomata();
-    }
+    // The run's work goes on in TimPaso's slices; this timer animates the
+    // icon and, every second tick, shows the diet and tests the score.
     if (auto* icon = boton(QStringLiteral("BtnIcoAutomata")))
         icon->RepaintButton();
     TimBrainTag = TimBrainTag >= 1 ? 0 : TimBrainTag + 1;
@@ -1543,6 +1563,15 @@ void TFrmMainABS::TimBrainTimer()
     if (m_automataDown && AciertoActual() > AciertoParaParar) {
         ReleaseAutomata();
         CallBeep();
+    } else if (m_automataDown && run && run->msSinCambios() >= msSinMejora) {
+        // No change kept for a while: the search has nothing left that a
+        // single cell could improve, and would go on for ever.
+        const double acierto = AciertoActual();
+        ReleaseAutomata();
+        CallBeep();
+        m_avisoFinal = Tra(QStringLiteral("No se ha encontrado ninguna mejora más")) + QStringLiteral(".\n")
+                       + Tra(QStringLiteral("Acierto alcanzado")) + QStringLiteral(": ")
+                       + QString::number(acierto, 'f', 2) + u'%';
     }
     if (!m_automataDown)
         finishStop();

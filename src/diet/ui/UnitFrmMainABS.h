@@ -112,11 +112,16 @@ public:
     TDlgAutomata* DlgAutomata = nullptr;
     QTimer* TimBrain = nullptr;
     int TimBrainTag = 0;
+    // The run's work: slices one after another from the event loop, each
+    // given back to the window's events when its time is up.
+    QTimer* TimPaso = nullptr;
     // The seed of the next run; by default the clock.
     std::function<quint64()> semilla;
-    // Work per timer tick (units of DietGenerator::step) and its time budget.
+    // Work per step (units of DietGenerator::step) and the time of a slice.
     int trabajoPorTick = 400;
-    int msPorTick = 30;
+    int msPorTick = 25;
+    // A run that has kept no change for this long stops by itself.
+    int msSinMejora = 5000;
     // `ActEditarCondiciones` ("Editar" of the missing-groups question) and
     // the diet menu's "Exclusiones...": the exclusions editor when it is
     // registered; empty until then. Its OK hands the edited exclusions to
@@ -336,6 +341,8 @@ public:
     void ReleaseAutomata();
     void PararAutomata();
     void TimBrainTimer();
+    // One slice of the run's work (TimPaso).
+    void PasoAutomata();
     void BtnIcoAutomataClick();
     // The mode menu of the automaton button ("Autómata..."); `elegir` picks
     // an entry (1..4) or 0, the menu dialog by default.
@@ -388,6 +395,9 @@ private:
     std::vector<QPointF> m_pasos;
     QTimer* m_desplaza = nullptr;
     GeneratorMode m_modo = GeneratorMode::Flex;
+    // What the status window says after a run that stopped finding
+    // improvements; it stays shown with it.
+    QString m_avisoFinal;
     std::unique_ptr<TDlgMenu> m_menuDieta;
     int m_vistaInferior = 4;
 };
