@@ -120,6 +120,7 @@ public:
 };
 
 class ChatHook;
+class SyncDialogHook;
 
 // The windows the settings dialog opens through its `AbrirVentana` seam (the
 // SMTP option menu and server test, the backup window) and the closing
@@ -225,6 +226,7 @@ struct ModuleHooks
     ImportSuggestionHook* importData = nullptr;    // `TDlgImportar`
     LoginHook* login = nullptr;
     ChatHook* chat = nullptr;
+    SyncDialogHook* syncDialog = nullptr;
     AgendaHook* agenda = nullptr;
     // Opens the record editor on a new record of a kind (the Add menu).
     RecordEditorHook* recordEditorWindow = nullptr;

@@ -19,6 +19,7 @@
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
+#include "shell/StartupModules.h"
 #include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/ShellWindows.h"
@@ -465,6 +466,18 @@ void MainMenuDispatch::SincronizaNube(bool fullSincro)
 {
     if (!SyncActionEnabled())
         return;
+    if (SyncDialogHook* dialog = m_context.moduleHooks().syncDialog) {
+        dialog->onPassEnded = [this](bool, bool tookWebTexts) {
+            // The cloud status follows shortly (a pass of its cycle in 100 ms).
+            if (m_window.BtnNubeRT->isVisibleTo(&m_window))
+                m_window.TimerNubeRT.start(100);
+            if (tookWebTexts)
+                m_context.settings().CargarTextosWeb();
+            m_window.ActualizaBotones();
+        };
+        dialog->open(false, fullSincro);
+        return;
+    }
     if (CloudSyncService* sync = m_context.moduleHooks().cloudSync; !sync->requestManualPass(fullSincro)) {
         NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
         return;
