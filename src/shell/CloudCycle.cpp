@@ -70,6 +70,22 @@ void TNubeRTCycle::rearmAfterWrite()
     m_timer.start(AfterWriteMs);
 }
 
+void TNubeRTCycle::SwitchLive(bool on)
+{
+    Estado = on ? eNubeRt::enActivo : eNubeRt::enInactivo;
+    if (!on)
+        UltimoFueOk = false;
+    m_world.repaintButton();
+    ResetTimer();
+    m_timer.start(AfterWriteMs);
+    if (!on)
+        return;
+    CloudSyncService* workers = m_world.workers();
+    if (workers && workers->backgroundPaused() && !workers->manualRunning())
+        workers->setBackgroundPaused(false);
+    Pass();
+}
+
 bool TNubeRTCycle::ButtonVisible() const { return m_world.buttonVisible(); }
 bool TNubeRTCycle::TimerEnabled() const { return m_timer.isActive(); }
 int TNubeRTCycle::TimerInterval() const { return m_timer.interval(); }

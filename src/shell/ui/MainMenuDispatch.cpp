@@ -462,7 +462,7 @@ bool MainMenuDispatch::SyncActionEnabled() const
                 && (ses.TienePrivilegios(QStringLiteral("A")) || ses.TienePrivilegios(QStringLiteral("D")))));
 }
 
-void MainMenuDispatch::SincronizaNube(bool fullSincro)
+void MainMenuDispatch::SincronizaNube(bool fullSincro, bool startAndClose)
 {
     if (!SyncActionEnabled())
         return;
@@ -475,7 +475,7 @@ void MainMenuDispatch::SincronizaNube(bool fullSincro)
                 m_context.settings().CargarTextosWeb();
             m_window.ActualizaBotones();
         };
-        dialog->open(false, fullSincro);
+        dialog->open(startAndClose, fullSincro);
         return;
     }
     if (CloudSyncService* sync = m_context.moduleHooks().cloudSync; !sync->requestManualPass(fullSincro)) {
