@@ -6,7 +6,7 @@
 #include "app/ProgramContext.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
-#include "patients/ui/UnitChdScroll.h"
+#include "filepage/ui/UnitChdScroll.h"
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
 #include "support/GuiBenchmarkMain.h"

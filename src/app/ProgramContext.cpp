@@ -8,11 +8,14 @@
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
 #include "diet/ModuleSetup.h"
+#include "exchange/ModuleSetup.h"
 #include "foodbank/ModuleSetup.h"
 #include "practice/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "patients/ModuleSetup.h"
+#include "charts/ModuleSetup.h"
+#include "filepage/ModuleSetup.h"
 #include "shell/ModuleSetup.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
@@ -92,8 +95,11 @@ void InstallServices(ProgramContext& context)
     SetupDiet(context);
     SetupFoodbank(context);
     SetupPatients(context);
+    SetupCharts(context);
+    SetupFilePage(context);
     SetupPractice(context);
     SetupSync(context);
+    SetupExchange(context);
 }
 
 void ResetProgramState()

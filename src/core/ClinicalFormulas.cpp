@@ -84,8 +84,8 @@ constexpr std::array<double, 19> IdealHombreNino = {14.5, 14.5, 14.5, 14.5, 14.5
 constexpr std::array<double, 19> IdealMujerNina = {17, 17, 17, 17, 17, 17.5, 19, 19.5, 20.5, 21,
                                                    21, 21, 21.5, 21.5, 21.5, 22, 22, 23, 24.5};
 
-// Adult body-fat limits (Gallagher et al., 2000): Bajo below the first,
-// Saludable below the second, Alto below the third, Obesidad from it on.
+// Adult body-fat classes (Gallagher et al., 2000): the highest whole
+// percent of Bajo, Saludable and Alto; Obesidad above.
 struct LimitesAdulto
 {
     int desde;
@@ -93,9 +93,9 @@ struct LimitesAdulto
     std::array<int, 3> mujer;
 };
 constexpr std::array<LimitesAdulto, 3> GrasaAdulto = {{
-    {20, {8, 20, 25}, {21, 33, 39}},
-    {40, {11, 22, 28}, {23, 34, 40}},
-    {60, {13, 25, 30}, {24, 36, 42}},
+    {20, {7, 19, 24}, {20, 32, 38}},
+    {40, {10, 21, 27}, {22, 33, 39}},
+    {60, {12, 24, 29}, {23, 35, 41}},
 }};
 
 // Children 0 .. 19: base values b1, b2 (boys then girls); the limits are
@@ -274,12 +274,13 @@ QString FatRatioEstadoPorEdad(bool hombre, int edad, double grasa)
             return QStringLiteral("Saludable");
         return QStringLiteral("Obesidad");
     }
+    // Each class reaches up to (not including) the whole percent above its cut-off.
     const std::array<int, 3> l = CortesGrasaAdulto(hombre, edad);
-    if (grasa < l[0])
+    if (grasa < l[0] + 1)
         return QStringLiteral("Bajo");
-    if (grasa < l[1])
+    if (grasa < l[1] + 1)
         return QStringLiteral("Saludable");
-    if (grasa < l[2])
+    if (grasa < l[2] + 1)
         return QStringLiteral("Alto");
     return QStringLiteral("Obesidad");
 }

@@ -58,12 +58,17 @@ QString RiesgoCinturaTexto(bool hombre, double cinturaCm);
 double MusculoDesdeMLG(double masaLibreDeGrasa);
 // Ideal body fat in percent for the sex and age.
 double FatIdealRatioPorEdad(bool hombre, int edad);
-// The adult body-fat cut points (Gallagher et al., 2000) for ages from 20 on
-// (a negative age counts as 60 and over): "Bajo" below the first,
-// "Saludable" below the second, "Alto" below the third, "Obesidad" from it on.
+// The adult body-fat classes (Gallagher et al., 2000), the one table of every
+// caller: for ages from 20 on (a negative age counts as 60 and over), the
+// highest whole percent of "Bajo", "Saludable" and "Alto" (a man of 20 to 39:
+// 7, 19 and 24); "Obesidad" lies above the third.
 constexpr int EdadAdultoGrasa = 20;
 std::array<int, 3> CortesGrasaAdulto(bool hombre, int edad);
 // "Bajo", "Saludable", "Alto" or "Obesidad"; empty text for a body fat of 0.
+// An adult's class changes at the whole percent above each cut-off of
+// CortesGrasaAdulto ("Bajo" below 8 for a man of 30); the patient windows'
+// classes (TBio) change right above the cut-off itself, so the two agree on
+// every whole percent and differ between 7 and 8.
 QString FatRatioEstadoPorEdad(bool hombre, int edad, double grasa);
 // Body fat in percent from four skinfolds: Durnin-Womersley with Siri from
 // 16 years on, Slaughter below; rounded to two decimals half to even.

@@ -466,27 +466,21 @@ void TBio::FATRatio2EstadoCortes(bool Hombre, int Edad, int& FRBajo, int& FRSalu
         FRAlto = c[2];
         return;
     }
-    // Adults: the last whole percent below each of the program's adult cut
-    // points.
+    // Adults: the program's one adult table.
     const std::array<int, 3> c = CortesGrasaAdulto(Hombre, Edad);
-    FRBajo = c[0] - 1;
-    FRSaludable = c[1] - 1;
-    FRAlto = c[2] - 1;
+    FRBajo = c[0];
+    FRSaludable = c[1];
+    FRAlto = c[2];
 }
 
 int TBio::fatLevel(double fatRatio, bool hombre, int edad) const
 {
+    // Every age by its cut-offs, a value equal to one in the lower class: the
+    // texts, the physique class and the charts all class by these.
     int bajo = 0, saludable = 0, alto = 0;
     FATRatio2EstadoCortes(hombre, edad, bajo, saludable, alto);
     if (alto == 0)
         return -1;
-    if (edad >= EdadAdultoGrasa) {
-        // The adult class is the program's one adult classification: a value
-        // between two whole percents stays in the class of the lower one
-        // (7.5 % is still "Bajo" for a man of 30, as below the 8 % cut point).
-        const std::array<int, 3> c = CortesGrasaAdulto(hombre, edad);
-        return fatRatio < c[0] ? 0 : fatRatio < c[1] ? 1 : fatRatio < c[2] ? 2 : 3;
-    }
     return nivelHasta(fatRatio, bajo, saludable, alto);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the practice module (the agenda) into the context.
+// Registers the practice module (the agenda, the contact list, the cash book
+// and the cash-entry editor) into the context.
 
 class ShellContext;
 

@@ -78,12 +78,10 @@ void TNubeRTCycle::SwitchLive(bool on)
     m_world.repaintButton();
     ResetTimer();
     m_timer.start(AfterWriteMs);
-    if (!on)
-        return;
-    CloudSyncService* workers = m_world.workers();
-    if (workers && workers->backgroundPaused() && !workers->manualRunning())
-        workers->setBackgroundPaused(false);
-    Pass();
+    // On, a pass runs at once; it asks for a background pass when one is
+    // due. (A pause held by a manual pass or an import stays theirs.)
+    if (on)
+        Pass();
 }
 
 bool TNubeRTCycle::ButtonVisible() const { return m_world.buttonVisible(); }

@@ -116,8 +116,10 @@ public:
     virtual void stopDialogPass() {}
 
     // ----- shared state
-    // `SincroInBackEnPausa`: set for a whole manual pass and while the import
-    // dialog is shown; a background pass gives up at its next test.
+    // `SincroInBackEnPausa`: held for a whole manual pass and while the
+    // import dialog is shown; a background pass gives up at its next test.
+    // It counts its holders: each true raises it, each false lowers it, so
+    // that one holder ending does not undo another's pause.
     virtual void setBackgroundPaused(bool paused) = 0;
     virtual bool backgroundPaused() const = 0;
     // `SincroEnCurso`: some pass is running.

@@ -198,6 +198,45 @@ public:
     virtual int pick(const QString& title, const QStringList& items) = 0;
 };
 
+// The data exchange windows: the export of patient records and of a
+// window's list, and the purge of old data. The exchange module registers
+// them; until then the buttons that open them say they are not available.
+class QTableView;
+class ExchangeHook
+{
+public:
+    virtual ~ExchangeHook() = default;
+    // The export of patient records, placed beside the anchor.
+    virtual void openExport(QWidget* anchor) = 0;
+    // The export of the rows a window's grid shows, in its order and with
+    // its filter, placed beside the grid.
+    virtual void exportGrid(QTableView* grid) = 0;
+    // The purge of old records, placed beside the anchor.
+    virtual void openPurge(QWidget* anchor) = 0;
+};
+
+// The practice module's list windows that the Utilidades menu opens (the
+// contact list and the cash book); until the module registers them the
+// menu items say that they are not available.
+class PracticeListsHook
+{
+public:
+    virtual ~PracticeListsHook() = default;
+    virtual void openContacts(QWidget* anchor) = 0;
+    virtual void openCashBook(QWidget* anchor) = 0;
+};
+
+// The cash-entry editor, for the cash panel of the patient's records: a new
+// entry (the user chooses receipt or invoice) or an existing one, stored
+// through the facade on OK. True when an entry was stored.
+class CashEntryEditorHook
+{
+public:
+    virtual ~CashEntryEditorHook() = default;
+    virtual bool addEntry(const QString& patientId, QWidget* anchor) = 0;
+    virtual bool editEntry(const QString& entryId, QWidget* anchor) = 0;
+};
+
 class DietWindowHook;
 class ImportSuggestionHook;
 class PatientListFrame;
@@ -228,10 +267,13 @@ struct ModuleHooks
     ChatHook* chat = nullptr;
     SyncDialogHook* syncDialog = nullptr;
     AgendaHook* agenda = nullptr;
+    ExchangeHook* exchange = nullptr;
     // Opens the record editor on a new record of a kind (the Add menu).
     RecordEditorHook* recordEditorWindow = nullptr;
     // The finder that picks one text of a long list ("Ver más...").
     ListPickerHook* listPicker = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
+    PracticeListsHook* practiceLists = nullptr;
+    CashEntryEditorHook* cashEntryEditor = nullptr;
 };

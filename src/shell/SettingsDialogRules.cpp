@@ -90,7 +90,7 @@ QStringList AdministratorControls()
             QStringLiteral("BtnChkTLS"), QStringLiteral("BtnVrSmtpConfig"), QStringLiteral("BtnVrLogoEmail"),
             QStringLiteral("TxtEmailPassword"), QStringLiteral("TxtEmailHost"), QStringLiteral("TxtEmailPort"),
             QStringLiteral("TxtEmailUser"), QStringLiteral("TxtEmailRemitente"), QStringLiteral("TxtEmailConCopia"),
-            QStringLiteral("TxtFinalDeTexto")};
+            QStringLiteral("TxtFinalDeTexto"), QStringLiteral("BtnLimpiar")};
 }
 
 QString LogoFilePath(const QString& programFolder, const QString& fileName)

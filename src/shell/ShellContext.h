@@ -9,7 +9,9 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 class AccessLog;
@@ -50,10 +52,27 @@ public:
         return kept;
     }
 
+    // The table of hooks a module declares for the modules above it (the
+    // patient windows' links to the file page, for one): made empty on first
+    // use and kept with the context, so that the module that reads it and the
+    // later module that fills it in reach the same table, whichever comes first.
+    template <class T>
+    T& moduleTable()
+    {
+        std::shared_ptr<void>& table = m_tables[std::type_index(typeid(T))];
+        if (!table)
+            table = std::make_shared<T>();
+        return *static_cast<T*>(table.get());
+    }
+
 protected:
     ShellContext() = default;
     ~ShellContext() = default;
-    void dropKept() { m_kept.clear(); }
+    void dropKept()
+    {
+        m_tables.clear();
+        m_kept.clear();
+    }
 
     QString m_dataRoot;
     ini::IniFile* m_appIni = nullptr;
@@ -67,4 +86,5 @@ protected:
 
 private:
     std::vector<std::shared_ptr<void>> m_kept;
+    std::map<std::type_index, std::shared_ptr<void>> m_tables;
 };

@@ -123,9 +123,9 @@ bool CloudSync::requestManualPass(bool fullSincro)
     // The pause is set now, so a background pass gives up at its next test.
     if (m_manual->busy())
         return false;
-    m_paused = true;
+    ++m_paused;
     if (!m_manual->request(0, fullSincro)) {
-        m_paused = false;
+        --m_paused;
         return false;
     }
     return true;
@@ -135,9 +135,9 @@ bool CloudSync::requestDialogPass(const ManualPassRequest& request)
 {
     if (m_manual->busy())
         return false;
-    m_paused = true;
+    ++m_paused;
     if (!m_manual->requestDialog(request)) {
-        m_paused = false;
+        --m_paused;
         return false;
     }
     return true;
@@ -155,12 +155,19 @@ bool CloudSync::manualRunning() const
 
 void CloudSync::setBackgroundPaused(bool paused)
 {
-    m_paused = paused;
+    if (paused) {
+        ++m_paused;
+        return;
+    }
+    // Lowered no further than nobody holding it.
+    int held = m_paused.load();
+    while (held > 0 && !m_paused.compare_exchange_weak(held, held - 1)) {
+    }
 }
 
 bool CloudSync::backgroundPaused() const
 {
-    return m_paused.load();
+    return m_paused.load() > 0;
 }
 
 bool CloudSync::syncInProgress() const

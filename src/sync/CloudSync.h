@@ -56,7 +56,9 @@ private:
     QString m_dataRoot;
     mutable std::mutex m_settingsLock;
     std::shared_ptr<const SyncSettingsSnapshot> m_settings;
-    std::atomic<bool> m_paused{false};
+    // Holders of the background pause: the import dialog while shown and
+    // each manual pass from its request to its end.
+    std::atomic<int> m_paused{0};
     std::unique_ptr<CloudProbe> m_probe;
     std::unique_ptr<SyncWorker> m_background;
     std::unique_ptr<SyncWorker> m_manual;

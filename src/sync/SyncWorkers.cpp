@@ -178,7 +178,7 @@ void CloudProbe::pass()
 // ----- the background and manual passes
 
 SyncWorker::SyncWorker(bool manual, LocalFactory local, SettingsSource settings, UiPoster poster,
-                       std::atomic<bool>& paused)
+                       std::atomic<int>& paused)
     : m_manual(manual), m_localFactory(std::move(local)), m_settings(std::move(settings)), m_post(std::move(poster)),
       m_paused(paused)
 {
@@ -251,8 +251,6 @@ void SyncWorker::pass()
 {
     const auto s = m_settings();
     m_debug = s->debug;
-    if (m_manual)
-        m_paused = true;
     if (m_manual && m_dialogPass) {
         m_dialogPass = false;
         if (!m_client)
@@ -274,7 +272,9 @@ void SyncWorker::pass()
         lastEnd = int(end == ManualPassEvent::End::Done      ? SyncEngine::PassEnd::Done
                       : end == ManualPassEvent::End::Stopped ? SyncEngine::PassEnd::Stopped
                                                              : SyncEngine::PassEnd::Failed);
-        m_paused = false;
+        // The pass gives back the hold its request took.
+        if (m_paused.fetch_sub(1) <= 0)
+            m_paused = 0;
         if (m_post && onDone)
             m_post([this] {
                 if (onDone)
@@ -300,8 +300,10 @@ void SyncWorker::pass()
         if (!m_manual)
             m_thread->sleep(failureWaitMs);
     }
-    if (m_manual)
-        m_paused = false;
+    // The manual pass gives back the hold its request took; another holder
+    // (the import) keeps the background paused.
+    if (m_manual && m_paused.fetch_sub(1) <= 0)
+        m_paused = 0;
     if (m_post && onDone)
         m_post([this] {
             if (onDone)
@@ -319,7 +321,7 @@ void SyncWorker::runPass(const SyncSettingsSnapshot& s, PassThread& thread)
             thread.sleep(failureWaitMs);
     };
     const bool background = !m_manual;
-    if (background && m_paused)
+    if (background && m_paused.load() > 0)
         return giveUp({});
     if (background && !thread.sleep(startWaitMs))
         return;
@@ -358,7 +360,7 @@ void SyncWorker::runPass(const SyncSettingsSnapshot& s, PassThread& thread)
     options.installationNumber = s.installationNumber;
     SyncEngine engine(*m_local, remote, s.pcid, options);
     engine.IdRegistroActual = m_idActual.load();
-    engine.shouldStop = [this, background] { return background && m_paused.load(); };
+    engine.shouldStop = [this, background] { return background && m_paused.load() > 0; };
     if (s.debug)
         engine.log = [this](const QString& text) { line(text); };
     if (configureEngine)

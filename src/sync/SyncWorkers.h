@@ -118,8 +118,10 @@ class SyncWorker
 public:
     // Makes the local side on the worker's thread.
     using LocalFactory = std::function<std::unique_ptr<SyncLocalSide>()>;
+    // paused counts the holders of the background pause (`SincroInBackEnPausa`):
+    // a manual pass holds one from its request to its end.
     SyncWorker(bool manual, LocalFactory local, SettingsSource settings, UiPoster poster,
-               std::atomic<bool>& paused);
+               std::atomic<int>& paused);
     ~SyncWorker();
 
     bool request(qint64 idRegistroActual, bool fullSincro = false);
@@ -158,7 +160,7 @@ private:
     LocalFactory m_localFactory;
     SettingsSource m_settings;
     UiPoster m_post;
-    std::atomic<bool>& m_paused;
+    std::atomic<int>& m_paused;
     std::atomic<qint64> m_idActual{0};
     std::atomic<bool> m_full{false};
     std::atomic<qint64> m_changed{0};

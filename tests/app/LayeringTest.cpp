@@ -87,6 +87,8 @@ TEST(Layering, CatchesUpwardIncludesUiFromEngineAndWidgetsInEngine)
     ASSERT_GE(order.size(), 5);
     ASSERT_EQ(order.first(), QStringLiteral("platform"));
     ASSERT_EQ(order.last(), QStringLiteral("app"));
+    ASSERT_LT(order.indexOf(QStringLiteral("patients")), order.indexOf(QStringLiteral("charts")));
+    ASSERT_LT(order.indexOf(QStringLiteral("charts")), order.indexOf(QStringLiteral("filepage")));
 
     struct Case { const char* file; const char* text; int faults; };
     const Case cases[] = {
@@ -103,6 +105,14 @@ TEST(Layering, CatchesUpwardIncludesUiFromEngineAndWidgetsInEngine)
                                    "#include <QDialog>", 0},
         {"diet/DietModel.cpp", "#include \"shell/RecordFacade.h\"\n#include \"core/Errors.h\"\n#include \"BankFolder.h\"", 0},
         {"app/main.cpp", "#include \"shell/ui/UnitFrmMDI.h\"\n#include <QApplication>", 0},
+        // The file page lies above the charts, both above the patient windows.
+        {"charts/ui/EvolutionChart.cpp", "#include \"filepage/PageModel.h\"", 1},
+        {"patients/ui/UnitDlgEditComun.cpp", "#include \"filepage/ui/UnitChdScroll.h\"", 1},
+        {"patients/ObjectivesPlan.cpp", "#include \"charts/Thermometer.h\"", 1},
+        {"filepage/PageModel.cpp", "#include \"filepage/ui/UnitChdScroll.h\"", 1},
+        {"filepage/PagePainter.cpp", "#include \"charts/ui/EvolutionChart.h\"", 1},
+        {"filepage/ui/UnitChdScroll.cpp", "#include \"charts/ui/EvolutionChart.h\"\n"
+                                          "#include \"patients/ui/PatientsLinks.h\"", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Violations(QString::fromUtf8(c.file), QString::fromUtf8(c.text), order).size(), c.faults)

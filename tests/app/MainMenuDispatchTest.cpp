@@ -38,6 +38,7 @@
 #include "support/QStringPrinter.h"
 #include "support/StubDietWindow.h"
 #include "support/WidgetDriver.h"
+#include "support/WindowDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
 #include "support/DemoBank.h"
@@ -685,9 +686,9 @@ TEST_F(MainMenuDispatchTest, DeveloperCommandsTestCashEntriesAndPostStart)
     context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), b);
     window->EjecutaPostArranque(QStringLiteral("Ultimo Paciente"));
     EXPECT_EQ(QString::number(facade.IdPacienteActual()), b);
-    window->EjecutaPostArranque(QStringLiteral("Gestión de Contactos"));
+    window->EjecutaPostArranque(QStringLiteral("Estadísticas"));
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.at(0).startsWith("Gestión de Con")) << notices.at(0).toStdString();
+    EXPECT_TRUE(notices.at(0).startsWith("Estadísticas")) << notices.at(0).toStdString();
 }
 
 } // namespace
@@ -828,29 +829,9 @@ namespace {
 // with a logged-in user and every module registered as the program does:
 // each menu-bar button opens its menu or its module window, or says that
 // the module is not available; never a crash.
-class DemoRootMenuTest : public ProgramFixture
+class DemoRootMenuTest : public DemoRootWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        DemoData::seedDemoRoot(root.path(), DemoBankSource());
-        ProgramFixture::SetUp();
-        Hooks().messageDlgChoice = [this](const QString&, const QString& text, const QString&, int, bool) {
-            notices << text;
-            return 0;
-        };
-        context->session().EntrarComoUsuario(QStringLiteral("Demo"), 11000001, QStringLiteral("AGEDPW"));
-        window = std::make_unique<TFrmMDI>(*context);
-        window->show();
-        window->CreaFrmFondo();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        ProgramFixture::TearDown();
-    }
-
     // Clicks the button and says what came of it: "menu", "window" (a
     // modal module window, closed after its picture), "bar" (the patient
     // bar) or the notice shown; every outcome leaves a screenshot.
@@ -894,9 +875,6 @@ protected:
         }
         return disabled && notices.isEmpty() ? QStringLiteral("disabled") : notices.value(0);
     }
-
-    QStringList notices;
-    std::unique_ptr<TFrmMDI> window;
 };
 
 TEST_F(DemoRootMenuTest, EveryMenuBarButtonOpensItsMenuOrModuleOrSaysItIsNotAvailable)
@@ -966,14 +944,6 @@ TEST_F(DemoRootMenuTest, AddMenuOpensTheRecordEditorWithTheSurveyLinkOfThePatien
 {
     context->settings().Live().Instalacion.PortalWeb = QStringLiteral("portal.example");
     ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, true));
-    emit window->BarraMenu->BtnMenuAnadir->clicked();
-    TDlgMenu& menu = *window->MenuDispatch->MainMenu;
-    ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
-    int item = 0;
-    for (int i = 0; i < menu.Entries().size(); ++i)
-        if (menu.Entries().at(i).text == QStringLiteral("Antropometría"))
-            item = i + 1;
-    ASSERT_GT(item, 0);
     QString shown, link;
     WhenShown([&] {
         auto* editor = qobject_cast<TDlgEditComun*>(QApplication::activeModalWidget());
@@ -984,7 +954,8 @@ TEST_F(DemoRootMenuTest, AddMenuOpensTheRecordEditorWithTheSurveyLinkOfThePatien
         SaveScreenshot(editor, "Demo-Anadir-Antropometria");
         editor->reject();
     });
-    menu.ClickItem(item);
+    ASSERT_TRUE(ClickPaintedButton(window.get(), QStringLiteral("BtnMenuAñadir")));
+    ASSERT_TRUE(PickMenuEntry(QStringLiteral("Antropometría")));
     ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, 5000));
     EXPECT_EQ(shown, "Antropometria");
     EXPECT_TRUE(link.startsWith("http://portal.example:9006/?SW=")) << link.toStdString();

@@ -100,7 +100,7 @@ TEST(ModBio, FatCutOffsByAge)
 {
     // Below 5 none; 5 to 18 the children's percentiles P2, P85, P95 rounded
     // half to even (a girl of 7: P85 24.5 gives 24, a girl of 5: 21.5 gives 22);
-    // 19 its own row; from 20 the adult cut points less one.
+    // 19 its own row; from 20 the adult table.
     struct Case { bool man; int age; int low, healthy, high; };
     const Case cases[] = {
         {true, 4, 0, 0, 0},     {false, -1, 0, 0, 0},   {false, 5, 14, 22, 24}, {true, 5, 12, 19, 21},
@@ -120,30 +120,31 @@ TEST(ModBio, FatCutOffsByAge)
 
 TEST(ModBio, FatClassAtAndBetweenCutOffs)
 {
-    // A value equal to a cut-off is the lower class. Adults are classed by the
-    // program's one adult table: between two whole percents a value keeps the
-    // class of the lower one (7.5 % for a man of 30 is below the 8 % cut point).
+    // A value equal to a cut-off is the lower class; a value above it, even
+    // by a fraction, the next one. A man of 30: 7, 19, 24; a woman of 30:
+    // 20, 32, 38.
     struct Case { bool man; int age; double fat; const char* state; };
     const Case cases[] = {
-        {true, 4, 12, "N.C."},        {false, 5, 14, "Bajo"},       {false, 5, 14.01, "Saludable"},
-        {false, 5, 22, "Saludable"},  {false, 5, 24, "Alto"},       {false, 5, 24.01, "Obesidad"},
-        {true, 18, 24, "Alto"},       {true, 19, 8, "Bajo"},        {true, 19, 8.5, "Saludable"},
-        {true, 19, 23, "Alto"},       {true, 19, 23.5, "Obesidad"}, {true, 30, 7, "Bajo"},
-        {true, 30, 7.5, "Bajo"},      {true, 30, 8, "Saludable"},   {true, 30, 19, "Saludable"},
-        {true, 30, 19.9, "Saludable"}, {true, 30, 20, "Alto"},      {true, 30, 24.9, "Alto"},
-        {true, 30, 25, "Obesidad"},   {false, 65, 41, "Alto"},      {false, 65, 42, "Obesidad"},
+        {true, 30, 7, "Bajo"},         {true, 30, 7.5, "Saludable"}, {true, 30, 19, "Saludable"},
+        {true, 30, 19.5, "Alto"},      {true, 30, 24, "Alto"},       {true, 30, 24.5, "Obesidad"},
+        {false, 30, 20, "Bajo"},       {false, 30, 20.5, "Saludable"}, {false, 30, 32, "Saludable"},
+        {false, 30, 32.5, "Alto"},     {false, 30, 38, "Alto"},      {false, 30, 38.5, "Obesidad"},
+        {true, 4, 12, "N.C."},         {false, 5, 14, "Bajo"},       {false, 5, 14.01, "Saludable"},
+        {false, 5, 22, "Saludable"},   {false, 5, 24, "Alto"},       {false, 5, 24.01, "Obesidad"},
+        {true, 18, 24, "Alto"},        {true, 19, 8, "Bajo"},        {true, 19, 8.5, "Saludable"},
+        {true, 19, 23, "Alto"},        {true, 19, 23.5, "Obesidad"}, {true, 45, 10.5, "Saludable"},
+        {false, 65, 41, "Alto"},       {false, 65, 41.5, "Obesidad"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(s(bio().FATRatio2EstadoTexto(c.fat, c.man, c.age)), c.state) << c.man << " " << c.age << " " << c.fat;
 
-    // The record editor's class and the core's class agree for every adult.
+    // One adult table: the core's classification (its class changes at the
+    // whole percent above each cut-off) agrees on every whole percent.
     for (bool man : {true, false})
         for (int age = EdadAdultoGrasa; age <= 90; ++age)
-            for (int tenth = 1; tenth <= 600; ++tenth) {
-                const double fat = tenth / 10.0;
+            for (int fat = 1; fat <= 60; ++fat)
                 ASSERT_EQ(bio().FATRatio2EstadoTexto(fat, man, age), FatRatioEstadoPorEdad(man, age, fat))
                     << man << " " << age << " " << fat;
-            }
 }
 
 TEST(ModBio, PhysiqueClasses)
@@ -151,9 +152,10 @@ TEST(ModBio, PhysiqueClasses)
     // A man of 30: fat cut-offs 7 and 19; muscle low up to 8.6, medium up to 16.6.
     struct Case { double muscle, fat; int number; const char* name; };
     const Case cases[] = {
-        {8.6, 7, 7, "Delgado"},      {8.61, 7, 8, "Delgado y Musculado"}, {16.6, 7, 8, "Delgado y Musculado"},
-        {16.7, 7, 9, "Muy Musculado"}, {8.6, 15, 4, "Falta de Ejercicio"}, {12, 19, 5, "Estándar"},
-        {20, 19.5, 6, "Estándar Musculado"}, {5, 22, 1, "Obesidad Oculta"}, {12, 30, 2, "Obesidad"},
+        {8.6, 7, 7, "Delgado"},          {8.61, 7, 8, "Delgado y Musculado"}, {16.6, 7, 8, "Delgado y Musculado"},
+        {16.7, 7, 9, "Muy Musculado"},   {8.6, 7.5, 4, "Falta de Ejercicio"}, {8.6, 15, 4, "Falta de Ejercicio"},
+        {12, 19, 5, "Estándar"},         {20, 19, 6, "Estándar Musculado"},   {5, 22, 1, "Obesidad Oculta"},
+        {20, 19.5, 3, "Obesidad de Constitución Fuerte"},                      {12, 30, 2, "Obesidad"},
         {17, 30, 3, "Obesidad de Constitución Fuerte"},
     };
     for (const Case& c : cases) {

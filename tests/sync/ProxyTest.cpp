@@ -133,7 +133,7 @@ TEST_F(ProxyTest, AProxyRequiringAuthenticationGetsUserAndPasswordOverSocks5)
         EXPECT_EQ(c->xRecordCount(), 1);
     }
     EXPECT_EQ(relay.granted.load(), 1);
-    EXPECT_EQ(relay.lastUser, QStringLiteral("consulta"));
+    EXPECT_EQ(relay.user(), QStringLiteral("consulta"));
     // A wrong password and an empty one never reach the server.
     EXPECT_FALSE(viaProxy(QStringLiteral("otra"))->Conectado());
     EXPECT_EQ(relay.refusedLogins.load(), 1);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace synctest {
@@ -65,7 +66,11 @@ public:
     std::atomic<int> granted{0};
     std::atomic<int> refusedLogins{0};
     std::atomic<qint64> relayed{0};
-    QString lastUser;
+    QString user()
+    {
+        std::lock_guard lock(m_userLock);
+        return lastUser;
+    }
 
 private:
     void serve(QTcpSocket& client, const QString& user, const QString& password, bool offerNoAuth)
@@ -90,14 +95,18 @@ private:
             const QString name = QString::fromUtf8(readSome(version.size() > 1 ? uchar(version[1]) : 0));
             const QByteArray plen = readSome(1);
             const QString pass = QString::fromUtf8(readSome(plen.isEmpty() ? 0 : uchar(plen[0])));
-            lastUser = name;
+            {
+                std::lock_guard lock(m_userLock);
+                lastUser = name;
+            }
             const bool ok = name == user && pass == password;
+            // Counted before the reply, which the client may act on at once.
+            if (!ok)
+                ++refusedLogins;
             client.write(QByteArray(ok ? "\x01\x00" : "\x01\x01", 2));
             client.waitForBytesWritten(1000);
-            if (!ok) {
-                ++refusedLogins;
+            if (!ok)
                 return;
-            }
         }
         const QByteArray head = readSome(4);
         if (head.size() < 4 || head[3] != 1)
@@ -110,11 +119,13 @@ private:
         server.connectToHost(target, quint16((uchar(portBytes[0]) << 8) | uchar(portBytes[1])));
         if (!server.waitForConnected(2000))
             return;
-        client.write(QByteArray("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10));
         ++granted;
+        client.write(QByteArray("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10));
         Relay(client, server, relayed);
     }
 
+    std::mutex m_userLock;
+    QString lastUser;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -57,3 +57,47 @@ TEST(NumberEntry, TrackBarTable)
     const NumberEntry::TrackBar t{0, 100};
     EXPECT_EQ(t.afterWheel(t.position(100), 120), t.position(100));
 }
+
+// The decimals come from the caller's display format, and the text is read
+// with those decimals only: never cut, never rounded.
+TEST(NumberEntry, DecimalsFromTheCallersFormat)
+{
+    const struct
+    {
+        const char* format;
+        int decimals;
+    } formats[] = {{"0", 0},          {"0 g.", 0},      {"#,##0 kcal\".\"", 0}, {"0.0", 1},
+                   {"0.# Kg\".\"", 1}, {"0.0%", 1},     {"#,##0.00", 2},      {"0.00;-0.0", 2},
+                   {"'x.00' 0", 0},   {"", 0}};
+    for (const auto& f : formats)
+        EXPECT_EQ(NumberEntry::DecimalsOfFormat(QString::fromUtf8(f.format)), f.decimals) << f.format;
+
+    const struct
+    {
+        const char* text;
+        int decimals;
+        std::optional<double> value;
+    } cases[] = {
+        {"12,5", 0, std::nullopt}, {"12.5", 0, std::nullopt}, {"12", 0, 12},           {"12,5", 1, 12.5},
+        {"12.5", 1, 12.5},         {"12,55", 1, std::nullopt}, {"12,55", 2, 12.55},    {"-0,5", 1, -0.5},
+        {",5", 1, 0.5},            {"12,", 1, 12},            {"1,2,3", 2, std::nullopt}, {"", 1, 0},
+        {"1.000", 0, std::nullopt}, {"2147483648", 0, std::nullopt}, {"-2147483648", 0, -2147483648.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NumberEntry::ReadNumber(QString::fromLatin1(c.text), c.decimals), c.value) << c.text << " " << c.decimals;
+
+    EXPECT_TRUE(NumberEntry::KeyAccepted(u',', 1));
+    EXPECT_TRUE(NumberEntry::KeyAccepted(u'.', 2));
+    EXPECT_FALSE(NumberEntry::KeyAccepted(u',', 0));
+
+    const struct
+    {
+        double v;
+        int decimals;
+        const char* text;
+    } shown[] = {{68, 1, "68"}, {68.5, 1, "68,5"}, {68.25, 1, "68,2"}, {68.35, 0, "68"}, {2.5, 0, "2"},
+                 {-0.04, 1, "0"}, {12.5, 2, "12,5"}};
+    for (const auto& c : shown)
+        EXPECT_EQ(NumberEntry::NumberText(c.v, c.decimals), QString::fromLatin1(c.text)) << c.v << " " << c.decimals;
+    EXPECT_EQ(NumberEntry::StartText(68.5, QChar(0), 1).text, QStringLiteral("68,5"));
+}

@@ -613,6 +613,35 @@ void Database::backupTo(const QString& target)
     }
 }
 
+void Database::restoreFrom(const QString& source)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("Cannot restore into %1: the database is not open").arg(m_path));
+    if (!QFileInfo::exists(source))
+        throw DbError(QStringLiteral("Cannot restore %1 from %2: the file does not exist").arg(m_path, source));
+    finalizeStatements();
+    sqlite3* src = nullptr;
+    QString error;
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(src));
+    } else {
+        sqlite3_backup* backup = sqlite3_backup_init(m_db, "main", src, "main");
+        if (!backup) {
+            error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        } else {
+            // All pages in one step: one write transaction on the live file.
+            const int rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc != SQLITE_DONE)
+                error = QString::fromUtf8(sqlite3_errstr(rc));
+        }
+    }
+    sqlite3_close_v2(src);
+    schemaChanged();
+    if (!error.isEmpty())
+        throw DbError(QStringLiteral("Cannot restore %1 from %2: %3").arg(m_path, source, error));
+}
+
 bool Database::copyTo(const QString& target, const CopyProgressFn& progress)
 {
     m_lastCopyError.clear();

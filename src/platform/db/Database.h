@@ -131,6 +131,11 @@ public:
     // An online copy of the live database (SQLite's backup API) written to a
     // temporary name and then renamed, so `target` is always a complete copy.
     void backupTo(const QString& target);
+    // Replaces the live database's whole content with that of the database
+    // file `source`, through SQLite's backup API in one write transaction:
+    // on any failure the live content stays as it was. Statements prepared
+    // on the old content are dropped.
+    void restoreFrom(const QString& source);
     // A new database file with every table (definitions and indexes) and, in
     // one transaction, every row. False when cancelled or failed; the new file
     // then has its tables and no rows.

@@ -10,6 +10,9 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+#include <vector>
+
 namespace ziparc {
 
 struct ZipWriter::Impl
@@ -17,6 +20,8 @@ struct ZipWriter::Impl
     ::zip_t* archive = nullptr;
     std::function<bool(double)> progress;
     bool cancelled = false;
+    // The bytes of entries added from memory, kept until the archive is written.
+    std::vector<QByteArray> buffers;
 };
 
 namespace {
@@ -80,6 +85,30 @@ bool ZipWriter::addFile(const QString& path, const QString& entryName)
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
         zip_file_set_external_attributes(m->archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                          static_cast<zip_uint32_t>(st.st_mode & 0xFFFF) << 16);
+    return true;
+}
+
+bool ZipWriter::addBytes(const QByteArray& bytes, const QString& entryName, bool stored)
+{
+    if (!m->archive)
+        return false;
+    m->buffers.push_back(bytes);
+    const QByteArray& kept = m->buffers.back();
+    zip_source_t* source = zip_source_buffer(m->archive, kept.constData(), zip_uint64_t(kept.size()), 0);
+    if (!source) {
+        m_error = ZipErrorText(m->archive);
+        return false;
+    }
+    const zip_int64_t index =
+        zip_file_add(m->archive, entryName.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        m_error = ZipErrorText(m->archive);
+        return false;
+    }
+    zip_set_file_compression(m->archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                             stored ? 0 : 6);
+    zip_file_set_mtime(m->archive, static_cast<zip_uint64_t>(index), std::time(nullptr), 0);
     return true;
 }
 

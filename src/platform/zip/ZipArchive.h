@@ -4,6 +4,7 @@
 // entry (every byte read and its CRC compared), and only then renamed to its
 // final name: a cut or damaged archive never carries the final name.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ public:
     // its modification time and permission bits. The file is read when the
     // archive is written (commit).
     bool addFile(const QString& path, const QString& entryName);
+    // Adds bytes held in memory under entryName; stored (not compressed)
+    // when asked, as a package's leading "mimetype" entry must be.
+    bool addBytes(const QByteArray& bytes, const QString& entryName, bool stored = false);
     // Writes the archive, checks it and renames it to the final name.
     // progress gets the fraction done (0..1) and may answer false to cancel.
     bool commit(const std::function<bool(double)>& progress = {});

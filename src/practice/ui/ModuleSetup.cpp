@@ -1,8 +1,16 @@
 #include "practice/ModuleSetup.h"
 
+#include "core/RecordText.h"
+#include "practice/CashEntry.h"
 #include "practice/ui/UnitDlgAgendaAbs.h"
+#include "practice/ui/UnitDlgEditApunte2.h"
+#include "practice/ui/UnitDlgGestionDeCaja.h"
+#include "practice/ui/UnitDlgGestionDeContactos.h"
 #include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
+#include "shell/UnitGlobal_SES.h"
+#include "uikit/ui/UnitDlgMenu.h"
 
 #include <QPointer>
 
@@ -27,9 +35,107 @@ private:
     QPointer<TDlgAgendaAbs> m_dialog;
 };
 
+// The contact list and the cash book: created on first use and kept with
+// their data for the rest of the run; both need the privilege "G".
+class PracticeListsOpener : public PracticeListsHook
+{
+public:
+    explicit PracticeListsOpener(ShellContext& context) : m_context(context) {}
+    ~PracticeListsOpener() override
+    {
+        delete m_contacts;
+        delete m_cashBook;
+    }
+
+    void openContacts(QWidget* anchor) override
+    {
+        if (!allowed())
+            return;
+        if (!m_contacts)
+            m_contacts = new TDlgGestionDeContactos(m_context);
+        m_contacts->Execute(anchor);
+    }
+    void openCashBook(QWidget* anchor) override
+    {
+        if (!allowed())
+            return;
+        if (!m_cashBook)
+            m_cashBook = new TDlgGestionDeCaja(m_context);
+        m_cashBook->Execute(anchor);
+    }
+
+private:
+    bool allowed() const { return m_context.session().TienePrivilegios(QStringLiteral("G")); }
+
+    ShellContext& m_context;
+    QPointer<TDlgGestionDeContactos> m_contacts;
+    QPointer<TDlgGestionDeCaja> m_cashBook;
+};
+
+// The cash-entry editor as the patient's cash panel calls it: one dialog for
+// the run; the caller's record text in, the edited text stored on OK.
+class CashEntryEditor : public CashEntryEditorHook
+{
+public:
+    explicit CashEntryEditor(ShellContext& context) : m_context(context) {}
+    ~CashEntryEditor() override { delete m_dialog; }
+
+    bool addEntry(const QString& patientId, QWidget* anchor) override
+    {
+        if (patientId.trimmed().toLongLong() <= 0)
+            return false;
+        TDlgEditApunte2& dlg = dialog();
+        const int kind = ElegirDeDlgMenu(dlg.Tra(QStringLiteral("Recibo")) + u'|' + dlg.Tra(QStringLiteral("Factura")), anchor);
+        if (kind <= 0)
+            return false;
+        QString reg;
+        SetRegStr(reg, QStringLiteral("Ref"), patientId.trimmed());
+        return run(QString(), reg, kind == 2, anchor);
+    }
+
+    bool editEntry(const QString& entryId, QWidget* anchor) override
+    {
+        const QString reg = m_context.facade().GetReg(entryId);
+        if (reg.isEmpty())
+            return false;
+        return run(entryId, reg, !cash::IsReceiptNumber(GetRegStr(reg, QStringLiteral("Numero"))), anchor);
+    }
+
+private:
+    TDlgEditApunte2& dialog()
+    {
+        if (!m_dialog)
+            m_dialog = new TDlgEditApunte2(m_context);
+        return *m_dialog;
+    }
+
+    bool run(const QString& id, const QString& reg, bool invoice, QWidget* anchor)
+    {
+        TDlgEditApunte2& dlg = dialog();
+        dlg.StrReg = reg;
+        dlg.IdReg = id;
+        dlg.SetEsFactura(invoice);
+        dlg.setWindowTitle(dlg.Tra(id.isEmpty() ? QStringLiteral("Añadir") : QStringLiteral("Editar")) + u' '
+                           + dlg.Tra(invoice ? QStringLiteral("Factura") : QStringLiteral("Recibo")));
+        if (anchor)
+            dlg.ColocaSegunControl(anchor, TAlign::alRight);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        RecordFacade& facade = m_context.facade();
+        const QString target = id.isEmpty() ? facade.GetNextId(cash::EntryMillion) : id;
+        return facade.PostReg(target, dlg.StrReg);
+    }
+
+    ShellContext& m_context;
+    QPointer<TDlgEditApunte2> m_dialog;
+};
+
 } // namespace
 
 void SetupPractice(ShellContext& context)
 {
-    context.moduleHooks().agenda = &context.keep(std::make_unique<AgendaOpener>(context));
+    ModuleHooks& hooks = context.moduleHooks();
+    hooks.agenda = &context.keep(std::make_unique<AgendaOpener>(context));
+    hooks.practiceLists = &context.keep(std::make_unique<PracticeListsOpener>(context));
+    hooks.cashEntryEditor = &context.keep(std::make_unique<CashEntryEditor>(context));
 }

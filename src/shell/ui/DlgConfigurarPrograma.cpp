@@ -108,15 +108,16 @@ void TDlgConfigurar::buildPrograma(QWidget* page)
     BtnCopiaDeSeguridad = addButton(page, QStringLiteral("BtnCopiaDeSeguridad"), QStringLiteral("Copia de Seguridad"));
     BtnAccessLog = addButton(page, QStringLiteral("BtnAccessLog"), QStringLiteral("Registro de accesos"));
     BtnExportarApuntes = addButton(page, QStringLiteral("BtnExportarApuntes"), QStringLiteral("Exportar apuntes"));
+    BtnLimpiar = addButton(page, QStringLiteral("BtnLimpiar"), QStringLiteral("Limpiar..."));
     for (PaintedImageButton* b : {BtnUsuarios, BtnConsultas, BtnExportar, BtnImportar, BtnCopiaDeSeguridad, BtnAccessLog,
-                                  BtnExportarApuntes}) {
+                                  BtnExportarApuntes, BtnLimpiar}) {
         buttons->addWidget(b);
         connect(b, &PaintedImageButton::clicked, this, [this, b] { BtnVentanaClick(b); });
     }
     // The access log is reached from the main window; the cash-entry export
-    // from the agenda.
+    // is for administrators.
     BtnAccessLog->setVisible(false);
-    BtnExportarApuntes->setVisible(false);
+    BtnExportarApuntes->setVisible(m_context.session().TienePrivilegios(QStringLiteral("A")));
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addStretch(1);

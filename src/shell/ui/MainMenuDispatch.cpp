@@ -304,6 +304,10 @@ void MainMenuDispatch::MostrarMenuAnadir()
             CrearDietaDelPaciente();
             return;
         }
+        if (CashEntryEditorHook* cash = m_context.moduleHooks().cashEntryEditor; item.id == 51 && cash) {
+            cash->addEntry(QString::number(m_context.facade().IdPacienteActual()), m_window.BarraMenu->BtnMenuAnadir);
+            return;
+        }
         if (item.id >= 51 && item.id <= 53) {
             NotAvailable(tra(QStringLiteral("La ficha del paciente no está disponible.")));
             return;
@@ -517,7 +521,14 @@ void MainMenuDispatch::showUtilidades()
         case UtilidadesItem::Idioma: return;
         case UtilidadesItem::Contactos:
         case UtilidadesItem::Caja:
-            NotAvailable(tra(QStringLiteral("La gestión de la consulta no está disponible.")));
+            if (PracticeListsHook* lists = m_context.moduleHooks().practiceLists) {
+                if (UtilidadesItem(chosen) == UtilidadesItem::Contactos)
+                    lists->openContacts(m_window.BarraMenu->BtnMenuUtilidades);
+                else
+                    lists->openCashBook(m_window.BarraMenu->BtnMenuUtilidades);
+            } else {
+                NotAvailable(tra(QStringLiteral("La gestión de la consulta no está disponible.")));
+            }
             return;
         case UtilidadesItem::ActividadUsuarios:
             if (!m_actividad) {

@@ -10,6 +10,7 @@
 #include "shell/BackupRules.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
+#include "shell/ui/CashExportAction.h"
 #include "shell/ui/UnitDlgBackUp.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/ui/UnitDlgEmail.h"
@@ -87,6 +88,11 @@ void TShellWindows::attachSettingsDialog(TDlgConfigurar& dialog)
             BtnProbarSMTPClick(sender);
         else if (button == QLatin1String("BtnVrSmtpConfig"))
             BtnVrSmtpConfigClick(sender);
+        else if (button == QLatin1String("BtnExportar") || button == QLatin1String("BtnImportar")
+                 || button == QLatin1String("BtnLimpiar"))
+            AbrirVentanaDeIntercambio(button, sender);
+        else if (button == QLatin1String("BtnExportarApuntes"))
+            ExportarApuntes(m_context, m_config ? m_config->BtnExportarApuntes->Hint() : QString());
         else
             AbrirVentanaDeUsuarios(button, sender);
     };
@@ -94,6 +100,20 @@ void TShellWindows::attachSettingsDialog(TDlgConfigurar& dialog)
     // As the dialog's loading does: the marks from the settings give the live options.
     PumEmailConfigPopup();
     SmtpPrueba = marcasDelMenu();
+}
+
+void TShellWindows::AbrirVentanaDeIntercambio(const QString& button, QWidget* sender)
+{
+    ExchangeHook* exchange = m_context.moduleHooks().exchange;
+    if (exchange && button == QLatin1String("BtnExportar"))
+        return exchange->openExport(sender);
+    if (exchange && button == QLatin1String("BtnLimpiar"))
+        return exchange->openPurge(sender);
+    const QString what = button == QLatin1String("BtnImportar")
+                             ? tra(QStringLiteral("La importación de datos no está disponible."))
+                             : tra(QStringLiteral("La exportación de datos no está disponible."));
+    if (Hooks().messageDlgChoice)
+        Hooks().messageDlgChoice(tra(QStringLiteral("Atención")), what, QString(), 1, false);
 }
 
 void TShellWindows::AbrirVentanaDeUsuarios(const QString& button, QWidget* sender)

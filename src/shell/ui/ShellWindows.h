@@ -61,6 +61,9 @@ public:
     // The user list, the room editor and the access log ("BtnUsuarios",
     // "BtnConsultas", "BtnAccessLog"), shown modally; nothing for other names.
     void AbrirVentanaDeUsuarios(const QString& button, QWidget* sender);
+    // The export, import and purge windows of the exchange module; a
+    // window that is not there says so.
+    void AbrirVentanaDeIntercambio(const QString& button, QWidget* sender);
     // Shows those windows (modally by default; tests replace it).
     std::function<void(TPatronDlg2&)> MostrarVentana;
 

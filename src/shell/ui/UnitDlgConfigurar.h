@@ -95,7 +95,8 @@ public:
     std::function<bool(const QString& title, const QString& targetFile)> MenuSelectImagenFile;
     // Windows of other parts opened from the "Programa" page, by button
     // name ("BtnUsuarios", "BtnConsultas", "BtnExportar", "BtnImportar",
-    // "BtnAccessLog", "BtnCopiaDeSeguridad", "BtnExportarApuntes") and of
+    // "BtnAccessLog", "BtnCopiaDeSeguridad", "BtnExportarApuntes",
+    // "BtnLimpiar") and of
     // the "Email" page ("BtnVrSmtpConfig", "BtnProbarSMTP").
     std::function<void(const QString& button, QWidget* sender)> AbrirVentana;
 
@@ -118,6 +119,7 @@ public:
     PaintedImageButton* BtnCopiaDeSeguridad = nullptr;
     PaintedImageButton* BtnAccessLog = nullptr;
     PaintedImageButton* BtnExportarApuntes = nullptr;
+    PaintedImageButton* BtnLimpiar = nullptr;
 
     // Ajustes: check buttons by name, value buttons by name
     std::map<QString, PaintedImageButton*> Checks;

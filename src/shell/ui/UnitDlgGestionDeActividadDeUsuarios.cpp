@@ -7,6 +7,7 @@
 #include "core/RecordText.h"
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitData_Q11.h"
@@ -122,6 +123,7 @@ TDlgGestionDeActividadDeUsuarios::TDlgGestionDeActividadDeUsuarios(ShellContext&
         return b;
     };
     BtnVrActualizar = button("BtnVrActualizar", Tra(QStringLiteral("Actualizar (F5)")));
+    BtnVrExportar = button("BtnVrExportar", Tra(QStringLiteral("Exportar")));
     BottomLayout()->insertWidget(BottomLayout()->count() - 3, new QLabel(Tra(QStringLiteral("Periodo")), this));
     BtnVrPeriodoMenos = button("BtnVrPeriodoMenos", QStringLiteral("<"));
     BtnPeriodo = button("BtnPeriodo", Tra(QStringLiteral("Todo")));
@@ -136,6 +138,7 @@ TDlgGestionDeActividadDeUsuarios::TDlgGestionDeActividadDeUsuarios(ShellContext&
         CargarUsuarios();
         CargarActividad();
     });
+    connect(BtnVrExportar, &PaintedImageButton::clicked, this, [this] { BtnVrExportarClick(); });
     connect(BtnVrPeriodoMenos, &PaintedImageButton::clicked, this, [this] { MoverPeriodo(-1); });
     connect(BtnVrPeriodoMas, &PaintedImageButton::clicked, this, [this] { MoverPeriodo(1); });
     connect(BtnPeriodo, &PaintedImageButton::clicked, this, [this] { BtnPeriodoClick(BtnPeriodo); });
@@ -492,4 +495,14 @@ bool TDlgGestionDeActividadDeUsuarios::eventFilter(QObject* watched, QEvent* eve
         }
     }
     return TPatronDlgConEstilos::eventFilter(watched, event);
+}
+
+void TDlgGestionDeActividadDeUsuarios::BtnVrExportarClick()
+{
+    // The rows of the activity grid as it shows them, filtered and sorted.
+    if (ExchangeHook* exchange = m_context.moduleHooks().exchange)
+        return exchange->exportGrid(Dbg);
+    if (Hooks().messageDlgChoice)
+        Hooks().messageDlgChoice(Tra(QStringLiteral("Atención")),
+                                 Tra(QStringLiteral("La exportación de datos no está disponible.")), QString(), 1, false);
 }

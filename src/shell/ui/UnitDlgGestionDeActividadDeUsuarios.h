@@ -30,6 +30,7 @@ public:
     QLabel* Lbl = nullptr;
     QLineEdit* TxtFiltro = nullptr;
     PaintedImageButton* BtnVrActualizar = nullptr;
+    PaintedImageButton* BtnVrExportar = nullptr;
     PaintedImageButton* BtnVrPeriodoMenos = nullptr;
     PaintedImageButton* BtnPeriodo = nullptr;
     PaintedImageButton* BtnVrPeriodoMas = nullptr;
@@ -60,6 +61,8 @@ public:
     void DbgFiltroColumna();
     // The field of an activity grid column.
     static QString CampoDeColumna(int column);
+    // The export of the activity grid (the exchange module's export window).
+    void BtnVrExportarClick();
     void BtnOKClick() override;
     QString IdUsuarioActual() const;
 

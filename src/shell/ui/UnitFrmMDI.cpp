@@ -737,6 +737,12 @@ void TFrmMDI::EjecutaPostArranque(const QString& chosen)
             ShowSettingsDialog();
         } else if (command == u"Ultimo Paciente") {
             lastPatient();
+        } else if (PracticeListsHook* lists = m_context.moduleHooks().practiceLists;
+                   lists && command.startsWith(u"Gestión de C")) {
+            if (command.startsWith(u"Gestión de Caj"))
+                lists->openCashBook(BarraMenu->BtnMenuUtilidades);
+            else
+                lists->openContacts(BarraMenu->BtnMenuUtilidades);
         } else if (command == u"Una Dieta") {
             try {
                 AbrirVelmora(QStringLiteral("Datos\\Adjuntos\\12000283_Dieta 3.VM11D"), false, false);

@@ -208,6 +208,7 @@ void TDlgSincronizaNubeQ11::FormShow()
     Pbr->setRange(0, 1);
     Pbr->setValue(0);
     Pbr->setStyleSheet(QString());
+    Pbr->setProperty("colour", QVariant());
     Mem->clear();
     MemResumen->clear();
     LblEstado->clear();
@@ -263,6 +264,8 @@ void TDlgSincronizaNubeQ11::ColorProgreso(ManualPassEvent::Colour colour)
     // The end states colour bar and background alike, so that a stopped pass
     // (its bar at 0) reads red at a glance; while records are exchanged the
     // orange bar runs over white.
+    if (Pbr->property("colour").toString() == ColourCss(c))
+        return; // a style sheet is costly to apply again
     const QString background = colour == ManualPassEvent::Colour::Orange ? QStringLiteral("white") : ColourCss(c);
     Pbr->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid gray; background: %1; } "
                                       "QProgressBar::chunk { background: %2; }")

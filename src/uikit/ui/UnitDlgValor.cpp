@@ -2,6 +2,7 @@
 
 #include "uikit/NumberEntry.h"
 
+#include "core/NumberText.h"
 #include "core/ProcessHooks.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -74,6 +76,12 @@ TDlgValor::TDlgValor(QWidget* parent) : TPatronDlg2(parent)
     row->addWidget(Panel1);
     row->addStretch(1);
     column->addLayout(row);
+    LblAviso = new QLabel(Client);
+    LblAviso->setObjectName(QStringLiteral("LblAviso"));
+    LblAviso->setStyleSheet(QStringLiteral("color: #c00000;"));
+    LblAviso->setWordWrap(true);
+    LblAviso->hide();
+    column->addWidget(LblAviso);
     column->addStretch(1);
 
     connect(Txt, &QLineEdit::textChanged, this, [this] { TxtChange(); });
@@ -98,12 +106,13 @@ void TDlgValor::TxtChange()
 {
     if (m_filling)
         return;
-    const std::optional<int> v = NumberEntry::ReadWholeNumber(Txt->text());
+    LblAviso->hide();
+    const std::optional<double> v = NumberEntry::ReadNumber(Txt->text(), Decimales);
     if (!v || Txt->text().trimmed().isEmpty())
         return;
     const NumberEntry::TrackBar bar{Tbr->minimum(), Tbr->maximum()};
     m_filling = true;
-    Tbr->setValue(bar.position(NumberEntry::Clamp(*v, bar.Min, bar.Max)));
+    Tbr->setValue(bar.position(NumberEntry::Clamp(int(std::lround(std::clamp(*v, -2e9, 2e9))), bar.Min, bar.Max)));
     m_filling = false;
 }
 
@@ -114,20 +123,49 @@ void TDlgValor::TbrChange()
     m_filling = true;
     Txt->setText(QString::number(TbrValue()));
     Txt->selectAll();
+    LblAviso->hide();
     m_filling = false;
 }
 
+namespace {
+
+// A bound or value as the whole number of the track bar (halves to even).
+int wholeOf(double x)
+{
+    return int(std::clamp(std::nearbyint(x), -2147483648.0, 2147483647.0));
+}
+
+} // namespace
+
 bool TDlgValor::Execute(int vMin, int vMax, int& v, const QString& Cap, const QString& Fmt, QChar Key)
 {
+    double value = v;
+    if (!run(vMin, vMax, value, Cap, Fmt, Key, 0))
+        return false;
+    v = int(value);
+    return true;
+}
+
+bool TDlgValor::Execute(double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt, QChar Key)
+{
+    return run(vMin, vMax, v, Cap, Fmt, Key, NumberEntry::DecimalsOfFormat(Fmt));
+}
+
+bool TDlgValor::run(double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt, QChar Key,
+                    int decimals)
+{
     Formato = Fmt;
-    const NumberEntry::TrackBar bar{vMin, std::max(vMin, vMax)};
+    Decimales = decimals;
+    const double start = std::isfinite(v) ? v : 0;
+    const NumberEntry::TrackBar bar{wholeOf(vMin), std::max(wholeOf(vMin), wholeOf(vMax))};
     m_filling = true;
     Tbr->setRange(bar.Min, bar.Max);
     Tbr->setPageStep(std::max(bar.pageSize(), 0));
     Tbr->setSingleStep(std::max(bar.lineSize(), 0));
-    Tbr->setValue(bar.position(NumberEntry::Clamp(v, bar.Min, bar.Max)));
-    const NumberEntry::FirstKey first = NumberEntry::StartText(v, Key);
+    Tbr->setValue(bar.position(NumberEntry::Clamp(wholeOf(start), bar.Min, bar.Max)));
+    const NumberEntry::FirstKey first = NumberEntry::StartText(start, Key, decimals);
     Txt->setText(first.text);
+    LblAviso->hide();
     m_filling = false;
     m_selectAll = first.selectAll;
     applyStartSelection();
@@ -138,6 +176,13 @@ bool TDlgValor::Execute(int vMin, int vMax, int& v, const QString& Cap, const QS
         return false;
     v = NumberEntry::Clamp(m_result, vMin, vMax);
     return true;
+}
+
+void TDlgValor::refuse(const QString& reason)
+{
+    CallBeep();
+    LblAviso->setText(reason);
+    LblAviso->show();
 }
 
 void TDlgValor::applyStartSelection()
@@ -159,10 +204,17 @@ void TDlgValor::showEvent(QShowEvent* event)
 
 void TDlgValor::BtnOKClick()
 {
-    const std::optional<int> v = NumberEntry::ReadWholeNumber(Txt->text());
+    const std::optional<double> v = NumberEntry::ReadNumber(Txt->text(), Decimales);
     if (!v) {
-        // No silent zero: the user corrects the text or cancels.
-        CallBeep();
+        // No silent zero and no cut decimals: the user corrects the text or cancels.
+        const QString text = Txt->text();
+        const bool decimal = std::any_of(text.begin(), text.end(), NumberEntry::IsDecimalKey);
+        if (decimal && Decimales == 0)
+            refuse(Tra(QStringLiteral("Solo números enteros")));
+        else if (decimal)
+            refuse(Tra(QStringLiteral("Como máximo %1 decimales")).arg(Decimales));
+        else
+            refuse(Tra(QStringLiteral("Número no válido")));
         Txt->selectAll();
         Txt->setFocus();
         return;
@@ -177,8 +229,11 @@ bool TDlgValor::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool control = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
         if (!control && !key->text().isEmpty() && key->key() != Qt::Key_Escape && key->key() != Qt::Key_Tab
-            && !NumberEntry::KeyAccepted(key->text().at(0))) {
-            CallBeep();
+            && !NumberEntry::KeyAccepted(key->text().at(0), Decimales)) {
+            if (NumberEntry::IsDecimalKey(key->text().at(0)))
+                refuse(Tra(QStringLiteral("Solo números enteros")));
+            else
+                CallBeep();
             return true;
         }
     }
@@ -217,17 +272,16 @@ bool AjustaValor(int vMin, int vMax, int& v, const QString& Cap, QChar Key)
 
 bool AjustaValor(double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt, QChar Key)
 {
-    const auto whole = [](double x) {
-        return int(std::clamp(std::nearbyint(x), -2147483648.0, 2147483647.0)); // halves to even
-    };
-    const int shown = std::isfinite(v) ? whole(v) : 0;
-    int value = shown;
-    if (!DlgValor()->Execute(whole(vMin), whole(vMax), value, Cap, Fmt, Key))
+    const int decimals = NumberEntry::DecimalsOfFormat(Fmt);
+    // The value as the dialog shows it, with the caller's decimals.
+    const double shown = std::isfinite(v) ? RoundToDigits(v, -decimals) : 0;
+    double value = shown;
+    if (!DlgValor()->Execute(vMin, vMax, value, Cap, Fmt, Key))
         return false;
-    // Accepting the number as shown keeps the value as it was: the dialog
-    // shows whole numbers, and a look at 2.4 must not store 2.
+    // Accepting the number as shown keeps the value as it was: a look at 2.4
+    // with a whole-number format must not store 2.
     if (value == shown && std::isfinite(v) && v >= vMin && v <= vMax)
         return true;
-    v = vMax < vMin ? vMin : std::clamp(double(value), vMin, vMax);
+    v = value;
     return true;
 }

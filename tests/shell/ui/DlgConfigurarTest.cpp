@@ -1,7 +1,9 @@
 // The settings dialog on a real program context: pages and their error,
 // exclusive buttons, privilege and proxy enabling, message texts and their
 // revert buttons, the QR code read back by a barcode reader, logos stored
-// and registered, links the dialog opens, and Cargar/Grabar through the model.
+// and registered, links the dialog opens, and Cargar/Grabar through the model;
+// and the dialog opened from the main window's menu on the demo root,
+// driven by clicks.
 #include "shell/ui/UnitDlgConfigurar.h"
 
 #include "core/Errors.h"
@@ -16,6 +18,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WindowDriver.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -439,6 +442,36 @@ TEST_F(DlgConfigurarTest, LogosAreShrunkIntoResourcesAndRegistered)
     title.clear();
     dialog->BtnVrLogoEmail->Click();
     EXPECT_TRUE(title.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// As the user reaches it: the Utilities menu of the main window on the demo
+// root, a click on the bar button of the "Email" page and on its TLS check,
+// and "Cerrar", which saves.
+class DlgConfigurarOnDemoRoot : public DemoRootWindowTest
+{
+};
+
+TEST_F(DlgConfigurarOnDemoRoot, OpensFromTheUtilitiesMenuAndSavesAClickedCheck)
+{
+    const bool tls = context->settings().Live().Email.BtnChkTLS;
+    QString page;
+    const OpenedWindow opened = OpenModuleWindow(QStringLiteral("BtnMenuUtilidades"), {QStringLiteral("Configurar")},
+                                                 [&](QWidget* w) {
+                                                     ASSERT_TRUE(ClickPaintedButton(w, QStringLiteral("BtnMenu2")));
+                                                     page = qobject_cast<TDlgConfigurar*>(w)->PaginaActiva();
+                                                     ASSERT_TRUE(ClickPaintedButton(w, QStringLiteral("BtnChkTLS")));
+                                                     SaveScreenshot(w, QStringLiteral("Demo-DlgConfigurar-Email"));
+                                                     ASSERT_TRUE(ClickPaintedButton(w, QStringLiteral("BtnOK")));
+                                                 });
+    EXPECT_TRUE(opened.modal);
+    EXPECT_EQ(opened.name, QStringLiteral("DlgConfigurar"));
+    EXPECT_TRUE(opened.notice.isEmpty()) << opened.notice.toStdString();
+    EXPECT_EQ(page, QStringLiteral("Email"));
+    EXPECT_NE(context->settings().Live().Email.BtnChkTLS, tls);
 }
 
 } // namespace

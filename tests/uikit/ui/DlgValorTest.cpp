@@ -5,11 +5,13 @@
 #include "uikit/ui/UnitDlgValor.h"
 
 #include "core/ProcessHooks.h"
+#include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QWheelEvent>
@@ -153,4 +155,94 @@ TEST(DlgValor, SharedNumberEditorTable)
         EXPECT_DOUBLE_EQ(v, c.result) << c.v;
         EXPECT_EQ(start, QString::fromLatin1(c.startText)) << c.v;
     }
+}
+
+// One rule for every caller, the decimals taken from its display format:
+// the grams of a diet cell are whole, so "12,5" is refused where the user
+// sees it (typed or pasted) and the dialog stays open; a control value or a
+// weight keeps its decimals; more decimals than the field has are refused
+// too, never cut.
+TEST(DlgValor, DecimalsPerCaller)
+{
+    int beeps = 0;
+    Hooks().beep = [&] { ++beeps; };
+    const struct
+    {
+        const char* caller;
+        const char* format;
+        const char* typed;
+        bool accepted;
+        double result;       // when accepted
+        const char* warning; // when refused
+    } cases[] = {
+        {"diet grid grams", "0 g.", "12,5", false, 0, "Solo números enteros"},
+        {"diet grid grams", "0 g.", "12.5", false, 0, "Solo números enteros"},
+        {"diet grid grams", "0 g.", "125", true, 125, nullptr},
+        {"premises panel", "0", "7,5", false, 0, "Solo números enteros"},
+        {"control value", "0.0", "12,5", true, 12.5, nullptr},
+        {"control value", "0.0", "12.5", true, 12.5, nullptr},
+        {"control value", "0.0", "12,55", false, 0, "Como máximo 1 decimales"},
+        {"weight", "0.# Kg\".\"", "68,4", true, 68.4, nullptr},
+        {"weight", "0.# Kg\".\"", "6x", false, 0, "Número no válido"},
+    };
+    for (const auto& c : cases) {
+        double v = 40;
+        bool stayedOpen = false;
+        QString warning;
+        bool warningShown = false;
+        WhenShown([&] {
+            TDlgValor* d = DlgValor();
+            EXPECT_FALSE(d->LblAviso->isVisible());
+            d->Txt->setText(QString::fromUtf8(c.typed));
+            d->BtnOKClick();
+            if (c.accepted)
+                return;
+            stayedOpen = d->isVisible();
+            warningShown = d->LblAviso->isVisible();
+            warning = d->LblAviso->text();
+            if (QString::fromUtf8(c.caller) == u"diet grid grams" && QString::fromUtf8(c.typed) == u"12,5")
+                SaveScreenshot(d, QStringLiteral("DlgValor-whole-numbers-only"));
+            key(d->Txt, Qt::Key_Escape);
+        });
+        const bool ok = AjustaValor(0, 9999, v, QStringLiteral("Valor"), QString::fromUtf8(c.format), QChar());
+        EXPECT_EQ(ok, c.accepted) << c.caller << " " << c.typed;
+        if (c.accepted) {
+            EXPECT_DOUBLE_EQ(v, c.result) << c.caller << " " << c.typed;
+        } else {
+            EXPECT_DOUBLE_EQ(v, 40) << c.caller << " " << c.typed; // unchanged, never 0 nor cut
+            EXPECT_TRUE(stayedOpen) << c.caller << " " << c.typed;
+            EXPECT_TRUE(warningShown) << c.caller << " " << c.typed;
+            EXPECT_EQ(warning, QString::fromUtf8(c.warning)) << c.caller << " " << c.typed;
+        }
+    }
+
+    // Typing a decimal separator for whole grams: the key never enters the
+    // text, and the line says why; the next digit clears the line.
+    beeps = 0;
+    double grams = 250;
+    WhenShown([&] {
+        TDlgValor* d = DlgValor();
+        type(d->Txt, QStringLiteral("12,"));
+        EXPECT_EQ(d->Txt->text(), QStringLiteral("12"));
+        EXPECT_TRUE(d->LblAviso->isVisible());
+        EXPECT_EQ(d->LblAviso->text(), QStringLiteral("Solo números enteros"));
+        type(d->Txt, QStringLiteral("5"));
+        EXPECT_FALSE(d->LblAviso->isVisible());
+        d->BtnOKClick();
+    });
+    EXPECT_TRUE(AjustaValor(0, 9999, grams, QStringLiteral("Gramos"), QStringLiteral("0 g."), QChar()));
+    EXPECT_DOUBLE_EQ(grams, 125);
+    EXPECT_EQ(beeps, 1);
+
+    // A control value with a decimal starts as it is, with its decimal.
+    double value = 12.5;
+    QString start;
+    WhenShown([&] {
+        start = DlgValor()->Txt->text();
+        DlgValor()->BtnOKClick();
+    });
+    EXPECT_TRUE(AjustaValor(0, 100, value, QStringLiteral("Glucosa"), QStringLiteral("0.0"), QChar()));
+    EXPECT_EQ(start, QStringLiteral("12,5"));
+    EXPECT_DOUBLE_EQ(value, 12.5);
+    Hooks().beep = nullptr;
 }

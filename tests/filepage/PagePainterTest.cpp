@@ -3,7 +3,7 @@
 // of the record each section shows in the program's short date format, the
 // group band's caption over its underline, and the frame of the hot zone
 // under the mouse.
-#include "patients/PagePainter.h"
+#include "filepage/PagePainter.h"
 
 #include "core/DateText.h"
 #include "platform/canvas/RecordingCanvas.h"

@@ -4,13 +4,14 @@
 // kept over a refill, the eased scroll, hot-zone hints, the side panels
 // saved and limited, and the main window showing the page when a patient is
 // loaded.
-#include "patients/ui/UnitChdScroll.h"
+#include "filepage/ui/UnitChdScroll.h"
 
 #include "app/ProgramContext.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "patients/CurrentPatientState.h"
 #include "patients/DemoPatients.h"
+#include "patients/ui/PatientsLinks.h"
 #include "platform/ini/IniFile.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
@@ -465,6 +466,57 @@ TEST_F(FilePageTest, MainWindowShowsThePageOfTheLoadedPatient)
     QApplication::processEvents();
     EXPECT_TRUE(page->isVisible());
     hooks.dietWindow = before;
+}
+
+// The patient windows reach the page through the link the page fills in:
+// a collapsed section is expanded and brought to the top, a new layout
+// keeps the page where it stands, and an element is painted apart.
+TEST_F(FilePageTest, PatientWindowsLinkShowsASectionOfThePage)
+{
+    demoPatient();
+    expand({"TiFichaPaciente", "TitCC1"});
+    TFrmMDI window(*context);
+    window.resize(1500, 700);
+    FilePageLink* link = PatientsLinksOf(*context).filePage;
+    ASSERT_NE(link, nullptr);
+    link->showSection(QStringLiteral("TiAntropometria")); // no page yet: nothing happens
+    EXPECT_TRUE(link->paintElement({QStringLiteral("Título=Peso")}, QSize(120, 200)).isNull());
+    context->moduleHooks().filePageWindow->create();
+    ASSERT_TRUE(context->facade().CargarPacienteID(Patient, true));
+    window.show();
+    QApplication::processEvents();
+    auto* page = window.ClientArea->findChild<TChdScroll*>();
+    ASSERT_NE(page, nullptr);
+    PageElement* header = page->page().find(QStringLiteral("TiAntropometria"));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(header->tag, 0);
+    ASSERT_EQ(page->page().SbxOfsetY, 0);
+
+    link->showSection(QStringLiteral("TiAntropometria"));
+    finishScroll(*page);
+    EXPECT_EQ(header->tag, 0);
+    // The header stands at the top (within the easing's last pixel), or the
+    // page is at its end.
+    const int offset = page->page().SbxOfsetY;
+    EXPECT_LT(offset, 0);
+    EXPECT_TRUE(std::abs(header->top - 8) <= 1 || offset == -page->page().SbxOfsetYMax)
+        << header->top << " " << offset << " " << page->page().SbxOfsetYMax;
+    link->relayout(true);
+    EXPECT_EQ(page->page().SbxOfsetY, offset);
+    ExpectImagesFollowTheModel(*page);
+    link->showSection(QStringLiteral("NoSuchHeader"));
+    EXPECT_EQ(page->page().SbxOfsetY, offset);
+
+    // An element painted apart, as the objectives plan shows its charts:
+    // the size asked, white, and its title drawn at the top.
+    const QImage chart = link->paintElement({QStringLiteral("Tipo=Gráfico"), QStringLiteral("Título=Peso")}, QSize(120, 200));
+    ASSERT_EQ(chart.size(), QSize(120, 200));
+    EXPECT_EQ(QColor(chart.pixel(60, 150)), QColor(Qt::white));
+    bool inked = false;
+    for (int y = 0; y < 30 && !inked; ++y)
+        for (int x = 0; x < 120 && !inked; ++x)
+            inked = QColor(chart.pixel(x, y)).lightness() < 160;
+    EXPECT_TRUE(inked);
 }
 
 } // namespace

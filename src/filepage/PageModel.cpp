@@ -1,4 +1,4 @@
-#include "patients/PageModel.h"
+#include "filepage/PageModel.h"
 
 #include "patients/CurrentPatientState.h"
 #include "platform/ini/IniFile.h"

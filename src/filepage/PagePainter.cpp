@@ -1,10 +1,10 @@
-#include "patients/PagePainter.h"
+#include "filepage/PagePainter.h"
 
 #include "core/ColourGeometry.h"
 #include "core/ColourScheme.h"
 #include "core/DateText.h"
 #include "core/RecordText.h"
-#include "patients/PageModel.h"
+#include "filepage/PageModel.h"
 #include "platform/canvas/Canvas.h"
 #include "shell/PatientPageState.h"
 #include "uikit/UnitGlobal_GR32.h"

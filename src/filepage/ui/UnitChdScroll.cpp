@@ -1,11 +1,11 @@
-#include "patients/ui/UnitChdScroll.h"
+#include "filepage/ui/UnitChdScroll.h"
 
 #include "core/ColourScheme.h"
 #include "core/LogFile.h"
 #include "core/NumberText.h"
 #include "core/UnitModDic.h"
+#include "filepage/PagePainter.h"
 #include "patients/AnalyserFieldReaders.h"
-#include "patients/PagePainter.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
@@ -814,4 +814,18 @@ void TChdScroll::closeEvent(QCloseEvent* event)
 {
     GuardaPaneles();
     event->accept();
+}
+
+QImage TChdScroll::GenEndDrag(const QStringList& label, const QSize& size)
+{
+    PageElement e;
+    e.label = label;
+    ImageCanvas canvas(QSize(std::max(1, size.width()), std::max(1, size.height())));
+    canvas.setFont(font());
+    ElementFrame frame;
+    const QString titulo = e.value(QStringLiteral("Título"));
+    if (!titulo.isEmpty())
+        frame.title = Tra(GetFieldNameInBody(titulo, false, false, m_state.EsInBody), false);
+    PintaElementoBasico(canvas, frame);
+    return canvas.takeImage();
 }

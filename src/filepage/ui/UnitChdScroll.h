@@ -10,9 +10,9 @@
 // title in a plain frame. The window also holds the current patient state
 // that other windows read.
 
+#include "filepage/PageModel.h"
 #include "patients/CurrentPatientState.h"
 #include "patients/ExerciseCatalogue.h"
-#include "patients/PageModel.h"
 #include "shell/PatientPageState.h"
 
 #include <QImage>
@@ -126,6 +126,10 @@ public:
     void ShowTitle(const QString& header);
     // The expand button of a header: collapse or expand (all with Shift).
     void BtnExpandClick(const QString& header, Qt::KeyboardModifiers modifiers);
+    // One element painted apart from the page (`GenEndDrag`) from its label
+    // lines ("Título=...") at the size given: the charts the objectives plan
+    // shows beside its frames.
+    QImage GenEndDrag(const QStringList& label, const QSize& size);
     // Lays the section tabs out: one per visible section.
     void PnlPestanasResize();
     // The resize of the page surface.

@@ -1,6 +1,6 @@
 // The file page's layout pass, hot zones, collapse state and geometry
 // helpers.
-#include "patients/PageModel.h"
+#include "filepage/PageModel.h"
 
 #include "patients/CurrentPatientState.h"
 #include "platform/ini/IniFile.h"

@@ -1,0 +1,5 @@
+#include "charts/Thermometer.h"
+
+void PintarTermometro(ChartContext&, Canvas&, const ChartFrame&)
+{
+}

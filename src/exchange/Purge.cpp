@@ -1,0 +1,190 @@
+#include "exchange/Purge.h"
+
+#include "core/RecordText.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "shell/RecordFacade.h"
+#include "shell/RecordKinds.h"
+#include "shell/UnitData_Q11.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace exchange {
+
+namespace {
+
+using namespace RecordKinds;
+
+struct Row
+{
+    qint64 id = 0;
+    qint64 ref = 0;
+    double fecha = 0;
+    double cita = 0;
+    double fechaRecUtc = 0;
+    QString campos;
+};
+
+// The rows of one kind ordered by a date column (with the id breaking ties).
+QList<Row> RowsOfKind(TData_Q11& data, int kind, const QString& orderColumn, bool withText)
+{
+    QList<Row> rows;
+    auto lock = data.LockStore();
+    db::Query q(data.Db(), u"SELECT Id, Ref, Fecha, Cita, FechaRecUtc%1 FROM Main WHERE Id BETWEEN ? AND ? "
+                           u"ORDER BY %2, Id"_s.arg(withText ? u", Campos"_s : QString(), orderColumn));
+    q.bindInteger(1, FirstIdOfKind(kind)).bindInteger(2, LastIdOfKind(kind));
+    while (q.next()) {
+        Row row;
+        row.id = q.integer(0);
+        row.ref = q.integer(1);
+        row.fecha = q.real(2);
+        row.cita = q.real(3);
+        row.fechaRecUtc = q.real(4);
+        if (withText)
+            row.campos = q.text(5);
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool Step(const PurgeProgress& progress, const QString& what, int index, int total)
+{
+    return !progress || progress(what, index, total);
+}
+
+struct KindName
+{
+    int kind;
+    const char* name;
+};
+constexpr KindName RecordPurgeKinds[] = {{Acciones, "Acciones"},
+                                         {ApuntesContables, "Apuntes Contables"},
+                                         {SaldosContables, "Saldos Contables"},
+                                         {ValoresAnaliticas, "Valores Analiticas"},
+                                         {Citas, "Citas"}};
+
+} // namespace
+
+TDateTime PurgeLimit(TDateTime today, int years) { return today - years * 365.25; }
+
+PurgePlan PlanPurge(TData_Q11& data, const PurgeChoice& choice, TDateTime today, const PurgeProgress& progress)
+{
+    PurgePlan plan;
+    QSet<qint64> gonePatients;
+    if (choice.patients) {
+        const TDateTime limit = PurgeLimit(today, choice.patientYears);
+        // The newest visit of every patient, in one pass over the visits.
+        QHash<qint64, double> lastVisit;
+        for (const Row& visit : RowsOfKind(data, Acciones, u"Fecha"_s, false))
+            lastVisit[visit.ref] = visit.fecha;
+        const QList<Row> patients = RowsOfKind(data, Pacientes, u"Id"_s, false);
+        for (int i = 0; i < patients.size(); ++i) {
+            if (!Step(progress, u"Paciente"_s, i + 1, int(patients.size())))
+                return plan;
+            const Row& patient = patients.at(i);
+            const auto found = lastVisit.constFind(patient.id);
+            const double last = found != lastVisit.constEnd() ? found.value() : patient.fechaRecUtc;
+            if (last < limit) {
+                plan.patients.append(patient.id);
+                gonePatients.insert(patient.id);
+            }
+        }
+    }
+    QSet<qint64> goneRecords;
+    if (choice.records) {
+        const TDateTime limit = PurgeLimit(today, choice.recordYears);
+        for (const KindName& k : RecordPurgeKinds) {
+            const QString what = QString::fromLatin1(k.name);
+            const QList<Row> rows = RowsOfKind(data, k.kind, u"Fecha"_s, true);
+            for (int i = 0; i < rows.size(); ++i) {
+                if (!Step(progress, what, i + 1, int(rows.size())))
+                    return plan;
+                const Row& row = rows.at(i);
+                if (gonePatients.contains(row.ref))
+                    continue;
+                const double date = k.kind == Citas ? row.cita : row.fecha;
+                if (date <= 0)
+                    continue;
+                if (date >= limit && k.kind != SaldosContables)
+                    continue;
+                if (GetRegImporte(row.campos, u"Importe"_s) != 0) {
+                    plan.keptWithAmount.append({row.id, row.ref});
+                    continue;
+                }
+                plan.records.append(row.id);
+                goneRecords.insert(row.id);
+            }
+        }
+    }
+    if (choice.appointments) {
+        const TDateTime limit = PurgeLimit(today, choice.appointmentYears);
+        const QList<Row> rows = RowsOfKind(data, Citas, u"Fecha"_s, false);
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!Step(progress, u"Citas"_s, i + 1, int(rows.size())))
+                return plan;
+            const Row& row = rows.at(i);
+            if (gonePatients.contains(row.ref) || goneRecords.contains(row.id))
+                continue;
+            if (row.cita < limit)
+                plan.appointments.append(row.id);
+        }
+    }
+    return plan;
+}
+
+PurgeCounts CarryOutPurge(RecordFacade& facade, TData_Q11& data, const PurgePlan& plan, const PurgeProgress& progress)
+{
+    PurgeCounts counts;
+    // The access log attaches only outside a transaction: before the batches.
+    facade.AbrirRegistroDeAccesos();
+    // Deletions that remove no file run in batches of one transaction each,
+    // so that thousands of them do not each wait for the disk; one whose
+    // record owns files (a patient, a record naming a file) runs alone, so
+    // that its files go only once its deletion is committed.
+    constexpr int BatchSize = 200;
+    const auto ownsFiles = [](qint64 id, const QString& text) {
+        return IsPatientId(id) || !GetRegStr(text, u"File"_s).trimmed().isEmpty();
+    };
+    const auto run = [&](const QList<qint64>& ids, const QString& what, int& counter) {
+        int i = 0;
+        while (i < ids.size()) {
+            if (!Step(progress, what, i + 1, int(ids.size()))) {
+                counts.cancelled = true;
+                return false;
+            }
+            auto lock = data.LockStore();
+            db::Database::Transaction tx(data.Db());
+            int deleted = 0;
+            const int end = std::min(int(ids.size()), i + BatchSize);
+            for (; i < end; ++i) {
+                const qint64 id = ids.at(i);
+                const QString text = data.GetRecord(id);
+                if (text.isEmpty())
+                    continue;
+                if (ownsFiles(id, text))
+                    break;
+                facade.BorraRegistroYRelacionados(QString::number(id));
+                ++deleted;
+            }
+            tx.commit();
+            counter += deleted;
+            lock.unlock();
+            if (i < end) {
+                // The record that owns files, in a transaction of its own.
+                facade.BorraRegistroYRelacionados(QString::number(ids.at(i)));
+                ++counter;
+                ++i;
+            }
+        }
+        return true;
+    };
+    if (run(plan.patients, u"Paciente"_s, counts.patients) && run(plan.records, u"Registros"_s, counts.others))
+        run(plan.appointments, u"Citas"_s, counts.others);
+    // A line in the access log, which also moves the batches' log rows into it.
+    facade.LogAccess(u"Limpiar"_s, u"|Pacientes:%1|Registros:%2|"_s.arg(counts.patients).arg(counts.others));
+    return counts;
+}
+
+} // namespace exchange

@@ -1,0 +1,53 @@
+#include "exchange/ModuleSetup.h"
+
+#include "exchange/ui/UnitDlgExportar_Q11.h"
+#include "exchange/ui/UnitDlgLimpiar.h"
+#include "shell/ModuleHooks.h"
+#include "shell/ShellContext.h"
+
+#include <QPointer>
+#include <QTableView>
+
+namespace {
+
+class ExchangeWindows : public ExchangeHook
+{
+public:
+    explicit ExchangeWindows(ShellContext& context) : m_context(context) {}
+    ~ExchangeWindows() override { delete m_export; }
+
+    void openExport(QWidget* anchor) override
+    {
+        // The patient-mode dialog is made once and kept for the run.
+        if (!m_export)
+            m_export = new TDlgExportar_Q11(m_context);
+        m_export->ColocaSegunControl(anchor, TAlign::alRight);
+        m_export->exec();
+    }
+
+    void exportGrid(QTableView* grid) override
+    {
+        TDlgExportar_Q11 dialog(m_context, grid ? grid->window() : nullptr);
+        dialog.SetModoIncrustado(grid);
+        dialog.ColocaSegunControl(grid, TAlign::alRight);
+        dialog.exec();
+    }
+
+    void openPurge(QWidget* anchor) override
+    {
+        TDlgLimpiar dialog(m_context, anchor ? anchor->window() : nullptr);
+        dialog.ColocaSegunControl(anchor, TAlign::alRight);
+        dialog.exec();
+    }
+
+private:
+    ShellContext& m_context;
+    QPointer<TDlgExportar_Q11> m_export;
+};
+
+} // namespace
+
+void SetupExchange(ShellContext& context)
+{
+    context.moduleHooks().exchange = &context.keep(std::make_unique<ExchangeWindows>(context));
+}

@@ -1,0 +1,150 @@
+#include "filepage/ModuleSetup.h"
+
+#include "core/ui/DialogSupport.h"
+#include "filepage/ui/UnitChdScroll.h"
+#include "patients/ui/PatientsLinks.h"
+#include "shell/ModuleHooks.h"
+#include "shell/ShellContext.h"
+#include "shell/StartupModules.h"
+#include "shell/ui/UnitFrmMDI.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QStackedLayout>
+
+#include <memory>
+
+namespace {
+
+TFrmMDI* mainWindow()
+{
+    return qobject_cast<TFrmMDI*>(DlgMainWindow());
+}
+
+// The patient file page as the shell and the patient windows see it:
+// created once in the main window's module area and kept for the run; it
+// fills the current patient state that other windows read.
+class FilePageModule : public PatientFilePageHook, public StartupModuleHook, public FilePagePanelsHook, public FilePageLink
+{
+public:
+    FilePageModule(ShellContext& context, PatientPageState& state) : m_context(context), m_state(state) {}
+    ~FilePageModule() override { delete m_window; }
+
+    TChdScroll* windowIfAny() const { return m_window; }
+
+    bool exists() const override { return m_window != nullptr; }
+    void create() override
+    {
+        if (m_window)
+            return;
+        TFrmMDI* mdi = mainWindow();
+        m_window = new TChdScroll(m_context, m_state, mdi ? mdi->ClientArea : nullptr);
+        if (mdi && mdi->ClientArea->layout()) {
+            mdi->ClientArea->layout()->addWidget(m_window);
+            m_window->hide();
+        }
+    }
+
+    void hideChangesPanel() override
+    {
+        if (m_window)
+            m_window->PnlCambiosEnRegistro->hide();
+    }
+    void showChangesPanel(const QString& caption) override
+    {
+        create();
+        m_window->PnlCambiosEnRegistro->setText(caption);
+        m_window->PnlCambiosEnRegistro->show();
+    }
+    void closeDataTable() override {}
+
+    void showPatient(const PatientPageShow& request) override
+    {
+        create();
+        m_state.setFechaRegistroSel(request.selectedDay);
+        bringToFront();
+        m_window->Rellenar(false);
+        m_window->RecolocaBandejas(true, true);
+        if (TFrmMDI* mdi = mainWindow())
+            mdi->ActualizaBotones();
+    }
+
+    void bringToFront() override
+    {
+        create();
+        // In front of the other module windows, maximised in the module area.
+        if (auto* stack = qobject_cast<QStackedLayout*>(m_window->parentWidget() ? m_window->parentWidget()->layout() : nullptr))
+            stack->setCurrentWidget(m_window);
+        m_window->show();
+        m_window->raise();
+    }
+
+    // The page is in front when no module window lies above it.
+    bool isActive() const override
+    {
+        if (!m_window || !m_window->isVisible())
+            return false;
+        const QWidget* parent = m_window->parentWidget();
+        if (!parent)
+            return true;
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(m_window) + 1; i < siblings.size(); ++i) {
+            const auto* w = qobject_cast<const QWidget*>(siblings[i]);
+            if (w && w->isVisible() && !qobject_cast<const QLabel*>(w))
+                return false;
+        }
+        return true;
+    }
+    bool evolutionPanelVisible() const override { return m_window && m_window->PnlEvolutivo->isVisibleTo(m_window); }
+    bool mapPanelVisible() const override { return m_window && m_window->PnlScroll->isVisibleTo(m_window); }
+    bool historyPanelVisible() const override { return m_window && m_window->PnlHistorico->isVisibleTo(m_window); }
+    // The view toggles of the menu bar.
+    void toggleEvolutionPanel() override
+    {
+        if (m_window)
+            m_window->TogglePanel(m_window->PnlEvolutivo);
+    }
+    void toggleMapPanel() override
+    {
+        if (m_window)
+            m_window->TogglePanel(m_window->PnlScroll);
+    }
+    void toggleHistoryPanel() override
+    {
+        if (m_window)
+            m_window->TogglePanel(m_window->PnlHistorico);
+    }
+
+    // The patient windows' link.
+    void relayout(bool repaint) override
+    {
+        if (m_window)
+            m_window->RecolocaBandejas(true, repaint);
+    }
+    void showSection(const QString& header) override
+    {
+        if (m_window)
+            m_window->ShowTitle(header);
+    }
+    QImage paintElement(const QStringList& label, const QSize& size) override
+    {
+        return m_window ? m_window->GenEndDrag(label, size) : QImage();
+    }
+
+private:
+    ShellContext& m_context;
+    PatientPageState& m_state;
+    QPointer<TChdScroll> m_window;
+};
+
+} // namespace
+
+void SetupFilePage(ShellContext& context)
+{
+    ModuleHooks& hooks = context.moduleHooks();
+    auto& page = context.keep(std::make_unique<FilePageModule>(context, *hooks.patientState));
+    hooks.filePage = &page;
+    hooks.filePageWindow = &page;
+    hooks.filePagePanels = &page;
+    PatientsLinksOf(context).filePage = &page;
+}
