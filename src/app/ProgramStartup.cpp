@@ -254,6 +254,9 @@ void ProgramStartup::protectedSteps()
     if (hooks.login) {
         if (!m_options.loginUser.isEmpty())
             hooks.login->useCredentials(m_options.loginUser, m_options.loginPassword);
+        else if (Hooks().unattended)
+            throw AppError(QStringLiteral("E4340UFM. An unattended run logs in only with --login-user and "
+                                          "--password-stdin."));
         if (!hooks.login->login()) {
             m_ended = true;
             m_trace << QStringLiteral("login refused");

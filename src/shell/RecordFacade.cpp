@@ -416,6 +416,8 @@ bool RecordFacade::CargarPacienteID(const QString& Id, bool AndShow)
                       + GetRegStr(reg, QStringLiteral("Apellidos")))
                          .trimmed();
     m_patient->Tag = id;
+    if (patientChanged)
+        patientChanged();
     const QString ids = idText(id) + u'|'
                         + GetList(FirstIdOfKind(Acciones), LastIdOfKind(Acciones),
                                   QStringLiteral("<124>Ref:") + idText(id) + QStringLiteral("<124>"),
@@ -470,6 +472,8 @@ void RecordFacade::CerrarPaciente()
     }
     m_patient->close();
     NombrePaciente.clear();
+    if (patientChanged)
+        patientChanged();
 }
 
 double RecordFacade::BuscaValor(const QString& NombreCampo, const QString& NombreTabla, TDateTime DesdeFecha,

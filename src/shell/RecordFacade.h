@@ -109,6 +109,9 @@ public:
     dataset::DataSet& Registros();
     qint64 IdPacienteActual() const;
     QString NombrePaciente;
+    // Called when the loaded patient changes (loaded or closed): the main
+    // window repaints its title bar, which shows the patient's name.
+    std::function<void()> patientChanged;
     QString BuscaValorRegistroCompleto;
     qint64 BuscaValorRegistroId = 0;
     // Loads a patient into `Registros`; false (with a beep) when it does not exist.

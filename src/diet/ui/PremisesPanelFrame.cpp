@@ -584,7 +584,9 @@ void PremisesPanelFrame::MenuCondiciones()
             items << e.text;
             enabled << e.enabled;
         }
-        const int chosen = m_window.ElegirEnMenu(tra(QStringLiteral("Menú: Condiciones...")), items, enabled);
+        const int chosen = m_window.ElegirEnMenu(tra(QStringLiteral("Menú: Condiciones...")), items, enabled,
+                                                 m_window.boton(QStringLiteral("BtnVRPlantillasPremisas")),
+                                                 TAlign::alBottom);
         const QString item = chosen >= 1 && chosen <= items.size() ? items[chosen - 1] : QString();
         if (item == tra(QStringLiteral("Condiciones Base"))) {
             m_window.DownUndo(tra(QStringLiteral("Carga Condiciones \"Estándar\"")));

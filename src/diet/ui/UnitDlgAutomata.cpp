@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 
 TDlgAutomata::TDlgAutomata(QWidget* parent) : TPatronDlg2(parent)
@@ -19,8 +21,16 @@ TDlgAutomata::TDlgAutomata(QWidget* parent) : TPatronDlg2(parent)
     GuardarTamanoAlSalir = false;
     resize(358, 274);
     setCursor(Qt::SizeAllCursor);
-    auto* row = new QHBoxLayout(Client);
-    row->setContentsMargins(3, 3, 3, 3);
+    auto* column = new QVBoxLayout(Client);
+    column->setContentsMargins(3, 3, 3, 3);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row, 1);
+    LblAviso = new QLabel(Client);
+    LblAviso->setObjectName(QStringLiteral("LblAviso"));
+    LblAviso->setWordWrap(true);
+    LblAviso->hide();
+    column->addWidget(LblAviso);
     ImaTotal = new QWidget(Client);
     ImaTotal->setObjectName(QStringLiteral("ImaTotal"));
     ImaTotal->setFixedWidth(65);
@@ -45,6 +55,17 @@ void TDlgAutomata::TraducirSiCambioIdioma()
     if (BtnOK) {
         TraHintsAndAutoSize(BtnOK, QStringLiteral("Detener Autómata"));
     }
+}
+
+void TDlgAutomata::MostrarAviso(const QString& texto)
+{
+    LblAviso->setText(texto);
+    LblAviso->setVisible(!texto.isEmpty());
+}
+
+QString TDlgAutomata::Aviso() const
+{
+    return LblAviso->isVisible() ? LblAviso->text() : QString();
 }
 
 void TDlgAutomata::Repintar()

@@ -27,8 +27,13 @@ public:
 
     QWidget* ImaTotal = nullptr;
     QWidget* ImaMapa = nullptr;
+    QLabel* LblAviso = nullptr;
 
     void Repintar();
+    // A text under the images (the end of a run that found no further
+    // improvement); empty hides it.
+    void MostrarAviso(const QString& texto);
+    QString Aviso() const;
 
 public slots:
     void BtnOKClick() override;

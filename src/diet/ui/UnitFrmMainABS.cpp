@@ -46,6 +46,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QApplication>
 #include <QPointer>
@@ -102,6 +103,7 @@ TFrmMainABS::TFrmMainABS(ShellContext* context, const QString& programFolder, QW
     : QWidget(parent), m_context(context), m_programFolder(programFolder)
 {
     setObjectName(QStringLiteral("FrmMainABS"));
+    setFocusPolicy(Qt::StrongFocus);
     FormCreate();
 }
 
@@ -109,6 +111,8 @@ TFrmMainABS::~TFrmMainABS()
 {
     if (TimBrain)
         TimBrain->stop();
+    if (TimPaso)
+        TimPaso->stop();
     run.reset();
     delete DlgAutomata;
 }
@@ -129,7 +133,8 @@ void TFrmMainABS::FormCreate()
     StartTime = QDateTime::currentMSecsSinceEpoch() / 86400000.0 + 25569.0;
     DirBancos = QDir(m_programFolder).filePath(QStringLiteral("Bancos")) + u'/';
     DirInformes = QDir(m_programFolder).filePath(QStringLiteral("Informes")) + u'/';
-    LongApplicationTitle = QStringLiteral("Velmora 8 (") + Tra(QStringLiteral("Versión")) + QStringLiteral(")");
+    LongApplicationTitle = QStringLiteral("Velmora 8 (") + Tra(QStringLiteral("Versión")) + u' ' + FileVersionStr()
+                           + QStringLiteral(")");
 
     VM_Q11 = std::make_unique<TVM_Q11>(QStringLiteral("VM_Q11"), m_programFolder);
     VM_Q11->HayQueCalcularTotalesDias = EsModoDeportivo;
@@ -292,19 +297,8 @@ void TFrmMainABS::FormCreate()
     buildActions();
 
     abrirDieta = [this](const QString& path) {
-        if (doc.saveEnabled) {
-            const int c = CallMessageDlgChoice(
-                Tra(QStringLiteral("Antes de salir...")),
-                Tra(QStringLiteral("La dieta actual ha sido modificada y requiere ser almacenada en el disco si se "
-                                   "desea un uso futuro. ¿Que desea hacer?")),
-                Tra(QStringLiteral("Guardar=La dieta será grabada en el disco.|No guardar=Se perderá la información "
-                                   "de la Dieta actual|Cancelar=Se cancela la operación.")),
-                1, false);
-            if (c != 1 && c != 2)
-                return;
-            if (c == 1 && !ActGuardarExecute())
-                return;
-        }
+        if (GuardarDietaActual_SeCancela())
+            return;
         LoadDiet(path, false);
         doc.saveEnabled = false;
         ActivarBotones(false, false);
@@ -337,6 +331,11 @@ void TFrmMainABS::FormCreate()
     TimBrain->setInterval(50);
     TimBrain->setSingleShot(true);
     connect(TimBrain, &QTimer::timeout, this, [this] { TimBrainTimer(); });
+    TimPaso = new QTimer(this);
+    TimPaso->setObjectName(QStringLiteral("TimPaso"));
+    TimPaso->setInterval(0);
+    TimPaso->setSingleShot(true);
+    connect(TimPaso, &QTimer::timeout, this, [this] { PasoAutomata(); });
 
     buildGrid();
 
@@ -387,6 +386,16 @@ void TFrmMainABS::buildGrid()
         const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
         EnergyRing::PintaPGL(canvas, square, EnergyRing::FromRows(rows), true, &focos);
     };
+    // Inserting and deleting days and meals (the bars' "+" and "-") and the
+    // cells' menu belong to work not built yet: they say so.
+    calls.AccionHabilitada = [](DietGridAction) { return true; };
+    calls.EjecutarAccion = [this](DietGridAction a) {
+        const bool dia = a == DietGridAction::InsertarDia || a == DietGridAction::EliminarDia;
+        const bool anadir = a == DietGridAction::InsertarDia || a == DietGridAction::InsertarComida;
+        NoDisponible(Tra(anadir ? QStringLiteral("Añadir") : QStringLiteral("Eliminar")) + QStringLiteral(": ")
+                     + Tra(dia ? QStringLiteral("Día") : QStringLiteral("Comida")));
+    };
+    calls.MenuCeldas = [this] { NoDisponible(Tra(QStringLiteral("Celdas"))); };
     calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString& fmt, QChar key) {
         return AjustaValor(vMin, vMax, v, cap, fmt, key);
     };
@@ -425,13 +434,35 @@ void TFrmMainABS::buildToolbar()
     };
     for (const auto& b : buttons) {
         auto* button = new PaintedImageButton(QString::fromLatin1(b.name), PnlMenu);
+        // Every toolbar button draws its named icon (the "BtnIco" names
+        // would otherwise look for a drawing in the hint).
+        button->Kind = PaintedButtonKind::IconBar;
         button->setProperty("hintSource", QString::fromUtf8(b.hint));
         button->SetHint(Tra(QString::fromUtf8(b.hint)));
+        button->setToolTip(button->Caption());
         button->IconName = QString::fromLatin1(b.icon);
         botones.insert(button->objectName(), button);
         row->addWidget(button);
     }
-    row->addStretch(1);
+    // The caption takes the room the buttons leave (cut when it is short of it).
+    auto* caption = new QLabel(PnlMenu);
+    caption->setObjectName(QStringLiteral("LblCaption"));
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LblCaption = caption;
+    row->addWidget(caption, 1);
+    // The cells, reports, appearance and pyramid commands belong to work not
+    // built yet: each says so.
+    const std::pair<const char*, const char*> notYet[] = {
+        {"BtnVrCeldas", "Celdas"},
+        {"BtnVrInforme", "Informes"},
+        {"BtnVrAspecto", "Aspecto"},
+        {"BtnIcoPiramide", "Pirámide de los Alimentos"},
+    };
+    for (const auto& [name, what] : notYet) {
+        const QString que = QString::fromUtf8(what);
+        connect(boton(QString::fromLatin1(name)), &PaintedImageButton::clicked, this, [this, que] { NoDisponible(que); });
+    }
     connect(boton(QStringLiteral("BtnIcoAutomata")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnIcoAutomataClick(); }); });
     connect(boton(QStringLiteral("BtnVrUndo")), &PaintedImageButton::clicked, this, [this] {
@@ -442,7 +473,8 @@ void TFrmMainABS::buildToolbar()
             [this] { runCommand([this] { BtnVrBancoClick(); }); });
     connect(boton(QStringLiteral("BtnVrDieta")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnVrDietaClick(); }); });
-    connect(boton(QStringLiteral("BtnVrCerrar")), &PaintedImageButton::clicked, this, [this] { close(); });
+    connect(boton(QStringLiteral("BtnVrCerrar")), &PaintedImageButton::clicked, this,
+            [this] { runCommand([this] { BtnVrCerrarClick(); }); });
 }
 
 QAction* TFrmMainABS::addAccion(const QString& name, const QString& caption, const QKeySequence& key,
@@ -564,6 +596,8 @@ void TFrmMainABS::ActualizaCaption()
     in.ModoReadOnly = doc.ModoReadOnly;
     in.debugOption = debugOption;
     setWindowTitle(DietWindow::Caption(in, [this](const QString& s) { return Tra(s); }));
+    if (auto* label = qobject_cast<QLabel*>(LblCaption))
+        label->setText(windowTitle());
 }
 
 void TFrmMainABS::ActivarBotones(bool ForzarRepintado, bool ForzarArriba)
@@ -576,6 +610,9 @@ void TFrmMainABS::ActivarBotones(bool ForzarRepintado, bool ForzarArriba)
             return;
         const DietWindow::ButtonTag t = DietWindow::ActivaBoton(b->BtnState, active, ForzarRepintado, ForzarArriba);
         b->BtnState = t.tag;
+        // A disabled button shows its silver icon on the toolbar's colour
+        // rather than on the silver plate of disabled buttons.
+        b->OwnColourNone = t.tag == PaintedButtonState::Disabled;
         if (t.repaint)
             b->RepaintButton();
     };
@@ -620,6 +657,12 @@ void TFrmMainABS::GuardarAlCerrar()
 
 void TFrmMainABS::closeEvent(QCloseEvent* event)
 {
+    // In the main window the shell has asked before closing (and cleared the
+    // flag); on its own the window asks here.
+    if (!guardarAntesDeSalirYCerrar && GuardarDietaActual_SeCancela()) {
+        event->ignore();
+        return;
+    }
     GuardarAlCerrar();
     if (TimBrain->isActive() || run)
         finishStop();
@@ -647,6 +690,10 @@ void TFrmMainABS::TraducirSiCambioIdioma()
         return;
     for (PaintedImageButton* b : std::as_const(botones)) {
         b->SetHint(Tra(b->property("hintSource").toString()));
+        // The toolbar's buttons show their hint over them (the panels'
+        // buttons carry their caption on their face).
+        if (b->parentWidget() == PnlMenu)
+            b->setToolTip(b->Caption());
         b->RepaintButton();
     }
     ActualizaCaption();
@@ -656,6 +703,11 @@ void TFrmMainABS::TraducirSiCambioIdioma()
 
 void TFrmMainABS::keyPressEvent(QKeyEvent* event)
 {
+    if (QAction* a = AccionDeTecla(event)) {
+        a->trigger();
+        event->accept();
+        return;
+    }
     const bool ctrlOnly = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
     if (ctrlOnly && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus || event->key() == Qt::Key_0
                      || event->key() == Qt::Key_Equal)) {
@@ -1072,7 +1124,7 @@ void TFrmMainABS::BtnVrBancoClick()
 }
 
 int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled,
-                              QWidget* junto)
+                              QWidget* junto, TAlign lado)
 {
     if (elegirEnMenu)
         return elegirEnMenu(titulo, items, enabled);
@@ -1083,7 +1135,9 @@ int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, c
     if (!menu)
         menu = new TDlgMenu;
     if (junto)
-        menu->ColocaSegunControl(junto, TAlign::alRight);
+        menu->ColocaSegunControl(junto, lado);
+    else
+        menu->ColocaSegunRaton();
     return menu->Execute(titulo, items.join(u'|'), enables, this);
 }
 
@@ -1100,7 +1154,7 @@ QString chooseByName(TFrmMainABS& w, const QString& titulo, const Entries& entri
         names << e.name;
         enabled << e.enabled;
     }
-    const int n = w.ElegirEnMenu(titulo, names, enabled);
+    const int n = w.ElegirEnMenu(titulo, names, enabled, w.boton(QStringLiteral("BtnVrBanco")), TAlign::alBottom);
     return n >= 1 && n <= names.size() && enabled[n - 1] ? names[n - 1] : QString();
 }
 
@@ -1161,7 +1215,8 @@ void TFrmMainABS::EliminarTipo()
 {
     ReleaseAutomata();
     const QStringList names = DietFile::typeNames(*VM_Q11);
-    const int n = ElegirEnMenu(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")), names);
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")), names, {},
+                               boton(QStringLiteral("BtnVrBanco")), TAlign::alBottom);
     if (n < 1 || n > names.size())
         return;
     const int c = CallMessageDlgChoice(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")),
@@ -1310,6 +1365,7 @@ void TFrmMainABS::LoadDiet(const QString& path, bool clearClosingDate)
 {
     ReleaseAutomata();
     CargarGuardarDietaABS(doc, *fileCtx, path, cgCargar);
+    undo.clear();
     if (clearClosingDate && VM_Q11->Dieta.FechaDeCierre > 0) {
         VM_Q11->Dieta.FechaDeCierre = 0;
         doc.saveEnabled = true;
@@ -1322,8 +1378,10 @@ void TFrmMainABS::LoadFormat(const QString& formatName)
 {
     ReleaseAutomata();
     CargarGuardarDietaABS(doc, *fileCtx, formatName, cgCargarFormato);
+    undo.clear();
     CalculaYRepinta();
     ActualizaCaption();
+    ActivarBotones(false, false);
 }
 
 void TFrmMainABS::Present(const QString& fileName, const QString& patientName)
@@ -1337,6 +1395,8 @@ void TFrmMainABS::Present(const QString& fileName, const QString& patientName)
     PnlCentro->show();
     show();
     raise();
+    // The window's keys (F5, F8...) reach it from the start.
+    setFocus(Qt::OtherFocusReason);
 }
 
 // ------------------------------------------------------------ exclusions
@@ -1466,10 +1526,23 @@ void TFrmMainABS::Automata(GeneratorMode modo)
                                       : SoloDia  ? QStringLiteral("Solo Día")
                                                  : QStringLiteral("Flex")));
     DlgAutomata->ColocaSegunControl(icon, TAlign::alBottom);
+    DlgAutomata->MostrarAviso(QString());
     DlgAutomata->Repintar();
     DlgAutomata->show();
+    m_avisoFinal.clear();
     TimBrainTag = 0;
     TimBrain->start();
+    TimPaso->start();
+}
+
+void TFrmMainABS::PasoAutomata()
+{
+    if (!m_automataDown || !run)
+        return;
+    if (!run->stepFor(trabajoPorTick, msPorTick))
+        ReleaseAutomata();
+    else
+        TimPaso->start();
 }
 
 void TFrmMainABS::ReleaseAutomata()
@@ -1498,12 +1571,19 @@ void TFrmMainABS::PararAutomata()
 void TFrmMainABS::finishStop()
 {
     TimBrain->stop();
+    TimPaso->stop();
     run.reset();
     if (DlgAutomata && DlgAutomata->isVisible()) {
-        m_parando = true;
-        DlgAutomata->hide();
-        m_parando = false;
+        if (!m_avisoFinal.isEmpty()) {
+            DlgAutomata->MostrarAviso(m_avisoFinal);
+            DlgAutomata->Repintar();
+        } else {
+            m_parando = true;
+            DlgAutomata->hide();
+            m_parando = false;
+        }
     }
+    m_avisoFinal.clear();
     auto* icon = boton(QStringLiteral("BtnIcoAutomata"));
     if (icon->BtnState == PaintedButtonState::Pressed) {
         icon->BtnState = PaintedButtonState::AtRest;
@@ -1516,15 +1596,8 @@ void TFrmMainABS::finishStop()
 
 void TFrmMainABS::TimBrainTimer()
 {
-    // A slice of the run's work, bounded in time so that the window stays responsive.
-    if (m_automataDown && run) {
-        QElapsedTimer t;
-        t.start();
-        while (m_automataDown && run->step(trabajoPorTick) && t.elapsed() < msPorTick) {
-        }
-        if (!run->running())
-            ReleaseAutomata();
-    }
+    // The run's work goes on in TimPaso's slices; this timer animates the
+    // icon and, every second tick, shows the diet and tests the score.
     if (auto* icon = boton(QStringLiteral("BtnIcoAutomata")))
         icon->RepaintButton();
     TimBrainTag = TimBrainTag >= 1 ? 0 : TimBrainTag + 1;
@@ -1538,6 +1611,15 @@ void TFrmMainABS::TimBrainTimer()
     if (m_automataDown && AciertoActual() > AciertoParaParar) {
         ReleaseAutomata();
         CallBeep();
+    } else if (m_automataDown && run && run->msSinCambios() >= msSinMejora) {
+        // No change kept for a while: the search has nothing left that a
+        // single cell could improve, and would go on for ever.
+        const double acierto = AciertoActual();
+        ReleaseAutomata();
+        CallBeep();
+        m_avisoFinal = Tra(QStringLiteral("No se ha encontrado ninguna mejora más")) + QStringLiteral(".\n")
+                       + Tra(QStringLiteral("Acierto alcanzado")) + QStringLiteral(": ")
+                       + QString::number(acierto, 'f', 2) + u'%';
     }
     if (!m_automataDown)
         finishStop();
@@ -1567,7 +1649,7 @@ void TFrmMainABS::BtnIcoAutomataMenu()
     const QStringList items{Tra(QStringLiteral("Autómata Flex")), Tra(QStringLiteral("Autómata Día")),
                             Tra(QStringLiteral("Autómata Solo Gramos")), Tra(QStringLiteral("Autómata Reiniciar"))};
     const QString titulo = Tra(QStringLiteral("Autómata")) + QStringLiteral("...");
-    const int c = ElegirEnMenu(titulo, items);
+    const int c = ElegirEnMenu(titulo, items, {}, boton(QStringLiteral("BtnIcoAutomata")), TAlign::alBottom);
     const char* names[] = {"ActAutomataFlex", "ActAutomataDia", "ActAutomataSoloGramos", "ActAutomataReCalc"};
     auto* icon = boton(QStringLiteral("BtnIcoAutomata"));
     if (c < 1 || c > 4) {
@@ -1757,6 +1839,8 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
         ModoReadOnly_Verifica();
         if (editarExclusiones)
             editarExclusiones();
+        else
+            NoDisponible(Tra(QStringLiteral("Exclusiones")));
         break;
     case DietMenuAction::Avendra: ActAvendraExecute(); break;
     case DietMenuAction::MealEditor: EditorDeComidas(); break;

@@ -293,12 +293,15 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
             AfterShow();
     });
     frxPDF.Read(context.appIni());
+    // The title bar shows the loaded patient's name from the moment it is loaded.
+    context.facade().patientChanged = [this] { BarraTitulo->update(); };
     GeneraCaption();
     ActualizaBotones();
 }
 
 TFrmMDI::~TFrmMDI()
 {
+    m_context.facade().patientChanged = nullptr;
     TimerNubeRT.stop();
     TimerChat.stop();
     TimerAfterShow.stop();

@@ -263,6 +263,82 @@ TEST_F(FrmMainABSTest, TimerStopsAboveTheStopScoreWithABeep)
     EXPECT_FALSE(w.DlgAutomata->isVisible());
 }
 
+// A run that passes the stop score at once gives, for a seed, the diet it
+// always gave: the recipes and portions below were those of seed 5 before
+// the run's work moved off the 50 ms timer.
+TEST_F(FrmMainABSTest, SameSeedGivesTheSameDietAtTheStopScore)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    w.VM_Q11->CcaClear();
+    w.VM_Q11->CcaAdd(1, CcaMarker::HoraDia, 0, 100000);
+    w.accion(QStringLiteral("ActAutomataReCalc"))->trigger();
+    ASSERT_TRUE(waitFor([&] { return stopped(); }, 5000));
+    QStringList cells;
+    for (const auto& day : diet().Platos)
+        for (const tPlato& p : day)
+            cells << QStringLiteral("%1:%2").arg(p.Receta).arg(p.Gramos);
+    const QString got = cells.join(u' ');
+    const QString expected = QString::fromLatin1(
+        "1500006:180 1500010:180 1500018:50 1500030:200 1500045:30 1500017:100 1500031:170 1500040:220 "
+        "1500002:120 1500016:310 1500022:140 1500029:220 1500041:190 1500019:80 1500032:210 1500038:100 "
+        "1500001:70 1500009:100 1500027:140 1500035:220 1500040:220 1500028:280 1500036:150 1500039:150 "
+        "1500008:230 1500011:130 1500024:170 1500037:250 1500041:180 1500017:100 1500032:110 1500042:120 "
+        "1500003:140 1500014:40 1500021:80 1500033:220 1500038:100 1500023:180 1500030:180 1500039:200 "
+        "1500002:140 1500011:110 1500022:70 1500034:140 1500041:200 1500024:230 1500036:150 1500042:160 "
+        "1500001:80 1500012:100 1500019:110 1500029:280 1500043:110 1500027:310 1500033:220 1500044:240");
+    EXPECT_EQ(got, expected);
+}
+
+// A run that can no longer keep any change stops by itself once the time
+// without one has passed: one beep, and the status window stays to say that
+// no further improvement was found, with the score reached.
+TEST_F(FrmMainABSTest, RunThatKeepsNothingStopsByItselfWithItsScore)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    int beeps = 0;
+    Hooks().beep = [&] { ++beeps; };
+    unreachablePremises();
+    // Every cell locked: no single-cell change can lower the error.
+    for (auto& day : diet().Platos)
+        for (tPlato& p : day)
+            p.Bloqueado = 1;
+    w.msSinMejora = 300;
+    const TDieta_Q11 before = diet();
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    ASSERT_TRUE(waitFor([&] { return stopped(); }, 5000));
+    EXPECT_EQ(beeps, 1);
+    ASSERT_TRUE(w.DlgAutomata->isVisible());
+    const QString score = QString::number(w.AciertoActual(), 'f', 2) + u'%';
+    EXPECT_TRUE(w.DlgAutomata->Aviso().startsWith(QStringLiteral("No se ha encontrado ninguna mejora más")))
+        << w.DlgAutomata->Aviso().toStdString();
+    EXPECT_TRUE(w.DlgAutomata->Aviso().endsWith(QStringLiteral("Acierto alcanzado: ") + score))
+        << w.DlgAutomata->Aviso().toStdString();
+    EXPECT_EQ(w.boton(QStringLiteral("BtnIcoAutomata"))->BtnState, PaintedButtonState::AtRest);
+    SaveScreenshot(w.DlgAutomata, QStringLiteral("DlgAutomata-no-further-improvement"));
+    TDieta_Q11 expected = before;
+    for (auto& day : expected.Platos)
+        for (tPlato& p : day)
+            p.Selected = false;
+    TDieta_Q11 after = diet();
+    for (auto& day : after.Platos)
+        for (tPlato& p : day)
+            p.Selected = false;
+    EXPECT_EQ(after.Platos, expected.Platos);
+
+    // Its button closes it; a new run starts without the text.
+    w.DlgAutomata->BtnOKClick();
+    EXPECT_FALSE(w.DlgAutomata->isVisible());
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    EXPECT_TRUE(w.DlgAutomata->Aviso().isEmpty());
+    w.PararAutomata();
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+    EXPECT_EQ(beeps, 1);
+}
+
 TEST_F(FrmMainABSTest, EscapeAndLosingActivationStopTheRun)
 {
     TFrmMainABS& w = open();
