@@ -139,6 +139,19 @@ int RecordFacade::PostMissingRegs(const QList<QPair<QString, QString>>& records)
     return int(written.size());
 }
 
+void RecordFacade::InOneTransaction(const std::function<void()>& batch)
+{
+    auto lock = m_data.LockStore();
+    m_log.ensureOpen(m_data.Db(), m_nowLocal());
+    {
+        db::Database::Transaction tx(m_data.Db());
+        batch();
+        tx.commit();
+    }
+    // The log rows of the batch, committed with it, go into the log file.
+    m_log.flush(m_data.Db());
+}
+
 void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write, bool writeIsWhole)
 {
     auto lock = m_data.LockStore();

@@ -6,6 +6,7 @@
 #include "diet/ExclusionRules.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
+#include "core/ColourGeometry.h"
 #include "diet/ui/DietMap.h"
 #include "diet/ui/PremisesPanelFrame.h"
 #include "diet/ui/DietFilesPanel.h"
@@ -41,6 +42,8 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,9 +58,31 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Runs a call on a right-button press of the watched widget.
+class RightClickFilter : public QObject
+{
+public:
+    RightClickFilter(QObject* parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            m_run();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_run;
+};
 
 constexpr int DesignBottomHeight = 180;
 constexpr int DesignRightWidth = 300;
@@ -360,6 +385,8 @@ void TFrmMainABS::buildGrid()
         CalculaYRepinta(dia, fbt, total, dias, fgr);
     };
     calls.SetDiaTotales = [this](int dia) { SetDiaTotales(dia); };
+    // After the corner's select-all the totals show the average again.
+    calls.EsquinaClick = [this] { SetDiaTotales(0); };
     calls.ActivarBotones = [this](bool repintado, bool arriba) { ActivarBotones(repintado, arriba); };
     calls.GeneradorActivo = [this] { return m_automataDown; };
     calls.SoltarGenerador = [this] { ReleaseAutomata(); };
@@ -465,6 +492,12 @@ void TFrmMainABS::buildToolbar()
     }
     connect(boton(QStringLiteral("BtnIcoAutomata")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnIcoAutomataClick(); }); });
+    // A right click on the generator's button offers its modes, whether a
+    // run goes on or not (a mode chosen while running stops the run).
+    boton(QStringLiteral("BtnIcoAutomata"))->installEventFilter(new RightClickFilter(this, [this] {
+        if (boton(QStringLiteral("BtnIcoAutomata"))->BtnState != PaintedButtonState::Disabled)
+            runCommand([this] { BtnIcoAutomataMenu(); });
+    }));
     connect(boton(QStringLiteral("BtnVrUndo")), &PaintedImageButton::clicked, this, [this] {
         runCommand([this] { EditUndoExecute(); });
         ActivarBotones(false, true);
@@ -676,6 +709,8 @@ void TFrmMainABS::showEvent(QShowEvent* event)
     TraducirSiCambioIdioma();
     // The after-show step, once per show.
     QTimer::singleShot(1, this, [this] {
+        if (AutoShowTipo)
+            runCommand([this] { CambiarTipo(); });
         if (AutomataAutoRun) {
             AutomataAutoRun = false;
             runCommand([this] { StartAutomata(GeneratorMode::Flex); });
@@ -1189,42 +1224,110 @@ void TFrmMainABS::ElegirBDA()
 
 void TFrmMainABS::CambiarTipo()
 {
+    AutoShowTipo = false;
     ModoReadOnly_Verifica();
     const QString name = chooseByName(*this, Tra(QStringLiteral("Cargar una Plantilla...")),
                                       DietFileActions::typesToChange(*VM_Q11, doc.UltimoTipoCargado));
     if (name.isEmpty())
         return;
+    ModoReadOnly_Verifica();
     DownUndo(QStringLiteral("Cambiar Tipo"));
     DietFileActions::changeType(doc, *fileCtx, name);
-    ActivarBotones(false, false);
+    ActivarBotones(true, false);
+    ActualizaCaption();
 }
+
+namespace {
+
+// The message with each "%s" replaced, in order, by the next value.
+QString FillPercentS(QString texto, const QStringList& valores)
+{
+    qsizetype desde = 0;
+    for (const QString& v : valores) {
+        const qsizetype i = texto.indexOf(QStringLiteral("%s"), desde);
+        if (i < 0)
+            break;
+        texto.replace(i, 2, v);
+        desde = i + v.size();
+    }
+    return texto;
+}
+
+} // namespace
 
 void TFrmMainABS::GuardarComoTipo()
 {
     ReleaseAutomata();
-    QString nombre = doc.UltimoTipoCargado;
-    const QString titulo = Tra(QStringLiteral("Guardar Menú actual como Plantilla..."));
-    const bool ok = pedirNombre ? pedirNombre(titulo, nombre)
-                                : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Nombre")), nombre);
-    if (!ok || nombre.trimmed().isEmpty())
+    ModoReadOnly_Verifica();
+    const QString titulo = Tra(QStringLiteral("Guardar Tipo..."));
+    const QStringList tipos = DietFile::typeNames(*VM_Q11);
+    const QString nueva = Tra(QStringLiteral("Nueva")) + QStringLiteral("...");
+    QStringList items{nueva};
+    if (!tipos.isEmpty())
+        items << QStringLiteral("-") << tipos;
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Menú: Guardar Tipo...")), items, {},
+                               boton(QStringLiteral("BtnVrBanco")), TAlign::alBottom);
+    if (n < 1 || n > items.size() || items[n - 1] == QStringLiteral("-"))
         return;
-    DietFileActions::saveAsType(doc, *fileCtx, nombre.trimmed());
+    QString nombre;
+    if (n == 1) {
+        const bool ok = pedirNombre
+                            ? pedirNombre(titulo, nombre)
+                            : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Indique el nombre del nuevo tipo")), nombre);
+        nombre = nombre.trimmed();
+        if (!ok || nombre.isEmpty())
+            return;
+    } else {
+        nombre = items[n - 1];
+    }
+    // Saving onto a type that exists (chosen, or typed as a new name) asks first.
+    const auto existente = std::find_if(tipos.begin(), tipos.end(),
+                                        [&](const QString& t) { return t.compare(nombre, Qt::CaseInsensitive) == 0; });
+    if (existente != tipos.end()) {
+        nombre = *existente;
+        const QString texto =
+            Tra(QStringLiteral("224"), QStringLiteral("Se procede a guardar la dieta actual sobre la plantilla tipo \"%s\" en el "
+                                                      "banco \"%s\" . Esta operación no podrá ser revertida. ¿Confirma la "
+                                                      "operación?"));
+        const int c = CallMessageDlgChoice(
+            titulo, FillPercentS(texto, {nombre, QFileInfo(VM_Q11->BancoActual).fileName()}),
+            Tra(QStringLiteral("225"), QStringLiteral("Sí=Se procede al sobreescrito.|No=Cancela la operación.")), 2, true);
+        if (c != 1)
+            return;
+    }
+    DietFileActions::saveAsType(doc, *fileCtx, nombre, registrarBancoParaSincro());
 }
 
 void TFrmMainABS::EliminarTipo()
 {
     ReleaseAutomata();
+    ModoReadOnly_Verifica();
     const QStringList names = DietFile::typeNames(*VM_Q11);
-    const int n = ElegirEnMenu(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")), names, {},
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Menú: Borrar Tipo...")), names, {},
                                boton(QStringLiteral("BtnVrBanco")), TAlign::alBottom);
     if (n < 1 || n > names.size())
         return;
-    const int c = CallMessageDlgChoice(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")),
-                                       Tra(QStringLiteral("¿Eliminar la plantilla ")) + names[n - 1] + QStringLiteral("?"),
-                                       Tra(QStringLiteral("Sí|No")), 2, true);
+    const QString texto = Tra(QStringLiteral("215"),
+                              QStringLiteral("Se procede a eliminar la plantilla tipo \"%s\" en el banco \"%s\" . Esta "
+                                             "operación no podrá ser revertida. ¿Confirma la operación?"));
+    const int c = CallMessageDlgChoice(
+        Tra(QStringLiteral("Borrar Tipo...")), FillPercentS(texto, {names[n - 1], QFileInfo(VM_Q11->BancoActual).fileName()}),
+        Tra(QStringLiteral("216"), QStringLiteral("Sí=Se procede al borrado.|No=Cancela la operación.")), 2, true);
     if (c != 1)
         return;
-    DietFileActions::deleteType(*fileCtx, names[n - 1]);
+    DietFileActions::deleteType(*fileCtx, names[n - 1], registrarBancoParaSincro());
+}
+
+std::function<void(const QString&)> TFrmMainABS::registrarBancoParaSincro()
+{
+    if (!m_context)
+        return {};
+    ShellContext* context = m_context;
+    return [context](const QString& banco) {
+        // The account names the bank relative to the data root, with "\\".
+        context->facade().RegistrarFicheroParaSincro(
+            QDir(context->dataRoot()).relativeFilePath(banco).replace(u'/', u'\\'));
+    };
 }
 
 void TFrmMainABS::ActPersonalizarExecute()
@@ -1519,6 +1622,10 @@ void TFrmMainABS::Automata(GeneratorMode modo)
         DlgAutomata->vm = VM_Q11.get();
         DlgAutomata->acierto = [this] { return AciertoActual(); };
         DlgAutomata->parar = [this] { PararAutomata(); };
+        // The map in the grid's recipe colours.
+        DlgAutomata->colorReceta = [this](int idReceta) {
+            return m_gridFrame ? ColorToQColor(m_gridFrame->Banco().BuscaColorReceta(idReceta)) : RecipeHue(idReceta);
+        };
     }
     DlgAutomata->ModoVertical = layout.ModoVertical;
     DlgAutomata->setWindowTitle(Tra(QStringLiteral("Autómata")) + u' '
@@ -1803,7 +1910,12 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
                                     : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Nombre")), nombre);
         if (!ok)
             return;
-        DietFileActions::renameInDietFolder(doc, *fileCtx, nombre);
+        if (DietFileActions::renameInDietFolder(doc, *fileCtx, nombre, m_context ? &m_context->facade() : nullptr)
+            == DietFileActions::RenameResult::NameInUse) {
+            CallMessageDlgChoice(Tra(QStringLiteral("Atención")), Tra(QStringLiteral("Este nombre de fichero ya está en uso")),
+                                 Tra(QStringLiteral("Aceptar")), 1, true);
+            return;
+        }
         ActivarBotones(false, false);
         ActualizaCaption();
         break;

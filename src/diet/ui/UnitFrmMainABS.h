@@ -251,9 +251,12 @@ public:
     void ElegirBDA();
     // "Cargar una Plantilla...": a diet type of the bank (undo step "Cambiar Tipo").
     void CambiarTipo();
-    // "Guardar Menú actual como Plantilla..." and "Eliminar una Plantilla del BDA...".
+    // "Guardar Menú actual como Plantilla...": a new type or one of the bank's
+    // (replacing one is asked first); "Eliminar una Plantilla del BDA...":
+    // asked first. Either registers the bank file for synchronisation.
     void GuardarComoTipo();
     void EliminarTipo();
+    std::function<void(const QString&)> registrarBancoParaSincro();
 
     // ---- The diet as a file
     // F8 (`ActGuardarExecute`): saves the diet to its file; a diet without a
