@@ -96,11 +96,7 @@ public:
     bool busy() const { return m_thread->busy(); }
     bool waitIdle(int ms) { return m_thread->waitIdle(ms); }
     // The program is closing: a pass in its server exchange gives up at once.
-    void cancelForClosing()
-    {
-        m_closing = true;
-        stopDialog();
-    }
+    void cancelForClosing() { m_closing = true; }
 
     std::atomic<int> aBajar{-1};
     std::atomic<bool> UltimoFueOk{false};
