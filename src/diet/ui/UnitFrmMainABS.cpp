@@ -1,3 +1,8 @@
+// The diet window (TFrmMainABS): its creation and layout (toolbar, grid
+// slot, the right panel with the premises and their buttons, the margins),
+// the recalculation cycle, the caption, the saved layout, the window's
+// events and the menus it opens. Its other concerns live in the files
+// DietWindow*.cpp beside this one, and the lower panel in LowerPanelFrame.
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "diet/DietFileActions.h"
@@ -10,6 +15,7 @@
 #include "diet/ui/DietMap.h"
 #include "diet/ui/PremisesPanelFrame.h"
 #include "diet/ui/DietFilesPanel.h"
+#include "diet/ui/LowerPanelFrame.h"
 #include "diet/ui/PanelResizeBar.h"
 #include "diet/ui/StartDateEntry.h"
 #include "diet/ui/TotalsStripFrame.h"
@@ -252,45 +258,11 @@ void TFrmMainABS::FormCreate()
     MargenW11_Der->installEventFilter(this);
     middle->addWidget(MargenW11_Der);
     column->addLayout(middle, 1);
-    PnlAbajo = new QWidget(this);
-    PnlAbajo->setObjectName(QStringLiteral("PnlAbajo"));
-    PnlAbajo->setFixedHeight(std::clamp(layout.PnlAbajoHeight, PnlAbajoMin, PnlAbajoMax));
-    PnlAbajo->setVisible(layout.PnlAbajoVisible);
-    PnlAbajo->setAutoFillBackground(true);
-    PnlAbajo->setPalette(QPalette(QColor(0xE8, 0xEC, 0xF0)));
+    m_abajo = new LowerPanelFrame(*this, this);
+    PnlAbajo = m_abajo;
+    BarraResizePnlAbajo = m_abajo->BarraResize();
+    FlaDietas = m_abajo->FlaDietas();
     column->addWidget(PnlAbajo);
-    auto* bottomEdge = new QVBoxLayout(PnlAbajo);
-    bottomEdge->setContentsMargins(0, 0, 0, 0);
-    bottomEdge->setSpacing(0);
-    auto* barraAbajo = new PanelResizeBar(Qt::Vertical, PnlAbajo);
-    BarraResizePnlAbajo = barraAbajo;
-    BarraResizePnlAbajo->setObjectName(QStringLiteral("BarraResizePnlAbajo"));
-    // Dragging up heightens the panel.
-    barraAbajo->onDrag = [this](int dy) { SetAltoPnlAbajo(PnlAbajo->height() - dy); };
-    barraAbajo->onRelease = [this] {
-        SetLayout(true);
-        RepintarMargenes();
-    };
-    bottomEdge->addWidget(BarraResizePnlAbajo);
-    // The view button at the top left; the view fills the rest with the same
-    // margin all round.
-    constexpr int margin = 4;
-    auto* bottom = new QVBoxLayout;
-    bottom->setContentsMargins(margin, 0, margin, margin);
-    bottom->setSpacing(margin);
-    bottomEdge->addLayout(bottom, 1);
-    auto* lista = new PaintedImageButton(QStringLiteral("BtnLista"), PnlAbajo);
-    lista->setProperty("hintSource", QStringLiteral("Ver..."));
-    lista->SetHint(Tra(QStringLiteral("Ver...")));
-    lista->IconName = QStringLiteral("Ojo");
-    lista->setFixedSize(130, 28);
-    botones.insert(lista->objectName(), lista);
-    connect(lista, &PaintedImageButton::clicked, this, [this] { BtnListaClick(true); });
-    bottom->addWidget(lista, 0, Qt::AlignLeft);
-    FlaDietas = new DietFilesPanel(*this, PnlAbajo);
-    FlaDietas->hide();
-    bottom->addWidget(FlaDietas, 1);
-    BtnListaClick(false);
     MargenW11_Inf = new QWidget(this);
     MargenW11_Inf->setObjectName(QStringLiteral("MargenW11_Inf"));
     MargenW11_Inf->setFixedHeight(4);
@@ -821,61 +793,22 @@ void TFrmMainABS::BtnVrVerTotalesClick(bool byUser)
 
 void TFrmMainABS::SetAltoPnlAbajo(int height)
 {
-    PnlAbajo->setFixedHeight(std::clamp(height, PnlAbajoMin, PnlAbajoMax));
-    layout.PnlAbajoHeight = PnlAbajo->height();
+    m_abajo->SetAlto(height);
 }
 
 QList<DietWindow::LowerView> TFrmMainABS::VistasInferiores() const
 {
-    // The lists of groups and recipes and the distribution chart are not
-    // part of this window yet: their entries show disabled.
-    using V = DietWindow::LowerView;
-    return {V{Tra(QStringLiteral("Grupos")), false}, V{Tra(QStringLiteral("Recetas del Grupo Actual")), false},
-            V{Tra(QStringLiteral("Gráfico Reparto Dieta")), false}, V{Tra(QStringLiteral("Dietas")), true}};
+    return m_abajo->VistasInferiores();
 }
 
 int TFrmMainABS::VistaInferior() const
 {
-    return m_vistaInferior;
+    return m_abajo->VistaInferior();
 }
 
 void TFrmMainABS::BtnListaClick(bool bySender)
 {
-    PaintedImageButton* lista = boton(QStringLiteral("BtnLista"));
-    const QList<DietWindow::LowerView> vistas = VistasInferiores();
-    int eleccion = 0;
-    if (bySender) {
-        if (!lista || lista->BtnState == PaintedButtonState::Disabled)
-            return;
-        QStringList items;
-        QList<bool> enabled;
-        for (const auto& v : vistas) {
-            items << v.name;
-            enabled << v.available;
-        }
-        eleccion = ElegirEnMenu(Tra(QStringLiteral("Ver")) + QStringLiteral("..."), items, enabled, lista);
-        if (eleccion < 1 || eleccion > vistas.size() || !vistas[eleccion - 1].available)
-            return;
-        if (m_context)
-            m_context->appIni().WriteInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), eleccion);
-    } else {
-        eleccion = m_context ? m_context->appIni().ReadInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), 5) : 5;
-    }
-    // A saved view that this window cannot show falls back to the first one
-    // it can; the saved choice itself stays for a later run.
-    eleccion = DietWindow::VistaInferiorMostrable(eleccion, vistas);
-    m_vistaInferior = eleccion;
-    FlaDietas->hide();
-    if (eleccion == 4) {
-        if (lista)
-            lista->SetHint(Tra(QStringLiteral("Dietas")));
-        FlaDietas->show();
-        FlaDietas->ImaBitmapResize();
-    } else if (lista) {
-        lista->SetHint(Tra(QStringLiteral("Ver...")));
-    }
-    if (lista)
-        lista->RepaintButton();
+    m_abajo->BtnListaClick(bySender);
 }
 
 void TFrmMainABS::SetAnchoPnlDerecha(int width)
@@ -903,4 +836,3 @@ int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, c
         menu->ColocaSegunRaton();
     return menu->Execute(titulo, items.join(u'|'), enables, this);
 }
-
