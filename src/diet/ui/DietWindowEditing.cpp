@@ -3,66 +3,22 @@
 // (editor, diet-adjustment dialog, excluded recipes of the menu).
 #include "diet/ui/UnitFrmMainABS.h"
 
-#include "diet/DietFileActions.h"
-#include "diet/EnergyRing.h"
-#include "diet/ModuleEvaluation.h"
-#include "diet/ExclusionRules.h"
-#include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
-#include "core/ColourGeometry.h"
-#include "diet/ui/DietMap.h"
 #include "diet/ui/PremisesPanelFrame.h"
-#include "diet/ui/DietFilesPanel.h"
-#include "diet/ui/PanelResizeBar.h"
-#include "diet/ui/StartDateEntry.h"
-#include "diet/ui/TotalsStripFrame.h"
-#include "diet/ui/UnitDlgHorasYComidas.h"
-#include "diet/ui/UnitDlgAutomata.h"
-#include "uikit/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/Errors.h"
-#include "core/Files.h"
-#include "core/Identifiers.h"
-#include "core/DateText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
-#include "core/UnitModDic.h"
-#include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
-#include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
-#include "shell/ui/UnitDlgConfigurar.h"
-#include "shell/UnitGlobal_SES.h"
-#include "platform/canvas/Canvas.h"
-#include "uikit/ui/PaintedImageButton.h"
-#include "uikit/ui/UnitFramePaint32.h"
-#include "uikit/ui/UnitDlgEdit.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
-#include <QAction>
-#include <QCloseEvent>
-#include <QDateTime>
-#include <QDir>
-
-#include <algorithm>
-#include <QElapsedTimer>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
 #include <QApplication>
-#include <QPointer>
-#include <QPainter>
+#include <QFileInfo>
+#include <QMouseEvent>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWheelEvent>
-
-#include <algorithm>
-#include <cmath>
 
 void TFrmMainABS::ModoReadOnly_Verifica()
 {
