@@ -1,9 +1,10 @@
 #pragma once
 // The server's command interpreter: one command text (and the bytes that came
 // with it) in, one reply text (and bytes) out. The framing around it is the
-// connection's business. Every command but the login, the presence probe and
-// the clock acts on the account that logged in on the connection; every path
-// from the wire stays inside that account's folder.
+// connection's business. Every command but the login, the presence probe,
+// the clock and the link role's setup revision acts on the account that
+// logged in on the connection; every path from the wire stays inside that
+// account's folder.
 
 #include "sync/server/LoginThrottle.h"
 #include "sync/server/ServerStore.h"
@@ -71,6 +72,7 @@ private:
                 QByteArray& bytesOut);
     QString space(const Session& session) const;
     bool takeInjectedFault();
+    QString lastSetupRevision(const QString& word, const QString& pattern) const;
     bool login(const Session& session, const QString& account, const QString& secret);
     void pause(int ms) const;
 
