@@ -1,5 +1,6 @@
 #include "shell/ui/UnitDlgNovedades.h"
 
+#include "platform/canvas/Canvas.h"
 #include "platform/desktop/DesktopShell.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
@@ -66,6 +67,12 @@ void TDlgNovedades::showEvent(QShowEvent* event)
 
 void TDlgNovedades::Pintar(FramePaint32Page& page)
 {
+    // The list writes at 10 points whatever unit the dialog's font was given in.
+    QFont font = page.FrameFont;
+    font.setPointSize(10);
+    page.FrameFont = font;
+    if (Canvas* canvas = page.CurrentCanvas())
+        canvas->setFont(font);
     for (int pass = 1; pass <= 2; ++pass) {
         bool wrote = false;
         for (int i = 0; i < Lista.ArrayNovedades.size(); ++i) {
