@@ -809,6 +809,7 @@ tPlato readPlate(const QString& texto)
 TDieta_Q11 newDiet()
 {
     TDieta_Q11 d;
+    d.Hombre = true; // a new diet is a man's until a patient's values are set
     d.Comidas = {cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11,
                  cCena_Q11,     cCena_Q11,        cCena_Q11};
     d.Platos.assign(7, std::vector<tPlato>(d.Comidas.size()));

@@ -169,8 +169,7 @@ void TNubeRTCycle::pass()
         if (aBajar >= 0 && aBajar + aSubir > 0 && !workers->backgroundRunning())
             workers->requestBackgroundPass(m_world.patientOnScreen());
         const qint64 onScreen = m_world.patientOnScreen();
-        const qint64 changed = workers->takeIdRegistroConCambios();
-        if (onScreen > 0 && changed == onScreen)
+        if (onScreen > 0 && workers->takeIdRegistroConCambios(onScreen) == onScreen)
             m_world.showChangedElsewhere();
     }
     m_world.repaintButton();

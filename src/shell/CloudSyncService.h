@@ -47,8 +47,10 @@ public:
     // false while a pass runs or when the installation only sends.
     virtual bool requestBackgroundPass(qint64 idRegistroActual) = 0;
     virtual bool backgroundRunning() const = 0;
-    // The patient whose records a pass changed, reset to 0 by the call.
-    virtual qint64 takeIdRegistroConCambios() = 0;
+    // `IdRegistroConCambios` when it is the patient given (the one on
+    // screen), which the call then resets to 0; 0 otherwise, leaving the
+    // mark of another patient alone.
+    virtual qint64 takeIdRegistroConCambios(qint64 idPaciente) = 0;
 
     // ----- manual pass (`TFrmMDI.SincronizaNube` until the dialog exists)
     // Runs one manual pass (full from scratch when asked); false while one runs.

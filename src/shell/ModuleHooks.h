@@ -48,6 +48,9 @@ public:
     virtual void showPatient(const PatientPageShow& request) = 0;
     // Brings the page as it stands in front of the other module windows.
     virtual void bringToFront() {}
+    // Scrolls the page to the section under the title image named (opening
+    // it when collapsed); nothing for a section the page does not show.
+    virtual void showSection(const QString& title) { (void)title; }
 };
 
 // The saved styles of the evolution chart (`TDlgPersonalizarGraficos`).

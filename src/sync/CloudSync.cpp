@@ -41,7 +41,11 @@ CloudSync::CloudSync(TData_Q11& data, RecordFacade& facade, QString dataRoot, Sy
 
 CloudSync::~CloudSync()
 {
-    // The workers end before the store they use.
+    // Closing never waits on the server: every worker's connection is
+    // cancelled at once, then the workers end before the store they use.
+    m_manual->cancelForClosing();
+    m_background->cancelForClosing();
+    m_probe->cancelForClosing();
     m_manual.reset();
     m_background.reset();
     m_probe.reset();
@@ -109,9 +113,9 @@ bool CloudSync::backgroundRunning() const
     return m_background->busy();
 }
 
-qint64 CloudSync::takeIdRegistroConCambios()
+qint64 CloudSync::takeIdRegistroConCambios(qint64 idPaciente)
 {
-    return m_background->takeIdRegistroConCambios();
+    return m_background->takeIdRegistroConCambios(idPaciente);
 }
 
 bool CloudSync::requestManualPass(bool fullSincro)

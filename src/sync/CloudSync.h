@@ -35,7 +35,7 @@ public:
     bool ultimoFueOk() const override;
     bool requestBackgroundPass(qint64 idRegistroActual) override;
     bool backgroundRunning() const override;
-    qint64 takeIdRegistroConCambios() override;
+    qint64 takeIdRegistroConCambios(qint64 idPaciente) override;
     bool requestManualPass(bool fullSincro) override;
     bool manualRunning() const override;
     void setBackgroundPaused(bool paused) override;

@@ -133,9 +133,6 @@ void SyncEngine::queue(qint64 id, const QString& text)
     if (m_options.sendOnly && KindOf(id) == 12)
         out = Anonymised(text, m_options.installationNumber, id);
     CdsCambiosAEnviar << qMakePair(id, out);
-    ++counters.refreshRemote;
-    if (IsDeletion(text))
-        ++counters.deleteRemote;
 }
 
 void SyncEngine::takeConcerns(qint64 id, const QString& L, const QString& R)
@@ -175,15 +172,17 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
         return;
 
     if (!conflict && (R.isEmpty() || mL > mR)) {
-        // Send
+        // Send: Add REMOTE, and Delete REMOTE for a deletion, else Refresh REMOTE.
         ++counters.addRemote;
+        ++(IsDeletion(L) ? counters.deleteRemote : counters.refreshRemote);
         queue(id, L);
         say(idText + QStringLiteral(" > Se prepara para enviar a la nube"));
     } else if (!conflict && !R.isEmpty() && (L.isEmpty() || mR > mL)) {
         // Take
         if (!m_options.sendOnly) {
-            ++counters.addLocal;
+            // Add LOCAL, or Delete LOCAL for a deletion carried out here.
             if (!IsDeletion(R)) {
+                ++counters.addLocal;
                 m_local.post(id, R, true);
                 say(idText + QStringLiteral(" > Se guarda en local como nuevo"));
                 if (KindOf(id) == 15)
@@ -387,8 +386,11 @@ void SyncEngine::relocate(qint64 old, QString L, const QString& R)
         }
     }
     // 5. The moved record travels in this batch.
-    queue(neu, m_local.mainText(neu));
-    ++counters.addRemote;
+    const QString moved = m_local.mainText(neu);
+    queue(neu, moved);
+    ++counters.refreshRemote;
+    if (IsDeletion(moved))
+        ++counters.deleteRemote;
     say(oldText + QStringLiteral(" > Prepara con el nuevo id para enviar a a la nube >> ") + newText);
     // 7. Both attachments end up on both sides; a patient's files come back
     // under the old id from the server.

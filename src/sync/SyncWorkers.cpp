@@ -116,6 +116,7 @@ CloudProbe::CloudProbe(SettingsSource settings, UiPoster poster)
 
 CloudProbe::~CloudProbe()
 {
+    m_closing = true;
     m_thread.reset();
 }
 
@@ -137,8 +138,10 @@ void CloudProbe::pass()
     QElapsedTimer timer;
     timer.start();
     if (!m_account.isEmpty()) {
-        if (!m_client)
+        if (!m_client) {
             m_client = std::make_unique<TxData>();
+            m_client->SetClosingFlag(&m_closing);
+        }
         if (!m_client->Conectado()) {
             SyncSettingsSnapshot probe = *s;
             probe.connectTimeoutMs = 3000;
@@ -191,6 +194,7 @@ SyncWorker::SyncWorker(bool manual, LocalFactory local, SettingsSource settings,
 
 SyncWorker::~SyncWorker()
 {
+    m_closing = true;
     m_thread.reset();
 }
 
@@ -270,8 +274,10 @@ void SyncWorker::runPass(const SyncSettingsSnapshot& s, PassThread& thread)
         return giveUp({});
     if (background && !thread.sleep(startWaitMs))
         return;
-    if (!m_client)
+    if (!m_client) {
         m_client = std::make_unique<TxData>();
+        m_client->SetClosingFlag(&m_closing);
+    }
     if (!m_local)
         m_local = m_localFactory();
     // New settings that name another endpoint take effect at once.
@@ -305,7 +311,7 @@ void SyncWorker::runPass(const SyncSettingsSnapshot& s, PassThread& thread)
     options.installationNumber = s.installationNumber;
     SyncEngine engine(*m_local, remote, s.pcid, options);
     engine.IdRegistroActual = m_idActual.load();
-    engine.shouldStop = [this, background] { return background && m_paused.load() > 0; };
+    engine.shouldStop = [this, background] { return m_closing.load() || (background && m_paused.load() > 0); };
     if (s.debug)
         engine.log = [this](const QString& text) { line(text); };
     if (configureEngine)

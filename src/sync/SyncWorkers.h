@@ -93,6 +93,8 @@ public:
     bool request(TDateTime lastSyncUtc);
     bool busy() const { return m_thread->busy(); }
     bool waitIdle(int ms) { return m_thread->waitIdle(ms); }
+    // The program is closing: a pass in its server exchange gives up at once.
+    void cancelForClosing() { m_closing = true; }
 
     std::atomic<int> aBajar{-1};
     std::atomic<bool> UltimoFueOk{false};
@@ -106,6 +108,7 @@ private:
     std::atomic<TDateTime> m_lastSync{0};
     QString m_account;                      // kept while the settings have none yet
     std::unique_ptr<TxData> m_client;       // made on the probe's thread
+    std::atomic<bool> m_closing{false};
     std::unique_ptr<PassThread> m_thread;
 };
 
@@ -125,7 +128,16 @@ public:
     bool request(qint64 idRegistroActual, bool fullSincro = false);
     bool busy() const { return m_thread->busy(); }
     bool waitIdle(int ms) { return m_thread->waitIdle(ms); }
-    qint64 takeIdRegistroConCambios() { return m_changed.exchange(0); }
+    // The program is closing: the pass gives up at its next server wait (its
+    // socket is cancelled) or its next merge; the server keeps nothing of an
+    // unfinished batch and the next pass finds the same changes again.
+    void cancelForClosing() { m_closing = true; }
+    // The changed patient when it is `idPaciente`, then reset; 0 otherwise.
+    qint64 takeIdRegistroConCambios(qint64 idPaciente)
+    {
+        qint64 esperado = idPaciente;
+        return idPaciente > 0 && m_changed.compare_exchange_strong(esperado, 0) ? idPaciente : 0;
+    }
 
     // "TH" and the number of workers made so far in this run ("TH0001").
     QString SessionStr;
@@ -153,6 +165,7 @@ private:
     std::atomic<qint64> m_idActual{0};
     std::atomic<bool> m_full{false};
     std::atomic<qint64> m_changed{0};
+    std::atomic<bool> m_closing{false};
     std::unique_ptr<TxData> m_client;        // made on the worker's thread
     QString m_endpoint;                      // host:port the client connected to
     bool m_debug = false;

@@ -148,6 +148,10 @@ public:
     // ----- transfers
     bool BlockVariable = true;
     std::atomic<bool> xDataCancelando{false};
+    // A flag of the owner that, once set from any thread, makes every wait of
+    // this connection (connecting included) give up within a short slice:
+    // the program is closing.
+    void SetClosingFlag(const std::atomic<bool>* flag) { m_socket.setCancelFlag(flag); }
     bool SinVentanas = false;
     bool VentanaContinua = false;
     qint64 MsGlobal = 0;

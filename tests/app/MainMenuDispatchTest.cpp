@@ -163,6 +163,26 @@ TEST_F(MainMenuDispatchTest, AddMenuOpensTheRecordEditorWithTheKind)
     EXPECT_TRUE(editor.requests.at(0).company);
     EXPECT_FALSE(editor.requests.at(0).tanitaManual);
     EXPECT_TRUE(notices.isEmpty());
+    // Unless cancelled, the file page scrolls to the new record's section.
+    struct Page : PatientFilePageHook
+    {
+        QStringList sections;
+        void hideChangesPanel() override {}
+        void closeDataTable() override {}
+        void showPatient(const PatientPageShow&) override {}
+        void showSection(const QString& title) override { sections << title; }
+    } page;
+    PatientFilePageHook* const realPage = context->moduleHooks().filePage;
+    context->moduleHooks().filePage = &page;
+    for (int result : {2, 1}) {
+        editor.result = result;
+        editor.requests.clear();
+        openMenu(window->BarraMenu->BtnMenuAnadir, "MainMenu-Anadir-section");
+        menu().ClickItem(1); // "Nuevo Paciente"
+        ASSERT_TRUE(WaitFor([&editor] { return !editor.requests.isEmpty(); }));
+    }
+    EXPECT_EQ(page.sections, QStringList{QStringLiteral("TiFichaPaciente")});
+    context->moduleHooks().filePage = realPage;
     // A kind that no section of the editor serves yet says so.
     editor.result = 0;
     openMenu(window->BarraMenu->BtnMenuAnadir, "MainMenu-Anadir-again");
@@ -533,7 +553,7 @@ struct FakeSync : CloudSyncService
     bool ultimoFueOk() const override { return false; }
     bool requestBackgroundPass(qint64) override { return false; }
     bool backgroundRunning() const override { return false; }
-    qint64 takeIdRegistroConCambios() override { return 0; }
+    qint64 takeIdRegistroConCambios(qint64) override { return 0; }
     bool requestManualPass(bool) override { return ++manual > 0; }
     bool manualRunning() const override { return false; }
     void setBackgroundPaused(bool) override {}

@@ -352,6 +352,7 @@ TEST(DietFileTexts, WeekRanges)
 TEST_F(DietFileTest, NewDietIsTheBuiltInOne)
 {
     fillEveryField(*vm);
+    vm->Dieta.Hombre = false;
     doc.NombrePaciente = QStringLiteral("X");
     doc.UltimoTipoCargado = QStringLiteral("T");
     CargarGuardarDietaABS(doc, *ctx, QStringLiteral("Nueva.Vmd"), cgNueva);
@@ -364,7 +365,7 @@ TEST_F(DietFileTest, NewDietIsTheBuiltInOne)
         groups.push_back(p.Grupo);
     EXPECT_EQ(groups, (std::vector<int>{17, 104, 37, 26, 21, 37, 26, 21}));
     EXPECT_TRUE(d.Exclusiones.isEmpty());
-    EXPECT_FALSE(d.Hombre);
+    EXPECT_TRUE(d.Hombre) << "a new diet is a man's";
     EXPECT_EQ(d.FechaInicio, 0);
     ASSERT_EQ(vm->CCA.size(), 8u);
     EXPECT_TRUE(vm->CCA[0].EsRangoNutriente());

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QLayout>
 #include <QPointer>
+#include <QStackedLayout>
 
 namespace {
 
@@ -50,6 +51,14 @@ public:
                 return choices ? choices->MenuSelectBDA(nullptr, !fitness, fitness, QString()) : QString();
             };
         }
+        if (mdi) {
+            // "Cerrar" goes through the shell's save-before-leaving question,
+            // which closes the window and brings the patient's page back.
+            QPointer<TFrmMDI> shell(mdi);
+            m_window->guardarAntesDeSalirYCerrar = [shell] {
+                return shell ? shell->GuardarDietaActualTRV_SeCancela(true) : false;
+            };
+        }
         if (mdi)
             m_window->abrirDieta = [mdi](const QString& path) {
                 if (!mdi->GuardarDietaActualTRV_SeCancela(false))
@@ -75,7 +84,19 @@ public:
     void loadFormat(const QString& formatName) override { window().LoadFormat(formatName); }
     void present(const QString& fileName, const QString& patientName) override
     {
-        window().Present(fileName, patientName);
+        TFrmMainABS& w = window();
+        // In front of the other module windows, filling the module area and
+        // following its resizes.
+        if (auto* stack = qobject_cast<QStackedLayout*>(w.parentWidget() ? w.parentWidget()->layout() : nullptr))
+            stack->setCurrentWidget(&w);
+        w.Present(fileName, patientName);
+    }
+    void askSaveAndClose() override
+    {
+        if (!m_window)
+            return;
+        if (TFrmMDI* mdi = mainWindow())
+            mdi->GuardarDietaActualTRV_SeCancela(true);
     }
     bool isActive() const override { return m_window && m_window->isVisible(); }
     bool bottomPanelVisible() const override { return m_window && m_window->PnlAbajo->isVisibleTo(m_window); }

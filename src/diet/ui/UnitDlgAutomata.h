@@ -24,6 +24,9 @@ public:
     std::function<double()> acierto;
     // PararAutomata of the diet window.
     std::function<void()> parar;
+    // A recipe's display colour in the grid (`BuscaColorReceta`); the map's
+    // cells take its hue.
+    std::function<QColor(int idReceta)> colorReceta;
 
     QWidget* ImaTotal = nullptr;
     QWidget* ImaMapa = nullptr;

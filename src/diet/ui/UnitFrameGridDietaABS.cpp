@@ -233,7 +233,7 @@ DietGridPaintContext contexto(TFrameGridDietaABS& f, TVM_Q11* vm, const DietGrid
         if (!vm || n < 1 || n > int(vm->UltErrorDia.size()))
             return 100.0;
         double q = std::clamp(100 - vm->UltErrorDia[size_t(n - 1)], 0.0, 100.0);
-        if (q > 99 && !vm->Dieta.CCA.empty() && vm->estaAbierta()) {
+        if (q > 99 && !vm->CCA.empty() && vm->estaAbierta()) {
             // The day on an evaluator of its own: painting never changes the
             // module's rows and results, which the premises panel shows.
             PremiseEvaluator dia;
@@ -881,7 +881,8 @@ bool TFrameGridDietaABS::TxtKeyKeyPress(QChar key)
     if (m_calls.ModoReadOnly_Verifica && !m_calls.ModoReadOnly_Verifica())
         return false;
     TDieta_Q11& dieta = dietaDe(m_vm);
-    const int kc = TypedEntry::KcObjetivo(dieta.CCA);
+    // The diet's current premise rows (Dieta.CCA is only the undo copy).
+    const int kc = TypedEntry::KcObjetivo(m_vm ? m_vm->CCA : tArrayCCa{});
     if (!TypedEntry::Aceptada(key) || Activa.x() == -1 || Activa.y() == -1)
         return false;
     const int dd = Activa_Plato(), c = Activa_Comida();

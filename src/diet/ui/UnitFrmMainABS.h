@@ -17,6 +17,7 @@
 #include "diet/DietWorkspace.h"
 #include "diet/RepetitionRules.h"
 #include "diet/UndoStack.h"
+#include "uikit/PatronDlgRules.h"
 
 #include <QHash>
 #include <QPointF>
@@ -250,9 +251,12 @@ public:
     void ElegirBDA();
     // "Cargar una Plantilla...": a diet type of the bank (undo step "Cambiar Tipo").
     void CambiarTipo();
-    // "Guardar Menú actual como Plantilla..." and "Eliminar una Plantilla del BDA...".
+    // "Guardar Menú actual como Plantilla...": a new type or one of the bank's
+    // (replacing one is asked first); "Eliminar una Plantilla del BDA...":
+    // asked first. Either registers the bank file for synchronisation.
     void GuardarComoTipo();
     void EliminarTipo();
+    std::function<void(const QString&)> registrarBancoParaSincro();
 
     // ---- The diet as a file
     // F8 (`ActGuardarExecute`): saves the diet to its file; a diet without a
@@ -351,8 +355,9 @@ public:
     // entry chosen (1-based), 0 for none; the menu dialog by default.
     std::function<int(const QString& titulo, const QStringList& items, const QList<bool>& enabled)> elegirEnMenu;
     // junto: the control the menu opens beside (on its right).
+    // Without a control the menu opens at the pointer (the click that asked for it).
     int ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled = {},
-                     QWidget* junto = nullptr);
+                     QWidget* junto = nullptr, TAlign lado = TAlign::alRight);
     // The shell's bank menu (`TFrmMDI.MenuSelectBDA`): ordinary or fitness
     // banks, the bank in use disabled; the name chosen or empty. Set when the
     // window is shown in the main window; without it the window lists the
@@ -360,7 +365,28 @@ public:
     std::function<QString(bool fitness)> menuSelectBDA;
     double AciertoActual() const;
 
+    // ---- Leaving the diet and commands whose work is not built yet
+    // The shell's save-before-leaving question that then closes this window
+    // (`TFrmMDI.GuardarDietaActualTRV_SeCancela` with true); true when the
+    // user cancelled. Unset (the window on its own), the window asks itself.
+    std::function<bool()> guardarAntesDeSalirYCerrar;
+    // "Cerrar" of the toolbar: releases the generator and leaves the diet
+    // through the save-before-leaving question.
+    void BtnVrCerrarClick();
+    // The window's own question for a modified diet (text 207, choices 208):
+    // true when the user cancelled; "Guardar" that did not save also cancels.
+    bool GuardarDietaActual_SeCancela();
+    // A control whose work is not built yet says so.
+    void NoDisponible(const QString& que);
+    // The enabled action whose shortcut is this key, or null: the window's
+    // own keys win over the main window's while it has the focus.
+    QAction* AccionDeTecla(const QKeyEvent* key) const;
+    // The caption (`ActualizaCaption`) as shown at the right of the toolbar:
+    // file, bank and why the diet cannot be changed ("SOLO LECTURA", "CERRADA").
+    QWidget* LblCaption = nullptr;
+
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

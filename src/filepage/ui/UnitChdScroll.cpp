@@ -1,5 +1,7 @@
 #include "filepage/ui/UnitChdScroll.h"
 
+#include "core/ProcessHooks.h"
+
 #include "core/ColourScheme.h"
 #include "core/LogFile.h"
 #include "core/NumberText.h"
@@ -459,6 +461,13 @@ void TChdScroll::syncImages()
                 auto* b = new PageButton(S(name), name == s.edit ? QStringLiteral("Editar") : QStringLiteral("SignoMas"), im);
                 right -= 22;
                 b->setGeometry(right, 2, 20, 20);
+                // The sheets' editors are not built yet: a click says so.
+                const QString title = e.value(QStringLiteral("Título"));
+                b->onClick = [this, title](Qt::KeyboardModifiers) {
+                    CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
+                                         Tra(title) + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")),
+                                         QString(), 1, false);
+                };
                 m_buttons[b->objectName()] = b;
             }
         }

@@ -64,8 +64,18 @@ bool BlockingSocket::connectTo(const QString& host, quint16 port, const ClientSe
     }
     const bool viaProxy = !security.proxy.host.isEmpty();
     m_socket->connectToHost(viaProxy ? security.proxy.host : host, viaProxy ? security.proxy.port : port);
-    if (!m_socket->waitForConnected(timeoutMs))
-        return fail(m_socket->errorString());
+    // In short waits, so that a cancel (the program closing) is seen at once.
+    const qint64 connectDeadline = NowMs() + timeoutMs;
+    while (m_socket->state() != QAbstractSocket::ConnectedState) {
+        if (m_cancel && m_cancel->load())
+            return fail(QStringLiteral("Cancelled"));
+        const qint64 left = connectDeadline - NowMs();
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            return fail(m_socket->errorString());
+        if (left <= 0)
+            return fail(QStringLiteral("Socket operation timed out"));
+        m_socket->waitForConnected(int(std::min<qint64>(SliceMs, left)));
+    }
     if (viaProxy) {
         const int readTimeout = m_readTimeoutMs;
         m_readTimeoutMs = timeoutMs;
@@ -82,6 +92,8 @@ bool BlockingSocket::connectTo(const QString& host, quint16 port, const ClientSe
     ssl->startClientEncryption();
     const qint64 deadline = NowMs() + timeoutMs;
     while (!ssl->isEncrypted()) {
+        if (m_cancel && m_cancel->load())
+            return fail(QStringLiteral("Cancelled"));
         if (NowMs() > deadline || ssl->state() != QAbstractSocket::ConnectedState)
             return fail(ssl->errorString());
         ssl->waitForEncrypted(SliceMs);

@@ -149,6 +149,7 @@ void MainMenuDispatch::release(MenuButton b)
 
 void MainMenuDispatch::BtnMenuClick(MenuButton button)
 {
+    m_window.HacerOberturaAutomatica = false;
     PaintedImageButton* btn = buttonOf(button);
     MenuPressState state;
     state.button = button;
@@ -328,8 +329,14 @@ void MainMenuDispatch::MostrarMenuAnadir()
         request.left = anchor.x() + 20;
         request.top = anchor.y() + 20;
         // 0: no section of the editor serves the kind yet.
-        if (recordEditor->newRecord(request) == 0)
+        const int result = recordEditor->newRecord(request);
+        if (result == 0)
             NotAvailable(tra(QStringLiteral("El editor de este registro no está disponible.")));
+        // Unless cancelled, the file page shows the new record's section.
+        const QString title = AddMenuSectionTitle(item.id);
+        if (result != 0 && result != 2 && !title.isEmpty())
+            if (PatientFilePageHook* page = m_context.moduleHooks().filePage)
+                page->showSection(title);
         // The patient list reads its table again when next shown.
         if (PatientListHook* list = m_context.moduleHooks().patientList)
             list->closeDataset();

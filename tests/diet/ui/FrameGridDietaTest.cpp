@@ -275,6 +275,7 @@ TEST_F(FrameGridDieta, TypedEntryGramsRecipeFinderAndKeys)
     ASSERT_EQ(peticiones.size(), 1u);
     EXPECT_EQ(peticiones[0].Receta_Mostrar, vm->Dieta.Platos[2][1].Receta);
     EXPECT_TRUE(peticiones[0].TxtFiltro.isEmpty());
+    EXPECT_EQ(peticiones[0].KcObjetivo, 2000) << "the loaded diet's 1800-2200 kcal range, not the default";
     EXPECT_TRUE(grid->TxtKeyKeyPress(u' '));
     EXPECT_TRUE(peticiones[1].MostrarPaneles);
     EXPECT_EQ(peticiones[1].Receta_Mostrar, 0);

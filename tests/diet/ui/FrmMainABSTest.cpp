@@ -8,6 +8,7 @@
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "diet/DemoData.h"
+#include "diet/DietFileActions.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgAutomata.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
@@ -19,6 +20,8 @@
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
 #include "shell/SettingsStore.h"
+#include "shell/UnitData_Q11.h"
+#include "platform/db/Database.h"
 #include "core/UnitModDic.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
@@ -35,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -556,7 +560,12 @@ TEST_F(FrmMainABSTest, ChoosingAnotherBankAndLoadingATypeAreUndoSteps)
         nombre = QStringLiteral("Semana A");
         return true;
     };
+    w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
+        offered = items;
+        return 1; // "Nueva..."
+    };
     w.GuardarComoTipo();
+    EXPECT_EQ(offered.value(0), QStringLiteral("Nueva..."));
     diet().Platos[0][0].Gramos = 999;
     const TDieta_Q11 changed = diet();
     w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
@@ -569,6 +578,153 @@ TEST_F(FrmMainABSTest, ChoosingAnotherBankAndLoadingATypeAreUndoSteps)
     w.EditUndoExecute();
     EXPECT_EQ(diet().Platos[0][0].Gramos, 999);
     EXPECT_EQ(diet().Platos, changed.Platos);
+}
+
+// Saving the diet as a type of the bank: a new name, an existing type (or a
+// new name that is one) asks before replacing it; deleting asks too; both
+// register the bank file for synchronisation.
+TEST_F(FrmMainABSTest, DietTypesAskBeforeReplacingOrDeletingAndRegisterTheBank)
+{
+    TFrmMainABS& w = open();
+    QStringList questions;
+    int answer = 0;
+    Hooks().messageDlgChoice = [&](const QString& title, const QString& text, const QString&, int, bool) {
+        questions << title + u'|' + text;
+        return answer;
+    };
+    const auto registered = [&] {
+        return context->data()
+            .Db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM Main WHERE Id BETWEEN 26000001 AND 26999999 AND Campos LIKE ?"),
+                    {QStringLiteral("%|File:Bancos\\") + DemoData::BankName + QStringLiteral("|%")})
+            .toInt();
+    };
+    const auto exclusionsOfType = [&](const QString& tipo) {
+        return w.VM_Q11->database()
+            .scalar(QStringLiteral("SELECT \"Exclusiones\" FROM \"Formatos\" WHERE \"Nombre\" = ?"), {tipo})
+            .toString();
+    };
+    struct Case
+    {
+        const char* menuEntry; // the entry chosen in the type menu
+        const char* typed;     // the name typed after "Nueva..."
+        int answer;            // to the replace question (1 "Sí", 2 "No")
+        const char* exclusions; // the diet's exclusions when saved
+        bool asks;
+        const char* after;      // the type "Semana A"'s exclusions afterwards
+    };
+    const Case cases[] = {
+        {"Nueva...", "Semana A", 0, "A1.", false, "A1."},
+        {"Semana A", "", 2, "A2.", true, "A1."},
+        {"Nueva...", " semana a ", 1, "A3.", true, "A3."},
+    };
+    for (const Case& c : cases) {
+        questions.clear();
+        answer = c.answer;
+        w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
+            return int(items.indexOf(QString::fromUtf8(c.menuEntry))) + 1;
+        };
+        w.pedirNombre = [&](const QString&, QString& nombre) {
+            nombre = QString::fromUtf8(c.typed);
+            return true;
+        };
+        diet().Exclusiones = QString::fromUtf8(c.exclusions);
+        w.GuardarComoTipo();
+        EXPECT_EQ(questions.size(), c.asks ? 1 : 0) << c.exclusions;
+        if (c.asks && !questions.isEmpty())
+            EXPECT_EQ(questions[0], QStringLiteral("Guardar Tipo...|Se procede a guardar la dieta actual sobre la plantilla "
+                                                   "tipo \"Semana A\" en el banco \"")
+                                        + DemoData::BankName
+                                        + QStringLiteral("\" . Esta operación no podrá ser revertida. ¿Confirma la operación?"));
+        EXPECT_EQ(DietFile::typeNames(*w.VM_Q11).count(QStringLiteral("Semana A")), 1) << c.exclusions;
+        EXPECT_EQ(exclusionsOfType(QStringLiteral("Semana A")), QString::fromUtf8(c.after)) << c.exclusions;
+    }
+    EXPECT_EQ(registered(), 1);
+
+    // Deleting: "No" keeps the type, "Sí" removes it.
+    w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
+        return int(items.indexOf(QStringLiteral("Semana A"))) + 1;
+    };
+    for (int a : {2, 1}) {
+        questions.clear();
+        answer = a;
+        w.EliminarTipo();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Borrar Tipo...|Se procede a eliminar la plantilla tipo \"Semana A\"")));
+        EXPECT_EQ(DietFile::typeNames(*w.VM_Q11).contains(QStringLiteral("Semana A")), a == 2);
+    }
+    EXPECT_EQ(registered(), 1);
+}
+
+// The grid corner's select-all brings the totals back to the average; a
+// window asked to show the diet types does so once after it is shown.
+TEST_F(FrmMainABSTest, CornerClickShowsTheAverageAndTheTypeMenuOpensAfterShow)
+{
+    TFrmMainABS& w = open();
+    w.SetDiaTotales(3);
+    ASSERT_EQ(w.DiaTotales, 3);
+    QWidget* corner = w.Grid()->ImaEsquina();
+    const QPoint at(corner->width() / 2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, corner->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(corner, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, corner->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(corner, &release);
+    EXPECT_EQ(w.DiaTotales, 0);
+
+    QStringList titles;
+    w.elegirEnMenu = [&](const QString& title, const QStringList&, const QList<bool>&) {
+        titles << title;
+        return 0;
+    };
+    w.hide();
+    for (bool ask : {true, false}) {
+        titles.clear();
+        w.AutoShowTipo = ask;
+        w.show();
+        WaitFor([&] { return !titles.isEmpty(); }, ask ? 3000 : 200);
+        EXPECT_EQ(titles.size(), ask ? 1 : 0);
+        EXPECT_FALSE(w.AutoShowTipo);
+        w.hide();
+    }
+}
+
+// A right click on the generator's button offers its four modes; the chosen
+// one runs, and a right click during a run offers them again.
+TEST_F(FrmMainABSTest, RightClickOnTheGeneratorButtonOffersItsModes)
+{
+    TFrmMainABS& w = open();
+    unreachablePremises();
+    QWidget* button = w.findChild<QWidget*>(QStringLiteral("BtnIcoAutomata"));
+    ASSERT_NE(button, nullptr);
+    QStringList titles;
+    QStringList offered;
+    int choice = 0;
+    w.elegirEnMenu = [&](const QString& title, const QStringList& items, const QList<bool>&) {
+        titles << title;
+        offered = items;
+        return choice;
+    };
+    const auto rightClick = [&] {
+        const QPoint at(button->width() / 2, button->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+    };
+    choice = 0;
+    rightClick();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Autómata...")});
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Autómata Flex"), QStringLiteral("Autómata Día"),
+                                    QStringLiteral("Autómata Solo Gramos"), QStringLiteral("Autómata Reiniciar")}));
+    EXPECT_FALSE(w.BtnAutomataDown()) << "no choice, no run";
+    choice = 1;
+    rightClick();
+    EXPECT_TRUE(waitFor([&] { return w.BtnAutomataDown(); }));
+    choice = 0;
+    rightClick();
+    EXPECT_EQ(titles.size(), 3) << "the modes are offered during a run too";
+    choice = 1;
+    rightClick();
+    EXPECT_TRUE(waitFor([&] { return stopped(); })) << "a mode chosen during a run stops it";
 }
 
 TEST_F(FrmMainABSTest, SelectingACellScrollsItIntoViewInSteps)
