@@ -396,9 +396,32 @@ void MainMenuDispatch::showVelmora()
         } else {
             closeMainMenu();
             if (chosen == 3)
-                NotAvailable(tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")));
+                openBankEditor();
         }
     });
+}
+
+void MainMenuDispatch::openBankEditor()
+{
+    ModuleHooks& hooks = m_context.moduleHooks();
+    if (!hooks.bankEditor) {
+        NotAvailable(tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")));
+        return;
+    }
+    if (hooks.dietWindow && hooks.dietWindow->exists() && hooks.dietWindow->editBank())
+        return;
+    // The editor opens the bank in use unless it has a bank loaded already.
+    BankEditorRequest request;
+    request.onlyWhenNoBankLoaded = true;
+    try {
+        request.bank = QFileInfo(m_window.ObtenerBancoActual_o_Preguntar()).fileName();
+    } catch (const AbortError&) {
+        return;
+    } catch (const Q11Error& e) {
+        NotAvailable(e.message());
+        return;
+    }
+    hooks.bankEditor->open(request);
 }
 
 void MainMenuDispatch::crearDieta(int choice)

@@ -35,6 +35,8 @@ public:
     void CrearDietaDelPaciente();
     // The message of a command whose module window is not there.
     void NotAvailable(const QString& what);
+    // "Personalizar BDA": the food-bank editor, through the diet window when it exists.
+    void openBankEditor();
     // `OpenWhatsApp`: a chat with the patient `sId` (its telephone) or with
     // the telephone `sTelefono`, prefilled with `sTexto`; asks when the
     // number is not in international form. Both given raise AppError.

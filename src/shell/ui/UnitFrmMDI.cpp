@@ -753,6 +753,8 @@ void TFrmMDI::EjecutaPostArranque(const QString& chosen)
         } else if (command == u"DlgConfigurar") {
             CierraVentanas();
             ShowSettingsDialog();
+        } else if (command == u"Personalizar BDA") {
+            MenuDispatch->openBankEditor();
         } else if (command == u"Ultimo Paciente") {
             lastPatient();
         } else if (PracticeListsHook* lists = m_context.moduleHooks().practiceLists;
