@@ -7,6 +7,11 @@
 #include "platform/ini/IniFile.h"
 #include "shell/SettingsStore.h"
 #include "support/ProgramFixture.h"
+#include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
+#include "core/ui/MessageDlgChoice.h"
+
+#include <QPushButton>
 
 #include <QUrl>
 
@@ -53,6 +58,7 @@ protected:
             return true;
         };
         check->closeProgram = [this] { ++closes; };
+        realDialog = Hooks().messageDlgChoice;
         Hooks().messageDlgChoice = [this](const QString& title, const QString& text, const QString& buttons, int,
                                           bool) {
             questions.push_back({title, text, buttons});
@@ -68,6 +74,7 @@ protected:
     int lastTest() { return context->appIni().ReadInteger(QStringLiteral("FrmMDI"), QStringLiteral("LastUpdateTest"), 0); }
     static int day(const QDate& d) { return int(QDate(1899, 12, 30).daysTo(d)); }
 
+    MessageDlgChoiceFunction realDialog;
     ScriptedSource source;
     std::unique_ptr<UpdateCheck> check;
     QDate today = QDate(2026, 6, 15);
@@ -160,4 +167,25 @@ TEST_F(UpdateCheckTest, WithoutAQueryTheCheckCountsAsUnanswered)
     check->CompruebaActualizaciones(0);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_TRUE(questions[0].text.startsWith(QStringLiteral("No se pudo determinar")));
+}
+
+TEST_F(UpdateCheckTest, TheQuestionsAsTheUserSeesThem)
+{
+    Hooks().messageDlgChoice = realDialog;
+    WhenShown([] {
+        SaveScreenshot(MessageDlgChoiceWindow(), QStringLiteral("UpdateCheck-newer"));
+        MessageDlgChoiceWindow()->button(1)->click(); // "Sí"
+    });
+    check->CompruebaActualizaciones(15);
+    source.answer(QStringLiteral("Q11Setup.11.2.10.3.exe"));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(closes, 1);
+
+    WhenShown([] {
+        SaveScreenshot(MessageDlgChoiceWindow(), QStringLiteral("UpdateCheck-newest"));
+        MessageDlgChoiceWindow()->button(1)->click();
+    });
+    check->CompruebaActualizaciones(0);
+    source.answer(QStringLiteral("Q11Setup.11.2.9.3.exe"));
+    EXPECT_EQ(opened.size(), 1);
 }
