@@ -123,6 +123,7 @@ public:
 };
 
 class ChatHook;
+class SyncDialogHook;
 
 // The windows the settings dialog opens through its `AbrirVentana` seam (the
 // SMTP option menu and server test, the backup window) and the closing
@@ -289,6 +290,7 @@ struct ModuleHooks
     ImportSuggestionHook* importData = nullptr;    // `TDlgImportar`
     LoginHook* login = nullptr;
     ChatHook* chat = nullptr;
+    SyncDialogHook* syncDialog = nullptr;
     AgendaHook* agenda = nullptr;
     ExchangeHook* exchange = nullptr;
     // Opens the record editor on a new record of a kind (the Add menu).

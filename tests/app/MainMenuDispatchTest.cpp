@@ -586,6 +586,8 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     // Ctrl+S synchronises only while the action is enabled (a server copy here).
     FakeSync sync;
     context->moduleHooks().cloudSync = &sync;
+    // Without the synchronisation dialog the worker runs the pass alone.
+    context->moduleHooks().syncDialog = nullptr;
     window->MenuDispatch->SincronizaNube(false);
     EXPECT_EQ(sync.manual, 0);
     TSESInstalacion inst;

@@ -21,6 +21,7 @@
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
+#include "shell/StartupModules.h"
 #include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/ShellWindows.h"
@@ -497,10 +498,22 @@ bool MainMenuDispatch::SyncActionEnabled() const
                 && (ses.TienePrivilegios(QStringLiteral("A")) || ses.TienePrivilegios(QStringLiteral("D")))));
 }
 
-void MainMenuDispatch::SincronizaNube(bool fullSincro)
+void MainMenuDispatch::SincronizaNube(bool fullSincro, bool startAndClose)
 {
     if (!SyncActionEnabled())
         return;
+    if (SyncDialogHook* dialog = m_context.moduleHooks().syncDialog) {
+        dialog->onPassEnded = [this](bool, bool tookWebTexts) {
+            // The cloud status follows shortly (a pass of its cycle in 100 ms).
+            if (m_window.BtnNubeRT->isVisibleTo(&m_window))
+                m_window.TimerNubeRT.start(100);
+            if (tookWebTexts)
+                m_context.settings().CargarTextosWeb();
+            m_window.ActualizaBotones();
+        };
+        dialog->open(startAndClose, fullSincro);
+        return;
+    }
     if (CloudSyncService* sync = m_context.moduleHooks().cloudSync; !sync->requestManualPass(fullSincro)) {
         NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
         return;

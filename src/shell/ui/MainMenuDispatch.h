@@ -49,7 +49,7 @@ public:
     bool SyncActionEnabled() const;
     // `SincronizaNube`: a manual synchronisation pass; nothing while the
     // action is disabled.
-    void SincronizaNube(bool fullSincro);
+    void SincronizaNube(bool fullSincro, bool startAndClose = false);
     // `ActRefreshExecute` (F5): loads the patient on screen again.
     void ActRefreshExecute();
     // `ActInformeExecute` (F4): prints the last report style.

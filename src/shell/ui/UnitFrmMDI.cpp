@@ -212,6 +212,7 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     titleRow->addWidget(BtnNubeRT, 0, Qt::AlignTop);
     BtnNubeRT->setVisible(context.session().ConServidorLocal() && context.session().SincroEnVivo());
     title->cloudButton = BtnNubeRT;
+    BtnNubeRT->clicked = [this] { BtnNubeRTClick(); };
     auto* central = new QWidget(window);
     column->addWidget(central, 1);
     auto* row = new QHBoxLayout(central);
