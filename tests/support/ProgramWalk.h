@@ -17,15 +17,18 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
 // Seeds `root` as the demo root is seeded (scripts/demo-root.sh).
 inline void SeedDemoRoot(const QString& root)
 {
-    DemoData::seedDemoRoot(root, DemoBankSource(), [](RecordFacade& facade, DataFolderFilesHook& files) {
-        DemoPatients::Seed(facade, &files, Today());
-    });
+    DemoData::seedDemoRoot(root, DemoBankSource(),
+                           [](RecordFacade& facade, DataFolderFilesHook& files,
+                              const std::function<void(const QString&)>& alongside) {
+                               DemoPatients::Seed(facade, &files, Today(), alongside);
+                           });
 }
 
 // The visible pop-up menu other than `except`, or null.
