@@ -123,6 +123,7 @@ public:
 };
 
 class ChatHook;
+class SyncDialogHook;
 
 // The windows the settings dialog opens through its `AbrirVentana` seam (the
 // SMTP option menu and server test, the backup window) and the closing
@@ -210,6 +211,28 @@ public:
     virtual int pick(const QString& title, const QStringList& items) = 0;
 };
 
+// The food-bank editor (`TDlgPersonalizarABS`), one window for the run, shown
+// modally on a request; what it did is read afterwards. The food-bank module
+// registers it; until then the commands that open it say it is not available.
+struct BankEditorRequest
+{
+    QString bank;                       // bank file name (or path) to open; empty keeps the bank loaded
+    bool onlyWhenNoBankLoaded = false;  // open `bank` only when the editor has none loaded yet
+    int recipeId = 0;                   // recipe to show first
+    int groupId = 0;                    // group to show first; 20000000 the supplements view
+};
+struct BankEditorResult
+{
+    bool bankSaved = false;             // the bank file was written
+    int duplicatedRecipeId = 0;         // the recipe last duplicated in the editor, 0 none
+};
+class BankEditorHook
+{
+public:
+    virtual ~BankEditorHook() = default;
+    virtual BankEditorResult open(const BankEditorRequest& request) = 0;
+};
+
 // The data exchange windows: the export of patient records and of a
 // window's list, and the purge of old data. The exchange module registers
 // them; until then the buttons that open them say they are not available.
@@ -277,6 +300,7 @@ struct ModuleHooks
     ImportSuggestionHook* importData = nullptr;    // `TDlgImportar`
     LoginHook* login = nullptr;
     ChatHook* chat = nullptr;
+    SyncDialogHook* syncDialog = nullptr;
     AgendaHook* agenda = nullptr;
     AppointmentEditorHook* appointmentEditor = nullptr;
     ExchangeHook* exchange = nullptr;
@@ -284,6 +308,8 @@ struct ModuleHooks
     RecordEditorHook* recordEditorWindow = nullptr;
     // The finder that picks one text of a long list ("Ver más...").
     ListPickerHook* listPicker = nullptr;
+    // The food-bank editor.
+    BankEditorHook* bankEditor = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
     PracticeListsHook* practiceLists = nullptr;

@@ -33,6 +33,10 @@ CloudSync::CloudSync(TData_Q11& data, RecordFacade& facade, QString dataRoot, Sy
         if (onPassDone)
             onPassDone(false);
     };
+    m_manual->onManualEvent = [this](const ManualPassEvent& e) {
+        if (onManualEvent)
+            onManualEvent(e);
+    };
     m_manual->onDone = [this] {
         if (onPassDone)
             onPassDone(true);
@@ -129,6 +133,23 @@ bool CloudSync::requestManualPass(bool fullSincro)
         return false;
     }
     return true;
+}
+
+bool CloudSync::requestDialogPass(const ManualPassRequest& request)
+{
+    if (m_manual->busy())
+        return false;
+    ++m_paused;
+    if (!m_manual->requestDialog(request)) {
+        --m_paused;
+        return false;
+    }
+    return true;
+}
+
+void CloudSync::stopDialogPass()
+{
+    m_manual->stopDialog();
 }
 
 bool CloudSync::manualRunning() const

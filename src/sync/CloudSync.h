@@ -38,6 +38,8 @@ public:
     qint64 takeIdRegistroConCambios(qint64 idPaciente) override;
     bool requestManualPass(bool fullSincro) override;
     bool manualRunning() const override;
+    bool requestDialogPass(const ManualPassRequest& request) override;
+    void stopDialogPass() override;
     void setBackgroundPaused(bool paused) override;
     bool backgroundPaused() const override;
     bool syncInProgress() const override;

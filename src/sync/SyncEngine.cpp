@@ -4,6 +4,7 @@
 #include "core/Identifiers.h"
 #include "core/RecordText.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 using namespace syncrules;
@@ -300,6 +301,11 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
         if (!m_local.writeFile(localPath, bytes, r))
             return FileStep::Failed;
         say(QStringLiteral(" >> FileDown \"") + localPath + u'"');
+        ++counters.filesDown;
+        SyncProgress p;
+        p.stage = SyncProgress::Stage::FileDown;
+        p.file = localPath;
+        report(p);
         return FileStep::Down;
     }
     if (r == -1 || r < a) {
@@ -311,6 +317,11 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
         if (!m_remote.upload(remotePath, bytes) || !m_remote.setFileAge(remotePath, a))
             return FileStep::Failed;
         say(QStringLiteral(" >> FileUp \"") + localPath + u'"');
+        ++counters.filesUp;
+        SyncProgress p;
+        p.stage = SyncProgress::Stage::FileUp;
+        p.file = localPath;
+        report(p);
         return FileStep::Up;
     }
     return FileStep::Same;
@@ -548,6 +559,8 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                 if (stopNow())
                     return PassEnd::Stopped;
                 QByteArray block;
+                QElapsedTimer page;
+                page.start();
                 const QString reply = m_remote.findChangesByTime(cutoff, offset, 300, block);
                 if (!Ok(reply))
                     return fail(reply);
@@ -556,6 +569,11 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                     break;
                 addRemote(items);
                 offset += items.size();
+                SyncProgress p;
+                p.idsSoFar = offset;
+                p.pageIds = items.size();
+                p.pageMs = page.elapsed();
+                report(p);
             }
         }
 
@@ -589,12 +607,38 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
             return PassEnd::Stopped;
         say(QStringLiteral("Encontrados ") + QString::number(remote.size()) + QStringLiteral(" cambios en remoto"));
         say(QStringLiteral("Encontrados ") + QString::number(local.size()) + QStringLiteral(" cambios en nube"));
+        // The sizes of both lists, for the progress of the exchange.
+        SyncProgress lists;
+        lists.stage = SyncProgress::Stage::Lists;
+        QMap<qint64, qint64> sizes;
+        for (const RemoteChange& c : remote)
+            sizes[c.id] += c.size;
+        for (const LocalChangeRow& row : local)
+            sizes[row.id] += row.text.size();
+        lists.remoteEntries = remote.size();
+        lists.localEntries = local.size();
+        for (const RemoteChange& c : remote)
+            lists.remoteBytes += c.size;
+        for (const LocalChangeRow& row : local)
+            lists.localBytes += row.text.size();
+        report(lists);
+        if (m_options.listOnly) {
+            if (startTime)
+                *startTime = 0;
+            return PassEnd::Done;
+        }
+        SyncProgress batchProgress;
+        batchProgress.stage = SyncProgress::Stage::Batch;
+        batchProgress.totalBytes = lists.remoteBytes + lists.localBytes;
+        batchProgress.initialEntries = lists.remoteEntries + lists.localEntries;
 
         // Batches.
         const int batch = m_options.background ? 100 : 300;
         while (!remote.isEmpty() || !local.isEmpty()) {
             if (stopNow())
                 return PassEnd::Stopped;
+            batchProgress.remainingEntries = remote.size() + local.size();
+            report(batchProgress);
             CdsCambiosAEnviar.clear();
             QList<qint64> ids;
             for (auto it = remote.cbegin(); it != remote.cend() && ids.size() < batch; ++it)
@@ -664,6 +708,10 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                     throw SyncError(QStringLiteral("E804dsn: no existe el id ") + QString::number(id));
                 local.remove(id);
             }
+            for (qint64 id : ids)
+                batchProgress.processedBytes += sizes.value(id);
+            batchProgress.remainingEntries = remote.size() + local.size();
+            report(batchProgress);
         }
 
         // Files that failed or were cut off before are tried again.

@@ -3,6 +3,7 @@
 #include "core/DateText.h"
 #include "core/Identifiers.h"
 #include "sync/LinkProtocol.h"
+#include "sync/ManualPass.h"
 #include "sync/ServerSide.h"
 #include "sync/TxData.h"
 
@@ -195,6 +196,7 @@ SyncWorker::SyncWorker(bool manual, LocalFactory local, SettingsSource settings,
 SyncWorker::~SyncWorker()
 {
     m_closing = true;
+    stopDialog();
     m_thread.reset();
 }
 
@@ -207,6 +209,29 @@ bool SyncWorker::request(qint64 idRegistroActual, bool fullSincro)
     m_idActual = idRegistroActual;
     m_full = fullSincro;
     return m_thread->request();
+}
+
+bool SyncWorker::requestDialog(const ManualPassRequest& request)
+{
+    if (!m_manual || m_thread->busy())
+        return false;
+    m_dialogRequest = request;
+    m_dialogPass = true;
+    m_dialogStop = false;
+    m_full = request.full;
+    m_idActual = 0;
+    if (!m_thread->request()) {
+        m_dialogPass = false;
+        return false;
+    }
+    return true;
+}
+
+void SyncWorker::stopDialog()
+{
+    m_dialogStop = true;
+    if (TxData* client = m_cancelClient.load())
+        client->xDataCancelando = true;
 }
 
 void SyncWorker::line(const QString& textIn, bool deleteAll)
@@ -231,6 +256,39 @@ void SyncWorker::pass()
 {
     const auto s = m_settings();
     m_debug = s->debug;
+    if (m_manual && m_dialogPass) {
+        m_dialogPass = false;
+        if (!m_client) {
+            m_client = std::make_unique<TxData>();
+            m_client->SetClosingFlag(&m_closing);
+        }
+        if (!m_local)
+            m_local = m_localFactory();
+        m_cancelClient = m_client.get();
+        auto report = [this](const ManualPassEvent& e) {
+            if (beforeEvent)
+                beforeEvent(e);
+            if (m_post && onManualEvent)
+                m_post([this, e] {
+                    if (onManualEvent)
+                        onManualEvent(e);
+                });
+        };
+        ManualPass pass(*m_client, *m_local, *s, m_dialogRequest, report, m_dialogStop);
+        const ManualPassEvent::End end = pass.run();
+        lastEnd = int(end == ManualPassEvent::End::Done      ? SyncEngine::PassEnd::Done
+                      : end == ManualPassEvent::End::Stopped ? SyncEngine::PassEnd::Stopped
+                                                             : SyncEngine::PassEnd::Failed);
+        // The pass gives back the hold its request took.
+        if (m_paused.fetch_sub(1) <= 0)
+            m_paused = 0;
+        if (m_post && onDone)
+            m_post([this] {
+                if (onDone)
+                    onDone();
+            });
+        return;
+    }
     try {
         runPass(*s, *m_thread);
     } catch (const std::exception& e) {

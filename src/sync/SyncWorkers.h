@@ -40,6 +40,8 @@ struct SyncSettingsSnapshot
     bool debug = false;
     int connectTimeoutMs = 3000;
     int readTimeoutMs = 10000;
+    // Tests: how far this computer's clock is off (days), for the clock check.
+    TDateTime localClockOffset = 0;
 };
 using SettingsSource = std::function<std::shared_ptr<const SyncSettingsSnapshot>()>;
 // Runs a call on the user-interface thread later (a queued call).
@@ -126,12 +128,21 @@ public:
     ~SyncWorker();
 
     bool request(qint64 idRegistroActual, bool fullSincro = false);
+    // The manual dialog's pass (manual worker only); its events come back
+    // through onManualEvent.
+    bool requestDialog(const ManualPassRequest& request);
+    // Stops the dialog's pass at its next test point and cancels a transfer.
+    void stopDialog();
     bool busy() const { return m_thread->busy(); }
     bool waitIdle(int ms) { return m_thread->waitIdle(ms); }
     // The program is closing: the pass gives up at its next server wait (its
     // socket is cancelled) or its next merge; the server keeps nothing of an
     // unfinished batch and the next pass finds the same changes again.
-    void cancelForClosing() { m_closing = true; }
+    void cancelForClosing()
+    {
+        m_closing = true;
+        stopDialog();
+    }
     // The changed patient when it is `idPaciente`, then reset; 0 otherwise.
     qint64 takeIdRegistroConCambios(qint64 idPaciente)
     {
@@ -147,10 +158,14 @@ public:
     // Called on the user-interface thread.
     std::function<void(const QString& line, bool deleteAll)> onLine;
     std::function<void()> onDone;
+    std::function<void(const ManualPassEvent&)> onManualEvent;
     // Tests: the end of the last pass (Done, Stopped, Failed) and a hook
     // called before each exchange's reply is merged.
     std::atomic<int> lastEnd{-1};
     std::function<void(SyncEngine&)> configureEngine;
+    // Tests: called on the worker's thread before each event of the dialog's
+    // pass is queued.
+    std::function<void(const ManualPassEvent&)> beforeEvent;
 
 private:
     void pass();
@@ -165,6 +180,10 @@ private:
     std::atomic<qint64> m_idActual{0};
     std::atomic<bool> m_full{false};
     std::atomic<qint64> m_changed{0};
+    bool m_dialogPass = false;               // set before the request, read by the pass
+    ManualPassRequest m_dialogRequest;
+    std::atomic<bool> m_dialogStop{false};
+    std::atomic<TxData*> m_cancelClient{nullptr};
     std::atomic<bool> m_closing{false};
     std::unique_ptr<TxData> m_client;        // made on the worker's thread
     QString m_endpoint;                      // host:port the client connected to

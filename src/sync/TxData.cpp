@@ -92,7 +92,8 @@ bool TxData::Conectar(const QString& sHost, int iPort)
     security.proxy = {};
     if (UsarProxy)
         security.proxy = {IdSocksInfo.Host, quint16(IdSocksInfo.Port),
-                          IdSocksInfo.Authentication ? IdSocksInfo.Username : QString()};
+                          IdSocksInfo.Authentication ? IdSocksInfo.Username : QString(), IdSocksInfo.Authentication,
+                          IdSocksInfo.Authentication ? IdSocksInfo.Password : QString()};
     if (!m_socket.connectTo(sHost, quint16(iPort), security, ConnectTimeoutMs))
         return false;
     IdSesionActual = QStringLiteral("XDA_") + RandomCapitals(4);

@@ -75,8 +75,8 @@ public:
     int ReadTimeoutMs = 10000;
     QString AccountSecret;              // sent with AccedeANube and ConectaRT
 
-    // The SOCKS proxy (version 4), used while UsarProxy is set; the user name
-    // goes only when Authentication is on. Version 4 carries no password.
+    // The SOCKS proxy, used while UsarProxy is set. With Authentication on it
+    // speaks version 5 with user and password; without it, version 4.
     struct SocksInfo
     {
         QString Host;

@@ -252,8 +252,26 @@ TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
     // A choice in the sub-menu closes both.
     EXPECT_FALSE(menu().isVisible());
 
+    // "Personalizar BDA" opens the food-bank editor on the bank in use.
+    struct Recorder : BankEditorHook
+    {
+        QList<BankEditorRequest> requests;
+        BankEditorResult open(const BankEditorRequest& r) override
+        {
+            requests << r;
+            return {};
+        }
+    } recorder;
+    BankEditorHook* const editor = std::exchange(context->moduleHooks().bankEditor, &recorder);
+    openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-again");
+    menu().ClickItem(3);
+    ASSERT_TRUE(WaitFor([&] { return !recorder.requests.isEmpty(); }));
+    EXPECT_EQ(recorder.requests[0].bank, "Estandar2022.VM11B");
+    EXPECT_TRUE(recorder.requests[0].onlyWhenNoBankLoaded);
+    context->moduleHooks().bankEditor = nullptr;
     openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-again");
     EXPECT_TRUE(choose(menu(), 3).contains("bancos"));
+    context->moduleHooks().bankEditor = editor;
 
     // A click on the button while a sub-menu is open closes both.
     openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-third");
@@ -568,6 +586,8 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     // Ctrl+S synchronises only while the action is enabled (a server copy here).
     FakeSync sync;
     context->moduleHooks().cloudSync = &sync;
+    // Without the synchronisation dialog the worker runs the pass alone.
+    context->moduleHooks().syncDialog = nullptr;
     window->MenuDispatch->SincronizaNube(false);
     EXPECT_EQ(sync.manual, 0);
     TSESInstalacion inst;

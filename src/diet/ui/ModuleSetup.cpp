@@ -4,6 +4,8 @@
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "core/Errors.h"
+#include "core/ProcessHooks.h"
+#include "core/UnitModDic.h"
 #include "shell/DietOpener.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
@@ -51,6 +53,16 @@ public:
                 return choices ? choices->MenuSelectBDA(nullptr, !fitness, fitness, QString()) : QString();
             };
         }
+        m_window->editorDeBanco = [this](const BankEditorRequest& request) {
+            BankEditorHook* editor = m_context.moduleHooks().bankEditor;
+            if (!editor) {
+                CallMessageDlgChoice(QStringLiteral("Personalizar BDA"),
+                                     m_context.dictionary().Tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")),
+                                     m_context.dictionary().Tra(QStringLiteral("Cerrar")), 1, true);
+                return BankEditorResult{};
+            }
+            return editor->open(request);
+        };
         if (mdi) {
             // "Cerrar" goes through the shell's save-before-leaving question,
             // which closes the window and brings the patient's page back.
@@ -99,6 +111,13 @@ public:
             mdi->GuardarDietaActualTRV_SeCancela(true);
     }
     bool isActive() const override { return m_window && m_window->isVisible(); }
+    bool editBank() override
+    {
+        if (!m_window)
+            return false;
+        m_window->ActPersonalizarExecute();
+        return true;
+    }
     bool bottomPanelVisible() const override { return m_window && m_window->PnlAbajo->isVisibleTo(m_window); }
     bool rightPanelVisible() const override { return m_window && m_window->PnlDerecha->isVisibleTo(m_window); }
     void toggleBottomPanel() override { if (m_window) m_window->PnlAbajo->setVisible(!bottomPanelVisible()); }

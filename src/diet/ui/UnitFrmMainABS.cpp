@@ -1335,17 +1335,22 @@ void TFrmMainABS::ActPersonalizarExecute()
     ReleaseAutomata();
     if (!editorDeBanco)
         return;
-    editorDeBanco(QFileInfo(VM_Q11->BancoActual).fileName());
+    // The editor opens the connected bank when it has none loaded yet.
+    BankEditorRequest request;
+    request.bank = QFileInfo(VM_Q11->BancoActual).fileName();
+    request.onlyWhenNoBankLoaded = true;
+    const BankEditorResult result = editorDeBanco(request);
     if (isVisible() && !doc.ModoReadOnly)
-        RecargarBancoSiCambio();
+        RecargarBancoSiCambio(result.bankSaved);
 }
 
-bool TFrmMainABS::RecargarBancoSiCambio()
+bool TFrmMainABS::RecargarBancoSiCambio(bool guardado)
 {
     const QString banco = VM_Q11->BancoActual;
     if (banco.isEmpty() || !QFileInfo(banco).isFile() || QFileInfo(banco).size() == 0)
         return false;
-    if (DietFile::FileAge(VM_Q11->copiaTemporal()) == DietFile::FileAge(banco))
+    // A save within the second the copy was taken leaves the dates equal.
+    if (!guardado && DietFile::FileAge(VM_Q11->copiaTemporal()) == DietFile::FileAge(banco))
         return false;
     CargarBancoABS(banco);
     if (Celdas_Reiniciar)

@@ -17,6 +17,7 @@
 #include "diet/DietWorkspace.h"
 #include "diet/RepetitionRules.h"
 #include "diet/UndoStack.h"
+#include "shell/ModuleHooks.h"
 #include "uikit/PatronDlgRules.h"
 
 #include <QHash>
@@ -304,12 +305,11 @@ public:
     // it changed the bank file, the bank is opened again, the diet
     // recalculated on it and counted as modified.
     void ActPersonalizarExecute();
-    // The bank editor (its interface until it exists): shows it modally on
-    // the bank file name.
-    std::function<void(const QString& bankFile)> editorDeBanco;
+    // The bank editor: shows it modally on the request; what it did.
+    std::function<BankEditorResult(const BankEditorRequest&)> editorDeBanco;
     // Opens the connected bank again when its file changed since it was
-    // connected; true when it did.
-    bool RecargarBancoSiCambio();
+    // connected, or when the bank editor says it saved it; true when it did.
+    bool RecargarBancoSiCambio(bool guardado = false);
 
     void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
                          bool PintaFgr = true);

@@ -212,6 +212,7 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     titleRow->addWidget(BtnNubeRT, 0, Qt::AlignTop);
     BtnNubeRT->setVisible(context.session().ConServidorLocal() && context.session().SincroEnVivo());
     title->cloudButton = BtnNubeRT;
+    BtnNubeRT->clicked = [this] { BtnNubeRTClick(); };
     auto* central = new QWidget(window);
     column->addWidget(central, 1);
     auto* row = new QHBoxLayout(central);
@@ -753,6 +754,8 @@ void TFrmMDI::EjecutaPostArranque(const QString& chosen)
         } else if (command == u"DlgConfigurar") {
             CierraVentanas();
             ShowSettingsDialog();
+        } else if (command == u"Personalizar BDA") {
+            MenuDispatch->openBankEditor();
         } else if (command == u"Ultimo Paciente") {
             lastPatient();
         } else if (PracticeListsHook* lists = m_context.moduleHooks().practiceLists;

@@ -28,6 +28,7 @@ class PaintedImageButton;
 class PatientBarHost;
 class ShellContext;
 class TBarraMenu;
+class QMenu;
 class TBtnNubeRT;
 class THintPanel;
 
@@ -65,6 +66,10 @@ public:
     QTimer TimerAfterShow;
     // The cloud-status cycle (`NubeRT`), run by TimerNubeRT.
     TNubeRTCycle& NubeRT();
+    // The cloud button's menu: live synchronisation on or off, and a manual
+    // synchronisation now (`BtnNubeRTClick` shows it beside the button).
+    QMenu* CloudButtonMenu();
+    void BtnNubeRTClick();
     void TimerNubeRTTimer();
     void TimerChatTimer();
     ChatCounter& Chat();

@@ -200,19 +200,22 @@ TEST_F(FrmMainABSTest, BankEditorChangesReloadAndMarkModified)
     TFrmMainABS& w = open();
     w.show();
     int edits = 0;
-    w.editorDeBanco = [&](const QString& name) {
-        EXPECT_EQ(name, DemoData::BankName);
+    w.editorDeBanco = [&](const BankEditorRequest& request) {
+        EXPECT_EQ(request.bank, DemoData::BankName);
+        EXPECT_TRUE(request.onlyWhenNoBankLoaded);
         ++edits;
+        return BankEditorResult{};
     };
     w.ActPersonalizarExecute(); // changed nothing
     EXPECT_EQ(edits, 1);
     EXPECT_FALSE(w.doc.saveEnabled);
 
-    w.editorDeBanco = [&](const QString&) {
+    w.editorDeBanco = [&](const BankEditorRequest&) {
         // The editor writes the bank file: its date moves on.
         QFile f(bankPath());
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
         f.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime);
+        return BankEditorResult{true, 0};
     };
     const int before = w.recalculo->calculos();
     w.ActPersonalizarExecute();
