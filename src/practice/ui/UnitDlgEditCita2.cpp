@@ -36,10 +36,10 @@ TDlgEditCita2::TDlgEditCita2(ShellContext& context, QWidget* parent) : TPatronDl
         return l;
     };
     const auto button = [this](const char* name, const char* icon) {
-        auto* b = new PaintedImageButton(PaintedButtonKind::Generic, Client);
+        auto* b = new PaintedImageButton(PaintedButtonKind::IconBar, Client);
         b->setObjectName(QString::fromLatin1(name));
         b->IconName = QString::fromLatin1(icon);
-        b->setFixedSize(30, 28);
+        b->setFixedSize(32, 28);
         return b;
     };
     TxtPaciente = new QLineEdit(Client);
@@ -59,7 +59,7 @@ TDlgEditCita2::TDlgEditCita2(ShellContext& context, QWidget* parent) : TPatronDl
     TxtConcepto->setObjectName(QStringLiteral("TxtConcepto"));
     TxtConcepto->setTabChangesFocus(true);
     TxtConcepto->setMinimumHeight(80);
-    BtnConsultaCita = button("BtnConsultaCita", "Consulta");
+    BtnConsultaCita = button("BtnConsultaCita", "Usuario");
     LblConsulta = label("LblConsulta");
     CbxTerminada = new QCheckBox(Client);
     CbxTerminada->setObjectName(QStringLiteral("CbxTerminada"));
