@@ -8,9 +8,14 @@
 #include "practice/ui/UnitDlgAgendaAbs.h"
 #include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
+#include "reports/ui/UnitDlgVistaPrevia.h"
 #include "support/ProgramFixture.h"
+#include "support/Screenshot.h"
+#include "uikit/ui/PaintedImageButton.h"
 
+#include <QApplication>
 #include <QProcess>
+#include <QTimer>
 
 using namespace agenda;
 
@@ -82,6 +87,26 @@ TEST_F(AgendaPrintTest, ALongPrintLoadsMonthsTheAgendaNeverPainted)
     const QString text = pdfOf(dlg);
     EXPECT_TRUE(text.contains("Julio lejano")) << text.toStdString();
     EXPECT_TRUE(text.contains("Mayo")) << text.toStdString();
+}
+
+TEST_F(AgendaPrintTest, PrintButtonShowsThePreview)
+{
+    cita(19000001, Today() + 10.0 / 24, "Texto:Revisión|");
+    TDlgAgendaAbs dlg(*context);
+    dlg.DiaAgenda = Today();
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<TDlgVistaPrevia*>(w); preview && preview->isVisible()) {
+                shown = true;
+                preview->resize(900, 700);
+                QCoreApplication::processEvents();
+                SaveScreenshot(preview, QStringLiteral("AgendaPrint-preview"));
+                preview->reject();
+            }
+    });
+    dlg.BtnVrImprimir->Click();
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
