@@ -153,6 +153,16 @@ public:
     virtual void open(QWidget* anchor) = 0;
 };
 
+// The appointment editor as the patient file's appointment list uses it: a
+// new appointment (empty id) or an existing one for the patient, saved with
+// its extra dates; true when the user saved. The practice module registers it.
+class AppointmentEditorHook
+{
+public:
+    virtual ~AppointmentEditorHook() = default;
+    virtual bool edit(QWidget* anchor, qint64 patientId, const QString& citaId) = 0;
+};
+
 // The record editor (`TDlgEditComun`) as the Add menu uses it, and what the
 // menu needs to know of the loaded patient. The patient-records module
 // registers it; until then the Add menu's record items say that the editor
@@ -292,6 +302,7 @@ struct ModuleHooks
     ChatHook* chat = nullptr;
     SyncDialogHook* syncDialog = nullptr;
     AgendaHook* agenda = nullptr;
+    AppointmentEditorHook* appointmentEditor = nullptr;
     ExchangeHook* exchange = nullptr;
     // Opens the record editor on a new record of a kind (the Add menu).
     RecordEditorHook* recordEditorWindow = nullptr;

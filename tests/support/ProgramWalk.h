@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 

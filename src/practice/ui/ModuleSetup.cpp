@@ -1,9 +1,11 @@
 #include "practice/ModuleSetup.h"
 
+#include "core/DateText.h"
 #include "core/RecordText.h"
 #include "practice/CashEntry.h"
 #include "practice/ui/UnitDlgAgendaAbs.h"
 #include "practice/ui/UnitDlgEditApunte2.h"
+#include "practice/ui/UnitDlgEditCita2.h"
 #include "practice/ui/UnitDlgGestionDeCaja.h"
 #include "practice/ui/UnitDlgGestionDeContactos.h"
 #include "shell/ModuleHooks.h"
@@ -130,12 +132,55 @@ private:
     QPointer<TDlgEditApunte2> m_dialog;
 };
 
+// The appointment editor for the patient file: the patient is given, so its
+// chooser is hidden while the editor is shown.
+class AppointmentEditor : public AppointmentEditorHook
+{
+public:
+    explicit AppointmentEditor(ShellContext& context) : m_context(context) {}
+    ~AppointmentEditor() override { delete m_dialog; }
+
+    bool edit(QWidget* anchor, qint64 patientId, const QString& citaId) override
+    {
+        if (!m_dialog)
+            m_dialog = new TDlgEditCita2(m_context);
+        RecordFacade& facade = m_context.facade();
+        agenda::CitaEditorCaller caller;
+        caller.citaReg = citaId.isEmpty() ? QString() : facade.GetReg(citaId);
+        caller.pacienteReg = facade.GetReg(QString::number(patientId));
+        caller.diaAgenda = Today();
+        caller.consultaUsuario = m_context.session().GetConsultaInt();
+        agenda::CitaEditorValues values = agenda::InitialCitaValues(caller, !citaId.isEmpty());
+        values.pacienteId = patientId;
+        if (citaId.isEmpty())
+            values.consulta = agenda::RoomOfExistingCita(0, GetRegInt(caller.pacienteReg, QStringLiteral("Consulta"), 0),
+                                                         caller.consultaUsuario);
+        m_dialog->SetValues(values);
+        if (anchor)
+            m_dialog->ColocaSegunControl(anchor, TAlign::alRight);
+        m_dialog->BtnVrBuscarPaciente->hide();
+        const bool saved = m_dialog->exec() == QDialog::Accepted;
+        m_dialog->BtnVrBuscarPaciente->show();
+        if (!saved)
+            return false;
+        agenda::CitaEdit e = m_dialog->Values();
+        e.id = citaId;
+        agenda::GuardarCita(facade, e);
+        return true;
+    }
+
+private:
+    ShellContext& m_context;
+    QPointer<TDlgEditCita2> m_dialog;
+};
+
 } // namespace
 
 void SetupPractice(ShellContext& context)
 {
     ModuleHooks& hooks = context.moduleHooks();
     hooks.agenda = &context.keep(std::make_unique<AgendaOpener>(context));
+    hooks.appointmentEditor = &context.keep(std::make_unique<AppointmentEditor>(context));
     hooks.practiceLists = &context.keep(std::make_unique<PracticeListsOpener>(context));
     hooks.cashEntryEditor = &context.keep(std::make_unique<CashEntryEditor>(context));
 }

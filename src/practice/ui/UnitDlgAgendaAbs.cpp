@@ -1,4 +1,17 @@
 #include "practice/ui/UnitDlgAgendaAbs.h"
+#include "core/Errors.h"
+#include "practice/AgendaReport.h"
+#include "practice/CitaRules.h"
+#include "core/ui/DialogSupport.h"
+#include "platform/desktop/DesktopShell.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ui/ReportPrinting.h"
+#include "reports/ui/UnitDlgVistaPrevia.h"
+#include "shell/ui/UnitFrmMDI.h"
+#include "practice/ui/UnitDlgEditCita2.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include "shell/ui/WhatsAppOpener.h"
 
 #include "core/ColourScheme.h"
 #include "core/DateText.h"
@@ -15,8 +28,14 @@
 #include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -155,7 +174,7 @@ TDlgAgendaAbs::TDlgAgendaAbs(ShellContext& context, QWidget* parent)
         openSettings(QStringLiteral("Ajustes"));
         Recargar();
     });
-    connect(BtnVrImprimir, &PaintedImageButton::clicked, this, [this] { notAvailable(Tra(QStringLiteral("Imprimir"))); });
+    connect(BtnVrImprimir, &PaintedImageButton::clicked, this, [this] { BtnVrImprimirClick(); });
     connect(BtnVrHoy, &PaintedImageButton::clicked, this, [this] { IrAFecha(Today()); });
     connect(BtnVrVerEnElMovil, &PaintedImageButton::clicked, this, [this] { openSettings(QStringLiteral("Programa")); });
     connect(BtnVrVerSoloCitasSinPacientes, &PaintedImageButton::clicked, this, [this] {
@@ -578,7 +597,8 @@ void TDlgAgendaAbs::CitMenuCommand(int zone, int entry)
     }
     case 2:
         LocalId = z.IdReg;
-        notAvailable(Tra(QStringLiteral("Editar Cita")));
+        if (hasId)
+            EditarCita(LocalId, nullptr);
         break;
     case 3: {
         if (!hasId)
@@ -608,8 +628,12 @@ void TDlgAgendaAbs::CitMenuCommand(int zone, int entry)
         break;
     case 8:
     case 9:
-        if (hasId)
-            notAvailable(entry == 8 ? QStringLiteral("WhatsApp") : QStringLiteral("eMail"));
+        if (hasId) {
+            if (entry == 8)
+                AvisarPorWhatsApp(z.IdReg);
+            else
+                AvisarPorEmail(z.IdReg);
+        }
         break;
     default:
         break;
@@ -635,9 +659,151 @@ void TDlgAgendaAbs::showPatient(const QString& id)
 
 void TDlgAgendaAbs::addAppointment()
 {
-    // The appointment editor is a window of its own, built later; until it
-    // exists adding says plainly that it is not available.
-    notAvailable(Tra(QStringLiteral("Añadir nueva cita")));
+    EditarCita(QString(), nullptr);
+}
+
+TDlgEditCita2* TDlgAgendaAbs::EditorDeCitas()
+{
+    if (!m_editor)
+        m_editor = new TDlgEditCita2(m_context, this);
+    return m_editor;
+}
+
+bool TDlgAgendaAbs::EditarCita(const QString& id, QWidget* anchor)
+{
+    TDlgEditCita2* editor = EditorDeCitas();
+    editor->BtnVrFechaHora->hide();
+    if (anchor)
+        editor->ColocaSegunControl(anchor, TAlign::alRight);
+    else
+        editor->ColocaSegunRaton();
+    RecordFacade& facade = m_context.facade();
+    CitaEditorCaller caller;
+    if (!id.isEmpty())
+        caller.citaReg = facade.GetReg(id);
+    const QString ref = GetRegStr(caller.citaReg, QStringLiteral("Ref"));
+    if (!ref.isEmpty())
+        caller.pacienteReg = facade.GetReg(ref);
+    caller.fechaHoraNuevaCita = FechaHoraNuevaCita;
+    caller.diaAgenda = DiaAgenda;
+    caller.filtroConsulta = FiltroConsulta;
+    caller.consultaUsuario = m_context.session().GetConsultaInt();
+    editor->SetValues(InitialCitaValues(caller, !id.isEmpty()));
+    if (editor->exec() != QDialog::Accepted)
+        return false;
+    CitaEdit edit = editor->Values();
+    edit.id = id;
+    GuardarCita(facade, edit);
+    m_agenda.VaciarCache();
+    Recargar();
+    return true;
+}
+
+void TDlgAgendaAbs::AvisarPorWhatsApp(const QString& id)
+{
+    RecordFacade& facade = m_context.facade();
+    const QString reg = facade.GetReg(id);
+    TModDic& dic = m_context.dictionary();
+    const QString text = TextoWhatsAppCita(m_context.settings().Live().Mensajes.TxtTextoWhatsAppCitas,
+                                           GetRegFloat(reg, QStringLiteral("Cita")),
+                                           [&dic](const QString& f, TDateTime d) { return dic.TraFecha(f, d); });
+    OpenWhatsApp(m_context, GetRegStr(reg, QStringLiteral("Ref")), QString(), text);
+}
+
+void TDlgAgendaAbs::AvisarPorEmail(const QString& id)
+{
+    TShellWindows* windows = ShellWindows(m_context);
+    if (!windows) {
+        notAvailable(QStringLiteral("eMail"));
+        return;
+    }
+    RecordFacade& facade = m_context.facade();
+    const QString reg = facade.GetReg(id);
+    const QString paciente = facade.GetReg(GetRegStr(reg, QStringLiteral("Ref")));
+    TModDic& dic = m_context.dictionary();
+    const auto& live = m_context.settings().Live();
+    const EmailAviso mail = EmailAvisoCita(live.Mensajes.TxtTextoWhatsAppCitas, GetRegFloat(reg, QStringLiteral("Cita")),
+                                           live.Email.TxtFinalDeTexto,
+                                           [&dic](const QString& f, TDateTime d) { return dic.TraFecha(f, d); });
+    TDlgEmail& dlg = windows->DlgEmail();
+    dlg.TxtDestinatario->setEnabled(true);
+    dlg.TxtRemitente->setText(live.Email.TxtEmailRemitente);
+    dlg.TextoEscondido.clear();
+    dlg.ModoAutomatico = false;
+    dlg.TxtAsunto->setText(mail.asunto);
+    dlg.TxtCuerpo->setPlainText(mail.cuerpo);
+    dlg.TxtDestinatario->setText(GetRegStr(paciente, QStringLiteral("email")));
+    dlg.exec();
+}
+
+int TDlgAgendaAbs::NumeroDiasAlImprimir() const
+{
+    return std::max(1, m_context.settings().Live().Ajustes.BtnNumeroDiasAlImprimir);
+}
+
+QString TDlgAgendaAbs::TituloImpresion() const
+{
+    return TituloImpresionAgenda(Tra(QStringLiteral("DlgStr023"), QStringLiteral("Citas en la Agenda del %s al %s")),
+                                 DiaAgenda, NumeroDiasAlImprimir());
+}
+
+std::unique_ptr<AgendaReport> TDlgAgendaAbs::InformeAgenda()
+{
+    const int n = NumeroDiasAlImprimir();
+    // Every month of the printed range, not only those the calendar painted.
+    for (TDateTime day = DateOf(DiaAgenda); day <= DateOf(DiaAgenda) + n - 1;) {
+        m_agenda.CargarCitasDelMes(day);
+        int y = 0, m = 0, d = 0;
+        DecodeDate(day, y, m, d);
+        day = m == 12 ? EncodeDate(y + 1, 1, 1) : EncodeDate(y, m + 1, 1);
+    }
+    TModDic& dic = m_context.dictionary();
+    const TraFn tra = [this](const QString& key, const QString& def) { return Tra(key, def); };
+    const TraFechaFn traFecha = [&dic](const QString& f, TDateTime d) { return dic.TraFecha(f, d); };
+    RecordFacade& facade = m_context.facade();
+    const QList<AgendaPrintRow> rows = FilasDeImpresion(
+        m_agenda, DiaAgenda, n,
+        [&facade](qint64 ref) { return GetRegStr(facade.GetReg(QString::number(ref)), QStringLiteral("telefono")); }, tra);
+    const QString room = FiltroConsulta > 0 ? facade.GetNombreConsulta(FiltroConsulta) : QString();
+    return BuildAgendaReport(rows, RangoImpresionAgenda(DiaAgenda, n, room, tra, traFecha),
+                             m_context.session().Centro() + QStringLiteral(" - ") + m_context.session().Doctor(),
+                             Tra(QStringLiteral("Página [Page#] de [TotalPages#]")), tra, traFecha);
+}
+
+void TDlgAgendaAbs::BtnVrImprimirClick()
+{
+    std::unique_ptr<AgendaReport> rep = InformeAgenda();
+    const QString title = TituloImpresion();
+    TDlgVistaPrevia preview(m_context, this);
+    preview.BtnEmail->hide();
+    preview.OnOutput = [&](TDlgVistaPrevia::Output output) {
+        const report::PreparedReport prepared = report::prepareReport(rep->report);
+        if (output == TDlgVistaPrevia::Output::Printer) {
+            QPrinter printer;
+            QPrintDialog dialog(&printer, this);
+            if (dialog.exec() == QDialog::Accepted)
+                report::printReport(prepared, printer);
+        } else if (output == TDlgVistaPrevia::Output::Pdf) {
+            const QString file = QFileDialog::getSaveFileName(
+                this, title, QDir::home().filePath(title + QStringLiteral(".PDF")), QStringLiteral("PDF (*.pdf *.PDF)"));
+            if (file.isEmpty())
+                return;
+            report::PdfOptions options;
+            auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow());
+            if (main) {
+                main->frxPDF.ConfigurarFrxPdf(true, true);
+                options = main->frxPDF.ToPdfOptions(title);
+                options.producer = main->windowTitle().section(u'-', 0, 0).trimmed();
+            }
+            options.title = title;
+            options.subject = QStringLiteral(" ");
+            options.author = m_context.session().Doctor();
+            options.creator = m_context.session().Centro();
+            report::writePdf(prepared, file, options);
+            os::OpenWithDefaultProgram(file);
+        }
+    };
+    preview.Preview([&rep] { return report::prepareReport(rep->report); });
 }
 
 void TDlgAgendaAbs::notAvailable(const QString& what)

@@ -7,6 +7,7 @@
 
 #include "practice/AgendaData.h"
 #include "practice/AgendaPainting.h"
+#include "practice/AgendaReport.h"
 #include "uikit/ui/UnitPatronDlg2.h"
 
 #include <QImage>
@@ -18,6 +19,7 @@
 class QTimer;
 class ShellContext;
 class TDlgConfigurar;
+class TDlgEditCita2;
 
 // A painted image: the window paints its QImage and receives its mouse events.
 class AgendaImage : public QWidget
@@ -103,6 +105,20 @@ public:
     void CalMenuCommand(TDateTime day, int entry);
     // Runs the appointment menu's entry on the zone.
     void CitMenuCommand(int zone, int entry);
+    // Opens the appointment editor on the appointment (empty id: a new one,
+    // from the clicked free slot or the day) beside the anchor (none: at the
+    // mouse), saves it with its extra dates and reloads; true when saved.
+    bool EditarCita(const QString& id, QWidget* anchor);
+    TDlgEditCita2* EditorDeCitas();
+    // The single reminders of an appointment from the reminder setting.
+    void AvisarPorWhatsApp(const QString& id);
+    void AvisarPorEmail(const QString& id);
+    // The print: the days from DiaAgenda (every month of them loaded), the
+    // title that names its PDF file, and the preview.
+    int NumeroDiasAlImprimir() const;
+    QString TituloImpresion() const;
+    std::unique_ptr<agenda::AgendaReport> InformeAgenda();
+    void BtnVrImprimirClick();
 
 protected:
     void TraducirSiCambioIdioma() override;
@@ -129,4 +145,5 @@ private:
     QTimer* m_stepTimer = nullptr;
     QString LocalId;
     QPointer<TDlgConfigurar> m_settingsDialog;
+    QPointer<TDlgEditCita2> m_editor;
 };

@@ -6,7 +6,10 @@
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "core/Errors.h"
 #include "practice/ui/UnitDlgAgendaAbs.h"
+#include "practice/ui/UnitDlgEditCita2.h"
+#include "shell/SettingsStore.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
@@ -20,7 +23,9 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QLineEdit>
 #include <QThread>
+#include <QTimer>
 
 using namespace agenda;
 
@@ -192,17 +197,32 @@ TEST_F(DlgAgendaAbsTest, FreeSlotClickInFindAndCloseModeClosesWithTheTime)
     EXPECT_GT(dlg->FechaHoraNuevaCita, free.Fecha);
 }
 
-TEST_F(DlgAgendaAbsTest, AddingAnAppointmentSaysItIsNotAvailableYet)
+TEST_F(DlgAgendaAbsTest, AddingFromTheCalendarMenuOpensTheEditorOnTheDay)
 {
     showDialog();
-    QString said;
-    Hooks().messageDlgChoice = [&said](const QString&, const QString& text, const QString&, int, bool) {
-        said = text;
-        return 1;
-    };
-    dlg->CalMenuCommand(today, 1);
-    EXPECT_FALSE(said.isEmpty());
+    dlg->FechaHoraNuevaCita = 0;
+    TDlgEditCita2* editor = dlg->EditorDeCitas();
+    QString fecha;
+    QTimer::singleShot(0, editor, [editor, &fecha] {
+        fecha = editor->TxtFecha->text();
+        editor->reject();
+    });
+    dlg->CalMenuCommand(today + 1, 1);
+    EXPECT_EQ(fecha, FormatDateTime("ddddd hh:nn", today + 1));
+    // Cancelled: nothing is written.
     EXPECT_EQ(context->facade().GetList(19, 0, {}, QStringLiteral("Id"), {}).count(u'|'), 6);
+}
+
+TEST_F(DlgAgendaAbsTest, SingleWhatsAppReminderRefusesATextWithoutItsPlaceholders)
+{
+    showDialog();
+    context->settings().Live().Mensajes.TxtTextoWhatsAppCitas = QStringLiteral("Aviso de cita el día %1");
+    try {
+        dlg->CitMenuCommand(zoneOf(QStringLiteral("19000001")), 8);
+        ADD_FAILURE() << "no error";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith("E677UDAA")) << e.message().toStdString();
+    }
 }
 
 class FakeAgenda : public AgendaHook
