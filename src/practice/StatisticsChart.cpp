@@ -58,7 +58,7 @@ void PintaPastel(Canvas& canvas, const ChartData& data, const Layout& l, const C
         const QPointF c(x + 5 * S + h, y + h + 0.2 * lineHeight);
         canvas.fillEllipse(QRectF(c.x() - h, c.y() - h, 2 * h, 2 * h), CategoryColour(i));
         x += 5 * S + 2 * h + 5 * S;
-        canvas.drawText(QPointF(x, y), text, style.title);
+        canvas.drawText(QPointF(x, y), text, style.text);
         x += tw + 15 * S;
     }
 
@@ -129,7 +129,7 @@ void PintaEjes(Canvas& canvas, const ChartData& data, const Layout& l, bool line
         canvas.fillRect(QRectF(v, y, P, S), grid);
         const QString label = Thousands(b);
         const double lw = canvas.textWidth(label);
-        canvas.drawText(QPointF(v - t - iw - lw, y - th / 2.0), label, style.line);
+        canvas.drawText(QPointF(v - t - iw - lw, y - th / 2.0), label, style.text);
     }
     canvas.fillRect(QRectF(v, top, 2 * S, H), style.line);
     canvas.fillRect(QRectF(v, top + H, P, 2 * S), style.line);
@@ -163,7 +163,7 @@ void PintaEjes(Canvas& canvas, const ChartData& data, const Layout& l, bool line
         const int start = c + p / 2 - nw / 2;
         const int end = start + int(canvas.textWidth(name + u'i'));
         if (start > lastLabelEnd && start + nw < v + P) {
-            canvas.drawText(QPointF(start, top + H + t), name, style.line);
+            canvas.drawText(QPointF(start, top + H + t), name, style.text);
             lastLabelEnd = end;
         }
     }
@@ -221,8 +221,14 @@ void PintarEstadistica(Canvas& canvas, const ChartData& data, ChartKind kind, in
     const QString titulo = data.titulo.isEmpty() ? QStringLiteral("Texto Del Título") : data.titulo;
     canvas.setFont(Sized(style.font, 16.0 * l.S));
     l.top = int(canvas.textHeight()) + 5 * l.S;
-    canvas.drawText(QPointF(0, -5 * l.S), titulo, style.title);
-    canvas.setFont(Sized(style.font, style.font.pointSizeF() * l.S));
+    // The text's line box starts at its top, so the title sits at 0 (not
+    // above it, where the leading of the platform's text output was).
+    canvas.drawText(QPointF(0, 0), titulo, style.title);
+    // A font given in pixels has no point size: its pixels at 96 dpi.
+    const double points = style.font.pointSizeF() > 0 ? style.font.pointSizeF()
+                          : style.font.pixelSize() > 0  ? style.font.pixelSize() * 0.75
+                                                        : 9.0;
+    canvas.setFont(Sized(style.font, points * l.S));
 
     if (kind == ChartKind::Pastel)
         PintaPastel(canvas, data, l, style, zones, mouse);

@@ -35,6 +35,7 @@ struct ChartStyle
     QColor background; // the colour of the image's parent
     QColor title;      // the palette's title colour
     QColor line;       // the palette's chart line colour
+    QColor text;       // the legend, scale and category names
     QColor highlight;  // the edge of the slice under the mouse
     QFont font;        // the window's font (its point size is multiplied by S)
 };

@@ -18,6 +18,7 @@ ChartStyle Style()
     s.background = Qt::white;
     s.title = Qt::darkBlue;
     s.line = Qt::darkGray;
+    s.text = Qt::black;
     s.highlight = Qt::red;
     s.font = QFont(QStringLiteral("Sans"), 9);
     return s;

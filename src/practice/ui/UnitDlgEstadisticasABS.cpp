@@ -105,14 +105,14 @@ TDlgEstadisticasABS::TDlgEstadisticasABS(ShellContext& context, QWidget* parent)
     auto* periodoRow = new QHBoxLayout;
     BtnVrPeriodoMenos = new PaintedImageButton(PaintedButtonKind::Generic, pnlPeriodo);
     BtnVrPeriodoMenos->setObjectName(QStringLiteral("BtnVrPeriodoMenos"));
-    BtnVrPeriodoMenos->IconName = QStringLiteral("_FlechaAbajo");
+    BtnVrPeriodoMenos->IconName = QStringLiteral("Anterior"); // the arrow icons of the program
     BtnVrPeriodoMenos->setFixedSize(33, 33);
     BtnPeriodo = new PaintedImageButton(PaintedButtonKind::Generic, pnlPeriodo);
     BtnPeriodo->setObjectName(QStringLiteral("BtnPeriodo"));
     BtnPeriodo->setFixedHeight(33);
     BtnVrPeriodoMas = new PaintedImageButton(PaintedButtonKind::Generic, pnlPeriodo);
     BtnVrPeriodoMas->setObjectName(QStringLiteral("BtnVrPeriodoMas"));
-    BtnVrPeriodoMas->IconName = QStringLiteral("_FlechaArriba");
+    BtnVrPeriodoMas->IconName = QStringLiteral("Siguiente");
     BtnVrPeriodoMas->setFixedSize(33, 33);
     LbPeriodo = new QLabel(pnlPeriodo);
     LbPeriodo->setObjectName(QStringLiteral("LbPeriodo"));
@@ -216,7 +216,7 @@ PaintedImageButton* TDlgEstadisticasABS::barButton(const QString& name, const QS
     auto* b = new PaintedImageButton(PaintedButtonKind::Generic, ImaBottom);
     b->setObjectName(name);
     b->IconName = icon;
-    b->setFixedSize(40, 33);
+    b->setFixedHeight(33);
     return b;
 }
 
@@ -454,7 +454,7 @@ void TDlgEstadisticasABS::Pintar(Canvas& canvas, int scale, tFocos* zones)
     }
     stats::ChartData data{StrTitulo, LastResult.fields, LastResult.hasRecord ? LastResult.values : std::vector<double>{}};
     const TPalette& p = Palette();
-    stats::ChartStyle style{p.ColorFondo, p.ColorCabecera, p.ColorLinea, p.ColorFoco, font()};
+    stats::ChartStyle style{p.ColorFondo, p.ColorCabecera, p.ColorLinea, p.ColorTexto, p.ColorFoco, font()};
     stats::PintarEstadistica(canvas, data, ViewKind(), scale, style, zones, QPointF(LastX, LastY));
 }
 
@@ -586,13 +586,13 @@ void TDlgEstadisticasABS::TraducirSiCambioIdioma()
     findChild<QLabel*>(QStringLiteral("PnlPeriodoLabel"))->setText(Tra(QStringLiteral("Periodo")));
     findChild<QLabel*>(QStringLiteral("PnlAgrupadoLabel"))->setText(Tra(QStringLiteral("Agrupado")));
     findChild<QLabel*>(QStringLiteral("PnlConsultaLabel"))->setText(Tra(QStringLiteral("Consulta")));
-    TraHints(BtnExportarCSV, QStringLiteral("Exportar a CSV"));
-    TraHints(BtnCopiar, QStringLiteral("Copiar Imagen"));
-    TraHints(BtnInforme, QStringLiteral("Informe"));
-    TraHints(BtnVrTabla, QStringLiteral("Tabla"));
-    TraHints(BtnVrLineas, QStringLiteral("Líneas"));
-    TraHints(BtnVrBarras, QStringLiteral("Barras"));
-    TraHints(BtnVrPastel, QStringLiteral("Pastel"));
+    TraHintsAndAutoSize(BtnExportarCSV, QStringLiteral("Exportar a CSV"));
+    TraHintsAndAutoSize(BtnCopiar, QStringLiteral("Copiar Imagen"));
+    TraHintsAndAutoSize(BtnInforme, QStringLiteral("Informe"));
+    TraHintsAndAutoSize(BtnVrTabla, QStringLiteral("Tabla"));
+    TraHintsAndAutoSize(BtnVrLineas, QStringLiteral("Líneas"));
+    TraHintsAndAutoSize(BtnVrBarras, QStringLiteral("Barras"));
+    TraHintsAndAutoSize(BtnVrPastel, QStringLiteral("Pastel"));
 }
 
 void TDlgEstadisticasABS::readSettings()
