@@ -1,11 +1,19 @@
 // Saving and loading a diet file of 42 days by 8 meals whose cells name 2,000
 // recipes of a 10,000-recipe bank: the key lines plus the copies of the bank
-// rows the diet uses.
+// rows the diet uses. The save is measured beside its anchor: plain SQLite
+// statements writing the same rows (a new file with the same tables, the
+// key lines, and the same bank rows read by their keys and inserted), with
+// a goal of at most twice the anchor.
 #include "diet/DietFile.h"
 #include "diet/SyntheticBankWriter.h"
 #include "diet/UnitVelmora_Q11.h"
 
+#include "BenchFigures.h"
+
+#include <QFile>
+
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -67,6 +75,127 @@ void BM_SaveDiet42x8(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SaveDiet42x8)->Unit(benchmark::kMillisecond);
+
+// Plain SQLite writing what a save writes: prepared once, in one transaction.
+class PlainSave
+{
+public:
+    PlainSave(const QString& bank, const QString& saved) : m_bank(bank)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(saved).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        m_schema = column(db, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' "
+                              "ORDER BY type = 'index', rowid");
+        const QStringList keys = column(db, "SELECT \"Key\" FROM \"Lineas\" ORDER BY rowid");
+        const QStringList texts = column(db, "SELECT \"Texto\" FROM \"Lineas\" ORDER BY rowid");
+        for (int i = 0; i < keys.size(); ++i)
+            m_lineas.append({keys[i], texts[i]});
+        // Each copied table by the field the save copies it by, with the keys it copied.
+        const struct { const char* table; const char* field; } copied[] = {
+            {"Gru", "ID"}, {"Rec", "Id"}, {"RecIng", "IdReceta"}, {"Ing", "Id"}, {"IngEqu", "IdIngrediente"},
+            {"Equ", "Id"}, {"Sit", "Id"}, {"Pal", "Id"}, {"Fam", "Id"}, {"Nut", "Id"}};
+        for (const auto& c : copied) {
+            Table t{QString::fromLatin1(c.table), QString::fromLatin1(c.field), {}, {}};
+            t.keys = column(db, QStringLiteral("SELECT DISTINCT \"%1\" FROM \"%2\"").arg(t.field, t.name).toUtf8());
+            if (t.keys.isEmpty())
+                continue;
+            t.columns = column(db, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(t.name).toUtf8());
+            m_tables.append(t);
+        }
+        sqlite3_close(db);
+    }
+
+    void write(const QString& target) const
+    {
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-wal"));
+        QFile::remove(target + QStringLiteral("-shm"));
+        sqlite3 *out = nullptr, *in = nullptr;
+        sqlite3_open_v2(QFile::encodeName(target).constData(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(QFile::encodeName(m_bank).constData(), &in, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(out, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; BEGIN", nullptr, nullptr, nullptr);
+        for (const QString& sql : m_schema)
+            sqlite3_exec(out, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_stmt* line = prepare(out, "INSERT INTO \"Lineas\" (\"Key\", \"Texto\") VALUES (?, ?)");
+        for (const auto& [key, text] : m_lineas) {
+            const QByteArray k = key.toUtf8(), t = text.toUtf8();
+            sqlite3_bind_text(line, 1, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(line, 2, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            sqlite3_step(line);
+            sqlite3_reset(line);
+        }
+        sqlite3_finalize(line);
+        for (const Table& t : m_tables) {
+            QStringList quoted, marks;
+            for (const QString& c : t.columns) {
+                quoted << u'"' + c + u'"';
+                marks << QStringLiteral("?");
+            }
+            sqlite3_stmt* select = prepare(in, QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"%3\" = ?")
+                                                   .arg(quoted.join(u','), t.name, t.field).toUtf8());
+            sqlite3_stmt* insert = prepare(out, QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                                                    .arg(t.name, quoted.join(u','), marks.join(u',')).toUtf8());
+            for (const QString& key : t.keys) {
+                sqlite3_bind_int64(select, 1, key.toLongLong());
+                while (sqlite3_step(select) == SQLITE_ROW) {
+                    for (int c = 0; c < int(t.columns.size()); ++c)
+                        sqlite3_bind_value(insert, c + 1, sqlite3_column_value(select, c));
+                    sqlite3_step(insert);
+                    sqlite3_reset(insert);
+                }
+                sqlite3_reset(select);
+            }
+            sqlite3_finalize(select);
+            sqlite3_finalize(insert);
+        }
+        sqlite3_exec(out, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(in);
+        sqlite3_close(out);
+    }
+
+private:
+    struct Table
+    {
+        QString name, field;
+        QStringList keys, columns;
+    };
+    static sqlite3_stmt* prepare(sqlite3* db, const QByteArray& sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr);
+        return s;
+    }
+    static QStringList column(sqlite3* db, const QByteArray& sql)
+    {
+        QStringList out;
+        sqlite3_stmt* s = prepare(db, sql);
+        while (s && sqlite3_step(s) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return out;
+    }
+
+    QString m_bank;
+    QStringList m_schema;
+    QList<QPair<QString, QString>> m_lineas;
+    QList<Table> m_tables;
+};
+
+// The save beside plain SQLite writing the same rows, alternately.
+void BM_SaveDiet42x8BesidePlainSQLite(benchmark::State& state)
+{
+    Bench& b = bench();
+    const QString saved = QDir(b.dir.path()).filePath(QStringLiteral("DietasCarpeta/Ours.VM11D"));
+    CargarGuardarDietaABS(b.doc, *b.ctx, saved, cgGuardar);
+    const PlainSave plain(QDir(b.dir.path()).filePath(QStringLiteral("Bancos/Bench.VM11B")), saved);
+    const QString anchorFile = QDir(b.dir.path()).filePath(QStringLiteral("Plain.VM11D"));
+    bench::Figures figures;
+    for (auto _ : state)
+        figures.round([&] { CargarGuardarDietaABS(b.doc, *b.ctx, saved, cgGuardar); },
+                      [&] { plain.write(anchorFile); });
+    figures.report(state);
+}
+BENCHMARK(BM_SaveDiet42x8BesidePlainSQLite)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDiet42x8(benchmark::State& state)
 {

@@ -2,10 +2,11 @@
 // - `CalculaYRepinta(0, all)` on a 31-day by 30-column diet with 30 premise
 //   rows, without painting (every day on its own, then the whole diet);
 // - the generator as the window runs it (GeneratorRun: slices of work, a look
-//   at the score every 100 ms, the run ending above the stop score) over 25
-//   seeds on the standard scenario (2,000 recipes, 7 days by 8 columns, the
-//   eight-row premise set with per-meal rows): how many runs pass the stop
-//   score within 1, 2 and 5 s, and the median score at each time.
+//   at the score every 100 ms, the run ending above the stop score or after
+//   5 s without a kept change) over 48 seeds on the standard scenario (2,000
+//   recipes, 7 days by 8 columns, the eight-row premise set with per-meal
+//   rows): the share of runs past the stop score within 1, 2 and 5 s, the
+//   median score at each time, and how the others end.
 #include "diet/DietWorkspace.h"
 #include "diet/GeneratorBank.h"
 #include "diet/ui/UnitFrmMainABS.h"
@@ -79,16 +80,25 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void BM_GeneratorOver25Seeds(benchmark::State& state)
+// The generator as the window runs it (slices of work, the score looked at
+// every 100 ms, a run ending above the stop score or after 5 s without a
+// kept change) over 48 seeds of the standard scenario, each given at most
+// 10 s: the share of runs past the stop score within 1, 2 and 5 s, the
+// median score at each mark, and how the other runs end.
+void BM_GeneratorOver48Seeds(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     const std::chrono::milliseconds marks[] = {std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
                                                std::chrono::milliseconds(5000)};
-    constexpr int Seeds = 25;
+    constexpr int Seeds = 48;
+    constexpr auto Limit = std::chrono::seconds(10);
+    constexpr qint64 StallMs = 5000;
     TVM_Q11& vm = *bank().vm;
     for (auto _ : state) {
         int passed[3] = {0, 0, 0};
         std::vector<double> scores[3];
+        int stalled = 0, unfinished = 0;
+        std::vector<double> stallSeconds, stallScores, unfinishedScores;
         for (int seed = 1; seed <= Seeds; ++seed) {
             vm.Dieta = dietOf(7, Comidas8);
             vm.CCA = bank().premises(true, 2280, 2520);
@@ -99,44 +109,55 @@ void BM_GeneratorOver25Seeds(benchmark::State& state)
             const auto start = Clock::now();
             auto nextLook = start + std::chrono::milliseconds(100);
             double score = 0;
-            bool done = false;
-            Clock::duration passedAt = Clock::duration::max();
+            enum { Running, Passed, Stalled, Unfinished } end = Running;
+            Clock::duration endedAt = Clock::duration::max();
             size_t mark = 0;
-            while (mark < std::size(marks)) {
-                if (!done)
-                    done = !run.step(400);
+            while (end == Running || mark < std::size(marks)) {
+                if (end == Running)
+                    run.stepFor(400, 25);
                 const auto now = Clock::now();
-                if (!done && now >= nextLook) {
+                if (end == Running && now >= nextLook) {
                     nextLook = now + std::chrono::milliseconds(100);
                     score = run.score();
-                    if (score > AciertoParaParar) {
-                        done = true;
-                        passedAt = now - start;
-                    }
+                    if (score > AciertoParaParar)
+                        end = Passed;
+                    else if (run.msSinCambios() >= StallMs)
+                        end = Stalled;
+                    else if (now - start >= Limit)
+                        end = Unfinished;
+                    if (end != Running)
+                        endedAt = now - start;
                 }
-                if (done || now - start >= marks[mark]) {
-                    const double s = done ? score : run.score();
-                    while (mark < std::size(marks) && (done || now - start >= marks[mark])) {
-                        scores[mark].push_back(s);
-                        passed[mark] += passedAt <= marks[mark] ? 1 : 0;
-                        ++mark;
-                    }
+                while (mark < std::size(marks) && (end != Running || now - start >= marks[mark])) {
+                    scores[mark].push_back(end != Running ? score : run.score());
+                    passed[mark] += end == Passed && endedAt <= marks[mark] ? 1 : 0;
+                    ++mark;
                 }
+            }
+            if (end == Stalled) {
+                ++stalled;
+                stallSeconds.push_back(std::chrono::duration<double>(endedAt).count());
+                stallScores.push_back(score);
+            } else if (end == Unfinished) {
+                ++unfinished;
+                unfinishedScores.push_back(score);
             }
             run.stop();
         }
-        state.counters["passed_1s"] = passed[0];
-        state.counters["passed_2s"] = passed[1];
-        state.counters["passed_5s"] = passed[2];
+        state.counters["passed_1s_pct"] = 100.0 * passed[0] / Seeds;
+        state.counters["passed_2s_pct"] = 100.0 * passed[1] / Seeds;
+        state.counters["passed_5s_pct"] = 100.0 * passed[2] / Seeds;
         state.counters["median_1s"] = median(scores[0]);
         state.counters["median_2s"] = median(scores[1]);
         state.counters["median_5s"] = median(scores[2]);
+        state.counters["stopped_no_improvement"] = stalled;
+        state.counters["stopped_at_s_median"] = median(stallSeconds);
+        state.counters["stopped_score_median"] = median(stallScores);
+        state.counters["still_running_at_10s"] = unfinished;
+        state.counters["still_running_score_median"] = median(unfinishedScores);
     }
-    std::printf("Note: a run can stall on a local optimum (a day whose largest error no single-cell change lowers "
-                "strictly); the search has no way out of it and goes on until the user stops it. Runs that did "
-                "not pass the stop score within 5 s are such runs or slow ones.\n");
 }
-BENCHMARK(BM_GeneratorOver25Seeds)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GeneratorOver48Seeds)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -2,10 +2,12 @@
 // eased scroll (a layout pass that only moves the element images), and a
 // refill of the current patient state followed by a layout pass that paints
 // every visible header and element. A scroll step comes every 30 ms, so it
-// must stay far below that.
+// must stay far below that. The help and explanatory texts are measured and
+// painted with the patient's values.
 #include "app/ProgramContext.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "filepage/HiddenElements.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
@@ -89,6 +91,18 @@ void BM_RefillAndRepaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RefillAndRepaint)->Unit(benchmark::kMillisecond);
+
+// Every help and explanatory text kept apart from the page, measured and
+// painted with the patient's values (the variables read the page state).
+void BM_HiddenTexts(benchmark::State& state)
+{
+    TChdScroll& page = *SharedPage().page;
+    for (auto _ : state) {
+        for (const PageElement& e : HiddenPageElements())
+            benchmark::DoNotOptimize(page.PintaElementoOculto(e.name, 0));
+    }
+}
+BENCHMARK(BM_HiddenTexts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "platform/db/Database.h"
 #include "shell/UnitData_Q11.h"
 
+#include "BenchFigures.h"
+
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -85,27 +87,35 @@ void BM_FilterEmpty(benchmark::State& state)
 BENCHMARK(BM_FilterEmpty)->Unit(benchmark::kMillisecond);
 
 // The first character typed after a record was written: a visit leaves the
-// search keys as they are; a patient written makes them be read again and
-// sorted.
+// search keys as they are; a patient written has its key put in its place.
+// Goal: under 20 ms. The anchor is the same filter on keys read afresh (the
+// next character, nothing written in between).
 void BM_FirstCharacterAfterAWrite(benchmark::State& state)
 {
     Store& store = SharedStore();
     PatientSearch search(store.data);
+    search.Apply(QStringLiteral("martinez"), 0);
     const bool patientChanged = state.range(0) != 0;
     int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QString s;
-        SetRegStr(s, QStringLiteral("Nombre"), QStringLiteral("Nueva%1").arg(++n));
-        SetRegStr(s, QStringLiteral("Ref"), QStringLiteral("12000001"));
-        store.data.PostRecord(patientChanged ? 12999999 : 13000001, s);
-        state.ResumeTiming();
+    const auto typeOne = [&] {
         search.Apply(QStringLiteral("martinez"), 0);
         for (int row = 1; row <= 30; ++row)
             benchmark::DoNotOptimize(search.Row(row).Id);
+    };
+    bench::Figures figures;
+    for (auto _ : state) {
+        QString s;
+        SetRegStr(s, QStringLiteral("Nombre"), QStringLiteral("Nueva%1").arg(++n));
+        SetRegStr(s, QStringLiteral("Apellidos"), QStringLiteral("Martínez"));
+        SetRegStr(s, QStringLiteral("Ref"), QStringLiteral("12000001"));
+        // A new patient, or an existing one renamed, each time.
+        store.data.PostRecord(patientChanged ? (n % 2 ? 12999999 : 12000001 + (n * 7919) % Patients) : 13000001, s);
+        figures.ours.push_back(bench::timeMs(typeOne));
+        figures.anchor.push_back(bench::timeMs(typeOne));
     }
+    figures.report(state);
 }
-BENCHMARK(BM_FirstCharacterAfterAWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstCharacterAfterAWrite)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -52,6 +52,10 @@ static void BM_StartUpToMainWindow100000Records(benchmark::State& state)
         Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 1; };
         StartupOptions options;
         options.dataRoot = root.path();
+        // An unattended login: the first start names the first administrator
+        // with it, the later ones log in as that user.
+        options.loginUser = QStringLiteral("bench");
+        options.loginPassword = QStringLiteral("bench-password-1");
         options.registerModules = [](ProgramContext&) {
             Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 1; };
         };

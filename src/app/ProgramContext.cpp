@@ -25,6 +25,7 @@
 #include "uikit/ButtonPainter.h"
 #include "uikit/StyleFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 ProgramContext::ProgramContext(const QString& dataRoot)
@@ -81,6 +82,8 @@ void ProgramContext::OpenDataFile()
 
 void InstallServices(ProgramContext& context)
 {
+    // The build's version is the program's version wherever it is shown.
+    QCoreApplication::setApplicationVersion(QStringLiteral(Q11_VERSION));
     InstallModDic(&context.dictionary());
     SES = &context.session();
     Hooks().sessionExists = [] { return SES != nullptr; };

@@ -27,9 +27,11 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BtnNubeRT.h"
+#include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/UnitFrmSplash.h"
 #include "uikit/UnitDlgVectorRenders.h"
+#include "uikit/ui/UnitDlgEdit.h"
 #ifdef Q11_DEVELOPER_TOOLS
 #include "core/LocalServers.h"
 #include "shell/ui/UnitFrmPreStart.h"
@@ -41,6 +43,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -226,6 +230,11 @@ void ProgramStartup::protectedSteps()
     status(QStringLiteral("Loading: FrmFondo"));
     m_window = std::make_unique<TFrmMDI>(context);
     TFrmMDI& window = *m_window;
+    // The window in the language the dictionary picked (the menu bar's
+    // hints were made in Spanish).
+    window.TextoTanita = TFrmMDI::TextoTanitaPara(dic.Idioma);
+    if (!dic.Idioma.isEmpty())
+        window.AlCambiarDeIdioma(true);
     window.CreaFrmFondo();
     window.CloseQuery = [this] { return FormCloseQuery(); };
     window.OnClose = [this] { FormClose(); };
@@ -254,6 +263,9 @@ void ProgramStartup::protectedSteps()
     if (hooks.login) {
         if (!m_options.loginUser.isEmpty())
             hooks.login->useCredentials(m_options.loginUser, m_options.loginPassword);
+        else if (Hooks().unattended)
+            throw AppError(QStringLiteral("E4340UFM. An unattended run logs in only with --login-user and "
+                                          "--password-stdin."));
         if (!hooks.login->login()) {
             m_ended = true;
             m_trace << QStringLiteral("login refused");
@@ -310,9 +322,17 @@ void ProgramStartup::afterShowSteps()
         skipped(QStringLiteral("update check"));
     skipped(QStringLiteral("what's new"));
     guarded(QStringLiteral("import suggestion"), [this] { sugerirImportar(); });
-    guarded(QStringLiteral("first module"), [this, &context] {
-        const bool agenda = context.settings().Live().Ajustes.BtnChkAlIniciarAbrirAgenda;
-        skipped(agenda ? QStringLiteral("first module (agenda)") : QStringLiteral("first module (patients)"));
+    guarded(QStringLiteral("passwords after a restore"), [this] { pedirContrasenasNoLegibles(); });
+    // The first module opens from the event loop, once the start-up is over
+    // (the agenda is a modal window).
+    QTimer::singleShot(0, &window, [this, &context, &window, guarded] {
+        guarded(QStringLiteral("first module"), [this, &context, &window] {
+            if (!window.HacerOberturaAutomatica)
+                return;
+            const bool agenda = context.settings().Live().Ajustes.BtnChkAlIniciarAbrirAgenda;
+            m_trace << (agenda ? QStringLiteral("first module: agenda") : QStringLiteral("first module: patients"));
+            window.MenuDispatch->BtnMenuClick(agenda ? MenuButton::Agenda : MenuButton::Pacientes);
+        });
     });
     if (m_options.debug) {
 #ifdef Q11_DEVELOPER_TOOLS
@@ -368,6 +388,51 @@ void ProgramStartup::sugerirImportar()
         import->showWithSearch();
     else if (answer == 3)
         context.appIni().WriteBool(kMainSection, QStringLiteral("SugerirImportar"), false);
+}
+
+void ProgramStartup::pedirContrasenasNoLegibles()
+{
+    ProgramContext& context = *m_context;
+    TSettingsStore& store = context.settings();
+    const QString mark = store.UnreadablePasswordsMark();
+    const QString section = QStringLiteral("Seguridad");
+    const QString key = QStringLiteral("ContrasenasPedidas");
+    if (mark.isEmpty() || context.appIni().ReadString(section, key, {}) == mark)
+        return;
+    // Said once for this set of stored passwords, whatever the answers.
+    context.appIni().WriteString(section, key, mark);
+    TModDic& dic = context.dictionary();
+    CallMessageDlgChoice(dic.Tra(QStringLiteral("Contraseñas")),
+                         dic.Tra(QStringLiteral("Las contraseñas del correo (SMTP) y del proxy no viajan en las copias "
+                                                "de seguridad. Escríbalas de nuevo en este ordenador.")),
+                         dic.Tra(QStringLiteral("Aceptar")), 1, true);
+    const auto ask = [&](const QString& title, QString& password) {
+        const QString question = dic.Tra(QStringLiteral("Contraseña"));
+        if (m_options.askPassword)
+            return m_options.askPassword(title, question, password);
+        TDlgEdit* dlg = DlgEdit();
+        dlg->TxtEdit->setEchoMode(QLineEdit::Password);
+        const bool ok = dlg->Texto(title, question, password);
+        dlg->TxtEdit->setEchoMode(QLineEdit::Normal);
+        return ok;
+    };
+    bool changed = false;
+    if (store.EmailPasswordUnreadable()) {
+        QString password;
+        if (ask(dic.Tra(QStringLiteral("Contraseña del correo (SMTP)")), password) && !password.isEmpty()) {
+            store.Live().Email.TxtEmailPassword = password;
+            changed = true;
+        }
+    }
+    if (store.ProxyPasswordUnreadable()) {
+        QString password;
+        if (ask(dic.Tra(QStringLiteral("Contraseña del proxy")), password) && !password.isEmpty()) {
+            store.Live().Proxy.TxtProxyPassword = password;
+            changed = true;
+        }
+    }
+    if (changed)
+        store.Grabar();
 }
 
 void ProgramStartup::synchroniseAndWait(const QString& what)

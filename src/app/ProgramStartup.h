@@ -60,6 +60,9 @@ struct StartupOptions
     std::function<void(ProgramContext&)> registerModules;
     // The clock of the data file's creation date (UTC).
     std::function<TDateTime()> nowUtc;
+    // Asks a password (title, question; true with the text on OK); the
+    // one-line text dialog with hidden typing when empty.
+    std::function<bool(const QString& title, const QString& question, QString& password)> askPassword;
 };
 
 class ProgramStartup
@@ -105,6 +108,9 @@ private:
     void protectedSteps();
     void afterShowSteps();
     void sugerirImportar();
+    // After a backup was restored on this computer: the SMTP and proxy
+    // passwords, which do not travel in backups, are asked for again (once).
+    void pedirContrasenasNoLegibles();
     // A manual synchronisation pass (at start and at close), waited for.
     void synchroniseAndWait(const QString& what);
     void applyWindowPosition();

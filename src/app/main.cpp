@@ -4,6 +4,7 @@
 // single-instance lock.
 #include "app/ProgramOptions.h"
 #include "app/ProgramStartup.h"
+#include "app/UnattendedRun.h"
 #include "core/CommandLine.h"
 #include "core/ui/ApplicationQ11.h"
 #include "shell/ui/UnitFrmMDI.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -25,6 +28,9 @@ int main(int argc, char** argv)
     options.debug = FindCmdLineSwitch(arguments, QStringLiteral("Debug"));
     options.video = FindCmdLineSwitch(arguments, QStringLiteral("Video"));
     const int closeAfterMs = CloseAfterFromArguments(arguments);
+    // An automated run: no dialog waits for a user.
+    if (closeAfterMs >= 0)
+        StartUnattendedRun(app);
     options.loginUser = LoginUserFromArguments(arguments);
     if (!options.loginUser.isEmpty() && arguments.contains(QStringLiteral("--password-stdin"))) {
         QTextStream input(stdin);
@@ -38,7 +44,10 @@ int main(int argc, char** argv)
             QApplication::exit(1);
             return;
         case ProgramStartup::Outcome::Refused:
-            QApplication::exit(0);
+            // Unattended, a start that ends at the login has failed.
+            if (closeAfterMs >= 0)
+                std::fprintf(stderr, "The start-up ended without a login.\n");
+            QApplication::exit(closeAfterMs >= 0 ? 2 : 0);
             return;
         case ProgramStartup::Outcome::Running:
             break;

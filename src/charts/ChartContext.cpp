@@ -2,6 +2,9 @@
 
 #include "core/ColourScheme.h"
 #include "core/TextRoutines.h"
+#include "platform/ini/IniFile.h"
+#include "shell/SettingsModel.h"
+#include "shell/SettingsStore.h"
 
 QString ChartContext::LabelValue(const QString& line) const
 {
@@ -18,4 +21,17 @@ QColor ChartContext::ColorTitulo() const
 {
     const QColor c = Palette().ColorTextoEtiquetas;
     return c.isValid() ? c : QColor(24, 62, 104);
+}
+
+ChartSettings ReadChartSettings(const TSettingsStore& settings, const ini::IniFile& appIni, bool debug)
+{
+    ChartSettings s;
+    s.criterioObesidad = settings.GetCriterioObesidad();
+    s.imcEnKg = settings.Live().Ajustes.BtnChkGraficoIMCenKG;
+    const QString section = QString::fromUtf16(settings::SectionInstalacion);
+    s.usarGrasaDir = appIni.ReadBool(section, QStringLiteral("UsarGrasaDir"), false);
+    s.usarCriterioClub = appIni.ReadBool(section, QStringLiteral("UsarCriterioClub"), false);
+    s.nombreCriterioClub = appIni.ReadString(section, QStringLiteral("NombreCriterioClub"), QString());
+    s.debug = debug;
+    return s;
 }

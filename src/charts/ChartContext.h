@@ -89,3 +89,15 @@ public:
     // Where the classic layout stores its drag markers; null: not kept.
     virtual ThermometerMarks* Marcas() { return nullptr; }
 };
+
+namespace ini {
+class IniFile;
+}
+class TSettingsStore;
+
+// The chart settings in force: the obesity criterion and the BMI-in-kilos
+// switch of the settings, and the installation values of the application
+// file's section "Instalacion": "UsarGrasaDir", "UsarCriterioClub" and
+// "NombreCriterioClub" (off and empty when absent). `debug`: the
+// command-line option "Debug".
+ChartSettings ReadChartSettings(const TSettingsStore& settings, const ini::IniFile& appIni, bool debug);

@@ -141,7 +141,7 @@ void ShowExceptionReport(const QString& message, const QString& Info)
     }
 
     try {
-        if (Hooks().messageDlgChoice) {
+        if (Hooks().messageDlgChoice && !Hooks().unattended) {
             while (CallMessageDlgChoice(report.DialogTitle, report.DialogText, report.Button, 1, true) != 1) {
             }
         } else {

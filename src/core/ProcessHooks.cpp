@@ -1,5 +1,7 @@
 #include "core/ProcessHooks.h"
 
+#include <cstdio>
+
 ProcessHooks& Hooks()
 {
     static ProcessHooks hooks;
@@ -14,6 +16,10 @@ void ResetHooks()
 int CallMessageDlgChoice(const QString& title, const QString& text, const QString& buttons, int defaultButton,
                          bool mainColours)
 {
+    if (Hooks().unattended) {
+        std::fprintf(stderr, "%s\n%s\n(not asked: unattended run)\n", qPrintable(title), qPrintable(text));
+        return 0;
+    }
     const MessageDlgChoiceFunction& dialog = Hooks().messageDlgChoice;
     return dialog ? dialog(title, text, buttons, defaultButton, mainColours) : 0;
 }

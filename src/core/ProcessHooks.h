@@ -43,6 +43,10 @@ struct ProcessHooks
     // What ends the program after a fatal error report; empty: the
     // application is told to terminate with exit code 1.
     std::function<void()> terminateAfterFatalReport;
+    // An automated run (--close-after-ms): no dialog waits for a user. A
+    // question is written to standard error and answered as cancelled; the
+    // error report goes to standard error.
+    bool unattended = false;
 };
 
 // The process's seams.

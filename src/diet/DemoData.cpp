@@ -1,4 +1,5 @@
 #include "diet/DemoData.h"
+#include "diet/DietFileActions.h"
 
 #include "diet/DietFile.h"
 #include "diet/DietGenerator.h"
@@ -72,6 +73,7 @@ int buildBank(const QString& ficheroFilas, const QString& rutaBanco)
 void fillDemoDiet(TVM_Q11& vm)
 {
     vm.Dieta = DietFile::newDiet();
+    vm.Dieta.Hombre = false; // the demo patient is a woman
     vm.Dieta.Edad = 34;
     vm.Dieta.Peso = 62;
     vm.Dieta.Altura = 165;
@@ -125,33 +127,50 @@ SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco, const 
     RecordFacade facade(data, log, hooks, raiz);
     // A demo patient the user deleted stays deleted, and so does its diet.
     const bool faltaPaciente = facade.GetReg(PatientId).isEmpty() && !facade.WasDeleted(PatientId);
+    // The diet, written in the transaction of its patient: a failure takes
+    // the patient's records and the diet file away together.
+    const auto escribeDieta = [&] {
+        const QString fichero = QDir(raiz).filePath(QString(DietPath).replace(u'\\', u'/'));
+        try {
+            if (!facade.CargarPacienteID(PatientId, false))
+                throw AppError(QStringLiteral("E9804DEMO: Demo patient not written."));
+            TVM_Q11 vm(QStringLiteral("VM_Q11"), raiz);
+            DietFileContext ctx(vm, raiz);
+            ctx.connectBank(banco);
+            DietDocument doc;
+            doc.NombrePaciente = facade.NombrePaciente;
+            fillDemoDiet(vm);
+            CargarGuardarDietaABS(doc, ctx, DietPath, cgGuardar);
+            vm.CloseBDA();
+            facade.AgregarRegistroDeAdjunto(DietPath, Today());
+            if (DietFileActions::fileRecordsOf(facade, DietPath).isEmpty())
+                throw AppError(QStringLiteral("E9805DEMO: Demo diet not registered."));
+        } catch (...) {
+            QFile::remove(fichero);
+            throw;
+        }
+        hecho.patientCreated = true;
+    };
     if (pacientes)
-        pacientes(facade, ficheros);
-    if (!faltaPaciente)
+        pacientes(facade, ficheros, [&](const QString& id) {
+            if (faltaPaciente && id == PatientId)
+                escribeDieta();
+        });
+    if (!faltaPaciente || hecho.patientCreated)
         return hecho;
 
-    if (facade.GetReg(PatientId).isEmpty()) {
-        QString paciente;
-        SetRegStr(paciente, QStringLiteral("Tabla"), QStringLiteral("Paciente"));
-        SetRegStr(paciente, QStringLiteral("Nombre"), QStringLiteral("Lucía"));
-        SetRegStr(paciente, QStringLiteral("Apellidos"), QStringLiteral("Martín Ortega"));
-        SetRegDate(paciente, QStringLiteral("FechaNacimiento"), EncodeDate(1992, 3, 14));
-        if (!facade.PostReg(PatientId, paciente))
-            throw AppError(QStringLiteral("E9804DEMO: Demo patient not written."));
-    }
-    if (!facade.CargarPacienteID(PatientId, false))
-        throw AppError(QStringLiteral("E9804DEMO: Demo patient not written."));
-
-    TVM_Q11 vm(QStringLiteral("VM_Q11"), raiz);
-    DietFileContext ctx(vm, raiz);
-    ctx.connectBank(banco);
-    DietDocument doc;
-    doc.NombrePaciente = facade.NombrePaciente;
-    fillDemoDiet(vm);
-    CargarGuardarDietaABS(doc, ctx, DietPath, cgGuardar);
-    vm.CloseBDA();
-    facade.AgregarRegistroDeAdjunto(DietPath, Today());
-    hecho.patientCreated = true;
+    facade.InOneTransaction([&] {
+        if (facade.GetReg(PatientId).isEmpty()) {
+            QString paciente;
+            SetRegStr(paciente, QStringLiteral("Tabla"), QStringLiteral("Paciente"));
+            SetRegStr(paciente, QStringLiteral("Nombre"), QStringLiteral("Lucía"));
+            SetRegStr(paciente, QStringLiteral("Apellidos"), QStringLiteral("Martín Ortega"));
+            SetRegDate(paciente, QStringLiteral("FechaNacimiento"), EncodeDate(1992, 3, 14));
+            if (!facade.PostReg(PatientId, paciente))
+                throw AppError(QStringLiteral("E9804DEMO: Demo patient not written."));
+        }
+        escribeDieta();
+    });
     return hecho;
 }
 

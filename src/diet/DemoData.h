@@ -36,8 +36,11 @@ struct SeedResult
     bool patientCreated = false;
 };
 // Writes further demo patients through the root's facade (data-folder files
-// through `files`); the demo patient's card may be among them.
-using PatientSeeder = std::function<void(RecordFacade& facade, DataFolderFilesHook& files)>;
+// through `files`); the demo patient's card may be among them. `alongside`
+// is to run inside each patient's transaction with its id: it writes the
+// demo diet with the demo patient.
+using PatientSeeder = std::function<void(RecordFacade& facade, DataFolderFilesHook& files,
+                                         const std::function<void(const QString& id)>& alongside)>;
 
 // Seeds a demo root once: "Bancos/Estandar2022.VM11B" when it is missing, the
 // patients of `pacientes`, and the demo patient with its saved diet when the

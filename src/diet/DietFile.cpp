@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <optional>
 
 using namespace BankSchema;
@@ -151,7 +154,9 @@ tArrayPlatos readPlates(const Reader& lee, int columnas, bool obligatoria, const
 // ---------------------------------------------------------------- copies
 
 // Copies bank rows from the working bank into the file being written, each
-// row once, field by field between same-named fields.
+// row once, field by field between same-named fields. Each table's columns
+// are matched and its statements prepared once per save, then run for every
+// row with the values passed as they are stored.
 class RowCopier
 {
 public:
@@ -160,31 +165,17 @@ public:
     // The rows of `tabla` whose `campo` equals id; false when none.
     bool copy(const QString& tabla, const QString& campo, const QVariant& id)
     {
-        const Table& def = *tableByName(tabla);
-        db::Query q(m_source, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(db::quoteIdent(def.name), db::quoteIdent(campo)),
-                    {id});
+        Plan& plan = planFor(tabla, campo);
+        db::Query& select = *plan.select;
+        select.reset();
+        select.bind(1, id);
         bool alguna = false;
-        QList<int> columnas; // the query's columns the table has, found once
-        QString insert;
-        while (q.next()) {
-            if (!alguna) {
-                QStringList nombres;
-                QStringList marcas;
-                for (int c = 0; c < q.columnCount(); ++c) {
-                    const int at = def.fieldIndex(q.columnName(c));
-                    if (at < 0)
-                        continue;
-                    columnas << c;
-                    nombres << db::quoteIdent(def.fields[at].name);
-                    marcas << QStringLiteral("?");
-                }
-                insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(db::quoteIdent(def.name), nombres.join(u','), marcas.join(u','));
-            }
-            QVariantList valores;
-            for (int c : columnas)
-                valores << q.value(c);
-            m_target.exec(insert, valores);
+        while (select.next()) {
+            db::Query& insert = *plan.insert;
+            insert.reset();
+            for (int k = 0; k < plan.columnas.size(); ++k)
+                insert.bindColumnOf(k + 1, select, plan.columnas[k]);
+            insert.exec();
             alguna = true;
         }
         return alguna;
@@ -239,6 +230,40 @@ public:
     }
 
 private:
+    // The statements of one table copied by one field.
+    struct Plan
+    {
+        std::unique_ptr<db::Query> select;
+        std::unique_ptr<db::Query> insert;
+        QList<int> columnas; // the select's columns that the table defines, in insert order
+    };
+
+    Plan& planFor(const QString& tabla, const QString& campo)
+    {
+        const QString key = tabla + u'.' + campo;
+        auto it = m_plans.find(key);
+        if (it != m_plans.end())
+            return it->second;
+        const Table& def = *tableByName(tabla);
+        Plan plan;
+        plan.select = std::make_unique<db::Query>(
+            m_source, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(db::quoteIdent(def.name), db::quoteIdent(campo)));
+        QStringList nombres;
+        QStringList marcas;
+        for (int c = 0; c < plan.select->columnCount(); ++c) {
+            const int at = def.fieldIndex(plan.select->columnName(c));
+            if (at < 0)
+                continue;
+            plan.columnas << c;
+            nombres << db::quoteIdent(def.fields[at].name);
+            marcas << QStringLiteral("?");
+        }
+        plan.insert = std::make_unique<db::Query>(
+            m_target, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(db::quoteIdent(def.name), nombres.join(u','), marcas.join(u',')));
+        return m_plans.emplace(key, std::move(plan)).first->second;
+    }
+
     // The ids a query of the working bank gives for one id, read before any
     // row is copied.
     QList<int> ids(const QString& sql, int id)
@@ -252,6 +277,7 @@ private:
 
     db::Database& m_source;
     db::Database& m_target;
+    std::map<QString, Plan> m_plans;
     QHash<QString, QSet<int>> m_done;
     QSet<int> m_withEquivalences;
 };
@@ -372,6 +398,62 @@ void load(DietDocument& doc, DietFileContext& ctx, const QString& fp)
     doc.saveEnabled = false;
 }
 
+void removeWorkingCopy(const QString& path)
+{
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(path + suffix);
+}
+
+// The bytes of a new, empty diet file with every table, index and the rows
+// a new file gets (as a file of that name is created), made once per run:
+// creating the tables one by one took a third of each save.
+const QByteArray& emptyFileBytes(const QString& tempDir, const QString& ruta)
+{
+    static std::map<bool, QByteArray> made;
+    const bool esDieta = BankFiles::EsNombreDeDieta(ruta);
+    QByteArray& bytes = made[esDieta];
+    if (bytes.isEmpty()) {
+        const QString path = BankFiles::RutaCopiaTemporal(tempDir, QStringLiteral("Vacio"), ruta);
+        removeWorkingCopy(path);
+        {
+            TVM_Q11 maker(QStringLiteral("Vacio"), tempDir);
+            maker.OpenBDA(path, true);
+            maker.database().checkpoint();
+            maker.CloseBDA();
+        }
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        file.close();
+        removeWorkingCopy(path);
+        if (bytes.isEmpty())
+            throw AppError(QStringLiteral("E1726UVMS: Temporal File Not Created. ") + path);
+    }
+    return bytes;
+}
+
+// A working copy for writing a diet file: a copy of an empty diet file in
+// the temporary folder (private to its owner), named after the target.
+QString newWorkingCopy(const QString& programFolder, const QString& ruta)
+{
+    const QString tempDir = QDir(programFolder).filePath(QStringLiteral("Temp"));
+    QDir().mkpath(tempDir);
+    QFile::setPermissions(tempDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray& bytes = emptyFileBytes(tempDir, ruta);
+    const QString copia = BankFiles::RutaCopiaTemporal(tempDir, QStringLiteral("GuardarDieta"), ruta);
+    removeWorkingCopy(copia);
+    QFile file(copia);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size()
+        || !file.flush()) {
+        file.close();
+        removeWorkingCopy(copia);
+        throw AppError(QStringLiteral("E1726UVMS: Temporal File Not Created. ") + copia);
+    }
+    file.close();
+    return copia;
+}
+
 void writeDiet(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ctx, int semana)
 {
     TVM_Q11& vm = ctx.vm;
@@ -442,15 +524,28 @@ void save(DietDocument& doc, DietFileContext& ctx, const QString& fp, int semana
         vm.Dieta.DataBank.FileAge = banco.isEmpty() ? -1 : DietFile::FileAge(QDir(vm.DirBancos).filePath(banco));
     }
 
-    TVM_Q11 destino(QStringLiteral("GuardarDieta"), ctx.programFolder);
-    destino.OpenBDAComoTemporal(ruta, QStringLiteral("GuardarDieta"), true);
-    {
-        db::Database::Transaction tx(destino.database());
-        destino.database().exec(QStringLiteral("DELETE FROM \"Gru\""));
-        writeDiet(destino, doc, ctx, semana);
-        tx.commit();
+    // The file is written in the temporary folder from a copy of an empty
+    // diet file and copied over the target once complete.
+    // A target left read-only is still replaced, as the user asked to save.
+    if (QFileInfo::exists(ruta))
+        QFile::setPermissions(ruta, QFile::permissions(ruta) | QFileDevice::WriteOwner);
+    const QString copia = newWorkingCopy(ctx.programFolder, ruta);
+    try {
+        TVM_Q11 destino(QStringLiteral("GuardarDieta"), ctx.programFolder);
+        destino.OpenBDA(copia, false);
+        {
+            db::Database::Transaction tx(destino.database());
+            destino.database().exec(QStringLiteral("DELETE FROM \"Gru\""));
+            writeDiet(destino, doc, ctx, semana);
+            tx.commit();
+        }
+        destino.SaveBDATemporal(ruta);
+    } catch (...) {
+        removeWorkingCopy(copia);
+        throw;
     }
-    destino.SaveBDATemporal(ruta);
+    // The copy holds patient data: it does not outlive the save.
+    removeWorkingCopy(copia);
     doc.saveEnabled = false;
 }
 
@@ -714,6 +809,7 @@ tPlato readPlate(const QString& texto)
 TDieta_Q11 newDiet()
 {
     TDieta_Q11 d;
+    d.Hombre = true; // a new diet is a man's until a patient's values are set
     d.Comidas = {cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11,
                  cCena_Q11,     cCena_Q11,        cCena_Q11};
     d.Platos.assign(7, std::vector<tPlato>(d.Comidas.size()));

@@ -51,11 +51,13 @@ void inBankFile(DietFileContext& ctx, const std::function<void()>& trabajo,
 }
 
 // A file of that name is in the folder, letter case ignored: the data folders
-// are shared with machines whose file names ignore case.
-bool existsInFolder(const QString& carpeta, const QString& nombre)
+// are shared with machines whose file names ignore case. With `sinVacios` a
+// file of 0 bytes does not count: it is a deleted one (the form in which a
+// deletion travels).
+bool existsInFolder(const QString& carpeta, const QString& nombre, bool sinVacios = false)
 {
-    for (const QString& f : QDir(carpeta).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (f.compare(nombre, Qt::CaseInsensitive) == 0)
+    for (const QFileInfo& f : QDir(carpeta).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (f.fileName().compare(nombre, Qt::CaseInsensitive) == 0 && (!sinVacios || f.size() > 0))
             return true;
     return false;
 }
@@ -175,7 +177,8 @@ void deleteType(DietFileContext& ctx, const QString& nombre, const std::function
         registrarParaSincro);
 }
 
-RenameResult renameInDietFolder(DietDocument& doc, DietFileContext& ctx, const QString& nuevoNombre)
+RenameResult renameInDietFolder(DietDocument& doc, DietFileContext& ctx, const QString& nuevoNombre,
+                                RecordFacade* facade)
 {
     const QString nombre = CleanFileName(nuevoNombre.trimmed(), QChar(0)).trimmed();
     if (nombre.isEmpty())
@@ -184,14 +187,27 @@ RenameResult renameInDietFolder(DietDocument& doc, DietFileContext& ctx, const Q
     const QFileInfo info(viejo);
     const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
     const QString nuevo = QDir(info.absolutePath()).filePath(nombre + extension);
-    if (existsInFolder(info.absolutePath(), nombre + extension))
+    if (existsInFolder(info.absolutePath(), nombre + extension, true))
         return RenameResult::NameInUse;
     const QString relativo = QDir::isAbsolutePath(withSlashes(doc.FullFilePath))
                                  ? nuevo
                                  : QDir(ctx.programFolder).relativeFilePath(nuevo);
     CargarGuardarDietaABS(doc, ctx, relativo, cgGuardar);
     doc.FullFilePath = relativo;
-    QFile::remove(viejo);
+    if (facade) {
+        // The old file is deleted the way a deletion travels: emptied and
+        // registered, so the other computers of the account lose it too
+        // (a file that is simply gone here would come back from the server).
+        const auto enLaCuenta = [&](const QString& ruta) {
+            // The name the files have in the account: relative, with "\\".
+            return QDir(ctx.programFolder).relativeFilePath(ruta).replace(u'/', u'\\');
+        };
+        facade->RegistrarFicheroParaSincro(enLaCuenta(nuevo));
+        facade->BorrarFichero_CeroBytes(viejo);
+        facade->RegistrarFicheroParaSincro(enLaCuenta(viejo));
+    } else {
+        QFile::remove(viejo);
+    }
     return RenameResult::Done;
 }
 

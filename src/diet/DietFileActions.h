@@ -71,7 +71,12 @@ void deleteType(DietFileContext& ctx, const QString& nombre,
 enum class RenameResult { Done, BlankName, NameInUse };
 // The new name is trimmed, cleaned of characters not allowed in file names and
 // given the old extension; the diet is saved under it and the old file removed.
-RenameResult renameInDietFolder(DietDocument& doc, DietFileContext& ctx, const QString& nuevoNombre);
+// With the record store's facade both files are registered for
+// synchronisation and the old one is deleted as deletions travel (emptied to
+// 0 bytes), so the other computers lose it too; a name is in use only by a
+// file that is not empty.
+RenameResult renameInDietFolder(DietDocument& doc, DietFileContext& ctx, const QString& nuevoNombre,
+                                RecordFacade* facade = nullptr);
 
 // ---- Rename of a patient's diet
 

@@ -161,6 +161,26 @@ int ParrafoGuiones(Canvas& canvas, const TRect& rect, const QString& text, const
     return PintaParrafoSilabeado(canvas, rect, text, colour);
 }
 
+const ParrafoSilabeado& DietTextLayouts::lineas(const FontMetricsSource& metrics, const QFont& font, int width,
+                                                int height, const QString& text)
+{
+    if (m_fontKey.isEmpty() || !(font == m_font)) {
+        m_font = font;
+        m_fontKey = font.key();
+    }
+    // A bound on what is kept: a zoom or another bank makes most of it stale.
+    if (m_lineas.size() > 20000)
+        m_lineas.clear();
+    QString key;
+    key.reserve(m_fontKey.size() + text.size() + 32);
+    key += QString::number(quintptr(&metrics), 16) + u'|' + m_fontKey + u'|' + QString::number(width) + u'x'
+           + QString::number(height) + u'|' + text;
+    auto it = m_lineas.find(key);
+    if (it == m_lineas.end())
+        it = m_lineas.insert(key, ComponeParrafoSilabeado(metrics, font, width, height, text));
+    return *it;
+}
+
 // ---- One cell ---------------------------------------------------------------
 
 namespace DietGridPaint {
@@ -323,12 +343,19 @@ void PintaContenidoCelda(Canvas& canvas, const DietGridPaintContext& ctx, int d,
                                 m, withAlpha(qc(TColor(MixColor(int(tc(fontColour)), 50, Colors::clBlack))), 82));
             }
         }
+        const auto parrafo = [&](const TRect& rect, const QString& text, const QColor& colour) {
+            if (!ctx.textos)
+                return ParrafoGuiones(canvas, rect, text, colour);
+            return DibujaParrafoSilabeado(
+                canvas, rect,
+                ctx.textos->lineas(canvas.metrics(), canvas.font(), rect.Width(), rect.Height(), text), colour);
+        };
         int u = 0;
         if (!ctx.opciones.ModoAbreviado)
-            u = ParrafoGuiones(canvas, TRect{9, 7, W - ib.L - 7, H - 7}, TextoGrupo(ctx, p), fontColour);
+            u = parrafo(TRect{9, 7, W - ib.L - 7, H - 7}, TextoGrupo(ctx, p), fontColour);
         const TRect r = ctx.opciones.ModoAbreviado ? TRect{7, u + 4, W - ib.L - 7, H - 4}
                                                     : TRect{9, u + 9, W - ib.L - 9, H - 9};
-        ParrafoGuiones(canvas, r, TextoReceta(ctx, p), texto);
+        parrafo(r, TextoReceta(ctx, p), texto);
         if (tieneAvisoPremisas(ctx, p)) {
             int l, t, rr, b;
             cajaAviso(0, 0, W, i, l, t, rr, b);
@@ -601,8 +628,10 @@ DietGridCellCache::DietGridCellCache(std::shared_ptr<const FontMetricsSource> me
 void DietGridCellCache::PintarCelda(QPainter& bitmap, const DietGridPaintContext& ctx, int d, int c, tFocos& focos)
 {
     m_shownBitmap = 0; // painted from outside PintarCeldas: copy everything next time
-    pinta(bitmap, ctx, DietGridPaint::ClaveCelda(ctx, d, c), d, c);
-    DietGridPaint::ZonasCelda(ctx, m_metrics->height(ctx.font), d, c, focos);
+    DietGridPaintContext own = ctx;
+    own.textos = &m_textos;
+    pinta(bitmap, own, DietGridPaint::ClaveCelda(own, d, c), d, c);
+    DietGridPaint::ZonasCelda(own, m_metrics->height(own.font), d, c, focos);
 }
 
 void DietGridCellCache::pinta(QPainter& bitmap, const DietGridPaintContext& ctx, const QString& key, int d, int c)
@@ -624,30 +653,50 @@ void DietGridCellCache::pinta(QPainter& bitmap, const DietGridPaintContext& ctx,
     bitmap.drawImage(ctx.geo.origenCelda(d, c), *it);
 }
 
-void DietGridCellCache::PintarCeldas(QImage& bitmap, const DietGridPaintContext& ctx, tFocos& focos)
+void DietGridCellCache::PintarCeldas(QImage& bitmap, const DietGridPaintContext& ctx, tFocos& focos,
+                                     const QRect& visible)
 {
     const size_t n = size_t(ctx.geo.nDias) * size_t(ctx.geo.nComidas);
     const bool same = m_shownBitmap != 0 && bitmap.cacheKey() == m_shownBitmap && m_shown.size() == n
                       && bitmap.size() == ctx.geo.bitmapSize();
-    if (!same) {
+    // The cell pictures cover the whole bitmap: nothing needs clearing, and
+    // a cell nobody has painted yet shows nothing until it is painted.
+    if (!same)
         m_shown.assign(n, QString());
-        // The cell pictures cover the whole bitmap of their size; only what
-        // lies outside them needs the background.
-        if (bitmap.size() != ctx.geo.bitmapSize())
-            bitmap.fill(Palette().ColorFondo);
-    }
     const qreal ai = m_metrics->height(ctx.font);
+    for (int d = 0; d < ctx.geo.nDias; ++d)
+        for (int c = 0; c < ctx.geo.nComidas; ++c)
+            DietGridPaint::ZonasCelda(ctx, ai, d, c, focos);
+    pintaDistintas(bitmap, ctx, visible);
+}
+
+void DietGridCellCache::PintarVisibles(QImage& bitmap, const DietGridPaintContext& ctx, const QRect& visible)
+{
+    const size_t n = size_t(ctx.geo.nDias) * size_t(ctx.geo.nComidas);
+    if (m_shownBitmap == 0 || bitmap.cacheKey() != m_shownBitmap || m_shown.size() != n
+        || bitmap.size() != ctx.geo.bitmapSize())
+        m_shown.assign(n, QString());
+    pintaDistintas(bitmap, ctx, visible);
+}
+
+void DietGridCellCache::pintaDistintas(QImage& bitmap, const DietGridPaintContext& ctx, const QRect& visible)
+{
+    DietGridPaintContext own = ctx;
+    own.textos = &m_textos;
+    const DietGridGeometry& geo = ctx.geo;
     {
         QPainter p(&bitmap);
-        for (int d = 0; d < ctx.geo.nDias; ++d)
-            for (int c = 0; c < ctx.geo.nComidas; ++c) {
-                QString key = DietGridPaint::ClaveCelda(ctx, d, c);
-                QString& shown = m_shown[size_t(d) * size_t(ctx.geo.nComidas) + size_t(c)];
+        for (int d = 0; d < geo.nDias; ++d)
+            for (int c = 0; c < geo.nComidas; ++c) {
+                if (!visible.isNull()
+                    && !visible.intersects(QRect(geo.origenCelda(d, c), QSize(geo.celdaAncho, geo.celdaAlto))))
+                    continue;
+                QString key = DietGridPaint::ClaveCelda(own, d, c);
+                QString& shown = m_shown[size_t(d) * size_t(geo.nComidas) + size_t(c)];
                 if (shown != key) {
-                    pinta(p, ctx, key, d, c);
+                    pinta(p, own, key, d, c);
                     shown = std::move(key);
                 }
-                DietGridPaint::ZonasCelda(ctx, ai, d, c, focos);
             }
     }
     m_shownBitmap = bitmap.cacheKey();

@@ -10,6 +10,7 @@
 #include "diet/DietGridGeometry.h"
 #include "diet/DietModel.h"
 #include "uikit/FrameZones.h"
+#include "uikit/UnitGlobal_GR32.h"
 
 #include <QColor>
 #include <QFont>
@@ -89,6 +90,23 @@ TColor Error2Color(double v);
 // The paragraph painter with hyphenation; returns the height used.
 int ParrafoGuiones(Canvas& canvas, const TRect& rect, const QString& text, const QColor& colour);
 
+// The lines of the names the grid paints, kept by text, box size, font and
+// metrics: a diet shows a handful of distinct names in hundreds of cells, so
+// each is broken into lines once.
+class DietTextLayouts
+{
+public:
+    const ParrafoSilabeado& lineas(const FontMetricsSource& metrics, const QFont& font, int width, int height,
+                                   const QString& text);
+    void clear() { m_lineas.clear(); }
+    int size() const { return int(m_lineas.size()); }
+
+private:
+    QHash<QString, ParrafoSilabeado> m_lineas;
+    QFont m_font;
+    QString m_fontKey;
+};
+
 // Everything a painter of the grid reads.
 struct DietGridPaintContext
 {
@@ -99,6 +117,8 @@ struct DietGridPaintContext
     QFont font;
     // Zones are registered only while the generator is not running.
     bool registrarZonas = true;
+    // Where the lines of names are kept; none: each is broken anew.
+    DietTextLayouts* textos = nullptr;
     std::function<QString(const QString&)> tra;
     std::function<QString(int idReceta)> recetaRepetida;
     // Per-day score (0..100) for the day headers.
@@ -169,20 +189,30 @@ public:
 
     // Paints cell (d, c) at its place in the bitmap and registers its zones.
     void PintarCelda(QPainter& bitmap, const DietGridPaintContext& ctx, int d, int c, tFocos& focos);
-    // Paints every cell. When the bitmap is the one this cache painted last
-    // and nobody changed it since, cells that show the same picture are not
-    // copied again.
-    void PintarCeldas(QImage& bitmap, const DietGridPaintContext& ctx, tFocos& focos);
+    // Registers the zones of every cell and paints the cells that lie in
+    // `visible` (bitmap coordinates; a null rectangle: every cell). When the
+    // bitmap is the one this cache painted last and nobody changed it since,
+    // cells that show the same picture are not copied again; cells outside
+    // `visible` keep what they show until PintarVisibles reaches them.
+    void PintarCeldas(QImage& bitmap, const DietGridPaintContext& ctx, tFocos& focos,
+                      const QRect& visible = QRect());
+    // Paints the cells in `visible` whose picture is not the one they show
+    // (after a scroll, or before the whole bitmap is read).
+    void PintarVisibles(QImage& bitmap, const DietGridPaintContext& ctx, const QRect& visible);
     void clear()
     {
         m_pictures.clear();
         m_shown.clear();
+        m_textos.clear();
     }
     int size() const { return int(m_pictures.size()); }
 
 private:
     void pinta(QPainter& bitmap, const DietGridPaintContext& ctx, const QString& key, int d, int c);
+    // Paints the cells in `visible` that differ; the bitmap must be the one shown.
+    void pintaDistintas(QImage& bitmap, const DietGridPaintContext& ctx, const QRect& visible);
     std::shared_ptr<const FontMetricsSource> m_metrics;
+    DietTextLayouts m_textos;
     QHash<QString, QImage> m_pictures;
     // The key of the picture at each cell of the bitmap painted last.
     std::vector<QString> m_shown;

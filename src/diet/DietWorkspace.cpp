@@ -137,6 +137,7 @@ GeneratorRun::GeneratorRun(TVM_Q11& vm, DietCaches& caches, const DietSettings& 
                               m_random},
         run);
     copiaErroresDia();
+    m_sinCambios.start();
 }
 
 GeneratorRun::~GeneratorRun() = default;
@@ -152,6 +153,24 @@ bool GeneratorRun::step(int trabajo)
 {
     const bool sigue = m_gen->step(trabajo);
     copiaErroresDia();
+    const long long aceptados = m_gen->cuentas().aceptados;
+    if (aceptados != m_aceptados || !m_sinCambios.isValid()
+        || m_gen->pasada() < std::max(1, m_vm.Dieta.GetNumDias())) {
+        m_aceptados = aceptados;
+        m_sinCambios.start();
+    }
+    return sigue;
+}
+
+bool GeneratorRun::stepFor(int trabajo, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    bool sigue = true;
+    do
+        sigue = step(trabajo);
+    while (sigue && t.elapsed() < ms);
+    m_nsEnPasos += t.nsecsElapsed();
     return sigue;
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/Identifiers.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
@@ -107,6 +108,14 @@ public:
     QString gruposSinRecetas() const { return m_gen->gruposSinRecetas(); }
     // One slice of work; the day errors go to vm.UltErrorDia. False once over.
     bool step(int trabajo);
+    // Slices of `trabajo` for about `ms` milliseconds, or until the run
+    // ends. False once over.
+    bool stepFor(int trabajo, int ms);
+    // Milliseconds since the run last kept a change. The passes that give
+    // no tries yet (the first days' worth) count as progress.
+    qint64 msSinCambios() const { return m_sinCambios.elapsed(); }
+    // The clock time spent in stepFor since the run began, in nanoseconds.
+    qint64 nsEnPasos() const { return m_nsEnPasos; }
     // Ends the run: the whole diet evaluated once more, the day errors copied.
     void stop();
     bool running() const { return m_gen->phase() != DietGenerator::Phase::Done; }
@@ -125,4 +134,7 @@ private:
     std::unique_ptr<RepetitionRules> m_reglas;
     RandomSource m_random;
     std::unique_ptr<DietGenerator> m_gen;
+    QElapsedTimer m_sinCambios;
+    long long m_aceptados = -1;
+    qint64 m_nsEnPasos = 0;
 };

@@ -221,10 +221,15 @@ void remapPremises(tArrayCCa& cca, const std::array<int, MealSlotCount>& newSlot
                 if (newSlot[size_t(s)] >= 0)
                     rep[size_t(newSlot[size_t(s)])] = r.RepCom[size_t(s)];
             r.RepCom = rep;
-        } else if (r.EsRangoNutriente() && r.Hora >= 0 && r.Hora < MealSlotCount) {
-            if (newSlot[size_t(r.Hora)] < 0)
+        } else if (r.EsRangoNutriente() && r.Hora >= 1 && r.Hora < MealSlotCount) {
+            // Hora 1..11 is the share of that slot; -1 and 0 are the whole
+            // day and never move. Slot 0 has no share row of its own (its
+            // number means the whole day), so a share whose meal lands there
+            // goes with the dropped ones rather than turn into a day limit.
+            const int nuevo = newSlot[size_t(r.Hora)];
+            if (nuevo < 1)
                 continue;
-            r.Hora = newSlot[size_t(r.Hora)];
+            r.Hora = nuevo;
         }
         resultado.push_back(r);
     }

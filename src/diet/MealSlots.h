@@ -97,8 +97,9 @@ Rebuild rebuildColumns(const TDieta_Q11& anterior, const std::vector<tElemento>&
                                    bool modoDeportivo);
 
 // Premise rows follow their meals: per-meal shares move to the new slots and
-// range rows bound to a slot take its new number; a row bound to a dropped
-// slot is removed.
+// range rows bound to a slot (Hora 1..11) take its new number; a row bound to
+// a dropped slot, or to a meal that becomes slot 0, is removed. Whole-day
+// rows (Hora -1 or 0) stay as they are.
 void remapPremises(tArrayCCa& cca, const std::array<int, MealSlotCount>& newSlot);
 
 // The editor's result applied: the diet rebuilt in the order of the "En Uso"

@@ -9,6 +9,12 @@ void UndoStack::DownUndo(const QString& s, TDieta_Q11& dieta, const tArrayCCa& c
     m_lastUndo = Slots;
 }
 
+void UndoStack::clear()
+{
+    m_slots = {};
+    m_lastUndo = Slots;
+}
+
 bool UndoStack::canUndo() const
 {
     return m_lastUndo > 0 && m_lastUndo <= Slots && !m_slots[size_t(m_lastUndo - 1)].Texto.isEmpty();

@@ -27,6 +27,10 @@ public:
     // copy of it with the caption. The pointer goes back to 10.
     void DownUndo(const QString& s, TDieta_Q11& dieta, const tArrayCCa& cca);
 
+    // Empties every slot: a diet loaded or created starts without steps, so
+    // that no undo brings back another diet's state.
+    void clear();
+
     // EditUndoUpdate: a usable step lies below the pointer.
     bool canUndo() const;
 

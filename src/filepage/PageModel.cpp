@@ -212,6 +212,19 @@ PageModel::PageModel()
     }
 }
 
+void PageModel::restoreDesignSize(PageElement& e)
+{
+    for (const DesignElement& d : Design) {
+        if (e.name != QString::fromUtf16(d.name))
+            continue;
+        e.width = d.width;
+        e.height = d.height;
+        e.maxWidth = 0;
+        e.maxHeight = 0;
+        e.iconTile = false;
+    }
+}
+
 PageElement* PageModel::FindTabOrder(int n)
 {
     return n >= 0 && n < int(m_elements.size()) ? &m_elements[n] : nullptr;

@@ -38,6 +38,7 @@ struct PageElement
     bool available = true;  // false: nothing to show (the element gives up its place)
     int tag = 0;            // headers: 0 expanded, -1 collapsed
     bool iconTile = false;  // a data sheet shown as a 48 x 48 icon button (compact mode)
+    int pinturas = 0;       // paints counted by the developer's diagnostic frame
 
     bool isHeader() const { return name.startsWith(QStringLiteral("Ti"), Qt::CaseInsensitive); }
     bool isBand() const { return name.startsWith(QStringLiteral("Fb")); }
@@ -88,6 +89,8 @@ public:
     // constraints are dropped so that the layout keeps the tile size. Tiles
     // stay tiles for the rest of the run.
     void applyIconSheets(const QStringList& sheets);
+    // Compact mode switched off: a tile goes back to its design size.
+    void restoreDesignSize(PageElement& element);
 
     // The layout pass. `render` is called for every visible element with
     // the passes 2, 1 and 0 when `repintar` is set (headers with pass 0).

@@ -128,3 +128,46 @@ int PintaElementoBasico(Canvas& canvas, const ElementFrame& frame)
     }
     return titleHeight;
 }
+
+QColor ColorSegunElElCampo(const QColor& cl, const QString& campo, bool usarColoresPorCampo)
+{
+    if (!usarColoresPorCampo)
+        return cl;
+    const QString k = u'.' + PipeItem(campo, 2).toLower() + u'.';
+    static const QString magras = QStringLiteral(
+        ".mlg.mlgratio.masamuscular.indicemuscular.trffm.laffm.raffm.llffm.rlffm.trpmm.lapmm.rapmm.llpmm.rlpmm.");
+    static const QString grasas = QStringLiteral(
+        ".mg.gradoobesidad.edadmetabolica.mg.porfat.porgrasavisceral.trbfp.trfat.labfp.lafat.rabfp.rafat.llbfp.llfat."
+        "rlbfp.rlfat.");
+    if (k != QStringLiteral("..") && magras.contains(k))
+        return cl;
+    if (k != QStringLiteral("..") && grasas.contains(k))
+        return cl == QColor(0xFF, 0, 0) ? QColor(0, 0x80, 0) : QColor(0xFF, 0, 0);
+    return QColor(0x80, 0x80, 0x80);
+}
+
+void PintaMargenInferior(Canvas& canvas, const MarginPanels& p)
+{
+    const QSize size = canvas.size();
+    if (p.evolutivo) {
+        canvas.clear(p.evolutivoColour);
+        return;
+    }
+    canvas.clear(Qt::white);
+    if (p.historico)
+        canvas.fillRect(QRectF(0, 0, p.historicoWidth, size.height()), QBrush(p.historicoColour));
+    if (p.scroll)
+        canvas.fillRect(QRectF(p.scrollLeft, 0, size.width() - p.scrollLeft, size.height()), QBrush(p.scrollColour));
+}
+
+void PintaMargenDerecho(Canvas& canvas, const MarginPanels& p)
+{
+    const QSize size = canvas.size();
+    if (p.scroll) {
+        canvas.clear(p.scrollColour);
+        return;
+    }
+    canvas.clear(Qt::white);
+    if (p.pestanas)
+        canvas.fillRect(QRectF(0, 0, size.width(), p.pestanasHeight), QBrush(p.pestanasColour));
+}

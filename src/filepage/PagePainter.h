@@ -4,6 +4,7 @@
 // shows), the group bands of compact mode, and the frame of the elements whose own renderers come later (their
 // title and the frame of the hot zone under the mouse).
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -36,3 +37,27 @@ struct ElementFrame
     QRect zoneExtra;
 };
 int PintaElementoBasico(Canvas& canvas, const ElementFrame& frame);
+
+// The colour of a difference cell of the data table: `cl` is green for a
+// rise and red for a fall. With the colours by field on, a fat value turns
+// it round (a rise of fat is red), lean and muscle values keep it and any
+// other value is grey; off, the colour stays `cl`. `campo` is the row's
+// "Campo" value, its second "|" item the record item.
+QColor ColorSegunElElCampo(const QColor& cl, const QString& campo, bool usarColoresPorCampo);
+
+// The side panels as the page margins see them.
+struct MarginPanels
+{
+    bool evolutivo = false;       // PnlEvolutivo visible
+    bool historico = false;       // PnlHistorico visible
+    int historicoWidth = 0;
+    bool scroll = false;          // PnlScroll visible
+    int scrollLeft = 0;           // its left edge in the page window
+    bool pestanas = false;        // PnlPestañas visible
+    int pestanasHeight = 0;
+    QColor evolutivoColour, historicoColour, scrollColour, pestanasColour;
+};
+// The thin strips closing the page: the bottom one (4 px high, the page
+// window's width) and the right one (4 px wide).
+void PintaMargenInferior(Canvas& canvas, const MarginPanels& panels);
+void PintaMargenDerecho(Canvas& canvas, const MarginPanels& panels);

@@ -624,7 +624,8 @@ QStringList ControlParameterNames()
     return names;
 }
 
-QStringList Seed(RecordFacade& facade, DataFolderFilesHook* files, TDateTime hoy)
+QStringList Seed(RecordFacade& facade, DataFolderFilesHook* files, TDateTime hoy,
+                 const std::function<void(const QString& id)>& alongside)
 {
     QStringList written;
     const std::vector<Entry> entries = Entries(hoy);
@@ -640,8 +641,21 @@ QStringList Seed(RecordFacade& facade, DataFolderFilesHook* files, TDateTime hoy
     ExerciseCatalogue catalogue(facade);
     catalogue.LlenarEjerciciosABS_TRV(false);
     for (const Entry* e : missing) {
-        SeedOne(facade, files, *e, hoy, parameters, catalogue);
-        written << e->patient.id;
+        const QString id = e->patient.id;
+        try {
+            facade.InOneTransaction([&] {
+                SeedOne(facade, files, *e, hoy, parameters, catalogue);
+                if (alongside)
+                    alongside(id);
+            });
+        } catch (...) {
+            // The patient's records are gone with the transaction; so goes
+            // its notes file.
+            if (files)
+                files->deleteFile(RecordFacade::GetFileNameTXE(id));
+            throw;
+        }
+        written << id;
     }
     return written;
 }

@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class DataFolderFilesHook;
 class RecordFacade;
 
@@ -23,7 +25,11 @@ QStringList ControlParameterNames();
 // Writes every demo patient whose card the store lacks, with its visits up to
 // a few days before `hoy`, and the control-value parameters and exercise
 // catalogue they need when missing. `files` writes the notes files (none:
-// no notes). Returns the ids of the patients written.
-QStringList Seed(RecordFacade& facade, DataFolderFilesHook* files, TDateTime hoy);
+// no notes). Each patient is written in one transaction with what
+// `alongside` writes for it (the demo diet), or not at all: a failure leaves
+// the patients before it whole and raises. Returns the ids of the patients
+// written.
+QStringList Seed(RecordFacade& facade, DataFolderFilesHook* files, TDateTime hoy,
+                 const std::function<void(const QString& id)>& alongside = {});
 
 } // namespace DemoPatients

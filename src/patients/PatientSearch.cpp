@@ -16,6 +16,14 @@
 namespace {
 constexpr int BlockRows = 64;
 const tCache EmptyRow;
+
+// ASCII letters in capitals: the keys' order and matching ignore their case.
+void foldAscii(QByteArray& key)
+{
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - ('a' - 'A'));
+}
 } // namespace
 
 QStringList PatientFilterKeys(const QString& typed)
@@ -58,6 +66,7 @@ void PatientSearch::loadKeys()
         m_starts.clear();
         return;
     }
+    ++m_fullReadings;
     // Read in the table's own order (much faster than through the name
     // index). When nothing in the table changed since the last reading (the
     // data file changed elsewhere), the list stays as it is.
@@ -82,9 +91,7 @@ void PatientSearch::loadKeys()
     // capitals, so that a plain byte order is the name index's order without
     // regard to case, and the capital search keys find them.
     QByteArray folded = m_tableText;
-    for (char& c : folded)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - ('a' - 'A'));
+    foldAscii(folded);
     const char* base = folded.constData();
     std::vector<TableRow> sorted = m_table;
     const auto keyOf = [base](const TableRow& e) { return std::string_view(base + e.offset, std::size_t(e.length)); };
@@ -144,12 +151,83 @@ void PatientSearch::filter()
             m_rows.push_back(int(i));
 }
 
+void PatientSearch::updateKeys(const std::vector<qint64>& ids)
+{
+    // The table-order copy only spares a full reading its sort; it is not
+    // kept up to date here, so the next full reading sorts again.
+    m_table.clear();
+    m_tableText.clear();
+    for (qint64 id : ids) {
+        const auto old = std::find(m_ids.begin(), m_ids.end(), id);
+        if (old != m_ids.end())
+            removeKey(std::size_t(old - m_ids.begin()));
+        db::Query q(m_data.Db(), QStringLiteral("SELECT Consulta, NombreApellidosSA FROM Pacientes WHERE Id = ?"), {id});
+        if (!q.next())
+            continue;
+        QByteArray key = q.utf8(1).toByteArray();
+        foldAscii(key);
+        insertKey(id, int(q.integer(0)), key);
+    }
+}
+
+void PatientSearch::removeKey(std::size_t at)
+{
+    const qsizetype start = m_starts[at];
+    const qsizetype length = m_starts[at + 1] - start; // the separator included
+    m_text.remove(start, length);
+    m_ids.erase(m_ids.begin() + std::ptrdiff_t(at));
+    m_rooms.erase(m_rooms.begin() + std::ptrdiff_t(at));
+    m_starts.erase(m_starts.begin() + std::ptrdiff_t(at));
+    for (std::size_t k = at; k < m_starts.size(); ++k)
+        m_starts[k] -= length;
+}
+
+void PatientSearch::insertKey(qint64 id, int room, const QByteArray& folded)
+{
+    // The place by key, then id: the order of a full reading.
+    const std::string_view key(folded.constData(), std::size_t(folded.size()));
+    std::size_t lo = 0, hi = m_ids.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        const std::string_view other(m_text.constData() + m_starts[mid],
+                                     std::size_t(m_starts[mid + 1] - m_starts[mid] - 1));
+        const int c = other.compare(key);
+        if (c < 0 || (c == 0 && m_ids[mid] < id))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const qsizetype start = m_starts[lo];
+    const qsizetype length = folded.size() + 1;
+    m_text.insert(start, folded + '\n');
+    m_ids.insert(m_ids.begin() + std::ptrdiff_t(lo), id);
+    m_rooms.insert(m_rooms.begin() + std::ptrdiff_t(lo), room);
+    m_starts.insert(m_starts.begin() + std::ptrdiff_t(lo), start);
+    for (std::size_t k = lo + 1; k < m_starts.size(); ++k)
+        m_starts[k] += length;
+}
+
 void PatientSearch::refresh()
 {
     {
         auto lock = m_data.LockStore();
-        if (!m_loaded || !(stampOf() == m_stamp))
+        const Stamp now = stampOf();
+        if (!m_loaded) {
             loadKeys();
+        } else if (!(now == m_stamp)) {
+            // Only this module's writes to the table since the last reading:
+            // the patients it wrote are read again, each put in its place.
+            Stamp same = now;
+            same.totalChanges = m_stamp.totalChanges;
+            std::vector<qint64> ids;
+            if (same == m_stamp && !m_starts.empty()
+                && m_data.PacientesChangedSince(quint64(m_stamp.totalChanges), ids)) {
+                updateKeys(ids);
+                m_stamp = now;
+            } else {
+                loadKeys();
+            }
+        }
     }
     filter();
     m_count = int(m_rows.size());

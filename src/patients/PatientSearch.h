@@ -70,6 +70,9 @@ public:
     // How many rows were read from the table since the last reload (tests
     // and the list's own checks that rows are read only once).
     int RowsRead() const { return m_rowsRead; }
+    // How many times every key was read from the table (tests: a write of
+    // this program updates the keys in place instead).
+    int FullReadings() const { return m_fullReadings; }
 
 private:
     // What tells whether the data file changed since the keys were read.
@@ -78,6 +81,11 @@ private:
     // Reads the keys again when the data file changed; then filters.
     void refresh();
     void loadKeys();
+    // Reads the keys of these patients again and puts each at its place in
+    // the sorted arrays (a patient no longer in the table leaves them).
+    void updateKeys(const std::vector<qint64>& ids);
+    void removeKey(std::size_t at);
+    void insertKey(qint64 id, int room, const QByteArray& folded);
     void filter();
     void readBlock(int first);
 
@@ -88,6 +96,7 @@ private:
     int m_count = 0;
     QList<tCache> m_cache; // element i is row i; element 0 unused
     int m_rowsRead = 0;
+    int m_fullReadings = 0;
 
     // The table as last read, in its own order: a row's key is
     // m_tableText[offset .. offset + length).

@@ -17,7 +17,10 @@ namespace {
 
 bool EsFicheroLateral(const QString& name)
 {
-    return name.endsWith(QLatin1String("-wal"), Qt::CaseInsensitive)
+    // The installation's keys file never leaves this computer: whoever held
+    // a backup could read the stored passwords with it.
+    return name.endsWith(QLatin1String(".KEYS"), Qt::CaseInsensitive)
+           || name.endsWith(QLatin1String("-wal"), Qt::CaseInsensitive)
            || name.endsWith(QLatin1String("-shm"), Qt::CaseInsensitive)
            || name.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive);
 }
@@ -90,7 +93,7 @@ std::vector<FicheroBackUp> BuscarFicheros(const QString& rootPath, const QString
     std::vector<FicheroBackUp> all;
     for (const QString& name : topFiles) {
         const QFileInfo f(root.filePath(name));
-        if (f.isFile() && !f.isSymLink())
+        if (f.isFile() && !f.isSymLink() && !EsFicheroLateral(f.fileName()))
             all.push_back({f.absoluteFilePath(), f.fileName(), f.size()});
     }
     for (const QString& folder : CarpetasDeDatos())

@@ -7,12 +7,12 @@
 // What is copied: every file of the data folders ("Datos", "DietasCarpeta",
 // "Menzora", "Plantillas", "Informes", "Recursos", "Bancos") with their
 // subfolders, and the program folder's settings files (the application INI
-// file, "PROXY.INI" and the installation's keys file, without which the
-// passwords stored in the settings cannot be read back). Hidden files,
-// links and the SQLite side files (-wal, -shm, -journal) are left out: a
-// live database is copied whole through SQLite's backup API instead.
-// Permission bits travel with each file, so the owner-only keys file stays
-// owner-only in the copy and in the archive.
+// file and "PROXY.INI"). The installation's keys file (".KEYS") never is:
+// whoever held a backup could read the stored SMTP and proxy passwords with
+// it; after a restore on another computer those two are asked for again.
+// Hidden files, links and the SQLite side files (-wal, -shm, -journal) are
+// left out: a live database is copied whole through SQLite's backup API
+// instead. Permission bits travel with each file.
 
 #include "core/DateTimeTypes.h"
 

@@ -70,6 +70,20 @@ void TNubeRTCycle::rearmAfterWrite()
     m_timer.start(AfterWriteMs);
 }
 
+void TNubeRTCycle::SwitchLive(bool on)
+{
+    Estado = on ? eNubeRt::enActivo : eNubeRt::enInactivo;
+    if (!on)
+        UltimoFueOk = false;
+    m_world.repaintButton();
+    ResetTimer();
+    m_timer.start(AfterWriteMs);
+    // On, a pass runs at once; it asks for a background pass when one is
+    // due. (A pause held by a manual pass or an import stays theirs.)
+    if (on)
+        Pass();
+}
+
 bool TNubeRTCycle::ButtonVisible() const { return m_world.buttonVisible(); }
 bool TNubeRTCycle::TimerEnabled() const { return m_timer.isActive(); }
 int TNubeRTCycle::TimerInterval() const { return m_timer.interval(); }
@@ -169,8 +183,7 @@ void TNubeRTCycle::pass()
         if (aBajar >= 0 && aBajar + aSubir > 0 && !workers->backgroundRunning())
             workers->requestBackgroundPass(m_world.patientOnScreen());
         const qint64 onScreen = m_world.patientOnScreen();
-        const qint64 changed = workers->takeIdRegistroConCambios();
-        if (onScreen > 0 && changed == onScreen)
+        if (onScreen > 0 && workers->takeIdRegistroConCambios(onScreen) == onScreen)
             m_world.showChangedElsewhere();
     }
     m_world.repaintButton();

@@ -101,6 +101,9 @@ public:
     // What the presence probe reported (`UltimoFueOk`, `aBajar`, the
     // interval after a failed connection or after the first good one).
     void ProbeDone(const CloudProbeOutcome& outcome);
+    // The cloud button's switch: off stops the cycle at its next pass and
+    // forgets the last good probe; on runs a pass at once.
+    void SwitchLive(bool on);
     // A synchronisation pass ended: the next pass in 100 ms.
     void PassDone() { rearmAfterWrite(); }
     bool UltimoFueOk = false;

@@ -66,4 +66,8 @@ public:
     // a working copy, the bank itself untouched); nothing when it cannot be
     // opened.
     virtual std::optional<bool> isFitnessBank(const QString& bankFile) { (void)bankFile; return std::nullopt; }
+    // The diet window's bank editor command (`ActPersonalizarExecute`): the
+    // editor on the window's bank, the diet recalculated when the bank file
+    // changed. False when the window does not offer it.
+    virtual bool editBank() { return false; }
 };

@@ -268,6 +268,24 @@ bool CopyDietFile(DataFolderFilesHook& files, const QString& source, const QStri
     return true;
 }
 
+QString AddMenuSectionTitle(int itemId)
+{
+    if (itemId >= 1 && itemId <= 19)
+        return QStringLiteral("TiFichaPaciente");
+    switch (itemId) {
+    case 21:
+    case 22: return QStringLiteral("TitCC1");
+    case 23: return QStringLiteral("TiControlDePeso");
+    case 24: return QStringLiteral("TiPlanDeObjetivos");
+    case 26: return QStringLiteral("TiAntropometria");
+    case 27: return QStringLiteral("TiPlanDeEjercicios");
+    case 30: return QStringLiteral("TiRiesgo");
+    case 31: return QStringLiteral("TiValoresDeControl");
+    case 32: return QStringLiteral("TiPercentiles");
+    default: return {};
+    }
+}
+
 QString MainWindowCaption(const CaptionParts& p)
 {
     const QStringList version = p.version.split(u'.');

@@ -133,6 +133,9 @@ struct AddMenuContext
     bool privilegeF = false;   // "Apunte de Caja" is enabled only without it
 };
 QList<AddMenuItem> AddMenuItems(const AddMenuContext& context);
+// The title image of the file page's section that shows a record added from
+// the Add menu's item (`ShowTitle`); empty for items without one.
+QString AddMenuSectionTitle(int itemId);
 
 // Diet files.
 // "Datos\" + id + "_" + dietWord + " " + n + ".VM11D" with the first n from 1

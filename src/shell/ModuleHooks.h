@@ -48,6 +48,9 @@ public:
     virtual void showPatient(const PatientPageShow& request) = 0;
     // Brings the page as it stands in front of the other module windows.
     virtual void bringToFront() {}
+    // Scrolls the page to the section under the title image named (opening
+    // it when collapsed); nothing for a section the page does not show.
+    virtual void showSection(const QString& title) { (void)title; }
 };
 
 // The saved styles of the evolution chart (`TDlgPersonalizarGraficos`).
@@ -120,6 +123,7 @@ public:
 };
 
 class ChatHook;
+class SyncDialogHook;
 
 // The windows the settings dialog opens through its `AbrirVentana` seam (the
 // SMTP option menu and server test, the backup window) and the closing
@@ -195,6 +199,28 @@ class ListPickerHook
 public:
     virtual ~ListPickerHook() = default;
     virtual int pick(const QString& title, const QStringList& items) = 0;
+};
+
+// The food-bank editor (`TDlgPersonalizarABS`), one window for the run, shown
+// modally on a request; what it did is read afterwards. The food-bank module
+// registers it; until then the commands that open it say it is not available.
+struct BankEditorRequest
+{
+    QString bank;                       // bank file name (or path) to open; empty keeps the bank loaded
+    bool onlyWhenNoBankLoaded = false;  // open `bank` only when the editor has none loaded yet
+    int recipeId = 0;                   // recipe to show first
+    int groupId = 0;                    // group to show first; 20000000 the supplements view
+};
+struct BankEditorResult
+{
+    bool bankSaved = false;             // the bank file was written
+    int duplicatedRecipeId = 0;         // the recipe last duplicated in the editor, 0 none
+};
+class BankEditorHook
+{
+public:
+    virtual ~BankEditorHook() = default;
+    virtual BankEditorResult open(const BankEditorRequest& request) = 0;
 };
 
 // The data exchange windows: the export of patient records and of a
@@ -274,12 +300,15 @@ struct ModuleHooks
     ImportSuggestionHook* importData = nullptr;    // `TDlgImportar`
     LoginHook* login = nullptr;
     ChatHook* chat = nullptr;
+    SyncDialogHook* syncDialog = nullptr;
     AgendaHook* agenda = nullptr;
     ExchangeHook* exchange = nullptr;
     // Opens the record editor on a new record of a kind (the Add menu).
     RecordEditorHook* recordEditorWindow = nullptr;
     // The finder that picks one text of a long list ("Ver más...").
     ListPickerHook* listPicker = nullptr;
+    // The food-bank editor.
+    BankEditorHook* bankEditor = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
     PracticeListsHook* practiceLists = nullptr;

@@ -139,6 +139,19 @@ int RecordFacade::PostMissingRegs(const QList<QPair<QString, QString>>& records)
     return int(written.size());
 }
 
+void RecordFacade::InOneTransaction(const std::function<void()>& batch)
+{
+    auto lock = m_data.LockStore();
+    m_log.ensureOpen(m_data.Db(), m_nowLocal());
+    {
+        db::Database::Transaction tx(m_data.Db());
+        batch();
+        tx.commit();
+    }
+    // The log rows of the batch, committed with it, go into the log file.
+    m_log.flush(m_data.Db());
+}
+
 void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write, bool writeIsWhole)
 {
     auto lock = m_data.LockStore();
@@ -416,6 +429,8 @@ bool RecordFacade::CargarPacienteID(const QString& Id, bool AndShow)
                       + GetRegStr(reg, QStringLiteral("Apellidos")))
                          .trimmed();
     m_patient->Tag = id;
+    if (patientChanged)
+        patientChanged();
     const QString ids = idText(id) + u'|'
                         + GetList(FirstIdOfKind(Acciones), LastIdOfKind(Acciones),
                                   QStringLiteral("<124>Ref:") + idText(id) + QStringLiteral("<124>"),
@@ -470,6 +485,8 @@ void RecordFacade::CerrarPaciente()
     }
     m_patient->close();
     NombrePaciente.clear();
+    if (patientChanged)
+        patientChanged();
 }
 
 double RecordFacade::BuscaValor(const QString& NombreCampo, const QString& NombreTabla, TDateTime DesdeFecha,

@@ -63,6 +63,9 @@ public:
     // does not exist yet; existing records are left as they are. Returns how
     // many were written. Either all of them are written or none.
     int PostMissingRegs(const QList<QPair<QString, QString>>& records);
+    // Runs a batch of writes (through this facade) as one transaction under
+    // the store lock: all of them are kept, or none when the batch raises.
+    void InOneTransaction(const std::function<void()>& batch);
     QString GetList(qint64 Desde, qint64 Hasta, const QString& Con, const QString& Orden, const QString& Sin,
                     const QString& CampoRango = {}, const QString& RangoDesde = {}, const QString& RangoHasta = {},
                     int nPagina = -1, const QString& RegIni = {}, const QString& RegFin = {});
@@ -109,6 +112,9 @@ public:
     dataset::DataSet& Registros();
     qint64 IdPacienteActual() const;
     QString NombrePaciente;
+    // Called when the loaded patient changes (loaded or closed): the main
+    // window repaints its title bar, which shows the patient's name.
+    std::function<void()> patientChanged;
     QString BuscaValorRegistroCompleto;
     qint64 BuscaValorRegistroId = 0;
     // Loads a patient into `Registros`; false (with a beep) when it does not exist.

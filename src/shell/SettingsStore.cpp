@@ -9,6 +9,8 @@
 #include "shell/RecordKinds.h"
 #include "shell/UnitGlobal_SES.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 
 using namespace settings;
@@ -215,6 +217,18 @@ void TSettingsStore::publish()
     auto copy = std::make_shared<const TSettings>(m_live);
     std::lock_guard lock(m_snapshotMutex);
     m_snapshot = std::move(copy);
+}
+
+QString TSettingsStore::UnreadablePasswordsMark() const
+{
+    QByteArray stored;
+    if (EmailPasswordUnreadable())
+        stored += "E:" + m_email.stored.toUtf8() + '\n';
+    if (ProxyPasswordUnreadable())
+        stored += "P:" + m_proxy.stored.toUtf8() + '\n';
+    if (stored.isEmpty())
+        return {};
+    return QString::fromLatin1(QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toHex().left(32));
 }
 
 void TSettingsStore::cargarPassword(ini::IniFile& file, const QString& key, Keys::PasswordKeyId id,

@@ -83,6 +83,11 @@ public:
     // stored until the user types a new one).
     bool EmailPasswordUnreadable() const { return m_email.Form == settings::StoredPasswordForm::Unreadable; }
     bool ProxyPasswordUnreadable() const { return m_proxy.Form == settings::StoredPasswordForm::Unreadable; }
+    // A mark of the stored passwords this installation cannot read (the keys
+    // they were stored under stayed on another computer: a restored backup
+    // never holds the keys file); empty when every password reads. The
+    // start-up asks for them again once per mark.
+    QString UnreadablePasswordsMark() const;
 
     // The default of "txtCabeceraFactura": "<" + translation of "vacio" + ">".
     QString DefaultCabeceraFactura() const;

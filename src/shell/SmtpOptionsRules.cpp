@@ -105,6 +105,36 @@ mail::SmtpOptions OpcionesCliente(const settings::TEmail& email, const Marcas& m
     return o;
 }
 
+Marcas MarcasEfectivas(const Marcas& menu, bool tlsTicked)
+{
+    Marcas m = menu;
+    if (!tlsTicked)
+        m.useTLS = 3;
+    else if (m.useTLS == 3)
+        m.useTLS = 0;
+    return m;
+}
+
+QString TextoDeFallo(const mail::SmtpResult& r, const std::function<QString(const QString&)>& tra)
+{
+    QString what;
+    switch (r.failure) {
+    case mail::SmtpFailure::Connect: what = QStringLiteral("No se pudo conectar con el servidor SMTP."); break;
+    case mail::SmtpFailure::Tls:
+        what = QStringLiteral("No se pudo establecer una conexión cifrada (TLS) con el servidor SMTP.");
+        break;
+    case mail::SmtpFailure::Login: what = QStringLiteral("El servidor SMTP rechazó el usuario o la contraseña."); break;
+    case mail::SmtpFailure::TimedOut: what = QStringLiteral("El servidor SMTP no respondió a tiempo."); break;
+    case mail::SmtpFailure::Cancelled: what = QStringLiteral("Operación cancelada por el usuario."); break;
+    default: what = QStringLiteral("El servidor SMTP rechazó la operación."); break;
+    }
+    const QString detail = r.serverReply.isEmpty() ? r.error : r.serverReply;
+    QString text = tra(QStringLiteral("Error")) + u'\n' + tra(what);
+    if (!detail.isEmpty())
+        text += u'\n' + tra(QStringLiteral("Respuesta del servidor")) + QStringLiteral(": ") + detail;
+    return text;
+}
+
 bool AjustesSmtpCompletos(const settings::TEmail& email)
 {
     return !email.TxtEmailHost.isEmpty() && !email.TxtEmailPort.isEmpty() && !email.TxtEmailUser.isEmpty()

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace smtpopt {
 
 // The marks of the menu's entries, by entry.
@@ -45,6 +47,16 @@ mail::TlsMode ModoTls(const Marcas& m);
 // The client options from the e-mail settings as typed (port as a number:
 // "E" text when not a number is reported through ok=false).
 mail::SmtpOptions OpcionesCliente(const settings::TEmail& email, const Marcas& m, int timeoutMs, bool* portOk);
+
+// The marks a connection uses: "Requiere TLS" as ticked now governs
+// whether TLS is used at all (off: no TLS and no STARTTLS, whatever the menu
+// last held); ticked, the menu's mode, automatic when the menu said none.
+Marcas MarcasEfectivas(const Marcas& menu, bool tlsTicked);
+
+// A failed connection in the user's language: "Error", a line break, what
+// failed, and the server's own reply (or the client's text when the server
+// said nothing) on the next line.
+QString TextoDeFallo(const mail::SmtpResult& r, const std::function<QString(const QString&)>& tra);
 
 // VerificaSMTP's test: host, port, user, password and sender all non-empty.
 bool AjustesSmtpCompletos(const settings::TEmail& email);

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A window or data module that the start-up creates once, when missing.
 class StartupModuleHook
 {
@@ -33,6 +35,20 @@ public:
 // The login window is `LoginHook` in shell/ModuleHooks.h.
 
 // The support chat (`NumeroDeMensajesXLeer` and its dialog).
+// The manual synchronisation dialog (`TDlgSincronizaNubeQ11`).
+class SyncDialogHook
+{
+public:
+    virtual ~SyncDialogHook() = default;
+    // Shows the dialog modally; with startAndClose the pass starts 100 ms
+    // after showing and the dialog closes itself when it ends. full: a full
+    // synchronisation ("Reset Fecha UTC").
+    virtual void open(bool startAndClose, bool full) = 0;
+    // Called on the user-interface thread after each pass of the dialog:
+    // whether it ended normally and took the web texts' record.
+    std::function<void(bool done, bool tookWebTexts)> onPassEnded;
+};
+
 class ChatHook
 {
 public:

@@ -144,7 +144,7 @@ void TData_Q11::OpenDatabaseTRV(const QString& dataRoot)
 {
     auto lock = LockStore();
     Close();
-    ++m_pacientesGeneration;
+    notePacientesChange(0);
     m_db.open(DataFilePath(dataRoot), {.create = true, .ownerOnly = true});
     try {
         m_upgradeSummary.clear();
@@ -168,12 +168,44 @@ void TData_Q11::OpenDatabaseTRV(const QString& dataRoot)
     }
 }
 
+void TData_Q11::notePacientesChange(qint64 id)
+{
+    // Enough for the writes between two keystrokes; a reader further behind
+    // reads the whole table again.
+    constexpr size_t Remembered = 256;
+    const quint64 generation = ++m_pacientesGeneration;
+    if (id == 0)
+        m_pacientesChanges.clear();
+    m_pacientesChanges.emplace_back(generation, id);
+    while (m_pacientesChanges.size() > Remembered)
+        m_pacientesChanges.pop_front();
+}
+
+bool TData_Q11::PacientesChangedSince(quint64 generation, std::vector<qint64>& ids) const
+{
+    ids.clear();
+    if (generation == m_pacientesGeneration.load())
+        return true;
+    // Every generation after the reader's must still be remembered.
+    if (m_pacientesChanges.empty() || m_pacientesChanges.front().first > generation + 1)
+        return false;
+    for (const auto& [g, id] : m_pacientesChanges) {
+        if (g <= generation)
+            continue;
+        if (id == 0)
+            return false;
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    return true;
+}
+
 void TData_Q11::repairPacientes()
 {
     const QVariantList patients{RecordKinds::FirstIdOfKind(RecordKinds::Pacientes),
                                 RecordKinds::LastIdOfKind(RecordKinds::Pacientes)};
     Database::Transaction tx(m_db);
-    ++m_pacientesGeneration;
+    notePacientesChange(0);
     m_db.exec(QStringLiteral("DELETE FROM Pacientes WHERE NOT EXISTS (SELECT 1 FROM Main WHERE Main.Id = Pacientes.Id)"));
     std::vector<std::pair<qint64, QString>> missing;
     {
@@ -332,7 +364,7 @@ void TData_Q11::TbMainAfterPost(qint64 id, const QString& campos)
                               GetRegInt(campos, QStringLiteral("Consulta"), 0),
                               ToQDate(birth).toString(QStringLiteral("MMdd")),
                               id};
-    ++m_pacientesGeneration;
+    notePacientesChange(id);
     m_db.exec(QStringLiteral("UPDATE Pacientes SET NombreApellidos = ?, NombreApellidosSA = ?, Estado = ?, "
                              "GrupoEdad = ?, Consulta = ?, \"Cumpleaños\" = ? WHERE Id = ?"),
               values);
@@ -369,7 +401,7 @@ void TData_Q11::TbMainBeforeDelete(qint64 id, const QString& campos)
     if (!m_modoGuardarBorrados)
         return;
     if (RecordKinds::IsPatientId(id)) {
-        ++m_pacientesGeneration;
+        notePacientesChange(id);
         m_db.exec(QStringLiteral("DELETE FROM Pacientes WHERE Id = ?"), {id});
     }
     QString copy = campos;

@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,6 +71,12 @@ public:
     // patient search table `Pacientes` (its only writer on this connection),
     // so that a reader keeping its rows knows when to read them again.
     quint64 PacientesGeneration() const { return m_pacientesGeneration.load(); }
+    // The patients whose rows of `Pacientes` this module changed after the
+    // given generation (each once), so that a reader can read just those
+    // again. False when that is not known (the file was opened or repaired
+    // since, or more changes came than are remembered): read everything.
+    // Call under the record-store lock.
+    bool PacientesChangedSince(quint64 generation, std::vector<qint64>& ids) const;
     // The summary of the last opening's structure changes; empty when none.
     QString UpgradeSummary() const { return m_upgradeSummary; }
 
@@ -180,6 +187,8 @@ private:
     void TbMainBeforeDelete(qint64 id, const QString& campos);
     void upsertBorrados(qint64 id, const QString& campos);
     void repairPacientes();
+    // A change of `Pacientes`: the patient's id, or 0 for the whole table.
+    void notePacientesChange(qint64 id);
 
     std::recursive_mutex m_lock;
     db::Database m_db;
@@ -190,4 +199,6 @@ private:
     std::map<std::pair<const dataset::DataSet*, QString>, std::unique_ptr<dataset::DataSet>> m_cdsClones;
     bool m_modoGuardarBorrados = true;
     std::atomic<quint64> m_pacientesGeneration{1};
+    // The latest changes of `Pacientes`: (generation, patient id or 0).
+    std::deque<std::pair<quint64, qint64>> m_pacientesChanges;
 };

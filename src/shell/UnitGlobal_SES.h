@@ -55,6 +55,10 @@ public:
     const QString& Cliente() const { return m_instalacion.Cliente; }
     bool ConServidorLocal() const { return m_instalacion.ConServidorLocal; }
     bool SincroEnVivo() const { return m_instalacion.SincroEnVivo; }
+    // The server copy's host while this program's connection to it is open;
+    // empty otherwise (the caption names it).
+    const QString& ServidorLocalConectado() const { return m_servidorLocalConectado; }
+    void SetServidorLocalConectado(const QString& host) { m_servidorLocalConectado = host; }
 
     // The run's activity id, "SES_" and 8 capital letters, made on first use
     // and shared by every activity record of the run.
@@ -63,6 +67,7 @@ public:
 private:
     TSESInstalacion m_instalacion;
     QString m_sesionActividad;
+    QString m_servidorLocalConectado;
 };
 
 // The global session object; null until the shell creates it.

@@ -33,6 +33,10 @@ CloudSync::CloudSync(TData_Q11& data, RecordFacade& facade, QString dataRoot, Sy
         if (onPassDone)
             onPassDone(false);
     };
+    m_manual->onManualEvent = [this](const ManualPassEvent& e) {
+        if (onManualEvent)
+            onManualEvent(e);
+    };
     m_manual->onDone = [this] {
         if (onPassDone)
             onPassDone(true);
@@ -41,7 +45,11 @@ CloudSync::CloudSync(TData_Q11& data, RecordFacade& facade, QString dataRoot, Sy
 
 CloudSync::~CloudSync()
 {
-    // The workers end before the store they use.
+    // Closing never waits on the server: every worker's connection is
+    // cancelled at once, then the workers end before the store they use.
+    m_manual->cancelForClosing();
+    m_background->cancelForClosing();
+    m_probe->cancelForClosing();
     m_manual.reset();
     m_background.reset();
     m_probe.reset();
@@ -109,9 +117,9 @@ bool CloudSync::backgroundRunning() const
     return m_background->busy();
 }
 
-qint64 CloudSync::takeIdRegistroConCambios()
+qint64 CloudSync::takeIdRegistroConCambios(qint64 idPaciente)
 {
-    return m_background->takeIdRegistroConCambios();
+    return m_background->takeIdRegistroConCambios(idPaciente);
 }
 
 bool CloudSync::requestManualPass(bool fullSincro)
@@ -125,6 +133,23 @@ bool CloudSync::requestManualPass(bool fullSincro)
         return false;
     }
     return true;
+}
+
+bool CloudSync::requestDialogPass(const ManualPassRequest& request)
+{
+    if (m_manual->busy())
+        return false;
+    ++m_paused;
+    if (!m_manual->requestDialog(request)) {
+        --m_paused;
+        return false;
+    }
+    return true;
+}
+
+void CloudSync::stopDialogPass()
+{
+    m_manual->stopDialog();
 }
 
 bool CloudSync::manualRunning() const

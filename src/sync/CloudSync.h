@@ -35,9 +35,11 @@ public:
     bool ultimoFueOk() const override;
     bool requestBackgroundPass(qint64 idRegistroActual) override;
     bool backgroundRunning() const override;
-    qint64 takeIdRegistroConCambios() override;
+    qint64 takeIdRegistroConCambios(qint64 idPaciente) override;
     bool requestManualPass(bool fullSincro) override;
     bool manualRunning() const override;
+    bool requestDialogPass(const ManualPassRequest& request) override;
+    void stopDialogPass() override;
     void setBackgroundPaused(bool paused) override;
     bool backgroundPaused() const override;
     bool syncInProgress() const override;

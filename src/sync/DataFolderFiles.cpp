@@ -1,10 +1,12 @@
 #include "sync/DataFolderFiles.h"
 
 #include "core/Errors.h"
+#include "core/ProcessHooks.h"
 #include "platform/text/AnsiCodec.h"
 #include "shell/LocalDataFolderFiles.h"
 #include "sync/LinkProtocol.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,7 +103,16 @@ bool DataFolderFiles::Remote_CargaFichero(const QString& Path_Filename, QString&
 
 bool DataFolderFiles::Remote_CargaDeCache(const QString& Path_Filename, QString& Data) const
 {
-    Remote_CargaFichero(Path_Filename, Data);
+    if (!Remote_CargaFichero(Path_Filename, Data)) {
+        // The reader's missing-file message; the caller goes on with an
+        // empty text.
+        const QString full = resolve(RuleB, Path_Filename);
+        CallBeep();
+        CallMessageDlgChoice(QCoreApplication::applicationName(),
+                             QStringLiteral("ERROR FileToString: File Not exists: ")
+                                 + u'"' + (full.isEmpty() ? Path_Filename : QDir::toNativeSeparators(full)) + u'"',
+                             QStringLiteral("Aceptar"), 1, false);
+    }
     return true;
 }
 

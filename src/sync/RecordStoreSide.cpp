@@ -208,3 +208,10 @@ QStringList RecordStoreSide::filesOf(const QString& mask)
 {
     return m_files.Remote_HacerDir(mask, false).split(u'|', Qt::SkipEmptyParts);
 }
+
+void RecordStoreSide::tableRows(qint64* deleted, qint64* main)
+{
+    auto lock = m_data.LockStore();
+    *deleted = m_data.Db().scalar(QStringLiteral("SELECT COUNT(*) FROM Borrados")).toLongLong();
+    *main = m_data.Db().scalar(QStringLiteral("SELECT COUNT(*) FROM Main")).toLongLong();
+}

@@ -4,6 +4,7 @@
 #include "core/Identifiers.h"
 #include "core/RecordText.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 using namespace syncrules;
@@ -133,9 +134,6 @@ void SyncEngine::queue(qint64 id, const QString& text)
     if (m_options.sendOnly && KindOf(id) == 12)
         out = Anonymised(text, m_options.installationNumber, id);
     CdsCambiosAEnviar << qMakePair(id, out);
-    ++counters.refreshRemote;
-    if (IsDeletion(text))
-        ++counters.deleteRemote;
 }
 
 void SyncEngine::takeConcerns(qint64 id, const QString& L, const QString& R)
@@ -175,15 +173,17 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
         return;
 
     if (!conflict && (R.isEmpty() || mL > mR)) {
-        // Send
+        // Send: Add REMOTE, and Delete REMOTE for a deletion, else Refresh REMOTE.
         ++counters.addRemote;
+        ++(IsDeletion(L) ? counters.deleteRemote : counters.refreshRemote);
         queue(id, L);
         say(idText + QStringLiteral(" > Se prepara para enviar a la nube"));
     } else if (!conflict && !R.isEmpty() && (L.isEmpty() || mR > mL)) {
         // Take
         if (!m_options.sendOnly) {
-            ++counters.addLocal;
+            // Add LOCAL, or Delete LOCAL for a deletion carried out here.
             if (!IsDeletion(R)) {
+                ++counters.addLocal;
                 m_local.post(id, R, true);
                 say(idText + QStringLiteral(" > Se guarda en local como nuevo"));
                 if (KindOf(id) == 15)
@@ -301,6 +301,11 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
         if (!m_local.writeFile(localPath, bytes, r))
             return FileStep::Failed;
         say(QStringLiteral(" >> FileDown \"") + localPath + u'"');
+        ++counters.filesDown;
+        SyncProgress p;
+        p.stage = SyncProgress::Stage::FileDown;
+        p.file = localPath;
+        report(p);
         return FileStep::Down;
     }
     if (r == -1 || r < a) {
@@ -312,6 +317,11 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
         if (!m_remote.upload(remotePath, bytes) || !m_remote.setFileAge(remotePath, a))
             return FileStep::Failed;
         say(QStringLiteral(" >> FileUp \"") + localPath + u'"');
+        ++counters.filesUp;
+        SyncProgress p;
+        p.stage = SyncProgress::Stage::FileUp;
+        p.file = localPath;
+        report(p);
         return FileStep::Up;
     }
     return FileStep::Same;
@@ -387,8 +397,11 @@ void SyncEngine::relocate(qint64 old, QString L, const QString& R)
         }
     }
     // 5. The moved record travels in this batch.
-    queue(neu, m_local.mainText(neu));
-    ++counters.addRemote;
+    const QString moved = m_local.mainText(neu);
+    queue(neu, moved);
+    ++counters.refreshRemote;
+    if (IsDeletion(moved))
+        ++counters.deleteRemote;
     say(oldText + QStringLiteral(" > Prepara con el nuevo id para enviar a a la nube >> ") + newText);
     // 7. Both attachments end up on both sides; a patient's files come back
     // under the old id from the server.
@@ -546,6 +559,8 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                 if (stopNow())
                     return PassEnd::Stopped;
                 QByteArray block;
+                QElapsedTimer page;
+                page.start();
                 const QString reply = m_remote.findChangesByTime(cutoff, offset, 300, block);
                 if (!Ok(reply))
                     return fail(reply);
@@ -554,6 +569,11 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                     break;
                 addRemote(items);
                 offset += items.size();
+                SyncProgress p;
+                p.idsSoFar = offset;
+                p.pageIds = items.size();
+                p.pageMs = page.elapsed();
+                report(p);
             }
         }
 
@@ -587,12 +607,38 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
             return PassEnd::Stopped;
         say(QStringLiteral("Encontrados ") + QString::number(remote.size()) + QStringLiteral(" cambios en remoto"));
         say(QStringLiteral("Encontrados ") + QString::number(local.size()) + QStringLiteral(" cambios en nube"));
+        // The sizes of both lists, for the progress of the exchange.
+        SyncProgress lists;
+        lists.stage = SyncProgress::Stage::Lists;
+        QMap<qint64, qint64> sizes;
+        for (const RemoteChange& c : remote)
+            sizes[c.id] += c.size;
+        for (const LocalChangeRow& row : local)
+            sizes[row.id] += row.text.size();
+        lists.remoteEntries = remote.size();
+        lists.localEntries = local.size();
+        for (const RemoteChange& c : remote)
+            lists.remoteBytes += c.size;
+        for (const LocalChangeRow& row : local)
+            lists.localBytes += row.text.size();
+        report(lists);
+        if (m_options.listOnly) {
+            if (startTime)
+                *startTime = 0;
+            return PassEnd::Done;
+        }
+        SyncProgress batchProgress;
+        batchProgress.stage = SyncProgress::Stage::Batch;
+        batchProgress.totalBytes = lists.remoteBytes + lists.localBytes;
+        batchProgress.initialEntries = lists.remoteEntries + lists.localEntries;
 
         // Batches.
         const int batch = m_options.background ? 100 : 300;
         while (!remote.isEmpty() || !local.isEmpty()) {
             if (stopNow())
                 return PassEnd::Stopped;
+            batchProgress.remainingEntries = remote.size() + local.size();
+            report(batchProgress);
             CdsCambiosAEnviar.clear();
             QList<qint64> ids;
             for (auto it = remote.cbegin(); it != remote.cend() && ids.size() < batch; ++it)
@@ -662,6 +708,10 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                     throw SyncError(QStringLiteral("E804dsn: no existe el id ") + QString::number(id));
                 local.remove(id);
             }
+            for (qint64 id : ids)
+                batchProgress.processedBytes += sizes.value(id);
+            batchProgress.remainingEntries = remote.size() + local.size();
+            report(batchProgress);
         }
 
         // Files that failed or were cut off before are tried again.

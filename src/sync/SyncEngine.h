@@ -35,6 +35,27 @@ struct SyncOptions
     // local clock that stepped back does not hide writes (the echo test
     // absorbs the overlap). In days.
     TDateTime localScanMargin = 15.0 / 1440.0;
+    // Builds and counts the change lists and exchanges nothing.
+    bool listOnly = false;
+};
+
+// Where a manual pass stands, for its dialog.
+struct SyncProgress
+{
+    enum class Stage { RemotePage, Lists, Batch, FileDown, FileUp };
+    Stage stage = Stage::RemotePage;
+    qint64 idsSoFar = 0;      // RemotePage: ids listed so far, this page's, request time
+    qint64 pageIds = 0;
+    qint64 pageMs = 0;
+    qint64 remoteEntries = 0; // Lists
+    qint64 remoteBytes = 0;
+    qint64 localEntries = 0;
+    qint64 localBytes = 0;
+    qint64 processedBytes = 0; // Batch: before a batch and after it
+    qint64 totalBytes = 0;
+    qint64 initialEntries = 0;
+    qint64 remainingEntries = 0;
+    QString file;              // FileDown, FileUp
 };
 
 // What the manual engine counts (its summary).
@@ -46,6 +67,8 @@ struct SyncCounters
     int addLocal = 0;
     int deleteLocal = 0;
     int refreshLocal = 0;
+    int filesDown = 0;
+    int filesUp = 0;
 };
 
 // Raised for the failures that end a pass ("E804dsn", "E520dsn", ...).
@@ -64,6 +87,8 @@ public:
     std::function<bool()> shouldStop;
     // A status line (the worker queues it to the cloud-status log).
     std::function<void(const QString&)> log;
+    // Where the pass stands (the manual dialog's status and bar).
+    std::function<void(const SyncProgress&)> progress;
     // The patient open in the user interface, and the one a pass found
     // changed by a remote text (read and reset by the shell).
     std::atomic<qint64> IdRegistroActual{0};
@@ -101,6 +126,11 @@ public:
 private:
     bool stopNow() const { return shouldStop && shouldStop(); }
     void say(const QString& line) const;
+    void report(const SyncProgress& p) const
+    {
+        if (progress)
+            progress(p);
+    }
     QString localText(qint64 id);
     void relocate(qint64 old, QString L, const QString& R);
     void moveReferences(qint64 old, qint64 neu, QStringList& movedFiles);

@@ -57,6 +57,12 @@ public:
     virtual bool deleteFile(const QString& path) = 0;
     // The names of the files of a mask ("Recursos\*.QBK"), without folder.
     virtual QStringList filesOf(const QString& mask) = 0;
+    // The rows of Borrados and of Main (the manual pass's summary).
+    virtual void tableRows(qint64* deleted, qint64* main)
+    {
+        *deleted = 0;
+        *main = 0;
+    }
 };
 
 // A refused or broken exchange with the data server; the pass ends on it and

@@ -56,6 +56,25 @@ bool IsDeletion(const QString& text)
 
 namespace {
 
+// Equal but for the letter case of the ASCII letters A-Z: "José" and "JOSE"
+// differ, as do "é" and "É".
+bool EqualIgnoringAsciiCase(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + (u'a' - u'A'));
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + (u'a' - u'A'));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 // Both missing counts as equal, one missing as different; values are
 // compared without regard to ASCII letter case.
 bool SameItems(const QString& a, const QString& b, std::initializer_list<const char*> names)
@@ -66,7 +85,7 @@ bool SameItems(const QString& a, const QString& b, std::initializer_list<const c
         const QString vb = GetRegStr(b, QLatin1String(name), missing);
         if ((va == missing) != (vb == missing))
             return false;
-        if (va.compare(vb, Qt::CaseInsensitive) != 0)
+        if (!EqualIgnoringAsciiCase(va, vb))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "core/DateText.h"
 #include "core/Identifiers.h"
 #include "sync/LinkProtocol.h"
+#include "sync/ManualPass.h"
 #include "sync/ServerSide.h"
 #include "sync/TxData.h"
 
@@ -116,6 +117,7 @@ CloudProbe::CloudProbe(SettingsSource settings, UiPoster poster)
 
 CloudProbe::~CloudProbe()
 {
+    m_closing = true;
     m_thread.reset();
 }
 
@@ -137,8 +139,10 @@ void CloudProbe::pass()
     QElapsedTimer timer;
     timer.start();
     if (!m_account.isEmpty()) {
-        if (!m_client)
+        if (!m_client) {
             m_client = std::make_unique<TxData>();
+            m_client->SetClosingFlag(&m_closing);
+        }
         if (!m_client->Conectado()) {
             SyncSettingsSnapshot probe = *s;
             probe.connectTimeoutMs = 3000;
@@ -191,6 +195,8 @@ SyncWorker::SyncWorker(bool manual, LocalFactory local, SettingsSource settings,
 
 SyncWorker::~SyncWorker()
 {
+    m_closing = true;
+    stopDialog();
     m_thread.reset();
 }
 
@@ -203,6 +209,29 @@ bool SyncWorker::request(qint64 idRegistroActual, bool fullSincro)
     m_idActual = idRegistroActual;
     m_full = fullSincro;
     return m_thread->request();
+}
+
+bool SyncWorker::requestDialog(const ManualPassRequest& request)
+{
+    if (!m_manual || m_thread->busy())
+        return false;
+    m_dialogRequest = request;
+    m_dialogPass = true;
+    m_dialogStop = false;
+    m_full = request.full;
+    m_idActual = 0;
+    if (!m_thread->request()) {
+        m_dialogPass = false;
+        return false;
+    }
+    return true;
+}
+
+void SyncWorker::stopDialog()
+{
+    m_dialogStop = true;
+    if (TxData* client = m_cancelClient.load())
+        client->xDataCancelando = true;
 }
 
 void SyncWorker::line(const QString& textIn, bool deleteAll)
@@ -227,6 +256,39 @@ void SyncWorker::pass()
 {
     const auto s = m_settings();
     m_debug = s->debug;
+    if (m_manual && m_dialogPass) {
+        m_dialogPass = false;
+        if (!m_client) {
+            m_client = std::make_unique<TxData>();
+            m_client->SetClosingFlag(&m_closing);
+        }
+        if (!m_local)
+            m_local = m_localFactory();
+        m_cancelClient = m_client.get();
+        auto report = [this](const ManualPassEvent& e) {
+            if (beforeEvent)
+                beforeEvent(e);
+            if (m_post && onManualEvent)
+                m_post([this, e] {
+                    if (onManualEvent)
+                        onManualEvent(e);
+                });
+        };
+        ManualPass pass(*m_client, *m_local, *s, m_dialogRequest, report, m_dialogStop);
+        const ManualPassEvent::End end = pass.run();
+        lastEnd = int(end == ManualPassEvent::End::Done      ? SyncEngine::PassEnd::Done
+                      : end == ManualPassEvent::End::Stopped ? SyncEngine::PassEnd::Stopped
+                                                             : SyncEngine::PassEnd::Failed);
+        // The pass gives back the hold its request took.
+        if (m_paused.fetch_sub(1) <= 0)
+            m_paused = 0;
+        if (m_post && onDone)
+            m_post([this] {
+                if (onDone)
+                    onDone();
+            });
+        return;
+    }
     try {
         runPass(*s, *m_thread);
     } catch (const std::exception& e) {
@@ -270,8 +332,10 @@ void SyncWorker::runPass(const SyncSettingsSnapshot& s, PassThread& thread)
         return giveUp({});
     if (background && !thread.sleep(startWaitMs))
         return;
-    if (!m_client)
+    if (!m_client) {
         m_client = std::make_unique<TxData>();
+        m_client->SetClosingFlag(&m_closing);
+    }
     if (!m_local)
         m_local = m_localFactory();
     // New settings that name another endpoint take effect at once.
@@ -305,7 +369,7 @@ void SyncWorker::runPass(const SyncSettingsSnapshot& s, PassThread& thread)
     options.installationNumber = s.installationNumber;
     SyncEngine engine(*m_local, remote, s.pcid, options);
     engine.IdRegistroActual = m_idActual.load();
-    engine.shouldStop = [this, background] { return background && m_paused.load() > 0; };
+    engine.shouldStop = [this, background] { return m_closing.load() || (background && m_paused.load() > 0); };
     if (s.debug)
         engine.log = [this](const QString& text) { line(text); };
     if (configureEngine)

@@ -40,6 +40,8 @@ struct SyncSettingsSnapshot
     bool debug = false;
     int connectTimeoutMs = 3000;
     int readTimeoutMs = 10000;
+    // Tests: how far this computer's clock is off (days), for the clock check.
+    TDateTime localClockOffset = 0;
 };
 using SettingsSource = std::function<std::shared_ptr<const SyncSettingsSnapshot>()>;
 // Runs a call on the user-interface thread later (a queued call).
@@ -93,6 +95,8 @@ public:
     bool request(TDateTime lastSyncUtc);
     bool busy() const { return m_thread->busy(); }
     bool waitIdle(int ms) { return m_thread->waitIdle(ms); }
+    // The program is closing: a pass in its server exchange gives up at once.
+    void cancelForClosing() { m_closing = true; }
 
     std::atomic<int> aBajar{-1};
     std::atomic<bool> UltimoFueOk{false};
@@ -106,6 +110,7 @@ private:
     std::atomic<TDateTime> m_lastSync{0};
     QString m_account;                      // kept while the settings have none yet
     std::unique_ptr<TxData> m_client;       // made on the probe's thread
+    std::atomic<bool> m_closing{false};
     std::unique_ptr<PassThread> m_thread;
 };
 
@@ -123,9 +128,27 @@ public:
     ~SyncWorker();
 
     bool request(qint64 idRegistroActual, bool fullSincro = false);
+    // The manual dialog's pass (manual worker only); its events come back
+    // through onManualEvent.
+    bool requestDialog(const ManualPassRequest& request);
+    // Stops the dialog's pass at its next test point and cancels a transfer.
+    void stopDialog();
     bool busy() const { return m_thread->busy(); }
     bool waitIdle(int ms) { return m_thread->waitIdle(ms); }
-    qint64 takeIdRegistroConCambios() { return m_changed.exchange(0); }
+    // The program is closing: the pass gives up at its next server wait (its
+    // socket is cancelled) or its next merge; the server keeps nothing of an
+    // unfinished batch and the next pass finds the same changes again.
+    void cancelForClosing()
+    {
+        m_closing = true;
+        stopDialog();
+    }
+    // The changed patient when it is `idPaciente`, then reset; 0 otherwise.
+    qint64 takeIdRegistroConCambios(qint64 idPaciente)
+    {
+        qint64 esperado = idPaciente;
+        return idPaciente > 0 && m_changed.compare_exchange_strong(esperado, 0) ? idPaciente : 0;
+    }
 
     // "TH" and the number of workers made so far in this run ("TH0001").
     QString SessionStr;
@@ -135,10 +158,14 @@ public:
     // Called on the user-interface thread.
     std::function<void(const QString& line, bool deleteAll)> onLine;
     std::function<void()> onDone;
+    std::function<void(const ManualPassEvent&)> onManualEvent;
     // Tests: the end of the last pass (Done, Stopped, Failed) and a hook
     // called before each exchange's reply is merged.
     std::atomic<int> lastEnd{-1};
     std::function<void(SyncEngine&)> configureEngine;
+    // Tests: called on the worker's thread before each event of the dialog's
+    // pass is queued.
+    std::function<void(const ManualPassEvent&)> beforeEvent;
 
 private:
     void pass();
@@ -153,6 +180,11 @@ private:
     std::atomic<qint64> m_idActual{0};
     std::atomic<bool> m_full{false};
     std::atomic<qint64> m_changed{0};
+    bool m_dialogPass = false;               // set before the request, read by the pass
+    ManualPassRequest m_dialogRequest;
+    std::atomic<bool> m_dialogStop{false};
+    std::atomic<TxData*> m_cancelClient{nullptr};
+    std::atomic<bool> m_closing{false};
     std::unique_ptr<TxData> m_client;        // made on the worker's thread
     QString m_endpoint;                      // host:port the client connected to
     bool m_debug = false;

@@ -92,7 +92,8 @@ bool TxData::Conectar(const QString& sHost, int iPort)
     security.proxy = {};
     if (UsarProxy)
         security.proxy = {IdSocksInfo.Host, quint16(IdSocksInfo.Port),
-                          IdSocksInfo.Authentication ? IdSocksInfo.Username : QString()};
+                          IdSocksInfo.Authentication ? IdSocksInfo.Username : QString(), IdSocksInfo.Authentication,
+                          IdSocksInfo.Authentication ? IdSocksInfo.Password : QString()};
     if (!m_socket.connectTo(sHost, quint16(iPort), security, ConnectTimeoutMs))
         return false;
     IdSesionActual = QStringLiteral("XDA_") + RandomCapitals(4);
@@ -207,7 +208,14 @@ QString TxData::sendBytes(const QString& s, QByteArray& Data, bool linkDialect)
     if (!text.startsWith(u'#'))
         throw TxDataError(linkDialect ? QStringLiteral("Lost \"#\" (E2B:873) >> ") + text
                                       : QStringLiteral("Lost \"#\" (xData:158)"));
-    const QStringList fields = text.mid(1).split(u'|');
+    QString headerText = text.mid(1);
+    while (headerText.endsWith(u'\n') || headerText.endsWith(u'\r'))
+        headerText.chop(1);
+    QStringList fields = headerText.split(u'|');
+    // A header that closes its last field with a bar ("#12|Ok|ReadingRegs|")
+    // carries no empty field after it: each field is closed by one bar.
+    if (fields.size() > 1 && headerText.endsWith(u'|'))
+        fields.removeLast();
     bool ok = false;
     qint64 m = fields.value(0).trimmed().toLongLong(&ok);
     if (!ok)

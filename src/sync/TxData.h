@@ -75,8 +75,8 @@ public:
     int ReadTimeoutMs = 10000;
     QString AccountSecret;              // sent with AccedeANube and ConectaRT
 
-    // The SOCKS proxy (version 4), used while UsarProxy is set; the user name
-    // goes only when Authentication is on. Version 4 carries no password.
+    // The SOCKS proxy, used while UsarProxy is set. With Authentication on it
+    // speaks version 5 with user and password; without it, version 4.
     struct SocksInfo
     {
         QString Host;
@@ -148,6 +148,10 @@ public:
     // ----- transfers
     bool BlockVariable = true;
     std::atomic<bool> xDataCancelando{false};
+    // A flag of the owner that, once set from any thread, makes every wait of
+    // this connection (connecting included) give up within a short slice:
+    // the program is closing.
+    void SetClosingFlag(const std::atomic<bool>* flag) { m_socket.setCancelFlag(flag); }
     bool SinVentanas = false;
     bool VentanaContinua = false;
     qint64 MsGlobal = 0;

@@ -463,16 +463,20 @@ QString Silabea(const QString& text, QChar mark)
     return out;
 }
 
-int PintaParrafoSilabeado(Canvas& canvas, const TRect& rect, const QString& text, const QColor& colour)
+ParrafoSilabeado ComponeParrafoSilabeado(const FontMetricsSource& metrics, const QFont& font, int width, int height,
+                                         const QString& text)
 {
-    const int step = int(RoundHalfEvenInt(0.9 * canvas.textHeight()));
+    ParrafoSilabeado p;
+    p.paso = int(RoundHalfEvenInt(0.9 * metrics.height(font)));
+    const int step = p.paso;
     const QChar mark(kSyllableMark);
     auto plain = [&](QString s) { return s.remove(mark); };
+    auto widthOfText = [&](const QString& t) { return int(std::ceil(metrics.width(font, t) - 1e-9)); };
     QString rest = Silabea(text, mark);
     int used = 0;
     while (!rest.isEmpty()) {
         QString line = rest;
-        while (line.size() > 1 && widthOf(canvas, plain(line)) > rect.Width()) {
+        while (line.size() > 1 && widthOfText(plain(line)) > width) {
             const int lastMark = line.lastIndexOf(mark);
             const int lastBlank = line.lastIndexOf(u' ');
             if (lastMark > lastBlank && lastMark > 0)
@@ -485,21 +489,38 @@ int PintaParrafoSilabeado(Canvas& canvas, const TRect& rect, const QString& text
         rest = rest.mid(line.size()).trimmed();
         // The last line that fits: the same test that ends the loop below,
         // so that a text too long always ends with "...".
-        const bool lastLine = rect.Height() < used + 2 * step;
+        const bool lastLine = height < used + 2 * step;
         if (lastLine && !rest.isEmpty()) {
             if (line.endsWith(u'-'))
                 line.chop(1);
-            while (!line.isEmpty() && widthOf(canvas, plain(line) + kEllipsis) > rect.Width())
+            while (!line.isEmpty() && widthOfText(plain(line) + kEllipsis) > width)
                 line.chop(1);
             line += kEllipsis;
             rest.clear();
         }
-        canvas.drawText(QPointF(rect.Left, rect.Top + used), plain(line), colour);
+        p.lineas.append(plain(line));
         used += step;
         if (lastLine)
             break;
     }
+    return p;
+}
+
+int DibujaParrafoSilabeado(Canvas& canvas, const TRect& rect, const ParrafoSilabeado& parrafo, const QColor& colour)
+{
+    int used = 0;
+    for (const QString& line : parrafo.lineas) {
+        canvas.drawText(QPointF(rect.Left, rect.Top + used), line, colour);
+        used += parrafo.paso;
+    }
     return used;
+}
+
+int PintaParrafoSilabeado(Canvas& canvas, const TRect& rect, const QString& text, const QColor& colour)
+{
+    return DibujaParrafoSilabeado(
+        canvas, rect, ComponeParrafoSilabeado(canvas.metrics(), canvas.font(), rect.Width(), rect.Height(), text),
+        colour);
 }
 
 void CopiaFondoDelPadre(Canvas& canvas, const QImage& parentImage, const QRect& controlGeometry)

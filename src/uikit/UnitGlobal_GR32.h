@@ -12,12 +12,15 @@
 #include "core/ColourGeometry.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPolygonF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class Canvas;
+class FontMetricsSource;
 
 // The 32-bit value that means "no fill" or "no edge" for the chamfered
 // rectangles and plain polygons.
@@ -91,6 +94,17 @@ QString Silabea(const QString& text, QChar mark);
 // blanks; "..." ends the last line when the text does not fit. Returns the
 // height used (a line step per line written).
 int PintaParrafoSilabeado(Canvas& canvas, const TRect& rect, const QString& text, const QColor& colour = Qt::black);
+// The same in two steps, so that a painter can keep the lines of a text it
+// paints often: the lines of the text for a rectangle of that size in that
+// font, and their drawing in the rectangle (returning the height used).
+struct ParrafoSilabeado
+{
+    QStringList lineas;
+    int paso = 0; // the line step
+};
+ParrafoSilabeado ComponeParrafoSilabeado(const FontMetricsSource& metrics, const QFont& font, int width, int height,
+                                         const QString& text);
+int DibujaParrafoSilabeado(Canvas& canvas, const TRect& rect, const ParrafoSilabeado& parrafo, const QColor& colour);
 
 // Draws the part of the parent's image under the control (its geometry
 // within the parent) at (0, 0), so the control shows its parent's

@@ -163,6 +163,26 @@ TEST_F(MainMenuDispatchTest, AddMenuOpensTheRecordEditorWithTheKind)
     EXPECT_TRUE(editor.requests.at(0).company);
     EXPECT_FALSE(editor.requests.at(0).tanitaManual);
     EXPECT_TRUE(notices.isEmpty());
+    // Unless cancelled, the file page scrolls to the new record's section.
+    struct Page : PatientFilePageHook
+    {
+        QStringList sections;
+        void hideChangesPanel() override {}
+        void closeDataTable() override {}
+        void showPatient(const PatientPageShow&) override {}
+        void showSection(const QString& title) override { sections << title; }
+    } page;
+    PatientFilePageHook* const realPage = context->moduleHooks().filePage;
+    context->moduleHooks().filePage = &page;
+    for (int result : {2, 1}) {
+        editor.result = result;
+        editor.requests.clear();
+        openMenu(window->BarraMenu->BtnMenuAnadir, "MainMenu-Anadir-section");
+        menu().ClickItem(1); // "Nuevo Paciente"
+        ASSERT_TRUE(WaitFor([&editor] { return !editor.requests.isEmpty(); }));
+    }
+    EXPECT_EQ(page.sections, QStringList{QStringLiteral("TiFichaPaciente")});
+    context->moduleHooks().filePage = realPage;
     // A kind that no section of the editor serves yet says so.
     editor.result = 0;
     openMenu(window->BarraMenu->BtnMenuAnadir, "MainMenu-Anadir-again");
@@ -232,8 +252,26 @@ TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
     // A choice in the sub-menu closes both.
     EXPECT_FALSE(menu().isVisible());
 
+    // "Personalizar BDA" opens the food-bank editor on the bank in use.
+    struct Recorder : BankEditorHook
+    {
+        QList<BankEditorRequest> requests;
+        BankEditorResult open(const BankEditorRequest& r) override
+        {
+            requests << r;
+            return {};
+        }
+    } recorder;
+    BankEditorHook* const editor = std::exchange(context->moduleHooks().bankEditor, &recorder);
+    openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-again");
+    menu().ClickItem(3);
+    ASSERT_TRUE(WaitFor([&] { return !recorder.requests.isEmpty(); }));
+    EXPECT_EQ(recorder.requests[0].bank, "Estandar2022.VM11B");
+    EXPECT_TRUE(recorder.requests[0].onlyWhenNoBankLoaded);
+    context->moduleHooks().bankEditor = nullptr;
     openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-again");
     EXPECT_TRUE(choose(menu(), 3).contains("bancos"));
+    context->moduleHooks().bankEditor = editor;
 
     // A click on the button while a sub-menu is open closes both.
     openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-third");
@@ -533,7 +571,7 @@ struct FakeSync : CloudSyncService
     bool ultimoFueOk() const override { return false; }
     bool requestBackgroundPass(qint64) override { return false; }
     bool backgroundRunning() const override { return false; }
-    qint64 takeIdRegistroConCambios() override { return 0; }
+    qint64 takeIdRegistroConCambios(qint64) override { return 0; }
     bool requestManualPass(bool) override { return ++manual > 0; }
     bool manualRunning() const override { return false; }
     void setBackgroundPaused(bool) override {}
@@ -548,6 +586,8 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     // Ctrl+S synchronises only while the action is enabled (a server copy here).
     FakeSync sync;
     context->moduleHooks().cloudSync = &sync;
+    // Without the synchronisation dialog the worker runs the pass alone.
+    context->moduleHooks().syncDialog = nullptr;
     window->MenuDispatch->SincronizaNube(false);
     EXPECT_EQ(sync.manual, 0);
     TSESInstalacion inst;

@@ -17,6 +17,7 @@
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -108,6 +109,40 @@ TEST_F(MainWindowChrome, HidingThePatientBarReleasesThePatientsButton)
     EXPECT_EQ(window.BarraPacientes->x(), -250);
     EXPECT_EQ(window.BarraMenu->BtnMenuPacientes->BtnState, 99);
     EXPECT_TRUE(TimButtons().IsActive());
+}
+
+TEST_F(MainWindowChrome, ResizingTheWindowSlidesThePatientBarAway)
+{
+    TFrmMDI window(*context);
+    window.resize(1100, 700);
+    window.show();
+    window.BarraPacientes->setGeometry(53, 0, 250, 400);
+    window.BarraPacientes->show();
+    window.resize(1200, 720);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.BarraPacientes->isVisible());
+}
+
+TEST_F(MainWindowChrome, CaptionNamesTheServerCopyWhileConnectedToIt)
+{
+    TFrmMDI window(*context);
+    struct Case
+    {
+        bool serverCopy;
+        const char* connectedTo;
+        bool named;
+    };
+    const Case cases[] = {{true, "servidor-consulta", true}, {true, "", false}, {false, "servidor-consulta", false}};
+    for (const Case& c : cases) {
+        TSESInstalacion instalacion;
+        instalacion.ConServidorLocal = c.serverCopy;
+        context->session() = TSES(instalacion);
+        context->session().EntrarComoUsuario(QStringLiteral("Ana"), 3, QStringLiteral("A"));
+        context->session().SetServidorLocalConectado(QString::fromLatin1(c.connectedTo));
+        window.GeneraCaption();
+        EXPECT_EQ(window.windowTitle().contains(QStringLiteral("  HOST:servidor-consulta - ")), c.named)
+            << window.windowTitle().toStdString();
+    }
 }
 
 TEST_F(MainWindowChrome, Screenshot)

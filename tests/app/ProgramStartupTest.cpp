@@ -18,12 +18,17 @@
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
 #include "shell/StartupModules.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/ui/UnitFrmFondo.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/UnitFrmSplash.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
+#include "core/UnitModDic.h"
+#include "uikit/ui/PaintedImageButton.h"
+#include "shell/ui/BarraMenu.h"
 #include "support/StubDietWindow.h"
 
 #include <QDir>
@@ -152,8 +157,15 @@ protected:
         StartupOptions options;
         options.dataRoot = root.path();
         options.nowUtc = [] { return 46000.25; };
+        options.askPassword = [this](const QString& title, const QString&, QString& password) {
+            asked << title;
+            password = typed;
+            return !typed.isEmpty();
+        };
         options.registerModules = [this, withModules](ProgramContext& c) {
             installTestHooks();
+            if (alsoSetUp)
+                alsoSetUp(c);
             ModuleHooks& h = c.moduleHooks();
             if (!withModules) {
                 // The program's own record editor, diet window, file page and
@@ -224,6 +236,9 @@ protected:
     FakeSettingsWindows backupReminder;
     std::unique_ptr<ProgramStartup> startup;
     QStringList dialogs;
+    std::function<void(ProgramContext&)> alsoSetUp; // run with the module registration
+    QStringList asked;   // the titles of the password questions
+    QString typed;       // what is typed at them (empty: cancelled)
     int answer = 2;
     int terminations = 0;
 };
@@ -390,6 +405,114 @@ TEST_F(ProgramStartupTest, ImportIsSuggestedOnlyForExactlyOnePatientUntilNotWant
     import.found = QStringLiteral("C:/Old");
     ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
     EXPECT_EQ(import.searches, 0);
+}
+
+// A backup restored on another computer holds the settings but never the
+// installation's keys file: the SMTP and proxy passwords cannot be read there
+// and are asked for again, with one message, once.
+TEST_F(ProgramStartupTest, PasswordsAreAskedForOnceAfterARestore)
+{
+    ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
+    TSettingsStore& first = startup->context()->settings();
+    first.Live().Email.TxtEmailPassword = QStringLiteral("smtp-viejo");
+    first.Live().Proxy.TxtProxyPassword = QStringLiteral("proxy-viejo");
+    first.Grabar();
+    const QString keys = first.keysFileName();
+    EXPECT_TRUE(asked.isEmpty());
+    finish();
+    ASSERT_TRUE(QFile::remove(keys)); // restored elsewhere: no keys file
+
+    struct Case
+    {
+        const char* name;
+        QString typed;
+        int messages, questions;
+    };
+    const Case cases[] = {
+        {"first start after the restore: told once, both asked, cancelled", QString(), 1, 2},
+        {"the next start asks no more for the same passwords", QStringLiteral("x"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        dialogs.clear();
+        asked.clear();
+        typed = c.typed;
+        ASSERT_EQ(start(), ProgramStartup::Outcome::Running) << c.name;
+        int messages = 0;
+        for (const QString& d : dialogs)
+            messages += d.contains(QStringLiteral("copias de seguridad")) ? 1 : 0;
+        EXPECT_EQ(messages, c.messages) << c.name;
+        EXPECT_EQ(asked.size(), c.questions) << c.name;
+        finish();
+    }
+
+    // Restored again (other stored values): typed this time, then read back.
+    {
+        ini::IniFile ini(QDir(root.path()).filePath(QFileInfo(AppIniFileName()).fileName()));
+        ini.WriteString(QStringLiteral("Seguridad"), QStringLiteral("ContrasenasPedidas"), QString());
+    }
+    dialogs.clear();
+    asked.clear();
+    typed = QStringLiteral("nueva");
+    ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Contraseña del correo (SMTP)"), QStringLiteral("Contraseña del proxy")}));
+    finish();
+    asked.clear();
+    ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(startup->context()->settings().Live().Email.TxtEmailPassword, QStringLiteral("nueva"));
+    EXPECT_EQ(startup->context()->settings().Live().Proxy.TxtProxyPassword, QStringLiteral("nueva"));
+    finish();
+}
+
+// The window comes up in the stored language, names the analysers in it,
+// and opens the first module the settings choose; a resize slides the
+// patient bar away.
+TEST_F(ProgramStartupTest, LanguageAndFirstModuleAtStart)
+{
+    QTemporaryDir dictionaries;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(Q11_SOURCE_DIR "/data/English.Traslate_Q11"),
+                            QDir(dictionaries.path()).filePath(QStringLiteral("English.Traslate_Q11"))));
+    struct Case
+    {
+        const char* idioma;
+        bool agenda;
+        const char* firstModule;
+        const char* tanita;
+    };
+    const Case cases[] = {
+        {"English", false, "first module: patients", "Tanita®"},
+        {"English", true, "first module: agenda", "Tanita®"},
+    };
+    struct FakeAgenda : AgendaHook
+    {
+        int opened = 0;
+        void open(QWidget*) override { ++opened; }
+    } agenda;
+    for (const Case& c : cases) {
+        agenda.opened = 0;
+        alsoSetUp = [&](ProgramContext& context) {
+            context.moduleHooks().agenda = &agenda;
+            context.dictionary().SetCarpeta(dictionaries.path());
+            context.appIni().WriteString(QStringLiteral("Last"), QStringLiteral("Idioma"), QString::fromLatin1(c.idioma));
+            context.settings().Live().Ajustes.BtnChkAlIniciarAbrirAgenda = c.agenda;
+        };
+        ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
+        TFrmMDI& window = *startup->window();
+        TModDic& dic = startup->context()->dictionary();
+        EXPECT_EQ(dic.Idioma, QString::fromLatin1(c.idioma));
+        EXPECT_NE(dic.Tra(QStringLiteral("Pacientes")), QStringLiteral("Pacientes"));
+        EXPECT_EQ(window.BarraMenu->BtnMenuPacientes->Hint().section(u'|', 0, 0), dic.Tra(QStringLiteral("Pacientes")))
+            << "the menu bar speaks the stored language from the start";
+        EXPECT_EQ(window.TextoTanita, QString::fromUtf8(c.tanita));
+        // The first module opens from the event loop.
+        EXPECT_TRUE(WaitFor([&] { return startup->Trace().contains(QString::fromLatin1(c.firstModule)); }))
+            << c.firstModule;
+        EXPECT_EQ(agenda.opened, c.agenda ? 1 : 0);
+        EXPECT_FALSE(window.HacerOberturaAutomatica) << "the button press clears it";
+        finish();
+    }
+    alsoSetUp = nullptr;
+    EXPECT_EQ(TFrmMDI::TextoTanitaPara(QStringLiteral("Italiano")), QStringLiteral("Monitor"));
 }
 
 TEST_F(ProgramStartupTest, ClosingRunsInOrderEmptiesTempAndReleasesTheLock)

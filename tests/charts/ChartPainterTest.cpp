@@ -1,8 +1,14 @@
-// The chart painter's frame values and its dispatch on the chart class.
+// The chart painter's frame values, its dispatch on the chart class, and
+// the chart settings read from the settings and the installation values.
 
 #include "FakeChartContext.h"
 #include "charts/ChartPainter.h"
 #include "platform/canvas/RecordingCanvas.h"
+#include "platform/ini/IniFile.h"
+#include "shell/SettingsStore.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +87,36 @@ TEST(ChartPainterTest, CampoLinesSumUntilANamedValueIsMissing)
         EXPECT_DOUBLE_EQ(f.Sum, c.sum) << c.lines.join(" ").toStdString();
         EXPECT_EQ(!f.Text[1].isEmpty(), c.secondRead);
     }
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(ChartSettingsTest, InstallationValuesAreOffUnlessConfigured)
+{
+    QTemporaryDir dir;
+    ini::IniFile appIni(QDir(dir.path()).filePath(QStringLiteral("Q11.ini")));
+    TSettingsStore store(appIni, QDir(dir.path()).filePath(QStringLiteral("proxy.ini")),
+                         QDir(dir.path()).filePath(QStringLiteral("keys")));
+    ChartSettings s = ReadChartSettings(store, appIni, false);
+    EXPECT_FALSE(s.usarGrasaDir);
+    EXPECT_FALSE(s.usarCriterioClub);
+    EXPECT_TRUE(s.nombreCriterioClub.isEmpty());
+    EXPECT_FALSE(s.imcEnKg);
+    EXPECT_EQ(s.criterioObesidad, store.GetCriterioObesidad());
+
+    appIni.WriteBool(QStringLiteral("Instalacion"), QStringLiteral("UsarGrasaDir"), true);
+    appIni.WriteBool(QStringLiteral("Instalacion"), QStringLiteral("UsarCriterioClub"), true);
+    appIni.WriteString(QStringLiteral("Instalacion"), QStringLiteral("NombreCriterioClub"), QStringLiteral("Club Atlético"));
+    store.Live().Ajustes.BtnChkGraficoIMCenKG = true;
+    s = ReadChartSettings(store, appIni, true);
+    EXPECT_TRUE(s.usarGrasaDir);
+    EXPECT_TRUE(s.usarCriterioClub);
+    EXPECT_EQ(s.nombreCriterioClub, QStringLiteral("Club Atlético"));
+    EXPECT_TRUE(s.imcEnKg);
+    EXPECT_TRUE(s.debug);
 }
 
 } // namespace

@@ -167,6 +167,21 @@ TEST_F(DietFileActionsTest, RenameInTheDietFolder)
     EXPECT_EQ(doc.FullFilePath, QStringLiteral("DietasCarpeta/Miércoles.VM11D"));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("DietasCarpeta/Miércoles.VM11D"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("DietasCarpeta/Lunes.VM11D"))));
+
+    // With the record store, the old file is deleted as deletions travel:
+    // emptied, and both files registered for synchronisation. An emptied
+    // file no longer holds its name.
+    EXPECT_EQ(renameInDietFolder(doc, *ctx, QStringLiteral("Jueves"), facade.get()), RenameResult::Done);
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("DietasCarpeta/Miércoles.VM11D"))).size(), 0);
+    EXPECT_GT(QFileInfo(path(QStringLiteral("DietasCarpeta/Jueves.VM11D"))).size(), 0);
+    QStringList registrados;
+    db::Query q(data->Db(), QStringLiteral("SELECT Campos FROM Main WHERE Id BETWEEN 26000001 AND 26999999"));
+    while (q.next())
+        registrados << GetRegStr(q.text(0), QStringLiteral("File"));
+    registrados.sort();
+    EXPECT_EQ(registrados, QStringList({QStringLiteral("DietasCarpeta\\Jueves.VM11D"),
+                                        QStringLiteral("DietasCarpeta\\Miércoles.VM11D")}));
+    EXPECT_EQ(renameInDietFolder(doc, *ctx, QStringLiteral("miércoles"), facade.get()), RenameResult::Done);
 }
 
 TEST(DietFileActionsStartDate, Texts)

@@ -4,6 +4,8 @@
 #include "core/Errors.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -148,6 +150,45 @@ TEST_F(DietFileTest, BankRowsAreCopiedOncePerRecipeAndIngredient)
     EXPECT_EQ(count(file, QStringLiteral("Nut"), QStringLiteral("\"Id\" <= 4")), 4);
     EXPECT_EQ(linea(file, QStringLiteral("Formato")), QStringLiteral("VM11D"));
     EXPECT_EQ(linea(file, QStringLiteral("EsFitness")), QStringLiteral("False"));
+}
+
+// A saved file is a whole database of the bank's kind: the sqlite3 program
+// opens it and finds it sound, with the same tables and indexes as a diet
+// file created afresh and the rows that were written; a target left
+// read-only is replaced, and nothing is left in the temporary folder.
+TEST_F(DietFileTest, SavedFileOpensInSqlite3WithTheTablesOfANewDietFile)
+{
+    fillEveryField(*vm);
+    const QString file = path(QStringLiteral("DietasCarpeta/Sql.VM11D"));
+    CargarGuardarDietaABS(doc, *ctx, file, cgGuardar);
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    vm->Dieta.Platos[0][0].Gramos = 321;
+    CargarGuardarDietaABS(doc, *ctx, file, cgGuardar);
+
+    const auto sqlite3 = [](const QString& db, const QString& sql) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), db, sql});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        GTEST_SKIP() << "the sqlite3 program is not installed";
+    EXPECT_EQ(sqlite3(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(sqlite3(file, QStringLiteral("SELECT Texto FROM Lineas WHERE Key = 'Formato'")), QStringLiteral("VM11D"));
+    EXPECT_TRUE(sqlite3(file, QStringLiteral("SELECT Texto FROM Lineas WHERE Key = 'Plato0:0'")).startsWith(QStringLiteral("10|100|321|")));
+    EXPECT_EQ(sqlite3(file, QStringLiteral("SELECT COUNT(*) FROM RecIng")), QString::number(count(file, QStringLiteral("RecIng"))));
+
+    const QString fresh = path(QStringLiteral("Nueva.VM11D"));
+    {
+        TVM_Q11 nueva(QStringLiteral("Nueva"), root.path());
+        nueva.OpenBDA(fresh, true);
+        nueva.CloseBDA();
+    }
+    const QString schema = QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+    EXPECT_EQ(sqlite3(file, schema), sqlite3(fresh, schema));
+    EXPECT_TRUE(QDir(path(QStringLiteral("Temp"))).entryList({QStringLiteral("*.VM11D*")}, QDir::Files).isEmpty())
+        << "no copy of the diet left behind";
 }
 
 // The read-only decision: the diet's bank file as it was (connected), gone or
@@ -311,6 +352,7 @@ TEST(DietFileTexts, WeekRanges)
 TEST_F(DietFileTest, NewDietIsTheBuiltInOne)
 {
     fillEveryField(*vm);
+    vm->Dieta.Hombre = false;
     doc.NombrePaciente = QStringLiteral("X");
     doc.UltimoTipoCargado = QStringLiteral("T");
     CargarGuardarDietaABS(doc, *ctx, QStringLiteral("Nueva.Vmd"), cgNueva);
@@ -323,7 +365,7 @@ TEST_F(DietFileTest, NewDietIsTheBuiltInOne)
         groups.push_back(p.Grupo);
     EXPECT_EQ(groups, (std::vector<int>{17, 104, 37, 26, 21, 37, 26, 21}));
     EXPECT_TRUE(d.Exclusiones.isEmpty());
-    EXPECT_FALSE(d.Hombre);
+    EXPECT_TRUE(d.Hombre) << "a new diet is a man's";
     EXPECT_EQ(d.FechaInicio, 0);
     ASSERT_EQ(vm->CCA.size(), 8u);
     EXPECT_TRUE(vm->CCA[0].EsRangoNutriente());

@@ -178,20 +178,70 @@ TEST(MealSlots, PremisesFollowTheirMeals)
     cca[0].SetTipo(tcRepartoComidas_Q11);
     cca[0].RepCom = {25, 0, 40, 0, 35};
     cca[1].Nut.Id = 2;
-    cca[1].Hora = 4; // protein at dinner
-    cca[1].Max = 30;
+    cca[1].Hora = 2; // carbohydrate at lunch, which is dropped
     cca[2].Nut.Id = 3;
-    cca[2].Hora = 2; // carbohydrate at lunch, which is dropped
+    cca[2].Hora = 0; // the whole day, written as 0
     cca[3].Nut.Id = 4;
     cca[3].SetTipo(tcRepartoDias_Q11);
     cca[3].RepDia[3] = 7;
     remapPremises(cca, nuevo);
     ASSERT_EQ(cca.size(), 3u);
     EXPECT_EQ(cca[0].RepCom, (std::array<double, MealSlotCount>{35, 25}));
+    EXPECT_EQ(cca[1].Nut.Id, 3);
     EXPECT_EQ(cca[1].Hora, 0);
     EXPECT_EQ(cca[2].Nut.Id, 4);
     EXPECT_EQ(cca[2].RepDia[3], 7);
     EXPECT_EQ(cca[2].Hora, CcaMarker::HoraRepartoDias) << "distribution markers are not slots";
+}
+
+// Range rows with Hora -1 or 0 hold for the whole day and never move; rows
+// with Hora 1..11 are the share of that slot and follow it.
+TEST(MealSlots, WholeDayRowsStayWhenMealsMove)
+{
+    struct Move
+    {
+        const char* name;
+        std::array<int, MealSlotCount> newSlot; // old slot -> new slot, -1 dropped
+        std::vector<std::pair<int, int>> rowsAfter; // (nutrient id, Hora)
+    };
+    // Rows before: energy for the day (-1), protein for the day written as 0,
+    // fat share of dinner (4) and fibre share of mid-morning (1).
+    const auto d = [](std::initializer_list<int> l) {
+        std::array<int, MealSlotCount> a;
+        a.fill(-1);
+        int k = 0;
+        for (int v : l)
+            a[size_t(k++)] = v;
+        return a;
+    };
+    const std::vector<Move> moves = {
+        // dinner above breakfast: slot 4 -> 0 (no share row can name slot 0)
+        {"dinner first", d({1, 2, 3, 4, 0}), {{1, -1}, {2, 0}, {5, 2}}},
+        // breakfast dropped, the others move up by one
+        {"breakfast dropped", d({-1, 0, 1, 2, 3}), {{1, -1}, {2, 0}, {4, 3}}},
+        // a share row moved: mid-morning after lunch
+        {"share row moved", d({0, 2, 1, 3, 4}), {{1, -1}, {2, 0}, {4, 4}, {5, 2}}},
+    };
+    for (const Move& m : moves) {
+        tArrayCCa cca(4);
+        cca[0].Nut.Id = 1;
+        cca[0].Hora = CcaMarker::HoraDia;
+        cca[0].Min = 1800;
+        cca[0].Max = 2200;
+        cca[1].Nut.Id = 2;
+        cca[1].Hora = 0;
+        cca[2].Nut.Id = 4;
+        cca[2].Hora = 4;
+        cca[3].Nut.Id = 5;
+        cca[3].Hora = 1;
+        remapPremises(cca, m.newSlot);
+        std::vector<std::pair<int, int>> got;
+        for (const tCcaRegQ11& r : cca)
+            got.emplace_back(r.Nut.Id, r.Hora);
+        EXPECT_EQ(got, m.rowsAfter) << m.name;
+        EXPECT_EQ(cca[0].Min, 1800) << m.name;
+        EXPECT_EQ(cca[0].Max, 2200) << m.name;
+    }
 }
 
 } // namespace

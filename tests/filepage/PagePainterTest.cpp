@@ -87,3 +87,76 @@ TEST(PagePainter, BandAndElementFrame)
 }
 
 } // namespace
+
+#include "platform/canvas/ImageCanvas.h"
+
+namespace {
+
+TEST(PagePainter, DifferenceColourByField)
+{
+    const QColor green(0, 0x80, 0), red(0xFF, 0, 0), grey(0x80, 0x80, 0x80);
+    const struct
+    {
+        const char* campo;
+        QColor cl;
+        bool on;
+        QColor expected;
+    } cases[] = {
+        {"Peso|MG|Masa Grasa", green, false, green},       // off: as given
+        {"Peso|MG|Masa Grasa", green, true, red},          // a rise of fat is red
+        {"Peso|porfat|%", red, true, green},               // a fall of fat is green
+        {"Peso|MasaMuscular|Músculo", green, true, green}, // lean keeps the colour
+        {"Peso|rlffm|", red, true, red},
+        {"Peso|Peso|Peso", green, true, grey},              // weight: grey
+        {"Peso", green, true, grey},                        // no item
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColorSegunElElCampo(c.cl, QString::fromUtf8(c.campo), c.on), c.expected) << c.campo << c.on;
+}
+
+TEST(PagePainter, MarginColoursFollowThePanels)
+{
+    MarginPanels p;
+    p.historicoWidth = 200;
+    p.scrollLeft = 900;
+    p.pestanasHeight = 55;
+    const QColor evo(10, 20, 30), his(40, 50, 60), scr(70, 80, 90), tabs(100, 110, 120);
+    p.evolutivoColour = evo;
+    p.historicoColour = his;
+    p.scrollColour = scr;
+    p.pestanasColour = tabs;
+    const auto bottom = [&](const MarginPanels& panels) {
+        ImageCanvas c(QSize(1000, 4));
+        PintaMargenInferior(c, panels);
+        return c.takeImage();
+    };
+    const auto right = [&](const MarginPanels& panels) {
+        ImageCanvas c(QSize(4, 600));
+        PintaMargenDerecho(c, panels);
+        return c.takeImage();
+    };
+    // The evolution panel hidden, the history panel shown: its colour
+    // under it, white elsewhere.
+    p.historico = true;
+    QImage b = bottom(p);
+    EXPECT_EQ(b.pixelColor(100, 2), his);
+    EXPECT_EQ(b.pixelColor(500, 2), QColor(Qt::white));
+    EXPECT_EQ(b.pixelColor(950, 2), QColor(Qt::white));
+    p.scroll = true;
+    b = bottom(p);
+    EXPECT_EQ(b.pixelColor(950, 2), scr);
+    p.evolutivo = true;
+    b = bottom(p);
+    EXPECT_EQ(b.pixelColor(100, 2), evo);
+    EXPECT_EQ(b.pixelColor(500, 2), evo);
+    // The right strip: the scroll strip's colour, or white under the tabs'.
+    QImage r = right(p);
+    EXPECT_EQ(r.pixelColor(2, 300), scr);
+    p.scroll = false;
+    p.pestanas = true;
+    r = right(p);
+    EXPECT_EQ(r.pixelColor(2, 20), tabs);
+    EXPECT_EQ(r.pixelColor(2, 300), QColor(Qt::white));
+}
+
+} // namespace

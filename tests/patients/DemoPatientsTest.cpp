@@ -6,6 +6,7 @@
 
 #include "core/ClinicalFormulas.h"
 #include "core/DateText.h"
+#include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "core/Scramblers.h"
@@ -13,6 +14,9 @@
 #include "patients/TanitaFields.h"
 #include "platform/text/AnsiCodec.h"
 #include "shell/FacadeFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <set>
 
@@ -69,6 +73,73 @@ TEST_F(DemoPatientsTest, SeedingTwiceWritesOnceAndLeavesThePracticesPatientAlone
     EXPECT_TRUE(DemoPatients::Seed(*facade, files.get(), Hoy).isEmpty());
     EXPECT_TRUE(facade->GetReg(QStringLiteral("12000002")).isEmpty());
     EXPECT_EQ(storedRecords(), afterDelete);
+}
+
+// Seeding that fails part-way: the patients before the failure are whole, the
+// failing one is not there at all (no card, no records, no notes file), and
+// seeding again writes it and the rest once.
+TEST(DemoPatientsSeeding, APatientIsSeededWholeOrNotAtAll)
+{
+    struct Case
+    {
+        const char* name;
+        const char* failingId;
+        bool inNotes; // the notes file fails, else what is written alongside
+    };
+    const Case cases[] = {
+        {"its notes file cannot be written", "12000002", true},
+        {"what goes with it fails", "12000004", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A store of its own for each case.
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("Datos"));
+        TData_Q11 store;
+        store.OpenDatabaseTRV(dir.path());
+        AccessLog accessLog(AccessLog::FileNameFor(dir.path(), QStringLiteral("1234")));
+        LocalDataFolderFiles okFiles(dir.path());
+        ModuleHooks moduleHooks;
+        moduleHooks.dataFolderFiles = &okFiles;
+        RecordFacade f(store, accessLog, moduleHooks, dir.path());
+        const QString failing = QString::fromLatin1(c.failingId);
+        struct FailingFiles : LocalDataFolderFiles
+        {
+            using LocalDataFolderFiles::LocalDataFolderFiles;
+            QString refuse;
+            void grabaFicheroBytes(const QString& path, const QByteArray& bytes) override
+            {
+                if (!refuse.isEmpty() && path.contains(refuse))
+                    throw AppError(QStringLiteral("disk full"));
+                LocalDataFolderFiles::grabaFicheroBytes(path, bytes);
+            }
+        } failingFiles(dir.path());
+        if (c.inNotes)
+            failingFiles.refuse = failing + QStringLiteral("_NOTAS");
+        const auto alongside = [&](const QString& id) {
+            if (!c.inNotes && id == failing)
+                throw AppError(QStringLiteral("diet not written"));
+        };
+        EXPECT_THROW(DemoPatients::Seed(f, &failingFiles, Hoy, alongside), AppError);
+        const auto recordsOf = [&](const QString& id) {
+            return store.Db()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM Main WHERE Campos LIKE ?"),
+                        {QStringLiteral("%|Ref:") + id + QStringLiteral("|%")})
+                .toInt();
+        };
+        EXPECT_FALSE(f.GetReg(QStringLiteral("12000001")).isEmpty());
+        EXPECT_GT(recordsOf(QStringLiteral("12000001")), 5);
+        EXPECT_TRUE(f.GetReg(failing).isEmpty());
+        EXPECT_EQ(recordsOf(failing), 0);
+        EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("Datos/") + failing + QStringLiteral("_NOTAS.TXE"))));
+        const int before = recordsOf(QStringLiteral("12000001"));
+
+        const QStringList again = DemoPatients::Seed(f, &okFiles, Hoy);
+        EXPECT_TRUE(again.contains(failing));
+        EXPECT_FALSE(again.contains(QStringLiteral("12000001")));
+        EXPECT_GT(recordsOf(failing), 0);
+        EXPECT_EQ(recordsOf(QStringLiteral("12000001")), before);
+    }
 }
 
 TEST_F(DemoPatientsTest, EveryPatientShowsTheSectionsOfItsFile)

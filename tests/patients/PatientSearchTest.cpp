@@ -186,6 +186,74 @@ TEST_F(PatientSearchTest, FollowsOtherConnectionsAndUndoneWrites)
     EXPECT_EQ(Ids(s), (QList<qint64>{12000009, 12000002, 12000004, 12000001}));
 }
 
+// A write of this program updates the written patients' keys in place; the
+// list then holds the same rows in the same order as a search that reads
+// every key afresh, for every kind of change.
+TEST_F(PatientSearchTest, WritesUpdateKeysInPlaceAsAFreshReadingWould)
+{
+    const QStringList names{QStringLiteral("María"), QStringLiteral("josé"), QStringLiteral("Ana"), QStringLiteral("LUIS")};
+    for (int n = 0; n < 40; ++n)
+        data.PostRecord(12000100 + n, PatientText({12000100 + n, names[n % names.size()], QStringLiteral("Gómez %1").arg(n % 7),
+                                                   QString(), QString(), QString(), n % 3}));
+    PatientSearch s(data);
+    s.Apply(QString(), 0);
+    const int readings = s.FullReadings();
+
+    struct Write
+    {
+        const char* what;
+        qint64 id;
+        Patient patient; // ignored for a deletion
+        bool remove = false;
+    };
+    const Write writes[] = {
+        {"new patient first in order", 12000200, {12000200, QStringLiteral("Aarón"), QString(), QString(), QString(), QString(), 1}},
+        {"new patient last in order", 12000201, {12000201, QStringLiteral("Zoe"), QString(), QString(), QString(), QString(), 2}},
+        {"rename moves it", 12000101, {12000101, QStringLiteral("Zacarías"), QStringLiteral("Gómez 1"), QString(), QString(), QString(), 1}},
+        {"same key as another, ordered by id", 12000139, {12000139, QStringLiteral("Ana"), QStringLiteral("Gómez 2"), QString(), QString(), QString(), 0}},
+        {"room change only", 12000102, {12000102, QStringLiteral("Ana"), QStringLiteral("Gómez 2"), QString(), QString(), QString(), 2}},
+        {"telephone added", 12000103, {12000103, QStringLiteral("LUIS"), QStringLiteral("Gómez 3"), QStringLiteral("699 111 222"), QString(), QString(), 0}},
+        {"deleted", 12000104, {}, true},
+        {"written twice", 12000200, {12000200, QStringLiteral("Berta"), QString(), QString(), QString(), QString(), 1}},
+    };
+    const struct Filter { QString typed; int room; } filters[] = {
+        {QString(), 0}, {QStringLiteral("ana"), 0}, {QStringLiteral("gomez 2"), 2}, {QStringLiteral("699"), 0}, {QString(), 1}};
+    for (const Write& w : writes) {
+        if (w.remove)
+            data.DeleteRecord(w.id, TData_Q11::Stamp::Now);
+        else
+            data.PostRecord(w.id, PatientText(w.patient));
+        for (const Filter& f : filters) {
+            s.Apply(f.typed, f.room);
+            PatientSearch fresh(data);
+            fresh.Apply(f.typed, f.room);
+            ASSERT_EQ(Ids(s), Ids(fresh)) << w.what << " / \"" << f.typed.toStdString() << "\" room " << f.room;
+            for (int i = 1; i <= s.RecordCount(); ++i)
+                ASSERT_EQ(s.Row(i).Nombre, fresh.Row(i).Nombre) << w.what;
+        }
+    }
+    EXPECT_EQ(s.FullReadings(), readings);
+
+    // Writes inside a batch that is undone, and more writes than are
+    // remembered, make the search read every key again.
+    {
+        db::Database::Transaction batch(data.Db());
+        data.PostRecord(12000300, PatientText({12000300, QStringLiteral("Abel"), QString(), QString(), QString(), QString()}));
+    }
+    {
+        auto lock = data.LockStore();
+        db::Database::Transaction batch(data.Db());
+        for (int n = 0; n < 300; ++n)
+            data.PostRecord(12000400 + n, PatientText({12000400 + n, QStringLiteral("Lote %1").arg(n), QString(), QString(), QString(), QString()}));
+        batch.commit();
+    }
+    s.Apply(QString(), 0);
+    PatientSearch fresh(data);
+    fresh.Apply(QString(), 0);
+    EXPECT_EQ(Ids(s), Ids(fresh));
+    EXPECT_GT(s.FullReadings(), readings);
+}
+
 TEST(PatientListNavTest, KeysClampAndConsume)
 {
     using namespace PatientListNav;

@@ -55,7 +55,9 @@ protected:
         Write(r.filePath("Bancos/Base.VM11B"), QByteArray(20000, 'b'));
         Write(r.filePath("Otros/fuera.txt"), "not a data folder");
         Write(r.filePath("Q11.KEYS"), "EmailPassword=abc\n");
-        QFile(r.filePath("Q11.KEYS")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Write(r.filePath("Recursos/Copia.KEYS"), "EmailPassword=abc\n");
+        Write(r.filePath("Q11.INI"), "[Seccion]\nClave=1\n");
+        QFile(r.filePath("Q11.INI")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         hooks.databases = {context->data().FileName()};
         hooks.copiaDeBaseDeDatos = [this](const QString&, const QString& target) {
             return context->data().CopiaOnline(target);
@@ -81,7 +83,10 @@ protected:
 TEST_F(BackupRulesTest, ScanTakesSubfoldersAndLeavesSideAndHiddenFilesOut)
 {
     const QStringList files = Relatives(Scan());
-    EXPECT_EQ(files.value(0), QStringLiteral("Q11.KEYS"));
+    // The keys file never leaves this computer, wherever it lies.
+    EXPECT_EQ(files.value(0), QStringLiteral("Q11.INI"));
+    for (const QString& f : files)
+        EXPECT_FALSE(f.endsWith(QLatin1String(".KEYS"))) << f.toStdString();
     for (const char* expected : {"Datos/Datos.QB11", "DietasCarpeta/Ana.dieta", "DietasCarpeta/2024/Luis.dieta",
                                  "Recursos/Plantillas/Carta.rtf", "Bancos/Base.VM11B"})
         EXPECT_TRUE(files.contains(QString::fromLatin1(expected))) << expected;
@@ -134,8 +139,8 @@ TEST_F(BackupRulesTest, ZipIsCheckedAndHoldsEveryFileAsItWas)
         else
             EXPECT_EQ(Read(copy), Read(f.PathFichero)) << f.Relativo.toStdString();
     }
-    // The keys file stays owner-only.
-    EXPECT_EQ(QFileInfo(QDir(out.path()).filePath("Q11.KEYS")).permissions() & 0x0077, QFileDevice::Permissions());
+    // An owner-only file stays owner-only.
+    EXPECT_EQ(QFileInfo(QDir(out.path()).filePath("Q11.INI")).permissions() & 0x0077, QFileDevice::Permissions());
 }
 
 TEST_F(BackupRulesTest, IncrementalCopiesOnlyWhatDiffers)
@@ -146,7 +151,7 @@ TEST_F(BackupRulesTest, IncrementalCopiesOnlyWhatDiffers)
     EXPECT_EQ(r.copiados, static_cast<int>(Scan().size()));
     const QString copy = QDir(r.escrito).filePath("DietasCarpeta/Ana.dieta");
     EXPECT_EQ(Read(copy), QByteArray("dieta de Ana"));
-    EXPECT_EQ(QFileInfo(QDir(r.escrito).filePath("Q11.KEYS")).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(QDir(r.escrito).filePath("Q11.INI")).permissions() & 0x0077, QFileDevice::Permissions());
 
     r = RealizarBackUp(tbIncremental, Scan(), destination.path(), start, hooks);
     ASSERT_TRUE(r.ok);

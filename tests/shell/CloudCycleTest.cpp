@@ -56,7 +56,10 @@ struct FakeWorkers : CloudSyncService
         return true;
     }
     bool backgroundRunning() const override { return backgroundBusy; }
-    qint64 takeIdRegistroConCambios() override { return std::exchange(conCambios, 0); }
+    qint64 takeIdRegistroConCambios(qint64 id) override
+    {
+        return id > 0 && conCambios == id ? std::exchange(conCambios, 0) : 0;
+    }
     bool requestManualPass(bool) override { return false; }
     bool manualRunning() const override { return manualBusy; }
     void setBackgroundPaused(bool) override {}
@@ -255,6 +258,11 @@ TEST_F(CloudCycle, WorkersResumeOnlyWhenSuspendedAndChangesWait)
     EXPECT_EQ(workers.presenceResumes, 2);
     EXPECT_EQ(workers.backgroundResumes, 1);
 
+    // Another patient's mark is left for when that patient is on screen.
+    workers.conCambios = 12000077;
+    cycle.Pass();
+    EXPECT_EQ(world.changedPanels, 0);
+    EXPECT_EQ(workers.conCambios, 12000077);
     // The patient on screen changed elsewhere: the panel shows once.
     workers.conCambios = 12000042;
     cycle.Pass();

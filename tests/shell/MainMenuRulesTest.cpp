@@ -120,6 +120,18 @@ QString Enabled(const QList<AddMenuItem>& items)
     return out.trimmed();
 }
 
+TEST(MainMenuRules, SectionOfARecordAddedFromTheAddMenu)
+{
+    const std::pair<int, const char*> rows[] = {
+        {1, "TiFichaPaciente"}, {19, "TiFichaPaciente"}, {21, "TitCC1"},        {22, "TitCC1"},
+        {23, "TiControlDePeso"}, {24, "TiPlanDeObjetivos"}, {26, "TiAntropometria"}, {27, "TiPlanDeEjercicios"},
+        {30, "TiRiesgo"},        {31, "TiValoresDeControl"}, {32, "TiPercentiles"}, {29, ""},
+        {41, ""},                {91, ""},
+    };
+    for (const auto& [id, title] : rows)
+        EXPECT_EQ(AddMenuSectionTitle(id), QString::fromLatin1(title)) << id;
+}
+
 TEST(MainMenuRules, AddMenuOffersAndEnablesByPatient)
 {
     AddMenuContext c;

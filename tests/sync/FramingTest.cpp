@@ -145,6 +145,9 @@ TEST(FramingTest, BytesRepliesAndTheirErrorTexts)
         {"#0|Ok|ReadingRegs|7\r\n", QStringLiteral("Ok|ReadingRegs|7|"), QByteArray()},
         {"#4|Ok|ReadingRegs\r\nwxyz", QStringLiteral("Ok|ReadingRegs|"), QByteArray("wxyz")},
         {"#abc|Ok|X\r\n", QStringLiteral("Ok|X|"), QByteArray()},
+        // A header that closes its last field with a bar gives no extra field.
+        {"#2|Ok|ReadingRegs|\r\nhi", QStringLiteral("Ok|ReadingRegs|"), QByteArray("hi")},
+        {"#0|Ok|ReadingRegs||\r\n", QStringLiteral("Ok|ReadingRegs||"), QByteArray()},
         {"X0|Ok\r\n", prefix + QStringLiteral("Lost \"#\" (xData:158)\"."), QByteArray("abc")},
         {"#-5|Ok\r\n", prefix + QStringLiteral("Lost Size in \"#\" (xData:165)\"."), QByteArray("abc")},
     };
@@ -178,7 +181,7 @@ TEST(FramingTest, LinkDialectEchoesTheSessionAndSkipsOneEmptyBytesLine)
         s.readLine(1 << 20);
         s.write(ScrambleLinkText(QStringLiteral("no bar at all"), 0).toUtf8() + "\r\n");
         s.readLine(1 << 20);
-        s.write("\r\n#2|Ok|FileBlockBytes\r\nhi");
+        s.write("\r\n#2|Ok|FileBlockBytes|\r\nhi");
         s.readLine(1 << 20);
         s.write("\r\nnonsense\r\n");
     });

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 using namespace synctest;
@@ -213,6 +214,44 @@ TEST(MergeRulesTest, DecisionTable)
     }
 }
 
+// The manual pass's counters: a sent text counts Add REMOTE and, as a
+// deletion, Delete REMOTE, else Refresh REMOTE; a taken text Add LOCAL, a
+// taken deletion Delete LOCAL (only when something was deleted here).
+TEST(MergeRulesTest, CountersOfEachDecision)
+{
+    struct Row
+    {
+        const char* name;
+        QString L, R;
+        bool localDeletion;
+        // addRemote, refreshRemote, deleteRemote, addLocal, deleteLocal
+        std::array<int, 5> counts;
+    };
+    const QString t = QStringLiteral("|Ref:1|");
+    const QString del = QStringLiteral("|Ref:1|BorradoREC:SI|");
+    const Row rows[] = {
+        {"send a change", Rec(t, 46000.4, DnaA), Rec(t, 46000.1, DnaA), false, {1, 1, 0, 0, 0}},
+        {"send a deletion", Rec(del, 46000.4, DnaA), Rec(t, 46000.1, DnaA), true, {1, 0, 1, 0, 0}},
+        {"take a change", Rec(t, 46000.1, DnaA), Rec(t, 46000.4, DnaA), false, {0, 0, 0, 1, 0}},
+        {"take a new text", QString(), Rec(t, 46000.4, DnaA), false, {0, 0, 0, 1, 0}},
+        {"take a deletion", Rec(t, 46000.1, DnaA), Rec(del, 46000.4, DnaA), false, {0, 0, 0, 0, 1}},
+        {"a deletion of nothing here", QString(), Rec(del, 46000.4, DnaA), false, {0, 0, 0, 0, 0}},
+    };
+    for (const Row& r : rows) {
+        World w;
+        const qint64 id = 19000009;
+        if (r.localDeletion)
+            w.local.borrados[id] = r.L;
+        else if (!r.L.isEmpty())
+            w.local.main[id] = r.L;
+        SyncEngine e(w.local, w.remote, QStringLiteral("1"), w.options);
+        e.ResuelveId(id, r.L, r.R);
+        const std::array<int, 5> got{int(e.counters.addRemote), int(e.counters.refreshRemote), int(e.counters.deleteRemote),
+                                     int(e.counters.addLocal), int(e.counters.deleteLocal)};
+        EXPECT_EQ(got, r.counts) << r.name;
+    }
+}
+
 TEST(MergeRulesTest, SendOnlyModeGivesAnonymisedPatientsAndTakesNothing)
 {
     World w;
@@ -247,6 +286,10 @@ TEST(MergeRulesTest, SameContentByKind)
         {12000001, "|Nombre:Ana|Apellidos:Ruiz|FechaNacimiento:1|", "|Nombre:ana|Apellidos:RUIZ|FechaNacimiento:1|", true},
         {12000001, "|Nombre:Ana|Apellidos:Ruiz|", "|Nombre:Ana|Apellidos:Ruiz|FechaNacimiento:1|", false},
         {12000001, "|Nombre:Ana|", "|Nombre:Eva|", false},
+        // Only the ASCII letters' case is ignored.
+        {12000001, "|Nombre:José|Apellidos:Núñez|", "|Nombre:JOSé|Apellidos:NúñEZ|", true},
+        {12000001, "|Nombre:José|", "|Nombre:JOSÉ|", false},
+        {12000001, "|Nombre:Íñigo|", "|Nombre:íñigo|", false},
         {13000001, "|Ref:1|Tabla:T|Fecha:5|File:a|", "|Ref:1|Tabla:T|Fecha:5|File:b|", true},
         {14000001, "|A:1|", "|A:2|", true},
         {14000003, "|A:1|", "|A:1|", false},

@@ -2,6 +2,7 @@
 // file ages, reply fields, the three prefixing rules of the data-folder
 // operations, and the transfer handles' expiry.
 
+#include "core/ProcessHooks.h"
 #include "core/TextChecksums.h"
 #include "platform/ini/IniFile.h"
 #include "sync/CloudLinkSettings.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -138,8 +140,20 @@ TEST(ProtocolTablesTest, DataFolderFiles)
     EXPECT_TRUE(files.Remote_CargaFichero(full, text));
     EXPECT_EQ(text, QStringLiteral("ab\u00e1"));
     EXPECT_EQ(files.Remote_CargaDeCache(QStringLiteral("Datos\\a.txt")), QStringLiteral("ab\u00e1"));
+    // A missing file: the reader's message, then an empty text.
+    QStringList shown;
+    Hooks().messageDlgChoice = [&](const QString&, const QString& t, const QString&, int, bool) {
+        shown << t;
+        return 1;
+    };
     EXPECT_TRUE(files.Remote_CargaDeCache(QStringLiteral("Datos\\none.txt"), text));
     EXPECT_EQ(text, QString());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("ERROR FileToString: File Not exists: \""))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("none.txt"))) << shown[0].toStdString();
+    EXPECT_TRUE(files.Remote_CargaDeCache(QStringLiteral("Datos\\a.txt"), text));
+    EXPECT_EQ(shown.size(), 1) << "a file that is there shows nothing";
+    Hooks().messageDlgChoice = nullptr;
 
     const qint32 age = wire::FileAgeFromUtc(QDateTime(QDate(2023, 5, 4), QTime(3, 2, 10), Qt::UTC));
     EXPECT_TRUE(files.Remote_SetFileAge(QStringLiteral("Datos\\a.txt"), age));

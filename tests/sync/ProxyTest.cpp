@@ -1,5 +1,7 @@
-// The client through a SOCKS 4 proxy on loopback that relays to our server.
+// The client through a SOCKS proxy on loopback that relays to our server:
+// version 4 without authentication, version 5 with user and password.
 
+#include "Socks5Relay.h"
 #include "SyncFixture.h"
 
 #include <QTcpSocket>
@@ -95,7 +97,6 @@ TEST_F(ProxyTest, CommandsGoThroughASocks4Proxy)
         c.UsarProxy = true;
         c.IdSocksInfo.Host = QStringLiteral("127.0.0.1");
         c.IdSocksInfo.Port = relay.port;
-        c.IdSocksInfo.Authentication = true;
         c.IdSocksInfo.Username = QStringLiteral("consulta");
         ASSERT_TRUE(c.Conectar(QStringLiteral("127.0.0.1"), server->dataPort()));
         EXPECT_TRUE(c.xAccedeANube(Account, QStringLiteral("UsarFormato2+UsarNubeABS")));
@@ -103,8 +104,58 @@ TEST_F(ProxyTest, CommandsGoThroughASocks4Proxy)
         EXPECT_EQ(c.xRecordCount(), 1);
     }
     relay.wait();
-    EXPECT_EQ(relay.userId, QStringLiteral("consulta"));
+    // Without authentication the user name is not sent.
+    EXPECT_EQ(relay.userId, QString());
     EXPECT_GT(relay.relayed.load(), 0);
+}
+
+TEST_F(ProxyTest, AProxyRequiringAuthenticationGetsUserAndPasswordOverSocks5)
+{
+    Socks5Relay relay(QStringLiteral("consulta"), QStringLiteral("clave ñ"));
+    auto viaProxy = [&](const QString& password) {
+        auto c = std::make_unique<TxData>();
+        c->Security.pinnedSha256 = Tls().fingerprint;
+        c->AccountSecret = Secret;
+        c->UsarProxy = true;
+        c->IdSocksInfo.Host = QStringLiteral("127.0.0.1");
+        c->IdSocksInfo.Port = relay.port;
+        c->IdSocksInfo.Authentication = true;
+        c->IdSocksInfo.Username = QStringLiteral("consulta");
+        c->IdSocksInfo.Password = password;
+        c->Conectar(QStringLiteral("127.0.0.1"), server->dataPort());
+        return c;
+    };
+    {
+        auto c = viaProxy(QStringLiteral("clave ñ"));
+        ASSERT_TRUE(c->Conectado());
+        EXPECT_TRUE(c->xAccedeANube(Account, QStringLiteral("UsarFormato2+UsarNubeABS")));
+        EXPECT_TRUE(c->xPostReg(QStringLiteral("13000001"), QStringLiteral("|A:1|")));
+        EXPECT_EQ(c->xRecordCount(), 1);
+    }
+    EXPECT_EQ(relay.granted.load(), 1);
+    EXPECT_EQ(relay.user(), QStringLiteral("consulta"));
+    // A wrong password and an empty one never reach the server.
+    EXPECT_FALSE(viaProxy(QStringLiteral("otra"))->Conectado());
+    EXPECT_EQ(relay.refusedLogins.load(), 1);
+    EXPECT_FALSE(viaProxy(QString())->Conectado());
+    EXPECT_EQ(relay.granted.load(), 1);
+}
+
+TEST_F(ProxyTest, AProxyThatSkipsAuthenticationIsNotUsed)
+{
+    // Asked for user and password, a proxy that answers "no authentication"
+    // is refused: the user ticked authentication for a reason.
+    Socks5Relay relay(QStringLiteral("u"), QStringLiteral("p"), true);
+    TxData c;
+    c.Security.pinnedSha256 = Tls().fingerprint;
+    c.UsarProxy = true;
+    c.IdSocksInfo.Host = QStringLiteral("127.0.0.1");
+    c.IdSocksInfo.Port = relay.port;
+    c.IdSocksInfo.Authentication = true;
+    c.IdSocksInfo.Username = QStringLiteral("u");
+    c.IdSocksInfo.Password = QStringLiteral("p");
+    EXPECT_FALSE(c.Conectar(QStringLiteral("127.0.0.1"), server->dataPort()));
+    EXPECT_EQ(relay.granted.load(), 0);
 }
 
 TEST_F(ProxyTest, ARefusingProxyGivesNoConnection)

@@ -140,8 +140,10 @@ TEST_F(TwoComputersTest, ChangesTravelBothWaysWithFilesAndDeletions)
     EXPECT_TRUE(b->get(13000001).contains(QStringLiteral("Texto:uno<124>dos|")));
     EXPECT_EQ(b->file(QStringLiteral("Datos/12000001_Notas.TXE")), QStringLiteral("notas de Ana"));
     // The open patient was changed by the pass.
-    EXPECT_EQ(b->sync->takeIdRegistroConCambios(), 12000001);
-    EXPECT_EQ(b->sync->takeIdRegistroConCambios(), 0);
+    // Only the patient it names takes the mark, and only once.
+    EXPECT_EQ(b->sync->takeIdRegistroConCambios(12000002), 0);
+    EXPECT_EQ(b->sync->takeIdRegistroConCambios(12000001), 12000001);
+    EXPECT_EQ(b->sync->takeIdRegistroConCambios(12000001), 0);
     // Taken texts keep the stamp they were written with.
     EXPECT_EQ(b->item(12000001, "FechaRecUtc"), a->item(12000001, "FechaRecUtc"));
 

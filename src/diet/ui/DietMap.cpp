@@ -19,7 +19,8 @@ QColor RecipeHue(int idReceta)
     return QColor::fromHsl(hue, 160, 128);
 }
 
-void PaintDietMap(QImage& image, const TDieta_Q11& dieta, bool ModoVertical)
+void PaintDietMap(QImage& image, const TDieta_Q11& dieta, bool ModoVertical,
+                  const std::function<QColor(int idReceta)>& colorReceta)
 {
     image.fill(Qt::white);
     const int dias = dieta.GetNumDias();
@@ -44,7 +45,7 @@ void PaintDietMap(QImage& image, const TDieta_Q11& dieta, bool ModoVertical)
             if (!c.Alerta.isEmpty())
                 colour = withHueOf(dark, QColor(0xFF, 0x80, 0x00));
             else if (c.Receta > 0)
-                colour = withHueOf(light, RecipeHue(c.Receta));
+                colour = withHueOf(light, colorReceta ? colorReceta(c.Receta) : RecipeHue(c.Receta));
             else
                 colour = withHueOf(light, theme);
             if (c.Selected)

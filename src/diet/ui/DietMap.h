@@ -10,8 +10,12 @@
 #include <QColor>
 #include <QImage>
 
+#include <functional>
+
 // A recipe's display colour (its hue is what the map uses).
 QColor RecipeHue(int idReceta);
 
-// Paints the map over the whole image.
-void PaintDietMap(QImage& image, const TDieta_Q11& dieta, bool ModoVertical = false);
+// Paints the map over the whole image; a recipe's cell takes the hue of
+// `colorReceta` (the grid's recipe colours), or of RecipeHue without it.
+void PaintDietMap(QImage& image, const TDieta_Q11& dieta, bool ModoVertical = false,
+                  const std::function<QColor(int idReceta)>& colorReceta = {});

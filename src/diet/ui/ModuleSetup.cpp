@@ -4,6 +4,8 @@
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "core/Errors.h"
+#include "core/ProcessHooks.h"
+#include "core/UnitModDic.h"
 #include "shell/DietOpener.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QLayout>
 #include <QPointer>
+#include <QStackedLayout>
 
 namespace {
 
@@ -50,6 +53,24 @@ public:
                 return choices ? choices->MenuSelectBDA(nullptr, !fitness, fitness, QString()) : QString();
             };
         }
+        m_window->editorDeBanco = [this](const BankEditorRequest& request) {
+            BankEditorHook* editor = m_context.moduleHooks().bankEditor;
+            if (!editor) {
+                CallMessageDlgChoice(QStringLiteral("Personalizar BDA"),
+                                     m_context.dictionary().Tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")),
+                                     m_context.dictionary().Tra(QStringLiteral("Cerrar")), 1, true);
+                return BankEditorResult{};
+            }
+            return editor->open(request);
+        };
+        if (mdi) {
+            // "Cerrar" goes through the shell's save-before-leaving question,
+            // which closes the window and brings the patient's page back.
+            QPointer<TFrmMDI> shell(mdi);
+            m_window->guardarAntesDeSalirYCerrar = [shell] {
+                return shell ? shell->GuardarDietaActualTRV_SeCancela(true) : false;
+            };
+        }
         if (mdi)
             m_window->abrirDieta = [mdi](const QString& path) {
                 if (!mdi->GuardarDietaActualTRV_SeCancela(false))
@@ -75,9 +96,28 @@ public:
     void loadFormat(const QString& formatName) override { window().LoadFormat(formatName); }
     void present(const QString& fileName, const QString& patientName) override
     {
-        window().Present(fileName, patientName);
+        TFrmMainABS& w = window();
+        // In front of the other module windows, filling the module area and
+        // following its resizes.
+        if (auto* stack = qobject_cast<QStackedLayout*>(w.parentWidget() ? w.parentWidget()->layout() : nullptr))
+            stack->setCurrentWidget(&w);
+        w.Present(fileName, patientName);
+    }
+    void askSaveAndClose() override
+    {
+        if (!m_window)
+            return;
+        if (TFrmMDI* mdi = mainWindow())
+            mdi->GuardarDietaActualTRV_SeCancela(true);
     }
     bool isActive() const override { return m_window && m_window->isVisible(); }
+    bool editBank() override
+    {
+        if (!m_window)
+            return false;
+        m_window->ActPersonalizarExecute();
+        return true;
+    }
     bool bottomPanelVisible() const override { return m_window && m_window->PnlAbajo->isVisibleTo(m_window); }
     bool rightPanelVisible() const override { return m_window && m_window->PnlDerecha->isVisibleTo(m_window); }
     void toggleBottomPanel() override { if (m_window) m_window->PnlAbajo->setVisible(!bottomPanelVisible()); }

@@ -16,6 +16,7 @@
 #include "core/UnitModDic.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
@@ -31,6 +32,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -533,25 +535,64 @@ QString PremisesPanelFrame::CarpetaCondiciones() const
     return QDir(root).filePath(QStringLiteral("Recursos"));
 }
 
+namespace {
+
+// A set's file as the data folder names it.
+QString setFile(const QString& name)
+{
+    return QStringLiteral("Recursos\\") + name + QStringLiteral(".VM8C");
+}
+
+} // namespace
+
+DataFolderFilesHook* PremisesPanelFrame::ficherosDeDatos() const
+{
+    ShellContext* context = m_window.context();
+    return context ? context->moduleHooks().dataFolderFiles : nullptr;
+}
+
+QStringList PremisesPanelFrame::NombresCondiciones() const
+{
+    DataFolderFilesHook* files = ficherosDeDatos();
+    if (!files)
+        return Premises::ListSetNames(CarpetaCondiciones());
+    // The non-empty sets: an emptied file is a deleted set.
+    QStringList names;
+    for (const QString& file : files->hacerDir(QStringLiteral("Recursos\\*.VM8C"), true).split(u'|', Qt::SkipEmptyParts))
+        if (file.endsWith(QStringLiteral(".VM8C"), Qt::CaseInsensitive))
+            names << file.chopped(5);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
 void PremisesPanelFrame::GuardarFicheroCondiciones(const QString& name)
 {
     TVM_Q11& vm = *m_window.VM_Q11;
-    QDir().mkpath(CarpetaCondiciones());
-    const QString path = QDir(CarpetaCondiciones()).filePath(name + QStringLiteral(".VM8C"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(UnicodeToAnsi(Premises::CondicionesFileText(vm.Dieta.Exclusiones, vm.CCA)));
-    file.close();
+    const QByteArray bytes = UnicodeToAnsi(Premises::CondicionesFileText(vm.Dieta.Exclusiones, vm.CCA));
+    if (DataFolderFilesHook* files = ficherosDeDatos()) {
+        files->grabaFicheroBytes(setFile(name), bytes);
+    } else {
+        QDir().mkpath(CarpetaCondiciones());
+        QFile file(QDir(CarpetaCondiciones()).filePath(name + QStringLiteral(".VM8C")));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            throw AppError(QStringLiteral("Cannot write \"%1\": %2").arg(file.fileName(), file.errorString()));
+    }
     if (ShellContext* context = m_window.context())
-        context->facade().RegistrarFicheroParaSincro(path);
+        context->facade().RegistrarFicheroParaSincro(setFile(name));
 }
 
 bool PremisesPanelFrame::CargarFicheroCondiciones(const QString& name)
 {
     TVM_Q11& vm = *m_window.VM_Q11;
-    QFile file(QDir(CarpetaCondiciones()).filePath(name + QStringLiteral(".VM8C")));
-    const QString text = file.open(QIODevice::ReadOnly) ? AnsiToUnicode(file.readAll()) : QString();
+    QByteArray bytes;
+    if (DataFolderFilesHook* files = ficherosDeDatos()) {
+        files->cargaFicheroBytes(setFile(name), bytes);
+    } else {
+        QFile file(QDir(CarpetaCondiciones()).filePath(name + QStringLiteral(".VM8C")));
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    const QString text = AnsiToUnicode(bytes);
     auto load = [&vm](tRegNut& n) { CargaNutriente(vm.database(), n); };
     const auto enUso = MealSlots::ComidasEnUso(vm.Dieta);
     QString exclusiones;
@@ -570,13 +611,26 @@ bool PremisesPanelFrame::CargarFicheroCondiciones(const QString& name)
     return true;
 }
 
+void PremisesPanelFrame::BorrarFicheroCondiciones(const QString& name)
+{
+    // A deleted set is an empty file, registered so the deletion travels.
+    if (ShellContext* context = m_window.context()) {
+        context->facade().BorrarFichero_CeroBytes(setFile(name));
+        context->facade().RegistrarFicheroParaSincro(setFile(name));
+        return;
+    }
+    QFile f(QDir(CarpetaCondiciones()).filePath(name + QStringLiteral(".VM8C")));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.close();
+}
+
 void PremisesPanelFrame::MenuCondiciones()
 {
     guarded([&] {
         TVM_Q11& vm = *m_window.VM_Q11;
         auto tra = [this](const QString& s) { return m_window.Tra(s); };
         auto load = [&vm](tRegNut& n) { CargaNutriente(vm.database(), n); };
-        const QStringList sets = Premises::ListSetNames(CarpetaCondiciones());
+        const QStringList sets = NombresCondiciones();
         const std::vector<Premises::MenuEntry> entries = Premises::ConditionsMenuEntries(sets, tra);
         QStringList items;
         QList<bool> enabled;
@@ -584,7 +638,9 @@ void PremisesPanelFrame::MenuCondiciones()
             items << e.text;
             enabled << e.enabled;
         }
-        const int chosen = m_window.ElegirEnMenu(tra(QStringLiteral("Menú: Condiciones...")), items, enabled);
+        const int chosen = m_window.ElegirEnMenu(tra(QStringLiteral("Menú: Condiciones...")), items, enabled,
+                                                 m_window.boton(QStringLiteral("BtnVRPlantillasPremisas")),
+                                                 TAlign::alBottom);
         const QString item = chosen >= 1 && chosen <= items.size() ? items[chosen - 1] : QString();
         if (item == tra(QStringLiteral("Condiciones Base"))) {
             m_window.DownUndo(tra(QStringLiteral("Carga Condiciones \"Estándar\"")));
@@ -603,14 +659,8 @@ void PremisesPanelFrame::MenuCondiciones()
                         .replace(QStringLiteral("%s"), name),
                     m_window.Tra(QStringLiteral("212"), QStringLiteral("Sí=Se elimina el fichero|No=Cancela la operación")),
                     1, true);
-                if (answer == 1) {
-                    const QString path = QDir(CarpetaCondiciones()).filePath(name + QStringLiteral(".VM8C"));
-                    QFile f(path);
-                    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                        f.close();
-                    if (ShellContext* context = m_window.context())
-                        context->facade().RegistrarFicheroParaSincro(path);
-                }
+                if (answer == 1)
+                    BorrarFicheroCondiciones(name);
             }
         } else if (item == tra(QStringLiteral("Guardar..."))) {
             QStringList names = sets;

@@ -8,11 +8,14 @@
 
 #include "uikit/ui/UnitFramePaint32.h"
 
+#include <QStringList>
+
 #include <functional>
 
 class TFrmMainABS;
 class TDlgCondicion4ABS;
 class QTimer;
+class DataFolderFilesHook;
 
 class PremisesPanelFrame : public TFramePaint32
 {
@@ -58,12 +61,19 @@ public:
     void MenuCondiciones();
     // The folder of the sets ("Recursos" of the data folder).
     QString CarpetaCondiciones() const;
+    // The sets' names (non-empty "Recursos\*.VM8C" files) in name order.
+    // Sets are listed, read, written and deleted through the data-folder
+    // file operations and registered for synchronisation.
+    QStringList NombresCondiciones() const;
     void GuardarFicheroCondiciones(const QString& name);
     // Reads a set into the diet after an undo step; a missing or emptied set
     // is refused with a message and changes nothing. True when loaded.
     bool CargarFicheroCondiciones(const QString& name);
+    // Empties the set's file (a deleted set) and registers it.
+    void BorrarFicheroCondiciones(const QString& name);
 
 protected:
+    DataFolderFilesHook* ficherosDeDatos() const;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

@@ -2,13 +2,18 @@
 
 #include "diet/PremiseEvaluation.h"
 #include "diet/UnitVelmora_Q11.h"
+#include "diet/EnergyRing.h"
 #include "diet/ui/DietMap.h"
+#include "platform/canvas/FontMetricsSource.h"
+#include "platform/canvas/ImageCanvas.h"
 #include "uikit/ui/PaintedImageButton.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 
 TDlgAutomata::TDlgAutomata(QWidget* parent) : TPatronDlg2(parent)
@@ -19,8 +24,16 @@ TDlgAutomata::TDlgAutomata(QWidget* parent) : TPatronDlg2(parent)
     GuardarTamanoAlSalir = false;
     resize(358, 274);
     setCursor(Qt::SizeAllCursor);
-    auto* row = new QHBoxLayout(Client);
-    row->setContentsMargins(3, 3, 3, 3);
+    auto* column = new QVBoxLayout(Client);
+    column->setContentsMargins(3, 3, 3, 3);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row, 1);
+    LblAviso = new QLabel(Client);
+    LblAviso->setObjectName(QStringLiteral("LblAviso"));
+    LblAviso->setWordWrap(true);
+    LblAviso->hide();
+    column->addWidget(LblAviso);
     ImaTotal = new QWidget(Client);
     ImaTotal->setObjectName(QStringLiteral("ImaTotal"));
     ImaTotal->setFixedWidth(65);
@@ -47,6 +60,17 @@ void TDlgAutomata::TraducirSiCambioIdioma()
     }
 }
 
+void TDlgAutomata::MostrarAviso(const QString& texto)
+{
+    LblAviso->setText(texto);
+    LblAviso->setVisible(!texto.isEmpty());
+}
+
+QString TDlgAutomata::Aviso() const
+{
+    return LblAviso->isVisible() ? LblAviso->text() : QString();
+}
+
 void TDlgAutomata::Repintar()
 {
     ImaTotal->update();
@@ -55,23 +79,24 @@ void TDlgAutomata::Repintar()
 
 void TDlgAutomata::paintTotal(QWidget* w)
 {
+    // The totals strip's hit-rate gauge (`PintaTotal_Q11`) over the whole image.
+    QImage image(w->size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xF4, 0xF4, 0xF4));
+    if (vm) {
+        const double score = acierto ? acierto() : Acierto(vm->UltErrorMax());
+        ImageCanvas canvas(image, std::make_shared<QtFontMetrics>());
+        // As in the totals strip: the figure above the gauge, the gauge below.
+        EnergyRing::PintaTotal(canvas, QRectF(5, 40, 50, w->height() - 45), score, nullptr);
+    }
     QPainter p(w);
-    p.fillRect(w->rect(), QColor(0xF4, 0xF4, 0xF4));
-    if (!vm)
-        return;
-    const double score = acierto ? acierto() : Acierto(vm->UltErrorMax());
-    // A gauge of the score from the bottom up, and the figure.
-    const int h = int(w->height() * score / 100.0);
-    p.fillRect(QRect(8, w->height() - h, w->width() - 16, h), QColor::fromHsl(int(score * 1.2), 150, 150));
-    p.setPen(Qt::black);
-    p.drawText(w->rect().adjusted(0, 4, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QString::number(score, 'f', 2));
+    p.drawImage(0, 0, image);
 }
 
 void TDlgAutomata::paintMap(QWidget* w)
 {
     QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
     if (vm)
-        PaintDietMap(image, vm->Dieta, ModoVertical);
+        PaintDietMap(image, vm->Dieta, ModoVertical, colorReceta);
     else
         image.fill(Qt::white);
     QPainter p(w);

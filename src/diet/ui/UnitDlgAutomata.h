@@ -24,11 +24,19 @@ public:
     std::function<double()> acierto;
     // PararAutomata of the diet window.
     std::function<void()> parar;
+    // A recipe's display colour in the grid (`BuscaColorReceta`); the map's
+    // cells take its hue.
+    std::function<QColor(int idReceta)> colorReceta;
 
     QWidget* ImaTotal = nullptr;
     QWidget* ImaMapa = nullptr;
+    QLabel* LblAviso = nullptr;
 
     void Repintar();
+    // A text under the images (the end of a run that found no further
+    // improvement); empty hides it.
+    void MostrarAviso(const QString& texto);
+    QString Aviso() const;
 
 public slots:
     void BtnOKClick() override;

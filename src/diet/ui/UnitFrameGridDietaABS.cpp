@@ -44,6 +44,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (m_kind == Celdas)
+            m_frame->pintaVisiblesAntesDeMostrar();
         QPainter p(this);
         const QColor fondo = Palette().ColorFondo;
         p.fillRect(rect(), fondo);
@@ -189,7 +191,13 @@ void TFrameGridDietaABS::SetModoVertical(bool vertical)
     SetOffsets(0, 0);
 }
 
-const QImage& TFrameGridDietaABS::ImagenCeldas() const { return d->celdas->bitmap; }
+const QImage& TFrameGridDietaABS::ImagenCeldas() const
+{
+    // Cells out of view are painted when they come into view; whoever reads
+    // the whole bitmap gets every cell painted first.
+    const_cast<TFrameGridDietaABS*>(this)->pintaVisibles(QRect());
+    return d->celdas->bitmap;
+}
 QWidget* TFrameGridDietaABS::ImaEsquina() const { return d->esquina; }
 QWidget* TFrameGridDietaABS::ImaBarraSuperior() const { return d->superior; }
 QWidget* TFrameGridDietaABS::ImaBarraIzquierda() const { return d->izquierda; }
@@ -225,7 +233,7 @@ DietGridPaintContext contexto(TFrameGridDietaABS& f, TVM_Q11* vm, const DietGrid
         if (!vm || n < 1 || n > int(vm->UltErrorDia.size()))
             return 100.0;
         double q = std::clamp(100 - vm->UltErrorDia[size_t(n - 1)], 0.0, 100.0);
-        if (q > 99 && !vm->Dieta.CCA.empty() && vm->estaAbierta()) {
+        if (q > 99 && !vm->CCA.empty() && vm->estaAbierta()) {
             // The day on an evaluator of its own: painting never changes the
             // module's rows and results, which the premises panel shows.
             PremiseEvaluator dia;
@@ -315,8 +323,42 @@ void TFrameGridDietaABS::pintaCeldas(const DietGridPaintContext& ctx)
     const QSize size = m_geo.bitmapSize().expandedTo(QSize(1, 1));
     if (d->celdas->bitmap.size() != size)
         d->celdas->bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    d->cache.PintarCeldas(d->celdas->bitmap, ctx, m_focosPlatos);
+    d->cache.PintarCeldas(d->celdas->bitmap, ctx, m_focosPlatos, areaVisible());
     d->celdas->update();
+}
+
+QImage TFrameGridDietaABS::ImagenCeldasSinCache() const
+{
+    auto& self = const_cast<TFrameGridDietaABS&>(*this);
+    const bool generador = m_calls.GeneradorActivo && m_calls.GeneradorActivo();
+    const DietGridPaintContext ctx =
+        contexto(self, m_vm, *m_banco, m_geo, m_opciones, d->tra, d->recetaRepetida, generador);
+    QImage image(m_geo.bitmapSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Palette().ColorFondo);
+    ImageCanvas canvas(image, d->metrics);
+    tFocos focos;
+    DietGridPaint::PintarCeldas(canvas, ctx, focos);
+    return image;
+}
+
+QRect TFrameGridDietaABS::areaVisible() const
+{
+    // The cells' surface in bitmap coordinates; nothing while it has no size
+    // (the frame not laid out yet): its first paint brings the cells in view.
+    const QSize vis = d->celdas->size();
+    if (vis.isEmpty())
+        return QRect(0, 0, 0, 1);
+    return QRect(QPoint(int(-std::round(m_offsetHorz)), int(-std::round(m_offsetVert))), vis);
+}
+
+void TFrameGridDietaABS::pintaVisibles(const QRect& area)
+{
+    if (d->celdas->bitmap.size() != m_geo.bitmapSize() || m_geo.bitmapSize().isEmpty())
+        return;
+    const bool generador = m_calls.GeneradorActivo && m_calls.GeneradorActivo();
+    const DietGridPaintContext ctx =
+        contexto(*this, m_vm, *m_banco, m_geo, m_opciones, d->tra, d->recetaRepetida, generador);
+    d->cache.PintarVisibles(d->celdas->bitmap, ctx, area);
 }
 
 void TFrameGridDietaABS::PintarCelda(int dd, int c)
@@ -839,7 +881,8 @@ bool TFrameGridDietaABS::TxtKeyKeyPress(QChar key)
     if (m_calls.ModoReadOnly_Verifica && !m_calls.ModoReadOnly_Verifica())
         return false;
     TDieta_Q11& dieta = dietaDe(m_vm);
-    const int kc = TypedEntry::KcObjetivo(dieta.CCA);
+    // The diet's current premise rows (Dieta.CCA is only the undo copy).
+    const int kc = TypedEntry::KcObjetivo(m_vm ? m_vm->CCA : tArrayCCa{});
     if (!TypedEntry::Aceptada(key) || Activa.x() == -1 || Activa.y() == -1)
         return false;
     const int dd = Activa_Plato(), c = Activa_Comida();

@@ -155,6 +155,9 @@ public:
 
     // The painted images (for tests and the benchmark).
     const QImage& ImagenCeldas() const;
+    // Every cell painted anew by the plain painter, without the cell
+    // pictures and the kept lines of names: what the cell bitmap must show.
+    QImage ImagenCeldasSinCache() const;
     const tFocos& FocosPlatos() const { return m_focosPlatos; }
     const tFocos& FocosDias() const { return m_focosDias; }
     const tFocos& FocosComidas() const { return m_focosComidas; }
@@ -176,6 +179,11 @@ private:
     void layoutSurfaces();
     void pintaBarras(const DietGridPaintContext& ctx);
     void pintaCeldas(const DietGridPaintContext& ctx);
+    // The part of the cell bitmap in view, and the painting of the cells in
+    // an area of it (a null area: every cell) that do not show their picture.
+    QRect areaVisible() const;
+    void pintaVisibles(const QRect& area);
+    void pintaVisiblesAntesDeMostrar() { pintaVisibles(areaVisible()); }
     void repintaCambiadas(const CeldasCambiadas& cambiadas);
     void soltarGenerador();
     bool armado() const;

@@ -6,6 +6,7 @@
 #include "diet/ExclusionRules.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
+#include "core/ColourGeometry.h"
 #include "diet/ui/DietMap.h"
 #include "diet/ui/PremisesPanelFrame.h"
 #include "diet/ui/DietFilesPanel.h"
@@ -41,11 +42,14 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QApplication>
 #include <QPointer>
@@ -54,9 +58,31 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Runs a call on a right-button press of the watched widget.
+class RightClickFilter : public QObject
+{
+public:
+    RightClickFilter(QObject* parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            m_run();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_run;
+};
 
 constexpr int DesignBottomHeight = 180;
 constexpr int DesignRightWidth = 300;
@@ -102,6 +128,7 @@ TFrmMainABS::TFrmMainABS(ShellContext* context, const QString& programFolder, QW
     : QWidget(parent), m_context(context), m_programFolder(programFolder)
 {
     setObjectName(QStringLiteral("FrmMainABS"));
+    setFocusPolicy(Qt::StrongFocus);
     FormCreate();
 }
 
@@ -109,6 +136,8 @@ TFrmMainABS::~TFrmMainABS()
 {
     if (TimBrain)
         TimBrain->stop();
+    if (TimPaso)
+        TimPaso->stop();
     run.reset();
     delete DlgAutomata;
 }
@@ -129,7 +158,8 @@ void TFrmMainABS::FormCreate()
     StartTime = QDateTime::currentMSecsSinceEpoch() / 86400000.0 + 25569.0;
     DirBancos = QDir(m_programFolder).filePath(QStringLiteral("Bancos")) + u'/';
     DirInformes = QDir(m_programFolder).filePath(QStringLiteral("Informes")) + u'/';
-    LongApplicationTitle = QStringLiteral("Velmora 8 (") + Tra(QStringLiteral("Versión")) + QStringLiteral(")");
+    LongApplicationTitle = QStringLiteral("Velmora 8 (") + Tra(QStringLiteral("Versión")) + u' ' + FileVersionStr()
+                           + QStringLiteral(")");
 
     VM_Q11 = std::make_unique<TVM_Q11>(QStringLiteral("VM_Q11"), m_programFolder);
     VM_Q11->HayQueCalcularTotalesDias = EsModoDeportivo;
@@ -292,19 +322,8 @@ void TFrmMainABS::FormCreate()
     buildActions();
 
     abrirDieta = [this](const QString& path) {
-        if (doc.saveEnabled) {
-            const int c = CallMessageDlgChoice(
-                Tra(QStringLiteral("Antes de salir...")),
-                Tra(QStringLiteral("La dieta actual ha sido modificada y requiere ser almacenada en el disco si se "
-                                   "desea un uso futuro. ¿Que desea hacer?")),
-                Tra(QStringLiteral("Guardar=La dieta será grabada en el disco.|No guardar=Se perderá la información "
-                                   "de la Dieta actual|Cancelar=Se cancela la operación.")),
-                1, false);
-            if (c != 1 && c != 2)
-                return;
-            if (c == 1 && !ActGuardarExecute())
-                return;
-        }
+        if (GuardarDietaActual_SeCancela())
+            return;
         LoadDiet(path, false);
         doc.saveEnabled = false;
         ActivarBotones(false, false);
@@ -337,6 +356,11 @@ void TFrmMainABS::FormCreate()
     TimBrain->setInterval(50);
     TimBrain->setSingleShot(true);
     connect(TimBrain, &QTimer::timeout, this, [this] { TimBrainTimer(); });
+    TimPaso = new QTimer(this);
+    TimPaso->setObjectName(QStringLiteral("TimPaso"));
+    TimPaso->setInterval(0);
+    TimPaso->setSingleShot(true);
+    connect(TimPaso, &QTimer::timeout, this, [this] { PasoAutomata(); });
 
     buildGrid();
 
@@ -361,6 +385,8 @@ void TFrmMainABS::buildGrid()
         CalculaYRepinta(dia, fbt, total, dias, fgr);
     };
     calls.SetDiaTotales = [this](int dia) { SetDiaTotales(dia); };
+    // After the corner's select-all the totals show the average again.
+    calls.EsquinaClick = [this] { SetDiaTotales(0); };
     calls.ActivarBotones = [this](bool repintado, bool arriba) { ActivarBotones(repintado, arriba); };
     calls.GeneradorActivo = [this] { return m_automataDown; };
     calls.SoltarGenerador = [this] { ReleaseAutomata(); };
@@ -387,6 +413,16 @@ void TFrmMainABS::buildGrid()
         const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
         EnergyRing::PintaPGL(canvas, square, EnergyRing::FromRows(rows), true, &focos);
     };
+    // Inserting and deleting days and meals (the bars' "+" and "-") and the
+    // cells' menu belong to work not built yet: they say so.
+    calls.AccionHabilitada = [](DietGridAction) { return true; };
+    calls.EjecutarAccion = [this](DietGridAction a) {
+        const bool dia = a == DietGridAction::InsertarDia || a == DietGridAction::EliminarDia;
+        const bool anadir = a == DietGridAction::InsertarDia || a == DietGridAction::InsertarComida;
+        NoDisponible(Tra(anadir ? QStringLiteral("Añadir") : QStringLiteral("Eliminar")) + QStringLiteral(": ")
+                     + Tra(dia ? QStringLiteral("Día") : QStringLiteral("Comida")));
+    };
+    calls.MenuCeldas = [this] { NoDisponible(Tra(QStringLiteral("Celdas"))); };
     calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString& fmt, QChar key) {
         return AjustaValor(vMin, vMax, v, cap, fmt, key);
     };
@@ -425,15 +461,43 @@ void TFrmMainABS::buildToolbar()
     };
     for (const auto& b : buttons) {
         auto* button = new PaintedImageButton(QString::fromLatin1(b.name), PnlMenu);
+        // Every toolbar button draws its named icon (the "BtnIco" names
+        // would otherwise look for a drawing in the hint).
+        button->Kind = PaintedButtonKind::IconBar;
         button->setProperty("hintSource", QString::fromUtf8(b.hint));
         button->SetHint(Tra(QString::fromUtf8(b.hint)));
+        button->setToolTip(button->Caption());
         button->IconName = QString::fromLatin1(b.icon);
         botones.insert(button->objectName(), button);
         row->addWidget(button);
     }
-    row->addStretch(1);
+    // The caption takes the room the buttons leave (cut when it is short of it).
+    auto* caption = new QLabel(PnlMenu);
+    caption->setObjectName(QStringLiteral("LblCaption"));
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LblCaption = caption;
+    row->addWidget(caption, 1);
+    // The cells, reports, appearance and pyramid commands belong to work not
+    // built yet: each says so.
+    const std::pair<const char*, const char*> notYet[] = {
+        {"BtnVrCeldas", "Celdas"},
+        {"BtnVrInforme", "Informes"},
+        {"BtnVrAspecto", "Aspecto"},
+        {"BtnIcoPiramide", "Pirámide de los Alimentos"},
+    };
+    for (const auto& [name, what] : notYet) {
+        const QString que = QString::fromUtf8(what);
+        connect(boton(QString::fromLatin1(name)), &PaintedImageButton::clicked, this, [this, que] { NoDisponible(que); });
+    }
     connect(boton(QStringLiteral("BtnIcoAutomata")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnIcoAutomataClick(); }); });
+    // A right click on the generator's button offers its modes, whether a
+    // run goes on or not (a mode chosen while running stops the run).
+    boton(QStringLiteral("BtnIcoAutomata"))->installEventFilter(new RightClickFilter(this, [this] {
+        if (boton(QStringLiteral("BtnIcoAutomata"))->BtnState != PaintedButtonState::Disabled)
+            runCommand([this] { BtnIcoAutomataMenu(); });
+    }));
     connect(boton(QStringLiteral("BtnVrUndo")), &PaintedImageButton::clicked, this, [this] {
         runCommand([this] { EditUndoExecute(); });
         ActivarBotones(false, true);
@@ -442,7 +506,8 @@ void TFrmMainABS::buildToolbar()
             [this] { runCommand([this] { BtnVrBancoClick(); }); });
     connect(boton(QStringLiteral("BtnVrDieta")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnVrDietaClick(); }); });
-    connect(boton(QStringLiteral("BtnVrCerrar")), &PaintedImageButton::clicked, this, [this] { close(); });
+    connect(boton(QStringLiteral("BtnVrCerrar")), &PaintedImageButton::clicked, this,
+            [this] { runCommand([this] { BtnVrCerrarClick(); }); });
 }
 
 QAction* TFrmMainABS::addAccion(const QString& name, const QString& caption, const QKeySequence& key,
@@ -564,6 +629,8 @@ void TFrmMainABS::ActualizaCaption()
     in.ModoReadOnly = doc.ModoReadOnly;
     in.debugOption = debugOption;
     setWindowTitle(DietWindow::Caption(in, [this](const QString& s) { return Tra(s); }));
+    if (auto* label = qobject_cast<QLabel*>(LblCaption))
+        label->setText(windowTitle());
 }
 
 void TFrmMainABS::ActivarBotones(bool ForzarRepintado, bool ForzarArriba)
@@ -576,6 +643,9 @@ void TFrmMainABS::ActivarBotones(bool ForzarRepintado, bool ForzarArriba)
             return;
         const DietWindow::ButtonTag t = DietWindow::ActivaBoton(b->BtnState, active, ForzarRepintado, ForzarArriba);
         b->BtnState = t.tag;
+        // A disabled button shows its silver icon on the toolbar's colour
+        // rather than on the silver plate of disabled buttons.
+        b->OwnColourNone = t.tag == PaintedButtonState::Disabled;
         if (t.repaint)
             b->RepaintButton();
     };
@@ -620,6 +690,12 @@ void TFrmMainABS::GuardarAlCerrar()
 
 void TFrmMainABS::closeEvent(QCloseEvent* event)
 {
+    // In the main window the shell has asked before closing (and cleared the
+    // flag); on its own the window asks here.
+    if (!guardarAntesDeSalirYCerrar && GuardarDietaActual_SeCancela()) {
+        event->ignore();
+        return;
+    }
     GuardarAlCerrar();
     if (TimBrain->isActive() || run)
         finishStop();
@@ -633,6 +709,8 @@ void TFrmMainABS::showEvent(QShowEvent* event)
     TraducirSiCambioIdioma();
     // The after-show step, once per show.
     QTimer::singleShot(1, this, [this] {
+        if (AutoShowTipo)
+            runCommand([this] { CambiarTipo(); });
         if (AutomataAutoRun) {
             AutomataAutoRun = false;
             runCommand([this] { StartAutomata(GeneratorMode::Flex); });
@@ -647,6 +725,10 @@ void TFrmMainABS::TraducirSiCambioIdioma()
         return;
     for (PaintedImageButton* b : std::as_const(botones)) {
         b->SetHint(Tra(b->property("hintSource").toString()));
+        // The toolbar's buttons show their hint over them (the panels'
+        // buttons carry their caption on their face).
+        if (b->parentWidget() == PnlMenu)
+            b->setToolTip(b->Caption());
         b->RepaintButton();
     }
     ActualizaCaption();
@@ -656,6 +738,11 @@ void TFrmMainABS::TraducirSiCambioIdioma()
 
 void TFrmMainABS::keyPressEvent(QKeyEvent* event)
 {
+    if (QAction* a = AccionDeTecla(event)) {
+        a->trigger();
+        event->accept();
+        return;
+    }
     const bool ctrlOnly = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
     if (ctrlOnly && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus || event->key() == Qt::Key_0
                      || event->key() == Qt::Key_Equal)) {
@@ -1072,7 +1159,7 @@ void TFrmMainABS::BtnVrBancoClick()
 }
 
 int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled,
-                              QWidget* junto)
+                              QWidget* junto, TAlign lado)
 {
     if (elegirEnMenu)
         return elegirEnMenu(titulo, items, enabled);
@@ -1083,7 +1170,9 @@ int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, c
     if (!menu)
         menu = new TDlgMenu;
     if (junto)
-        menu->ColocaSegunControl(junto, TAlign::alRight);
+        menu->ColocaSegunControl(junto, lado);
+    else
+        menu->ColocaSegunRaton();
     return menu->Execute(titulo, items.join(u'|'), enables, this);
 }
 
@@ -1100,7 +1189,7 @@ QString chooseByName(TFrmMainABS& w, const QString& titulo, const Entries& entri
         names << e.name;
         enabled << e.enabled;
     }
-    const int n = w.ElegirEnMenu(titulo, names, enabled);
+    const int n = w.ElegirEnMenu(titulo, names, enabled, w.boton(QStringLiteral("BtnVrBanco")), TAlign::alBottom);
     return n >= 1 && n <= names.size() && enabled[n - 1] ? names[n - 1] : QString();
 }
 
@@ -1135,41 +1224,110 @@ void TFrmMainABS::ElegirBDA()
 
 void TFrmMainABS::CambiarTipo()
 {
+    AutoShowTipo = false;
     ModoReadOnly_Verifica();
     const QString name = chooseByName(*this, Tra(QStringLiteral("Cargar una Plantilla...")),
                                       DietFileActions::typesToChange(*VM_Q11, doc.UltimoTipoCargado));
     if (name.isEmpty())
         return;
+    ModoReadOnly_Verifica();
     DownUndo(QStringLiteral("Cambiar Tipo"));
     DietFileActions::changeType(doc, *fileCtx, name);
-    ActivarBotones(false, false);
+    ActivarBotones(true, false);
+    ActualizaCaption();
 }
+
+namespace {
+
+// The message with each "%s" replaced, in order, by the next value.
+QString FillPercentS(QString texto, const QStringList& valores)
+{
+    qsizetype desde = 0;
+    for (const QString& v : valores) {
+        const qsizetype i = texto.indexOf(QStringLiteral("%s"), desde);
+        if (i < 0)
+            break;
+        texto.replace(i, 2, v);
+        desde = i + v.size();
+    }
+    return texto;
+}
+
+} // namespace
 
 void TFrmMainABS::GuardarComoTipo()
 {
     ReleaseAutomata();
-    QString nombre = doc.UltimoTipoCargado;
-    const QString titulo = Tra(QStringLiteral("Guardar Menú actual como Plantilla..."));
-    const bool ok = pedirNombre ? pedirNombre(titulo, nombre)
-                                : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Nombre")), nombre);
-    if (!ok || nombre.trimmed().isEmpty())
+    ModoReadOnly_Verifica();
+    const QString titulo = Tra(QStringLiteral("Guardar Tipo..."));
+    const QStringList tipos = DietFile::typeNames(*VM_Q11);
+    const QString nueva = Tra(QStringLiteral("Nueva")) + QStringLiteral("...");
+    QStringList items{nueva};
+    if (!tipos.isEmpty())
+        items << QStringLiteral("-") << tipos;
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Menú: Guardar Tipo...")), items, {},
+                               boton(QStringLiteral("BtnVrBanco")), TAlign::alBottom);
+    if (n < 1 || n > items.size() || items[n - 1] == QStringLiteral("-"))
         return;
-    DietFileActions::saveAsType(doc, *fileCtx, nombre.trimmed());
+    QString nombre;
+    if (n == 1) {
+        const bool ok = pedirNombre
+                            ? pedirNombre(titulo, nombre)
+                            : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Indique el nombre del nuevo tipo")), nombre);
+        nombre = nombre.trimmed();
+        if (!ok || nombre.isEmpty())
+            return;
+    } else {
+        nombre = items[n - 1];
+    }
+    // Saving onto a type that exists (chosen, or typed as a new name) asks first.
+    const auto existente = std::find_if(tipos.begin(), tipos.end(),
+                                        [&](const QString& t) { return t.compare(nombre, Qt::CaseInsensitive) == 0; });
+    if (existente != tipos.end()) {
+        nombre = *existente;
+        const QString texto =
+            Tra(QStringLiteral("224"), QStringLiteral("Se procede a guardar la dieta actual sobre la plantilla tipo \"%s\" en el "
+                                                      "banco \"%s\" . Esta operación no podrá ser revertida. ¿Confirma la "
+                                                      "operación?"));
+        const int c = CallMessageDlgChoice(
+            titulo, FillPercentS(texto, {nombre, QFileInfo(VM_Q11->BancoActual).fileName()}),
+            Tra(QStringLiteral("225"), QStringLiteral("Sí=Se procede al sobreescrito.|No=Cancela la operación.")), 2, true);
+        if (c != 1)
+            return;
+    }
+    DietFileActions::saveAsType(doc, *fileCtx, nombre, registrarBancoParaSincro());
 }
 
 void TFrmMainABS::EliminarTipo()
 {
     ReleaseAutomata();
+    ModoReadOnly_Verifica();
     const QStringList names = DietFile::typeNames(*VM_Q11);
-    const int n = ElegirEnMenu(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")), names);
+    const int n = ElegirEnMenu(Tra(QStringLiteral("Menú: Borrar Tipo...")), names, {},
+                               boton(QStringLiteral("BtnVrBanco")), TAlign::alBottom);
     if (n < 1 || n > names.size())
         return;
-    const int c = CallMessageDlgChoice(Tra(QStringLiteral("Eliminar una Plantilla del BDA...")),
-                                       Tra(QStringLiteral("¿Eliminar la plantilla ")) + names[n - 1] + QStringLiteral("?"),
-                                       Tra(QStringLiteral("Sí|No")), 2, true);
+    const QString texto = Tra(QStringLiteral("215"),
+                              QStringLiteral("Se procede a eliminar la plantilla tipo \"%s\" en el banco \"%s\" . Esta "
+                                             "operación no podrá ser revertida. ¿Confirma la operación?"));
+    const int c = CallMessageDlgChoice(
+        Tra(QStringLiteral("Borrar Tipo...")), FillPercentS(texto, {names[n - 1], QFileInfo(VM_Q11->BancoActual).fileName()}),
+        Tra(QStringLiteral("216"), QStringLiteral("Sí=Se procede al borrado.|No=Cancela la operación.")), 2, true);
     if (c != 1)
         return;
-    DietFileActions::deleteType(*fileCtx, names[n - 1]);
+    DietFileActions::deleteType(*fileCtx, names[n - 1], registrarBancoParaSincro());
+}
+
+std::function<void(const QString&)> TFrmMainABS::registrarBancoParaSincro()
+{
+    if (!m_context)
+        return {};
+    ShellContext* context = m_context;
+    return [context](const QString& banco) {
+        // The account names the bank relative to the data root, with "\\".
+        context->facade().RegistrarFicheroParaSincro(
+            QDir(context->dataRoot()).relativeFilePath(banco).replace(u'/', u'\\'));
+    };
 }
 
 void TFrmMainABS::ActPersonalizarExecute()
@@ -1177,17 +1335,22 @@ void TFrmMainABS::ActPersonalizarExecute()
     ReleaseAutomata();
     if (!editorDeBanco)
         return;
-    editorDeBanco(QFileInfo(VM_Q11->BancoActual).fileName());
+    // The editor opens the connected bank when it has none loaded yet.
+    BankEditorRequest request;
+    request.bank = QFileInfo(VM_Q11->BancoActual).fileName();
+    request.onlyWhenNoBankLoaded = true;
+    const BankEditorResult result = editorDeBanco(request);
     if (isVisible() && !doc.ModoReadOnly)
-        RecargarBancoSiCambio();
+        RecargarBancoSiCambio(result.bankSaved);
 }
 
-bool TFrmMainABS::RecargarBancoSiCambio()
+bool TFrmMainABS::RecargarBancoSiCambio(bool guardado)
 {
     const QString banco = VM_Q11->BancoActual;
     if (banco.isEmpty() || !QFileInfo(banco).isFile() || QFileInfo(banco).size() == 0)
         return false;
-    if (DietFile::FileAge(VM_Q11->copiaTemporal()) == DietFile::FileAge(banco))
+    // A save within the second the copy was taken leaves the dates equal.
+    if (!guardado && DietFile::FileAge(VM_Q11->copiaTemporal()) == DietFile::FileAge(banco))
         return false;
     CargarBancoABS(banco);
     if (Celdas_Reiniciar)
@@ -1310,6 +1473,7 @@ void TFrmMainABS::LoadDiet(const QString& path, bool clearClosingDate)
 {
     ReleaseAutomata();
     CargarGuardarDietaABS(doc, *fileCtx, path, cgCargar);
+    undo.clear();
     if (clearClosingDate && VM_Q11->Dieta.FechaDeCierre > 0) {
         VM_Q11->Dieta.FechaDeCierre = 0;
         doc.saveEnabled = true;
@@ -1322,8 +1486,10 @@ void TFrmMainABS::LoadFormat(const QString& formatName)
 {
     ReleaseAutomata();
     CargarGuardarDietaABS(doc, *fileCtx, formatName, cgCargarFormato);
+    undo.clear();
     CalculaYRepinta();
     ActualizaCaption();
+    ActivarBotones(false, false);
 }
 
 void TFrmMainABS::Present(const QString& fileName, const QString& patientName)
@@ -1337,6 +1503,8 @@ void TFrmMainABS::Present(const QString& fileName, const QString& patientName)
     PnlCentro->show();
     show();
     raise();
+    // The window's keys (F5, F8...) reach it from the start.
+    setFocus(Qt::OtherFocusReason);
 }
 
 // ------------------------------------------------------------ exclusions
@@ -1459,6 +1627,10 @@ void TFrmMainABS::Automata(GeneratorMode modo)
         DlgAutomata->vm = VM_Q11.get();
         DlgAutomata->acierto = [this] { return AciertoActual(); };
         DlgAutomata->parar = [this] { PararAutomata(); };
+        // The map in the grid's recipe colours.
+        DlgAutomata->colorReceta = [this](int idReceta) {
+            return m_gridFrame ? ColorToQColor(m_gridFrame->Banco().BuscaColorReceta(idReceta)) : RecipeHue(idReceta);
+        };
     }
     DlgAutomata->ModoVertical = layout.ModoVertical;
     DlgAutomata->setWindowTitle(Tra(QStringLiteral("Autómata")) + u' '
@@ -1466,10 +1638,23 @@ void TFrmMainABS::Automata(GeneratorMode modo)
                                       : SoloDia  ? QStringLiteral("Solo Día")
                                                  : QStringLiteral("Flex")));
     DlgAutomata->ColocaSegunControl(icon, TAlign::alBottom);
+    DlgAutomata->MostrarAviso(QString());
     DlgAutomata->Repintar();
     DlgAutomata->show();
+    m_avisoFinal.clear();
     TimBrainTag = 0;
     TimBrain->start();
+    TimPaso->start();
+}
+
+void TFrmMainABS::PasoAutomata()
+{
+    if (!m_automataDown || !run)
+        return;
+    if (!run->stepFor(trabajoPorTick, msPorTick))
+        ReleaseAutomata();
+    else
+        TimPaso->start();
 }
 
 void TFrmMainABS::ReleaseAutomata()
@@ -1498,12 +1683,19 @@ void TFrmMainABS::PararAutomata()
 void TFrmMainABS::finishStop()
 {
     TimBrain->stop();
+    TimPaso->stop();
     run.reset();
     if (DlgAutomata && DlgAutomata->isVisible()) {
-        m_parando = true;
-        DlgAutomata->hide();
-        m_parando = false;
+        if (!m_avisoFinal.isEmpty()) {
+            DlgAutomata->MostrarAviso(m_avisoFinal);
+            DlgAutomata->Repintar();
+        } else {
+            m_parando = true;
+            DlgAutomata->hide();
+            m_parando = false;
+        }
     }
+    m_avisoFinal.clear();
     auto* icon = boton(QStringLiteral("BtnIcoAutomata"));
     if (icon->BtnState == PaintedButtonState::Pressed) {
         icon->BtnState = PaintedButtonState::AtRest;
@@ -1516,15 +1708,8 @@ void TFrmMainABS::finishStop()
 
 void TFrmMainABS::TimBrainTimer()
 {
-    // A slice of the run's work, bounded in time so that the window stays responsive.
-    if (m_automataDown && run) {
-        QElapsedTimer t;
-        t.start();
-        while (m_automataDown && run->step(trabajoPorTick) && t.elapsed() < msPorTick) {
-        }
-        if (!run->running())
-            ReleaseAutomata();
-    }
+    // The run's work goes on in TimPaso's slices; this timer animates the
+    // icon and, every second tick, shows the diet and tests the score.
     if (auto* icon = boton(QStringLiteral("BtnIcoAutomata")))
         icon->RepaintButton();
     TimBrainTag = TimBrainTag >= 1 ? 0 : TimBrainTag + 1;
@@ -1538,6 +1723,15 @@ void TFrmMainABS::TimBrainTimer()
     if (m_automataDown && AciertoActual() > AciertoParaParar) {
         ReleaseAutomata();
         CallBeep();
+    } else if (m_automataDown && run && run->msSinCambios() >= msSinMejora) {
+        // No change kept for a while: the search has nothing left that a
+        // single cell could improve, and would go on for ever.
+        const double acierto = AciertoActual();
+        ReleaseAutomata();
+        CallBeep();
+        m_avisoFinal = Tra(QStringLiteral("No se ha encontrado ninguna mejora más")) + QStringLiteral(".\n")
+                       + Tra(QStringLiteral("Acierto alcanzado")) + QStringLiteral(": ")
+                       + QString::number(acierto, 'f', 2) + u'%';
     }
     if (!m_automataDown)
         finishStop();
@@ -1567,7 +1761,7 @@ void TFrmMainABS::BtnIcoAutomataMenu()
     const QStringList items{Tra(QStringLiteral("Autómata Flex")), Tra(QStringLiteral("Autómata Día")),
                             Tra(QStringLiteral("Autómata Solo Gramos")), Tra(QStringLiteral("Autómata Reiniciar"))};
     const QString titulo = Tra(QStringLiteral("Autómata")) + QStringLiteral("...");
-    const int c = ElegirEnMenu(titulo, items);
+    const int c = ElegirEnMenu(titulo, items, {}, boton(QStringLiteral("BtnIcoAutomata")), TAlign::alBottom);
     const char* names[] = {"ActAutomataFlex", "ActAutomataDia", "ActAutomataSoloGramos", "ActAutomataReCalc"};
     auto* icon = boton(QStringLiteral("BtnIcoAutomata"));
     if (c < 1 || c > 4) {
@@ -1721,7 +1915,12 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
                                     : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Nombre")), nombre);
         if (!ok)
             return;
-        DietFileActions::renameInDietFolder(doc, *fileCtx, nombre);
+        if (DietFileActions::renameInDietFolder(doc, *fileCtx, nombre, m_context ? &m_context->facade() : nullptr)
+            == DietFileActions::RenameResult::NameInUse) {
+            CallMessageDlgChoice(Tra(QStringLiteral("Atención")), Tra(QStringLiteral("Este nombre de fichero ya está en uso")),
+                                 Tra(QStringLiteral("Aceptar")), 1, true);
+            return;
+        }
         ActivarBotones(false, false);
         ActualizaCaption();
         break;
@@ -1757,6 +1956,8 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
         ModoReadOnly_Verifica();
         if (editarExclusiones)
             editarExclusiones();
+        else
+            NoDisponible(Tra(QStringLiteral("Exclusiones")));
         break;
     case DietMenuAction::Avendra: ActAvendraExecute(); break;
     case DietMenuAction::MealEditor: EditorDeComidas(); break;

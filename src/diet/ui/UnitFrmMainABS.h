@@ -17,6 +17,8 @@
 #include "diet/DietWorkspace.h"
 #include "diet/RepetitionRules.h"
 #include "diet/UndoStack.h"
+#include "shell/ModuleHooks.h"
+#include "uikit/PatronDlgRules.h"
 
 #include <QHash>
 #include <QPointF>
@@ -111,11 +113,16 @@ public:
     TDlgAutomata* DlgAutomata = nullptr;
     QTimer* TimBrain = nullptr;
     int TimBrainTag = 0;
+    // The run's work: slices one after another from the event loop, each
+    // given back to the window's events when its time is up.
+    QTimer* TimPaso = nullptr;
     // The seed of the next run; by default the clock.
     std::function<quint64()> semilla;
-    // Work per timer tick (units of DietGenerator::step) and its time budget.
+    // Work per step (units of DietGenerator::step) and the time of a slice.
     int trabajoPorTick = 400;
-    int msPorTick = 30;
+    int msPorTick = 25;
+    // A run that has kept no change for this long stops by itself.
+    int msSinMejora = 5000;
     // `ActEditarCondiciones` ("Editar" of the missing-groups question) and
     // the diet menu's "Exclusiones...": the exclusions editor when it is
     // registered; empty until then. Its OK hands the edited exclusions to
@@ -245,9 +252,12 @@ public:
     void ElegirBDA();
     // "Cargar una Plantilla...": a diet type of the bank (undo step "Cambiar Tipo").
     void CambiarTipo();
-    // "Guardar Menú actual como Plantilla..." and "Eliminar una Plantilla del BDA...".
+    // "Guardar Menú actual como Plantilla...": a new type or one of the bank's
+    // (replacing one is asked first); "Eliminar una Plantilla del BDA...":
+    // asked first. Either registers the bank file for synchronisation.
     void GuardarComoTipo();
     void EliminarTipo();
+    std::function<void(const QString&)> registrarBancoParaSincro();
 
     // ---- The diet as a file
     // F8 (`ActGuardarExecute`): saves the diet to its file; a diet without a
@@ -295,12 +305,11 @@ public:
     // it changed the bank file, the bank is opened again, the diet
     // recalculated on it and counted as modified.
     void ActPersonalizarExecute();
-    // The bank editor (its interface until it exists): shows it modally on
-    // the bank file name.
-    std::function<void(const QString& bankFile)> editorDeBanco;
+    // The bank editor: shows it modally on the request; what it did.
+    std::function<BankEditorResult(const BankEditorRequest&)> editorDeBanco;
     // Opens the connected bank again when its file changed since it was
-    // connected; true when it did.
-    bool RecargarBancoSiCambio();
+    // connected, or when the bank editor says it saved it; true when it did.
+    bool RecargarBancoSiCambio(bool guardado = false);
 
     void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
                          bool PintaFgr = true);
@@ -336,6 +345,8 @@ public:
     void ReleaseAutomata();
     void PararAutomata();
     void TimBrainTimer();
+    // One slice of the run's work (TimPaso).
+    void PasoAutomata();
     void BtnIcoAutomataClick();
     // The mode menu of the automaton button ("Autómata..."); `elegir` picks
     // an entry (1..4) or 0, the menu dialog by default.
@@ -344,8 +355,9 @@ public:
     // entry chosen (1-based), 0 for none; the menu dialog by default.
     std::function<int(const QString& titulo, const QStringList& items, const QList<bool>& enabled)> elegirEnMenu;
     // junto: the control the menu opens beside (on its right).
+    // Without a control the menu opens at the pointer (the click that asked for it).
     int ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled = {},
-                     QWidget* junto = nullptr);
+                     QWidget* junto = nullptr, TAlign lado = TAlign::alRight);
     // The shell's bank menu (`TFrmMDI.MenuSelectBDA`): ordinary or fitness
     // banks, the bank in use disabled; the name chosen or empty. Set when the
     // window is shown in the main window; without it the window lists the
@@ -353,7 +365,28 @@ public:
     std::function<QString(bool fitness)> menuSelectBDA;
     double AciertoActual() const;
 
+    // ---- Leaving the diet and commands whose work is not built yet
+    // The shell's save-before-leaving question that then closes this window
+    // (`TFrmMDI.GuardarDietaActualTRV_SeCancela` with true); true when the
+    // user cancelled. Unset (the window on its own), the window asks itself.
+    std::function<bool()> guardarAntesDeSalirYCerrar;
+    // "Cerrar" of the toolbar: releases the generator and leaves the diet
+    // through the save-before-leaving question.
+    void BtnVrCerrarClick();
+    // The window's own question for a modified diet (text 207, choices 208):
+    // true when the user cancelled; "Guardar" that did not save also cancels.
+    bool GuardarDietaActual_SeCancela();
+    // A control whose work is not built yet says so.
+    void NoDisponible(const QString& que);
+    // The enabled action whose shortcut is this key, or null: the window's
+    // own keys win over the main window's while it has the focus.
+    QAction* AccionDeTecla(const QKeyEvent* key) const;
+    // The caption (`ActualizaCaption`) as shown at the right of the toolbar:
+    // file, bank and why the diet cannot be changed ("SOLO LECTURA", "CERRADA").
+    QWidget* LblCaption = nullptr;
+
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -388,6 +421,9 @@ private:
     std::vector<QPointF> m_pasos;
     QTimer* m_desplaza = nullptr;
     GeneratorMode m_modo = GeneratorMode::Flex;
+    // What the status window says after a run that stopped finding
+    // improvements; it stays shown with it.
+    QString m_avisoFinal;
     std::unique_ptr<TDlgMenu> m_menuDieta;
     int m_vistaInferior = 4;
 };

@@ -1,14 +1,25 @@
 #include "filepage/ui/UnitChdScroll.h"
 
+#include "core/ProcessHooks.h"
+
 #include "core/ColourScheme.h"
 #include "core/LogFile.h"
 #include "core/NumberText.h"
 #include "core/UnitModDic.h"
+#include "filepage/AssessmentVariables.h"
+#include "filepage/ElementRenderer.h"
 #include "filepage/PagePainter.h"
+#include "filepage/PageChartContext.h"
+#include "charts/ChartPainter.h"
+#include "filepage/PageNavigation.h"
+#include "filepage/HiddenElements.h"
+#include "core/CommandLine.h"
+#include "core/RecordText.h"
 #include "patients/AnalyserFieldReaders.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/UnitDlgVectorRenders.h"
@@ -17,10 +28,12 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -205,13 +218,103 @@ protected:
             }
             painter.drawImage(target, *source);
         }
-        // The part of the page in view.
-        painter.setPen(QPen(Palette().ColorLinea.isValid() ? Palette().ColorLinea : QColor(80, 138, 178)));
-        painter.drawRect(QRect(0, qRound(-offset * k), width() - 1, qRound(sbx->height() * k)));
+        // The part of the page in view, framed by four one-pixel shapes.
+        const QColor line = Palette().ColorLinea.isValid() ? Palette().ColorLinea : QColor(80, 138, 178);
+        for (const QRect& shape : MarcoDeTira(width(), sbx->width(), sbx->height(), offset))
+            painter.fillRect(shape, line);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        setCursor(Qt::SizeVerCursor);
+        m_page.ImaScrollMouse(event->position().toPoint().y(), width());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (event->buttons() & Qt::LeftButton)
+            m_page.ImaScrollMouse(event->position().toPoint().y(), width());
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { unsetCursor(); }
+
+private:
+    TChdScroll& m_page;
+};
+
+// A resize bar of a side panel: dragging it resizes the panel within its
+// limits; the release lays the page out again and saves the panels.
+class ResizeBar : public QWidget
+{
+public:
+    ResizeBar(TChdScroll& page, const QString& name, bool vertical, QWidget* parent)
+        : QWidget(parent), m_page(page)
+    {
+        setObjectName(name);
+        setCursor(vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, PanelColour());
+        setPalette(p);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_inicio = event->globalPosition().toPoint();
+        m_page.BtnResizeMouseDown(objectName());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (event->buttons() & Qt::LeftButton)
+            m_page.BtnResizeMouseMove(objectName(), event->globalPosition().toPoint() - m_inicio);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_page.BtnResizeMouseUp(objectName());
     }
 
 private:
     TChdScroll& m_page;
+    QPoint m_inicio;
+};
+
+// A margin strip painted by the page's margin routine.
+class MarginStrip : public QWidget
+{
+public:
+    MarginStrip(const QString& name, std::function<void(Canvas&)> paint, QWidget* parent)
+        : QWidget(parent), m_paint(std::move(paint))
+    {
+        setObjectName(name);
+    }
+    void repaintStrip()
+    {
+        ImageCanvas canvas(size().expandedTo(QSize(1, 1)));
+        m_paint(canvas);
+        m_bitmap = canvas.takeImage();
+        update();
+    }
+    const QImage& bitmap() const { return m_bitmap; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        repaintStrip();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, m_bitmap);
+    }
+
+private:
+    std::function<void(Canvas&)> m_paint;
+    QImage m_bitmap;
 };
 
 } // namespace
@@ -369,12 +472,25 @@ void TChdScroll::FormCreate()
     strip->setContentsMargins(0, 0, 0, 0);
     strip->addWidget(new ScrollStrip(*this, PnlScroll));
     row->addWidget(PnlScroll);
+    MargenW11_Der = new MarginStrip(QStringLiteral("MargenW11_Der"),
+                                    [this](Canvas& c) { PintaMargenDerecho(c, margenes()); }, this);
+    MargenW11_Der->setFixedWidth(4);
+    row->addWidget(MargenW11_Der);
 
     PnlEvolutivo = panel(QStringLiteral("PnlEvolutivo"), this);
     m_alturaEvolutivo = ini.ReadInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 185);
     LimitaPanelEvolutivo();
     PnlEvolutivo->setVisible(ini.ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), true));
+    BtnResizeHistorico = new ResizeBar(*this, QStringLiteral("BtnResizeHistorico"), false, PnlHistorico);
+    BtnResize = new ResizeBar(*this, QStringLiteral("BtnResize"), false, PnlScroll);
+    BtnResizeEvo = new ResizeBar(*this, QStringLiteral("BtnResizeEvo"), true, PnlEvolutivo);
+    for (QWidget* panel : {PnlHistorico, PnlScroll, PnlEvolutivo})
+        panel->installEventFilter(this);
     column->addWidget(PnlEvolutivo);
+    MargenW11_Inf = new MarginStrip(QStringLiteral("MargenW11_Inf"),
+                                    [this](Canvas& c) { PintaMargenInferior(c, margenes()); }, this);
+    MargenW11_Inf->setFixedHeight(4);
+    column->addWidget(MargenW11_Inf);
 
     for (const Tab& t : Tabs) {
         auto* tab = new PaintedImageButton(S(t.name), PnlPestanas);
@@ -386,6 +502,13 @@ void TChdScroll::FormCreate()
         m_tabs[tab->objectName()] = tab;
     }
 
+    m_esperaTeclado.setInterval(10);
+    m_esperaTeclado.setSingleShot(true);
+    connect(&m_esperaTeclado, &QTimer::timeout, this, [this] {
+        NewPosImaScroll = LimitaObjetivoDeScroll(m_objetivoTeclado, m_page.SbxOfsetYMax);
+        TimImaScroll.start();
+    });
+    setFocusPolicy(Qt::StrongFocus);
     TimImaScroll.setInterval(30);
     TimImaScroll.setSingleShot(true);
     connect(&TimImaScroll, &QTimer::timeout, this, &TChdScroll::TimImaScrollTimer);
@@ -459,6 +582,13 @@ void TChdScroll::syncImages()
                 auto* b = new PageButton(S(name), name == s.edit ? QStringLiteral("Editar") : QStringLiteral("SignoMas"), im);
                 right -= 22;
                 b->setGeometry(right, 2, 20, 20);
+                // The sheets' editors are not built yet: a click says so.
+                const QString title = e.value(QStringLiteral("Título"));
+                b->onClick = [this, title](Qt::KeyboardModifiers) {
+                    CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
+                                         Tra(title) + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")),
+                                         QString(), 1, false);
+                };
                 m_buttons[b->objectName()] = b;
             }
         }
@@ -512,11 +642,82 @@ void TChdScroll::placeImages()
         PnlScroll->update();
 }
 
+RenderEnv TChdScroll::renderEnv(const PageElement& e)
+{
+    RenderEnv env;
+    if (Palette().ColorTexto.isValid())
+        env.colorTexto = Palette().ColorTexto;
+    env.estadoPaciente = GetRegInt(m_state.RegFichaPaciente, QStringLiteral("Estado"), 0);
+    env.escala = m_page.FactorDeEscalaDeGraficos;
+    env.esInBody = m_state.EsInBody;
+    env.graficoEnInforme = m_graficoEnInforme;
+#ifdef Q11_DEVELOPER_TOOLS
+    env.marcoDepuracion = MyCommandLine().FindCmd(QStringLiteral("Debug")) && MyCommandLine().FindCmd(QStringLiteral("Rojo"));
+#endif
+    const int z = m_page.ZonaBajoElRaton;
+    PageImage* im = image(e.name);
+    if (im && !EstaHaciendoScroll && z >= 0 && z < int(m_page.Zonas.size()) && ZonaEnControl == im
+        && m_page.Zonas[size_t(z)].LocalTabOrder == m_page.tabOrderOf(e.name)) {
+        env.zona = m_page.Zonas[size_t(z)].LocalRect;
+        env.zonaExtra = m_page.Zonas[size_t(z)].ZonaExtra;
+    }
+    env.titulo = [this](const QString& t) { return Tra(GetFieldNameInBody(t, false, false, m_state.EsInBody), false); };
+    env.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
+    env.variable = [this](const QString& name, const QString& element) { return CalculaVariable(name, element); };
+    env.grafico = [this](PageElement& el, Canvas& canvas, int pass, int top, int px) {
+        PageChartEnv ce;
+        ce.state = &m_state;
+        const settings::TSettings& live = m_context.settings().Live();
+        ce.settings.criterioObesidad = m_context.settings().GetCriterioObesidad();
+        ce.settings.imcEnKg = live.Ajustes.BtnChkGraficoIMCenKG;
+        ce.settings.usarGrasaDir = UsarGrasaDir;
+        ce.settings.debug = IsDebugOption();
+        ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
+        ce.graficoEnInforme = m_graficoEnInforme;
+        ce.tra = [this](const QString& key) { return Tra(key); };
+        ce.altura = [this] { return m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0); };
+        ce.registrarZonas = m_registrarZonas;
+        PageChartContext context(m_page, el, canvas.size(), top, px, ce);
+        PintarGrafico(context, canvas, pass, 2);
+    };
+    return env;
+}
+
+QString TChdScroll::CalculaVariable(const QString& name, const QString& element)
+{
+    VariableContext c;
+    c.state = &m_state;
+    c.UsarGrasaDir = UsarGrasaDir;
+    c.criterioObesidad = m_context.settings().GetCriterioObesidad();
+    c.elementoEnRender = element;
+    const QString n = name.toUpper();
+    if (n == QStringLiteral("ESTADOIMC"))
+        c.alturaCm = m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0);
+    c.tra = [this](const QString& t) { return m_context.dictionary().Tra(t, t, true); };
+    return ::CalculaVariable(name, c);
+}
+
 void TChdScroll::render(PageElement& e, int pass)
 {
     syncImages();
     PageImage* im = image(e.name);
-    if (!im || pass != 0)
+    if (!im)
+        return;
+    if (IsTextElement(e) || (IsChartElement(e) && !e.iconTile)) {
+        // Texts and charts: the renderer's passes (pass 1 sets the height).
+        if (pass == 2 && IsTextElement(e))
+            return;
+        m_page.FactorDeEscalaDeGraficos = 1;
+        ImageCanvas canvas(QSize(std::max(1, e.width), std::max(1, e.height)));
+        canvas.setFont(font());
+        ::GenEndDrag(e, canvas, pass, renderEnv(e));
+        if (pass == 0) {
+            im->bitmap() = canvas.takeImage();
+            im->update();
+        }
+        return;
+    }
+    if (pass != 0)
         return;
     m_page.FactorDeEscalaDeGraficos = 1;
     const QSize size(std::max(1, e.width), std::max(1, e.height));
@@ -568,7 +769,11 @@ void TChdScroll::RecolocaBandejas(bool MantenerPosicion, bool Repintar)
     PageModel::RenderHandler handler;
     if (Repintar)
         handler = [this](PageElement& e, int pass) { render(e, pass); };
+    // Only a layout with repainting empties the hot zones and fills them
+    // again; any other paint keeps the ones the charts gave.
+    m_registrarZonas = Repintar;
     m_page.RecolocaBandejas(MantenerPosicion, Repintar, handler);
+    m_registrarZonas = false;
     placeImages();
 }
 
@@ -580,7 +785,7 @@ void TChdScroll::SetOffset(int offset)
 
 void TChdScroll::ScrollTo(int target)
 {
-    NewPosImaScroll = std::min(0, std::max(target, -std::max(0, m_page.SbxOfsetYMax)));
+    NewPosImaScroll = LimitaObjetivoDeScroll(target, std::max(0, m_page.SbxOfsetYMax));
     TimImaScroll.start();
 }
 
@@ -588,7 +793,7 @@ void TChdScroll::TimImaScrollTimer()
 {
     TimImaScroll.stop();
     EstaHaciendoScroll = true;
-    SetOffset(int(RoundHalfEvenInt((2.0 * m_page.SbxOfsetY + NewPosImaScroll) / 3.0)));
+    SetOffset(PasoDeScroll(m_page.SbxOfsetY, NewPosImaScroll));
     if (std::abs(NewPosImaScroll - m_page.SbxOfsetY) > 1)
         TimImaScroll.start();
     EstaHaciendoScroll = TimImaScroll.isActive();
@@ -672,6 +877,9 @@ void TChdScroll::SbxResize()
         render(*f, 0);
     }
     RecolocaBandejas(true, false);
+    // A page that became shorter keeps its offset within the new range.
+    if (m_page.SbxOfsetY < -std::max(0, m_page.SbxOfsetYMax))
+        SetOffset(m_page.SbxOfsetY);
 }
 
 void TChdScroll::renderButtons()
@@ -781,6 +989,7 @@ void TChdScroll::TogglePanel(QWidget* panel)
         return;
     panel->setVisible(!panel->isVisibleTo(this));
     LimitaPanelEvolutivo();
+    RepintarMargenes();
     RecolocaBandejas(true, true);
     savePanelsOrLog();
 }
@@ -802,12 +1011,14 @@ void TChdScroll::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LimitaPanelEvolutivo();
+    RepintarMargenes();
 }
 
 void TChdScroll::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     LimitaPanelEvolutivo();
+    FormShow();
 }
 
 void TChdScroll::closeEvent(QCloseEvent* event)
@@ -820,6 +1031,14 @@ QImage TChdScroll::GenEndDrag(const QStringList& label, const QSize& size)
 {
     PageElement e;
     e.label = label;
+    if (IsTextElement(e) || IsChartElement(e)) {
+        e.width = std::max(1, size.width());
+        e.height = std::max(1, size.height());
+        ImageCanvas canvas(QSize(e.width, e.height));
+        canvas.setFont(font());
+        ::GenEndDrag(e, canvas, 0, renderEnv(e));
+        return canvas.takeImage();
+    }
     ImageCanvas canvas(QSize(std::max(1, size.width()), std::max(1, size.height())));
     canvas.setFont(font());
     ElementFrame frame;
@@ -828,4 +1047,253 @@ QImage TChdScroll::GenEndDrag(const QStringList& label, const QSize& size)
         frame.title = Tra(GetFieldNameInBody(titulo, false, false, m_state.EsInBody), false);
     PintaElementoBasico(canvas, frame);
     return canvas.takeImage();
+}
+
+QImage TChdScroll::PintaElementoOculto(const QString& name, int width, const QString& graficoEnInforme)
+{
+    const PageElement* hidden = FindHiddenElement(name);
+    if (!hidden)
+        return {};
+    m_graficoEnInforme = graficoEnInforme;
+    const auto reset = qScopeGuard([this] { m_graficoEnInforme.clear(); });
+    PageElement e = *hidden;
+    if (width > 0)
+        e.width = width;
+    if (IsTextElement(e)) {
+        // Measured first, so that the bitmap holds the whole text.
+        ImageCanvas measure(QSize(std::max(1, e.width), std::max(1, e.height)));
+        measure.setFont(font());
+        ::GenEndDrag(e, measure, 1, renderEnv(e));
+    }
+    ImageCanvas canvas(QSize(std::max(1, e.width), std::max(1, e.height)));
+    canvas.setFont(font());
+    if (IsTextElement(e) || IsChartElement(e)) {
+        ::GenEndDrag(e, canvas, 0, renderEnv(e));
+    } else {
+        ElementFrame frame;
+        frame.title = Tra(GetFieldNameInBody(e.value(QStringLiteral("Título")), false, false, m_state.EsInBody), false);
+        PintaElementoBasico(canvas, frame);
+    }
+    return canvas.takeImage();
+}
+
+bool TChdScroll::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_9:
+            m_page.ModoCompacto = !m_page.ModoCompacto;
+            if (!m_page.ModoCompacto) {
+                // The tiles go back to their design sizes and buttons.
+                for (PageElement& e : m_page.elements()) {
+                    if (!e.iconTile)
+                        continue;
+                    m_page.restoreDesignSize(e);
+                    untile(e);
+                }
+            }
+            Rellenar(false);
+            FormShow();
+            Rellenar(false);
+            NewPosHisScroll = 0;
+            RecolocaBandejas(true, true);
+            SetOffset(0);
+            return false;
+        case Qt::Key_E: TogglePanel(PnlEvolutivo); return true;
+        case Qt::Key_H: TogglePanel(PnlHistorico); return true;
+        case Qt::Key_D: TogglePanel(PnlScroll); return true;
+        default: break;
+        }
+    }
+    if (mods != Qt::NoModifier && mods != Qt::ShiftModifier)
+        return false;
+    std::vector<PageTabState> tabs;
+    for (const Tab& t : Tabs) {
+        PaintedImageButton* b = tab(S(t.name));
+        if (b && b->isVisibleTo(this))
+            tabs.push_back({b->objectName(), b->BtnState});
+    }
+    const PageKeyMove move = MovimientoDeTecla(key, m_page.SbxOfsetY, height() / 2, tabs);
+    if (!move.handled)
+        return false;
+    if (!move.tab.isEmpty()) {
+        for (const Tab& t : Tabs)
+            if (S(t.name) == move.tab)
+                ShowTitle(S(t.header));
+        return true;
+    }
+    // A short wait lets pending paints through before the scroll starts.
+    m_objetivoTeclado = move.target;
+    m_esperaTeclado.start();
+    return true;
+}
+
+void TChdScroll::keyPressEvent(QKeyEvent* event)
+{
+    if (FormKeyDown(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TChdScroll::ImaScrollMouse(int y, int stripWidth)
+{
+    NewPosImaScroll = ObjetivoDeTira(y, stripWidth, Sbx->width(), Sbx->height(), std::max(0, m_page.SbxOfsetYMax));
+    TimImaScroll.start();
+}
+
+void TChdScroll::untile(const PageElement& e)
+{
+    for (const SheetButtons& s : Sheets) {
+        if (S(s.sheet) != e.name)
+            continue;
+        int right = e.width - 2;
+        for (const char16_t* name : {s.edit, s.add}) {
+            PageButton* b = name ? button(S(name)) : nullptr;
+            if (!b)
+                continue;
+            right -= 22;
+            b->Tile = false;
+            b->HelpKeyword = name == s.edit ? QStringLiteral("Editar") : QStringLiteral("SignoMas");
+            b->setGeometry(right, 2, 20, 20);
+            b->show();
+            b->render(0);
+        }
+    }
+}
+
+MarginPanels TChdScroll::margenes() const
+{
+    MarginPanels p;
+    p.evolutivo = PnlEvolutivo->isVisibleTo(this);
+    p.historico = PnlHistorico->isVisibleTo(this);
+    p.historicoWidth = PnlHistorico->width();
+    p.scroll = PnlScroll->isVisibleTo(this);
+    p.scrollLeft = PnlScroll->geometry().left();
+    p.pestanas = PnlPestanas->isVisibleTo(this);
+    p.pestanasHeight = PnlPestanas->height();
+    p.evolutivoColour = p.historicoColour = p.scrollColour = p.pestanasColour = PanelColour();
+    return p;
+}
+
+void TChdScroll::RepintarMargenes()
+{
+    static_cast<MarginStrip*>(MargenW11_Inf)->repaintStrip();
+    static_cast<MarginStrip*>(MargenW11_Der)->repaintStrip();
+}
+
+QColor TChdScroll::ColorSegunElElCampo(const QColor& cl, const QString& campo) const
+{
+    return ::ColorSegunElElCampo(cl, campo, UsarColoresPorCampo);
+}
+
+void TChdScroll::FormShow()
+{
+    RepintarMargenes();
+    // The cash entries are edited by users without the agenda-only letter.
+    if (PageButton* caja = button(QStringLiteral("BtnEditApuntesCaja"))) {
+        caja->Tag = m_context.session().TienePrivilegios(QStringLiteral("S")) ? -1 : 0;
+        caja->render(0);
+    }
+    PageElement* compo = m_page.find(QStringLiteral("PtCompo"));
+    PageElement* estado = m_page.find(QStringLiteral("PtEstado"));
+    if (compo && estado && compo->width < 500 && !m_ampliado) {
+        m_ampliado = true;
+        compo->width = int(std::lround(compo->width * 1.3));
+        estado->width = int(std::lround(estado->width * 0.7));
+    }
+    const QString idioma = m_context.dictionary().Idioma;
+    if (!m_primeraMuestra && idioma == m_ultimoIdioma)
+        return;
+    m_primeraMuestra = false;
+    m_ultimoIdioma = idioma;
+    ++m_traducciones;
+    PnlCambiosEnRegistro->setToolTip(m_context.dictionary().Tra(
+        QStringLiteral("492"), QStringLiteral("Hay cambios en este registro,\r\nclique aqui o pulse F5 para actualizarlo."),
+        true));
+    static const std::pair<const char16_t*, const char16_t*> hints[] = {
+        {u"BtnVRPestaña1", u"Gestión Paciente"},
+        {u"BtnVRPestaña2", u"Control de Peso"},
+        {u"BtnVRPestaña3", u"Composición Corporal por BIA"},
+        {u"BtnVRPestaña4", u"Composición Corporal Segmental por BIA"},
+        {u"BtnVRPestaña5", u"Percentiles Pediátricos"},
+        {u"BtnVRPestaña6", u"Plan de Objetivos"},
+        {u"BtnVRPestaña7", u"Antropometría"},
+        {u"BtnVRPestaña8", u"Riesgo CardioVascular"},
+        {u"BtnVRPestaña10", u"Plan de Ejercicios"},
+        {u"BtnVRPestaña11", u"Valores de Control"},
+        {u"BtnVRPestaña12", u"Tabla de Datos"},
+    };
+    for (const auto& [name, hint] : hints)
+        if (PaintedImageButton* b = tab(S(name)))
+            b->SetHint(Tra(S(hint)));
+}
+
+void TChdScroll::ShowTitleDelRegistro(const QString& reg)
+{
+    const double dia = std::floor(GetRegImporte(reg, QStringLiteral("Fecha")));
+    if (dia > 0)
+        m_state.setFechaRegistroSel(dia);
+    static const std::pair<const char16_t*, const char16_t*> sections[] = {
+        {u"BioImpedancia", u"TitCC1"},         {u"Paciente", u"TiFichaPaciente"},
+        {u"PesoIdeal", u"TiControlDePeso"},    {u"PlanDeObjetivos", u"TiPlanDeObjetivos"},
+        {u"Antropometria", u"TiAntropometria"}, {u"PlanEjercicios", u"TiPlanDeEjercicios"},
+        {u"Riesgo", u"TiRiesgo"},              {u"Valores", u"TiValoresDeControl"},
+        {u"Percentiles", u"TiPercentiles"},
+    };
+    const QString tabla = GetRegStr(reg, QStringLiteral("Tabla"));
+    for (const auto& [kind, header] : sections)
+        if (tabla.compare(S(kind), Qt::CaseInsensitive) == 0)
+            ShowTitle(S(header));
+}
+
+void TChdScroll::placeResizeBars()
+{
+    const int bar = 5;
+    BtnResizeHistorico->setGeometry(PnlHistorico->width() - bar, 0, bar, PnlHistorico->height());
+    BtnResize->setGeometry(0, 0, bar, PnlScroll->height());
+    BtnResizeEvo->setGeometry(0, 0, PnlEvolutivo->width(), bar);
+    for (QWidget* b : {BtnResizeHistorico, BtnResize, BtnResizeEvo})
+        b->raise();
+}
+
+bool TChdScroll::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize
+        && (watched == PnlHistorico || watched == PnlScroll || watched == PnlEvolutivo))
+        placeResizeBars();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TChdScroll::BtnResizeMouseDown(const QString&)
+{
+    m_anchoHistoricoInicial = PnlHistorico->width();
+    m_anchoScrollInicial = PnlScroll->width();
+    m_alturaEvolutivoInicial = PnlEvolutivo->height();
+}
+
+void TChdScroll::BtnResizeMouseMove(const QString& bar, const QPoint& moved)
+{
+    if (bar == QStringLiteral("BtnResize")) {
+        // Dragging left widens the strip.
+        PnlScroll->setFixedWidth(std::clamp(m_anchoScrollInicial - moved.x(), 50, 200));
+    } else if (bar == QStringLiteral("BtnResizeHistorico")) {
+        PnlHistorico->setFixedWidth(std::clamp(m_anchoHistoricoInicial + moved.x(), 100, 300));
+    } else if (bar == QStringLiteral("BtnResizeEvo")) {
+        // Dragging up heightens the evolution panel.
+        m_alturaEvolutivo = std::max(185, m_alturaEvolutivoInicial - moved.y());
+        LimitaPanelEvolutivo();
+    }
+    RepintarMargenes();
+}
+
+void TChdScroll::BtnResizeMouseUp(const QString&)
+{
+    if (layout())
+        layout()->activate();
+    m_alturaEvolutivo = PnlEvolutivo->height();
+    RecolocaBandejas(true, true);
+    RepintarMargenes();
+    savePanelsOrLog();
 }

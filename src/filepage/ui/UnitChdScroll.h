@@ -24,6 +24,8 @@
 #include <memory>
 
 class PaintedImageButton;
+struct RenderEnv;
+struct MarginPanels;
 class QLabel;
 class ShellContext;
 class TChdScroll;
@@ -146,6 +148,57 @@ public:
     // client height.
     void LimitaPanelEvolutivo();
 
+    // One of the elements kept apart from the page (help and explanatory
+    // texts, extra charts) painted at its design size, or at the width
+    // given with the height its text takes; null for an unknown name. A
+    // report names the picture it paints for: some have no title band.
+    QImage PintaElementoOculto(const QString& name, int width = 0, const QString& graficoEnInforme = QString());
+    // The value of a "[name]" variable of the texts for the element being
+    // rendered (`ControlPtEnRender`), from the current patient state.
+    QString CalculaVariable(const QString& name, const QString& element = QString());
+    // Installation option: the sport-nutrition fat cut-offs.
+    bool UsarGrasaDir = false;
+
+    // The page's keyboard (`FormKeyDown`): Ctrl+9 compact mode, Ctrl+E/H/D
+    // the side panels, arrows, Home, End, Page Up and Page Down. Returns
+    // whether the key was consumed (the Ctrl+9 key is not).
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // What the page does each time it is shown (`FormShow`): the margins
+    // repainted, the cash edit button enabled by privilege, the body
+    // compartments chart widened once, and the fixed texts translated when
+    // the language changed since the last show.
+    void FormShow();
+    // Times the fixed texts were translated (once per language).
+    int traduccionesDeTextos() const { return m_traducciones; }
+    // Selects the record's day and jumps to its section.
+    void ShowTitleDelRegistro(const QString& reg);
+    // The two thin strips closing the page against its side panels.
+    void RepintarMargenes();
+    QWidget* MargenW11_Inf = nullptr;
+    QWidget* MargenW11_Der = nullptr;
+    // Installation option: difference colours by field.
+    bool UsarColoresPorCampo = false;
+    QColor ColorSegunElElCampo(const QColor& cl, const QString& campo) const;
+    // Pixel sizes of the charts and texts (the control plays no part).
+    int EscalaPixelesControl(const QWidget*, int pixels) { return m_page.EscalaPixeles(pixels); }
+    int EscalaPixelesImagen(const QImage*, int pixels) { return m_page.EscalaPixeles(pixels); }
+
+    // The side panels' resize bars: a drag by `moved` pixels from where it
+    // began resizes the panel within its limits (history 100-300 px, strip
+    // 50-200 px, evolution at least 185 px and at most half the window);
+    // the release lays the page out and saves the panels.
+    QWidget* BtnResizeHistorico = nullptr;
+    QWidget* BtnResize = nullptr;
+    QWidget* BtnResizeEvo = nullptr;
+    void BtnResizeMouseDown(const QString& bar);
+    void BtnResizeMouseMove(const QString& bar, const QPoint& moved);
+    void BtnResizeMouseUp(const QString& bar);
+
+    // A keyboard scroll waits a moment before it starts.
+    bool EsperandoTeclado() const { return m_esperaTeclado.isActive(); }
+    // The scroll strip's click or drag at y of a strip `stripWidth` wide.
+    void ImaScrollMouse(int y, int stripWidth);
+
     PageImage* image(const QString& name) const;
     PageButton* button(const QString& name) const;
     // A section tab (`BtnVRPestaña1` ... `BtnVRPestaña12`).
@@ -159,7 +212,9 @@ public:
     void render(PageElement& element, int pass);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -169,11 +224,28 @@ private:
     void placeImages();
     // A data sheet shown as a tile: its edit button fills it with its icon.
     void layoutTile(const PageElement& element);
+    // Compact mode off: the sheets' buttons back in their frame.
+    void untile(const PageElement& element);
+    bool m_registrarZonas = false;
+    // The report picture being painted; empty on the page.
+    QString m_graficoEnInforme;
+    void placeResizeBars();
+    int m_anchoHistoricoInicial = 0;
+    int m_anchoScrollInicial = 0;
+    int m_alturaEvolutivoInicial = 0;
+    QString m_ultimoIdioma; // `UltimoIdiomaEnEsteForm`
+    bool m_primeraMuestra = true;
+    bool m_ampliado = false; // the compartments chart widened once
+    int m_traducciones = 0;
+    QTimer m_esperaTeclado; // the short wait before a keyboard scroll
+    int m_objetivoTeclado = 0;
     void renderButtons();
     // Saves the panels; a file that cannot be written is logged, not raised
     // (a view toggle and the destructor have no one to tell).
     void savePanelsOrLog();
     PageElement* elementOf(const PageImage& image);
+    RenderEnv renderEnv(const PageElement& element);
+    MarginPanels margenes() const;
 
     ShellContext& m_context;
     PatientPageState& m_state;

@@ -24,9 +24,11 @@ int main(int argc, char** argv)
     try {
         QStringList pacientes;
         const DemoData::SeedResult hecho =
-            DemoData::seedDemoRoot(args[1], args[2], [&](RecordFacade& facade, DataFolderFilesHook& files) {
-                pacientes = DemoPatients::Seed(facade, &files, Today());
-            });
+            DemoData::seedDemoRoot(args[1], args[2],
+                                   [&](RecordFacade& facade, DataFolderFilesHook& files,
+                                       const std::function<void(const QString&)>& alongside) {
+                                       pacientes = DemoPatients::Seed(facade, &files, Today(), alongside);
+                                   });
         QTextStream out(stdout);
         if (!pacientes.isEmpty())
             out << "Demo patients written: " << pacientes.join(u' ') << "\n";

@@ -252,10 +252,7 @@ void TPnlDatosPersonales::Load(TDlgEditComun& editor)
         SetRegStr(editor.sReg, QStringLiteral("Sexo"), QStringLiteral("2"));
     }
     const bool male = GetRegInt(editor.sReg, QStringLiteral("Sexo"), 2) == 1;
-    BtnVrSexoMasculino->BtnState = male ? BtnTag::Pressed : BtnTag::AtRest;
-    BtnVrSexoFemenino->BtnState = male ? BtnTag::AtRest : BtnTag::Pressed;
-    BtnVrSexoMasculino->RepaintButton();
-    BtnVrSexoFemenino->RepaintButton();
+    BtnVrSexoClick(male ? BtnVrSexoMasculino : BtnVrSexoFemenino);
     BtnVrEstadoClick(false);
     BtnConsultaClick(false);
     BtnConsulta->BtnState = context.session().GetConsultaInt() > 0 ? BtnTag::Disabled : BtnTag::AtRest;
@@ -322,8 +319,7 @@ void TPnlDatosPersonales::Store(TDlgEditComun& editor)
     editor.GenDockDrop(EditorMode::Store);
     if (editor.sID == QStringLiteral("0"))
         editor.sID = facade.GetNextId(QStringLiteral("12000000"));
-    SetRegStr(editor.sReg, QStringLiteral("Sexo"),
-              BtnVrSexoFemenino->BtnState == BtnTag::Pressed ? QStringLiteral("2") : QStringLiteral("1"));
+    SetRegStr(editor.sReg, QStringLiteral("Sexo"), BtnVrSexoFemenino->StaysPressed ? QStringLiteral("2") : QStringLiteral("1"));
     SetRegStr(editor.sReg, QStringLiteral("Tabla"), QStringLiteral("Paciente"));
     SetRegFloat(editor.sReg, QStringLiteral("FechaRGPD"),
                 PersonalData::ConsentDate(GetRegFloat(editor.sReg, QStringLiteral("FechaRGPD")),
@@ -351,9 +347,13 @@ void TPnlDatosPersonales::setPassword(const QString& password)
 
 void TPnlDatosPersonales::BtnVrSexoClick(PaintedImageButton* sender)
 {
+    // An exclusive pair: the chosen button stays pressed (also after its
+    // click's release), the other one is released.
     PaintedImageButton* other = sender == BtnVrSexoMasculino ? BtnVrSexoFemenino : BtnVrSexoMasculino;
+    other->StaysPressed = false;
     other->BtnState = BtnTag::AtRest;
     other->RepaintButton();
+    sender->StaysPressed = true;
     sender->BtnState = BtnTag::Pressed;
     sender->RepaintButton();
 }

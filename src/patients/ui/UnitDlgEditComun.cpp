@@ -8,6 +8,7 @@
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
 #include "platform/ini/IniFile.h"
+#include "core/ui/DialogSupport.h"
 #include "core/ui/MessageDlgChoice.h"
 #include "core/ui/RunTimeWindows.h"
 #include "patients/ComboItemPainter.h"
@@ -22,6 +23,7 @@
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/UnitDlgEmail.h"
 #include "shell/ui/WhatsAppOpener.h"
 
@@ -411,9 +413,14 @@ void TDlgEditComun::BtnEliminarClick()
     RecordFacade& facade = m_context.facade();
     const QString patient = QString::number(facade.IdPacienteActual());
     facade.BorraRegistroYRelacionados(sID);
-    if (sID.startsWith(QStringLiteral("12")))
-        facade.CerrarPaciente();
-    else if (facade.IdPacienteActual() > 0)
+    if (sID.startsWith(QStringLiteral("12"))) {
+        // The deleted patient's windows close too: no page stays in front
+        // holding its card for other windows to read.
+        if (auto* mdi = qobject_cast<TFrmMDI*>(DlgMainWindow()))
+            mdi->CierraVentanas();
+        else
+            facade.CerrarPaciente();
+    } else if (facade.IdPacienteActual() > 0)
         facade.CargarPacienteID(patient, true);
     BtnCancelarClick();
 }

@@ -112,6 +112,20 @@ void TFramePacientes::showEvent(QShowEvent* event)
     // it again so that a new or renamed patient shows at once.
     if (!m_firstResize && !m_search.IsOpen())
         ResetFiltros();
+    MarcaPacienteCargado();
+}
+
+void TFramePacientes::MarcaPacienteCargado()
+{
+    const qint64 loaded = m_context.facade().IdPacienteActual();
+    const int recNo = loaded > 0 && m_search.IsOpen() ? m_search.RecNoOfId(loaded) : 0;
+    if (recNo <= 0)
+        return;
+    SelectedRecNo = recNo;
+    SelectedId = loaded;
+    FptLista->Offset =
+        PatientListNav::KeepVisible(FptLista->Offset, SelectedRecNo, std::max(1, PixelsYLinea), FptLista->height());
+    FptLista->ImaBitmapResize();
 }
 
 void TFramePacientes::ResetFiltros()

@@ -46,6 +46,9 @@ public:
     // the selected patient stays selected and in view, and a patient no
     // longer listed is no longer selected.
     void ReloadKeepingSelection();
+    // Selects the row of the loaded patient (when it is in the list), so
+    // that the list marks that patient rather than its first row.
+    void MarcaPacienteCargado();
     void BorrarCache() { m_search.BorrarCache(); }
     void TxtFiltroChange();
     void TxtFiltroKeyDown(int& key, Qt::KeyboardModifiers shift);

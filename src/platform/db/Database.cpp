@@ -91,12 +91,12 @@ void Database::open(const QString& path, const OpenOptions& options)
     close();
     const QFileInfo info(path);
     if (!info.exists()) {
-        if (!options.create)
+        if (!options.create || options.readOnly)
             throw DbError(QStringLiteral("Database file not found: %1").arg(path));
         makeFolder(info.absolutePath(), options.ownerOnly);
         createPrivateFile(path, options.ownerOnly);
     }
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -110,6 +110,12 @@ void Database::open(const QString& path, const OpenOptions& options)
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, options.busyTimeoutMs);
     try {
+        if (options.readOnly) {
+            // Reading the schema reads the header: a file that is no database fails here.
+            scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            schemaChanged();
+            return;
+        }
         // Reading the journal mode reads the header: a file that is no
         // database fails here rather than at the first query.
         const QString mode = scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();

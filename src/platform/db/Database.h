@@ -26,6 +26,9 @@ struct OpenOptions {
     bool create = false;    // create the file, and its folder, when missing
     bool ownerOnly = true;  // a file or folder created here is readable by its owner only
     int busyTimeoutMs = 10000;
+    // Opens an existing file for reading only: nothing is written to it, its
+    // journal mode included (a reader of another program's file).
+    bool readOnly = false;
 };
 
 struct UpgradeOptions {

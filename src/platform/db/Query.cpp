@@ -72,6 +72,11 @@ Query& Query::bindInteger(int index, qint64 value)
     return checkBind(sqlite3_bind_int64(m_stmt, index, value), index);
 }
 
+Query& Query::bindColumnOf(int index, const Query& source, int column)
+{
+    return checkBind(sqlite3_bind_value(m_stmt, index, sqlite3_column_value(source.m_stmt, column)), index);
+}
+
 Query& Query::bindReal(int index, double value)
 {
     return checkBind(sqlite3_bind_double(m_stmt, index, value), index);

@@ -37,6 +37,9 @@ public:
     Query& bindInteger(int index, qint64 value);
     Query& bindReal(int index, double value);
     Query& bindText(int index, QStringView value);
+    // The value of a column of another query's current row, as it is stored
+    // (copying rows between files without converting them).
+    Query& bindColumnOf(int index, const Query& source, int column);
 
     // Steps to the next result row; false when there is none.
     bool next();

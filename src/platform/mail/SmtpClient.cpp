@@ -79,6 +79,35 @@ int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
+SmtpFailure FailureOf(CURLcode code, bool cancelled)
+{
+    if (cancelled)
+        return SmtpFailure::Cancelled;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return SmtpFailure::Connect;
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        return SmtpFailure::Tls;
+    case CURLE_LOGIN_DENIED:
+        return SmtpFailure::Login;
+    case CURLE_OPERATION_TIMEDOUT:
+        return SmtpFailure::TimedOut;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return SmtpFailure::Other;
+    default:
+        return code == CURLE_OK ? SmtpFailure::None : SmtpFailure::Refused;
+    }
+}
+
 QString Scrub(QString text, const QString& password)
 {
     if (password.isEmpty())
@@ -175,6 +204,9 @@ SmtpResult Run(const SmtpOptions& o, const QString* from, const QStringList* rec
     }
     result.cancelled = t.cancelled;
     result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+    result.failure = FailureOf(code, t.cancelled);
+    if (!t.lastReply.startsWith(QLatin1String("334")))
+        result.serverReply = Scrub(t.lastReply, o.password);
     if (t.cancelled) {
         result.error = QStringLiteral("Cancelled by the user");
         return result;

@@ -48,12 +48,27 @@ struct SmtpHooks
     std::function<void(qint64 sent, qint64 total)> progress;
 };
 
+// Where a failed call stopped, for a message in the user's language.
+enum class SmtpFailure
+{
+    None,
+    Connect, // the server could not be reached
+    Tls,     // TLS could not be set up (no STARTTLS, a refused handshake or certificate)
+    Login,   // the user name or password was refused
+    Refused, // the server refused a command (sender, recipient, message)
+    TimedOut,
+    Cancelled,
+    Other,
+};
+
 struct SmtpResult
 {
     bool ok = false;
     bool cancelled = false;
     bool timedOut = false;
-    QString error; // empty when ok
+    SmtpFailure failure = SmtpFailure::None;
+    QString error;       // empty when ok
+    QString serverReply; // the server's last reply line before the failure, when there was one
 };
 
 // Sends the message source (CR LF lines) from the envelope sender to every

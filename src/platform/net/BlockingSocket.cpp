@@ -64,13 +64,26 @@ bool BlockingSocket::connectTo(const QString& host, quint16 port, const ClientSe
     }
     const bool viaProxy = !security.proxy.host.isEmpty();
     m_socket->connectToHost(viaProxy ? security.proxy.host : host, viaProxy ? security.proxy.port : port);
-    if (!m_socket->waitForConnected(timeoutMs))
-        return fail(m_socket->errorString());
+    // In short waits, so that a cancel (the program closing) is seen at once.
+    const qint64 connectDeadline = NowMs() + timeoutMs;
+    while (m_socket->state() != QAbstractSocket::ConnectedState) {
+        if (m_cancel && m_cancel->load())
+            return fail(QStringLiteral("Cancelled"));
+        const qint64 left = connectDeadline - NowMs();
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            return fail(m_socket->errorString());
+        if (left <= 0)
+            return fail(QStringLiteral("Socket operation timed out"));
+        m_socket->waitForConnected(int(std::min<qint64>(SliceMs, left)));
+    }
     if (viaProxy) {
         const int readTimeout = m_readTimeoutMs;
         m_readTimeoutMs = timeoutMs;
         try {
-            socks4Handshake(host, port, security.proxy);
+            if (security.proxy.authenticate)
+                socks5Handshake(host, port, security.proxy);
+            else
+                socks4Handshake(host, port, security.proxy);
         } catch (const NetError& e) {
             m_readTimeoutMs = readTimeout;
             return fail(e.message());
@@ -82,6 +95,8 @@ bool BlockingSocket::connectTo(const QString& host, quint16 port, const ClientSe
     ssl->startClientEncryption();
     const qint64 deadline = NowMs() + timeoutMs;
     while (!ssl->isEncrypted()) {
+        if (m_cancel && m_cancel->load())
+            return fail(QStringLiteral("Cancelled"));
         if (NowMs() > deadline || ssl->state() != QAbstractSocket::ConnectedState)
             return fail(ssl->errorString());
         ssl->waitForEncrypted(SliceMs);
@@ -119,6 +134,66 @@ void BlockingSocket::socks4Handshake(const QString& host, quint16 port, const So
     if (reply.at(1) != char(0x5A))
         throw NetError(NetError::Failed,
                        QStringLiteral("The SOCKS proxy refused the connection (%1)").arg(uchar(reply.at(1))));
+}
+
+void BlockingSocket::socks5Handshake(const QString& host, quint16 port, const Socks4Proxy& proxy)
+{
+    const QByteArray user = proxy.userId.toUtf8();
+    const QByteArray password = proxy.password.toUtf8();
+    if (user.isEmpty() || user.size() > 255 || password.isEmpty() || password.size() > 255)
+        throw NetError(NetError::Failed, QStringLiteral("The SOCKS user name or password is empty or too long"));
+    // Greeting: only the user/password method is offered, so a proxy can
+    // never fall back to no authentication.
+    write(QByteArray("\x05\x01\x02", 3));
+    const QByteArray method = readExactly(2);
+    if (method.at(0) != char(5) || method.at(1) != char(2))
+        throw NetError(NetError::Failed, QStringLiteral("The SOCKS proxy does not accept user and password"));
+    QByteArray login;
+    login += char(1);
+    login += char(user.size());
+    login += user;
+    login += char(password.size());
+    login += password;
+    write(login);
+    const QByteArray status = readExactly(2);
+    if (status.at(1) != char(0))
+        throw NetError(NetError::Failed, QStringLiteral("The SOCKS proxy refused the user name or password"));
+
+    QByteArray request("\x05\x01\x00", 3); // connect
+    const QHostAddress address(host);
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        request += char(1);
+        const quint32 ip = address.toIPv4Address();
+        for (int shift = 24; shift >= 0; shift -= 8)
+            request += char((ip >> shift) & 0xff);
+    } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        request += char(4);
+        const Q_IPV6ADDR ip = address.toIPv6Address();
+        request += QByteArray(reinterpret_cast<const char*>(ip.c), 16);
+    } else {
+        const QByteArray name = host.toLatin1();
+        if (name.isEmpty() || name.size() > 255)
+            throw NetError(NetError::Failed, QStringLiteral("The server name is too long for the SOCKS proxy"));
+        request += char(3);
+        request += char(name.size());
+        request += name;
+    }
+    request += char(port >> 8);
+    request += char(port & 0xff);
+    write(request);
+    const QByteArray head = readExactly(4);
+    if (head.at(0) != char(5) || head.at(1) != char(0))
+        throw NetError(NetError::Failed,
+                       QStringLiteral("The SOCKS proxy refused the connection (%1)").arg(uchar(head.at(1))));
+    // The bound address that follows is read and dropped.
+    qint64 rest = 0;
+    switch (head.at(3)) {
+    case 1: rest = 4; break;
+    case 4: rest = 16; break;
+    case 3: rest = uchar(readExactly(1).at(0)); break;
+    default: throw NetError(NetError::Failed, QStringLiteral("The SOCKS proxy gave an unknown address type"));
+    }
+    readExactly(rest + 2);
 }
 
 bool BlockingSocket::accept(qintptr descriptor, const ServerSecurity& security, int timeoutMs, QString* error)

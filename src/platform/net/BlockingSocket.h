@@ -33,13 +33,18 @@ private:
     Kind m_kind;
 };
 
-// A SOCKS version 4 proxy on the way to the server (4a when the server is
-// given by name). Version 4 knows a user id and no password.
+// A SOCKS proxy on the way to the server. Without a password it speaks
+// version 4 (4a when the server is given by name), which knows a user id
+// only; a proxy that requires a user and password is spoken to in version 5
+// with the user/password method, and the connection fails when the proxy
+// does not accept that method.
 struct Socks4Proxy
 {
     QString host;               // empty: no proxy
     quint16 port = 0;
     QString userId;
+    bool authenticate = false;  // version 5 with user name and password
+    QString password;
 };
 
 struct ClientSecurity
@@ -97,6 +102,7 @@ public:
 private:
     void waitForData(qint64 deadlineMs, const char* what);
     void socks4Handshake(const QString& host, quint16 port, const Socks4Proxy& proxy);
+    void socks5Handshake(const QString& host, quint16 port, const Socks4Proxy& proxy);
 
     std::unique_ptr<QTcpSocket> m_socket;
     int m_readTimeoutMs = 10000;

@@ -1,5 +1,7 @@
 #include "shell/ui/BtnNubeRT.h"
 
+#include <QMouseEvent>
+
 #include "core/ColourScheme.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "uikit/ButtonPainter.h"
@@ -31,4 +33,14 @@ void TBtnNubeRT::paintEvent(QPaintEvent*)
     const QColor background = parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
     PaintCloudButton(canvas, m_look, GetButtonIconSource(), background, Palette().ColorContorno,
                      QFont(DesignFontFamily()));
+}
+
+void TBtnNubeRT::mousePressEvent(QMouseEvent* event)
+{
+    if ((event->button() == Qt::LeftButton || event->button() == Qt::RightButton) && clicked) {
+        event->accept();
+        clicked();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }

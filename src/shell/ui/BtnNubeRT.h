@@ -18,9 +18,12 @@ public:
     void SetEstado(eNubeRt estado, qint64 aSubir, qint64 aBajar, const std::function<QString(const QString&)>& tra,
                    const QString& message484);
     const CloudButtonLook& Look() const { return m_look; }
+    // A press of either mouse button (`BtnNubeRTClick`).
+    std::function<void()> clicked;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     CloudButtonLook m_look;

@@ -19,6 +19,7 @@
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
+#include "shell/StartupModules.h"
 #include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/ShellWindows.h"
@@ -148,6 +149,7 @@ void MainMenuDispatch::release(MenuButton b)
 
 void MainMenuDispatch::BtnMenuClick(MenuButton button)
 {
+    m_window.HacerOberturaAutomatica = false;
     PaintedImageButton* btn = buttonOf(button);
     MenuPressState state;
     state.button = button;
@@ -327,8 +329,14 @@ void MainMenuDispatch::MostrarMenuAnadir()
         request.left = anchor.x() + 20;
         request.top = anchor.y() + 20;
         // 0: no section of the editor serves the kind yet.
-        if (recordEditor->newRecord(request) == 0)
+        const int result = recordEditor->newRecord(request);
+        if (result == 0)
             NotAvailable(tra(QStringLiteral("El editor de este registro no está disponible.")));
+        // Unless cancelled, the file page shows the new record's section.
+        const QString title = AddMenuSectionTitle(item.id);
+        if (result != 0 && result != 2 && !title.isEmpty())
+            if (PatientFilePageHook* page = m_context.moduleHooks().filePage)
+                page->showSection(title);
         // The patient list reads its table again when next shown.
         if (PatientListHook* list = m_context.moduleHooks().patientList)
             list->closeDataset();
@@ -388,9 +396,32 @@ void MainMenuDispatch::showVelmora()
         } else {
             closeMainMenu();
             if (chosen == 3)
-                NotAvailable(tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")));
+                openBankEditor();
         }
     });
+}
+
+void MainMenuDispatch::openBankEditor()
+{
+    ModuleHooks& hooks = m_context.moduleHooks();
+    if (!hooks.bankEditor) {
+        NotAvailable(tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")));
+        return;
+    }
+    if (hooks.dietWindow && hooks.dietWindow->exists() && hooks.dietWindow->editBank())
+        return;
+    // The editor opens the bank in use unless it has a bank loaded already.
+    BankEditorRequest request;
+    request.onlyWhenNoBankLoaded = true;
+    try {
+        request.bank = QFileInfo(m_window.ObtenerBancoActual_o_Preguntar()).fileName();
+    } catch (const AbortError&) {
+        return;
+    } catch (const Q11Error& e) {
+        NotAvailable(e.message());
+        return;
+    }
+    hooks.bankEditor->open(request);
 }
 
 void MainMenuDispatch::crearDieta(int choice)
@@ -466,10 +497,22 @@ bool MainMenuDispatch::SyncActionEnabled() const
                 && (ses.TienePrivilegios(QStringLiteral("A")) || ses.TienePrivilegios(QStringLiteral("D")))));
 }
 
-void MainMenuDispatch::SincronizaNube(bool fullSincro)
+void MainMenuDispatch::SincronizaNube(bool fullSincro, bool startAndClose)
 {
     if (!SyncActionEnabled())
         return;
+    if (SyncDialogHook* dialog = m_context.moduleHooks().syncDialog) {
+        dialog->onPassEnded = [this](bool, bool tookWebTexts) {
+            // The cloud status follows shortly (a pass of its cycle in 100 ms).
+            if (m_window.BtnNubeRT->isVisibleTo(&m_window))
+                m_window.TimerNubeRT.start(100);
+            if (tookWebTexts)
+                m_context.settings().CargarTextosWeb();
+            m_window.ActualizaBotones();
+        };
+        dialog->open(startAndClose, fullSincro);
+        return;
+    }
     if (CloudSyncService* sync = m_context.moduleHooks().cloudSync; !sync->requestManualPass(fullSincro)) {
         NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
         return;

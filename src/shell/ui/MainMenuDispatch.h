@@ -34,6 +34,8 @@ public:
     void CrearDietaDelPaciente();
     // The message of a command whose module window is not there.
     void NotAvailable(const QString& what);
+    // "Personalizar BDA": the food-bank editor, through the diet window when it exists.
+    void openBankEditor();
     // `OpenWhatsApp`: a chat with the patient `sId` (its telephone) or with
     // the telephone `sTelefono`, prefilled with `sTexto`; asks when the
     // number is not in international form. Both given raise AppError.
@@ -46,7 +48,7 @@ public:
     bool SyncActionEnabled() const;
     // `SincronizaNube`: a manual synchronisation pass; nothing while the
     // action is disabled.
-    void SincronizaNube(bool fullSincro);
+    void SincronizaNube(bool fullSincro, bool startAndClose = false);
     // `ActRefreshExecute` (F5): loads the patient on screen again.
     void ActRefreshExecute();
     // `ActInformeExecute` (F4): prints the last report style.

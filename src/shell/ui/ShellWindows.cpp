@@ -126,8 +126,16 @@ void TShellWindows::AbrirVentanaDeUsuarios(const QString& button, QWidget* sende
         dlg = std::make_unique<TDlgConsultas>(m_context, m_config);
     else if (button == QLatin1String("BtnAccessLog"))
         dlg = std::make_unique<TDlgLogAccess>(m_context, m_config);
-    if (!dlg)
+    if (!dlg) {
+        // A button whose window is not built yet says so.
+        const auto* painted = qobject_cast<PaintedImageButton*>(sender);
+        const QString caption = painted ? painted->Caption() : button;
+        SetDialogAnchor(sender);
+        CallMessageDlgChoice(tra(QStringLiteral("Atención")),
+                             caption + QStringLiteral(": ") + tra(QStringLiteral("no está disponible.")), QString(), 1,
+                             false);
         return;
+    }
     dlg->ColocaSegunControl(sender, TAlign::alRight);
     if (MostrarVentana)
         MostrarVentana(*dlg);
@@ -287,7 +295,7 @@ TDlgEmail& TShellWindows::DlgEmail()
         m_email->VerificaSMTP = [this] { return VerificaSMTP(); };
         m_email->MostrarConfiguracionEmail = [this] { MostrarConfiguracionEmail(); };
         m_email->AjustesEmail = [this] { return AjustesEmail(); };
-        m_email->OpcionesSmtp = [this] { return SmtpPrueba; };
+        m_email->OpcionesSmtp = [this] { return smtpopt::MarcasEfectivas(SmtpPrueba, AjustesEmail().BtnChkTLS); };
                 m_email->TimeoutMs = TimeoutEnvioMs;
     }
     return *m_email;
@@ -306,15 +314,19 @@ void TShellWindows::BtnProbarSMTPClick(QWidget* sender)
         return;
     const settings::TEmail email = AjustesEmail();
     bool portOk = false;
-    const mail::SmtpOptions options = smtpopt::OpcionesCliente(email, SmtpPrueba, TimeoutPruebaMs, &portOk);
-    const auto showError = [&](const QString& error) {
+    // "Requiere TLS" as ticked now: unticked, the test neither starts TLS
+    // nor asks for STARTTLS.
+    const mail::SmtpOptions options = smtpopt::OpcionesCliente(
+        email, smtpopt::MarcasEfectivas(SmtpPrueba, email.BtnChkTLS), TimeoutPruebaMs, &portOk);
+    const auto showText = [&](const QString& text) {
         ShowProgress(QString(), ProgressShowText);
         SetDialogAnchor(sender);
         if (Hooks().showText)
-            Hooks().showText(tra(QStringLiteral("Error")), tra(QStringLiteral("Error")) + u'\n' + error.toUpper());
+            Hooks().showText(tra(QStringLiteral("Error")), text);
     };
     if (!portOk) {
-        showError(QStringLiteral("Invalid SMTP port: ") + email.TxtEmailPort);
+        showText(tra(QStringLiteral("Error")) + u'\n' + tra(QStringLiteral("El puerto del servidor SMTP no es válido"))
+                 + QStringLiteral(": ") + email.TxtEmailPort);
         return;
     }
     if (!AceptaLoginSinCifrar(options))
@@ -325,7 +337,7 @@ void TShellWindows::BtnProbarSMTPClick(QWidget* sender)
     const mail::SmtpResult r = mail::SmtpTestConnection(options, hooks);
     ShowProgress(QString(), ProgressShowText);
     if (!r.ok) {
-        showError(r.error);
+        showText(smtpopt::TextoDeFallo(r, [this](const QString& t) { return tra(t); }));
         return;
     }
     CallMessageDlgChoice(tra(QStringLiteral("Prueba servidor SMTP")),

@@ -175,9 +175,9 @@ QStringList TDlgBackUp::ItemsAvisar() const
 
 QStringList TDlgBackUp::FicherosDeAjustes() const
 {
+    // Not the installation's keys file: it stays on this computer.
     const TSettingsStore& store = m_context.settings();
-    return {QFileInfo(m_context.appIni().fileName()).fileName(), QFileInfo(store.proxyIniFileName()).fileName(),
-            QFileInfo(store.keysFileName()).fileName()};
+    return {QFileInfo(m_context.appIni().fileName()).fileName(), QFileInfo(store.proxyIniFileName()).fileName()};
 }
 
 void TDlgBackUp::showEvent(QShowEvent* event)

@@ -15,6 +15,7 @@
 #include "shell/UserLogin.h"
 #include "shell/ui/UnitDlgEditUsuario.h"
 #include "uikit/ui/UnitDlgMenu.h"
+#include "uikit/ui/UnitDlgValor.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -155,6 +156,15 @@ TDlgGestionDeActividadDeUsuarios::TDlgGestionDeActividadDeUsuarios(ShellContext&
 
     ElegirDeMenu = &ElegirDeDlgMenu;
     MostrarEditor = [](TDlgEditUsuario& editor) { return editor.exec() == QDialog::Accepted; };
+    // The number dialog at the mouse, proposing the number used last time.
+    PedirNumero = [this](int& n) {
+        ini::IniFile& ini = m_context.appIni();
+        n = ini.ReadInteger(objectName(), QStringLiteral("DlgValor"), 10);
+        if (!AjustaValor(1, 50, n, Tra(QStringLiteral("Número de usuarios..."))))
+            return false;
+        ini.WriteInteger(objectName(), QStringLiteral("DlgValor"), n);
+        return true;
+    };
     Ahora = [] { return NowLocal(); };
     FechaReferencia = std::floor(NowLocal()) - 1; // yesterday
     resize(1100, 560);

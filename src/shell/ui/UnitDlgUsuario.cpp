@@ -6,7 +6,9 @@
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
+#include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
+#include "shell/StartupModules.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/UserAccounts.h"
@@ -180,6 +182,14 @@ bool ProgramLogin::login()
         TDlgUsuario dlg;
         dlg.TxtUsuario->setText(remembered);
         dlg.BtnSincro->setVisible(session.SincroEnVivo());
+        // "Sincro Fast": the user records of other computers arrive before
+        // the login; the dialog starts by itself and closes at the end.
+        SyncDialogHook* syncDialog = m_context.moduleHooks().syncDialog;
+        dlg.BtnSincro->setEnabled(syncDialog && m_context.moduleHooks().cloudSync);
+        dlg.SincronizaNube = [syncDialog] {
+            if (syncDialog)
+                syncDialog->open(true, false);
+        };
         dlg.ColocaSegunControl(nullptr, TAlign::alNone);
         if (attempt > 1) {
             dlg.LblAviso->setText(dlg.Tra(QStringLiteral("Intento")) + QStringLiteral(" %1/%2").arg(attempt).arg(users::MaxLoginAttempts));

@@ -44,6 +44,7 @@
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
 
+#include <QResizeEvent>
 #include <QPointer>
 #include <QCloseEvent>
 #include <QCursor>
@@ -211,6 +212,7 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     titleRow->addWidget(BtnNubeRT, 0, Qt::AlignTop);
     BtnNubeRT->setVisible(context.session().ConServidorLocal() && context.session().SincroEnVivo());
     title->cloudButton = BtnNubeRT;
+    BtnNubeRT->clicked = [this] { BtnNubeRTClick(); };
     auto* central = new QWidget(window);
     column->addWidget(central, 1);
     auto* row = new QHBoxLayout(central);
@@ -292,12 +294,15 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
             AfterShow();
     });
     frxPDF.Read(context.appIni());
+    // The title bar shows the loaded patient's name from the moment it is loaded.
+    context.facade().patientChanged = [this] { BarraTitulo->update(); };
     GeneraCaption();
     ActualizaBotones();
 }
 
 TFrmMDI::~TFrmMDI()
 {
+    m_context.facade().patientChanged = nullptr;
     TimerNubeRT.stop();
     TimerChat.stop();
     TimerAfterShow.stop();
@@ -561,6 +566,19 @@ void TFrmMDI::AlCambiarDeIdioma(bool)
         m_context.facade().CargarPacienteID(QString::number(id), true);
 }
 
+QString TFrmMDI::TextoTanitaPara(const QString& idioma)
+{
+    return idioma == QLatin1String("Italiano") ? QStringLiteral("Monitor") : QStringLiteral("Tanita®");
+}
+
+void TFrmMDI::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (event->oldSize().isValid() && event->oldSize() != event->size() && BarraPacientes
+        && BarraPacientes->isVisible())
+        OcultaBarraPacientes();
+}
+
 bool TFrmMDI::CierraVentanas()
 {
     if (PatientFilePageHook* page = m_context.moduleHooks().filePage)
@@ -591,6 +609,8 @@ void TFrmMDI::GeneraCaption()
     p.sessionExists = !ses.NombreUsuario.isEmpty();
     p.usuarioWord = Tra(QStringLiteral("Usuario"));
     p.userName = ses.NombreUsuario;
+    if (ses.ConServidorLocal())
+        p.serverCopyHost = ses.ServidorLocalConectado();
     p.consultingRoom = ses.GetConsultaInt();
     if (p.consultingRoom > 0)
         p.roomName = m_context.facade().GetNombreConsulta(p.consultingRoom);
@@ -734,6 +754,8 @@ void TFrmMDI::EjecutaPostArranque(const QString& chosen)
         } else if (command == u"DlgConfigurar") {
             CierraVentanas();
             ShowSettingsDialog();
+        } else if (command == u"Personalizar BDA") {
+            MenuDispatch->openBankEditor();
         } else if (command == u"Ultimo Paciente") {
             lastPatient();
         } else if (PracticeListsHook* lists = m_context.moduleHooks().practiceLists;

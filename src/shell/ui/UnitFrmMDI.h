@@ -28,6 +28,7 @@ class PaintedImageButton;
 class PatientBarHost;
 class ShellContext;
 class TBarraMenu;
+class QMenu;
 class TBtnNubeRT;
 class THintPanel;
 
@@ -65,6 +66,10 @@ public:
     QTimer TimerAfterShow;
     // The cloud-status cycle (`NubeRT`), run by TimerNubeRT.
     TNubeRTCycle& NubeRT();
+    // The cloud button's menu: live synchronisation on or off, and a manual
+    // synchronisation now (`BtnNubeRTClick` shows it beside the button).
+    QMenu* CloudButtonMenu();
+    void BtnNubeRTClick();
     void TimerNubeRTTimer();
     void TimerChatTimer();
     ChatCounter& Chat();
@@ -121,6 +126,13 @@ public:
     void AlCambiarDeIdioma(bool PrimeraVez);
     // The language the buttons were last translated to.
     QString UltimoIdiomaEnEsteForm;
+    // The name shown for body-composition analysers in this language
+    // ("Monitor" in Italian, else "Tanita®"); set by the start-up.
+    QString TextoTanita = QStringLiteral("Tanita®");
+    static QString TextoTanitaPara(const QString& idioma);
+    // The start-up opens a first module while this holds; any menu-bar
+    // button press clears it.
+    bool HacerOberturaAutomatica = true;
     // Closes the patient context: no patient loaded, the background window
     // in front, the patient bar hidden. Always true.
     bool CierraVentanas();
@@ -163,6 +175,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // `FormResize`: the patient bar slides away when the window is resized.
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

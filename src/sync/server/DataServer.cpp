@@ -121,7 +121,7 @@ struct DataServer::Worker
 DataServer::DataServer(const ServerConfig& config, std::shared_ptr<ServerStore> store)
     : m_config(config),
       m_dispatcher(DispatcherOptions{config.dataFolder, config.transferExpirySeconds, config.maxTransfersPerAccount,
-                                     config.loginThrottle, QStringLiteral("1.0"), &m_stop},
+                                     config.loginThrottle, QStringLiteral("1.0"), &m_stop, config.supportAccounts},
                    std::move(store))
 {
 }

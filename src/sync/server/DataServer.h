@@ -45,6 +45,8 @@ struct ServerConfig
     qint64 payloadBudgetBytes = qint64(256) * 1024 * 1024;
     int payloadWaitMs = 30000;
     LoginThrottleLimits loginThrottle;
+    // Link logins that see every customer and chat record (support staff).
+    QStringList supportAccounts;
 };
 
 // What the server has met since it started.

@@ -3,6 +3,7 @@
 #include "core/DateText.h"
 #include "core/LogFile.h"
 #include "core/NumberText.h"
+#include "core/RecordText.h"
 #include "core/TextChecksums.h"
 #include "platform/text/AnsiCodec.h"
 #include "sync/LinkProtocol.h"
@@ -176,6 +177,30 @@ QString Dispatcher::filesFolder(const Session& session) const
     return path;
 }
 
+qint64 Dispatcher::linkScope(const Session& session)
+{
+    if (session.role != Role::Link || m_options.supportAccounts.contains(session.account))
+        return 0;
+    const QString code = m_store->boundCustomer(session.account);
+    if (code.isEmpty())
+        return 0;
+    for (const ListRow& row : m_store->recordsInRange(LinkSpace, 13000001, 13999999))
+        if (GetRegStr(row.campos, QStringLiteral("Código")) == code)
+            return row.id;
+    return -1;
+}
+
+bool Dispatcher::InLinkScope(qint64 scope, qint64 id, const QString& campos)
+{
+    if (scope == 0)
+        return true;
+    if (scope < 0)
+        return false;
+    if (id == scope)
+        return true;
+    return id / 1000000 == 67 && GetRegStr(campos, QStringLiteral("Ref")) == QString::number(scope);
+}
+
 QString Dispatcher::execute(Session& session, const QString& command, const QByteArray& bytesIn, QByteArray& bytesOut)
 {
     QStringList parts = command.split(u'|');
@@ -231,17 +256,30 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
     const bool dataRole = session.role == Role::Data;
 
     // ----- records
+    // A link login bound to a customer sees that customer's record and its
+    // chat messages only.
+    const qint64 scope = dataRole ? 0 : linkScope(session);
     if (is("GetLine")) {
         qint64 id = 0;
         QString campos;
         if (ParseId(Arg(args, 1), &id))
             m_store->getRecord(acc, id, &campos);
+        if (!campos.isEmpty() && !InLinkScope(scope, id, campos))
+            return Refuse(word, QStringLiteral("Not allowed"));
         return Ok(word, {Arg(args, 1), wire::EscapeBars(campos)});
     }
     if (is("PostLine")) {
         qint64 id = 0;
         if (!ParseId(Arg(args, 1), &id))
             return OutOfRange(word);
+        if (scope != 0) {
+            // Only the customer's own chat messages, new or already its own.
+            QString existing;
+            m_store->getRecord(acc, id, &existing);
+            if (id / 1000000 != 67 || !InLinkScope(scope, id, wire::UnescapeBars(Arg(args, 2)))
+                || (!existing.isEmpty() && !InLinkScope(scope, id, existing)))
+                return Refuse(word, QStringLiteral("Not allowed"));
+        }
         m_store->putRecords(acc, {{id, wire::UnescapeBars(Arg(args, 2))}}, NowUtc());
         return Ok(word, {QString::number(id)});
     }
@@ -269,7 +307,7 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
                                                -1, QString(), QString());
         std::vector<ListRow> passing;
         for (ListRow& row : m_store->recordsInRange(acc, query.idFrom, query.idTo))
-            if (RowPasses(query, row))
+            if (InLinkScope(scope, row.id, row.campos) && RowPasses(query, row))
                 passing.push_back(std::move(row));
         return Ok(word, {OrderedIds(std::move(passing), query.orden).replace(u'|', u'.')});
     }

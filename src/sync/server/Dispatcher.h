@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -43,6 +44,8 @@ struct DispatcherOptions
     QString version = QStringLiteral("1.0");
     // Set while the server stops: a login delay ends early.
     const std::atomic<bool>* stopping = nullptr;
+    // Link logins that see every customer and chat record (support staff).
+    QStringList supportAccounts;
 };
 
 class Dispatcher
@@ -71,6 +74,11 @@ private:
                 QByteArray& bytesOut);
     QString space(const Session& session) const;
     bool takeInjectedFault();
+    // What a link login may see: 0 every record (support, or a login bound
+    // to no customer), else its customer record's id (-1 when the code has
+    // no record yet).
+    qint64 linkScope(const Session& session);
+    static bool InLinkScope(qint64 scope, qint64 id, const QString& campos);
     bool login(const Session& session, const QString& account, const QString& secret);
     void pause(int ms) const;
 

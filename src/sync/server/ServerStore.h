@@ -62,6 +62,18 @@ public:
     virtual bool idTaken(const QString& account, qint64 id) = 0;
 
     virtual void appendLog(const QString& account, const QString& kind, const QString& text) = 0;
+    // A link login bound to a practice's customer code sees only that
+    // customer's record and its chat; empty: not bound.
+    virtual void bindCustomer(const QString& account, const QString& customerCode)
+    {
+        (void)account;
+        (void)customerCode;
+    }
+    virtual QString boundCustomer(const QString& account)
+    {
+        (void)account;
+        return {};
+    }
     // Writes a copy of the account's records into a new database file.
     virtual void backupAccount(const QString& account, const QString& targetFile) = 0;
 

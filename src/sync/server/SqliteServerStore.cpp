@@ -44,6 +44,7 @@ SqliteServerStore::SqliteServerStore(const QString& path)
     m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordsByArrival ON Records (Account, Arrival)"));
     m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Logs (Account TEXT NOT NULL, At REAL NOT NULL,"
                              " Kind TEXT NOT NULL, Text TEXT NOT NULL)"));
+    m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS LinkBindings (Account TEXT PRIMARY KEY, Customer TEXT NOT NULL)"));
     // The link server's shared space exists without a secret of its own.
     m_db.exec(QStringLiteral("INSERT OR IGNORE INTO Accounts (Account, SecretHash) VALUES (?, '')"), {LinkSpace});
 }
@@ -193,6 +194,22 @@ void SqliteServerStore::appendLog(const QString& account, const QString& kind, c
     QMutexLocker lock(&m_lock);
     m_db.exec(QStringLiteral("INSERT INTO Logs (Account, At, Kind, Text) VALUES (?, julianday('now') - 2415018.5, ?, ?)"),
               {account, kind, text});
+}
+
+void SqliteServerStore::bindCustomer(const QString& account, const QString& customerCode)
+{
+    QMutexLocker lock(&m_lock);
+    if (customerCode.isEmpty())
+        m_db.exec(QStringLiteral("DELETE FROM LinkBindings WHERE Account = ?"), {account});
+    else
+        m_db.exec(QStringLiteral("INSERT OR REPLACE INTO LinkBindings (Account, Customer) VALUES (?, ?)"),
+                  {account, customerCode});
+}
+
+QString SqliteServerStore::boundCustomer(const QString& account)
+{
+    QMutexLocker lock(&m_lock);
+    return m_db.scalar(QStringLiteral("SELECT Customer FROM LinkBindings WHERE Account = ?"), {account}).toString();
 }
 
 void SqliteServerStore::backupAccount(const QString& account, const QString& targetFile)

@@ -29,6 +29,8 @@ public:
     QList<CacheItem> stampedFrom(const QString& account, double minStamp) override;
     bool idTaken(const QString& account, qint64 id) override;
     void appendLog(const QString& account, const QString& kind, const QString& text) override;
+    void bindCustomer(const QString& account, const QString& customerCode) override;
+    QString boundCustomer(const QString& account) override;
     void backupAccount(const QString& account, const QString& targetFile) override;
 
 private:

@@ -2,7 +2,10 @@
 //
 //   q11-server --data FOLDER --cert FILE --key FILE [--address IP]
 //              [--data-port N] [--link-port N]
-//   q11-server --data FOLDER --add-account NUMBER      (the secret is read from standard input)
+//   q11-server --data FOLDER --add-account NUMBER [--customer CODE]
+//              (the secret is read from standard input; with --customer a link
+//              login sees only that customer's record and its chat messages)
+//   --support-account NAME: a link login that sees every customer (repeatable)
 //   --payload-budget-mb N: payloads in flight at once, server-wide (256 MB)
 //
 // Test options: --insecure-plain-loopback (plain TCP, loopback address only)
@@ -53,6 +56,12 @@ int main(int argc, char** argv)
     const QCommandLineOption addAccountOption(QStringLiteral("add-account"),
                                               QStringLiteral("Create an account (or set its secret) from standard input."),
                                               QStringLiteral("number"));
+    const QCommandLineOption customerOption(QStringLiteral("customer"),
+                                            QStringLiteral("With --add-account: the customer code it is bound to."),
+                                            QStringLiteral("code"));
+    const QCommandLineOption supportOption(QStringLiteral("support-account"),
+                                           QStringLiteral("A link login that sees every customer (repeatable)."),
+                                           QStringLiteral("name"));
     const QCommandLineOption plainOption(QStringLiteral("insecure-plain-loopback"),
                                          QStringLiteral("Tests only: plain TCP on a loopback address."));
     const QCommandLineOption budgetOption(QStringLiteral("payload-budget-mb"),
@@ -61,7 +70,7 @@ int main(int argc, char** argv)
     const QCommandLineOption holdOption(QStringLiteral("test-hold-batch"),
                                         QStringLiteral("Tests only: stop inside every batch after its first record."));
     parser.addOptions({dataOption, certOption, keyOption, addressOption, dataPortOption, linkPortOption,
-                       addAccountOption, plainOption, holdOption, budgetOption});
+                       addAccountOption, customerOption, supportOption, plainOption, holdOption, budgetOption});
     parser.process(app);
 
     const QString dataFolder = parser.value(dataOption);
@@ -89,6 +98,8 @@ int main(int argc, char** argv)
                 return 2;
             }
             store->createAccount(account, QString::fromStdString(secret));
+            if (parser.isSet(customerOption))
+                store->bindCustomer(account, parser.value(customerOption));
             return 0;
         }
         if (parser.isSet(holdOption)) {
@@ -102,6 +113,7 @@ int main(int argc, char** argv)
         }
         server::ServerConfig config;
         config.dataFolder = dataFolder;
+        config.supportAccounts = parser.values(supportOption);
         config.address = QHostAddress(parser.value(addressOption));
         config.dataPort = parser.value(dataPortOption).toInt();
         config.linkPort = parser.value(linkPortOption).toInt();

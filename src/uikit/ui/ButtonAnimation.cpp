@@ -101,7 +101,7 @@ void ButtonAnimator::GenericBtnUnClick(QObject* sender)
     QPointer<QObject> guarded(sender);
     schedule(sender, ReleaseDelayMs(TickCountParaGenericBtnClick, now()), [guarded] {
         auto* button = qobject_cast<PaintedImageButton*>(guarded.data());
-        if (!button || button->BtnState != BtnTag::Pressed)
+        if (!button || button->BtnState != BtnTag::Pressed || button->StaysPressed)
             return;
         button->BtnState = ReleaseStep(button->BtnState);
         button->RepaintButton();

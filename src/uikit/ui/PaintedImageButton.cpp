@@ -123,7 +123,7 @@ void PaintedImageButton::mouseReleaseEvent(QMouseEvent* event)
     m_down = false;
     if (rect().contains(event->position().toPoint())) {
         Click();
-    } else if (BtnState == Pressed) {
+    } else if (BtnState == Pressed && !StaysPressed) {
         BtnState = Released;
         TimButtons().Start();
         update();

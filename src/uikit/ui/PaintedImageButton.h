@@ -43,6 +43,9 @@ public:
     QColor IconWhiteSubstitute;
     // The hint panel's button paints white instead of the hover colour.
     bool HintPanelWhite = false;
+    // One of an exclusive pair of buttons (the sex buttons): while chosen it
+    // keeps the pressed look, and the release after its click leaves it so.
+    bool StaysPressed = false;
     // The 0-based choice of an option button (`GenBtnMenu`).
     int HelpContext = 0;
     // A painter of the button's own: it gets the line colour and the fill

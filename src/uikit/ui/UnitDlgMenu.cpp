@@ -1,5 +1,7 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
+#include "core/ui/ScreenPlacement.h"
+
 #include "core/DateText.h"
 #include "core/ui/DialogSupport.h"
 #include "platform/canvas/ImageCanvas.h"
@@ -28,7 +30,7 @@ constexpr int kStepMs = 20;
 constexpr int kFadeMs = 30;
 constexpr int kFadeStep = 15;
 constexpr int kArrowStep = 40;
-constexpr int kScreenMargin = 60;
+constexpr int kTallMenuMargin = 60;
 
 QRect workArea()
 {
@@ -140,6 +142,7 @@ void TDlgMenu::ResetMenu()
 bool TDlgMenu::prepare(const QString& Titulo, const QString& Menus, const QString& Enables)
 {
     setEnabled(true);
+    m_finalWidth = 0;
     AnchoIconoMasMargenX2 = ListaDeIconos.isEmpty() ? 0 : kItemHeight + 6;
     Respuesta = 0;
     Offset = 0;
@@ -165,7 +168,7 @@ bool TDlgMenu::prepare(const QString& Titulo, const QString& Menus, const QStrin
 
     const int width = m_columnWidth + 2 * kFondoMargin;
     int height = ClientHeightVirtual + 2 * kFondoMargin;
-    const int limit = workArea().height() - kScreenMargin;
+    const int limit = workArea().height() - kTallMenuMargin;
     const bool tooTall = height > limit;
     if (tooTall)
         height = limit;
@@ -176,9 +179,26 @@ bool TDlgMenu::prepare(const QString& Titulo, const QString& Menus, const QStrin
     flags |= AutoClose ? Qt::Popup : Qt::Tool;
     if (windowFlags() != flags)
         setWindowFlags(flags);
-    AsegurateQueNoEsteFuera();
+    PlaceBesideAnchor();
     Desplaza(0);
     return true;
+}
+
+void TDlgMenu::PlaceBesideAnchor()
+{
+    QWidget* anchor = PlacementAnchor();
+    if (!anchor) {
+        AsegurateQueNoEsteFuera();
+        return;
+    }
+    // The size is known only now: the point beside the control again, then
+    // the whole menu kept inside the work area of the control's screen.
+    // While the opening animation runs the menu is narrower than it will be.
+    const QSize final(std::max(width(), m_finalWidth), height());
+    const QPoint at = anchor->mapToGlobal(PlacementPointInControl(anchor->size(), final, PlacementAlign()));
+    QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : workArea();
+    move(KeepRectOnScreen(QRect(at, final), area, true).topLeft());
 }
 
 void TDlgMenu::Popup(const QString& Titulo, const QString& Menus, const QString& Enables, Result done)
@@ -261,6 +281,7 @@ void TDlgMenu::EsperaHastaQueEsteCerrado()
 void TDlgMenu::startOpening()
 {
     const int finalWidth = width();
+    m_finalWidth = finalWidth;
     m_openingWidths = MenuOpeningWidths(finalWidth);
     m_showing = true;
     setFixedWidth(m_openingWidths.takeFirst());
@@ -321,6 +342,10 @@ void TDlgMenu::showEvent(QShowEvent* event)
 {
     Respuesta = 0;
     TPatronDlg2::showEvent(event);
+    // The dialog base keeps windows on the primary screen; a menu stays
+    // beside its control, on that control's screen.
+    if (PlacementAnchor())
+        PlaceBesideAnchor();
     Desplaza(0);
 }
 
@@ -331,6 +356,8 @@ void TDlgMenu::hideEvent(QHideEvent* event)
     if (!m_showing)
         return;
     m_showing = false;
+    // The next showing is placed by its own caller.
+    ClearPlacementAnchor();
     if (Respuesta == 0)
         DeactivateTime = NowLocal();
     ResetMenu();

@@ -77,6 +77,11 @@ public:
     // home-measurement list registers it for "Ferlune").
     static std::function<bool(const QString& iconName)> AlertaEnIcono;
 
+    // Places the menu, now of its final size, beside the control of the last
+    // ColocaSegunControl (kept on that control's screen); without one it
+    // stays where its caller put it, kept on screen.
+    void PlaceBesideAnchor();
+
     // Scrolls the column by d pixels (wheel delta; Down arrow -40, Up 40).
     void Desplaza(int d);
 
@@ -98,6 +103,7 @@ private:
     QList<MenuEntry> m_entries;
     int m_columnWidth = 0;
     QList<int> m_openingWidths;
+    int m_finalWidth = 0;
     QTimer* m_opening = nullptr;
     Result m_done;
     bool m_showing = false;

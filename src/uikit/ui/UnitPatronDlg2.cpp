@@ -227,6 +227,8 @@ void TPatronDlg2::FormClose()
 
 void TPatronDlg2::ColocaSegunControl(QWidget* sender, TAlign al)
 {
+    m_anchor = sender;
+    m_anchorAlign = al;
     if (!sender) {
         move(CentredOnScreen(primaryScreenGeometry().size(), size()));
         return;
@@ -245,6 +247,7 @@ void TPatronDlg2::ColocaSegunBtn(QWidget* form, int i, TAlign al)
 
 void TPatronDlg2::ColocaSegunCursor(int x, int y)
 {
+    m_anchor = nullptr;
     const QPoint mouse = QCursor::pos();
     move(x == 0 ? mouse.x() : x, y == 0 ? mouse.y() : y);
     AsegurateQueNoEsteFuera();
@@ -252,11 +255,13 @@ void TPatronDlg2::ColocaSegunCursor(int x, int y)
 
 void TPatronDlg2::ColocaSegunRaton()
 {
+    m_anchor = nullptr;
     move(QCursor::pos());
 }
 
 void TPatronDlg2::ColocaSegunRatonCentrado()
 {
+    m_anchor = nullptr;
     const QPoint mouse = QCursor::pos();
     move(mouse.x() - width() / 2, mouse.y() - height() / 2);
     AsegurateQueNoEsteFuera();

@@ -71,6 +71,12 @@ public:
     void ColocaSegunRaton();
     void ColocaSegunRatonCentrado();
     void AsegurateQueNoEsteFuera();
+    // The control the last ColocaSegunControl placed the dialog beside, and
+    // the side; none after any other placement. A dialog whose size is
+    // known only when it shows (the pop-up menu) places itself again then.
+    QWidget* PlacementAnchor() const { return m_anchor; }
+    TAlign PlacementAlign() const { return m_anchorAlign; }
+    void ClearPlacementAnchor() { m_anchor = nullptr; }
 
     QString Tra(const QString& s, const QString& def = QString(), bool AnadirTRV = false) const;
     void TraHints(QWidget* i, const QString& s);
@@ -142,6 +148,8 @@ private:
     QSet<QObject*> m_resizeCorners;
     QPoint m_grab;
     QPoint m_resizeGrab;
+    QPointer<QWidget> m_anchor;
+    TAlign m_anchorAlign = TAlign::alNone;
 };
 
 // Makes `hint` the control's hint when its text changed, and then shows it at

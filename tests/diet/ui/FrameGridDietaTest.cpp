@@ -146,6 +146,70 @@ TEST_F(FrameGridDieta, BothOrientationsPaintTheDemoDiet)
     SaveScreenshot(grid.get(), QStringLiteral("FrameGridDieta-vertical"));
 }
 
+// The grid keeps cell pictures and the lines of names, and paints only the
+// cells in view: what it shows, scrolled or not, and the whole bitmap once
+// read, are the pixels the plain painter paints without any of that.
+TEST_F(FrameGridDieta, ShowsExactlyWhatThePlainPainterPaints)
+{
+    // A varied diet: long names broken over lines, notes, locks, alerts,
+    // highlight, a selection, a free day, empty cells.
+    TDieta_Q11& dieta = vm->Dieta;
+    dieta.Platos[0][0].Nota = QStringLiteral("Sin sal");
+    dieta.Platos[0][1].Bloqueado = 1;
+    dieta.Platos[1][0].Alerta = QStringLiteral("Gluten");
+    dieta.Platos[1][1].Resaltar = 1;
+    dieta.Platos[2][2].Selected = true;
+    dieta.Platos[3][0].Receta = 0;
+    dieta.Platos[3][1].Grupo = 0;
+    dieta.Platos[3][1].Receta = 0;
+    for (tPlato& p : dieta.Platos[4]) {
+        p = tPlato{};
+        p.DiaLibre = true;
+    }
+    grid->resize(900, 420); // smaller than the bitmap: part of it out of view
+    grid->Celdas_Reiniciar(false);
+    QApplication::processEvents();
+
+    // The surface shows the bitmap at its offset; the fade strips at its
+    // edges are left out of the comparison.
+    const auto shownMatches = [&](const QImage& reference, const char* what) {
+        QWidget* celdas = grid->ImaCeldas();
+        const QImage shown = celdas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect inner = QRect(QPoint(0, 0), celdas->size()).adjusted(25, 25, -25, -25);
+        const QPoint at(-int(grid->OffsetHorz()), -int(grid->OffsetVert()));
+        const QImage expected = reference.copy(inner.translated(at)).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.copy(inner), expected) << what;
+    };
+    const QImage reference = grid->ImagenCeldasSinCache();
+    shownMatches(reference, "at the start");
+    SaveScreenshot(grid.get(), QStringLiteral("FrameGridDieta-painted-in-view"));
+
+    grid->SetOffsets(-2.0 * grid->CeldaAncho() - 13, -1.0 * grid->CeldaAlto() - 7);
+    QApplication::processEvents();
+    shownMatches(reference, "scrolled");
+
+    // One cell changed and repainted on its own, in view and out of view.
+    dieta.Platos[2][1].Gramos += 15;
+    grid->PintarCelda(2, 1);
+    dieta.Platos[0][7].Gramos += 15;
+    grid->PintarCelda(0, 7);
+    QApplication::processEvents();
+    const QImage changed = grid->ImagenCeldasSinCache();
+    EXPECT_NE(changed, reference);
+    shownMatches(changed, "after a cell changed");
+    EXPECT_EQ(grid->ImagenCeldas().convertToFormat(QImage::Format_RGB32), changed.convertToFormat(QImage::Format_RGB32))
+        << "the whole bitmap once read";
+
+    // Abbreviated cells, another size of the same names.
+    DietGridOptions abreviado;
+    abreviado.ModoAbreviado = true;
+    grid->SetOpciones(abreviado);
+    grid->Celdas_Reiniciar(true);
+    QApplication::processEvents();
+    shownMatches(grid->ImagenCeldasSinCache(), "abbreviated");
+    SaveScreenshot(grid.get(), QStringLiteral("FrameGridDieta-painted-abbreviated"));
+}
+
 TEST_F(FrameGridDieta, CtrlClicksPlaceTheArmedRecipeAndKeepItArmed)
 {
     const int receta = vm->Dieta.Platos[0][0].Receta;
@@ -211,6 +275,7 @@ TEST_F(FrameGridDieta, TypedEntryGramsRecipeFinderAndKeys)
     ASSERT_EQ(peticiones.size(), 1u);
     EXPECT_EQ(peticiones[0].Receta_Mostrar, vm->Dieta.Platos[2][1].Receta);
     EXPECT_TRUE(peticiones[0].TxtFiltro.isEmpty());
+    EXPECT_EQ(peticiones[0].KcObjetivo, 2000) << "the loaded diet's 1800-2200 kcal range, not the default";
     EXPECT_TRUE(grid->TxtKeyKeyPress(u' '));
     EXPECT_TRUE(peticiones[1].MostrarPaneles);
     EXPECT_EQ(peticiones[1].Receta_Mostrar, 0);

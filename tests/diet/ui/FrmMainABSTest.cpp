@@ -8,6 +8,7 @@
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "diet/DemoData.h"
+#include "diet/DietFileActions.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgAutomata.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
@@ -19,6 +20,8 @@
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
 #include "shell/SettingsStore.h"
+#include "shell/UnitData_Q11.h"
+#include "platform/db/Database.h"
 #include "core/UnitModDic.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
@@ -35,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -196,19 +200,22 @@ TEST_F(FrmMainABSTest, BankEditorChangesReloadAndMarkModified)
     TFrmMainABS& w = open();
     w.show();
     int edits = 0;
-    w.editorDeBanco = [&](const QString& name) {
-        EXPECT_EQ(name, DemoData::BankName);
+    w.editorDeBanco = [&](const BankEditorRequest& request) {
+        EXPECT_EQ(request.bank, DemoData::BankName);
+        EXPECT_TRUE(request.onlyWhenNoBankLoaded);
         ++edits;
+        return BankEditorResult{};
     };
     w.ActPersonalizarExecute(); // changed nothing
     EXPECT_EQ(edits, 1);
     EXPECT_FALSE(w.doc.saveEnabled);
 
-    w.editorDeBanco = [&](const QString&) {
+    w.editorDeBanco = [&](const BankEditorRequest&) {
         // The editor writes the bank file: its date moves on.
         QFile f(bankPath());
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
         f.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime);
+        return BankEditorResult{true, 0};
     };
     const int before = w.recalculo->calculos();
     w.ActPersonalizarExecute();
@@ -261,6 +268,82 @@ TEST_F(FrmMainABSTest, TimerStopsAboveTheStopScoreWithABeep)
     EXPECT_TRUE(waitFor([&] { return stopped(); }, 3000));
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(w.DlgAutomata->isVisible());
+}
+
+// A run that passes the stop score at once gives, for a seed, the diet it
+// always gave: the recipes and portions below were those of seed 5 before
+// the run's work moved off the 50 ms timer.
+TEST_F(FrmMainABSTest, SameSeedGivesTheSameDietAtTheStopScore)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    w.VM_Q11->CcaClear();
+    w.VM_Q11->CcaAdd(1, CcaMarker::HoraDia, 0, 100000);
+    w.accion(QStringLiteral("ActAutomataReCalc"))->trigger();
+    ASSERT_TRUE(waitFor([&] { return stopped(); }, 5000));
+    QStringList cells;
+    for (const auto& day : diet().Platos)
+        for (const tPlato& p : day)
+            cells << QStringLiteral("%1:%2").arg(p.Receta).arg(p.Gramos);
+    const QString got = cells.join(u' ');
+    const QString expected = QString::fromLatin1(
+        "1500006:180 1500010:180 1500018:50 1500030:200 1500045:30 1500017:100 1500031:170 1500040:220 "
+        "1500002:120 1500016:310 1500022:140 1500029:220 1500041:190 1500019:80 1500032:210 1500038:100 "
+        "1500001:70 1500009:100 1500027:140 1500035:220 1500040:220 1500028:280 1500036:150 1500039:150 "
+        "1500008:230 1500011:130 1500024:170 1500037:250 1500041:180 1500017:100 1500032:110 1500042:120 "
+        "1500003:140 1500014:40 1500021:80 1500033:220 1500038:100 1500023:180 1500030:180 1500039:200 "
+        "1500002:140 1500011:110 1500022:70 1500034:140 1500041:200 1500024:230 1500036:150 1500042:160 "
+        "1500001:80 1500012:100 1500019:110 1500029:280 1500043:110 1500027:310 1500033:220 1500044:240");
+    EXPECT_EQ(got, expected);
+}
+
+// A run that can no longer keep any change stops by itself once the time
+// without one has passed: one beep, and the status window stays to say that
+// no further improvement was found, with the score reached.
+TEST_F(FrmMainABSTest, RunThatKeepsNothingStopsByItselfWithItsScore)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    int beeps = 0;
+    Hooks().beep = [&] { ++beeps; };
+    unreachablePremises();
+    // Every cell locked: no single-cell change can lower the error.
+    for (auto& day : diet().Platos)
+        for (tPlato& p : day)
+            p.Bloqueado = 1;
+    w.msSinMejora = 300;
+    const TDieta_Q11 before = diet();
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    ASSERT_TRUE(waitFor([&] { return stopped(); }, 5000));
+    EXPECT_EQ(beeps, 1);
+    ASSERT_TRUE(w.DlgAutomata->isVisible());
+    const QString score = QString::number(w.AciertoActual(), 'f', 2) + u'%';
+    EXPECT_TRUE(w.DlgAutomata->Aviso().startsWith(QStringLiteral("No se ha encontrado ninguna mejora más")))
+        << w.DlgAutomata->Aviso().toStdString();
+    EXPECT_TRUE(w.DlgAutomata->Aviso().endsWith(QStringLiteral("Acierto alcanzado: ") + score))
+        << w.DlgAutomata->Aviso().toStdString();
+    EXPECT_EQ(w.boton(QStringLiteral("BtnIcoAutomata"))->BtnState, PaintedButtonState::AtRest);
+    SaveScreenshot(w.DlgAutomata, QStringLiteral("DlgAutomata-no-further-improvement"));
+    TDieta_Q11 expected = before;
+    for (auto& day : expected.Platos)
+        for (tPlato& p : day)
+            p.Selected = false;
+    TDieta_Q11 after = diet();
+    for (auto& day : after.Platos)
+        for (tPlato& p : day)
+            p.Selected = false;
+    EXPECT_EQ(after.Platos, expected.Platos);
+
+    // Its button closes it; a new run starts without the text.
+    w.DlgAutomata->BtnOKClick();
+    EXPECT_FALSE(w.DlgAutomata->isVisible());
+    w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+    ASSERT_TRUE(w.BtnAutomataDown());
+    EXPECT_TRUE(w.DlgAutomata->Aviso().isEmpty());
+    w.PararAutomata();
+    EXPECT_TRUE(waitFor([&] { return stopped(); }));
+    EXPECT_EQ(beeps, 1);
 }
 
 TEST_F(FrmMainABSTest, EscapeAndLosingActivationStopTheRun)
@@ -480,7 +563,12 @@ TEST_F(FrmMainABSTest, ChoosingAnotherBankAndLoadingATypeAreUndoSteps)
         nombre = QStringLiteral("Semana A");
         return true;
     };
+    w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
+        offered = items;
+        return 1; // "Nueva..."
+    };
     w.GuardarComoTipo();
+    EXPECT_EQ(offered.value(0), QStringLiteral("Nueva..."));
     diet().Platos[0][0].Gramos = 999;
     const TDieta_Q11 changed = diet();
     w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
@@ -493,6 +581,153 @@ TEST_F(FrmMainABSTest, ChoosingAnotherBankAndLoadingATypeAreUndoSteps)
     w.EditUndoExecute();
     EXPECT_EQ(diet().Platos[0][0].Gramos, 999);
     EXPECT_EQ(diet().Platos, changed.Platos);
+}
+
+// Saving the diet as a type of the bank: a new name, an existing type (or a
+// new name that is one) asks before replacing it; deleting asks too; both
+// register the bank file for synchronisation.
+TEST_F(FrmMainABSTest, DietTypesAskBeforeReplacingOrDeletingAndRegisterTheBank)
+{
+    TFrmMainABS& w = open();
+    QStringList questions;
+    int answer = 0;
+    Hooks().messageDlgChoice = [&](const QString& title, const QString& text, const QString&, int, bool) {
+        questions << title + u'|' + text;
+        return answer;
+    };
+    const auto registered = [&] {
+        return context->data()
+            .Db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM Main WHERE Id BETWEEN 26000001 AND 26999999 AND Campos LIKE ?"),
+                    {QStringLiteral("%|File:Bancos\\") + DemoData::BankName + QStringLiteral("|%")})
+            .toInt();
+    };
+    const auto exclusionsOfType = [&](const QString& tipo) {
+        return w.VM_Q11->database()
+            .scalar(QStringLiteral("SELECT \"Exclusiones\" FROM \"Formatos\" WHERE \"Nombre\" = ?"), {tipo})
+            .toString();
+    };
+    struct Case
+    {
+        const char* menuEntry; // the entry chosen in the type menu
+        const char* typed;     // the name typed after "Nueva..."
+        int answer;            // to the replace question (1 "Sí", 2 "No")
+        const char* exclusions; // the diet's exclusions when saved
+        bool asks;
+        const char* after;      // the type "Semana A"'s exclusions afterwards
+    };
+    const Case cases[] = {
+        {"Nueva...", "Semana A", 0, "A1.", false, "A1."},
+        {"Semana A", "", 2, "A2.", true, "A1."},
+        {"Nueva...", " semana a ", 1, "A3.", true, "A3."},
+    };
+    for (const Case& c : cases) {
+        questions.clear();
+        answer = c.answer;
+        w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
+            return int(items.indexOf(QString::fromUtf8(c.menuEntry))) + 1;
+        };
+        w.pedirNombre = [&](const QString&, QString& nombre) {
+            nombre = QString::fromUtf8(c.typed);
+            return true;
+        };
+        diet().Exclusiones = QString::fromUtf8(c.exclusions);
+        w.GuardarComoTipo();
+        EXPECT_EQ(questions.size(), c.asks ? 1 : 0) << c.exclusions;
+        if (c.asks && !questions.isEmpty())
+            EXPECT_EQ(questions[0], QStringLiteral("Guardar Tipo...|Se procede a guardar la dieta actual sobre la plantilla "
+                                                   "tipo \"Semana A\" en el banco \"")
+                                        + DemoData::BankName
+                                        + QStringLiteral("\" . Esta operación no podrá ser revertida. ¿Confirma la operación?"));
+        EXPECT_EQ(DietFile::typeNames(*w.VM_Q11).count(QStringLiteral("Semana A")), 1) << c.exclusions;
+        EXPECT_EQ(exclusionsOfType(QStringLiteral("Semana A")), QString::fromUtf8(c.after)) << c.exclusions;
+    }
+    EXPECT_EQ(registered(), 1);
+
+    // Deleting: "No" keeps the type, "Sí" removes it.
+    w.elegirEnMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
+        return int(items.indexOf(QStringLiteral("Semana A"))) + 1;
+    };
+    for (int a : {2, 1}) {
+        questions.clear();
+        answer = a;
+        w.EliminarTipo();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Borrar Tipo...|Se procede a eliminar la plantilla tipo \"Semana A\"")));
+        EXPECT_EQ(DietFile::typeNames(*w.VM_Q11).contains(QStringLiteral("Semana A")), a == 2);
+    }
+    EXPECT_EQ(registered(), 1);
+}
+
+// The grid corner's select-all brings the totals back to the average; a
+// window asked to show the diet types does so once after it is shown.
+TEST_F(FrmMainABSTest, CornerClickShowsTheAverageAndTheTypeMenuOpensAfterShow)
+{
+    TFrmMainABS& w = open();
+    w.SetDiaTotales(3);
+    ASSERT_EQ(w.DiaTotales, 3);
+    QWidget* corner = w.Grid()->ImaEsquina();
+    const QPoint at(corner->width() / 2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, corner->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(corner, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, corner->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(corner, &release);
+    EXPECT_EQ(w.DiaTotales, 0);
+
+    QStringList titles;
+    w.elegirEnMenu = [&](const QString& title, const QStringList&, const QList<bool>&) {
+        titles << title;
+        return 0;
+    };
+    w.hide();
+    for (bool ask : {true, false}) {
+        titles.clear();
+        w.AutoShowTipo = ask;
+        w.show();
+        WaitFor([&] { return !titles.isEmpty(); }, ask ? 3000 : 200);
+        EXPECT_EQ(titles.size(), ask ? 1 : 0);
+        EXPECT_FALSE(w.AutoShowTipo);
+        w.hide();
+    }
+}
+
+// A right click on the generator's button offers its four modes; the chosen
+// one runs, and a right click during a run offers them again.
+TEST_F(FrmMainABSTest, RightClickOnTheGeneratorButtonOffersItsModes)
+{
+    TFrmMainABS& w = open();
+    unreachablePremises();
+    QWidget* button = w.findChild<QWidget*>(QStringLiteral("BtnIcoAutomata"));
+    ASSERT_NE(button, nullptr);
+    QStringList titles;
+    QStringList offered;
+    int choice = 0;
+    w.elegirEnMenu = [&](const QString& title, const QStringList& items, const QList<bool>&) {
+        titles << title;
+        offered = items;
+        return choice;
+    };
+    const auto rightClick = [&] {
+        const QPoint at(button->width() / 2, button->height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+    };
+    choice = 0;
+    rightClick();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Autómata...")});
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Autómata Flex"), QStringLiteral("Autómata Día"),
+                                    QStringLiteral("Autómata Solo Gramos"), QStringLiteral("Autómata Reiniciar")}));
+    EXPECT_FALSE(w.BtnAutomataDown()) << "no choice, no run";
+    choice = 1;
+    rightClick();
+    EXPECT_TRUE(waitFor([&] { return w.BtnAutomataDown(); }));
+    choice = 0;
+    rightClick();
+    EXPECT_EQ(titles.size(), 3) << "the modes are offered during a run too";
+    choice = 1;
+    rightClick();
+    EXPECT_TRUE(waitFor([&] { return stopped(); })) << "a mode chosen during a run stops it";
 }
 
 TEST_F(FrmMainABSTest, SelectingACellScrollsItIntoViewInSteps)

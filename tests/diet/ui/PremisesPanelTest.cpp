@@ -27,7 +27,10 @@
 #include "core/RecordText.h"
 #include "diet/DietWindowRules.h"
 #include "platform/ini/IniFile.h"
+#include "platform/db/Database.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
+#include "shell/UnitData_Q11.h"
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
 #include "support/ProgramFixture.h"
@@ -234,8 +237,43 @@ TEST_F(PremisesPanelTest, EditorShowsTheRowAndNeedsANutrient)
     EXPECT_EQ(dlg->result(), TDlgCondicion4ABS::ModalQuitar);
 }
 
+// The data-folder file operations with a record of what was asked of them.
+class RecordingFiles : public DataFolderFilesHook
+{
+public:
+    explicit RecordingFiles(DataFolderFilesHook& inner) : m_inner(inner) {}
+    QString hacerDir(const QString& m, bool x) override { calls << QStringLiteral("dir ") + m; return m_inner.hacerDir(m, x); }
+    bool fileExists(const QString& p, bool x) override { return m_inner.fileExists(p, x); }
+    bool deleteFile(const QString& p) override { calls << QStringLiteral("delete ") + p; return m_inner.deleteFile(p); }
+    TDateTime fileDate(const QString& p) override { return m_inner.fileDate(p); }
+    bool cargaFicheroBytes(const QString& p, QByteArray& b) override
+    {
+        calls << QStringLiteral("read ") + p;
+        return m_inner.cargaFicheroBytes(p, b);
+    }
+    void grabaFicheroBytes(const QString& p, const QByteArray& b) override
+    {
+        calls << QStringLiteral("write ") + p;
+        m_inner.grabaFicheroBytes(p, b);
+    }
+    QStringList calls;
+
+private:
+    DataFolderFilesHook& m_inner;
+};
+
 TEST_F(PremisesPanelTest, ConditionSetsSaveLoadAndRefuseAMissingSet)
 {
+    ASSERT_NE(context->moduleHooks().dataFolderFiles, nullptr);
+    DataFolderFilesHook* const real = context->moduleHooks().dataFolderFiles;
+    RecordingFiles files(*real);
+    context->moduleHooks().dataFolderFiles = &files;
+    struct Restore
+    {
+        ShellContext& c;
+        DataFolderFilesHook* h;
+        ~Restore() { c.moduleHooks().dataFolderFiles = h; }
+    } restore{*context, real};
     const tArrayCCa start = cca();
     window->VM_Q11->Dieta.Exclusiones = QStringLiteral("A12.");
     QStringList menus;
@@ -279,6 +317,17 @@ TEST_F(PremisesPanelTest, ConditionSetsSaveLoadAndRefuseAMissingSet)
     }
     EXPECT_EQ(window->VM_Q11->Dieta.Exclusiones, QStringLiteral("A12."));
     EXPECT_EQ(window->undo.slot(UndoStack::Slots - 1).Texto, QStringLiteral("Carga Condiciones \"Mi set\""));
+    // Listed, written and read through the data-folder file operations.
+    EXPECT_TRUE(files.calls.contains(QStringLiteral("dir Recursos\\*.VM8C")));
+    EXPECT_TRUE(files.calls.contains(QStringLiteral("write Recursos\\Mi set.VM8C"))) << files.calls.join(u',').toStdString();
+    EXPECT_TRUE(files.calls.contains(QStringLiteral("read Recursos\\Mi set.VM8C")));
+    EXPECT_EQ(context->data()
+                  .Db()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM Main WHERE Id BETWEEN 26000001 AND 26999999 "
+                                         "AND Campos LIKE '%|File:Recursos\\Mi set.VM8C|%'"))
+                  .toInt(),
+              1)
+        << "the written set is registered for synchronisation";
 
     // Deleted elsewhere (an empty file): not listed, and loading it by name is refused.
     QStringList messages;

@@ -9,6 +9,7 @@
 #include "app/ProgramContext.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "core/UnitModDic.h"
 #include "patients/CurrentPatientState.h"
 #include "patients/DemoPatients.h"
 #include "patients/ui/PatientsLinks.h"
@@ -24,7 +25,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStackedLayout>
 
 namespace {
@@ -117,7 +120,7 @@ TEST_F(FilePageTest, DemoPatientSectionsLaidOutFromTheModel)
     PageModel& m = page->page();
     const int w = page->Sbx->width();
     // History (205) and strip (82) panels at their default widths.
-    EXPECT_EQ(w, 1400 - 205 - 82);
+    EXPECT_EQ(w, 1400 - 205 - 82 - 4); // and the right margin strip
     EXPECT_EQ(m.SbxWidth, w);
 
     ExpectImagesFollowTheModel(*page);
@@ -268,6 +271,8 @@ TEST_F(FilePageTest, HotZoneUnderTheMouseGivesItsHint)
     auto page = openPage({1400, 1100});
     PageModel& m = page->page();
     const int imc = m.tabOrderOf(QStringLiteral("PtImc"));
+    // Zones of our own in place of the ones the thermometers gave.
+    m.Zonas.clear();
     m.AgregaZona(QRect(QPoint(40, 30), QPoint(10, 10)), imc, 7, QStringLiteral("IMC 25"));
     m.AgregaZona(QRect(QPoint(60, 10), QPoint(80, 30)), imc, 8, QStringLiteral(" "));
     PageImage* im = page->image(QStringLiteral("PtImc"));
@@ -325,8 +330,8 @@ TEST_F(FilePageTest, PanelToggleSurvivesANewPageAndExitSavesThePanels)
     auto again = openPage({1400, 1100});
     EXPECT_FALSE(again->PnlHistorico->isVisibleTo(again.get()));
     EXPECT_TRUE(again->PnlScroll->isVisibleTo(again.get()));
-    EXPECT_EQ(again->Sbx->width(), 1400 - 82);
-    EXPECT_EQ(again->page().SbxWidth, 1400 - 82);
+    EXPECT_EQ(again->Sbx->width(), 1400 - 82 - 4);
+    EXPECT_EQ(again->page().SbxWidth, 1400 - 82 - 4);
     SaveScreenshot(again.get(), QStringLiteral("ChdScroll-history-panel-hidden"));
 }
 
@@ -356,7 +361,7 @@ TEST_F(FilePageTest, EvolutionPanelHeightLimitedToHalfTheWindow)
     auto page = openPage({1400, 1100});
     QApplication::processEvents();
     EXPECT_EQ(page->PnlEvolutivo->height(), 550);
-    EXPECT_EQ(page->Sbx->height(), 1100 - 550 - 55);
+    EXPECT_EQ(page->Sbx->height(), 1100 - 550 - 55 - 4); // and the bottom margin strip
     SaveScreenshot(page.get(), QStringLiteral("ChdScroll-evolution-panel-limited"));
     page->resize(1400, 700);
     EXPECT_EQ(page->PnlEvolutivo->height(), 350);
@@ -517,6 +522,296 @@ TEST_F(FilePageTest, PatientWindowsLinkShowsASectionOfThePage)
         for (int x = 0; x < 120 && !inked; ++x)
             inked = QColor(chart.pixel(x, y)).lightness() < 160;
     EXPECT_TRUE(inked);
+}
+
+} // namespace
+
+namespace {
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(w, &release);
+}
+
+// Waits for the keyboard's short wait to hand the target to the scroll.
+void WaitForScroll(TChdScroll& page)
+{
+    // Each round blocks until an event (the wait's own timer) arrives.
+    for (int i = 0; i < 1000 && page.EsperandoTeclado(); ++i)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+TEST_F(FilePageTest, KeyboardMovesThroughThePage)
+{
+    demoPatient();
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1", "TiAntropometria", "TiValoresDeControl"});
+    auto page = openPage({1400, 500});
+    PageModel& m = page->page();
+    ASSERT_GT(m.SbxOfsetYMax, 500);
+
+    Key(page.get(), Qt::Key_End);
+    WaitForScroll(*page);
+    EXPECT_EQ(page->NewPosImaScroll, -m.SbxOfsetYMax);
+    finishScroll(*page);
+    EXPECT_NEAR(m.SbxOfsetY, -m.SbxOfsetYMax, 1);
+    Key(page.get(), Qt::Key_Home);
+    WaitForScroll(*page);
+    EXPECT_EQ(page->NewPosImaScroll, 0);
+    finishScroll(*page);
+    EXPECT_NEAR(m.SbxOfsetY, 0, 1);
+    Key(page.get(), Qt::Key_Down);
+    WaitForScroll(*page);
+    EXPECT_EQ(page->NewPosImaScroll, m.SbxOfsetY - page->height() / 2);
+    finishScroll(*page);
+
+    // Page Down clicks the tab after the active one.
+    Key(page.get(), Qt::Key_Home);
+    WaitForScroll(*page);
+    finishScroll(*page);
+    ASSERT_EQ(page->tab(QStringLiteral("BtnVRPestaña1"))->BtnState, PaintedButtonState::Pressed);
+    // The tabs passed on the way fade back to normal under the button timer.
+    const auto fading = [&] {
+        for (const char* t : {"BtnVRPestaña2", "BtnVRPestaña3", "BtnVRPestaña7", "BtnVRPestaña11"})
+            if (page->tab(QString::fromUtf8(t))->BtnState > 0)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 1000 && fading(); ++i)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Key(page.get(), Qt::Key_PageDown);
+    finishScroll(*page);
+    EXPECT_NEAR(m.find(QStringLiteral("TiControlDePeso"))->top, 8, 1);
+
+    // Ctrl+E toggles the evolution panel; Ctrl+Shift+E is another key.
+    const bool shown = page->PnlEvolutivo->isVisibleTo(page.get());
+    Key(page.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(page->PnlEvolutivo->isVisibleTo(page.get()), shown);
+    Key(page.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(page->PnlEvolutivo->isVisibleTo(page.get()), !shown);
+    EXPECT_EQ(context->appIni().ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), shown), !shown);
+    Key(page.get(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(page->PnlHistorico->isVisibleTo(page.get()));
+
+    // The strip: its top goes to the top, its bottom to the end.
+    QWidget* strip = page->PnlScroll->findChild<QWidget*>(QStringLiteral("ImaScroll"));
+    ASSERT_NE(strip, nullptr);
+    const auto clickStrip = [&](int y) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, y), strip->mapToGlobal(QPointF(10, y)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, y), strip->mapToGlobal(QPointF(10, y)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &release);
+        finishScroll(*page);
+    };
+    clickStrip(strip->height() - 1);
+    EXPECT_NEAR(m.SbxOfsetY, -m.SbxOfsetYMax, 1);
+    clickStrip(0);
+    EXPECT_NEAR(m.SbxOfsetY, 0, 1);
+}
+
+TEST_F(FilePageTest, CompactModeSwitchedOffAndOnAgain)
+{
+    const TDateTime today = EncodeDate(2026, 12, 18);
+    ASSERT_EQ(DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, today).size(), 5);
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1"});
+    ASSERT_TRUE(context->facade().CargarPacienteID(Patient, false));
+    auto page = std::make_unique<TChdScroll>(*context, state);
+    page->resize(1400, 1100);
+    page->show();
+    QApplication::processEvents();
+    page->state().setFechaRegistroSel(today);
+    page->Rellenar(false);
+    page->RecolocaBandejas(true, true);
+    PageModel& m = page->page();
+    const PageElement* caja = m.find(QStringLiteral("PtCaja"));
+    ASSERT_TRUE(m.ModoCompacto);
+    ASSERT_TRUE(caja->iconTile);
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-compact"));
+
+    Key(page.get(), Qt::Key_9, Qt::ControlModifier);
+    EXPECT_FALSE(m.ModoCompacto);
+    EXPECT_FALSE(caja->iconTile);
+    EXPECT_GE(caja->width, 300);
+    EXPECT_EQ(m.SbxOfsetY, 0);
+    PageButton* edit = page->button(QStringLiteral("BtnEditApuntesCaja"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->Tile);
+    EXPECT_EQ(edit->width(), 20);
+    EXPECT_TRUE(page->button(QStringLiteral("BtnMasApunte"))->isVisibleTo(page.get()));
+    ExpectImagesFollowTheModel(*page);
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-compact-off"));
+
+    Key(page.get(), Qt::Key_9, Qt::ControlModifier);
+    EXPECT_TRUE(m.ModoCompacto);
+    EXPECT_TRUE(caja->iconTile);
+    EXPECT_EQ(caja->width, 48);
+    EXPECT_TRUE(edit->Tile);
+    ExpectImagesFollowTheModel(*page);
+    SaveScreenshot(page.get(), QStringLiteral("ChdScroll-compact-on-again"));
+}
+
+TEST_F(FilePageTest, EveryDemoPatientsPageAndTexts)
+{
+    const TDateTime today = EncodeDate(2026, 12, 18);
+    const QStringList patients =
+        DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, today);
+    ASSERT_EQ(patients.size(), 5);
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1", "TiAntropometria"});
+    for (const QString& id : patients) {
+        SCOPED_TRACE(id.toStdString());
+        ASSERT_TRUE(context->facade().CargarPacienteID(id, false));
+        auto page = std::make_unique<TChdScroll>(*context, state);
+        page->resize(1400, 1000);
+        page->show();
+        QApplication::processEvents();
+        page->state().setFechaRegistroSel(today);
+        page->Rellenar(false);
+        page->RecolocaBandejas(true, true);
+        ExpectImagesFollowTheModel(*page);
+        SaveScreenshot(page.get(), QStringLiteral("ChdScroll-demo-") + id);
+
+        // Every explanatory text with the patient's values, one under another.
+        QImage sheet(700, 1500, QImage::Format_ARGB32);
+        sheet.fill(Qt::lightGray);
+        QPainter painter(&sheet);
+        int y = 0;
+        for (const char* name : {"PtImcT", "PtPorMGT", "PtPorMLGT", "PtACTT", "PtMBt", "PtMMt", "PtMOt", "PtGVt",
+                                 "PtEMt", "PtAECt", "PtRscT", "PtSegSupt", "PtImcH", "Image326", "Image327"}) {
+            const QImage im = page->PintaElementoOculto(QString::fromLatin1(name), 650);
+            ASSERT_FALSE(im.isNull()) << name;
+            EXPECT_GE(im.height(), 23) << name;
+            painter.drawImage(QPoint(10, y), im);
+            y += im.height() + 6;
+        }
+        painter.end();
+        EXPECT_LT(y, sheet.height());
+        EXPECT_TRUE(sheet.save(ScreenshotPath(QStringLiteral("ChdScroll-texts-") + id)));
+        // A report picture has no title band.
+        const QImage titled = page->PintaElementoOculto(QStringLiteral("PtSegSupt"), 650);
+        const QImage untitled = page->PintaElementoOculto(QStringLiteral("PtSegSupt"), 650, QStringLiteral("Picture82"));
+        EXPECT_LT(untitled.height(), titled.height());
+    }
+    EXPECT_TRUE(state.RegFichaPaciente.size() > 0);
+}
+
+TEST_F(FilePageTest, VariablesReadTheLoadedPatient)
+{
+    demoPatient();
+    auto page = openPage({1400, 800});
+    EXPECT_EQ(page->CalculaVariable(QStringLiteral("Peso")), QStringLiteral("68"));
+    EXPECT_EQ(page->CalculaVariable(QStringLiteral("CmCin")), QStringLiteral("82"));
+    EXPECT_EQ(page->CalculaVariable(QStringLiteral("LOSHOMLASMUJ")), QStringLiteral("las mujeres"));
+    EXPECT_EQ(page->CalculaVariable(QStringLiteral("Nada")), QStringLiteral("<red>Nada?</red>"));
+    EXPECT_TRUE(page->PintaElementoOculto(QStringLiteral("NoSuchElement")).isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FilePageTest, ShowOffsetAndRecordJumps)
+{
+    demoPatient();
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1", "TiValoresDeControl"});
+    auto page = openPage({1400, 600});
+    PageModel& m = page->page();
+
+    // A second show in the same language translates nothing.
+    const int translated = page->traduccionesDeTextos();
+    EXPECT_GE(translated, 1);
+    page->FormShow();
+    page->FormShow();
+    EXPECT_EQ(page->traduccionesDeTextos(), translated);
+    context->dictionary().Idioma = QStringLiteral("Otro");
+    page->FormShow();
+    EXPECT_EQ(page->traduccionesDeTextos(), translated + 1);
+    page->FormShow();
+    EXPECT_EQ(page->traduccionesDeTextos(), translated + 1);
+
+    // A record of a collapsed section: the day is selected, the section
+    // opened and brought to the top.
+    ASSERT_NE(m.find(QStringLiteral("TiAntropometria"))->tag, 0);
+    page->ShowTitleDelRegistro(QStringLiteral("|Tabla:Antropometria|Fecha:46290,5|"));
+    EXPECT_DOUBLE_EQ(page->state().FechaRegistroSel, 46290.99999);
+    finishScroll(*page);
+    EXPECT_EQ(m.find(QStringLiteral("TiAntropometria"))->tag, 0);
+    EXPECT_NEAR(m.find(QStringLiteral("TiAntropometria"))->top, 8, 1);
+    // A survey record does not move the page.
+    const int offset = m.SbxOfsetY;
+    page->ShowTitleDelRegistro(QStringLiteral("|Tabla:Encuesta|Fecha:46291|"));
+    finishScroll(*page);
+    EXPECT_EQ(m.SbxOfsetY, offset);
+
+    // At the bottom, a wider page is shorter: the offset keeps within it.
+    page->ScrollTo(-m.SbxOfsetYMax);
+    finishScroll(*page);
+    page->resize(2400, 600);
+    QApplication::processEvents();
+    EXPECT_GE(m.SbxOfsetY, -std::max(0, m.SbxOfsetYMax));
+    ExpectImagesFollowTheModel(*page);
+
+    // The margins by pixel probes: the bottom strip takes the evolution
+    // panel's colour while it shows, and is white under the page without it.
+    const QColor panel = page->PnlEvolutivo->palette().color(QPalette::Window);
+    QImage bottom = page->MargenW11_Inf->grab().toImage();
+    EXPECT_EQ(bottom.pixelColor(bottom.width() / 2, 2), panel);
+    page->TogglePanel(page->PnlEvolutivo);
+    QApplication::processEvents();
+    bottom = page->MargenW11_Inf->grab().toImage();
+    EXPECT_EQ(bottom.pixelColor(bottom.width() / 2, 2), QColor(Qt::white));
+    EXPECT_EQ(bottom.pixelColor(5, 2), panel); // under the history panel
+    const QImage right = page->MargenW11_Der->grab().toImage();
+    EXPECT_EQ(right.pixelColor(2, right.height() / 2), panel);
+}
+
+} // namespace
+
+namespace {
+
+void Drag(QWidget* bar, const QPoint& by)
+{
+    const QPointF at(2, 2);
+    const QPointF global = bar->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent move(QEvent::MouseMove, at + by, global + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, at + by, global + by, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    QApplication::processEvents();
+}
+
+TEST_F(FilePageTest, ResizeBarsKeepTheLimitsAndTheSizesSurvive)
+{
+    demoPatient();
+    {
+        auto page = openPage({1400, 1000});
+        Drag(page->BtnResizeHistorico, QPoint(500, 0));
+        EXPECT_EQ(page->PnlHistorico->width(), 300);
+        Drag(page->BtnResizeHistorico, QPoint(-40, 0));
+        EXPECT_EQ(page->PnlHistorico->width(), 260);
+        // Dragging the strip's bar left widens it, up to 200 px.
+        Drag(page->BtnResize, QPoint(-30, 0));
+        EXPECT_EQ(page->PnlScroll->width(), 82 + 30);
+        Drag(page->BtnResize, QPoint(-300, 0));
+        EXPECT_EQ(page->PnlScroll->width(), 200);
+        // Dragging the evolution bar up heightens it, at most half the window.
+        Drag(page->BtnResizeEvo, QPoint(0, -100));
+        EXPECT_EQ(page->PnlEvolutivo->height(), 185 + 100);
+        Drag(page->BtnResizeEvo, QPoint(0, -2000));
+        EXPECT_EQ(page->PnlEvolutivo->height(), 500);
+        EXPECT_EQ(page->page().SbxWidth, page->Sbx->width());
+        SaveScreenshot(page.get(), QStringLiteral("ChdScroll-panels-resized"));
+    }
+    auto again = openPage({1400, 1000});
+    EXPECT_EQ(again->PnlHistorico->width(), 260);
+    EXPECT_EQ(again->PnlScroll->width(), 200);
+    EXPECT_EQ(again->PnlEvolutivo->height(), 500);
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/UnitDlgEmail.h"
 #include "support/ProgramFixture.h"
+#include "shell/ModuleHooks.h"
+#include "shell/ui/UnitFrmMDI.h"
 #include "support/Screenshot.h"
 #include "shell/PatientLinks.h"
 
@@ -103,6 +105,37 @@ TEST_F(DlgEditComunTest, NewPatientIsSavedWithItsDefaultsAndLoaded)
     EXPECT_GE(password.size(), 6);
     EXPECT_EQ(GetRegStr(reg, QStringLiteral("HashClave")), ChecksumText6(password));
     EXPECT_EQ(QString::number(context->facade().IdPacienteActual()), editor->sID);
+}
+
+// Deleting the patient from the editor closes the patient's windows, as the
+// main window's command does; deleting one of its records reloads it.
+TEST_F(DlgEditComunTest, DeletingThePatientClosesItsWindows)
+{
+    TFrmMDI window(*context);
+    ASSERT_EQ(window.FrmFondo, nullptr);
+    struct Case
+    {
+        const char* name;
+        bool deleteThePatient;
+        bool loadedAfter;
+        bool backgroundInFront; // the main window's closing of the patient's windows ran
+    };
+    const Case cases[] = {{"a record of the patient", false, true, false}, {"the patient", true, false, true}};
+    for (const Case& c : cases) {
+        const QString patient = context->facade().GetNextId(QStringLiteral("12000000"));
+        ASSERT_TRUE(context->facade().PostReg(patient, QStringLiteral("|Tabla:Paciente|Nombre:Borrable|Sexo:2|")));
+        const QString record = context->facade().GetNextId(QStringLiteral("13000000"));
+        ASSERT_TRUE(context->facade().PostReg(record, QStringLiteral("|Tabla:PesoIdeal|Ref:") + patient
+                                                          + QStringLiteral("|Fecha:46000|Peso:70|")));
+        ASSERT_TRUE(context->facade().CargarPacienteID(patient, false));
+        const QString target = c.deleteThePatient ? patient : record;
+        editor->sID = target;
+        answer = 1;
+        editor->BtnEliminarClick();
+        EXPECT_TRUE(context->facade().GetReg(target).isEmpty()) << c.name;
+        EXPECT_EQ(context->facade().IdPacienteActual(), c.loadedAfter ? patient.toLongLong() : 0) << c.name;
+        EXPECT_EQ(window.FrmFondo != nullptr, c.backgroundInFront) << c.name;
+    }
 }
 
 TEST_F(DlgEditComunTest, TypingRulesOfTheBoundFields)

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -93,7 +94,15 @@ TEST_F(DlgBackUpTest, ZipBackupToAnAssignedDestinationIsRemembered)
     EXPECT_TRUE(entries.contains("Datos/Datos.QB11"));
     EXPECT_TRUE(entries.contains("Datos/Notas/a.txt"));
     EXPECT_TRUE(entries.contains("Recursos/Plantillas/Carta.rtf"));
-    EXPECT_TRUE(entries.contains(QFileInfo(context->settings().keysFileName()).fileName()));
+    for (const QString& e : entries)
+        EXPECT_FALSE(e.endsWith(QStringLiteral(".KEYS"), Qt::CaseInsensitive)) << e.toStdString();
+    // The archive as a user would list it.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), written});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString listing = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(listing.contains(QStringLiteral("Datos/Datos.QB11"))) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QStringLiteral(".KEYS"), Qt::CaseInsensitive)) << listing.toStdString();
     // Closing cleared the silence and kept the period.
     EXPECT_EQ(context->settings().Live().Otros.NoAvisarBackupHasta, 0);
 }

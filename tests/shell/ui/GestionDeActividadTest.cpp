@@ -14,6 +14,8 @@
 #include "shell/UnitGlobal_SES.h"
 #include "shell/UserAccounts.h"
 #include "support/ProgramFixture.h"
+#include "support/WidgetDriver.h"
+#include "uikit/ui/UnitDlgValor.h"
 #include "support/Screenshot.h"
 
 #include <QCheckBox>
@@ -113,6 +115,42 @@ TEST_F(GestionDeActividadTest, ListsFiltersAndRestoresItsState)
     EXPECT_EQ(again->Estado.periodo, 1);
     EXPECT_EQ(again->Estado.usuariosVer, 1);
     EXPECT_EQ(again->Dbg->rowCount(), 1); // Luis on the reference day
+}
+
+// "Añadir grupo de usuarios..." asks the number in the number dialog, from
+// the number used last time, and remembers it.
+TEST_F(GestionDeActividadTest, TheGroupsNumberComesFromTheNumberDialog)
+{
+    context->appIni().WriteInteger(QStringLiteral("DlgGestionDeActividadDeUsuarios"), QStringLiteral("DlgValor"), 7);
+    auto w = window();
+    struct Case
+    {
+        const char* typed; // nullptr: cancelled
+        bool ok;
+        int n, stored;
+    };
+    const Case cases[] = {{"3", true, 3, 3}, {nullptr, false, -1, 3}, {"80", true, 50, 50}};
+    int shownValue = -1;
+    for (const Case& c : cases) {
+        WhenShown([&] {
+            TDlgValor* dlg = DlgValor();
+            ASSERT_TRUE(dlg->isVisible());
+            shownValue = dlg->Txt->text().toInt();
+            if (c.typed) {
+                dlg->Txt->setText(QString::fromLatin1(c.typed));
+                dlg->BtnOKClick();
+            } else {
+                dlg->reject();
+            }
+        });
+        int n = -1;
+        EXPECT_EQ(w->PedirNumero(n), c.ok) << c.typed;
+        if (c.ok)
+            EXPECT_EQ(n, c.n) << c.typed;
+        EXPECT_EQ(context->appIni().ReadInteger(QStringLiteral("DlgGestionDeActividadDeUsuarios"), QStringLiteral("DlgValor"), 0),
+                  c.stored);
+    }
+    EXPECT_EQ(shownValue, 3) << "the last number used is proposed";
 }
 
 TEST_F(GestionDeActividadTest, GroupOfUsersAndBlocking)

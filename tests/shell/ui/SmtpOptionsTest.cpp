@@ -124,8 +124,12 @@ TEST_F(SmtpOptionsTest, MenuFollowsTheSettingsAndStoresItsMarks)
     windows->PumEmailConfig->hide();
 }
 
-TEST_F(SmtpOptionsTest, ServerTestReportsSuccessAndErrorsInUpperCase)
+TEST_F(SmtpOptionsTest, UntickedTlsNeverAsksForStartTlsAndFailuresAreToldInSpanishWithTheReply)
 {
+    // The stored menu asks for STARTTLS; the test server offers none. Only
+    // the tick is changed, as a user does: the test must then go plain.
+    context->settings().Live().Email.Opciones.MnuUseTLSExplicit = true;
+    context->settings().Live().Email.BtnChkTLS = true;
     SmtpTestServer server;
     ASSERT_TRUE(server.started());
     TDlgConfigurar dialog(*context);
@@ -136,8 +140,6 @@ TEST_F(SmtpOptionsTest, ServerTestReportsSuccessAndErrorsInUpperCase)
         dialog.TxtEmailPassword->setText("secret");
         dialog.TxtEmailRemitente->setText("consulta@example.com");
         dialog.BtnChkTLS->CheckState = QStringLiteral("Off");
-        windows->PumEmailConfigPopup();
-        windows->PumEmailConfigClick();
         dialog.BtnVentanaClick(dialog.BtnProbarSMTP);
         EXPECT_TRUE(titles.contains(QStringLiteral("Conexión sin cifrar")));
         EXPECT_TRUE(titles.contains(QStringLiteral("Prueba servidor SMTP")));
@@ -147,13 +149,23 @@ TEST_F(SmtpOptionsTest, ServerTestReportsSuccessAndErrorsInUpperCase)
         dialog.TxtEmailPassword->setText("wrong-pass");
         dialog.BtnVentanaClick(dialog.BtnProbarSMTP);
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error\n")));
-        EXPECT_EQ(shown[0], shown[0].toUpper().replace(QStringLiteral("ERROR\n"), QStringLiteral("Error\n")));
-        EXPECT_FALSE(shown[0].contains(QStringLiteral("WRONG-PASS")));
+        EXPECT_TRUE(shown[0].startsWith(
+            QStringLiteral("Error\nEl servidor SMTP rechazó el usuario o la contraseña.\nRespuesta del servidor: 535")))
+            << shown[0].toStdString();
+        EXPECT_FALSE(shown[0].contains(QStringLiteral("wrong-pass"), Qt::CaseInsensitive));
 
         dialog.TxtEmailPort->setText("abc");
         dialog.BtnVentanaClick(dialog.BtnProbarSMTP);
-        EXPECT_EQ(shown.size(), 2);
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown[1].endsWith(QStringLiteral("El puerto del servidor SMTP no es válido: abc")));
+
+        // Ticked again, the stored mode holds: the server offers no STARTTLS.
+        dialog.TxtEmailPort->setText(QString::number(server.port()));
+        dialog.TxtEmailPassword->setText("secret");
+        dialog.BtnChkTLS->CheckState = QStringLiteral("On");
+        dialog.BtnVentanaClick(dialog.BtnProbarSMTP);
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_TRUE(shown[2].contains(QStringLiteral("conexión cifrada (TLS)"))) << shown[2].toStdString();
         dialog.BtnCancelarClick();
     });
     dialog.exec();

@@ -1,0 +1,114 @@
+// The generator inside the diet window (offscreen, 1600 x 1000) on the demo
+// diet with a premise no diet can meet, so that the run goes on: how much of
+// the engine's own speed the window keeps while it paints the kept changes,
+// animates its icon and shows the score every 100 ms. The share of a core
+// the run gets (goal: 0.9 or more) is the clock time spent in the run's
+// slices over the clock time of the run, from half a second after its start
+// (the start builds the exclusion tables once) to its end. Beside it, as our figure and its
+// anchor: the time the window takes for 3 s worth of the run, and the time
+// the engine alone takes for the same run (same diet, same seed) up to the
+// same number of candidate evaluations, with their ratio anchor / ours. The
+// process's CPU time over the window's run is reported too.
+#include "diet/DemoData.h"
+#include "diet/DietWorkspace.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/UnitFrmMainABS.h"
+#include "support/DemoBank.h"
+#include "support/GuiBenchmarkMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+
+constexpr int RunMs = 3000;
+constexpr quint64 Seed = 7;
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void BM_GeneratorInTheWindow(benchmark::State& state)
+{
+    QTemporaryDir root;
+    DemoData::seedDemoRoot(root.path(), DemoBankSource());
+    TFrmMainABS w(nullptr, root.path());
+    w.semilla = [] { return Seed; };
+    w.CargarBancoDefault_O_Pregunta(
+        [&] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
+    w.LoadDiet(DemoData::DietPath, false);
+    w.Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Bench"));
+    w.resize(1600, 1000);
+    w.show();
+    w.VM_Q11->CCA[0].Min = 9000;
+    w.VM_Q11->CCA[0].Max = 9001;
+    w.CalculaYRepinta();
+    w.msSinMejora = 1000000;
+    const TDieta_Q11 start = w.VM_Q11->Dieta;
+    const tArrayCCa premises = w.VM_Q11->CCA;
+
+    double ours = 0, anchor = 0, cpu = 0, rate = 0, share = 0;
+    for (auto _ : state) {
+        w.VM_Q11->Dieta = start;
+        w.VM_Q11->CCA = premises;
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuBefore = processCpuSeconds();
+        w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
+        // The share is taken once the run is under way (its start builds
+        // the exclusion tables and opens the status window).
+        double busyAtMark = 0, wallAtMark = 0;
+        QTimer::singleShot(500, &w, [&] {
+            busyAtMark = w.run ? w.run->nsEnPasos() / 1e9 : 0;
+            wallAtMark = wall.nsecsElapsed() / 1e9;
+        });
+        QEventLoop loop;
+        QTimer::singleShot(RunMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        const long long inWindow = w.run ? w.run->generador().cuentas().evaluacionesCelda : 0;
+        const double busy = w.run ? w.run->nsEnPasos() / 1e9 : 0;
+        ours = wall.nsecsElapsed() / 1e9;
+        share = (busy - busyAtMark) / (ours - wallAtMark);
+        cpu = (processCpuSeconds() - cpuBefore) / ours;
+        rate = inWindow / ours;
+        w.PararAutomata();
+        QApplication::processEvents();
+
+        w.VM_Q11->Dieta = start;
+        w.VM_Q11->CCA = premises;
+        DietCaches caches(*w.VM_Q11);
+        QElapsedTimer t;
+        t.start();
+        GeneratorRun alone(*w.VM_Q11, caches, DietSettings{}, GeneratorMode::Flex, 1, Seed);
+        while (alone.generador().cuentas().evaluacionesCelda < inWindow && alone.step(400)) {
+        }
+        anchor = t.elapsed() / 1000.0;
+        alone.stop();
+    }
+    state.counters["ours_s"] = ours;
+    state.counters["anchor_s"] = anchor;
+    state.counters["ratio"] = ours > 0 ? anchor / ours : 0;
+    state.counters["share_of_a_core"] = share;
+    state.counters["evaluations_per_s_in_window"] = rate;
+    state.counters["process_cpu_share"] = cpu;
+}
+BENCHMARK(BM_GeneratorInTheWindow)->Iterations(3)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunGuiBenchmarks<QApplication>(argc, argv);
+}

@@ -1,0 +1,55 @@
+#include "sync/ModuleSetup.h"
+
+#include "shell/ModuleHooks.h"
+#include "shell/ShellContext.h"
+#include "shell/StartupModules.h"
+#include "shell/UnitGlobal_SES.h"
+#include "sync/CloudSync.h"
+#include "sync/DataFolderFilesHookImpl.h"
+#include "sync/ui/UnitDlgSincronizaNubeQ11.h"
+
+#include <QApplication>
+
+namespace {
+
+// The manual synchronisation dialog, made on first use and kept for the run.
+class SyncDialog : public SyncDialogHook
+{
+public:
+    explicit SyncDialog(ShellContext& context) : m_context(context) {}
+
+    TDlgSincronizaNubeQ11& dialog()
+    {
+        if (!m_dialog) {
+            TDlgSincronizaNubeQ11::Environment env;
+            env.sync = m_context.moduleHooks().cloudSync;
+            env.settings = &m_context.settings();
+            env.serverCopy = [this] { return m_context.session().ConServidorLocal(); };
+            env.userName = [this] { return m_context.session().NombreUsuario; };
+            m_dialog = std::make_unique<TDlgSincronizaNubeQ11>(env);
+            m_dialog->onPassEnded = [this](bool done, bool tookWebTexts) {
+                if (onPassEnded)
+                    onPassEnded(done, tookWebTexts);
+            };
+        }
+        return *m_dialog;
+    }
+
+    void open(bool startAndClose, bool full) override { dialog().OpenFor(startAndClose, full); }
+
+private:
+    ShellContext& m_context;
+    std::unique_ptr<TDlgSincronizaNubeQ11> m_dialog;
+};
+
+} // namespace
+
+void SetupSync(ShellContext& context)
+{
+    // The dialog is kept before the service it shows, so that it goes first.
+    context.moduleHooks().syncDialog = &context.keep(std::make_unique<SyncDialog>(context));
+    context.moduleHooks().dataFolderFiles = &context.keep(std::make_unique<DataFolderFilesHookImpl>(context.dataRoot()));
+    context.moduleHooks().cloudSync = &context.keep(std::make_unique<CloudSync>(
+        context.data(), context.facade(), context.dataRoot(),
+        CloudSync::ReadSettings(context.appIni(), context.session(), context.dataRoot())));
+}

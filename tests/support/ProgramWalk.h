@@ -1,0 +1,113 @@
+#pragma once
+// Helpers for tests that walk the program as a user does: a demo-like data
+// root (the demo bank, the demo patients and the first patient's diet) made
+// before the program context opens it, the program's pop-up menus found
+// and chosen by caption, keys sent through the application's shortcut
+// handling, and pictures of a window with the menu that lies over it.
+
+#include "core/DateText.h"
+#include "diet/DemoData.h"
+#include "patients/DemoPatients.h"
+#include "support/DemoBank.h"
+#include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
+#include "uikit/ui/UnitDlgMenu.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+
+#include <functional>
+
+// Seeds `root` as the demo root is seeded (scripts/demo-root.sh).
+inline void SeedDemoRoot(const QString& root)
+{
+    DemoData::seedDemoRoot(root, DemoBankSource(),
+                           [](RecordFacade& facade, DataFolderFilesHook& files,
+                              const std::function<void(const QString&)>& alongside) {
+                               DemoPatients::Seed(facade, &files, Today(), alongside);
+                           });
+}
+
+// The visible pop-up menu other than `except`, or null.
+inline TDlgMenu* VisibleMenu(const TDlgMenu* except = nullptr)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<TDlgMenu*>(w); m && m != except && m->isVisible())
+            return m;
+    return nullptr;
+}
+
+// True once the menu's opening animation has reached its full width.
+inline bool MenuOpened(TDlgMenu* menu)
+{
+    const int width = menu->width();
+    const bool grown = width >= menu->ColumnWidth();
+    QTest::qWait(40); // one step of the animation
+    return grown && menu->width() == width;
+}
+
+// Waits for a pop-up menu (other than `except`) and its opening animation.
+inline TDlgMenu* WaitForMenu(const TDlgMenu* except = nullptr)
+{
+    TDlgMenu* found = nullptr;
+    WaitFor([&] { return (found = VisibleMenu(except)) != nullptr; });
+    if (found)
+        WaitFor([found] { return MenuOpened(found); }, 1000);
+    return found;
+}
+
+// The 1-based number of the entry with that caption; 0 when none.
+inline int MenuItem(const TDlgMenu& menu, const QString& caption)
+{
+    const QList<MenuEntry>& entries = menu.Entries();
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].text == caption)
+            return i + 1;
+    return 0;
+}
+
+// Runs `action` once a pop-up menu shows (for menus that wait for their
+// answer in a local loop).
+inline void WhenMenuShown(std::function<void(TDlgMenu*)> action, const TDlgMenu* except = nullptr)
+{
+    QTimer::singleShot(10, qApp, [action = std::move(action), except]() mutable {
+        TDlgMenu* menu = VisibleMenu(except);
+        if (menu && MenuOpened(menu))
+            action(menu);
+        else
+            WhenMenuShown(std::move(action), except);
+    });
+}
+
+// A key pressed as the keyboard presses it: the shortcut handling of the
+// application sees it first (QTest sends the shortcut override).
+inline void PressKeyAsUser(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+    QTest::keyClick(to, key, mods);
+}
+
+// Saves the window with a pop-up menu drawn where it lies over the window.
+inline void SaveScreenshotWithMenu(QWidget* window, QWidget* menu, const QString& name)
+{
+    QCoreApplication::processEvents();
+    QImage shot = window->grab().toImage();
+    {
+        QPainter p(&shot);
+        p.drawPixmap(window->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
+    }
+    EXPECT_TRUE(shot.save(ScreenshotPath(name))) << name.toStdString();
+}
+
+// One value read from an SQLite file with the sqlite3 program, as an
+// administrator would check it.
+inline QString Sqlite3(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file, sql});
+    if (!p.waitForFinished(10000))
+        return QStringLiteral("<sqlite3 did not finish>");
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
