@@ -398,7 +398,9 @@ bool TDlgEstadisticasABS::CalcularEstadistica()
             panel.LastStepTick = TickCountMs();
             shown = true;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The user may change a selector meanwhile: that starts a newer
+        // computation, and this one stops at its next page.
+        QCoreApplication::processEvents();
         return !(shown && WaitPanelCancelled(panel));
     };
     stats::Result result;
@@ -414,8 +416,8 @@ bool TDlgEstadisticasABS::CalcularEstadistica()
     if (result.stopped == stats::Stop::Superseded)
         return false;
     LastResult = std::move(result);
-    if (LastResult.stopped == stats::Stop::Escape)
-        LastResult.values.assign(LastResult.values.size(), 0.0), LastResult.hasRecord = false;
+    // Escape leaves the partial sums in the table and an empty chart.
+    m_chartCleared = LastResult.stopped == stats::Stop::Escape;
     showResult();
     return LastResult.stopped == stats::Stop::None;
 }
@@ -447,9 +449,10 @@ void TDlgEstadisticasABS::showResult()
 
 void TDlgEstadisticasABS::Pintar(Canvas& canvas, int scale, tFocos* zones)
 {
-    if (!Cds.active()) {
+    if (!Cds.active() || (zones && m_chartCleared)) {
         if (zones)
             zones->Empty();
+        canvas.clear(Palette().ColorFondo);
         return;
     }
     stats::ChartData data{StrTitulo, LastResult.fields, LastResult.hasRecord ? LastResult.values : std::vector<double>{}};

@@ -130,4 +130,5 @@ private:
     QStackedWidget* m_stack = nullptr;
     QStandardItemModel* m_model = nullptr;
     bool m_restored = false;
+    bool m_chartCleared = false;
 };

@@ -194,7 +194,13 @@ TEST_F(StatisticsWindowTest, ViewsOnScreen)
     // Escape during a computation leaves an empty chart.
     w->Progress = [](int, int) { return false; };
     EXPECT_FALSE(w->CalcularEstadistica());
-    EXPECT_FALSE(w->LastResult.hasRecord);
+    EXPECT_EQ(w->FrGrafico->Focos.Count(), 0);
+    // A newer computation started meanwhile makes this one give up without showing anything.
+    w->Progress = [&w](int, int) {
+        ++w->NumProceso;
+        return true;
+    };
+    EXPECT_FALSE(w->CalcularEstadistica());
     w->close();
 }
 
