@@ -79,12 +79,29 @@ public:
         {
             auto lock = m_data.LockStore();
             if (m_byRefFecha) {
-                db::Query q(m_data.Db(), QStringLiteral("SELECT Id, Ref, Fecha, Campos FROM Main WHERE Ref BETWEEN ? AND ? "
-                                                        "AND (Ref, Fecha, Id) > (?, ?, ?) ORDER BY Ref, Fecha, Id LIMIT ?"));
-                q.bindInteger(1, m_first).bindInteger(2, m_last);
-                q.bindInteger(3, m_lastRef).bindReal(4, m_lastFecha).bindInteger(5, m_lastId);
-                q.bindInteger(6, m_pageSize);
+                // Pages hold whole owners: the rows of the last owner of a
+                // full page are read with the next page (or alone, when one
+                // owner fills a page), so each page is one range of the index.
+                db::Query q(m_data.Db(), QStringLiteral("SELECT Id, Ref, Fecha, Campos FROM Main WHERE Ref > ? AND Ref <= ? "
+                                                        "ORDER BY Ref, Fecha, Id LIMIT ?"));
+                q.bindInteger(1, qMax(m_lastRef, m_first - 1)).bindInteger(2, m_last).bindInteger(3, m_pageSize);
                 read(q, page);
+                if (int(page.size()) == m_pageSize) {
+                    const qint64 ref = page.back().ref;
+                    while (!page.empty() && page.back().ref == ref)
+                        page.pop_back();
+                    if (page.empty()) {
+                        db::Query all(m_data.Db(), QStringLiteral("SELECT Id, Ref, Fecha, Campos FROM Main WHERE Ref = ? "
+                                                                  "ORDER BY Fecha, Id"));
+                        all.bindInteger(1, ref);
+                        read(all, page);
+                    }
+                } else {
+                    m_done = true;
+                }
+                if (!page.empty())
+                    m_lastRef = page.back().ref;
+                return page;
             } else {
                 db::Query q(m_data.Db(), QStringLiteral("SELECT Id, Ref, Fecha, Campos FROM Main WHERE Id BETWEEN ? AND ? "
                                                         "AND Id > ? ORDER BY Id LIMIT ?"));
@@ -465,6 +482,7 @@ Result CalcularEstadistica(TData_Q11& data, const Request& request, CacheConsult
     qint64 lastVisitRef = -1;
     double lastVisitDay = -1e300;
 
+    QHash<qint64, QString> dayLabels;
     PagedRange range(data, byRef, first, last, control.pageSize);
     const int total = range.count();
     for (std::vector<Row> page = range.nextPage(); !page.empty(); page = range.nextPage()) {
@@ -478,7 +496,12 @@ Result CalcularEstadistica(TData_Q11& data, const Request& request, CacheConsult
                     const int room = cache.ConsultaDelPaciente(data, row.ref);
                     label = room >= 0 && room < request.roomNames.size() ? request.roomNames[room] : QString();
                 } else {
-                    label = EtiquetaPeriodo(row.fecha, request.agrupado);
+                    // One label per day, formatted once.
+                    const qint64 day = qint64(std::floor(row.fecha));
+                    auto it = dayLabels.constFind(day);
+                    if (it == dayLabels.constEnd())
+                        it = dayLabels.insert(day, EtiquetaPeriodo(row.fecha, request.agrupado));
+                    label = *it;
                 }
             } else {
                 label = PatientLabel(data, request, row, bio);

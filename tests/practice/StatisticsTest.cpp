@@ -237,17 +237,21 @@ TEST_F(StatisticsTest, EscapeAndANewerComputationStopTheScan)
     control.token = &token;
     control.number = 1;
     control.pageSize = 50;
-    int pages = 0;
+    int pages = 0, doneAtSecond = 0, all = 0;
     control.progress = [&](int done, int total) {
         EXPECT_LE(done, total);
-        if (++pages == 2)
+        all = total;
+        if (++pages == 2) {
             token = 2; // a newer computation started
+            doneAtSecond = done;
+        }
         return true;
     };
     CacheConsultas cache;
     Result r = CalcularEstadistica(data(), request(Acciones), cache, control);
     EXPECT_EQ(r.stopped, Stop::Superseded);
-    EXPECT_EQ(r.scanned, 100);
+    EXPECT_EQ(r.scanned, doneAtSecond);
+    EXPECT_LT(r.scanned, all);
 
     control.token = nullptr;
     control.progress = [](int, int) { return false; };
@@ -292,8 +296,9 @@ protected:
     {
         // One copy of the data file for all the queries of a test.
         const QString copy = root.filePath(u"copy.db"_qs);
-        if (!QFile::exists(copy))
+        if (!QFile::exists(copy)) {
             EXPECT_TRUE(data().CopiaOnline(copy));
+        }
         QProcess p;
         p.start(u"sqlite3"_qs, {u"-separator"_qs, u"\t"_qs, copy, query});
         EXPECT_TRUE(p.waitForFinished(120000));
