@@ -26,8 +26,10 @@
 #include "shell/StartupModules.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/UpdateCheck.h"
 #include "shell/ui/BtnNubeRT.h"
 #include "shell/ui/MainMenuDispatch.h"
+#include "shell/ui/UnitDlgNovedades.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/UnitFrmSplash.h"
 #include "uikit/UnitDlgVectorRenders.h"
@@ -44,9 +46,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
+// The automatic update check runs at most once in this many days.
+constexpr int UpdateCheckPeriodDays = 15;
 
 const QString kMainSection = QStringLiteral("FrmMDI");
 const QString kPositionSection = QStringLiteral("Posición");
@@ -318,9 +323,37 @@ void ProgramStartup::afterShowSteps()
         }
     };
     ProgramContext& context = *m_context;
+    // The what's-new window follows the update check; the check's query runs
+    // on a worker, so the start-up goes on while it waits and the window
+    // comes when the check is over (not when its offer closes the program).
+    QPointer<TFrmMDI> alive(&window);
+    auto newsDone = std::make_shared<bool>(false);
+    const auto showNews = [this, &context, alive, newsDone] {
+        if (!alive || *newsDone)
+            return;
+        *newsDone = true;
+        try {
+            if (MuestraNovedadesAlIniciar(context, alive))
+                m_trace << QStringLiteral("what's new: shown");
+        } catch (const std::exception& e) {
+            ShowExceptionReport(e);
+        }
+    };
+    bool checkPending = false;
     if (context.settings().Live().Ajustes.BtnChkAlIniciarBuscarActualizaciones)
-        skipped(QStringLiteral("update check"));
-    skipped(QStringLiteral("what's new"));
+        guarded(QStringLiteral("update check"), [this, &context, &window, &checkPending, showNews] {
+            auto* check = new UpdateCheck(context, &window);
+            check->closeProgram = [&window] { window.close(); };
+            check->finished = [showNews](UpdateAnswer, bool accepted) {
+                if (!accepted)
+                    QTimer::singleShot(0, showNews);
+            };
+            check->CompruebaActualizaciones(UpdateCheckPeriodDays);
+            checkPending = check->busy();
+            m_trace << (checkPending ? QStringLiteral("update check: asked") : QStringLiteral("update check: done"));
+        });
+    if (!checkPending)
+        QTimer::singleShot(0, showNews);
     guarded(QStringLiteral("import suggestion"), [this] { sugerirImportar(); });
     guarded(QStringLiteral("passwords after a restore"), [this] { pedirContrasenasNoLegibles(); });
     // The first module opens from the event loop, once the start-up is over

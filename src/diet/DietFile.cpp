@@ -503,8 +503,10 @@ void writeDiet(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ctx, 
             for (const tPlato& p : d.Platos[size_t(dias.first + k)])
                 copy.recipe(p.Receta);
         copyExclusionRows(copy, d.Exclusiones);
-        if (ctx.hasMedicationList)
-            copy.missingNutrients();
+        // Every nutrient definition goes along (a few dozen rows): a diet opened
+        // read-only on its own rows needs them for its totals and premises, not
+        // only a patient with a medication list.
+        copy.missingNutrients();
     }
 
     pon(QStringLiteral("Formato"), CurrentFormat);

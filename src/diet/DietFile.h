@@ -45,7 +45,6 @@ struct DietFileContext
     TVM_Q11& vm;                    // the window's module `VM_Q11`
     QString programFolder;        // holds Bancos, Datos, DietasCarpeta and Temp
     bool premisesLocked = false; // the lock button of the premises panel is down
-    bool hasMedicationList = false; // the patient file page holds a medication list
     std::function<TDateTime()> hoy; // today's date; the clock by default
     // Connects a bank file as the window's working bank (`CargarBancoABS`).
     // By default: a working copy of it named "FrmMainABS".

@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "shell/RecordKinds.h"
+#include "shell/TextCommandService.h"
 
 #include <QDir>
 #include <QFile>

@@ -31,6 +31,8 @@
 #include <memory>
 #include <mutex>
 
+class TextCommandService;
+
 class TData_Q11
 {
 public:
@@ -156,6 +158,19 @@ public:
     bool CopiaOnline(const QString& target);
     void FlushAllData();
 
+    // ----- text-command service (serving copies of the program files and
+    // records to another copy; see TextCommandService.h). Nothing in the
+    // program calls these: a server that speaks them must put its own login
+    // in front. Served one at a time under the record-store lock.
+    QString ProcesaComando(const QString& s, QString& User, const QString& UserName,
+                           dataset::DataSet* CdsLocal = nullptr);
+    QString ProcesaComandoBytes(const QString& s, QByteArray& bytes);
+    // The next id after `id` on the cursor (TbMain when none) whose row is
+    // unstamped or stamped at `dt` or later; empty when there is none.
+    QString BuscaSiguienteIdPosteriorA(const QString& id, TDateTime dt, db::Cursor* Cds = nullptr);
+    // The open transfers (FileData); the program folder is its root until set.
+    TextCommandService& FileData();
+
     // ----- record text helpers of the data module
     // The raw value of an item (not unescaped); empty when missing.
     static QString GetValue(const QString& s, const QString& f);
@@ -198,6 +213,7 @@ private:
     std::map<QString, std::unique_ptr<db::Cursor>> m_indexCursors;
     std::map<std::pair<const dataset::DataSet*, QString>, std::unique_ptr<dataset::DataSet>> m_cdsClones;
     bool m_modoGuardarBorrados = true;
+    std::unique_ptr<TextCommandService> m_fileData;
     std::atomic<quint64> m_pacientesGeneration{1};
     // The latest changes of `Pacientes`: (generation, patient id or 0).
     std::deque<std::pair<quint64, qint64>> m_pacientesChanges;

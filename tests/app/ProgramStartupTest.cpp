@@ -30,10 +30,14 @@
 #include "uikit/ui/PaintedImageButton.h"
 #include "shell/ui/BarraMenu.h"
 #include "support/StubDietWindow.h"
+#include "support/WidgetDriver.h"
+#include "sync/SetupRevisionQuery.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QApplication>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -585,3 +589,32 @@ TEST(SplashWindow, ShowsEachStatusAtOnceAndDragsFromAPoint)
 }
 
 } // namespace
+
+TEST_F(ProgramStartupTest, TheUpdateCheckWaitsOnItsWorkerWhileTheStartUpGoesOn)
+{
+    // A server that takes the connection and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = silent.serverPort();
+    std::unique_ptr<LinkSetupRevisionSource> source;
+    alsoSetUp = [&source, port](ProgramContext& c) {
+        source = std::make_unique<LinkSetupRevisionSource>([port] {
+            SetupRevisionEndpoint e;
+            e.host = QStringLiteral("127.0.0.1");
+            e.port = port;
+            e.security.plain = true;
+            e.readTimeoutMs = 300;
+            return e;
+        });
+        UpdateCheckLinksOf(c).revisions = source.get();
+    };
+    ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
+    EXPECT_TRUE(startup->Trace().contains(QStringLiteral("update check: asked")))
+        << startup->Trace().join(u',').toStdString();
+    EXPECT_TRUE(startup->window()->isVisible());
+    // The query gives up on its worker; at start that shows nothing.
+    EXPECT_TRUE(WaitFor([&source] { return !source->lastError().isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    finish();
+}

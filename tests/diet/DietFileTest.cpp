@@ -143,10 +143,8 @@ TEST_F(DietFileTest, BankRowsAreCopiedOncePerRecipeAndIngredient)
     EXPECT_EQ(count(file, QStringLiteral("Sit")), 1);
     EXPECT_EQ(count(file, QStringLiteral("Pal")), 1);
     EXPECT_EQ(count(file, QStringLiteral("Fam")), 1);
-    EXPECT_EQ(count(file, QStringLiteral("Nut"), QStringLiteral("\"Id\" <= 4")), 0);
-
-    ctx->hasMedicationList = true;
-    CargarGuardarDietaABS(doc, *ctx, file, cgGuardar);
+    // The nutrient definitions travel with every diet, with or without a
+    // medication list: a read-only diet reads its totals through them.
     EXPECT_EQ(count(file, QStringLiteral("Nut"), QStringLiteral("\"Id\" <= 4")), 4);
     EXPECT_EQ(linea(file, QStringLiteral("Formato")), QStringLiteral("VM11D"));
     EXPECT_EQ(linea(file, QStringLiteral("EsFitness")), QStringLiteral("False"));
@@ -212,6 +210,7 @@ TEST_F(DietFileTest, ReadOnlyDecision)
     EXPECT_TRUE(vm->EsUnaDieta);
     EXPECT_EQ(QFileInfo(vm->BancoActual).fileName(), QStringLiteral("Test.VM11B"));
     EXPECT_FALSE(vm->GetRow(BankSchema::TagRec, 101).isEmpty()) << "recipes come from the diet's own rows";
+    EXPECT_FALSE(vm->GetRow(BankSchema::TagNut, 1).isEmpty()) << "the energy definition travels with the diet";
     EXPECT_TRUE(vm->GetRow(BankSchema::TagRec, 102).isEmpty());
 
     // Saving keeps it read-only with the stamp it recorded.

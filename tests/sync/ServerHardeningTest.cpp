@@ -476,5 +476,8 @@ TEST(ServerFilesTest, SetFileAgeNeitherFollowsALinkNorMakesAFile)
     EXPECT_FALSE(QFileInfo::exists(files + QStringLiteral("never-uploaded.txt")));
     EXPECT_FALSE(Upload(*c, QStringLiteral("Datos\\dangling.txt"), QByteArray("through")));
     EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_TRUE(c->xSetFileAge(QStringLiteral("Datos\\real.txt"), age - 100));
+    // An hour earlier, packed as a valid date (subtracting from the packed
+    // number gives an invalid minute in the first minutes of every hour).
+    const qint32 earlier = wire::FileAgeFromUtc(wire::UtcFromFileAge(age).addSecs(-3600));
+    EXPECT_TRUE(c->xSetFileAge(QStringLiteral("Datos\\real.txt"), earlier));
 }

@@ -38,6 +38,7 @@ class TDlgMenu;
 class TFrameGridDietaABS;
 class TotalsStripFrame;
 class DietFilesPanel;
+class LowerPanelFrame;
 class SeparatorBar;
 class TVM_Q11;
 
@@ -221,7 +222,7 @@ public:
     static constexpr int PnlAbajoMin = 145;
     static constexpr int PnlAbajoMax = 300;
 
-    // ---- The lower panel's views
+    // ---- The lower panel's views (LowerPanelFrame)
     // The view menu's entries (1-based: groups, recipes, distribution chart,
     // diet files) and whether this window can show each.
     QList<DietWindow::LowerView> VistasInferiores() const;
@@ -425,5 +426,5 @@ private:
     // improvements; it stays shown with it.
     QString m_avisoFinal;
     std::unique_ptr<TDlgMenu> m_menuDieta;
-    int m_vistaInferior = 4;
+    LowerPanelFrame* m_abajo = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "shell/ui/MainMenuDispatch.h"
 
+#include "shell/ui/UnitDlgNovedades.h"
+
 #include "core/ColourScheme.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
@@ -580,7 +582,11 @@ void MainMenuDispatch::showUtilidades()
             NotAvailable(tra(QStringLiteral("La fototeca no está disponible.")));
             return;
         case UtilidadesItem::Actualizaciones:
-            NotAvailable(tra(QStringLiteral("La búsqueda de actualizaciones no está disponible.")));
+            if (!m_updateCheck) {
+                m_updateCheck = new UpdateCheck(m_context, &m_window);
+                m_updateCheck->closeProgram = [this] { m_window.close(); };
+            }
+            m_updateCheck->CompruebaActualizaciones(0);
             return;
         case UtilidadesItem::Sincronizar: SincronizaNube(false); return;
         case UtilidadesItem::Ferlune:
@@ -659,7 +665,7 @@ void MainMenuDispatch::SoporteItemClick(int item)
         return;
     }
     case 4: OpenGuide(); return;
-    case 5: NotAvailable(tra(QStringLiteral("Las novedades no están disponibles."))); return;
+    case 5: VerNovedades(m_context, &m_window, m_window.BarraMenu->BtnMenuSoporte); return;
     case 6:
     case 7:
     case 8:

@@ -6,6 +6,7 @@
 // actions of the main window.
 
 #include "shell/MainMenuRules.h"
+#include "shell/UpdateCheck.h"
 
 #include <QObject>
 #include <QPointer>
@@ -85,4 +86,5 @@ private:
     bool m_patientBarSetUp = false;
     // The user-activity window, created on first use and kept.
     QPointer<TDlgGestionDeActividadDeUsuarios> m_actividad;
+    QPointer<UpdateCheck> m_updateCheck;
 };

@@ -4,6 +4,7 @@
 #include "core/LogFile.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
+#include "core/SetupRevisions.h"
 #include "core/TextChecksums.h"
 #include "platform/text/AnsiCodec.h"
 #include "sync/LinkProtocol.h"
@@ -154,6 +155,19 @@ QString Dispatcher::ConfinedPath(const QString& root, const QString& wirePath)
     return full;
 }
 
+QString Dispatcher::lastSetupRevision(const QString& word, const QString& pattern) const
+{
+    if (!IsSetupPattern(pattern))
+        return Refuse(word, QStringLiteral("Invalid pattern"));
+    QFile file(QDir(m_options.dataFolder).filePath(QStringLiteral("setup-revisions.txt")));
+    if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+        return Refuse(word, QStringLiteral("No announcement"));
+    const QString newest = NewestSetupName(QString::fromUtf8(file.readAll()).split(u'\n'), pattern);
+    if (newest.isEmpty())
+        return Refuse(word, QStringLiteral("No setup of that kind"));
+    return Ok(word, {newest});
+}
+
 bool Dispatcher::takeInjectedFault()
 {
     int pending = injectBlockFaults.load();
@@ -249,6 +263,10 @@ QString Dispatcher::run(Session& session, const QString& wordIn, const QStringLi
     }
     if (is("GetNowUTC"))
         return Ok(word, {NumToText(99, false, NowUtc())});
+    // The link role answers the update check before any login: the newest
+    // setup-file name of the pattern's kind listed in the announcement file.
+    if (session.role == Role::Link && is("GetLastSetupRevision"))
+        return lastSetupRevision(word, Arg(args, 1));
     if (session.account.isEmpty())
         return Refuse(word, QStringLiteral("No account"));
 

@@ -1,9 +1,10 @@
 #pragma once
 // The server's command interpreter: one command text (and the bytes that came
 // with it) in, one reply text (and bytes) out. The framing around it is the
-// connection's business. Every command but the login, the presence probe and
-// the clock acts on the account that logged in on the connection; every path
-// from the wire stays inside that account's folder.
+// connection's business. Every command but the login, the presence probe,
+// the clock and the link role's setup revision acts on the account that
+// logged in on the connection; every path from the wire stays inside that
+// account's folder.
 
 #include "sync/server/LoginThrottle.h"
 #include "sync/server/ServerStore.h"
@@ -74,6 +75,7 @@ private:
                 QByteArray& bytesOut);
     QString space(const Session& session) const;
     bool takeInjectedFault();
+    QString lastSetupRevision(const QString& word, const QString& pattern) const;
     // What a link login may see: 0 every record (support, or a login bound
     // to no customer), else its customer record's id (-1 when the code has
     // no record yet).

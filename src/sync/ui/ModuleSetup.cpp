@@ -6,6 +6,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "sync/CloudSync.h"
 #include "sync/DataFolderFilesHookImpl.h"
+#include "sync/SetupRevisionQuery.h"
 #include "sync/ui/UnitDlgSincronizaNubeQ11.h"
 
 #include <QApplication>
@@ -52,4 +53,8 @@ void SetupSync(ShellContext& context)
     context.moduleHooks().cloudSync = &context.keep(std::make_unique<CloudSync>(
         context.data(), context.facade(), context.dataRoot(),
         CloudSync::ReadSettings(context.appIni(), context.session(), context.dataRoot())));
+    // The update check's revision query, over the installation's link server.
+    ShellContext* shell = &context;
+    UpdateCheckLinksOf(context).revisions = &context.keep(std::make_unique<LinkSetupRevisionSource>(
+        [shell] { return SetupRevisionEndpoint::Read(shell->appIni()); }));
 }
