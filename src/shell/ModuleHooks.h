@@ -261,6 +261,16 @@ public:
     virtual void openCashBook(QWidget* anchor) = 0;
 };
 
+// The practice statistics window that the Utilidades menu opens; with
+// `clinical` (Shift held) the clinical statistics window. Until the module
+// registers it the menu item says that it is not available.
+class StatisticsHook
+{
+public:
+    virtual ~StatisticsHook() = default;
+    virtual void openStatistics(QWidget* anchor, bool clinical) = 0;
+};
+
 // The cash-entry editor, for the cash panel of the patient's records: a new
 // entry (the user chooses receipt or invoice) or an existing one, stored
 // through the facade on OK. True when an entry was stored.
@@ -313,5 +323,6 @@ struct ModuleHooks
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
     PracticeListsHook* practiceLists = nullptr;
+    StatisticsHook* statistics = nullptr;
     CashEntryEditorHook* cashEntryEditor = nullptr;
 };

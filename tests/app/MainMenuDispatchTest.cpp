@@ -290,7 +290,8 @@ TEST_F(MainMenuDispatchTest, UtilitiesMenuEnablesByPrivilege)
     EXPECT_TRUE(menu().Entries().at(1).enabled);  // G
     EXPECT_TRUE(menu().Entries().at(4).enabled);  // E
     EXPECT_FALSE(menu().Entries().at(7).enabled); // no synchronisation here
-    EXPECT_TRUE(choose(menu(), 5).contains("estadísticas"));
+    // (Estadísticas opens the statistics window: tests/practice/ui/StatisticsWindowTest.cpp.)
+    EXPECT_TRUE(choose(menu(), 6).contains("fototeca"));
 }
 
 TEST_F(MainMenuDispatchTest, UtilitiesOpensTheUserActivityWindowBesideTheMenu)

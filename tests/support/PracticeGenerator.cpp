@@ -38,6 +38,7 @@ QString Cents(qint64 cents)
 PracticeWritten GeneratePractice(TData_Q11& data, const PracticeSize& size)
 {
     Lcg rnd(size.seed);
+    Lcg clin(size.seed * 7919u + 13u);
     PracticeWritten w;
     const TDateTime start = EncodeDate(2024, 1, 1);
     auto lock = data.LockStore();
@@ -56,11 +57,27 @@ PracticeWritten GeneratePractice(TData_Q11& data, const PracticeSize& size)
         SetRegStr(reg, QStringLiteral("NIF"), QStringLiteral("%1X").arg(10000000 + p));
         if (p % 50 == 49)
             SetRegBool(reg, QStringLiteral("EsEmpresa"), true);
+        if (size.clinical && clin.below(5) != 0)
+            SetRegStr(reg, QStringLiteral("Consulta"), QString::number(clin.below(size.rooms + 1)));
         data.PostRecord(id, reg);
         ++w.patients;
         const int visits = rnd.below(2 * size.visitsPerPatient + 1);
         for (int v = 0; v < visits; ++v) {
-            data.PostRecord(visitId++, QStringLiteral("Ref:%1|Fecha:%2|Peso:70|").arg(id).arg(FloatToStrComma(start + rnd.below(900))));
+            const int day = rnd.below(900);
+            if (!size.clinical) {
+                data.PostRecord(visitId++, QStringLiteral("Ref:%1|Fecha:%2|Peso:70|").arg(id).arg(FloatToStrComma(start + day)));
+            } else {
+                const double peso = 50 + clin.below(600) / 10.0;
+                QString visit = QStringLiteral("Ref:%1|Fecha:%2|Peso:%3|")
+                                    .arg(id)
+                                    .arg(FloatToStrComma(start + day + clin.below(24 * 60) / 1440.0))
+                                    .arg(FloatToStrComma(peso));
+                if (clin.below(3) != 0)
+                    SetRegStr(visit, QStringLiteral("IMC"), FloatToStrComma(16 + clin.below(300) / 10.0));
+                if (clin.below(3) != 0) // items are found ignoring case: "PorFat" is also "PorFAT"
+                    SetRegStr(visit, QStringLiteral("PorFat"), FloatToStrComma(5 + clin.below(400) / 10.0));
+                data.PostRecord(visitId++, visit);
+            }
             ++w.visits;
         }
         for (int a = 0; a < size.appointmentsPerPatient; ++a) {

@@ -16,6 +16,11 @@ struct PracticeSize
     int appointmentsPerPatient = 1;
     int entries = 300;             // cash entries, spread over the patients
     quint32 seed = 1;
+    // Clinical details, drawn from a second generator so that the records
+    // above stay the same: each patient's consulting room (0 to `rooms`),
+    // visit times within the day, and weight, BMI and body fat on visits.
+    bool clinical = false;
+    int rooms = 3;
 };
 
 struct PracticeWritten

@@ -1,11 +1,14 @@
 #include "practice/ModuleSetup.h"
 
 #include "core/DateText.h"
+#include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "core/UnitModDic.h"
 #include "practice/CashEntry.h"
 #include "practice/ui/UnitDlgAgendaAbs.h"
 #include "practice/ui/UnitDlgEditApunte2.h"
 #include "practice/ui/UnitDlgEditCita2.h"
+#include "practice/ui/UnitDlgEstadisticasABS.h"
 #include "practice/ui/UnitDlgGestionDeCaja.h"
 #include "practice/ui/UnitDlgGestionDeContactos.h"
 #include "shell/ModuleHooks.h"
@@ -72,6 +75,34 @@ private:
     ShellContext& m_context;
     QPointer<TDlgGestionDeContactos> m_contacts;
     QPointer<TDlgGestionDeCaja> m_cashBook;
+};
+
+// The statistics window: created on first use and kept for the run; it
+// needs the privilege "E". The clinical statistics window is not built yet.
+class StatisticsOpener : public StatisticsHook
+{
+public:
+    explicit StatisticsOpener(ShellContext& context) : m_context(context) {}
+    ~StatisticsOpener() override { delete m_dialog; }
+
+    void openStatistics(QWidget* anchor, bool clinical) override
+    {
+        if (!m_context.session().TienePrivilegios(QStringLiteral("E")))
+            return;
+        if (clinical) {
+            CallMessageDlgChoice(QStringLiteral("Estadísticas"),
+                                 m_context.dictionary().Tra(QStringLiteral("Las estadísticas clínicas no están disponibles.")),
+                                 QString(), 1, false);
+            return;
+        }
+        if (!m_dialog)
+            m_dialog = new TDlgEstadisticasABS(m_context);
+        m_dialog->Execute(anchor);
+    }
+
+private:
+    ShellContext& m_context;
+    QPointer<TDlgEstadisticasABS> m_dialog;
 };
 
 // The cash-entry editor as the patient's cash panel calls it: one dialog for
@@ -183,4 +214,5 @@ void SetupPractice(ShellContext& context)
     hooks.appointmentEditor = &context.keep(std::make_unique<AppointmentEditor>(context));
     hooks.practiceLists = &context.keep(std::make_unique<PracticeListsOpener>(context));
     hooks.cashEntryEditor = &context.keep(std::make_unique<CashEntryEditor>(context));
+    hooks.statistics = &context.keep(std::make_unique<StatisticsOpener>(context));
 }

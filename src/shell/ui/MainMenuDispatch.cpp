@@ -35,6 +35,7 @@
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -571,7 +572,11 @@ void MainMenuDispatch::showUtilidades()
             m_actividad->exec();
             return;
         case UtilidadesItem::Estadisticas:
-            NotAvailable(tra(QStringLiteral("Las estadísticas no están disponibles.")));
+            if (StatisticsHook* statistics = m_context.moduleHooks().statistics)
+                statistics->openStatistics(m_window.BarraMenu->BtnMenuUtilidades,
+                                           QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier));
+            else
+                NotAvailable(tra(QStringLiteral("Las estadísticas no están disponibles.")));
             return;
         case UtilidadesItem::Corvista:
             NotAvailable(tra(QStringLiteral("La fototeca no está disponible.")));
