@@ -1167,6 +1167,19 @@ bool TDlgPersonalizarABS::escribeEnUnNuevoNombreSiEsElCargado(const QString& ori
     return esElCargado;
 }
 
+// A bank name without the characters a file name cannot hold; otherwise the
+// user is told which they are (message 227).
+bool TDlgPersonalizarABS::nombreDeBancoAdmitido(const QString& nombre)
+{
+    if (NombreDeFicheroValido(nombre))
+        return true;
+    informa(Tra(QStringLiteral("Atención")),
+            Tra(QStringLiteral("227"), QStringLiteral("Ha usado carácteres no válidos en el nombre de un archivo. Repita "
+                                                      "la operación sin usar los caracteres")) +
+                QStringLiteral(" \"") + CaracteresNoValidos() + QStringLiteral("\"."));
+    return false;
+}
+
 void TDlgPersonalizarABS::BtnDuplicarBancoClick()
 {
     const QString origen = bancoSeleccionado();
@@ -1179,13 +1192,8 @@ void TDlgPersonalizarABS::BtnDuplicarBancoClick()
               nombre) ||
         nombre.trimmed().isEmpty() || nombre.trimmed() == origen)
         return;
-    if (!NombreDeFicheroValido(nombre)) {
-        informa(Tra(QStringLiteral("Atención")),
-                Tra(QStringLiteral("227"), QStringLiteral("Ha usado carácteres no válidos en el nombre de un archivo. Repita "
-                                                          "la operación sin usar los caracteres")) +
-                    QStringLiteral(" \"") + CaracteresNoValidos() + QStringLiteral("\"."));
+    if (!nombreDeBancoAdmitido(nombre))
         return;
-    }
     m_carpeta->Duplicar(origen, nombre);
     RefrescaListaDeBancos();
     if (seleccionaBanco(nombre))
@@ -1204,13 +1212,8 @@ void TDlgPersonalizarABS::BtnRenombrarBancoClick()
               nombre) ||
         nombre.trimmed().isEmpty() || nombre.trimmed() == origen)
         return;
-    if (!NombreDeFicheroValido(nombre)) {
-        informa(Tra(QStringLiteral("Atención")),
-                Tra(QStringLiteral("227"), QStringLiteral("Ha usado carácteres no válidos en el nombre de un archivo. Repita "
-                                                          "la operación sin usar los caracteres")) +
-                    QStringLiteral(" \"") + CaracteresNoValidos() + QStringLiteral("\"."));
+    if (!nombreDeBancoAdmitido(nombre))
         return;
-    }
     m_carpeta->Renombrar(origen, nombre);
     // The working copy of a renamed loaded bank belongs to the new name now:
     // saving it must never bring the old file back.

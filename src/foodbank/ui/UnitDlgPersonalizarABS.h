@@ -149,6 +149,7 @@ private:
     bool cierraPreguntando();
     bool pide(const QString& title, const QString& prompt, QString& value);
     void informa(const QString& title, const QString& text);
+    bool nombreDeBancoAdmitido(const QString& nombre);
     void ejecuta(const std::function<void()>& accion);
     void pasoDeRecalculo();
     void terminaRecalculo();
