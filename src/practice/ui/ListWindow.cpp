@@ -9,9 +9,8 @@
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportModel.h"
-#include "platform/report/ui/ReportPrinting.h"
 #include "practice/CashEntry.h"
-#include "reports/ui/UnitDlgVistaPrevia.h"
+#include "practice/ui/ReportPreview.h"
 #include "shell/RecordFacade.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RedrawLock.h"
@@ -26,7 +25,6 @@
 #include <QCloseEvent>
 #include <QScopeGuard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -34,8 +32,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -796,35 +792,7 @@ void TDlgListaConfigurable::ShowListing()
 {
     std::unique_ptr<report::Report> rep = BuildListing();
     const int keep = Cds.recNo();
-    TDlgVistaPrevia preview(m_context, this);
-    const QString fileTitle = StyleFiles::NombreDeFichero(WindowTitle());
-    preview.OnOutput = [&](TDlgVistaPrevia::Output output) {
-        const report::PreparedReport prepared = report::prepareReport(*rep);
-        if (output == TDlgVistaPrevia::Output::Printer) {
-            QPrinter printer;
-            QPrintDialog dialog(&printer, this);
-            if (dialog.exec() == QDialog::Accepted)
-                report::printReport(prepared, printer);
-        } else if (output == TDlgVistaPrevia::Output::Pdf) {
-            const QString file = QFileDialog::getSaveFileName(this, fileTitle, QDir::home().filePath(fileTitle + QStringLiteral(".PDF")),
-                                                              QStringLiteral("PDF (*.pdf *.PDF)"));
-            if (file.isEmpty())
-                return;
-            report::PdfOptions options;
-            if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow())) {
-                main->frxPDF.ConfigurarFrxPdf(true, true);
-                options = main->frxPDF.ToPdfOptions(fileTitle);
-            }
-            options.title = fileTitle;
-            options.subject = QStringLiteral(" ");
-            options.author = m_context.session().Doctor();
-            options.creator = m_context.session().Centro();
-            report::writePdf(prepared, file, options);
-            os::OpenWithDefaultProgram(file);
-        } else {
-            NotAvailable(Tra(QStringLiteral("Enviar por email")));
-        }
-    };
-    preview.Preview([&rep] { return report::prepareReport(*rep); });
+    practice::ShowReportPreview(m_context, this, [&rep] { return report::prepareReport(*rep); },
+                                StyleFiles::NombreDeFichero(WindowTitle()), practice::PreviewEmail::NotAvailable);
     Cds.setRecNo(keep);
 }

@@ -1,12 +1,11 @@
 #include "practice/ui/UnitDlgAgendaAbs.h"
 #include "core/Errors.h"
 #include "practice/AgendaReport.h"
+#include "practice/ui/ReportPreview.h"
 #include "practice/CitaRules.h"
 #include "core/ui/DialogSupport.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/report/ReportEngine.h"
-#include "platform/report/ui/ReportPrinting.h"
-#include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "practice/ui/UnitDlgEditCita2.h"
 #include "shell/ui/ShellWindows.h"
@@ -29,10 +28,7 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -774,36 +770,8 @@ void TDlgAgendaAbs::BtnVrImprimirClick()
 {
     std::unique_ptr<AgendaReport> rep = InformeAgenda();
     const QString title = TituloImpresion();
-    TDlgVistaPrevia preview(m_context, this);
-    preview.BtnEmail->hide();
-    preview.OnOutput = [&](TDlgVistaPrevia::Output output) {
-        const report::PreparedReport prepared = report::prepareReport(rep->report);
-        if (output == TDlgVistaPrevia::Output::Printer) {
-            QPrinter printer;
-            QPrintDialog dialog(&printer, this);
-            if (dialog.exec() == QDialog::Accepted)
-                report::printReport(prepared, printer);
-        } else if (output == TDlgVistaPrevia::Output::Pdf) {
-            const QString file = QFileDialog::getSaveFileName(
-                this, title, QDir::home().filePath(title + QStringLiteral(".PDF")), QStringLiteral("PDF (*.pdf *.PDF)"));
-            if (file.isEmpty())
-                return;
-            report::PdfOptions options;
-            auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow());
-            if (main) {
-                main->frxPDF.ConfigurarFrxPdf(true, true);
-                options = main->frxPDF.ToPdfOptions(title);
-                options.producer = main->windowTitle().section(u'-', 0, 0).trimmed();
-            }
-            options.title = title;
-            options.subject = QStringLiteral(" ");
-            options.author = m_context.session().Doctor();
-            options.creator = m_context.session().Centro();
-            report::writePdf(prepared, file, options);
-            os::OpenWithDefaultProgram(file);
-        }
-    };
-    preview.Preview([&rep] { return report::prepareReport(rep->report); });
+    practice::ShowReportPreview(m_context, this, [&rep] { return report::prepareReport(rep->report); }, title,
+                                practice::PreviewEmail::Hidden);
 }
 
 void TDlgAgendaAbs::notAvailable(const QString& what)

@@ -1,4 +1,5 @@
 #include "practice/ui/UnitDlgEstadisticasABS.h"
+#include "practice/ui/ReportPreview.h"
 
 #include "core/ColourScheme.h"
 #include "core/DateText.h"
@@ -13,9 +14,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportEngine.h"
-#include "platform/report/ui/ReportPrinting.h"
 #include "practice/StatisticsExport.h"
-#include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
@@ -35,8 +34,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -552,30 +549,8 @@ std::unique_ptr<report::Report> TDlgEstadisticasABS::BuildReport() { return stat
 void TDlgEstadisticasABS::Informe()
 {
     std::unique_ptr<report::Report> rep = BuildReport();
-    TDlgVistaPrevia preview(m_context, this);
-    const QString fileTitle = CleanFileName(StrTitulo, QChar(0));
-    preview.OnOutput = [&](TDlgVistaPrevia::Output output) {
-        const report::PreparedReport prepared = report::prepareReport(*rep);
-        if (output == TDlgVistaPrevia::Output::Printer) {
-            QPrinter printer;
-            QPrintDialog dialog(&printer, this);
-            if (dialog.exec() == QDialog::Accepted)
-                report::printReport(prepared, printer);
-        } else if (output == TDlgVistaPrevia::Output::Pdf) {
-            const QString file = QFileDialog::getSaveFileName(this, fileTitle, QDir::home().filePath(fileTitle + QStringLiteral(".PDF")),
-                                                              QStringLiteral("PDF (*.pdf *.PDF)"));
-            if (file.isEmpty())
-                return;
-            report::PdfOptions options;
-            options.title = fileTitle;
-            report::writePdf(prepared, file, options);
-            os::OpenWithDefaultProgram(file);
-        } else {
-            CallMessageDlgChoice(Tra(QStringLiteral("Enviar por email")), Tra(QStringLiteral("Esta función no está disponible.")),
-                                 QString(), 1, false);
-        }
-    };
-    preview.Preview([&rep] { return report::prepareReport(*rep); });
+    practice::ShowReportPreview(m_context, this, [&rep] { return report::prepareReport(*rep); },
+                                CleanFileName(StrTitulo, QChar(0)), practice::PreviewEmail::NotAvailable);
 }
 
 // ---- showing, closing, keys
