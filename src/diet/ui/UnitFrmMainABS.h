@@ -271,7 +271,7 @@ public:
     // empty on cancel.
     std::function<QString(const QString& carpeta, const QString& propuesto)> pedirRuta;
     // Open: asks for a diet file (`pedirRutaAbrir`, the file dialog by
-    // default) and loads it as an undo step "Abrir Dieta".
+    // default) and loads it; the undo stack starts empty.
     void ActAbrirExecute();
     // Opens a diet of the data folder ("Datos/" or "DietasCarpeta/" + a
     // plain file name) as the shell does: the current diet is offered for

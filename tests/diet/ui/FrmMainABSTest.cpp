@@ -816,13 +816,16 @@ TEST_F(FrmMainABSTest, SaveAsProposesThePatientAndTheWindowFollowsTheNewFile)
     EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("COPIA.VM11D")));
     EXPECT_FALSE(w.doc.saveEnabled);
 
-    // Open: another diet as one undo step.
+    // Open: the diet read from the file, with no undo step left that could
+    // bring back the diet shown before.
     w.pedirRutaAbrir = [&](const QString&) { return QDir(root.path()).filePath(DemoData::DietPath); };
     const TDieta_Q11 copia = diet();
+    w.DownUndo(QStringLiteral("Cambio"));
     diet().FechaInicio = 46400;
     w.ActAbrirExecute();
     EXPECT_EQ(diet().FechaInicio, copia.FechaInicio);
-    ASSERT_TRUE(w.undo.canUndo());
+    EXPECT_FALSE(w.undo.canUndo());
+    EXPECT_FALSE(w.accion(QStringLiteral("EditUndo"))->isEnabled());
 
     // Cancelled (Ctrl+O): nothing saved, still modified.
     w.pedirRuta = [](const QString&, const QString&) { return QString(); };
