@@ -29,6 +29,8 @@ void TFrmMainABS::buildActions()
               [this] { ActGuardarComoExecute(); });
     addAccion(QStringLiteral("ActConfigurar"), QStringLiteral("Configurar"), QKeySequence(Qt::Key_F7),
               [this] { ActConfigurarExecute(); });
+    addAccion(QStringLiteral("ActCargarBanco"), QStringLiteral("Cargar Banco de Datos..."), QKeySequence(),
+              [this] { ActCargarBancoExecute(); });
     addAccion(QStringLiteral("ActAyuda"), QStringLiteral("ActAyuda"), QKeySequence(Qt::Key_F1), [] {
         if (Hooks().showHelp)
             Hooks().showHelp(QStringLiteral("Velmora"));

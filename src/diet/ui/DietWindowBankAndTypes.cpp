@@ -6,6 +6,7 @@
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
+#include "core/Errors.h"
 #include "core/Files.h"
 #include "core/ProcessHooks.h"
 #include "platform/ini/IniFile.h"
@@ -16,6 +17,7 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 
 void TFrmMainABS::CargarBancoABS(const QString& fn)
@@ -40,6 +42,24 @@ void TFrmMainABS::CargarBancoDefault_O_Pregunta(const std::function<QString()>& 
     CargarBancoABS(banco);
     if (m_context)
         m_context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("VM11B"), QFileInfo(banco).fileName());
+    ActualizaCaption();
+}
+
+void TFrmMainABS::ActCargarBancoExecute()
+{
+    const QString fn = pedirBanco ? pedirBanco(DirBancos)
+                                  : QFileDialog::getOpenFileName(this, Tra(QStringLiteral("Cargar Banco de Datos...")),
+                                                                 DirBancos, QStringLiteral("VM11B (*.VM11B)"));
+    if (fn.isEmpty())
+        return;
+    ActCargarBancoAccept(fn);
+}
+
+void TFrmMainABS::ActCargarBancoAccept(const QString& fn)
+{
+    ModoReadOnly_Verifica();
+    CargarBancoABS(fn);
+    CalculaYRepinta();
     ActualizaCaption();
 }
 

@@ -190,6 +190,14 @@ public:
     // Connects the module's bank, or the one `obtener` gives, when none is
     // connected, and remembers it in [Last] VM11B.
     void CargarBancoDefault_O_Pregunta(const std::function<QString()>& obtener);
+    // `ActCargarBanco` ("Cargar Banco de Datos..."): asks for a bank file
+    // (`pedirBanco`, the file dialog on the bank folder by default) and
+    // connects it through `ActCargarBancoAccept`. No menu or key offers it.
+    void ActCargarBancoExecute();
+    std::function<QString(const QString& carpeta)> pedirBanco;
+    // The read-only guard, then the bank file connected, the diet
+    // recalculated on it and the caption updated.
+    void ActCargarBancoAccept(const QString& fn);
     // Returns when editing may go on; otherwise raises AbortError.
     void ModoReadOnly_Verifica();
     // The day whose totals the panel shows (0 the average): sets the day and

@@ -464,6 +464,47 @@ TEST_F(FrmMainABSTest, RegisteredAsTheShellsDietWindow)
     EXPECT_TRUE(hook->rightPanelVisible());
 }
 
+// "Cargar Banco de Datos...": the chosen file becomes the diet's bank; a
+// closed diet refuses it and keeps its bank; no choice changes nothing.
+TEST_F(FrmMainABSTest, LoadingABankFileGoesThroughTheGuard)
+{
+    TFrmMainABS& w = open();
+    const QString otro = QDir(root.path()).filePath(QStringLiteral("Bancos/Otro.VM11B"));
+    ASSERT_TRUE(QFile::copy(bankPath(), otro));
+    QString carpeta;
+    QString elegido;
+    w.pedirBanco = [&](const QString& c) {
+        carpeta = c;
+        return elegido;
+    };
+    QStringList titles;
+    Hooks().messageDlgChoice = [&](const QString& t, const QString&, const QString&, int, bool) {
+        titles << t;
+        return 1;
+    };
+    QAction* cargar = w.accion(QStringLiteral("ActCargarBanco"));
+    ASSERT_NE(cargar, nullptr);
+    EXPECT_EQ(cargar->text(), QStringLiteral("Cargar Banco de Datos..."));
+    EXPECT_TRUE(cargar->shortcut().isEmpty());
+
+    cargar->trigger();
+    EXPECT_EQ(QDir(carpeta).canonicalPath(), QDir(QDir(root.path()).filePath(QStringLiteral("Bancos"))).canonicalPath());
+    EXPECT_TRUE(w.VM_Q11->BancoActual.endsWith(DemoData::BankName));
+
+    elegido = otro;
+    diet().FechaDeCierre = 45000.5;
+    cargar->trigger();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Dieta Cerrada")});
+    EXPECT_TRUE(w.VM_Q11->BancoActual.endsWith(DemoData::BankName));
+
+    diet().FechaDeCierre = 0;
+    cargar->trigger();
+    EXPECT_EQ(w.VM_Q11->BancoActual, otro);
+    EXPECT_TRUE(w.VM_Q11->estaAbierta());
+    EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("Banco: OTRO.VM11B"))) << w.windowTitle().toStdString();
+    EXPECT_GT(w.AciertoActual(), 50.0);
+}
+
 TEST_F(FrmMainABSTest, PracticeWideExclusionsJoinTheDietsOwn)
 {
     TFrmMainABS& w = open();
