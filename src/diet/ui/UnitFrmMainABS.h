@@ -190,6 +190,11 @@ public:
     // Connects the module's bank, or the one `obtener` gives, when none is
     // connected, and remembers it in [Last] VM11B.
     void CargarBancoDefault_O_Pregunta(const std::function<QString()>& obtener);
+    // The start-up step after creation: connects the default bank as
+    // `CargarBancoDefault_O_Pregunta` does, with saving disabled. Any error
+    // is shown titled "StartUp Error", written to the program's log and
+    // closes the window: false then. A cancelled choice passes on as AbortError.
+    bool ArranqueTimer(const std::function<QString()>& obtener);
     // `ActCargarBanco` ("Cargar Banco de Datos..."): asks for a bank file
     // (`pedirBanco`, the file dialog on the bank folder by default) and
     // connects it through `ActCargarBancoAccept`. No menu or key offers it.

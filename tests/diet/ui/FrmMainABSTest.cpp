@@ -14,6 +14,7 @@
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/Errors.h"
+#include "core/LogFile.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "platform/ini/IniFile.h"
@@ -462,6 +463,52 @@ TEST_F(FrmMainABSTest, RegisteredAsTheShellsDietWindow)
     hook->present(DemoData::DietPath, QStringLiteral("Lucía"));
     EXPECT_TRUE(hook->isActive());
     EXPECT_TRUE(hook->rightPanelVisible());
+}
+
+// A bank that cannot be opened at start-up: the error is shown and logged,
+// the window closes, and the shell's window is created anew on the next use.
+TEST_F(FrmMainABSTest, AStartUpErrorIsShownLoggedAndClosesTheWindow)
+{
+    // The usual bank overwritten with bytes that are no database.
+    const QString sano = QDir(root.path()).filePath(QStringLiteral("Bancos/Sano.VM11B"));
+    ASSERT_TRUE(QFile::copy(bankPath(), sano));
+    const QString roto = bankPath();
+    {
+        QFile f(roto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    }
+    QStringList titles, texts;
+    Hooks().messageDlgChoice = [&](const QString& t, const QString& x, const QString&, int, bool) {
+        titles << t;
+        texts << x;
+        return 1;
+    };
+    window = std::make_unique<TFrmMainABS>(context.get(), root.path());
+    window->show();
+    EXPECT_FALSE(window->ArranqueTimer([&] { return roto; }));
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(titles, QStringList{QStringLiteral("StartUp Error")});
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("ERROR in StartUp\r\n"))) << texts[0].toStdString();
+    EXPECT_GT(texts[0].size(), QStringLiteral("ERROR in StartUp\r\n").size());
+    QFile log(DefaultLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("ERROR in StartUp"));
+
+    // Through the shell: the failed window is dropped and the caller stops quietly.
+    DietWindowHook* hook = context->moduleHooks().dietWindow;
+    ASSERT_NE(hook, nullptr);
+    EXPECT_THROW(hook->create(), AbortError);
+    EXPECT_FALSE(hook->exists());
+    EXPECT_EQ(titles.size(), 2);
+
+    // A sound bank: the start-up succeeds with nothing to save.
+    titles.clear();
+    window = std::make_unique<TFrmMainABS>(context.get(), root.path());
+    EXPECT_TRUE(window->ArranqueTimer([&] { return sano; }));
+    EXPECT_TRUE(titles.isEmpty());
+    EXPECT_TRUE(window->VM_Q11->estaAbierta());
+    EXPECT_FALSE(window->accion(QStringLiteral("ActGuardar"))->isEnabled());
 }
 
 // "Cargar Banco de Datos...": the chosen file becomes the diet's bank; a
