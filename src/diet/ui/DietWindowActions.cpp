@@ -29,6 +29,10 @@ void TFrmMainABS::buildActions()
               [this] { ActGuardarComoExecute(); });
     addAccion(QStringLiteral("ActConfigurar"), QStringLiteral("Configurar"), QKeySequence(Qt::Key_F7),
               [this] { ActConfigurarExecute(); });
+    addAccion(QStringLiteral("ActCargarBanco"), QStringLiteral("Cargar Banco de Datos..."), QKeySequence(),
+              [this] { ActCargarBancoExecute(); });
+    // "Utilidades Velmora" has no work of its own and no menu or key offers it.
+    addAccion(QStringLiteral("ActUtilidades"), QStringLiteral("Utilidades Velmora"), QKeySequence(), [] {});
     addAccion(QStringLiteral("ActAyuda"), QStringLiteral("ActAyuda"), QKeySequence(Qt::Key_F1), [] {
         if (Hooks().showHelp)
             Hooks().showHelp(QStringLiteral("Velmora"));

@@ -6,7 +6,9 @@
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
+#include "core/Errors.h"
 #include "core/Files.h"
+#include "core/LogFile.h"
 #include "core/ProcessHooks.h"
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
@@ -16,6 +18,7 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 
 void TFrmMainABS::CargarBancoABS(const QString& fn)
@@ -40,6 +43,48 @@ void TFrmMainABS::CargarBancoDefault_O_Pregunta(const std::function<QString()>& 
     CargarBancoABS(banco);
     if (m_context)
         m_context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("VM11B"), QFileInfo(banco).fileName());
+    ActualizaCaption();
+}
+
+bool TFrmMainABS::ArranqueTimer(const std::function<QString()>& obtener)
+{
+    try {
+        doc.saveEnabled = false;
+        ActivarBotones(true, false);
+        CargarBancoDefault_O_Pregunta(obtener);
+        doc.saveEnabled = false;
+        return true;
+    } catch (const AbortError&) {
+        throw;
+    } catch (const std::exception& e) {
+        const Q11Error* q = dynamic_cast<const Q11Error*>(&e);
+        const QString text = QStringLiteral("ERROR in StartUp\r\n") + (q ? q->message() : QString::fromLocal8Bit(e.what()));
+        CallMessageDlgChoice(QStringLiteral("StartUp Error"), text, QString(), 1, false);
+        try {
+            AppendToLog(text);
+        } catch (const std::exception&) {
+            // An unwritable log must not hide the start-up error itself.
+        }
+        close();
+        return false;
+    }
+}
+
+void TFrmMainABS::ActCargarBancoExecute()
+{
+    const QString fn = pedirBanco ? pedirBanco(DirBancos)
+                                  : QFileDialog::getOpenFileName(this, Tra(QStringLiteral("Cargar Banco de Datos...")),
+                                                                 DirBancos, QStringLiteral("VM11B (*.VM11B)"));
+    if (fn.isEmpty())
+        return;
+    ActCargarBancoAccept(fn);
+}
+
+void TFrmMainABS::ActCargarBancoAccept(const QString& fn)
+{
+    ModoReadOnly_Verifica();
+    CargarBancoABS(fn);
+    CalculaYRepinta();
     ActualizaCaption();
 }
 

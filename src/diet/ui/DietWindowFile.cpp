@@ -140,9 +140,12 @@ void TFrmMainABS::ActAbrirExecute()
     if (ruta.isEmpty())
         return;
     ReleaseAutomata();
-    DownUndo(QStringLiteral("Abrir Dieta"));
     CargarGuardarDietaABS(doc, *fileCtx, ruta, cgCargar);
+    // Another diet starts without steps: an undo would bring back the
+    // previous diet under this file's name.
+    undo.clear();
     CalculaYRepinta();
+    ActivarBotones(false, false);
     ActualizaCaption();
     if (m_context)
         m_context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("DirGuardar"),

@@ -76,12 +76,19 @@ public:
                 if (!mdi->GuardarDietaActualTRV_SeCancela(false))
                     mdi->AbrirVelmora(path, false, false);
             };
-        m_window->CargarBancoDefault_O_Pregunta([this, mdi] {
+        const bool started = m_window->ArranqueTimer([this, mdi] {
             if (mdi)
                 return mdi->ObtenerBancoActual_o_Preguntar();
             const QString remembered = QStringLiteral("Estandar2022.VM11B");
             return ObtenerBancoActual_o_Preguntar(QDir(m_context.dataRoot()).absolutePath() + u'/', remembered, {});
         });
+        if (!started) {
+            // The error was shown and logged and the window closed: the next
+            // use starts a new one, and the caller stops quietly.
+            delete m_window;
+            m_window = nullptr;
+            throw AbortError();
+        }
     }
 
     void convertOldDiet(const QString&, const QString&) override

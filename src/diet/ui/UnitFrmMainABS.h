@@ -190,6 +190,19 @@ public:
     // Connects the module's bank, or the one `obtener` gives, when none is
     // connected, and remembers it in [Last] VM11B.
     void CargarBancoDefault_O_Pregunta(const std::function<QString()>& obtener);
+    // The start-up step after creation: connects the default bank as
+    // `CargarBancoDefault_O_Pregunta` does, with saving disabled. Any error
+    // is shown titled "StartUp Error", written to the program's log and
+    // closes the window: false then. A cancelled choice passes on as AbortError.
+    bool ArranqueTimer(const std::function<QString()>& obtener);
+    // `ActCargarBanco` ("Cargar Banco de Datos..."): asks for a bank file
+    // (`pedirBanco`, the file dialog on the bank folder by default) and
+    // connects it through `ActCargarBancoAccept`. No menu or key offers it.
+    void ActCargarBancoExecute();
+    std::function<QString(const QString& carpeta)> pedirBanco;
+    // The read-only guard, then the bank file connected, the diet
+    // recalculated on it and the caption updated.
+    void ActCargarBancoAccept(const QString& fn);
     // Returns when editing may go on; otherwise raises AbortError.
     void ModoReadOnly_Verifica();
     // The day whose totals the panel shows (0 the average): sets the day and
@@ -271,7 +284,7 @@ public:
     // empty on cancel.
     std::function<QString(const QString& carpeta, const QString& propuesto)> pedirRuta;
     // Open: asks for a diet file (`pedirRutaAbrir`, the file dialog by
-    // default) and loads it as an undo step "Abrir Dieta".
+    // default) and loads it; the undo stack starts empty.
     void ActAbrirExecute();
     // Opens a diet of the data folder ("Datos/" or "DietasCarpeta/" + a
     // plain file name) as the shell does: the current diet is offered for

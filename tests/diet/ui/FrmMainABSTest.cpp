@@ -14,6 +14,7 @@
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/Errors.h"
+#include "core/LogFile.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "platform/ini/IniFile.h"
@@ -464,6 +465,93 @@ TEST_F(FrmMainABSTest, RegisteredAsTheShellsDietWindow)
     EXPECT_TRUE(hook->rightPanelVisible());
 }
 
+// A bank that cannot be opened at start-up: the error is shown and logged,
+// the window closes, and the shell's window is created anew on the next use.
+TEST_F(FrmMainABSTest, AStartUpErrorIsShownLoggedAndClosesTheWindow)
+{
+    // The usual bank overwritten with bytes that are no database.
+    const QString sano = QDir(root.path()).filePath(QStringLiteral("Bancos/Sano.VM11B"));
+    ASSERT_TRUE(QFile::copy(bankPath(), sano));
+    const QString roto = bankPath();
+    {
+        QFile f(roto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    }
+    QStringList titles, texts;
+    Hooks().messageDlgChoice = [&](const QString& t, const QString& x, const QString&, int, bool) {
+        titles << t;
+        texts << x;
+        return 1;
+    };
+    window = std::make_unique<TFrmMainABS>(context.get(), root.path());
+    window->show();
+    EXPECT_FALSE(window->ArranqueTimer([&] { return roto; }));
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(titles, QStringList{QStringLiteral("StartUp Error")});
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("ERROR in StartUp\r\n"))) << texts[0].toStdString();
+    EXPECT_GT(texts[0].size(), QStringLiteral("ERROR in StartUp\r\n").size());
+    QFile log(DefaultLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("ERROR in StartUp"));
+
+    // Through the shell: the failed window is dropped and the caller stops quietly.
+    DietWindowHook* hook = context->moduleHooks().dietWindow;
+    ASSERT_NE(hook, nullptr);
+    EXPECT_THROW(hook->create(), AbortError);
+    EXPECT_FALSE(hook->exists());
+    EXPECT_EQ(titles.size(), 2);
+
+    // A sound bank: the start-up succeeds with nothing to save.
+    titles.clear();
+    window = std::make_unique<TFrmMainABS>(context.get(), root.path());
+    EXPECT_TRUE(window->ArranqueTimer([&] { return sano; }));
+    EXPECT_TRUE(titles.isEmpty());
+    EXPECT_TRUE(window->VM_Q11->estaAbierta());
+    EXPECT_FALSE(window->accion(QStringLiteral("ActGuardar"))->isEnabled());
+}
+
+// "Cargar Banco de Datos...": the chosen file becomes the diet's bank; a
+// closed diet refuses it and keeps its bank; no choice changes nothing.
+TEST_F(FrmMainABSTest, LoadingABankFileGoesThroughTheGuard)
+{
+    TFrmMainABS& w = open();
+    const QString otro = QDir(root.path()).filePath(QStringLiteral("Bancos/Otro.VM11B"));
+    ASSERT_TRUE(QFile::copy(bankPath(), otro));
+    QString carpeta;
+    QString elegido;
+    w.pedirBanco = [&](const QString& c) {
+        carpeta = c;
+        return elegido;
+    };
+    QStringList titles;
+    Hooks().messageDlgChoice = [&](const QString& t, const QString&, const QString&, int, bool) {
+        titles << t;
+        return 1;
+    };
+    QAction* cargar = w.accion(QStringLiteral("ActCargarBanco"));
+    ASSERT_NE(cargar, nullptr);
+    EXPECT_EQ(cargar->text(), QStringLiteral("Cargar Banco de Datos..."));
+    EXPECT_TRUE(cargar->shortcut().isEmpty());
+
+    cargar->trigger();
+    EXPECT_EQ(QDir(carpeta).canonicalPath(), QDir(QDir(root.path()).filePath(QStringLiteral("Bancos"))).canonicalPath());
+    EXPECT_TRUE(w.VM_Q11->BancoActual.endsWith(DemoData::BankName));
+
+    elegido = otro;
+    diet().FechaDeCierre = 45000.5;
+    cargar->trigger();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Dieta Cerrada")});
+    EXPECT_TRUE(w.VM_Q11->BancoActual.endsWith(DemoData::BankName));
+
+    diet().FechaDeCierre = 0;
+    cargar->trigger();
+    EXPECT_EQ(w.VM_Q11->BancoActual, otro);
+    EXPECT_TRUE(w.VM_Q11->estaAbierta());
+    EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("Banco: OTRO.VM11B"))) << w.windowTitle().toStdString();
+    EXPECT_GT(w.AciertoActual(), 50.0);
+}
+
 TEST_F(FrmMainABSTest, PracticeWideExclusionsJoinTheDietsOwn)
 {
     TFrmMainABS& w = open();
@@ -816,13 +904,16 @@ TEST_F(FrmMainABSTest, SaveAsProposesThePatientAndTheWindowFollowsTheNewFile)
     EXPECT_TRUE(w.windowTitle().contains(QStringLiteral("COPIA.VM11D")));
     EXPECT_FALSE(w.doc.saveEnabled);
 
-    // Open: another diet as one undo step.
+    // Open: the diet read from the file, with no undo step left that could
+    // bring back the diet shown before.
     w.pedirRutaAbrir = [&](const QString&) { return QDir(root.path()).filePath(DemoData::DietPath); };
     const TDieta_Q11 copia = diet();
+    w.DownUndo(QStringLiteral("Cambio"));
     diet().FechaInicio = 46400;
     w.ActAbrirExecute();
     EXPECT_EQ(diet().FechaInicio, copia.FechaInicio);
-    ASSERT_TRUE(w.undo.canUndo());
+    EXPECT_FALSE(w.undo.canUndo());
+    EXPECT_FALSE(w.accion(QStringLiteral("EditUndo"))->isEnabled());
 
     // Cancelled (Ctrl+O): nothing saved, still modified.
     w.pedirRuta = [](const QString&, const QString&) { return QString(); };
