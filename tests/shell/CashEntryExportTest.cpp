@@ -142,7 +142,7 @@ TEST_F(CashEntryExportTest, SecondRunOffersCompleteAndStampsTheTime)
     asked.clear();
     answer = 2;
     int calls = 0;
-    Hooks().messageDlgChoice = [&](const QString&, const QString& text, const QString& buttons, int, bool) {
+    Hooks().messageDlgChoice = [&](const QString&, const QString&, const QString& buttons, int, bool) {
         asked << buttons;
         return ++calls == 1 ? 2 : 3;
     };

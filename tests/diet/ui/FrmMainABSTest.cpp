@@ -722,11 +722,12 @@ TEST_F(FrmMainABSTest, DietTypesAskBeforeReplacingOrDeletingAndRegisterTheBank)
         diet().Exclusiones = QString::fromUtf8(c.exclusions);
         w.GuardarComoTipo();
         EXPECT_EQ(questions.size(), c.asks ? 1 : 0) << c.exclusions;
-        if (c.asks && !questions.isEmpty())
+        if (c.asks && !questions.isEmpty()) {
             EXPECT_EQ(questions[0], QStringLiteral("Guardar Tipo...|Se procede a guardar la dieta actual sobre la plantilla "
                                                    "tipo \"Semana A\" en el banco \"")
                                         + DemoData::BankName
                                         + QStringLiteral("\" . Esta operación no podrá ser revertida. ¿Confirma la operación?"));
+        }
         EXPECT_EQ(DietFile::typeNames(*w.VM_Q11).count(QStringLiteral("Semana A")), 1) << c.exclusions;
         EXPECT_EQ(exclusionsOfType(QStringLiteral("Semana A")), QString::fromUtf8(c.after)) << c.exclusions;
     }

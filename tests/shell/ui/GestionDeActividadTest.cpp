@@ -145,8 +145,9 @@ TEST_F(GestionDeActividadTest, TheGroupsNumberComesFromTheNumberDialog)
         });
         int n = -1;
         EXPECT_EQ(w->PedirNumero(n), c.ok) << c.typed;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(n, c.n) << c.typed;
+        }
         EXPECT_EQ(context->appIni().ReadInteger(QStringLiteral("DlgGestionDeActividadDeUsuarios"), QStringLiteral("DlgValor"), 0),
                   c.stored);
     }
