@@ -24,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QDir>
 #include <QFont>
 #include <QFontMetrics>
@@ -143,6 +144,9 @@ QVariant CdsGridModel::headerData(int section, Qt::Orientation orientation, int 
 
 namespace {
 
+// Space between the list's buttons, as between the bottom bar's own.
+constexpr int kListBarSpacing = 5;
+
 PaintedImageButton* barButton(QWidget* parent, const QString& name, const QString& icon)
 {
     auto* b = new PaintedImageButton(PaintedButtonKind::Generic, parent);
@@ -214,10 +218,23 @@ TDlgListaConfigurable::TDlgListaConfigurable(ShellContext& context, const QStrin
     BtnVrBorrar = barButton(ImaBottom, QStringLiteral("BtnVrBorrar"), QStringLiteral("Eliminar"));
     BtnVrExportar = barButton(ImaBottom, QStringLiteral("BtnVrExportar"), QStringLiteral("Exportar"));
     BtnVrWhatsApp = barButton(ImaBottom, QStringLiteral("BtnVrWhatsApp"), QStringLiteral("WhatsApp"));
-    int at = 0;
-    for (PaintedImageButton* b : {BtnColumnas, BtnFiltrar, BtnListado, BtnVrCargar, BtnVrGuardar, BtnVrBorrar,
-                                  BtnVrExportar, BtnVrWhatsApp})
-        BottomLayout()->insertWidget(at++, b);
+    // The list's buttons sit in the bottom bar on one row, or on two where
+    // one row would make the window wider than its screen (`FitBottomBar`).
+    m_listBar = new QWidget(ImaBottom);
+    m_listBar->setObjectName(QStringLiteral("PnlBotonesLista"));
+    auto* rows = new QVBoxLayout(m_listBar);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(kListBarSpacing);
+    m_barRows[0] = new QHBoxLayout;
+    m_barRows[1] = new QHBoxLayout;
+    for (QHBoxLayout* row : m_barRows) {
+        row->setSpacing(kListBarSpacing);
+        rows->addLayout(row);
+    }
+    for (PaintedImageButton* b : ListBarButtons())
+        m_barRows[0]->addWidget(b);
+    m_barRows[1]->addStretch(1);
+    BottomLayout()->insertWidget(0, m_listBar);
     BtnCancelar->hide();
 
     connect(BtnColumnas, &PaintedImageButton::clicked, this, [this] { ColumnChooser(); });
@@ -285,9 +302,35 @@ void TDlgListaConfigurable::Execute(QWidget* anchor)
     exec();
 }
 
+QList<PaintedImageButton*> TDlgListaConfigurable::ListBarButtons() const
+{
+    return {BtnColumnas, BtnFiltrar, BtnListado, BtnVrCargar, BtnVrGuardar, BtnVrBorrar, BtnVrExportar, BtnVrWhatsApp};
+}
+
+void TDlgListaConfigurable::FitBottomBar()
+{
+    const QScreen* where = screen();
+    if (!where || m_barRows[1]->count() > 1)
+        return;
+    layout()->activate();
+    if (minimumSizeHint().width() <= where->availableGeometry().width())
+        return;
+    // The second half of the buttons goes to a row of its own under the first.
+    const QList<PaintedImageButton*> buttons = ListBarButtons();
+    for (qsizetype i = buttons.size() / 2; i < buttons.size(); ++i)
+        m_barRows[1]->insertWidget(m_barRows[1]->count() - 1, buttons[i]);
+    m_barRows[0]->addStretch(1);
+    ImaBottom->setFixedHeight(ImaBottom->height() + buttons.first()->height() + kListBarSpacing);
+    layout()->activate();
+    const QRect room = where->availableGeometry();
+    if (width() > room.width())
+        resize(room.width(), height());
+}
+
 void TDlgListaConfigurable::showEvent(QShowEvent* event)
 {
     TPatronDlgConEstilos::showEvent(event);
+    FitBottomBar();
     setWindowTitle(WindowTitle());
     if (!m_started) {
         m_started = true;

@@ -170,6 +170,8 @@ protected:
 
 private:
     void start();
+    QList<PaintedImageButton*> ListBarButtons() const;
+    void FitBottomBar();
     void ColumnChooser();
     void ShowFilterMenu();
     void ShowListing();
@@ -182,6 +184,8 @@ private:
     void updateRowButtons();
 
     ShellContext& m_context;
+    QWidget* m_listBar = nullptr;
+    QHBoxLayout* m_barRows[2] = {nullptr, nullptr};
     QVBoxLayout* m_column = nullptr;
     QHBoxLayout* m_tools = nullptr;
     QString m_sort;

@@ -35,6 +35,7 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -382,6 +383,12 @@ TEST_F(CashWindowsTest, CashBookPeriodsFiltersTotalsLayoutsAndListing)
     TDlgGestionDeCaja book(*context);
     book.resize(1100, 600);
     book.show();
+    // Every button of the bottom bar lies within the window, and the window
+    // within its screen (the list's buttons take two rows where one would not fit).
+    const QRect room = book.screen()->availableGeometry();
+    EXPECT_LE(book.width(), room.width()) << room.width();
+    for (QWidget* b : {static_cast<QWidget*>(book.BtnVrWhatsApp), static_cast<QWidget*>(book.BtnOK)})
+        EXPECT_LE(b->mapTo(&book, QPoint(b->width(), 0)).x(), book.width()) << b->objectName().toStdString();
     ASSERT_TRUE(WaitFor([&] { return book.Cds.active() && book.Cds.recordCount() == 5; }));
     EXPECT_TRUE(book.Lbl->text().contains(QStringLiteral("1 apuntes con un número de factura no válido")))
         << book.Lbl->text().toStdString();
