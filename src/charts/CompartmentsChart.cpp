@@ -53,6 +53,8 @@ void PintarGraficoCompo(ChartContext& context, Canvas& canvas)
     const int mixPercent = context.ColoresVivos() ? 96 : 46;
     const QColor textColour = context.ColorTexto();
     const QBrush boxBrush(QColor(0, 0, 0, 16));
+    // The silhouettes come from the vector icon library (loaded once).
+    CargaIconosVectoriales();
     TDlgVectorRenders* renders = DlgVectorRenders();
 
     auto fill = [&](int x0, double percent, TColor colour) {
