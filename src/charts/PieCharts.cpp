@@ -98,7 +98,7 @@ VasoGrasa CalcularVasoGrasa(ChartContext& context, double peso, double mg, doubl
     const double min = peso / 100 * low;
     auto kg = [](double value) { return FormatFloat(QStringLiteral("0.#"), value) + QStringLiteral(" "); };
     const QString deMasaGrasa = context.Tra(QStringLiteral("kg de Masa Grasa"));
-    const QString actual = kg(mg) + deMasaGrasa + QStringLiteral(" ") + context.Tra(QStringLiteral("Actual"));
+    const QString actual = kg(mg) + context.Tra(QStringLiteral("kg de Masa Grasa Actual"));
     if (mg > max) {
         v.status = 128;
         v.upper = mg - max;
