@@ -8,6 +8,7 @@
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "core/TextLayout.h"
+#include "patients/PhysiqueSilhouettes.h"
 #include "patients/UnitLibBio.h"
 #include "patients/UnitModBio.h"
 #include "shell/PatientPageState.h"
@@ -278,6 +279,9 @@ void PintarRejillaComplexion(ChartContext& context, Canvas& canvas, const Estado
             const QString hint = name + QStringLiteral("\r") + RowRange(context, r, c) + ColumnRange(context, col);
             PintarTarjeta(context, canvas, x1, y1, x2, y2, S(3), 3 * r + col + 1 == k ? RgbColour(0, 0, 255) : grey,
                           QString(), hint, false, false);
+            PintaHombrecilloEstadoFisiologico(canvas, 3 * r + col + 1, S(75) + col * (cw + S(5)),
+                                              S(8) + top + r * (ch + S(5)), S(110) / 100.0, MixColor(0xFFFFFF, 60, 0),
+                                              0xFFFFFF);
         }
     }
     const TColor azure = RgbColour(0, 128, 255);

@@ -4,6 +4,7 @@
 
 #include "FakeChartContext.h"
 #include "charts/ChartPainter.h"
+#include "charts/StateChart.h"
 #include "core/DateText.h"
 #include "core/RecordText.h"
 #include "patients/CurrentPatientState.h"
@@ -163,6 +164,34 @@ TEST_F(BodyChartSheetTest, DemoPatientsAtPageSizeAndZoomTwo)
         saveSheet(p, 2);
     }
     EXPECT_GE(segmental, 1);
+
+    // The state chart's two alternative layouts (the plain grid and, in the
+    // compact mode, the grid of physique figures) beside the standard one.
+    const Patient& p = patients.front();
+    QImage sheet(3 * 475 + 6, 298, QImage::Format_ARGB32);
+    sheet.fill(QColor(230, 234, 240));
+    QPainter painter(&sheet);
+    const struct
+    {
+        bool tarvex, compact;
+    } layouts[3] = {{false, false}, {true, false}, {true, true}};
+    for (int i = 0; i < 3; ++i) {
+        FakeChartContext c;
+        c.size = QSize(469, 286);
+        c.topMargin = 25;
+        c.compacto = layouts[i].compact;
+        c.state = p.state;
+        c.label = {QStringLiteral("Tipo=Gráfico"), QStringLiteral("Clase=Estado")};
+        ImageCanvas canvas(c.size);
+        canvas.clear(Qt::white);
+        QFont font = canvas.font();
+        font.setPointSize(8);
+        canvas.setFont(font);
+        PintarGraficoEstado(c, canvas, EstadoOpciones{layouts[i].tarvex});
+        painter.drawImage(QPoint(6 + i * 475, 6), canvas.image());
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(ScreenshotPath(QStringLiteral("BodyCharts-Estado-layouts"))));
 }
 
 } // namespace
