@@ -181,7 +181,7 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
     } rows[] = {
         {"BtnVrDieta", "menu", {}},
         {"BtnVrBanco", "menu", {}},
-        {"BtnVrCeldas", "not available", {}},
+        {"BtnVrCeldas", "menu", {}},
         {"BtnVrInforme", "not available", {}},
         {"BtnVrAspecto", "not available", {}},
         {"BtnVrUndo", "change", [&] { return diet->undo.LastUndo() != undoBefore; }},
