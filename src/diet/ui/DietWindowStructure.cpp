@@ -85,8 +85,6 @@ void TFrmMainABS::buildEditActions()
               ctrl(Qt::Key_M), [this] { ActEditarNotaExecute(true); });
     addAccion(QStringLiteral("ActSoloNutrientes"), Tra(QStringLiteral("Solo Nutrientes")), ctrl(Qt::Key_W),
               [this] { ActSoloNutrientesExecute(); });
-    addAccion(QStringLiteral("ActReport"), Tra(QStringLiteral("Imprimir Informe")), QKeySequence(Qt::Key_F6),
-              [this] { ActReportExecute(); });
     addAccion(QStringLiteral("EditCopy"), Tra(QStringLiteral("&Copiar")), ctrl(Qt::Key_C),
               [this] { EditCopyExecute(); });
     addAccion(QStringLiteral("EditCut"), Tra(QStringLiteral("Cor&tar")), ctrl(Qt::Key_X), [this] { EditCutExecute(); });
@@ -529,14 +527,6 @@ void TFrmMainABS::AlternarRecetasRepetidas()
         Celdas_Reiniciar();
     if (m_gridFrame)
         m_gridFrame->RepintarTodo();
-}
-
-void TFrmMainABS::ActReportExecute()
-{
-    if (EsPlantilla)
-        return;
-    ReleaseAutomata();
-    NoDisponible(Tra(QStringLiteral("Informes")));
 }
 
 void TFrmMainABS::RenombrarComidaActual()

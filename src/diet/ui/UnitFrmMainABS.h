@@ -429,7 +429,6 @@ public:
     // The note editor's modal run; tests replace it. True on OK with the note to store.
     std::function<bool(const QString& nota, bool alternativas, bool diaLibre, QString& nueva)> editarNota;
     void ActSoloNutrientesExecute();
-    void ActReportExecute();
     // Copy (bySender false: the toolbar is left alone), cut and paste.
     void EditCopyExecute(bool bySender = true);
     void EditCutExecute();
