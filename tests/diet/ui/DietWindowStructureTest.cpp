@@ -21,6 +21,7 @@
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/UnitDlgEdit.h"
+#include "uikit/ui/UnitDlgMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -434,4 +435,50 @@ TEST_F(DietWindowStructureTest, ClosingATemplateAsksAndGuardarStoresIt)
     saved = true;
     EXPECT_TRUE(w->close());
     EXPECT_EQ(saves, 2);
+}
+
+TEST_F(DietWindowStructureTest, CellKeysAndTheCellsMenuOfTheRightClick)
+{
+    // Del, Ctrl+C and Ctrl+V reach their commands with the grid focused.
+    clickCell(1, 1);
+    ASSERT_GT(diet().Platos[1][1].Receta, 0);
+    const int receta = diet().Platos[1][1].Receta;
+    PressKeyAsUser(w.get(), Qt::Key_C, Qt::ControlModifier);
+    PressKeyAsUser(w.get(), Qt::Key_Delete);
+    EXPECT_EQ(diet().Platos[1][1].Receta, 0);
+    EXPECT_EQ(lastUndo(), QStringLiteral("Borrar Recetas de Celdas"));
+    PressKeyAsUser(w.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(diet().Platos[1][1].Receta, receta);
+    EXPECT_EQ(lastUndo(), QStringLiteral("Pegar"));
+    // Ctrl+B locks, Ctrl+A highlights.
+    PressKeyAsUser(w.get(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(diet().Platos[1][1].Bloqueado, 1);
+    PressKeyAsUser(w.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(diet().Platos[1][1].Resaltar & 1, 1);
+
+    // The right click on a cell opens the cells menu; "Día Libre" marks the day.
+    TFrameGridDietaABS* g = w->Grid();
+    const QPoint at(int(g->OffsetHorz()) + 3 * g->CeldaAncho() + g->CeldaAncho() / 2,
+                    int(g->OffsetVert()) + 0 * g->CeldaAlto() + g->CeldaAlto() / 2);
+    QWidget* image = g->ImaCeldas();
+    QMouseEvent press(QEvent::MouseButtonPress, at, image->mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(image, &press);
+    TDlgMenu* menu = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<TDlgMenu*>(t); m && m->isVisible())
+                menu = m;
+        return menu != nullptr;
+    }));
+    QStringList texts;
+    for (const auto& e : menu->Entries())
+        texts << e.text;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pegar solo Notas"))) << texts.join(u'|').toStdString();
+    // The menu opens growing: shot once it has its width.
+    WaitFor([&] { return menu->width() >= menu->ColumnWidth() && menu->height() > 200; }, 1500);
+    SaveScreenshotWithMenu(w.get(), menu, QStringLiteral("DietWindow-cells-menu"));
+    menu->ClickItem(12);
+    ASSERT_TRUE(WaitFor([&] { return diet().Platos[3][0].DiaLibre; }));
+    EXPECT_EQ(lastUndo(), QStringLiteral("Marcar Día Libre"));
 }
