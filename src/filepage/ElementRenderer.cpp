@@ -4,6 +4,7 @@
 #include "core/TextRoutines.h"
 #include "filepage/AssessmentVariables.h"
 #include "filepage/PageModel.h"
+#include "filepage/Sheets.h"
 #include "platform/canvas/Canvas.h"
 
 #include <QPen>
@@ -353,6 +354,10 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
         }
         c.EscribeHTML(text);
     }
+
+    // The text sheets' bodies (their loaders run in pass 2).
+    if (env.hojas && IsSheetElement(e))
+        RenderSheet(e, c, pass, *env.hojas);
 
     // Charts keep their size: their painter draws in the area under the
     // title; a chart without a painter keeps a plain frame.

@@ -19,6 +19,7 @@
 
 class Canvas;
 struct PageElement;
+struct SheetEnv;
 
 // The drawing cursor of one render call and its text primitives. Text is
 // drawn only in pass 0; the cursor moves the same way in every pass.
@@ -102,6 +103,9 @@ struct RenderEnv
     std::function<void(PageElement&, Canvas&, int pass, int topMargin, int pxFinalTitulo)> grafico;
     // The value of a variable, for the element being rendered.
     std::function<QString(const QString& name, const QString& element)> variable;
+    // The data of the text sheets (management, plan, exercise, typology);
+    // null: their bodies stay empty.
+    const SheetEnv* hojas = nullptr;
 };
 
 // True for the elements whose body this renderer draws: the text and help

@@ -12,6 +12,8 @@
 #include "filepage/PageChartContext.h"
 #include "charts/ChartPainter.h"
 #include "filepage/PageNavigation.h"
+#include "filepage/Sheets.h"
+#include "filepage/ui/PageSheets.h"
 #include "filepage/HiddenElements.h"
 #include "core/CommandLine.h"
 #include "core/RecordText.h"
@@ -407,7 +409,8 @@ void PageImage::mouseMoveEvent(QMouseEvent* event)
 // ---- TChdScroll ----------------------------------------------------------
 
 TChdScroll::TChdScroll(ShellContext& context, PatientPageState& state, QWidget* parent)
-    : QWidget(parent), m_context(context), m_state(state), m_catalogue(context.facade())
+    : QWidget(parent), m_context(context), m_state(state), m_catalogue(context.facade()),
+      m_hojas(std::make_unique<PageSheets>(context, state))
 {
     setObjectName(QStringLiteral("ChdScroll"));
     FormCreate();
@@ -664,6 +667,21 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
     env.titulo = [this](const QString& t) { return Tra(GetFieldNameInBody(t, false, false, m_state.EsInBody), false); };
     env.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     env.variable = [this](const QString& name, const QString& element) { return CalculaVariable(name, element); };
+    if (IsSheetElement(e)) {
+        m_sheetEnv = std::make_unique<SheetEnv>(m_hojas->env());
+        m_sheetEnv->compacto = m_page.ModoCompacto;
+        m_sheetEnv->anchoAreaScroll = Sbx ? Sbx->width() : 0;
+        m_sheetEnv->ejercicios = &m_decisions.exerciseRows;
+        for (const SheetButtons& s : Sheets) {
+            if (S(s.sheet) != e.name)
+                continue;
+            if (PageButton* b = s.edit ? button(S(s.edit)) : nullptr)
+                m_sheetEnv->anchoBotonEditar = b->width();
+            if (PageButton* b = s.add ? button(S(s.add)) : nullptr)
+                m_sheetEnv->anchoBotonMas = b->width();
+        }
+        env.hojas = m_sheetEnv.get();
+    }
     env.grafico = [this](PageElement& el, Canvas& canvas, int pass, int top, int px) {
         PageChartEnv ce;
         ce.state = &m_state;
@@ -703,7 +721,7 @@ void TChdScroll::render(PageElement& e, int pass)
     PageImage* im = image(e.name);
     if (!im)
         return;
-    if (IsTextElement(e) || (IsChartElement(e) && !e.iconTile)) {
+    if (IsTextElement(e) || ((IsChartElement(e) || IsSheetElement(e)) && !e.iconTile)) {
         // Texts and charts: the renderer's passes (pass 1 sets the height).
         if (pass == 2 && IsTextElement(e))
             return;
@@ -774,6 +792,9 @@ void TChdScroll::RecolocaBandejas(bool MantenerPosicion, bool Repintar)
     m_registrarZonas = Repintar;
     m_page.RecolocaBandejas(MantenerPosicion, Repintar, handler);
     m_registrarZonas = false;
+    // The balance the cash sheet computed is stored once the page is drawn.
+    if (Repintar)
+        m_hojas->GuardaSaldoPendiente();
     placeImages();
 }
 
@@ -904,6 +925,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
     options.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     options.catalogue = &m_catalogue;
     m_decisions = ::Rellenar(m_context.facade(), m_state, options);
+    m_hojas->Olvida();
 
     // Compact mode: the data sheets become icon tiles.
     m_page.applyIconSheets(m_decisions.iconSheets);

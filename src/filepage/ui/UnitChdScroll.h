@@ -23,8 +23,10 @@
 #include <map>
 #include <memory>
 
+class PageSheets;
 class PaintedImageButton;
 struct RenderEnv;
+struct SheetEnv;
 struct MarginPanels;
 class QLabel;
 class ShellContext;
@@ -210,6 +212,8 @@ public:
     // Paints an element, header or band into its image's bitmap (pass 0),
     // or runs the other passes of its renderer.
     void render(PageElement& element, int pass);
+    // The text sheets' loaded rows, the diet conditions' bank and text.
+    PageSheets& hojas() { return *m_hojas; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -252,6 +256,8 @@ private:
     PageModel m_page;
     PatientPageDecisions m_decisions;
     ExerciseCatalogue m_catalogue;
+    std::unique_ptr<PageSheets> m_hojas;
+    std::unique_ptr<SheetEnv> m_sheetEnv; // the sheets' data of the render under way
     std::map<QString, PageImage*> m_images;
     std::map<QString, PageButton*> m_buttons;
     std::map<QString, PaintedImageButton*> m_tabs;
