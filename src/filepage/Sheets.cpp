@@ -489,10 +489,10 @@ void foto(PageElement& e, TextCursor& c, int pass, const SheetEnv& env)
     const int w = c.canvas.size().width();
     const int h = c.canvas.size().height();
     if (pass == 1) {
-        if (env.compacto && env.anchoAreaScroll > 50) {
-            e.maxWidth = 0;
+        // Compact mode: the photo spans the page (the layout gives it its
+        // own width back on the next pass).
+        if (env.compacto && env.anchoAreaScroll > 50)
             e.width = env.anchoAreaScroll - 50;
-        }
         c.Y = e.height - 5;
         return;
     }

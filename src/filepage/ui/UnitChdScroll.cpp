@@ -732,6 +732,10 @@ void TChdScroll::render(PageElement& e, int pass)
         if (pass == 0) {
             im->bitmap() = canvas.takeImage();
             im->update();
+            // The photo's menu button sits by the photo's right edge.
+            PageButton* menu = e.name == QStringLiteral("PtFotoPaciente") ? button(QStringLiteral("BtnMenuFotoFicha")) : nullptr;
+            if (menu)
+                menu->move(e.width / 2 + e.height / 2 - menu->width(), menu->y());
         }
         return;
     }
