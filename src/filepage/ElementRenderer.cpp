@@ -3,6 +3,7 @@
 #include "core/ColourGeometry.h"
 #include "core/TextRoutines.h"
 #include "filepage/AssessmentVariables.h"
+#include "filepage/DataTable.h"
 #include "filepage/PageModel.h"
 #include "filepage/Sheets.h"
 #include "platform/canvas/Canvas.h"
@@ -266,6 +267,11 @@ bool IsTextElement(const PageElement& e)
     return !tipo.isEmpty() && QStringLiteral(".Texto.Ayuda.").contains(u'.' + tipo + u'.');
 }
 
+bool IsDataTableElement(const PageElement& e)
+{
+    return e.value(QStringLiteral("Tipo")) == QStringLiteral("TablaDeDatos");
+}
+
 bool IsChartElement(const PageElement& e)
 {
     return e.value(QStringLiteral("Tipo")).compare(QStringLiteral("Gráfico"), Qt::CaseInsensitive) == 0;
@@ -358,6 +364,8 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
     // The text sheets' bodies (their loaders run in pass 2).
     if (env.hojas && IsSheetElement(e))
         RenderSheet(e, c, pass, *env.hojas);
+    if (env.tablaDeDatos && IsDataTableElement(e) && (pass == 1 || pass == 0))
+        PintaTablaDeDatos(c, pass, *env.tablaDeDatos);
 
     // Charts keep their size: their painter draws in the area under the
     // title; a chart without a painter keeps a plain frame.

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The photo's width as the page is designed.
+constexpr int AnchoFotoDiseno = 185;
+
 QString tr(const TextCursor& c, const QString& s)
 {
     return c.tra ? c.tra(s) : s;
@@ -489,10 +492,15 @@ void foto(PageElement& e, TextCursor& c, int pass, const SheetEnv& env)
     const int w = c.canvas.size().width();
     const int h = c.canvas.size().height();
     if (pass == 1) {
-        // Compact mode: the photo spans the page (the layout gives it its
-        // own width back on the next pass).
-        if (env.compacto && env.anchoAreaScroll > 50)
+        // Compact mode: the photo spans the page; out of it, its own width.
+        // The layout keeps a third of the maximum width.
+        if (env.compacto && env.anchoAreaScroll > 50) {
             e.width = env.anchoAreaScroll - 50;
+            e.maxWidth = 3 * e.width;
+        } else if (!env.compacto && e.maxWidth != 3 * AnchoFotoDiseno) {
+            e.width = AnchoFotoDiseno;
+            e.maxWidth = 3 * AnchoFotoDiseno;
+        }
         c.Y = e.height - 5;
         return;
     }
@@ -570,8 +578,12 @@ void RenderSheet(PageElement& e, TextCursor& c, int pass, const SheetEnv& env)
         return;
     }
     // The loaders run in the load pass, and whenever their rows were never
-    // loaded (the sheets ask with reload false then).
-    if (env.compacto && pass != 2)
+    // loaded (the sheets ask with reload false then). In compact mode the
+    // management sheets end after their title.
+    static const QStringList planSheets = {QStringLiteral("PtEstadoActual"), QStringLiteral("PtObjetivo"),
+                                     QStringLiteral("PtPlan"), QStringLiteral("PtEjercicios")};
+    const bool compacto = env.compacto && !planSheets.contains(n);
+    if (compacto && pass != 2)
         return;
     if (n == QStringLiteral("PtCaja"))
         caja(c, pass, env);
@@ -583,7 +595,7 @@ void RenderSheet(PageElement& e, TextCursor& c, int pass, const SheetEnv& env)
         encuesta(c, pass, env, n == QStringLiteral("PtEncuestaFitness"));
     else if (n == QStringLiteral("PtNotasPublicas") || n == QStringLiteral("PtNotasPrivadas"))
         notas(c, pass, env, n == QStringLiteral("PtNotasPrivadas"));
-    if (pass == 2 || env.compacto)
+    if (pass == 2 || compacto)
         return;
     if (n == QStringLiteral("PtDatosPersonales"))
         datosPersonales(c, env);

@@ -66,7 +66,11 @@ public:
         m_window->PnlCambiosEnRegistro->setText(caption);
         m_window->PnlCambiosEnRegistro->show();
     }
-    void closeDataTable() override {}
+    void closeDataTable() override
+    {
+        if (m_window)
+            m_window->hojas().CerrarTablaDeDatos();
+    }
 
     void showPatient(const PatientPageShow& request) override
     {

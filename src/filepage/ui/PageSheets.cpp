@@ -1,6 +1,10 @@
 #include "filepage/ui/PageSheets.h"
 
 #include "core/DateText.h"
+#include "core/RecordText.h"
+#include "patients/TanitaFields.h"
+#include "platform/dataset/DataSet.h"
+#include "shell/SettingsStore.h"
 #include "core/UnitModDic.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PatientPageState.h"
@@ -148,4 +152,48 @@ SheetEnv PageSheets::env()
         DlgVectorRenders()->RenderIcon(canvas, QStringLiteral("Paciente"), r.width(), r.height(), r.x(), r.y(), true, false);
     };
     return env;
+}
+
+DataTableInput PageSheets::EntradaDeTabla()
+{
+    DataTableInput in;
+    RecordFacade& facade = m_context.facade();
+    dataset::DataSet& registros = facade.Registros();
+    if (registros.active()) {
+        dataset::DataSet cursor;
+        cursor.cloneCursor(registros);
+        for (cursor.first(); !cursor.eof(); cursor.next())
+            in.registros.push_back({cursor.fieldByName(u"Fecha").asFloat(), cursor.fieldByName(u"Tabla").asString(),
+                                    cursor.fieldByName(u"Campos").asString()});
+        // In the order the records were added: by date.
+        std::stable_sort(in.registros.begin(), in.registros.end(),
+                         [](const VisitRecord& a, const VisitRecord& b) { return a.Fecha < b.Fecha; });
+    }
+    for (const QString& id : facade.GetList(17000001, 0, {}, QStringLiteral("Orden"), {}).split(u'|', Qt::SkipEmptyParts)) {
+        const QString r = facade.GetReg(id);
+        in.parametros.push_back({id, GetRegStr(r, QStringLiteral("Nombre")), GetRegStr(r, QStringLiteral("Unidad")),
+                                 GetRegStr(r, QStringLiteral("Formato"))});
+    }
+    const QString con = QStringLiteral("<124>Ref:") + patientId() + QStringLiteral("<124>;<124>Tabla:Valores<124>");
+    for (const QString& id : facade.GetList(13000001, 0, con, QStringLiteral("Fecha"), {}).split(u'|', Qt::SkipEmptyParts)) {
+        const QString r = facade.GetReg(id);
+        if (!r.isEmpty())
+            in.valores.push_back(r);
+    }
+    in.regFichaPaciente = m_state.RegFichaPaciente;
+    in.catalogo = &CamposTanita();
+    in.ocultarImpedancias = m_context.settings().Live().Ajustes.BtnChkOcultarImpedanciasYaf;
+    in.mostrarDiferencias = MostrarDiferenciasEnLaTabla;
+    in.idiomaTraducido = !m_context.dictionary().Idioma.isEmpty();
+    in.usarMasaMuscularTotal = m_context.settings().Live().Ajustes.BtnChkUsarMasaMuscularTotal;
+    in.esInBody = m_state.EsInBody;
+    in.tra = [this](const QString& s) { return m_context.dictionary().Tra(s, s, true); };
+    return in;
+}
+
+void PageSheets::LlenarTablaDeDatosTRV()
+{
+    if (m_tabla.open)
+        return;
+    m_tabla = LlenarTablaDeDatos(EntradaDeTabla());
 }

@@ -4,6 +4,7 @@
 // food bank of the diet conditions, and the balance left to store once the
 // page has painted. The page builds the sheets' environment from it.
 
+#include "filepage/DataTable.h"
 #include "filepage/Sheets.h"
 #include "patients/DietConditionCodes.h"
 
@@ -44,6 +45,16 @@ public:
     bool GuardaSaldoPendiente();
     ConditionsBank& banco() { return *m_banco; }
 
+    // The data table (`CdsTablaDeDatos`), built once per patient on first
+    // need; closed when a patient is loaded or closed.
+    const DataTable& CdsTablaDeDatos() const { return m_tabla; }
+    void LlenarTablaDeDatosTRV();
+    void CerrarTablaDeDatos() { m_tabla = DataTable(); }
+    // The input the table is built from, read from the store.
+    DataTableInput EntradaDeTabla();
+    int OffsetXTDD = 0;
+    bool MostrarDiferenciasEnLaTabla = true;
+
 private:
     QString patientId() const;
     ShellContext& m_context;
@@ -56,4 +67,5 @@ private:
     bool m_saldoPendiente = false;
     std::unique_ptr<ConditionsBank> m_banco;
     std::map<QString, QImage> m_tipologias;
+    DataTable m_tabla;
 };

@@ -12,6 +12,7 @@
 #include "filepage/PageChartContext.h"
 #include "charts/ChartPainter.h"
 #include "filepage/PageNavigation.h"
+#include "filepage/DataTable.h"
 #include "filepage/Sheets.h"
 #include "filepage/ui/PageSheets.h"
 #include "filepage/HiddenElements.h"
@@ -682,6 +683,30 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
         }
         env.hojas = m_sheetEnv.get();
     }
+    if (IsDataTableElement(e)) {
+        m_tablaEnv = std::make_unique<DataTableEnv>();
+        DataTableEnv& t = *m_tablaEnv;
+        t.tabla = &m_hojas->CdsTablaDeDatos();
+        t.offsetX = m_hojas->OffsetXTDD;
+        t.fechaSeleccionada = m_state.FechaRegistroSel;
+        if (Palette().ColorTexto.isValid())
+            t.colorTexto = Palette().ColorTexto;
+        if (Palette().ColorLinea.isValid())
+            t.colorLinea = Palette().ColorLinea;
+        if (Palette().ColorFondo.isValid())
+            t.colorFondo = Palette().ColorFondo;
+        t.colorSegunCampo = [this](const QColor& cl, const QString& campo) { return ColorSegunElElCampo(cl, campo); };
+        t.ocultoEnInformes = [this](const QString& item) {
+            return m_context.appIni().ReadBool(QStringLiteral("TDD"), QStringLiteral("Ocultar_") + item, false);
+        };
+        if (m_registrarZonas) {
+            const int tabOrder = m_page.tabOrderOf(e.name);
+            t.agregaZona = [this, tabOrder](const QRect& r, int fila, const QString& hint) {
+                m_page.AgregaZona(r, tabOrder, fila, hint);
+            };
+        }
+        env.tablaDeDatos = m_tablaEnv.get();
+    }
     env.grafico = [this](PageElement& el, Canvas& canvas, int pass, int top, int px) {
         PageChartEnv ce;
         ce.state = &m_state;
@@ -721,7 +746,12 @@ void TChdScroll::render(PageElement& e, int pass)
     PageImage* im = image(e.name);
     if (!im)
         return;
-    if (IsTextElement(e) || ((IsChartElement(e) || IsSheetElement(e)) && !e.iconTile)) {
+    if (IsDataTableElement(e) && pass == 2) {
+        // The table is built once per patient; a reload scrolls it back.
+        m_hojas->LlenarTablaDeDatosTRV();
+        m_hojas->OffsetXTDD = 0;
+    }
+    if (IsTextElement(e) || ((IsChartElement(e) || IsSheetElement(e) || IsDataTableElement(e)) && !e.iconTile)) {
         // Texts and charts: the renderer's passes (pass 1 sets the height).
         if (pass == 2 && IsTextElement(e))
             return;

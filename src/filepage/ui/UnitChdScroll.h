@@ -27,6 +27,7 @@ class PageSheets;
 class PaintedImageButton;
 struct RenderEnv;
 struct SheetEnv;
+struct DataTableEnv;
 struct MarginPanels;
 class QLabel;
 class ShellContext;
@@ -258,6 +259,7 @@ private:
     ExerciseCatalogue m_catalogue;
     std::unique_ptr<PageSheets> m_hojas;
     std::unique_ptr<SheetEnv> m_sheetEnv; // the sheets' data of the render under way
+    std::unique_ptr<DataTableEnv> m_tablaEnv;
     std::map<QString, PageImage*> m_images;
     std::map<QString, PageButton*> m_buttons;
     std::map<QString, PaintedImageButton*> m_tabs;

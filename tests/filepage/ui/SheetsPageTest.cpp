@@ -70,7 +70,7 @@ protected:
 
     std::unique_ptr<TChdScroll> openPage()
     {
-        for (const char* h : {"TiFichaPaciente", "TiPlanDeObjetivos", "TiAntropometria", "TiPlanDeEjercicios"})
+        for (const char* h : {"TiFichaPaciente", "TiPlanDeObjetivos", "TiAntropometria", "TiPlanDeEjercicios", "TiTablaDeDatos"})
             context->appIni().WriteInteger(QStringLiteral("ChdScroll"), QString::fromLatin1(h) + QStringLiteral("_Tag"), 0);
         EXPECT_TRUE(context->facade().CargarPacienteID(Patient, false));
         auto page = std::make_unique<TChdScroll>(*context, state);
@@ -146,6 +146,28 @@ TEST_F(SheetsPageTest, ManagementSheetsFromTheLoadersAndTheBalanceStoredOnce)
     for (int i = 0; i < 200 && page->TimImaScroll.isActive(); ++i)
         page->TimImaScrollTimer();
     SaveScreenshot(page.get(), QStringLiteral("Sheets-exercise"));
+
+    // The data table: built once, its names are hot zones, and it scrolls
+    // sideways.
+    page->ShowTitle(QStringLiteral("TiTablaDeDatos"));
+    for (int i = 0; i < 200 && page->TimImaScroll.isActive(); ++i)
+        page->TimImaScrollTimer();
+    const DataTable& tabla = page->hojas().CdsTablaDeDatos();
+    ASSERT_TRUE(tabla.open);
+    EXPECT_GE(tabla.columnas.size(), 5);
+    EXPECT_FALSE(tabla.filas.empty());
+    PageElement* t = m.find(QStringLiteral("PtTablaDeDatos"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_GT(t->height, 200);
+    const int tabOrder = m.tabOrderOf(t->name);
+    int zonas = 0;
+    for (const auto& z : m.Zonas)
+        zonas += z.LocalTabOrder == tabOrder ? 1 : 0;
+    EXPECT_GE(zonas, int(tabla.filas.size()) - 1);
+    page->hojas().OffsetXTDD = 160;
+    page->render(*t, 1);
+    page->render(*t, 0);
+    SaveScreenshot(page.get(), QStringLiteral("Sheets-data-table-scrolled"));
 }
 
 } // namespace
