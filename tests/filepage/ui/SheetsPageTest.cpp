@@ -8,6 +8,10 @@
 #include "app/ProgramContext.h"
 #include "core/DateText.h"
 #include "core/RecordText.h"
+#include "diet/DemoData.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "platform/db/Query.h"
+#include "support/DemoBank.h"
 #include "patients/DemoPatients.h"
 #include "platform/ini/IniFile.h"
 #include "shell/ModuleHooks.h"
@@ -168,6 +172,62 @@ TEST_F(SheetsPageTest, ManagementSheetsFromTheLoadersAndTheBalanceStoredOnce)
     page->render(*t, 1);
     page->render(*t, 0);
     SaveScreenshot(page.get(), QStringLiteral("Sheets-data-table-scrolled"));
+}
+
+} // namespace
+
+namespace {
+
+// The diet conditions read their names from the practice's food bank, which
+// the page opens once for all its renders.
+class SheetsBankTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        DemoData::seedDemoRoot(root.path(), DemoBankSource());
+        ProgramFixture::SetUp();
+    }
+};
+
+TEST_F(SheetsBankTest, ConditionNamesFromTheCurrentBankOpenedOnce)
+{
+    const QString bank = QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName);
+    int familia = 0;
+    QString nombre;
+    {
+        TVM_Q11 vm(QStringLiteral("Lee"), root.path());
+        vm.OpenBDA(bank, false);
+        db::Query q(vm.database(), QStringLiteral("SELECT Id, Nombre FROM Fam ORDER BY Id LIMIT 1"));
+        ASSERT_TRUE(q.next());
+        familia = int(q.value(0).toLongLong());
+        nombre = q.text(1);
+        vm.CloseBDA();
+    }
+    QString ficha = context->facade().GetReg(Patient);
+    if (ficha.isEmpty())
+        ficha = QStringLiteral("|Tabla:Paciente|Nombre:Lucía|Sexo:2|");
+    SetRegStr(ficha, QStringLiteral("Exclusiones"), QStringLiteral(".F%1.F999999.").arg(familia));
+    ASSERT_TRUE(context->facade().PostReg(Patient, ficha));
+    context->appIni().WriteInteger(QStringLiteral("ChdScroll"), QStringLiteral("TiFichaPaciente_Tag"), 0);
+    ASSERT_TRUE(context->facade().CargarPacienteID(Patient, false));
+    PatientPageState state;
+    TChdScroll page(*context, state);
+    page.hojas().bancoActual = [bank] { return bank; };
+    page.resize(1400, 900);
+    page.show();
+    QApplication::processEvents();
+    page.state().setFechaRegistroSel(46374);
+    page.Rellenar(false);
+    page.RecolocaBandejas(true, true);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_9, Qt::ControlModifier); // compact mode off: the sheets drawn
+    QApplication::sendEvent(&page, &press);
+    ASSERT_FALSE(page.page().ModoCompacto);
+    page.RecolocaBandejas(true, true);
+    EXPECT_EQ(page.hojas().CondicionesDietaStr,
+              QStringLiteral("FAMILIAS EXCLUIDAS: Familia %1, Familia <Fam999999>.\r\n").arg(nombre));
+    EXPECT_EQ(page.hojas().banco().aperturas(), 1);
 }
 
 } // namespace
