@@ -73,9 +73,11 @@ void BM_DrawTable200Visits(benchmark::State& state)
         benchmark::DoNotOptimize(canvas.takeImage());
     }
     state.counters["rows"] = double(table.filas.size());
+    state.counters["height"] = double(e.height);
     state.counters["columns"] = double(table.columnas.size());
 }
 BENCHMARK(BM_DrawTable200Visits)->Unit(benchmark::kMillisecond);
+
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "patients/UnitModBio.h"
 #include "platform/canvas/Canvas.h"
 
+#include <QLinearGradient>
 #include <QPen>
 
 #include <algorithm>
@@ -521,20 +522,23 @@ void PintaTablaDeDatos(TextCursor& c, int pass, const DataTableEnv& env)
     }
     const int finalY = c.Y;
 
-    // Fades at the right edge, and over the fixed column when scrolled.
+    // Fades at the right edge, and over the fixed column when scrolled: 21
+    // pixels going from clear to the background colour (one gradient fill:
+    // 21 full-height fills of their own cost the raster engine far more).
     if (pass == 0) {
-        for (int i = 0; i <= 20; ++i) {
-            QColor f = env.colorFondo;
-            f.setAlpha(int(std::lround(12.75 * i)));
-            c.canvas.drawLine(QPointF(width - 21 + i + 0.5, 0), QPointF(width - 21 + i + 0.5, c.canvas.size().height()), QPen(f));
-        }
+        const int alto = c.canvas.size().height();
+        const auto fade = [&c, &env, alto](int x, bool haciaFondo) {
+            QColor clear = env.colorFondo;
+            clear.setAlpha(0);
+            QLinearGradient g(QPointF(x, 0), QPointF(x + 21, 0));
+            g.setColorAt(0, haciaFondo ? clear : env.colorFondo);
+            g.setColorAt(1, haciaFondo ? env.colorFondo : clear);
+            c.canvas.fillRect(QRectF(x, 0, 21, alto), QBrush(g));
+        };
+        fade(width - 21, true);
         if (env.offsetX > 0) {
-            c.canvas.fillRect(QRectF(0, 0, FixedXTDD, c.canvas.size().height()), QBrush(env.colorFondo));
-            for (int i = 0; i <= 20; ++i) {
-                QColor f = env.colorFondo;
-                f.setAlpha(255 - int(std::lround(12.75 * i)));
-                c.canvas.drawLine(QPointF(FixedXTDD + i + 0.5, 0), QPointF(FixedXTDD + i + 0.5, c.canvas.size().height()), QPen(f));
-            }
+            c.canvas.fillRect(QRectF(0, 0, FixedXTDD, alto), QBrush(env.colorFondo));
+            fade(FixedXTDD, false);
         }
     }
 
