@@ -168,10 +168,13 @@ TEST_F(SheetsPageTest, ManagementSheetsFromTheLoadersAndTheBalanceStoredOnce)
     for (const auto& z : m.Zonas)
         zonas += z.LocalTabOrder == tabOrder ? 1 : 0;
     EXPECT_GE(zonas, int(tabla.filas.size()) - 1);
+    SaveScreenshot(page.get(), QStringLiteral("Sheets-data-table"));
+    // Dragged 160 px to the left (a full repaint would scroll it back).
+    QApplication::processEvents();
     page->hojas().OffsetXTDD = 160;
-    page->render(*t, 1);
     page->render(*t, 0);
-    SaveScreenshot(page.get(), QStringLiteral("Sheets-data-table-scrolled"));
+    const QImage scrolled = page->image(t->name)->bitmap();
+    EXPECT_TRUE(scrolled.save(ScreenshotPath(QStringLiteral("Sheets-data-table-scrolled"))));
 }
 
 } // namespace
