@@ -1,6 +1,7 @@
 #include "patients/SectionLoaders.h"
 
 #include "platform/text/AnsiCodec.h"
+#include "core/LogFile.h"
 #include "core/RecordText.h"
 #include "core/Scramblers.h"
 #include "shell/ModuleHooks.h"
@@ -25,9 +26,22 @@ QStringList idsOf(const QString& list)
     return list.split(u'|', Qt::SkipEmptyParts);
 }
 
+} // namespace
+
+void LogLoaderLine(const QString& text)
+{
+    try {
+        AppendToLog(text);
+    } catch (const std::exception&) {
+        qWarning().noquote() << text; // the log cannot be written: the console still tells
+    }
+}
+
+namespace {
+
 void logSkipped(const char* what, const QString& id, const QString& why)
 {
-    qWarning().noquote() << QStringLiteral("%1: record %2 skipped: %3").arg(QString::fromLatin1(what), id, why);
+    LogLoaderLine(QStringLiteral("File page, %1: record %2 skipped: %3").arg(QString::fromLatin1(what), id, why));
 }
 
 // Reads a record of a listed id; empty (and logged) when it is gone.
@@ -345,7 +359,7 @@ QString CargarNotas(DataFolderFilesHook* files, const QString& patientId, bool p
             return {};
         return RichTextToPlain(ScrambleStoredText(AnsiToUnicode(bytes), {}, 1));
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Notes of %1 not read: %2").arg(patientId, QString::fromLocal8Bit(e.what()));
+        LogLoaderLine(QStringLiteral("File page: the notes of %1 were not read: %2").arg(patientId, QString::fromLocal8Bit(e.what())));
         return {};
     }
 }

@@ -121,3 +121,5 @@ std::vector<SurveyRow> CargarCaracteristicasFitness(RecordFacade& facade, const 
 QString CargarNotas(DataFolderFilesHook* files, const QString& patientId, bool privadas);
 // Rich text (HTML or RTF) of a notes file as plain text.
 QString RichTextToPlain(const QString& rich);
+// A line of the program's log (the console when the log cannot be written).
+void LogLoaderLine(const QString& text);

@@ -98,8 +98,8 @@ bool PageSheets::GuardaSaldoPendiente()
     try {
         return GuardaSaldoSiDifiere(m_context.facade(), patientId(), m_caja->saldo);
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("The balance of %1 was not stored: %2")
-                                    .arg(patientId(), QString::fromLocal8Bit(e.what()));
+        LogLoaderLine(QStringLiteral("File page: the balance of %1 was not stored: %2")
+                          .arg(patientId(), QString::fromLocal8Bit(e.what())));
         return false;
     }
 }
@@ -122,8 +122,8 @@ SheetEnv PageSheets::env()
         try {
             m_banco->Abrir();
         } catch (const std::exception& e) {
-            qWarning().noquote() << QStringLiteral("The food bank of the diet conditions was not opened: %1")
-                                        .arg(QString::fromLocal8Bit(e.what()));
+            LogLoaderLine(QStringLiteral("File page: the food bank of the diet conditions was not opened: %1")
+                              .arg(QString::fromLocal8Bit(e.what())));
         }
     };
     env.nombreDeFila = [this](const QString& table, int id) { return m_banco->nombreDeFila(table, id); };
