@@ -2,6 +2,7 @@
 
 #include "core/DateText.h"
 #include "core/RecordText.h"
+#include "patients/SectionLoaderDataSets.h"
 #include "patients/TanitaFields.h"
 #include "platform/dataset/DataSet.h"
 #include "shell/SettingsStore.h"
@@ -21,6 +22,8 @@
 
 PageSheets::PageSheets(ShellContext& context, PatientPageState& state) : m_context(context), m_state(state)
 {
+    for (auto* ds : {&m_cdsCaja, &m_cdsCitas, &m_cdsAdjuntos, &m_cdsEncuesta[0], &m_cdsEncuesta[1]})
+        *ds = std::make_unique<dataset::DataSet>();
     m_banco = std::make_unique<ConditionsBank>([this] { return bancoActual ? bancoActual() : QString(); },
                                                m_context.dataRoot(), QStringLiteral("ChdScroll"));
 }
@@ -36,6 +39,7 @@ const CashEntries& PageSheets::CdsCaja(bool reload)
 {
     if (reload || !m_caja) {
         m_caja = CargarCaja(m_context.facade(), patientId());
+        LlenaCdsCaja(*m_cdsCaja, *m_caja);
         m_state.Caja_Saldo = FromCurrency(m_caja->saldo);
         m_saldoPendiente = m_context.facade().IdPacienteActual() > 0;
     }
@@ -50,23 +54,28 @@ const std::vector<AppointmentRow>& PageSheets::CdsCitas(bool reload)
         env.nombreConsulta = [this](int i) { return m_context.facade().GetNombreConsulta(i); };
         env.tra = [this](const QString& s) { return m_context.dictionary().Tra(s, s, true); };
         m_citas = CargarCitas(m_context.facade(), patientId(), env);
+        LlenaCdsCitas(*m_cdsCitas, *m_citas);
     }
     return *m_citas;
 }
 
 const std::vector<AttachmentRow>& PageSheets::CdsAdjuntos(bool reload)
 {
-    if (reload || !m_adjuntos)
+    if (reload || !m_adjuntos) {
         m_adjuntos = CargarAdjuntos(m_context.facade(), patientId());
+        LlenaCdsAdjuntos(*m_cdsAdjuntos, *m_adjuntos);
+    }
     return *m_adjuntos;
 }
 
 const std::vector<SurveyRow>& PageSheets::CdsEncuesta(bool fitness, bool reload)
 {
     std::optional<std::vector<SurveyRow>>& rows = m_encuesta[fitness ? 1 : 0];
-    if (reload || !rows)
+    if (reload || !rows) {
         rows = fitness ? CargarCaracteristicasFitness(m_context.facade(), patientId())
                        : CargarCaracteristicas(m_context.facade(), patientId());
+        LlenaCdsEncuesta(*m_cdsEncuesta[fitness ? 1 : 0], *rows);
+    }
     return *rows;
 }
 

@@ -15,6 +15,9 @@
 #include <optional>
 
 class ShellContext;
+namespace dataset {
+class DataSet;
+}
 struct PatientPageState;
 
 class PageSheets
@@ -38,6 +41,13 @@ public:
     const std::vector<AttachmentRow>& CdsAdjuntos(bool reload);
     const std::vector<SurveyRow>& CdsEncuesta(bool fitness, bool reload);
     QString Notas(bool privadas, bool reload);
+    // The same rows as the datasets the record editor and the reports read,
+    // refilled by every load.
+    dataset::DataSet& CdsCajaDataSet() { return *m_cdsCaja; }
+    dataset::DataSet& CdsCitasDataSet() { return *m_cdsCitas; }
+    dataset::DataSet& CdsAdjuntosDataSet() { return *m_cdsAdjuntos; }
+    dataset::DataSet& CdsCaracteristicasDataSet() { return *m_cdsEncuesta[0]; }
+    dataset::DataSet& CdsCarFitnessDataSet() { return *m_cdsEncuesta[1]; }
     // Forgets every loaded row (another patient, or the patient closed).
     void Olvida();
     // Stores the balance computed by the last cash load when it differs from
@@ -68,4 +78,5 @@ private:
     std::unique_ptr<ConditionsBank> m_banco;
     std::map<QString, QImage> m_tipologias;
     DataTable m_tabla;
+    std::unique_ptr<dataset::DataSet> m_cdsCaja, m_cdsCitas, m_cdsAdjuntos, m_cdsEncuesta[2];
 };

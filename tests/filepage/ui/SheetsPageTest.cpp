@@ -10,6 +10,7 @@
 #include "core/RecordText.h"
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/db/Query.h"
 #include "support/DemoBank.h"
 #include "patients/DemoPatients.h"
@@ -116,6 +117,16 @@ TEST_F(SheetsPageTest, ManagementSheetsFromTheLoadersAndTheBalanceStoredOnce)
     EXPECT_DOUBLE_EQ(state.Caja_Saldo, -45);
     EXPECT_EQ(page->hojas().CdsCaja(false).rows.size(), 5u);
     EXPECT_EQ(page->hojas().CdsCitas(false).front().Texto, QStringLiteral("Ajuste de dieta"));
+    // The same rows as datasets: the appointments by minus their date.
+    dataset::DataSet& citas = page->hojas().CdsCitasDataSet();
+    ASSERT_EQ(citas.recordCount(), 3);
+    citas.first();
+    EXPECT_EQ(citas.fieldByName(u"Texto").asString(), QStringLiteral("Ajuste de dieta"));
+    EXPECT_EQ(citas.fieldByName(u"TextoMixto").asString(), QStringLiteral("Ajuste de dieta"));
+    citas.last();
+    EXPECT_TRUE(citas.fieldByName(u"Terminada").asBoolean());
+    EXPECT_EQ(page->hojas().CdsCajaDataSet().recordCount(), 5);
+    EXPECT_EQ(page->hojas().CdsCaracteristicasDataSet().recordCount(), 2);
     ASSERT_EQ(balanceRecords(), 1);
     EXPECT_TRUE(page->hojas().CondicionesDietaStr.startsWith(QStringLiteral("FAMILIAS EXCLUIDAS: ")));
     SaveScreenshot(page.get(), QStringLiteral("Sheets-management"));
