@@ -32,6 +32,10 @@
 
 class Canvas;
 
+// The chart's records, in their own namespace: the file page has a hot-zone
+// record of the same name.
+namespace evolutivo {
+
 // A record that gave a day's values (kept for type -1 only).
 struct tregistro
 {
@@ -66,6 +70,8 @@ struct tTmZonas
     QString Texto;    // hint text, lines split by CR LF
     TDateTime Fecha = 0; // the day of the point or bar
 };
+
+} // namespace evolutivo
 
 // The chart types (`TipoDeGrafico`).
 namespace TipoGraficoEvolutivo {
@@ -132,6 +138,11 @@ VistaEvolutivo AplicarArrastre(const VistaEvolutivo& vista, CursorArrastre curso
 class GraficoEvolutivo
 {
 public:
+    using tregistro = evolutivo::tregistro;
+    using tCampo = evolutivo::tCampo;
+    using tDiaTD = evolutivo::tDiaTD;
+    using tTmZonas = evolutivo::tTmZonas;
+
     GraficoEvolutivo();
 
     // Set by the host.

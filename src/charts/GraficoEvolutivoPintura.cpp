@@ -15,6 +15,8 @@
 #include <climits>
 #include <cmath>
 
+using namespace evolutivo;
+
 namespace {
 
 constexpr TColor Navy = Colors::clNavy;

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace evolutivo;
+
 TEST(EvolutionChartStyleTest, SeriesColoursAndTitle)
 {
     GraficoEvolutivo g;

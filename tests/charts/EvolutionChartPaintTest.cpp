@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace evolutivo;
+
 using K = CanvasRecord::Kind;
 
 constexpr TColor Rojo = 0x0000FF;
