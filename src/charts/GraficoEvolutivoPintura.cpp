@@ -54,8 +54,22 @@ struct GraficoEvolutivo::Pintura
 
     QPen Pluma(const QColor& color) const { return QPen(color, 1); }
 
+    // The raster engine hands a translucent shape of many rows to its thread
+    // pool, which costs far more than blending the few pixels of a one-pixel
+    // column: tall columns and rectangles go in bands of at most this many
+    // rows, which blend the same pixels.
+    static constexpr int FilasPorBanda = 64;
+
     void Linea(int x1, int y1, int x2, int y2, const QColor& color)
     {
+        if (x1 == x2 && std::abs(y2 - y1) >= FilasPorBanda) {
+            if (y2 < y1)
+                std::swap(y1, y2);
+            for (int y = y1; y <= y2; y += FilasPorBanda)
+                c.drawLine(QPointF(x1 + 0.5, y + 0.5), QPointF(x1 + 0.5, std::min(y + FilasPorBanda - 1, y2) + 0.5),
+                           Pluma(color));
+            return;
+        }
         c.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5), Pluma(color));
     }
     // Every row from y1 to y2 and every column from x1 to x2, ends included.
@@ -65,7 +79,8 @@ struct GraficoEvolutivo::Pintura
             std::swap(x1, x2);
         if (y2 < y1)
             std::swap(y1, y2);
-        c.fillRect(QRectF(x1, y1, x2 - x1 + 1, y2 - y1 + 1), color);
+        for (int y = y1; y <= y2; y += FilasPorBanda)
+            c.fillRect(QRectF(x1, y, x2 - x1 + 1, std::min(FilasPorBanda, y2 - y + 1)), color);
     }
     void Texto(double x, double y, const QString& t, const QColor& color) { c.drawText(QPointF(x, y), t, color); }
     int AnchoTexto(const QString& t) const { return int(std::ceil(c.textWidth(t))); }
@@ -595,6 +610,9 @@ void GraficoEvolutivo::Pintura::Barras()
     const int alto = AltoTexto();
     const int subida = Redondear(0.8 * alto);
     for (const BarraPos& b : d.barras) {
+        // A bar wholly outside the picture draws nothing and cannot be hovered.
+        if (b.R < 0 || b.L > W)
+            continue;
         tDiaTD& dia = g.TD[size_t(b.dia)];
         const tCampo& campo = g.Campos[size_t(b.campo)];
         const QColor relleno = ConAlfa(MixColor(ColorToQColor(campo.Color), 50, g.ColorFondo), 164);
@@ -647,7 +665,7 @@ void GraficoEvolutivo::Pintura::Barras()
         tDiaTD& dia = g.TD[size_t(grupo.dia)];
         dia.pxi = grupo.pxi;
         dia.pxf = grupo.pxf;
-        if (!grupo.conBarras || tipo == 6)
+        if (!grupo.conBarras || tipo == 6 || grupo.pxi < 0 || grupo.pxf > W)
             continue;
         Linea(grupo.pxf + 5 * s, yb, grupo.pxi - 5 * s, yb, ColorEje);
         const int permitido = grupo.pxi - grupo.pxf - (tipo == 2 ? 5 * s : 5);
