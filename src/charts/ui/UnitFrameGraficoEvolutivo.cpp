@@ -27,8 +27,17 @@ void TImagenGraficoEvolutivo::paintEvent(QPaintEvent*)
 
 void TImagenGraficoEvolutivo::mousePressEvent(QMouseEvent* event)
 {
-    m_frame.ImaMouseDown(event->button(), int(event->position().x()), int(event->position().y()));
+    const int x = int(event->position().x());
+    const int y = int(event->position().y());
+    m_frame.ImaMouseDown(event->button(), x, y);
     QWidget::mousePressEvent(event);
+    emit m_frame.imaPulsada(event->button(), x, y);
+}
+
+void TImagenGraficoEvolutivo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    emit m_frame.imaDobleClic(int(event->position().x()), int(event->position().y()));
 }
 
 void TImagenGraficoEvolutivo::mouseMoveEvent(QMouseEvent* event)

@@ -32,6 +32,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -76,6 +77,10 @@ public:
 signals:
     // After every paint, so that hosts can show or copy the picture.
     void repintado();
+    // The image's button press (after the frame took it) and double click,
+    // for hosts that act on the hovered zone (ZonaBajoElRatonDentroDelRango).
+    void imaPulsada(Qt::MouseButton button, int x, int y);
+    void imaDobleClic(int x, int y);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -12,6 +12,8 @@
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -109,6 +111,27 @@ TEST_F(EvolutionChartFrameTest, HoverShowsTheHintAndTheGlow)
     frame->ImaMouseMove(Qt::NoButton, Qt::NoModifier, 2, 2);
     EXPECT_EQ(frame->ZonaBajoElRaton, -1);
     EXPECT_TRUE(frame->HintActual().isEmpty());
+}
+
+TEST_F(EvolutionChartFrameTest, MouseEventsOfTheImageReachTheFrameAndItsHosts)
+{
+    frame->EstiloEnString = Style(1);
+    frame->Execute(true, true, true, true);
+    ASSERT_FALSE(frame->Zonas.empty());
+    const tTmZonas z = frame->Zonas.front();
+    const QPoint centre((z.Rect.Left + z.Rect.Right) / 2, (z.Rect.Top + z.Rect.Bottom) / 2);
+    QSignalSpy pulsada(frame.get(), &TFrameGraficoEvolutivo::imaPulsada);
+    QSignalSpy doble(frame.get(), &TFrameGraficoEvolutivo::imaDobleClic);
+    QTest::mouseMove(frame->Ima, centre);
+    EXPECT_EQ(frame->ZonaBajoElRaton, 0);
+    EXPECT_EQ(frame->HintActual(), z.Texto);
+    QTest::mouseClick(frame->Ima, Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_EQ(pulsada.size(), 1);
+    EXPECT_EQ(pulsada[0][1].toInt(), centre.x());
+    EXPECT_TRUE(frame->ZonaBajoElRatonDentroDelRango());
+    EXPECT_EQ(frame->Zonas[size_t(frame->ZonaBajoElRaton)].Fecha, z.Fecha);
+    QTest::mouseDClick(frame->Ima, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_EQ(doble.size(), 1);
 }
 
 TEST_F(EvolutionChartFrameTest, DragsScrollAndZoom)
