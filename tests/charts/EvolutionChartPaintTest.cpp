@@ -356,6 +356,43 @@ TEST(EvolutionChartPaintTest, NoSeriesClearsThePreviousPicture)
     EXPECT_TRUE(g.Zonas.empty());
 }
 
+TEST(EvolutionChartPaintTest, ReservedTypeDrawsOnlyBackgroundAndTitle)
+{
+    GraficoEvolutivo g = Chart(-1, {{Day(2025, 3, 1), {80}}});
+    RecordingCanvas canvas(g.Tamano);
+    g.Repintar(canvas);
+    EXPECT_TRUE(g.Zonas.empty());
+    EXPECT_EQ(canvas.texts(), QStringList{QStringLiteral("Evolución")});
+}
+
+TEST(EvolutionChartPaintTest, HostPictureShowsBehindAndAtTheFadingEdge)
+{
+    GraficoEvolutivo g = Chart(0, {{Day(2025, 3, 1), {80}}});
+    g.ImagenFondo = QImage(QSize(700, 300), QImage::Format_ARGB32_Premultiplied);
+    g.ImagenFondo.fill(QColor(0, 160, 0));
+    g.OrigenEnFondo = QPoint(10, 5);
+    RecordingCanvas canvas(g.Tamano);
+    g.Repintar(canvas);
+    const auto images = canvas.recordsOf(K::Image);
+    ASSERT_FALSE(images.empty());
+    // The host's picture drawn with the chart's corner at its (10, 5).
+    EXPECT_EQ(images.front().rect.topLeft(), QPointF(-10, -5));
+    // The right fading strip: one column of the host's picture per pixel of
+    // the strip, more opaque towards the edge.
+    int strip = 0;
+    qreal previous = 0;
+    for (const CanvasRecord& r : images) {
+        if (r.rect.width() != 1 || r.rect.left() < 616 - 25)
+            continue;
+        EXPECT_EQ(r.source, QRectF(r.rect.left() + 10, 5, 1, 218));
+        EXPECT_GT(r.opacity, previous);
+        previous = r.opacity;
+        ++strip;
+    }
+    EXPECT_EQ(strip, 25);
+    EXPECT_DOUBLE_EQ(previous, 1.0);
+}
+
 TEST(EvolutionChartPaintTest, GlowAroundTheHoveredZoneOnly)
 {
     GraficoEvolutivo g = Chart(0, {{Day(2025, 3, 1), {80}}});
