@@ -225,7 +225,8 @@ void GraficoEvolutivo::Llenar(FuenteRegistrosEvolutivo& fuente)
             continue;
         const QString reg = fuente.GetReg(id);
         const TDateTime dia = std::floor(GetRegFloat(reg, QStringLiteral("Fecha")));
-        for (int i = 0; i < numeroCampos; ++i) {
+        // A day holds at most 999 values: further series get none.
+        for (int i = 0; i < std::min(numeroCampos, huecos); ++i) {
             const QString& campo = Campos[size_t(i)].Campo;
             double v = GetRegFloat(reg, campo);
             if (campo == QLatin1String("IndiceMuscular"))

@@ -113,6 +113,20 @@ TEST_F(EvolutionChartFillTest, AnalyserValuesAndRiskRecords)
     EXPECT_EQ(g.TD[0].Registros[0].Id, QStringLiteral("13000001"));
 }
 
+TEST_F(EvolutionChartFillTest, ADayHoldsAtMost999Values)
+{
+    store.add(13000001, PatientRecord(At(2025, 3, 1, 8), QStringLiteral("|Peso:80")));
+    g.Campos.assign(1001, {QStringLiteral("Peso"), QString(), 0, QString()});
+    g.Llenar(store);
+    ASSERT_EQ(g.TD.size(), 1u);
+    EXPECT_EQ(g.TD[0].Valores.size(), 999u);
+    EXPECT_EQ(g.TD[0].Valores[998], 80);
+    g.Escalar(-1);
+    RecordingCanvas canvas(g.Tamano);
+    g.Repintar(canvas); // series past the 999th have no value and draw nothing
+    EXPECT_EQ(g.Zonas.size(), 999u);
+}
+
 TEST_F(EvolutionChartFillTest, NoPatientOrNoRecordsGivesNothing)
 {
     store.add(13000001, PatientRecord(At(2025, 3, 1, 8), QStringLiteral("|Peso:80"), QString()));
