@@ -2,7 +2,7 @@
 // page's frame size (616 x 218) for each chart type, where a paint follows
 // every hover and drag step and must stay below a frame (16 ms), and at the
 // report's scale (s = 3 on a 3100-pixel image).
-#include "charts/GraficoEvolutivo.h"
+#include "charts/EvolutionChart.h"
 #include "core/DateText.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "support/GuiBenchmarkMain.h"
@@ -15,7 +15,7 @@ namespace {
 
 // Three series over 300 visits a week apart, newest first, with a gap in
 // the second series every fifth visit.
-void Fill(GraficoEvolutivo& g)
+void Fill(EvolutionChart& g)
 {
     g.Campos = {{QStringLiteral("Peso"), QStringLiteral("Peso"), 0x3030C0, QStringLiteral("kg")},
                 {QStringLiteral("Cintura"), QStringLiteral("Cintura"), 0xC05020, QStringLiteral("cm")},
@@ -23,20 +23,20 @@ void Fill(GraficoEvolutivo& g)
     const TDateTime newest = EncodeDate(2026, 12, 1);
     g.TD.clear();
     for (int k = 0; k < 300; ++k) {
-        GraficoEvolutivo::tDiaTD d;
+        EvolutionChart::tDiaTD d;
         d.Dia = newest - 7 * k;
         d.Valores = {80 + 5 * std::sin(k / 10.0), k % 5 ? 90 + 3 * std::cos(k / 7.0) : 0, 25 + std::sin(k / 5.0)};
         g.TD.push_back(d);
     }
-    g.FechaSeleccionada = newest - 70 + 0.99999;
+    g.SelectedDay = newest - 70 + 0.99999;
 }
 
-void BM_Repintar(benchmark::State& run, int tipo, int escala, QSize size)
+void BM_Repintar(benchmark::State& run, int type, int escala, QSize size)
 {
-    GraficoEvolutivo g;
-    g.TipoDeGrafico = tipo;
-    g.Escala = escala;
-    g.Tamano = size;
+    EvolutionChart g;
+    g.TipoDeGrafico = type;
+    g.Scale = escala;
+    g.ImageSize = size;
     g.Titulo = QStringLiteral("Evolución");
     Fill(g);
     g.Escalar(-1);
@@ -52,13 +52,13 @@ void BM_Repintar(benchmark::State& run, int tipo, int escala, QSize size)
 
 int main(int argc, char** argv)
 {
-    for (int tipo = 0; tipo <= 7; ++tipo)
-        benchmark::RegisterBenchmark(("BM_Repintar/616x218/type" + std::to_string(tipo)).c_str(),
-                                     [tipo](benchmark::State& run) { BM_Repintar(run, tipo, 1, QSize(616, 218)); })
+    for (int type = 0; type <= 7; ++type)
+        benchmark::RegisterBenchmark(("BM_Repintar/616x218/type" + std::to_string(type)).c_str(),
+                                     [type](benchmark::State& run) { BM_Repintar(run, type, 1, QSize(616, 218)); })
             ->Unit(benchmark::kMillisecond);
-    for (int tipo : {0, 1})
-        benchmark::RegisterBenchmark(("BM_Repintar/3100x1100/s3/type" + std::to_string(tipo)).c_str(),
-                                     [tipo](benchmark::State& run) { BM_Repintar(run, tipo, 3, QSize(3100, 1100)); })
+    for (int type : {0, 1})
+        benchmark::RegisterBenchmark(("BM_Repintar/3100x1100/s3/type" + std::to_string(type)).c_str(),
+                                     [type](benchmark::State& run) { BM_Repintar(run, type, 3, QSize(3100, 1100)); })
             ->Unit(benchmark::kMillisecond);
     return RunGuiBenchmarks<QApplication>(argc, argv);
 }

@@ -10,11 +10,11 @@
 
 namespace {
 
-using namespace evolutivo;
+using namespace evolution;
 
 TEST(EvolutionChartStyleTest, SeriesColoursAndTitle)
 {
-    GraficoEvolutivo g;
+    EvolutionChart g;
     g.NombreEstilo = QStringLiteral("Mi estilo");
     // Keys are found whatever their case; the list of series ends at the
     // first missing number, so "Campo_4" is never read.
@@ -63,7 +63,7 @@ protected:
         g.Llenar(store);
     }
 
-    GraficoEvolutivo g;
+    EvolutionChart g;
     FakeRecordSource store;
 };
 
@@ -77,7 +77,7 @@ TEST_F(EvolutionChartFillTest, DaysNewestFirstWithTheNewestValueOfADay)
     store.add(13999999, PatientRecord(At(2025, 3, 21, 9), QStringLiteral("|Peso:60"))); // outside the range read
     store.add(12000001, PatientRecord(At(2025, 3, 22, 9), QStringLiteral("|Peso:61"))); // not a patient record
     store.add(13000006, PatientRecord(0, QStringLiteral("|Peso:62"))); // no date: adds nothing
-    fill(Estilo(0, {{"Peso", "Peso", 255}, {"Cintura", "Cintura", 0xFF0000}}));
+    fill(StyleText(0, {{"Peso", "Peso", 255}, {"Cintura", "Cintura", 0xFF0000}}));
 
     ASSERT_EQ(g.TD.size(), 2u);
     EXPECT_EQ(g.TD[0].Dia, Day(2025, 3, 15));
@@ -97,7 +97,7 @@ TEST_F(EvolutionChartFillTest, AnalyserValuesAndRiskRecords)
                                       QStringLiteral("|IndiceMuscular:2|Serial:") + serial + QStringLiteral("|")));
     store.add(13000002, PatientRecord(At(2025, 3, 2, 8), QStringLiteral("|CT_FW:3|Serial:") + serial
                                                              + QStringLiteral("|IndiceMuscular:2|Tabla:riesgos|")));
-    fill(Estilo(0, {{"IndiceMuscular", "IM", 1}, {"indicemuscular", "im", 2}, {"CT_FW", "FW", 3}}));
+    fill(StyleText(0, {{"IndiceMuscular", "IM", 1}, {"indicemuscular", "im", 2}, {"CT_FW", "FW", 3}}));
     ASSERT_EQ(g.TD.size(), 2u);
     // The exact name turns the analyser's score code into its index; other
     // letter cases plot the stored value. "CT_" falls back to the raw line
@@ -122,7 +122,7 @@ TEST_F(EvolutionChartFillTest, ADayHoldsAtMost999Values)
     EXPECT_EQ(g.TD[0].Valores.size(), 999u);
     EXPECT_EQ(g.TD[0].Valores[998], 80);
     g.Escalar(-1);
-    RecordingCanvas canvas(g.Tamano);
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas); // series past the 999th have no value and draw nothing
     EXPECT_EQ(g.Zonas.size(), 999u);
 }
@@ -131,35 +131,35 @@ TEST_F(EvolutionChartFillTest, NoPatientOrNoRecordsGivesNothing)
 {
     store.add(13000001, PatientRecord(At(2025, 3, 1, 8), QStringLiteral("|Peso:80"), QString()));
     g.IdPaciente.clear();
-    fill(Estilo(0, {{"Peso", "Peso", 255}}));
+    fill(StyleText(0, {{"Peso", "Peso", 255}}));
     EXPECT_TRUE(g.TD.empty());
     EXPECT_TRUE(g.ListaRegistros.isEmpty());
     EXPECT_EQ(store.reads, 0);
     g.IdPaciente = QStringLiteral("99");
-    fill(Estilo(0, {{"Peso", "Peso", 255}}));
+    fill(StyleText(0, {{"Peso", "Peso", 255}}));
     EXPECT_TRUE(g.TD.empty());
     EXPECT_TRUE(g.ListaRegistros.isEmpty());
 }
 
 // A chart with one series and the days (newest first) given.
-GraficoEvolutivo WithDays(const std::vector<std::pair<TDateTime, double>>& days, int tipo = 0, int escalaH = 0,
-                          int escalaV = 0, QSize size = QSize(616, 218))
+EvolutionChart WithDays(const std::vector<std::pair<TDateTime, double>>& days, int type = 0, int horizontalScale = 0,
+                          int verticalScale = 0, QSize size = QSize(616, 218))
 {
-    GraficoEvolutivo g;
+    EvolutionChart g;
     PrepareChart(g, size);
-    g.TipoDeGrafico = tipo;
-    g.EscalaHorizontal = escalaH;
-    g.EscalaVertical = escalaV;
+    g.TipoDeGrafico = type;
+    g.EscalaHorizontal = horizontalScale;
+    g.EscalaVertical = verticalScale;
     g.Campos = {{QStringLiteral("Peso"), QStringLiteral("Peso"), 255, QStringLiteral("kg")}};
-    for (const auto& [dia, v] : days)
-        g.TD.push_back({dia, {v}, 0, 0, {}});
+    for (const auto& [day, v] : days)
+        g.TD.push_back({day, {v}, 0, 0, {}});
     return g;
 }
 
 TEST(EvolutionChartScaleTest, ValueAndDateScales)
 {
     // Fixed metrics at s = 1: title line 16, margins above 34 and below 19.
-    GraficoEvolutivo uno = WithDays({{Day(2025, 3, 1), 70}});
+    EvolutionChart uno = WithDays({{Day(2025, 3, 1), 70}});
     uno.Escalar(-1);
     EXPECT_DOUBLE_EQ(uno.DiasPorPixel, 0.0183); // a single day spans no time
     EXPECT_DOUBLE_EQ(uno.ScaleMin, 69);
@@ -171,7 +171,7 @@ TEST(EvolutionChartScaleTest, ValueAndDateScales)
     EXPECT_DOUBLE_EQ(uno.DiaEnUltimoPixel, Day(2025, 3, 1) + 25 * 0.0183);
     EXPECT_TRUE(uno.ReasignarOffsetALinearAlaizquierda);
 
-    GraficoEvolutivo negativos = WithDays({{Day(2025, 3, 2), -3}, {Day(2025, 3, 1), -5}});
+    EvolutionChart negativos = WithDays({{Day(2025, 3, 2), -3}, {Day(2025, 3, 1), -5}});
     negativos.Escalar(-1);
     EXPECT_DOUBLE_EQ(negativos.ScaleMax, 0); // the highest value never drops below 0
 
@@ -179,20 +179,20 @@ TEST(EvolutionChartScaleTest, ValueAndDateScales)
     std::vector<std::pair<TDateTime, double>> cinco;
     for (int k = 0; k < 5; ++k)
         cinco.push_back({Day(2025, 3, 30) - 7 * k, 80.0 - k});
-    GraficoEvolutivo muestras = WithDays(cinco, 0, 7);
-    muestras.Escalar(-1);
-    const double ancho = 616 - 25 - 25 - 25;
-    EXPECT_DOUBLE_EQ(muestras.DiasPorPixel, 28 / ancho);
-    GraficoEvolutivo tres = WithDays(cinco, 0, 5);
+    EvolutionChart samples = WithDays(cinco, 0, 7);
+    samples.Escalar(-1);
+    const double width = 616 - 25 - 25 - 25;
+    EXPECT_DOUBLE_EQ(samples.DiasPorPixel, 28 / width);
+    EvolutionChart tres = WithDays(cinco, 0, 5);
     tres.Escalar(-1);
-    EXPECT_DOUBLE_EQ(tres.DiasPorPixel, 14 / ancho);
+    EXPECT_DOUBLE_EQ(tres.DiasPorPixel, 14 / width);
 
     // "Ultimo mes" on 500 pixels: 30.4375 days over 500 - 25 - left margin - 25.
-    GraficoEvolutivo mes = WithDays(cinco, 0, 1, 0, QSize(500, 218));
+    EvolutionChart mes = WithDays(cinco, 0, 1, 0, QSize(500, 218));
     mes.Escalar(-1);
     EXPECT_DOUBLE_EQ(mes.DiasPorPixel, 30.4375 / (500 - 25 - mes.MargenIzquierdoEnPixels - 25));
     // Panels put the newest day a margin from each panel's right edge.
-    GraficoEvolutivo panel = WithDays(cinco, 4);
+    EvolutionChart panel = WithDays(cinco, 4);
     panel.Campos.push_back(panel.Campos[0]);
     panel.Escalar(-1);
     EXPECT_DOUBLE_EQ(panel.DiaEnUltimoPixel, Day(2025, 3, 30) + 2 * panel.DiasPorPixel * 25);
@@ -200,36 +200,36 @@ TEST(EvolutionChartScaleTest, ValueAndDateScales)
     // Vertical choices.
     struct Case
     {
-        int escalaV;
+        int verticalScale;
         double min, max;
     };
     for (const Case& k : {Case{1, 0, 80}, Case{2, 0, 120}, Case{3, 0, 180}}) {
-        GraficoEvolutivo v = WithDays(cinco, 0, 0, k.escalaV);
+        EvolutionChart v = WithDays(cinco, 0, 0, k.verticalScale);
         v.Escalar(-1);
-        EXPECT_DOUBLE_EQ(v.ScaleMin, k.min) << k.escalaV;
-        EXPECT_DOUBLE_EQ(v.ScaleMax, k.max) << k.escalaV;
+        EXPECT_DOUBLE_EQ(v.ScaleMin, k.min) << k.verticalScale;
+        EXPECT_DOUBLE_EQ(v.ScaleMax, k.max) << k.verticalScale;
     }
     // Automatic: about 20 pixels of room under the lowest point.
-    GraficoEvolutivo automatica = WithDays(cinco);
+    EvolutionChart automatica = WithDays(cinco);
     automatica.Escalar(-1);
     EXPECT_NEAR(automatica.ValorAPixel(76), 218 - 19 - 20, 3);
     EXPECT_EQ(automatica.ValorAPixel(80), 34);
     // The change types scale from the largest fall to the largest rise.
-    GraficoEvolutivo cambios = WithDays({{Day(2025, 3, 3), 80}, {Day(2025, 3, 2), 75}, {Day(2025, 3, 1), 78}}, 2);
+    EvolutionChart cambios = WithDays({{Day(2025, 3, 3), 80}, {Day(2025, 3, 2), 75}, {Day(2025, 3, 1), 78}}, 2);
     cambios.Escalar(-1);
     EXPECT_DOUBLE_EQ(cambios.ScaleMin, -3);
     EXPECT_DOUBLE_EQ(cambios.ScaleMax, 5);
     EXPECT_EQ(cambios.MargenSuperiorEnPixels, 16);
 
     // No day at all: 0 to 100, and the right edge shows today.
-    GraficoEvolutivo vacio = WithDays({});
+    EvolutionChart vacio = WithDays({});
     vacio.Escalar(-1);
     EXPECT_DOUBLE_EQ(vacio.PesoMinimo, 0);
     EXPECT_DOUBLE_EQ(vacio.PesoMaximo, 100);
     EXPECT_DOUBLE_EQ(vacio.DiaEnUltimoPixel, Day(2025, 6, 1));
 
     // No series: nothing changes.
-    GraficoEvolutivo sinSeries = WithDays(cinco);
+    EvolutionChart sinSeries = WithDays(cinco);
     sinSeries.Campos.clear();
     sinSeries.ScaleMax = 5;
     sinSeries.Escalar(-1);
@@ -238,10 +238,10 @@ TEST(EvolutionChartScaleTest, ValueAndDateScales)
 
 TEST(EvolutionChartScaleTest, ScaleFactorMultipliesEverySize)
 {
-    GraficoEvolutivo a = WithDays({{Day(2025, 3, 2), 1200}, {Day(2025, 3, 1), 1000}});
+    EvolutionChart a = WithDays({{Day(2025, 3, 2), 1200}, {Day(2025, 3, 1), 1000}});
     a.Escalar(-1);
-    GraficoEvolutivo b = WithDays({{Day(2025, 3, 2), 1200}, {Day(2025, 3, 1), 1000}}, 0, 0, 0, QSize(3100, 1100));
-    b.Escala = 3;
+    EvolutionChart b = WithDays({{Day(2025, 3, 2), 1200}, {Day(2025, 3, 1), 1000}}, 0, 0, 0, QSize(3100, 1100));
+    b.Scale = 3;
     b.Escalar(-1);
     EXPECT_EQ(b.PixelsDegradado, 3 * a.PixelsDegradado);
     EXPECT_EQ(b.MargenDerechoEnPixels, 3 * a.MargenDerechoEnPixels);
@@ -254,16 +254,16 @@ TEST(EvolutionChartScaleTest, ScaleFactorMultipliesEverySize)
 
 TEST(EvolutionChartScaleTest, CoordinatesPerTypeRoundHalfToEven)
 {
-    GraficoEvolutivo g = WithDays({});
-    g.Tamano = QSize(600, 218);
+    EvolutionChart g = WithDays({});
+    g.ImageSize = QSize(600, 218);
     g.MargenSuperiorEnPixels = 34;
     g.MargenInferiorEnPixels = 19;
     g.ScaleMin = 0;
     g.ScaleMax = 330; // 165 plot pixels: half a pixel per unit
     struct Case
     {
-        int tipo;
-        float valor;
+        int type;
+        float value;
         int y;
     };
     const Case cases[] = {
@@ -277,8 +277,8 @@ TEST(EvolutionChartScaleTest, CoordinatesPerTypeRoundHalfToEven)
         {3, 0, 218 - 28},
     };
     for (const Case& k : cases) {
-        g.TipoDeGrafico = k.tipo;
-        EXPECT_EQ(g.ValorAPixel(k.valor), k.y) << k.tipo << " " << k.valor;
+        g.TipoDeGrafico = k.type;
+        EXPECT_EQ(g.ValorAPixel(k.value), k.y) << k.type << " " << k.value;
     }
     // An empty value range puts every value on the bottom line.
     g.TipoDeGrafico = 0;
@@ -296,7 +296,7 @@ TEST(EvolutionChartScaleTest, CoordinatesPerTypeRoundHalfToEven)
 
 TEST(EvolutionChartZonesTest, LookupOverlapAndEdges)
 {
-    GraficoEvolutivo g;
+    EvolutionChart g;
     g.Zonas_Add({20, 20, 10, 10}, 0, 1, QStringLiteral("a")); // normalised to (10, 10)-(20, 20)
     g.Zonas_Add({15, 15, 30, 30}, 0, 2, QStringLiteral("b"));
     EXPECT_EQ(g.Zonas[0].Rect, (TRect{10, 10, 20, 20}));
@@ -315,57 +315,57 @@ TEST(EvolutionChartZonesTest, LookupOverlapAndEdges)
 
 TEST(EvolutionChartDragTest, ThresholdCursorAndEffect)
 {
-    EXPECT_FALSE(EsArrastre(100, 105));
-    EXPECT_FALSE(EsArrastre(100, 95));
-    EXPECT_TRUE(EsArrastre(100, 106));
-    EXPECT_TRUE(EsArrastre(100, 94));
+    EXPECT_FALSE(IsDrag(100, 105));
+    EXPECT_FALSE(IsDrag(100, 95));
+    EXPECT_TRUE(IsDrag(100, 106));
+    EXPECT_TRUE(IsDrag(100, 94));
 
-    using C = CursorArrastre;
+    using C = DragCursor;
     // Height 218 with a 19-pixel date strip: below 199 is the strip.
     struct CursorCase
     {
-        int tipo, y;
+        int type, y;
         C cursor;
     };
-    for (const CursorCase& k : {CursorCase{0, 100, C::Desplazar}, CursorCase{0, 200, C::Dividir},
-                                CursorCase{3, 100, C::Desplazar}, CursorCase{4, 100, C::Desplazar},
-                                CursorCase{5, 100, C::Desplazar}, CursorCase{-1, 100, C::Desplazar},
-                                CursorCase{1, 100, C::Dividir}, CursorCase{2, 10, C::Dividir},
-                                CursorCase{6, 100, C::Dividir}, CursorCase{7, 100, C::Dividir}})
-        EXPECT_EQ(CursorDeArrastre(k.tipo, k.y, 218, 19), k.cursor) << k.tipo << " " << k.y;
+    for (const CursorCase& k : {CursorCase{0, 100, C::Scroll}, CursorCase{0, 200, C::Split},
+                                CursorCase{3, 100, C::Scroll}, CursorCase{4, 100, C::Scroll},
+                                CursorCase{5, 100, C::Scroll}, CursorCase{-1, 100, C::Scroll},
+                                CursorCase{1, 100, C::Split}, CursorCase{2, 10, C::Split},
+                                CursorCase{6, 100, C::Split}, CursorCase{7, 100, C::Split}})
+        EXPECT_EQ(DragCursorAt(k.type, k.y, 218, 19), k.cursor) << k.type << " " << k.y;
 
-    const VistaEvolutivo v{0.5, 1000.0, -20};
+    const EvolutionView v{0.5, 1000.0, -20};
     struct EffectCase
     {
         C cursor;
-        int tipo, iniX, x;
-        VistaEvolutivo after;
+        int type, fromX, x;
+        EvolutionView after;
     };
     const EffectCase cases[] = {
-        {C::Dividir, 1, 100, 130, {0.5, 1000, 10}},        // the bars follow the mouse
-        {C::Dividir, 2, 100, 90, {0.5, 1000, -30}},
-        {C::Dividir, 0, 100, 160, {0.5 * 1.2, 1000, -20}}, // right: more days
-        {C::Dividir, 6, 100, 70, {0.5 * 0.9, 1000, -20}},
-        {C::Desplazar, 0, 100, 110, {0.5, 995, -20}},      // the axis follows the mouse
-        {C::Desplazar, -1, 100, 90, {0.5, 1005, -20}},
-        {C::Desplazar, 4, 100, 110, {0.5, 985, -20}},      // three panels compress the axis
-        {C::Desplazar, 5, 100, 110, {0.5, 1000, -10}},
-        {C::Desplazar, 1, 100, 110, {0.5, 1000, -20}},     // not a sizing type: nothing
+        {C::Split, 1, 100, 130, {0.5, 1000, 10}},        // the bars follow the mouse
+        {C::Split, 2, 100, 90, {0.5, 1000, -30}},
+        {C::Split, 0, 100, 160, {0.5 * 1.2, 1000, -20}}, // right: more days
+        {C::Split, 6, 100, 70, {0.5 * 0.9, 1000, -20}},
+        {C::Scroll, 0, 100, 110, {0.5, 995, -20}},      // the axis follows the mouse
+        {C::Scroll, -1, 100, 90, {0.5, 1005, -20}},
+        {C::Scroll, 4, 100, 110, {0.5, 985, -20}},      // three panels compress the axis
+        {C::Scroll, 5, 100, 110, {0.5, 1000, -10}},
+        {C::Scroll, 1, 100, 110, {0.5, 1000, -20}},     // not a sizing type: nothing
     };
     for (const EffectCase& k : cases) {
-        const VistaEvolutivo r = AplicarArrastre(v, k.cursor, k.tipo, 3, k.iniX, k.x, 600);
-        EXPECT_DOUBLE_EQ(r.DiasPorPixel, k.after.DiasPorPixel) << k.tipo;
-        EXPECT_DOUBLE_EQ(r.DiaEnUltimoPixel, k.after.DiaEnUltimoPixel) << k.tipo;
-        EXPECT_EQ(r.OffsetEnPixels, k.after.OffsetEnPixels) << k.tipo;
+        const EvolutionView r = ApplyDrag(v, k.cursor, k.type, 3, k.fromX, k.x, 600);
+        EXPECT_DOUBLE_EQ(r.DiasPorPixel, k.after.DiasPorPixel) << k.type;
+        EXPECT_DOUBLE_EQ(r.DiaEnUltimoPixel, k.after.DiaEnUltimoPixel) << k.type;
+        EXPECT_EQ(r.OffsetEnPixels, k.after.OffsetEnPixels) << k.type;
     }
     // A zoom step of more than half the image to the left would make the
     // days per pixel 0 or negative; steps right grow it without end. Both
     // stop at one minute and at one year per pixel.
-    EXPECT_DOUBLE_EQ(AplicarArrastre(v, C::Dividir, 0, 1, 400, 0, 600).DiasPorPixel, DiasPorPixelMinimo);
-    VistaEvolutivo lejos = v;
+    EXPECT_DOUBLE_EQ(ApplyDrag(v, C::Split, 0, 1, 400, 0, 600).DiasPorPixel, MinDaysPerPixel);
+    EvolutionView lejos = v;
     for (int k = 0; k < 100; ++k)
-        lejos = AplicarArrastre(lejos, C::Dividir, 7, 1, 0, 300, 600);
-    EXPECT_DOUBLE_EQ(lejos.DiasPorPixel, DiasPorPixelMaximo);
+        lejos = ApplyDrag(lejos, C::Split, 7, 1, 0, 300, 600);
+    EXPECT_DOUBLE_EQ(lejos.DiasPorPixel, MaxDaysPerPixel);
 }
 
 } // namespace

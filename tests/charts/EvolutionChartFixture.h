@@ -4,7 +4,7 @@
 // texts instead of the dictionary, a fixed today, and a record store held
 // in memory with the facade's list rules (text contains, ordered by an item).
 
-#include "charts/GraficoEvolutivo.h"
+#include "charts/EvolutionChart.h"
 #include "core/DateText.h"
 #include "core/RecordText.h"
 #include "platform/canvas/RecordingCanvas.h"
@@ -16,7 +16,7 @@
 #include <map>
 #include <memory>
 
-class FakeRecordSource : public FuenteRegistrosEvolutivo
+class FakeRecordSource : public EvolutionRecordSource
 {
 public:
     std::map<qint64, QString> records;
@@ -24,12 +24,12 @@ public:
 
     void add(qint64 id, const QString& text) { records[id] = text; }
 
-    QString GetList(qint64 desde, qint64 hasta, const QString& con, const QString& orden) override
+    QString GetList(qint64 from, qint64 to, const QString& filter, const QString& orderBy) override
     {
         std::vector<std::pair<double, qint64>> rows;
         for (const auto& [id, text] : records)
-            if (id >= desde && id <= hasta && text.contains(con, Qt::CaseInsensitive))
-                rows.push_back({GetRegFloat(text, orden), id});
+            if (id >= from && id <= to && text.contains(filter, Qt::CaseInsensitive))
+                rows.push_back({GetRegFloat(text, orderBy), id});
         std::stable_sort(rows.begin(), rows.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         QString list;
@@ -56,51 +56,51 @@ inline TDateTime At(int y, int m, int d, int h, int min = 0)
 }
 
 // A patient record of the patient "7" with the items given ("|Peso:80|").
-inline QString PatientRecord(TDateTime fecha, const QString& items, const QString& patient = QStringLiteral("7"))
+inline QString PatientRecord(TDateTime date, const QString& items, const QString& patient = QStringLiteral("7"))
 {
     QString reg = QStringLiteral("|Ref:") + patient + items;
     if (!reg.endsWith(QLatin1Char('|')))
         reg += QLatin1Char('|');
-    SetRegFloat(reg, QStringLiteral("Fecha"), fecha);
+    SetRegFloat(reg, QStringLiteral("Fecha"), date);
     return reg;
 }
 
-inline void PrepareChart(GraficoEvolutivo& g, QSize size = QSize(616, 218))
+inline void PrepareChart(EvolutionChart& g, QSize size = QSize(616, 218))
 {
-    g.Metricas = std::make_shared<FixedFontMetrics>();
+    g.Metrics = std::make_shared<FixedFontMetrics>();
     g.Tra = [](const QString& t) { return t; };
     g.TraFecha = [](const QString& f, TDateTime d) { return FormatDateTime(f, d); };
-    g.Hoy = [] { return Day(2025, 6, 1); };
-    g.Tamano = size;
+    g.Clock = [] { return Day(2025, 6, 1); };
+    g.ImageSize = size;
     g.IdPaciente = QStringLiteral("7");
-    g.ColorImagen = QColor(Qt::white);
+    g.ImageColour = QColor(Qt::white);
     g.ColorFondo = QColor(Qt::white);
     g.ColorLinea = QColor(0, 0, 128);
 }
 
 // A style of the type with the series given as (item, text, colour).
-struct SerieDeEstilo
+struct StyleSeries
 {
-    const char* campo;
-    const char* texto;
+    const char* item;
+    const char* text;
     int color;
-    const char* unidad = "kg";
+    const char* unit = "kg";
 };
 
-inline QString Estilo(int tipo, std::initializer_list<SerieDeEstilo> series, int escalaH = 0, int escalaV = 0,
-                      const QString& titulo = QStringLiteral("Evolución"))
+inline QString StyleText(int type, std::initializer_list<StyleSeries> series, int horizontalScale = 0,
+                         int verticalScale = 0, const QString& title = QStringLiteral("Evolución"))
 {
     QString e;
-    SetRegStr(e, QStringLiteral("CbxTipoDeGrafico"), QString::number(tipo));
-    SetRegStr(e, QStringLiteral("TxtTitulo"), titulo);
-    SetRegStr(e, QStringLiteral("CbxEscalaHorizontal"), QString::number(escalaH));
-    SetRegStr(e, QStringLiteral("CbxEscalaVertical"), QString::number(escalaV));
+    SetRegStr(e, QStringLiteral("CbxTipoDeGrafico"), QString::number(type));
+    SetRegStr(e, QStringLiteral("TxtTitulo"), title);
+    SetRegStr(e, QStringLiteral("CbxEscalaHorizontal"), QString::number(horizontalScale));
+    SetRegStr(e, QStringLiteral("CbxEscalaVertical"), QString::number(verticalScale));
     int n = 1;
-    for (const SerieDeEstilo& s : series) {
+    for (const StyleSeries& s : series) {
         const QString k = QString::number(n++);
-        SetRegStr(e, QStringLiteral("Campo_") + k, QString::fromUtf8(s.campo));
-        SetRegStr(e, QStringLiteral("Texto_") + k, QString::fromUtf8(s.texto));
-        SetRegStr(e, QStringLiteral("Unidad_") + k, QString::fromUtf8(s.unidad));
+        SetRegStr(e, QStringLiteral("Campo_") + k, QString::fromUtf8(s.item));
+        SetRegStr(e, QStringLiteral("Texto_") + k, QString::fromUtf8(s.text));
+        SetRegStr(e, QStringLiteral("Unidad_") + k, QString::fromUtf8(s.unit));
         SetRegStr(e, QStringLiteral("Color_") + k, QString::number(s.color));
     }
     return e;

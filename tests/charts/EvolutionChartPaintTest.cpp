@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace evolutivo;
+using namespace evolution;
 
 using K = CanvasRecord::Kind;
 
@@ -24,23 +24,23 @@ constexpr TColor Azul = 0xFF0000;
 
 struct DayValues
 {
-    TDateTime dia;
+    TDateTime day;
     std::vector<double> valores;
 };
 
-GraficoEvolutivo Chart(int tipo, const std::vector<DayValues>& days, int series = 1, QSize size = QSize(616, 218))
+EvolutionChart Chart(int type, const std::vector<DayValues>& days, int series = 1, QSize size = QSize(616, 218))
 {
-    GraficoEvolutivo g;
+    EvolutionChart g;
     PrepareChart(g, size);
-    g.TipoDeGrafico = tipo;
+    g.TipoDeGrafico = type;
     g.Titulo = QStringLiteral("Evolución");
-    const TColor colores[] = {Rojo, Azul, 0x00AA00};
-    const char* nombres[] = {"Peso", "Cintura", "MG"};
+    const TColor colours[] = {Rojo, Azul, 0x00AA00};
+    const char* names[] = {"Peso", "Cintura", "MG"};
     for (int i = 0; i < series; ++i)
-        g.Campos.push_back({QString::fromLatin1(nombres[i]), QString::fromLatin1(nombres[i]), colores[i],
+        g.Campos.push_back({QString::fromLatin1(names[i]), QString::fromLatin1(names[i]), colours[i],
                             QStringLiteral("kg")});
     for (const DayValues& d : days)
-        g.TD.push_back({d.dia, d.valores, 0, 0, {}});
+        g.TD.push_back({d.day, d.valores, 0, 0, {}});
     g.Escalar(-1);
     return g;
 }
@@ -81,10 +81,10 @@ QColor Band()
 TEST(EvolutionChartPaintTest, LinesJoinOnlyNeighbouringDaysHoldingTheSeries)
 {
     // Weights on 1, 8 and 15 March; the waist only on 8 March.
-    GraficoEvolutivo g = Chart(0, {{Day(2025, 3, 15), {78, 0}}, {Day(2025, 3, 8), {79, 90}},
+    EvolutionChart g = Chart(0, {{Day(2025, 3, 15), {78, 0}}, {Day(2025, 3, 8), {79, 90}},
                                    {Day(2025, 3, 1), {80, 0}}},
                                2);
-    RecordingCanvas canvas(g.Tamano);
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     EXPECT_EQ(LinesIn(canvas, Alpha(Rojo, 151)).size(), 2u + 1u); // two joins and the legend key
     EXPECT_EQ(LinesIn(canvas, Alpha(Azul, 151)).size(), 1u);      // the legend key only
@@ -105,8 +105,8 @@ TEST(EvolutionChartPaintTest, LinesJoinOnlyNeighbouringDaysHoldingTheSeries)
 TEST(EvolutionChartPaintTest, BarLabelsAndChanges)
 {
     // 80, then 78,5 nine days later, then a rise of 12,25.
-    GraficoEvolutivo g = Chart(1, {{Day(2025, 3, 20), {90.75}}, {Day(2025, 3, 10), {78.5}}, {Day(2025, 3, 1), {80}}});
-    RecordingCanvas canvas(g.Tamano);
+    EvolutionChart g = Chart(1, {{Day(2025, 3, 20), {90.75}}, {Day(2025, 3, 10), {78.5}}, {Day(2025, 3, 1), {80}}});
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     const QStringList texts = canvas.texts();
     for (const char* t : {"80", "78,5", "-1,5", "90,75", "+12"})
@@ -115,8 +115,8 @@ TEST(EvolutionChartPaintTest, BarLabelsAndChanges)
     ASSERT_EQ(g.Zonas.size(), 3u);
 
     // One day of two series: two bars 30 wide, 10 apart, the date under the group.
-    GraficoEvolutivo dos = Chart(1, {{Day(2025, 3, 1), {80, 90}}}, 2);
-    RecordingCanvas c2(dos.Tamano);
+    EvolutionChart dos = Chart(1, {{Day(2025, 3, 1), {80, 90}}}, 2);
+    RecordingCanvas c2(dos.ImageSize);
     dos.Repintar(c2);
     ASSERT_EQ(dos.Zonas.size(), 2u);
     const TRect& a = dos.Zonas[0].Rect;
@@ -139,10 +139,10 @@ TEST(EvolutionChartPaintTest, BarLabelsAndChanges)
 
 TEST(EvolutionChartPaintTest, ChangeBarsStartWithABlockForEverySeries)
 {
-    GraficoEvolutivo g = Chart(2, {{Day(2025, 3, 20), {79.6, 0}}, {Day(2025, 3, 10), {80, 0}},
+    EvolutionChart g = Chart(2, {{Day(2025, 3, 20), {79.6, 0}}, {Day(2025, 3, 10), {80, 0}},
                                    {Day(2025, 3, 1), {67.75, 0}}},
                                2);
-    RecordingCanvas canvas(g.Tamano);
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     const int y0 = g.ValorAPixel(0);
     int bloques = 0;
@@ -153,21 +153,21 @@ TEST(EvolutionChartPaintTest, ChangeBarsStartWithABlockForEverySeries)
             ++bloques;
         }
     EXPECT_EQ(bloques, 2); // the waist has no value that day and still gets its block
-    const CanvasRecord* sube = canvas.findText(QStringLiteral("+12,25"));
+    const CanvasRecord* rises = canvas.findText(QStringLiteral("+12,25"));
     const CanvasRecord* baja = canvas.findText(QStringLiteral("-0,4"));
-    ASSERT_NE(sube, nullptr);
+    ASSERT_NE(rises, nullptr);
     ASSERT_NE(baja, nullptr);
-    EXPECT_LT(sube->rect.bottom(), y0); // over the rising bar
+    EXPECT_LT(rises->rect.bottom(), y0); // over the rising bar
     EXPECT_GT(baja->rect.top(), y0);    // under the falling one
-    const tTmZonas& cambio = g.Zonas[0];
-    EXPECT_TRUE(cambio.Texto.contains(QStringLiteral("En 10 días"))) << cambio.Texto.toStdString();
-    EXPECT_TRUE(cambio.Texto.contains(QStringLiteral("-0,4 kg en Peso"))) << cambio.Texto.toStdString();
+    const tTmZonas& change = g.Zonas[0];
+    EXPECT_TRUE(change.Texto.contains(QStringLiteral("En 10 días"))) << change.Texto.toStdString();
+    EXPECT_TRUE(change.Texto.contains(QStringLiteral("-0,4 kg en Peso"))) << change.Texto.toStdString();
 }
 
 TEST(EvolutionChartPaintTest, ChangeLinesWithOneDaySitOnTheZeroLine)
 {
-    GraficoEvolutivo g = Chart(3, {{Day(2025, 3, 1), {80, 70}}}, 2);
-    RecordingCanvas canvas(g.Tamano);
+    EvolutionChart g = Chart(3, {{Day(2025, 3, 1), {80, 70}}}, 2);
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     ASSERT_EQ(g.Zonas.size(), 2u);
     for (const tTmZonas& z : g.Zonas)
@@ -178,27 +178,27 @@ TEST(EvolutionChartPaintTest, ChangeLinesWithOneDaySitOnTheZeroLine)
 
 TEST(EvolutionChartPaintTest, PanelLinesAreCutAtThePanelEdges)
 {
-    GraficoEvolutivo g = Chart(4, {{Day(2025, 3, 20), {78, 91}}, {Day(2025, 3, 10), {79, 90}},
+    EvolutionChart g = Chart(4, {{Day(2025, 3, 20), {78, 91}}, {Day(2025, 3, 10), {79, 90}},
                                    {Day(2025, 3, 1), {80, 92}}},
                                2);
     // Move the view back so that the newest day leaves each panel on the right.
     g.DiaEnUltimoPixel -= 6;
-    RecordingCanvas canvas(g.Tamano);
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
-    const int hueco = 15;
-    const int P = (616 - hueco) / 2;
+    const int panelGap = 15;
+    const int P = (616 - panelGap) / 2;
     for (int i = 0; i < 2; ++i) {
-        const int izquierda = (P + hueco) * i;
+        const int left = (P + panelGap) * i;
         const auto lines = LinesIn(canvas, Alpha(i == 0 ? Rojo : Azul, 151));
         int cortadas = 0;
         for (const CanvasRecord& r : lines) {
             if (r.points()[0].y() < 20)
                 continue; // the legend key
             for (const QPointF& p : r.points()) {
-                EXPECT_GE(p.x(), izquierda);
-                EXPECT_LE(p.x(), izquierda + P + 0.5);
+                EXPECT_GE(p.x(), left);
+                EXPECT_LE(p.x(), left + P + 0.5);
             }
-            if (r.points()[1].x() == izquierda + P + 0.5)
+            if (r.points()[1].x() == left + P + 0.5)
                 ++cortadas;
         }
         EXPECT_EQ(cortadas, 1) << "panel " << i;
@@ -207,8 +207,8 @@ TEST(EvolutionChartPaintTest, PanelLinesAreCutAtThePanelEdges)
 
 TEST(EvolutionChartPaintTest, VisitsWithOneDaySit20PixelsLeftOfTheEdge)
 {
-    GraficoEvolutivo g = Chart(7, {{Day(2025, 3, 1), {80}}});
-    RecordingCanvas canvas(g.Tamano);
+    EvolutionChart g = Chart(7, {{Day(2025, 3, 1), {80}}});
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     ASSERT_EQ(g.Zonas.size(), 1u);
     EXPECT_EQ((g.Zonas[0].Rect.Left + g.Zonas[0].Rect.Right) / 2, 616 - 20);
@@ -216,24 +216,24 @@ TEST(EvolutionChartPaintTest, VisitsWithOneDaySit20PixelsLeftOfTheEdge)
 
 TEST(EvolutionChartPaintTest, SelectedDayBandInEveryType)
 {
-    for (int tipo = 0; tipo <= 7; ++tipo) {
-        GraficoEvolutivo g = Chart(tipo, {{Day(2025, 3, 8), {79, 90}}, {Day(2025, 3, 1), {80, 91}}}, 2);
-        g.FechaSeleccionada = Day(2025, 3, 8) + 0.99999;
-        RecordingCanvas canvas(g.Tamano);
+    for (int type = 0; type <= 7; ++type) {
+        EvolutionChart g = Chart(type, {{Day(2025, 3, 8), {79, 90}}, {Day(2025, 3, 1), {80, 91}}}, 2);
+        g.SelectedDay = Day(2025, 3, 8) + 0.99999;
+        RecordingCanvas canvas(g.ImageSize);
         g.Repintar(canvas);
-        EXPECT_FALSE(FillsIn(canvas, Band()).empty()) << "type " << tipo;
-        EXPECT_FALSE(g.Zonas.empty()) << "type " << tipo;
-        g.FechaSeleccionada = Day(2025, 3, 9);
-        RecordingCanvas other(g.Tamano);
+        EXPECT_FALSE(FillsIn(canvas, Band()).empty()) << "type " << type;
+        EXPECT_FALSE(g.Zonas.empty()) << "type " << type;
+        g.SelectedDay = Day(2025, 3, 9);
+        RecordingCanvas other(g.ImageSize);
         g.Repintar(other);
-        EXPECT_TRUE(FillsIn(other, Band()).empty()) << "type " << tipo;
+        EXPECT_TRUE(FillsIn(other, Band()).empty()) << "type " << type;
     }
 }
 
 // The x of the ticks drawn on the date axis.
-std::set<int> TickXs(const GraficoEvolutivo& g, const RecordingCanvas& canvas)
+std::set<int> TickXs(const EvolutionChart& g, const RecordingCanvas& canvas)
 {
-    const int ya = g.Tamano.height() + 3 - g.MargenInferiorEnPixels;
+    const int ya = g.ImageSize.height() + 3 - g.MargenInferiorEnPixels;
     std::set<int> xs;
     for (const CanvasRecord& r : LinesIn(canvas, QColor(0, 0, 0x7F))) {
         const QPolygonF p = r.points();
@@ -257,10 +257,10 @@ TEST(EvolutionChartPaintTest, DateAxisRulesByDaysPerPixel)
         {6.0, {0}}, // only the 1st of January
     };
     for (const Case& k : cases) {
-        GraficoEvolutivo g = Chart(0, {{Day(2025, 3, 1), {80}}});
+        EvolutionChart g = Chart(0, {{Day(2025, 3, 1), {80}}});
         g.DiasPorPixel = k.diasPorPixel;
         g.DiaEnUltimoPixel = Day(2026, 2, 10);
-        RecordingCanvas canvas(g.Tamano);
+        RecordingCanvas canvas(g.ImageSize);
         g.Repintar(canvas);
         std::set<int> expected;
         for (int d = int(std::ceil(g.DiaEnUltimoPixel)); d >= int(std::floor(g.DiaEnUltimoPixel - 616 * k.diasPorPixel)); --d) {
@@ -280,10 +280,10 @@ TEST(EvolutionChartPaintTest, DateAxisRulesByDaysPerPixel)
         const char* label;
     };
     for (const YearCase& k : {YearCase{1.0, "2026"}, YearCase{20.0, "26"}, YearCase{30.0, nullptr}}) {
-        GraficoEvolutivo g = Chart(0, {{Day(2025, 3, 1), {80}}});
+        EvolutionChart g = Chart(0, {{Day(2025, 3, 1), {80}}});
         g.DiasPorPixel = k.diasPorPixel;
         g.DiaEnUltimoPixel = Day(2026, 2, 10);
-        RecordingCanvas canvas(g.Tamano);
+        RecordingCanvas canvas(g.ImageSize);
         g.Repintar(canvas);
         const int ya = 218 + 3 - g.MargenInferiorEnPixels;
         QStringList axis;
@@ -305,8 +305,8 @@ TEST(EvolutionChartPaintTest, DayLabelsNeverOverlap)
     std::vector<DayValues> days;
     for (int k = 0; k < 40; ++k)
         days.push_back({Day(2025, 6, 30) - 2 * k - (k % 3), {80.0 - k * 0.1}});
-    GraficoEvolutivo g = Chart(0, days);
-    RecordingCanvas canvas(g.Tamano);
+    EvolutionChart g = Chart(0, days);
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     std::vector<QRectF> labels;
     for (const CanvasRecord& r : canvas.recordsOf(K::Text))
@@ -320,8 +320,8 @@ TEST(EvolutionChartPaintTest, DayLabelsNeverOverlap)
 
 TEST(EvolutionChartPaintTest, LegendStopsAtALongTitle)
 {
-    GraficoEvolutivo g = Chart(0, {{Day(2025, 3, 1), {80, 90, 20}}}, 3);
-    RecordingCanvas canvas(g.Tamano);
+    EvolutionChart g = Chart(0, {{Day(2025, 3, 1), {80, 90, 20}}}, 3);
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     for (const char* n : {"Peso", "Cintura", "MG"})
         EXPECT_NE(canvas.findText(QString::fromLatin1(n)), nullptr) << n;
@@ -329,24 +329,24 @@ TEST(EvolutionChartPaintTest, LegendStopsAtALongTitle)
     // Types 0, 3, 4 and 5 list the series from the last one: the first
     // series is the first to be left out.
     g.Titulo = QString(52, QLatin1Char('T'));
-    RecordingCanvas largo(g.Tamano);
+    RecordingCanvas largo(g.ImageSize);
     g.Repintar(largo);
     EXPECT_NE(largo.findText(QStringLiteral("MG")), nullptr);
     EXPECT_EQ(largo.findText(QStringLiteral("Peso")), nullptr);
     // Bar types list them from the first.
     g.TipoDeGrafico = 1;
-    RecordingCanvas barras(g.Tamano);
-    g.Repintar(barras);
-    EXPECT_NE(barras.findText(QStringLiteral("Peso")), nullptr);
-    EXPECT_EQ(barras.findText(QStringLiteral("MG")), nullptr);
+    RecordingCanvas placed(g.ImageSize);
+    g.Repintar(placed);
+    EXPECT_NE(placed.findText(QStringLiteral("Peso")), nullptr);
+    EXPECT_EQ(placed.findText(QStringLiteral("MG")), nullptr);
 }
 
 TEST(EvolutionChartPaintTest, NoSeriesClearsThePreviousPicture)
 {
-    GraficoEvolutivo g = Chart(0, {{Day(2025, 3, 1), {80}}});
+    EvolutionChart g = Chart(0, {{Day(2025, 3, 1), {80}}});
     g.Campos.clear();
     g.Titulo = QStringLiteral("Sin datos");
-    RecordingCanvas canvas(g.Tamano);
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     ASSERT_FALSE(canvas.records().empty());
     EXPECT_EQ(canvas.records().front().kind, K::FillRect);
@@ -358,8 +358,8 @@ TEST(EvolutionChartPaintTest, NoSeriesClearsThePreviousPicture)
 
 TEST(EvolutionChartPaintTest, ReservedTypeDrawsOnlyBackgroundAndTitle)
 {
-    GraficoEvolutivo g = Chart(-1, {{Day(2025, 3, 1), {80}}});
-    RecordingCanvas canvas(g.Tamano);
+    EvolutionChart g = Chart(-1, {{Day(2025, 3, 1), {80}}});
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     EXPECT_TRUE(g.Zonas.empty());
     EXPECT_EQ(canvas.texts(), QStringList{QStringLiteral("Evolución")});
@@ -367,11 +367,11 @@ TEST(EvolutionChartPaintTest, ReservedTypeDrawsOnlyBackgroundAndTitle)
 
 TEST(EvolutionChartPaintTest, HostPictureShowsBehindAndAtTheFadingEdge)
 {
-    GraficoEvolutivo g = Chart(0, {{Day(2025, 3, 1), {80}}});
-    g.ImagenFondo = QImage(QSize(700, 300), QImage::Format_ARGB32_Premultiplied);
-    g.ImagenFondo.fill(QColor(0, 160, 0));
-    g.OrigenEnFondo = QPoint(10, 5);
-    RecordingCanvas canvas(g.Tamano);
+    EvolutionChart g = Chart(0, {{Day(2025, 3, 1), {80}}});
+    g.HostImage = QImage(QSize(700, 300), QImage::Format_ARGB32_Premultiplied);
+    g.HostImage.fill(QColor(0, 160, 0));
+    g.HostOrigin = QPoint(10, 5);
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     const auto images = canvas.recordsOf(K::Image);
     ASSERT_FALSE(images.empty());
@@ -395,14 +395,14 @@ TEST(EvolutionChartPaintTest, HostPictureShowsBehindAndAtTheFadingEdge)
 
 TEST(EvolutionChartPaintTest, GlowAroundTheHoveredZoneOnly)
 {
-    GraficoEvolutivo g = Chart(0, {{Day(2025, 3, 1), {80}}});
-    RecordingCanvas canvas(g.Tamano);
+    EvolutionChart g = Chart(0, {{Day(2025, 3, 1), {80}}});
+    RecordingCanvas canvas(g.ImageSize);
     g.Repintar(canvas);
     EXPECT_EQ(g.ZonaBajoElRaton, -1); // right after a rescale
     for (int a : {85, 65, 45, 25})
         EXPECT_TRUE(LinesIn(canvas, Alpha(Colors::clNavy, a)).empty()) << a;
     g.ZonaBajoElRaton = 0;
-    RecordingCanvas hover(g.Tamano);
+    RecordingCanvas hover(g.ImageSize);
     g.Repintar(hover);
     const TRect r = g.Zonas[0].Rect;
     for (int i = 4; i <= 7; ++i) {
@@ -414,9 +414,9 @@ TEST(EvolutionChartPaintTest, GlowAroundTheHoveredZoneOnly)
 
 TEST(EvolutionChartPaintTest, ScaleThreeOnAReportImage)
 {
-    GraficoEvolutivo g;
+    EvolutionChart g;
     PrepareChart(g, QSize(3100, 1100));
-    g.Escala = 3;
+    g.Scale = 3;
     g.Campos = {{QStringLiteral("Peso"), QStringLiteral("Peso"), Rojo, QStringLiteral("kg")}};
     g.TD = {{Day(2025, 3, 8), {79}, 0, 0, {}}, {Day(2025, 3, 1), {80}, 0, 0, {}}};
     g.Escalar(-1);

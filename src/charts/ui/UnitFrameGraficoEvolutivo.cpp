@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QToolTip>
 
-TImagenGraficoEvolutivo::TImagenGraficoEvolutivo(TFrameGraficoEvolutivo& frame) : QWidget(&frame), m_frame(frame)
+EvolutionChartImage::EvolutionChartImage(TFrameGraficoEvolutivo& frame) : QWidget(&frame), m_frame(frame)
 {
     setObjectName(QStringLiteral("Ima"));
     setProperty("Tag", 101);
@@ -17,43 +17,43 @@ TImagenGraficoEvolutivo::TImagenGraficoEvolutivo(TFrameGraficoEvolutivo& frame) 
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TImagenGraficoEvolutivo::paintEvent(QPaintEvent*)
+void EvolutionChartImage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), m_frame.ColorImagen);
+    p.fillRect(rect(), m_frame.ImageColour);
     if (!Bitmap.isNull())
         p.drawImage(QPoint(0, 0), Bitmap);
 }
 
-void TImagenGraficoEvolutivo::mousePressEvent(QMouseEvent* event)
+void EvolutionChartImage::mousePressEvent(QMouseEvent* event)
 {
     const int x = int(event->position().x());
     const int y = int(event->position().y());
     m_frame.ImaMouseDown(event->button(), x, y);
     QWidget::mousePressEvent(event);
-    emit m_frame.imaPulsada(event->button(), x, y);
+    emit m_frame.imaPressed(event->button(), x, y);
 }
 
-void TImagenGraficoEvolutivo::mouseDoubleClickEvent(QMouseEvent* event)
+void EvolutionChartImage::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QWidget::mouseDoubleClickEvent(event);
-    emit m_frame.imaDobleClic(int(event->position().x()), int(event->position().y()));
+    emit m_frame.imaDoubleClicked(int(event->position().x()), int(event->position().y()));
 }
 
-void TImagenGraficoEvolutivo::mouseMoveEvent(QMouseEvent* event)
+void EvolutionChartImage::mouseMoveEvent(QMouseEvent* event)
 {
     m_frame.ImaMouseMove(event->buttons(), event->modifiers(), int(event->position().x()),
                          int(event->position().y()));
     QWidget::mouseMoveEvent(event);
 }
 
-void TImagenGraficoEvolutivo::mouseReleaseEvent(QMouseEvent* event)
+void EvolutionChartImage::mouseReleaseEvent(QMouseEvent* event)
 {
     m_frame.ImaMouseUp();
     QWidget::mouseReleaseEvent(event);
 }
 
-void TImagenGraficoEvolutivo::leaveEvent(QEvent* event)
+void EvolutionChartImage::leaveEvent(QEvent* event)
 {
     QToolTip::hideText();
     QWidget::leaveEvent(event);
@@ -63,20 +63,20 @@ TFrameGraficoEvolutivo::TFrameGraficoEvolutivo(QWidget* parent) : QWidget(parent
 {
     setObjectName(QStringLiteral("FrameGraficoEvolutivo"));
     resize(616, 218);
-    Ima = new TImagenGraficoEvolutivo(*this);
+    Ima = new EvolutionChartImage(*this);
     Ima->setGeometry(rect());
-    ColorImagen = palette().color(QPalette::Window);
-    Fuente.setFamily(font().family());
+    ImageColour = palette().color(QPalette::Window);
+    ChartFont.setFamily(font().family());
 }
 
 void TFrameGraficoEvolutivo::Execute(bool bCargarEstilo, bool bLlenar, bool bEscalar, bool bRepintar)
 {
-    Tamano = size();
+    ImageSize = size();
     if (bCargarEstilo)
         CargarEstilo();
     if (bLlenar) {
-        if (m_fuente) {
-            Llenar(*m_fuente);
+        if (m_source) {
+            Llenar(*m_source);
         } else {
             TD.clear();
             ListaRegistros.clear();
@@ -84,7 +84,7 @@ void TFrameGraficoEvolutivo::Execute(bool bCargarEstilo, bool bLlenar, bool bEsc
     }
     if (bEscalar) {
         Escalar(-1);
-        m_escalaPendiente = !isVisible();
+        m_rescalePending = !isVisible();
     }
     if (bRepintar)
         Repintar();
@@ -94,15 +94,15 @@ void TFrameGraficoEvolutivo::Repintar()
 {
     if (Ima->geometry() != rect())
         Ima->setGeometry(rect());
-    const QSize tamano = size().expandedTo(QSize(1, 1));
-    if (Ima->Bitmap.size() != tamano)
-        Ima->Bitmap = QImage(tamano, QImage::Format_ARGB32_Premultiplied);
+    const QSize bitmapSize = size().expandedTo(QSize(1, 1));
+    if (Ima->Bitmap.size() != bitmapSize)
+        Ima->Bitmap = QImage(bitmapSize, QImage::Format_ARGB32_Premultiplied);
     {
-        ImageCanvas lienzo(Ima->Bitmap);
-        GraficoEvolutivo::Repintar(lienzo);
+        ImageCanvas canvas(Ima->Bitmap);
+        EvolutionChart::Repintar(canvas);
     }
     Ima->update();
-    emit repintado();
+    emit repainted();
 }
 
 void TFrameGraficoEvolutivo::ImaMouseDown(Qt::MouseButton, int x, int y)
@@ -120,22 +120,22 @@ void TFrameGraficoEvolutivo::ImaMouseMove(Qt::MouseButtons buttons, Qt::Keyboard
             ZonaBajoElRaton = i;
             Repintar();
         }
-        MostrarHint(i >= 0 ? Zonas[size_t(i)].Texto : QString(), x, y);
+        showHint(i >= 0 ? Zonas[size_t(i)].Texto : QString(), x, y);
         return;
     }
     if (!(buttons & Qt::LeftButton))
         return;
     if (!EnScroll) {
-        if (!EsArrastre(IniX, x))
+        if (!IsDrag(IniX, x))
             return;
         IniX = x;
         EnScroll = true;
         ZonaBajoElRaton = -1;
-        MostrarHint(QString(), x, y);
-        m_cursor = CursorDeArrastre(TipoDeGrafico, y, height(), MargenInferiorEnPixels);
-        Ima->setCursor(m_cursor == CursorArrastre::Dividir ? Qt::SplitHCursor : Qt::SizeHorCursor);
+        showHint(QString(), x, y);
+        m_cursor = DragCursorAt(TipoDeGrafico, y, height(), MargenInferiorEnPixels);
+        Ima->setCursor(m_cursor == DragCursor::Split ? Qt::SplitHCursor : Qt::SizeHorCursor);
     }
-    SetVista(AplicarArrastre(Vista(), m_cursor, TipoDeGrafico, int(Campos.size()), IniX, x, Ima->width()));
+    SetView(ApplyDrag(View(), m_cursor, TipoDeGrafico, int(Campos.size()), IniX, x, Ima->width()));
     IniX = x;
     Execute(false, false, false, true);
     Ima->repaint();
@@ -144,31 +144,31 @@ void TFrameGraficoEvolutivo::ImaMouseMove(Qt::MouseButtons buttons, Qt::Keyboard
 void TFrameGraficoEvolutivo::ImaMouseUp()
 {
     EnScroll = false;
-    m_cursor = CursorArrastre::Ninguno;
+    m_cursor = DragCursor::None;
     Ima->unsetCursor();
 }
 
-void TFrameGraficoEvolutivo::MostrarHint(const QString& texto, int x, int y)
+void TFrameGraficoEvolutivo::showHint(const QString& hint, int x, int y)
 {
-    if (texto == m_hint)
+    if (hint == m_hint)
         return;
-    m_hint = texto;
-    QString lineas = texto;
-    lineas.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Ima->setToolTip(lineas);
+    m_hint = hint;
+    QString shown = hint;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Ima->setToolTip(shown);
     // Shown at once at the mouse, not after the usual delay.
-    if (lineas.isEmpty())
+    if (shown.isEmpty())
         QToolTip::hideText();
     else if (Ima->isVisible())
-        QToolTip::showText(Ima->mapToGlobal(QPoint(x, y)), lineas, Ima);
+        QToolTip::showText(Ima->mapToGlobal(QPoint(x, y)), shown, Ima);
 }
 
 void TFrameGraficoEvolutivo::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Tamano = size();
-    if (m_escalaPendiente && isVisible()) {
-        m_escalaPendiente = false;
+    ImageSize = size();
+    if (m_rescalePending && isVisible()) {
+        m_rescalePending = false;
         Escalar(-1);
     }
     Repintar();
@@ -177,9 +177,9 @@ void TFrameGraficoEvolutivo::resizeEvent(QResizeEvent* event)
 void TFrameGraficoEvolutivo::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_escalaPendiente) {
-        m_escalaPendiente = false;
-        Tamano = size();
+    if (m_rescalePending) {
+        m_rescalePending = false;
+        ImageSize = size();
         Escalar(-1);
         Repintar();
     }
@@ -188,6 +188,6 @@ void TFrameGraficoEvolutivo::showEvent(QShowEvent* event)
 void TFrameGraficoEvolutivo::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange)
-        ColorImagen = palette().color(QPalette::Window);
+        ImageColour = palette().color(QPalette::Window);
     QWidget::changeEvent(event);
 }

@@ -1,16 +1,16 @@
 #pragma once
-// The evolution chart frame: the chart engine (charts/GraficoEvolutivo.h)
+// The evolution chart frame: the chart engine (charts/EvolutionChart.h)
 // shown in one painted image `Ima` that follows the frame's size, with the
 // hover hints, the glow around the hovered point or bar and the mouse drags
 // that scroll or zoom the chart. The file page keeps one in its bottom
 // panel; the chart customiser holds a preview.
 //
 // Hosts set IdPaciente, NombreEstilo and EstiloEnString, give the record
-// source (setFuenteRegistros) and call Execute(true, true, true, true). The
+// source (setRecordSource) and call Execute(true, true, true, true). The
 // fields of the engine (DiaEnUltimoPixel, OffsetEnPixels, Zonas,
 // ZonaBajoElRaton ...) are the frame's own.
 
-#include "charts/GraficoEvolutivo.h"
+#include "charts/EvolutionChart.h"
 
 #include <QImage>
 #include <QWidget>
@@ -19,12 +19,12 @@ class TFrameGraficoEvolutivo;
 
 // The image of the frame: shows the chart's bitmap and hands its mouse
 // events to the frame. Hosts may watch its events (clicks on zones).
-class TImagenGraficoEvolutivo : public QWidget
+class EvolutionChartImage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TImagenGraficoEvolutivo(TFrameGraficoEvolutivo& frame);
+    explicit EvolutionChartImage(TFrameGraficoEvolutivo& frame);
     QImage Bitmap;
 
 protected:
@@ -39,22 +39,22 @@ private:
     TFrameGraficoEvolutivo& m_frame;
 };
 
-class TFrameGraficoEvolutivo : public QWidget, public GraficoEvolutivo
+class TFrameGraficoEvolutivo : public QWidget, public EvolutionChart
 {
     Q_OBJECT
 
 public:
     explicit TFrameGraficoEvolutivo(QWidget* parent = nullptr);
 
-    TImagenGraficoEvolutivo* Ima = nullptr;
+    EvolutionChartImage* Ima = nullptr;
 
     // Where Llenar reads the records; none: the fill leaves no day.
-    void setFuenteRegistros(FuenteRegistrosEvolutivo* fuente) { m_fuente = fuente; }
+    void setRecordSource(EvolutionRecordSource* source) { m_source = source; }
     // The drawing scale s: the image's minimum-width constraint plus one.
-    void setEscalaDibujo(int s) { Escala = std::max(1, s); }
+    void setDrawingScale(int s) { Scale = std::max(1, s); }
 
-    using GraficoEvolutivo::Execute;
-    using GraficoEvolutivo::Repintar;
+    using EvolutionChart::Execute;
+    using EvolutionChart::Repintar;
     // Load the style, fill, rescale and paint, each when asked.
     void Execute(bool bCargarEstilo, bool bLlenar, bool bEscalar, bool bRepintar);
     // Paints the chart on the image's bitmap, at the frame's size.
@@ -70,17 +70,17 @@ public:
     void ImaMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
     void ImaMouseUp();
     // The hint the image shows now (empty: none).
-    QString HintActual() const { return m_hint; }
+    QString currentHint() const { return m_hint; }
     // The cursor of the drag under way.
-    CursorArrastre CursorActual() const { return m_cursor; }
+    DragCursor currentDragCursor() const { return m_cursor; }
 
 signals:
     // After every paint, so that hosts can show or copy the picture.
-    void repintado();
+    void repainted();
     // The image's button press (after the frame took it) and double click,
     // for hosts that act on the hovered zone (ZonaBajoElRatonDentroDelRango).
-    void imaPulsada(Qt::MouseButton button, int x, int y);
-    void imaDobleClic(int x, int y);
+    void imaPressed(Qt::MouseButton button, int x, int y);
+    void imaDoubleClicked(int x, int y);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -88,12 +88,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void MostrarHint(const QString& texto, int x, int y);
+    void showHint(const QString& hint, int x, int y);
 
-    FuenteRegistrosEvolutivo* m_fuente = nullptr;
+    EvolutionRecordSource* m_source = nullptr;
     QString m_hint;
-    CursorArrastre m_cursor = CursorArrastre::Ninguno;
+    DragCursor m_cursor = DragCursor::None;
     // A rescale done while the frame was hidden (its size not final yet) is
     // done again once it shows at its size.
-    bool m_escalaPendiente = false;
+    bool m_rescalePending = false;
 };

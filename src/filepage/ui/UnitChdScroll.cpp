@@ -11,7 +11,7 @@
 #include "filepage/PagePainter.h"
 #include "filepage/PageChartContext.h"
 #include "charts/ChartPainter.h"
-#include "charts/FuenteRegistrosFacade.h"
+#include "charts/FacadeRecordSource.h"
 #include "charts/ui/UnitFrameGraficoEvolutivo.h"
 #include "filepage/PageNavigation.h"
 #include "filepage/HiddenElements.h"
@@ -489,8 +489,8 @@ void TChdScroll::FormCreate()
         layout->setContentsMargins(0, 6, 0, 0);
         FrameGraficoEvolutivo1 = new TFrameGraficoEvolutivo(PnlEvolutivo);
         FrameGraficoEvolutivo1->setObjectName(QStringLiteral("FrameGraficoEvolutivo1"));
-        m_fuenteEvolutivo = std::make_unique<FuenteRegistrosFacade>(m_context.facade());
-        FrameGraficoEvolutivo1->setFuenteRegistros(m_fuenteEvolutivo.get());
+        m_evolutionSource = std::make_unique<FacadeRecordSource>(m_context.facade());
+        FrameGraficoEvolutivo1->setRecordSource(m_evolutionSource.get());
         layout->addWidget(FrameGraficoEvolutivo1);
     }
     BtnResizeHistorico = new ResizeBar(*this, QStringLiteral("BtnResizeHistorico"), false, PnlHistorico);
@@ -916,7 +916,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
     options.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     options.catalogue = &m_catalogue;
     m_decisions = ::Rellenar(m_context.facade(), m_state, options);
-    ActualizaDiaGraficoEvolutivo();
+    followSelectedDayInEvolutionChart();
 
     // Compact mode: the data sheets become icon tiles.
     m_page.applyIconSheets(m_decisions.iconSheets);
@@ -1007,23 +1007,23 @@ void TChdScroll::TogglePanel(QWidget* panel)
     savePanelsOrLog();
 }
 
-void TChdScroll::MuestraGraficoEvolutivo(const QString& idPaciente, const QString& nombreEstilo,
+void TChdScroll::showEvolutionChart(const QString& idPaciente, const QString& nombreEstilo,
                                          const QString& estilo)
 {
     TFrameGraficoEvolutivo& g = *FrameGraficoEvolutivo1;
     g.IdPaciente = idPaciente;
     g.NombreEstilo = nombreEstilo;
     g.EstiloEnString = estilo;
-    g.FechaSeleccionada = m_state.FechaRegistroSel;
+    g.SelectedDay = m_state.FechaRegistroSel;
     g.Execute(true, true, true, true);
 }
 
-void TChdScroll::ActualizaDiaGraficoEvolutivo()
+void TChdScroll::followSelectedDayInEvolutionChart()
 {
     TFrameGraficoEvolutivo& g = *FrameGraficoEvolutivo1;
-    if (std::floor(g.FechaSeleccionada) == std::floor(m_state.FechaRegistroSel))
+    if (std::floor(g.SelectedDay) == std::floor(m_state.FechaRegistroSel))
         return;
-    g.FechaSeleccionada = m_state.FechaRegistroSel;
+    g.SelectedDay = m_state.FechaRegistroSel;
     g.Repintar();
 }
 

@@ -30,7 +30,7 @@ class QLabel;
 class ShellContext;
 class TChdScroll;
 class TFrameGraficoEvolutivo;
-class FuenteRegistrosEvolutivo;
+class EvolutionRecordSource;
 
 // A painted button on an element or a header: a header's expand button, a
 // sheet's edit or add button, the photo's menu button. It keeps the state
@@ -153,9 +153,9 @@ public:
     void LimitaPanelEvolutivo();
     // The evolution chart of the patient with the style given (its name and
     // its content), loaded, filled, scaled and painted.
-    void MuestraGraficoEvolutivo(const QString& idPaciente, const QString& nombreEstilo, const QString& estilo);
+    void showEvolutionChart(const QString& idPaciente, const QString& nombreEstilo, const QString& estilo);
     // Repaints the evolution chart when the page's selected day changed.
-    void ActualizaDiaGraficoEvolutivo();
+    void followSelectedDayInEvolutionChart();
 
     // One of the elements kept apart from the page (help and explanatory
     // texts, extra charts) painted at its design size, or at the width
@@ -228,7 +228,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::unique_ptr<FuenteRegistrosEvolutivo> m_fuenteEvolutivo;
+    std::unique_ptr<EvolutionRecordSource> m_evolutionSource;
     void FormCreate();
     void syncImages();
     void placeImages();

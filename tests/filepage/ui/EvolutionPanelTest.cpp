@@ -60,14 +60,14 @@ TEST_F(EvolutionPanelTest, OpenedPatientsChartWithTheLastStyleFollowsTheSelected
     ASSERT_GE(chart->TD.size(), 2u);
     EXPECT_EQ(chart->Ima->Bitmap.size(), chart->size());
     // The newest day is the page's selected day and has its band.
-    EXPECT_EQ(std::floor(chart->FechaSeleccionada), chart->TD.front().Dia);
+    EXPECT_EQ(std::floor(chart->SelectedDay), chart->TD.front().Dia);
     SaveScreenshot(&window, QStringLiteral("FrmMDI-file-page-evolution-panel"));
 
     // Another day selected on the page: the chart moves its band there.
     const TDateTime older = chart->TD[1].Dia;
     page->state().setFechaRegistroSel(older);
     page->Rellenar(true);
-    EXPECT_EQ(std::floor(chart->FechaSeleccionada), older);
+    EXPECT_EQ(std::floor(chart->SelectedDay), older);
 
     // Without the style hook (no customiser yet) the chart is empty, with
     // no series and no picture of an earlier patient.

@@ -11,7 +11,7 @@
 // larger (s = 3 on 3100 pixels), with no widget at all.
 //
 // Hosts use it in this order: set IdPaciente, NombreEstilo, EstiloEnString,
-// Tamano (the picture's size in pixels) and Escala; then CargarEstilo,
+// ImageSize (the picture's size in pixels) and Scale; then CargarEstilo,
 // Llenar, Escalar(-1) and Repintar on a canvas of that size.
 
 #include "core/ColourGeometry.h"
@@ -34,7 +34,7 @@ class Canvas;
 
 // The chart's records, in their own namespace: the file page has a hot-zone
 // record of the same name.
-namespace evolutivo {
+namespace evolution {
 
 // A record that gave a day's values (kept for type -1 only).
 struct tregistro
@@ -71,49 +71,49 @@ struct tTmZonas
     TDateTime Fecha = 0; // the day of the point or bar
 };
 
-} // namespace evolutivo
+} // namespace evolution
 
 // The chart types (`TipoDeGrafico`).
-namespace TipoGraficoEvolutivo {
-constexpr int Ninguno = -1;
-constexpr int Lineas = 0;
-constexpr int Barras = 1;
-constexpr int BarrasDiferencias = 2;
-constexpr int LineasDiferencias = 3;
-constexpr int LineasIndividuales = 4;
-constexpr int BarrasIndividuales = 5;
-constexpr int BarrasEstrechas = 6;
-constexpr int LineasVisitas = 7;
-} // namespace TipoGraficoEvolutivo
+namespace EvolutionChartType {
+constexpr int None = -1;         // reserved: background and title only
+constexpr int Lines = 0;         // "Lineas"
+constexpr int Bars = 1;          // "Barras"
+constexpr int BarChanges = 2;    // "Barras (Diferencias)"
+constexpr int LineChanges = 3;   // "Lineas (Diferencias)"
+constexpr int PanelLines = 4;    // "Lineas Individuales"
+constexpr int PanelBars = 5;     // "Barras Individuales"
+constexpr int NarrowBars = 6;    // "Barras Estrechas"
+constexpr int VisitLines = 7;    // "Lineas Visitas"
+} // namespace EvolutionChartType
 
 // The names under which the chart customiser offers the types 0 to 7, the
 // horizontal scale choices 0 to 7 and the vertical ones 0 to 3.
-QStringList NombresTiposGraficoEvolutivo();
-QStringList NombresEscalaHorizontal();
-QStringList NombresEscalaVertical();
+QStringList EvolutionChartTypeNames();
+QStringList HorizontalScaleNames();
+QStringList VerticalScaleNames();
 
 // Where the chart reads the patient's records: the record facade in the
 // program, a fake in tests.
-class FuenteRegistrosEvolutivo
+class EvolutionRecordSource
 {
 public:
-    virtual ~FuenteRegistrosEvolutivo() = default;
-    // The "|"-separated ids between desde and hasta whose text contains
-    // `con`, ordered by the item `orden` ascending.
-    virtual QString GetList(qint64 desde, qint64 hasta, const QString& con, const QString& orden) = 0;
+    virtual ~EvolutionRecordSource() = default;
+    // The "|"-separated ids between from and to whose text contains
+    // `filter`, ordered by the item `orderBy` ascending.
+    virtual QString GetList(qint64 from, qint64 to, const QString& filter, const QString& orderBy) = 0;
     virtual QString GetReg(const QString& id) = 0;
 };
 
 // The cursor of a mouse drag.
-enum class CursorArrastre
+enum class DragCursor
 {
-    Ninguno,
-    Desplazar, // west-east sizing cursor: the date axis or the panels' bars follow the mouse
-    Dividir,   // horizontal split cursor: bars follow the mouse or the date axis zooms
+    None,
+    Scroll, // west-east sizing cursor: the date axis or the panels' bars follow the mouse
+    Split,  // horizontal split cursor: bars follow the mouse or the date axis zooms
 };
 
 // What a drag changes.
-struct VistaEvolutivo
+struct EvolutionView
 {
     double DiasPorPixel = 0;
     TDateTime DiaEnUltimoPixel = 0;
@@ -121,56 +121,56 @@ struct VistaEvolutivo
 };
 
 // Days per pixel a zoom may reach: one minute to one year.
-inline constexpr double DiasPorPixelMinimo = 1.0 / 1440.0;
-inline constexpr double DiasPorPixelMaximo = 365.0;
+inline constexpr double MinDaysPerPixel = 1.0 / 1440.0;
+inline constexpr double MaxDaysPerPixel = 365.0;
 
 // A move with the left button held starts a drag once it is more than 5
 // pixels away from where the button went down.
-bool EsArrastre(int iniX, int x);
-// The cursor of a drag that starts at height y of an image `alto` pixels
+bool IsDrag(int fromX, int x);
+// The cursor of a drag that starts at height y of an image `height` pixels
 // high: the split cursor in the date-axis strip, elsewhere by type.
-CursorArrastre CursorDeArrastre(int tipo, int y, int alto, int margenInferior);
-// The view after a drag step from iniX to x. A zoom keeps the days per
-// pixel between DiasPorPixelMinimo and DiasPorPixelMaximo.
-VistaEvolutivo AplicarArrastre(const VistaEvolutivo& vista, CursorArrastre cursor, int tipo, int numeroDeCampos,
-                               int iniX, int x, int anchoImagen);
+DragCursor DragCursorAt(int type, int y, int height, int bottomMargin);
+// The view after a drag step from fromX to x. A zoom keeps the days per
+// pixel between MinDaysPerPixel and MaxDaysPerPixel.
+EvolutionView ApplyDrag(const EvolutionView& view, DragCursor cursor, int type, int seriesCount, int fromX, int x,
+                        int imageWidth);
 
-class GraficoEvolutivo
+class EvolutionChart
 {
 public:
-    using tregistro = evolutivo::tregistro;
-    using tCampo = evolutivo::tCampo;
-    using tDiaTD = evolutivo::tDiaTD;
-    using tTmZonas = evolutivo::tTmZonas;
+    using tregistro = evolution::tregistro;
+    using tCampo = evolution::tCampo;
+    using tDiaTD = evolution::tDiaTD;
+    using tTmZonas = evolution::tTmZonas;
 
-    GraficoEvolutivo();
+    EvolutionChart();
 
     // Set by the host.
     QString EstiloEnString;
     QString IdPaciente;   // the patient's record id as decimal text
     QString NombreEstilo; // the title when the style gives none
-    QSize Tamano{616, 218}; // the picture in pixels (the frame's size)
-    int Escala = 1;       // s: every pixel size, gap and font size is multiplied by it
+    QSize ImageSize{616, 218}; // the picture in pixels (the frame's size)
+    int Scale = 1;       // s: every pixel size, gap and font size is multiplied by it
     // The selected day of the file page (any time of it; 0: none).
-    TDateTime FechaSeleccionada = 0;
+    TDateTime SelectedDay = 0;
     // The host's picture behind the chart, and where the chart's top-left
     // corner lies on it; null: the chart fills its own background.
-    QImage ImagenFondo;
-    QPoint OrigenEnFondo;
+    QImage HostImage;
+    QPoint HostOrigin;
     // Colours: the image's own colour, the palette's background and line
     // colours, the font colour of the frame.
-    QColor ColorImagen;
+    QColor ImageColour;
     QColor ColorFondo;
     QColor ColorLinea;
-    QColor ColorFuente;
+    QColor FontColour;
     // The frame's font (family and size; the chart multiplies sizes by s).
-    QFont Fuente;
+    QFont ChartFont;
     // How Escalar measures text; Repintar measures with the canvas.
-    std::shared_ptr<const FontMetricsSource> Metricas;
+    std::shared_ptr<const FontMetricsSource> Metrics;
     // Translation and date formatting of the dictionary; today's date.
     std::function<QString(const QString&)> Tra;
     std::function<QString(const QString&, TDateTime)> TraFecha;
-    std::function<TDateTime()> Hoy;
+    std::function<TDateTime()> Clock;
 
     // The style.
     QString Titulo;
@@ -209,34 +209,34 @@ public:
 
     // Steps, each when its flag is set: CargarEstilo, Llenar from the
     // source, Escalar(-1), Repintar on the canvas (none: no paint).
-    void Execute(bool bCargarEstilo, bool bLlenar, bool bEscalar, FuenteRegistrosEvolutivo* fuente,
-                 Canvas* lienzo);
+    void Execute(bool bCargarEstilo, bool bLlenar, bool bEscalar, EvolutionRecordSource* source,
+                 Canvas* canvas);
     void CargarEstilo();
-    void Llenar(FuenteRegistrosEvolutivo& fuente);
+    void Llenar(EvolutionRecordSource& source);
     void Clear();
     // -1: the whole view for all series; a series index: only the margins
     // and the value range of that series (the panel types).
     void Escalar(int nCampo);
-    // Paints the whole chart on the canvas, whose size becomes Tamano.
-    void Repintar(Canvas& lienzo);
+    // Paints the whole chart on the canvas, whose size becomes ImageSize.
+    void Repintar(Canvas& canvas);
 
     // Coordinates.
-    int DiaAPixel(float dia) const;
-    int DiaAPixelEnPanel(int izquierda, int ancho, int numeroPaneles, float dia) const;
-    int ValorAPixel(float valor) const;
+    int DiaAPixel(float day) const;
+    int DiaAPixelEnPanel(int left, int width, int panelCount, float day) const;
+    int ValorAPixel(float value) const;
 
     // Zones.
-    void Zonas_Add(TRect rect, int regId, TDateTime fecha, const QString& texto);
+    void Zonas_Add(TRect rect, int regId, TDateTime date, const QString& hint);
     int Zonas_FindByXY(int x, int y) const;
     bool ZonaBajoElRatonDentroDelRango() const;
 
-    VistaEvolutivo Vista() const { return {DiasPorPixel, DiaEnUltimoPixel, OffsetEnPixels}; }
-    void SetVista(const VistaEvolutivo& vista);
+    EvolutionView View() const { return {DiasPorPixel, DiaEnUltimoPixel, OffsetEnPixels}; }
+    void SetView(const EvolutionView& view);
 
 private:
-    struct Pintura;
-    int s() const { return Escala < 1 ? 1 : Escala; }
-    QFont FuenteDeTamano(double puntos) const;
-    QString FechaTraducida(const QString& formato, TDateTime dia) const;
-    QString Traducir(const QString& texto) const;
+    struct Painting;
+    int s() const { return Scale < 1 ? 1 : Scale; }
+    QFont FontOfSize(double points) const;
+    QString translatedDate(const QString& format, TDateTime day) const;
+    QString translate(const QString& text) const;
 };
