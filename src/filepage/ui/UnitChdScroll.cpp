@@ -1266,8 +1266,10 @@ void TChdScroll::FormShow()
 void TChdScroll::ShowTitleDelRegistro(const QString& reg)
 {
     const double dia = std::floor(GetRegImporte(reg, QStringLiteral("Fecha")));
-    if (dia > 0)
+    if (dia > 0) {
         m_state.setFechaRegistroSel(dia);
+        followSelectedDayInEvolutionChart();
+    }
     static const std::pair<const char16_t*, const char16_t*> sections[] = {
         {u"BioImpedancia", u"TitCC1"},         {u"Paciente", u"TiFichaPaciente"},
         {u"PesoIdeal", u"TiControlDePeso"},    {u"PlanDeObjetivos", u"TiPlanDeObjetivos"},

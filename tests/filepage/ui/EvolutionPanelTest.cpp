@@ -3,6 +3,7 @@
 
 #include "charts/ui/UnitFrameGraficoEvolutivo.h"
 #include "core/DateText.h"
+#include "core/NumberText.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "patients/DemoPatients.h"
 #include "platform/ini/IniFile.h"
@@ -68,6 +69,11 @@ TEST_F(EvolutionPanelTest, OpenedPatientsChartWithTheLastStyleFollowsTheSelected
     page->state().setFechaRegistroSel(older);
     page->Rellenar(true);
     EXPECT_EQ(std::floor(chart->SelectedDay), older);
+    // A record shown on the page selects its day on the chart too.
+    const TDateTime newest = chart->TD.front().Dia;
+    page->ShowTitleDelRegistro(QStringLiteral("|Tabla:Antropometria|Fecha:") + FloatToGeneralText(newest + 0.4)
+                               + QStringLiteral("|"));
+    EXPECT_EQ(std::floor(chart->SelectedDay), newest);
 
     // Without the style hook (no customiser yet) the chart is empty, with
     // no series and no picture of an earlier patient.
