@@ -189,12 +189,14 @@ void EvolutionChart::Painting::dateAxis(int left, int width, int panels, bool pl
     // Days per pixel 0 or below put every day at one place: no ticks.
     if (!(dpp > 0))
         return;
+    // A panel compresses the axis by the number of panels: its rules go by
+    // the days per pixel of the panel.
+    const double density = panels > 1 ? panels * dpp : dpp;
     const auto x = [&](double d) {
         return panels > 1 ? g.DiaAPixelEnPanel(left, width, panels, float(d)) : g.DiaAPixel(float(d));
     };
     const auto tick = [&](int px) { line(px, ya, px, ya + 3 * s, AxisColour); };
     const auto label = [&](int px, const QString& t) { text(px - textWidth(t) / 2.0, ya + s, t, g.FontColour); };
-    const double density = panels > 1 ? panels * dpp : dpp;
     const double first = std::ceil(g.DiaEnUltimoPixel);
     const double last = std::floor(g.DiaEnUltimoPixel - (panels > 1 ? panels * dpp * width : W * dpp));
     const int yearWidth4 = textWidth(QStringLiteral(" 2088"));
@@ -205,7 +207,7 @@ void EvolutionChart::Painting::dateAxis(int left, int width, int panels, bool pl
         const int day = date.day();
         // From 0.1 days per pixel on only the 1st, 8th, 15th and 22nd can
         // get a tick: skip straight to the next of them.
-        if (dpp >= 0.1 && day != 1 && day != 8 && day != 15 && day != 22) {
+        if (density >= 0.1 && day != 1 && day != 8 && day != 15 && day != 22) {
             const int target = day > 22 ? 22 : day > 15 ? 15 : day > 8 ? 8 : 1;
             d -= day - target;
             continue;
@@ -226,16 +228,16 @@ void EvolutionChart::Painting::dateAxis(int left, int width, int panels, bool pl
             }
         }
         if (!done && day == 1) {
-            if (dpp < 5)
+            if (density < 5)
                 tick(px);
             if (monthWidth < 32.0 / density) {
                 label(px, dayText(QStringLiteral("mmm"), d, plain));
                 done = true;
             }
         }
-        if (!done && (day == 8 || day == 15 || day == 22) && dpp < 0.4)
+        if (!done && (day == 8 || day == 15 || day == 22) && density < 0.4)
             tick(px);
-        if (!done && dpp < 0.1)
+        if (!done && density < 0.1)
             tick(px);
         d -= 1;
     }

@@ -271,6 +271,26 @@ TEST(EvolutionChartPaintTest, DateAxisRulesByDaysPerPixel)
         EXPECT_EQ(TickXs(g, canvas), expected) << k.diasPorPixel;
     }
 
+    // A panel's axis goes by the panel's own days per pixel: two panels at
+    // 0.3 days per pixel each show 0.6, too many for the 8th, 15th and 22nd.
+    {
+        EvolutionChart g = Chart(4, {{Day(2025, 3, 1), {80, 90}}}, 2);
+        g.DiasPorPixel = 0.3;
+        g.DiaEnUltimoPixel = Day(2026, 2, 10);
+        RecordingCanvas canvas(g.ImageSize);
+        g.Repintar(canvas);
+        const int P = (616 - 15) / 2;
+        std::set<int> expected;
+        for (int d = int(std::ceil(g.DiaEnUltimoPixel)); d >= int(std::floor(g.DiaEnUltimoPixel - 2 * 0.3 * P)); --d)
+            if (ToQDate(d).day() == 1)
+                expected.insert(g.DiaAPixelEnPanel(0, P, 2, float(d)));
+        std::set<int> firstPanel;
+        for (int x : TickXs(g, canvas))
+            if (x <= P)
+                firstPanel.insert(x);
+        EXPECT_EQ(firstPanel, expected);
+    }
+
     // 1 January's label: the year in four digits where a year is wide
     // enough, in two below that, none when even " 88" does not fit; then the
     // month rule applies.
