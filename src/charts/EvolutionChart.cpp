@@ -204,12 +204,15 @@ void EvolutionChart::Llenar(EvolutionRecordSource& source)
 {
     TD.clear();
     ListaRegistros.clear();
-    // Without a patient there is nothing to read (an empty id would match
-    // every record without a patient reference).
-    if (IdPaciente.trimmed().isEmpty())
+    // Only a record id is read: an empty id would match every record without
+    // a patient, and other text would become conditions of the list query.
+    const QString patient = IdPaciente.trimmed();
+    bool isNumber = false;
+    patient.toULongLong(&isNumber);
+    if (!isNumber)
         return;
     const QString list = source.GetList(FirstRecordId, LastRecordId,
-                                        QStringLiteral("|Ref:") + IdPaciente + QStringLiteral("|"),
+                                        QStringLiteral("|Ref:") + patient + QStringLiteral("|"),
                                         QStringLiteral("Fecha"));
     ListaRegistros = PipeCount(list) > 0 && !list.trimmed().remove(QLatin1Char('|')).isEmpty()
                          ? SepListReverse(list, QLatin1Char('|'))

@@ -135,6 +135,11 @@ TEST_F(EvolutionChartFillTest, NoPatientOrNoRecordsGivesNothing)
     EXPECT_TRUE(g.TD.empty());
     EXPECT_TRUE(g.ListaRegistros.isEmpty());
     EXPECT_EQ(store.reads, 0);
+    // Only a record id is read: other text never reaches the list query.
+    g.IdPaciente = QStringLiteral("7|;|Tabla:Riesgo");
+    fill(StyleText(0, {{"Peso", "Peso", 255}}));
+    EXPECT_TRUE(g.TD.empty());
+    EXPECT_EQ(store.reads, 0);
     g.IdPaciente = QStringLiteral("99");
     fill(StyleText(0, {{"Peso", "Peso", 255}}));
     EXPECT_TRUE(g.TD.empty());
