@@ -360,13 +360,15 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
         const bool lineas = e.value(QStringLiteral("Clase")).compare(QStringLiteral("Lineas"), Qt::CaseInsensitive) == 0;
         // The plain frame of the chart's area first: the classes whose
         // painters are still to come leave the area as it is.
-        if (pass == 0) {
+        if (pass == 0 && !(lineas && env.graficoLineas)) {
             const QSize size = canvas.size();
             canvas.strokeRect(QRectF(0.5, margenSuperior + 0.5, size.width() - 1, size.height() - margenSuperior - 1),
                               QPen(QColor(0xD0, 0xD0, 0xD0)));
         }
         if (!lineas && env.grafico && (pass == 0 || pass == 2))
             env.grafico(e, canvas, pass, margenSuperior, pxFinalTitulo);
+        if (lineas && env.graficoLineas && pass == 0)
+            env.graficoLineas(e, canvas);
         c.Y = e.maxHeight / 3 - 5;
     }
 

@@ -10,6 +10,8 @@
 #include "filepage/ElementRenderer.h"
 #include "filepage/PagePainter.h"
 #include "filepage/PageChartContext.h"
+#include "filepage/PageLineChartSource.h"
+#include "charts/LineChart.h"
 #include "charts/ChartPainter.h"
 #include "filepage/PageNavigation.h"
 #include "filepage/HiddenElements.h"
@@ -665,22 +667,44 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
     env.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     env.variable = [this](const QString& name, const QString& element) { return CalculaVariable(name, element); };
     env.grafico = [this](PageElement& el, Canvas& canvas, int pass, int top, int px) {
-        PageChartEnv ce;
-        ce.state = &m_state;
-        const settings::TSettings& live = m_context.settings().Live();
-        ce.settings.criterioObesidad = m_context.settings().GetCriterioObesidad();
-        ce.settings.imcEnKg = live.Ajustes.BtnChkGraficoIMCenKG;
-        ce.settings.usarGrasaDir = UsarGrasaDir;
-        ce.settings.debug = IsDebugOption();
-        ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
-        ce.graficoEnInforme = m_graficoEnInforme;
-        ce.tra = [this](const QString& key) { return Tra(key); };
-        ce.altura = [this] { return m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0); };
-        ce.registrarZonas = m_registrarZonas;
+        const PageChartEnv ce = chartEnv();
         PageChartContext context(m_page, el, canvas.size(), top, px, ce);
         PintarGrafico(context, canvas, pass, 2);
     };
+    env.graficoLineas = [this](PageElement& el, Canvas& canvas) { PintarGraficoLineas(el, canvas); };
     return env;
+}
+
+PageChartEnv TChdScroll::chartEnv()
+{
+    PageChartEnv ce;
+    ce.state = &m_state;
+    const settings::TSettings& live = m_context.settings().Live();
+    ce.settings.criterioObesidad = m_context.settings().GetCriterioObesidad();
+    ce.settings.imcEnKg = live.Ajustes.BtnChkGraficoIMCenKG;
+    ce.settings.usarGrasaDir = UsarGrasaDir;
+    ce.settings.debug = IsDebugOption();
+    ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
+    ce.graficoEnInforme = m_graficoEnInforme;
+    ce.tra = [this](const QString& key) { return Tra(key); };
+    ce.altura = [this] { return m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0); };
+    ce.registrarZonas = m_registrarZonas;
+    return ce;
+}
+
+void TChdScroll::PintarGraficoLineas(PageElement& el, Canvas& canvas)
+{
+    const PageChartEnv ce = chartEnv();
+    PageChartContext context(m_page, el, canvas.size(), 0, 0, ce);
+    PageLineChartSource source(m_context.facade(), m_decisions.trends, m_state.EsInBody, false);
+    const LineChartResult result = ::PintarGraficoLineas(context, canvas, source);
+    // The weight percentile tells whether the patient has anything to show
+    // on it: without a plotted value the element is not available.
+    if (context.LabelValue(QStringLiteral("Modo")).compare(QStringLiteral("PPPeso"), Qt::CaseInsensitive) == 0) {
+        el.available = result.puntosPaciente > 0;
+        if (PageImage* im = image(el.name))
+            im->setCursor(el.available ? Qt::ArrowCursor : Qt::ForbiddenCursor);
+    }
 }
 
 QString TChdScroll::CalculaVariable(const QString& name, const QString& element)

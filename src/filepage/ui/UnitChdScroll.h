@@ -25,6 +25,8 @@
 
 class PaintedImageButton;
 struct RenderEnv;
+struct PageChartEnv;
+class Canvas;
 struct MarginPanels;
 class QLabel;
 class ShellContext;
@@ -245,6 +247,11 @@ private:
     void savePanelsOrLog();
     PageElement* elementOf(const PageImage& image);
     RenderEnv renderEnv(const PageElement& element);
+    // The chart painters' view of the page's settings and state.
+    PageChartEnv chartEnv();
+    // Paints a "Clase=Lineas" element (pass 0) and, for the weight
+    // percentile, sets whether the element is available.
+    void PintarGraficoLineas(PageElement& element, Canvas& canvas);
     MarginPanels margenes() const;
 
     ShellContext& m_context;
