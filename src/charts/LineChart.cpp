@@ -214,8 +214,33 @@ bool LinePainter::trends()
         const QString name = TrendSeriesNames()[j - 1];
         QString display = src.NombreSerie(name);
         display = c.Tra(display);
-        QPoint previous(X(0), Y(0));
-        bool previousMissing = true;
+        // The area under each run of visits with a value: the trapezoids
+        // under its segments, filled as one polygon and outlined with the
+        // vertical edge at every visit. A run that follows a missing value
+        // starts with a vertical edge; a run of the first visit alone draws
+        // nothing.
+        QPolygonF run;
+        bool runFromFirst = false;
+        const auto flush = [&] {
+            if (run.isEmpty() || (run.size() == 1 && runFromFirst)) {
+                run.clear();
+                return;
+            }
+            QPolygonF area = run;
+            for (qsizetype i = run.size() - 1; i >= 0; --i)
+                area << QPointF(run[i].x(), base);
+            CanvasStateSaver keep(cv);
+            cv.setAntialiasing(true);
+            if (run.size() == 1) {
+                cv.strokePolyline(area, QPen(edge), false);
+            } else {
+                cv.fillPolygon(area, fill, Qt::WindingFill);
+                cv.strokePolyline(area, QPen(edge), true);
+                for (qsizetype i = 1; i + 1 < run.size(); ++i)
+                    cv.drawLine(run[i], QPointF(run[i].x(), base), QPen(edge));
+            }
+            run.clear();
+        };
         for (int r = 1; r <= trendRows; ++r) {
             const TrendVisit& visit = visits[size_t(r - 1)];
             double k = TrendValue(visit, j, sel.mixto);
@@ -225,37 +250,26 @@ bool LinePainter::trends()
             else
                 k = std::round((k - offset) * 100) / 100;
             const QPoint point(X(r - 1), Y(k));
-            if (!missing && r > 1) {
-                const int shift = r == 2 ? 1 : 0;
-                QPolygonF area;
-                if (previousMissing) {
-                    area << point << QPointF(point.x(), base);
-                } else {
-                    area << QPointF(previous.x() + shift, previous.y()) << point << QPointF(point.x(), base)
-                         << QPointF(previous.x() + shift, base);
-                }
-                CanvasStateSaver keep(cv);
-                cv.setAntialiasing(true);
-                if (area.size() > 2)
-                    cv.fillPolygon(area, fill, Qt::WindingFill);
-                cv.strokePolyline(area, QPen(edge), true);
+            if (missing) {
+                flush();
+                continue;
             }
-            if (!missing) {
-                QStringList hint;
-                hint << c.Tra(QStringLiteral("Visita")) + u' ' + QString::number(r) + QStringLiteral(" (")
-                            + FormatDateTime(Regional::ShortDateFormat, visit.fecha) + u')';
-                const double shown = sel.mixto ? (k + offset) / TrendFactor(j, true) : k;
-                hint << display + QStringLiteral(" = ") + FormatFloat(QStringLiteral("0.00"), shown);
-                if (!sel.mixto)
-                    hint << c.Tra(QStringLiteral("Diferencia")) + QStringLiteral(" = ")
-                                + FormatFloat(QStringLiteral("+0.00;-0.00"), k - range.first);
-                c.AgregaZona(QRect(QPoint(point.x() - 2 * e, point.y() - 2 * e),
-                                   QPoint(point.x() + 2 * e, point.y() + 2 * e)),
-                             c.LocalTabOrder(), -1, hint.join(QStringLiteral("\r\n")));
-            }
-            previous = point;
-            previousMissing = missing;
+            if (run.isEmpty())
+                runFromFirst = r == 1;
+            // The first visit's edge sits one pixel right of the frame.
+            run << QPointF(r == 1 ? point.x() + 1 : point.x(), point.y());
+            QStringList hint;
+            hint << c.Tra(QStringLiteral("Visita")) + u' ' + QString::number(r) + QStringLiteral(" (")
+                        + FormatDateTime(Regional::ShortDateFormat, visit.fecha) + u')';
+            const double shown = sel.mixto ? (k + offset) / TrendFactor(j, true) : k;
+            hint << display + QStringLiteral(" = ") + FormatFloat(QStringLiteral("0.00"), shown);
+            if (!sel.mixto)
+                hint << c.Tra(QStringLiteral("Diferencia")) + QStringLiteral(" = ")
+                            + FormatFloat(QStringLiteral("+0.00;-0.00"), k - range.first);
+            c.AgregaZona(QRect(QPoint(point.x() - 2 * e, point.y() - 2 * e), QPoint(point.x() + 2 * e, point.y() + 2 * e)),
+                         c.LocalTabOrder(), -1, hint.join(QStringLiteral("\r\n")));
         }
+        flush();
     }
     if (!sel.mixto) {
         const int y = Y(range.first);
