@@ -11,6 +11,7 @@
 #include "filepage/PagePainter.h"
 #include "filepage/PageChartContext.h"
 #include "filepage/PageLineChartSource.h"
+#include "filepage/TabStrip.h"
 #include "charts/LineChart.h"
 #include "charts/ChartPainter.h"
 #include "filepage/PageNavigation.h"
@@ -456,12 +457,15 @@ void TChdScroll::FormCreate()
     container->setSpacing(0);
     PnlPestanas = panel(QStringLiteral("PnlPestañas"), PnlContainer);
     PnlPestanas->setFixedHeight(55);
+    PnlPestanas->installEventFilter(this);
     container->addWidget(PnlPestanas);
     PnlCambiosEnRegistro = new QLabel(PnlContainer);
     PnlCambiosEnRegistro->setObjectName(QStringLiteral("PnlCambiosEnRegistro"));
     PnlCambiosEnRegistro->setText(
         Tra(QStringLiteral("Hay cambios en este registro,\r\nclique aqui o pulse F5 para actualizarlo.")));
     PnlCambiosEnRegistro->hide();
+    PnlCambiosEnRegistro->setCursor(Qt::PointingHandCursor);
+    PnlCambiosEnRegistro->installEventFilter(this);
     container->addWidget(PnlCambiosEnRegistro);
     Sbx = new PageSurface(*this, PnlContainer);
     container->addWidget(Sbx, 1);
@@ -500,6 +504,8 @@ void TChdScroll::FormCreate()
         tab->SetHint(Tra(S(t.hint)));
         const QString header = S(t.header);
         connect(tab, &PaintedImageButton::clicked, this, [this, header] { ShowTitle(header); });
+        // The layout's tabs: 42 high at Top 6, the first 42 wide, the others 50.
+        tab->setGeometry(0, 6, m_tabs.empty() ? 42 : 50, 42);
         tab->hide();
         m_tabs[tab->objectName()] = tab;
     }
@@ -527,6 +533,7 @@ void TChdScroll::FormCreate()
     m_page.NoRecoloques = false;
     m_page.ZonaBajoElRaton = -1;
     syncImages();
+    RestablecerCursoresYTemas();
 }
 
 PageImage* TChdScroll::image(const QString& name) const
@@ -868,21 +875,63 @@ void TChdScroll::BtnExpandClick(const QString& header, Qt::KeyboardModifiers mod
 
 void TChdScroll::PnlPestanasResize()
 {
-    int x = 10;
-    const int side = 45;
+    // A tab is shown when the patient's file has its section; its enabled
+    // state follows whether the section's title is on the page.
+    std::vector<TabPlacement> placements;
+    std::vector<PaintedImageButton*> buttons;
+    bool firstTab = true;
     for (const Tab& t : Tabs) {
         PaintedImageButton* b = tab(S(t.name));
         if (!b)
             continue;
         const PageElement* h = m_page.find(S(t.header));
-        if (!h || !h->available) {
-            b->hide();
-            continue;
-        }
-        b->setGeometry(x, (PnlPestanas->height() - side) / 2, side, side);
-        b->show();
-        x += side + 5;
+        // The first tab (the patient card) is always there.
+        b->setVisible(firstTab || (h && h->available));
+        firstTab = false;
+        TabPlacement p;
+        p.visible = b->isVisibleTo(PnlPestanas);
+        p.hasTitle = h != nullptr;
+        p.titleVisible = h && h->visible;
+        p.left = b->x();
+        p.top = b->y();
+        p.width = b->width();
+        p.tag = b->BtnState;
+        placements.push_back(p);
+        buttons.push_back(b);
     }
+    ColocarPestanas(placements, PnlPestanas->width());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        PaintedImageButton* b = buttons[i];
+        const TabPlacement& p = placements[i];
+        b->setGeometry(p.left, b->y(), p.width, b->height());
+        if (p.tag != b->BtnState || p.repaint) {
+            b->BtnState = p.tag;
+            b->RepaintButton();
+        }
+    }
+}
+
+void TChdScroll::PnlCambiosEnRegistroClick()
+{
+    // As F5 does: the current patient is loaded again, which refills the page.
+    const qint64 id = m_context.facade().IdPacienteActual();
+    if (id > 0)
+        m_context.facade().CargarPacienteID(QString::number(id), true);
+}
+
+void TChdScroll::RestablecerCursoresYTemas()
+{
+    static const char16_t* const elements[] = {
+        u"PtFotoPaciente",  u"PtDatosPersonales", u"PtCaja",           u"PtCitas",
+        u"PtEncuestaHabitos", u"PtEncuestaFitness", u"PtAdjuntos",     u"PtNotasPublicas",
+        u"PtNotasPrivadas", u"PtCondicionesDieta", u"PtMedicamentos",
+    };
+    for (const char16_t* name : elements)
+        if (PageImage* im = image(S(name)))
+            im->setCursor(Qt::ArrowCursor);
+    for (int n = 1; n <= 10; ++n)
+        if (PageButton* b = button(QStringLiteral("BtnTema") + QString::number(n)))
+            b->hide();
 }
 
 void TChdScroll::SbxResize()
@@ -1284,6 +1333,12 @@ void TChdScroll::placeResizeBars()
 
 bool TChdScroll::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PnlPestanas && event->type() == QEvent::Resize)
+        PnlPestanasResize();
+    if (watched == PnlCambiosEnRegistro && event->type() == QEvent::MouseButtonRelease) {
+        PnlCambiosEnRegistroClick();
+        return true;
+    }
     if (event->type() == QEvent::Resize
         && (watched == PnlHistorico || watched == PnlScroll || watched == PnlEvolutivo))
         placeResizeBars();

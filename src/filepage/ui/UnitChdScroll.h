@@ -134,8 +134,14 @@ public:
     // lines ("Título=...") at the size given: the charts the objectives plan
     // shows beside its frames.
     QImage GenEndDrag(const QStringList& label, const QSize& size);
-    // Lays the section tabs out: one per visible section.
+    // Lays the section tabs out (`PnlPestañasResize`): a tab per section
+    // of the patient's file, centred, disabled while its title is hidden.
     void PnlPestanasResize();
+    // The click on the changed-record notice: the patient is loaded again.
+    void PnlCambiosEnRegistroClick();
+    // The personal-data elements get the default cursor back and the theme
+    // buttons are hidden.
+    void RestablecerCursoresYTemas();
     // The resize of the page surface.
     void SbxResize();
     // The panels' state written back to the INI file: after a view toggle,
