@@ -13,6 +13,7 @@
 #include "filepage/PageLineChartSource.h"
 #include "filepage/TabStrip.h"
 #include "charts/LineChart.h"
+#include "charts/ui/UnitDlgGrafic.h"
 #include "charts/ChartPainter.h"
 #include "filepage/PageNavigation.h"
 #include "filepage/HiddenElements.h"
@@ -407,6 +408,13 @@ void PageImage::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void PageImage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_page.PtGenDblClick(objectName());
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 // ---- TChdScroll ----------------------------------------------------------
 
 TChdScroll::TChdScroll(ShellContext& context, PatientPageState& state, QWidget* parent)
@@ -682,6 +690,53 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
     return env;
 }
 
+void TChdScroll::PtGenDblClick(const QString& name)
+{
+    const PageElement* e = m_page.find(name);
+    if (!e || !IsChartElement(*e) || e->iconTile)
+        return;
+    if (!m_zoom)
+        m_zoom = std::make_unique<TDlgGrafic>(m_context, this);
+    const TDlgGrafic::Renderer render = [this, name](const QSize& size, int escala) {
+        return RenderZoom(name, size, escala);
+    };
+    const QString label = e->label.join(QStringLiteral("\r\n"));
+    if (MostrarZoom) {
+        m_zoom->Abrir(label, QSize(e->width, e->height), render, image(name));
+        MostrarZoom(*m_zoom);
+    } else {
+        m_zoom->Mostrar(label, QSize(e->width, e->height), render, image(name));
+    }
+}
+
+ZoomPicture TChdScroll::RenderZoom(const QString& name, const QSize& size, int escala)
+{
+    ZoomPicture out;
+    const PageElement* found = m_page.find(name);
+    if (!found)
+        return out;
+    PageElement e = *found;
+    e.width = std::max(1, size.width());
+    e.height = std::max(1, size.height());
+    // The page's scale factor and zones are the page's again afterwards.
+    const int factor = m_page.FactorDeEscalaDeGraficos;
+    m_page.FactorDeEscalaDeGraficos = escala;
+    m_zonasZoom = &out.zones;
+    const auto restore = qScopeGuard([this, factor] {
+        m_page.FactorDeEscalaDeGraficos = factor;
+        m_zonasZoom = nullptr;
+    });
+    ImageCanvas canvas(QSize(e.width, e.height));
+    QFont f = font();
+    canvas.setFont(f);
+    RenderEnv env = renderEnv(e);
+    env.zona = QRect();
+    env.zonaExtra = QRect();
+    ::GenEndDrag(e, canvas, 0, env);
+    out.image = canvas.takeImage();
+    return out;
+}
+
 PageChartEnv TChdScroll::chartEnv()
 {
     PageChartEnv ce;
@@ -696,6 +751,8 @@ PageChartEnv TChdScroll::chartEnv()
     ce.tra = [this](const QString& key) { return Tra(key); };
     ce.altura = [this] { return m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0); };
     ce.registrarZonas = m_registrarZonas;
+    if (m_zonasZoom)
+        ce.zonas = [this](const QRect& rect, const QString& hint) { m_zonasZoom->push_back({rect, hint}); };
     return ce;
 }
 
