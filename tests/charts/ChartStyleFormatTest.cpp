@@ -1,6 +1,8 @@
 // The evolution chart's style text as the customiser writes and reads it,
 // the controls a chart type allows and the field list's reordering.
+#include "charts/ChartFieldCatalogue.h"
 #include "charts/ChartStyleFormat.h"
+#include "core/ColourValues.h"
 
 #include "core/RecordText.h"
 
@@ -90,4 +92,34 @@ TEST(ChartStyleFormat, DeleteAndMoveKeepOrderNumbers)
     EXPECT_FALSE(MoveStyleField(s, 1, true));
     EXPECT_FALSE(MoveStyleField(s, 2, false));
     EXPECT_EQ(ReadChartStyle(WriteChartStyle(s), {}).campos[0].campo, QStringLiteral("C3"));
+}
+
+TEST(ChartFieldCatalogue, GroupsColoursAndControlValues)
+{
+    const std::vector<ChartCatalogueField> c = ChartFieldCatalogue(
+        QStringLiteral("Masa Magra"), {{QStringLiteral("17000001"), QStringLiteral(" Glucosa "), QStringLiteral("mg/dl")},
+                                       {QStringLiteral("17000002"), QStringLiteral("   "), {}},
+                                       {QStringLiteral("17000003"), QStringLiteral("Colesterol"), {}}});
+    const auto find = [&](const char* campo) -> const ChartCatalogueField* {
+        for (const ChartCatalogueField& f : c)
+            if (f.campo == QLatin1String(campo))
+                return &f;
+        return nullptr;
+    };
+    ASSERT_NE(find("MasaMuscular"), nullptr);
+    EXPECT_EQ(find("MasaMuscular")->texto, QStringLiteral("Masa Magra"));
+    EXPECT_EQ(find("MG")->color, 0x0000FF);
+    EXPECT_EQ(find("AEC")->color, TColor(MixColor(0xFF8000, 30, 0)));
+    EXPECT_EQ(find("llpmm")->texto, QStringLiteral("MME de la Pierna Izquierda"));
+    EXPECT_EQ(find("trbfp")->unidad, QStringLiteral("%"));
+    EXPECT_EQ(find("PliegueTriceps")->color, TColor(MixColor(0x808000, 60, 0x0080FF)));
+    EXPECT_EQ(find("If")->grupo, u'V');
+    // Control values: blank names are passed over; the colour steps by 30 %.
+    ASSERT_NE(find("17000003"), nullptr);
+    EXPECT_EQ(find("17000001")->texto, QStringLiteral("Glucosa"));
+    EXPECT_EQ(find("17000001")->color, 0x800080);
+    EXPECT_EQ(find("17000002"), nullptr);
+    EXPECT_EQ(find("17000003")->color, TColor(MixColor(0x800080, 30, 0x0080FF)));
+    EXPECT_EQ(ChartCatalogueGroups().size(), ChartCatalogueGroupNames().size());
+    EXPECT_EQ(ChartCatalogueGroupHeading(u'S'), QStringLiteral("Campos Compo. Segmental"));
 }
