@@ -1,6 +1,8 @@
 #include "charts/ui/UnitDlgPersonalizarGraficos.h"
 
 #include "charts/ChartFieldCatalogue.h"
+#include "charts/FacadeRecordSource.h"
+#include "charts/ui/UnitFrameGraficoEvolutivo.h"
 #include "core/ColourScheme.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
@@ -142,12 +144,11 @@ TDlgPersonalizarGraficos::TDlgPersonalizarGraficos(ShellContext& context, QWidge
         picks->addWidget(w);
     picks->addStretch(1);
 
-    FGE = new QLabel(Client);
+    FGE = new TFrameGraficoEvolutivo(Client);
     FGE->setObjectName(QStringLiteral("FGE"));
-    FGE->setAlignment(Qt::AlignCenter);
-    FGE->setWordWrap(true);
     FGE->setMinimumSize(420, 260);
-    FGE->setFrameShape(QFrame::Box);
+    m_source = std::make_unique<FacadeRecordSource>(m_context.facade());
+    FGE->setRecordSource(m_source.get());
 
     grid->addWidget(Label6, 0, 0);
     grid->addWidget(TxtTitulo, 0, 1, 1, 3);
@@ -242,15 +243,12 @@ void TDlgPersonalizarGraficos::TraducirSiCambioIdioma()
     TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
     TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
     CbxFondoDeReferencia->setText(Tra(QStringLiteral("Fondo de Referencia"), {}, true));
-    FGE->setText(Tra(QStringLiteral("La vista previa del gráfico evolutivo no está disponible."), {}, true));
 }
 
 void TDlgPersonalizarGraficos::showEvent(QShowEvent* event)
 {
     TPatronDlgConEstilos::showEvent(event);
     setWindowTitle(Tra(QStringLiteral("Personalizar Gráficos Evolutivos"), {}, true) + QStringLiteral("..."));
-    if (FGE->text().isEmpty())
-        FGE->setText(Tra(QStringLiteral("La vista previa del gráfico evolutivo no está disponible."), {}, true));
     CargarUltimoEstilo();
     TimInit->start();
 }
@@ -287,8 +285,12 @@ void TDlgPersonalizarGraficos::AplicarCambios()
     if (m_loading)
         return;
     GetSetEstiloString(false);
+    FGE->EstiloEnString = Estilo_Estilo;
+    FGE->NombreEstilo = Estilo_NombreActual;
     Estilo_HayCambios = true;
-    // The preview belongs to the evolution chart, which is not part of this build.
+    const qint64 id = m_context.facade().IdPacienteActual();
+    FGE->IdPaciente = id > 0 ? QString::number(id) : QString();
+    FGE->Execute(true, true, true, true);
     Dbg->viewport()->update();
 }
 

@@ -3,14 +3,15 @@
 // Gráficos Evolutivos..."): the fields a chart plots (each with its legend,
 // unit and colour, in order), the chart type, the two scales, the title and
 // the reference background, kept as named styles ".QBG" under "Recursos".
-// The chart's live preview needs the evolution chart, which this build does
-// not have: its place says so.
+// An evolution chart of the current patient previews the style as it is
+// edited.
 
 #include "charts/ChartFieldCatalogue.h"
 #include "charts/ChartStyleFormat.h"
 #include "uikit/ui/UnitPatronDlgConEstilos.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class PaintedImageButton;
@@ -21,6 +22,8 @@ class QStandardItemModel;
 class QTableView;
 class QTimer;
 class ShellContext;
+class TFrameGraficoEvolutivo;
+class FacadeRecordSource;
 
 class TDlgPersonalizarGraficos : public TPatronDlgConEstilos
 {
@@ -35,7 +38,7 @@ public:
     QLineEdit* TxtTitulo = nullptr;
     QTableView* Dbg = nullptr;
     QStandardItemModel* Cds = nullptr; // columns "Nombre" and "Color", one row per field in order
-    QLabel* FGE = nullptr;             // the preview's place
+    TFrameGraficoEvolutivo* FGE = nullptr; // the live preview
     PaintedImageButton* BtnVrAnadirCampo = nullptr;
     PaintedImageButton* BtnVrQuitarCampo = nullptr;
     PaintedImageButton* BtnVrSubirCampo = nullptr;
@@ -97,6 +100,7 @@ private:
     std::vector<ChartCatalogueField> catalogue() const;
 
     ShellContext& m_context;
+    std::unique_ptr<FacadeRecordSource> m_source;
     ChartStyle m_style;
     int m_row = -1;
     bool m_loading = false;

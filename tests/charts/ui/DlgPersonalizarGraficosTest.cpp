@@ -5,6 +5,10 @@
 #include "charts/ui/UnitDlgPersonalizarGraficos.h"
 
 #include "app/ProgramContext.h"
+#include "charts/ui/UnitFrameGraficoEvolutivo.h"
+#include "core/DateText.h"
+#include "patients/DemoPatients.h"
+#include "shell/RecordFacade.h"
 #include "core/ProcessHooks.h"
 #include "platform/ini/IniFile.h"
 #include "shell/ModuleHooks.h"
@@ -17,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSet>
 #include <QStandardItemModel>
 
 namespace {
@@ -152,7 +157,18 @@ TEST_F(DlgPersonalizarGraficosTest, ChartTypeRulesAndLoadingAStyle)
     d->CbxClick(d->CbxEscalaHorizontal, true);
     EXPECT_TRUE(titles.isEmpty());
 
-    // Shown: the last accepted style (none here) is loaded; two fields added.
+}
+
+TEST_F(DlgPersonalizarGraficosTest, PreviewDrawsTheCurrentPatient)
+{
+    ASSERT_EQ(DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, EncodeDate(2026, 12, 18))
+                  .size(),
+              5);
+    ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000001"), false));
+    auto d = open();
+    // Shown: the last accepted style (none here) is loaded; weight and fat
+    // mass added, each repainting the preview with the patient's visits.
+    d->resize(1000, 520);
     d->show();
     QApplication::processEvents();
     answers = {1, 1, 3, 1};
@@ -160,6 +176,15 @@ TEST_F(DlgPersonalizarGraficosTest, ChartTypeRulesAndLoadingAStyle)
     d->BtnVrAnadirCampoClick();
     QApplication::processEvents();
     EXPECT_EQ(d->Cds->rowCount(), 2);
+    EXPECT_EQ(d->FGE->IdPaciente, QStringLiteral("12000001"));
+    EXPECT_TRUE(d->FGE->EstiloEnString.contains(QStringLiteral("|Campo_2:MG|")));
+    const QImage preview = d->FGE->Ima->Bitmap.convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(preview.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < preview.height(); y += 2)
+        for (int x = 0; x < preview.width(); x += 2)
+            colours.insert(preview.pixel(x, y));
+    EXPECT_GT(colours.size(), 10);
     SaveScreenshot(d.get(), QStringLiteral("DlgPersonalizarGraficos"));
 }
 
