@@ -18,6 +18,9 @@
 #include "charts/FacadeRecordSource.h"
 #include "charts/ui/UnitFrameGraficoEvolutivo.h"
 #include "filepage/PageNavigation.h"
+#include "filepage/DataTable.h"
+#include "filepage/Sheets.h"
+#include "filepage/ui/PageSheets.h"
 #include "filepage/HiddenElements.h"
 #include "core/CommandLine.h"
 #include "core/RecordText.h"
@@ -420,7 +423,8 @@ void PageImage::mouseDoubleClickEvent(QMouseEvent* event)
 // ---- TChdScroll ----------------------------------------------------------
 
 TChdScroll::TChdScroll(ShellContext& context, PatientPageState& state, QWidget* parent)
-    : QWidget(parent), m_context(context), m_state(state), m_catalogue(context.facade())
+    : QWidget(parent), m_context(context), m_state(state), m_catalogue(context.facade()),
+      m_hojas(std::make_unique<PageSheets>(context, state))
 {
     setObjectName(QStringLiteral("ChdScroll"));
     FormCreate();
@@ -693,6 +697,45 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
     env.titulo = [this](const QString& t) { return Tra(GetFieldNameInBody(t, false, false, m_state.EsInBody), false); };
     env.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     env.variable = [this](const QString& name, const QString& element) { return CalculaVariable(name, element); };
+    if (IsSheetElement(e)) {
+        m_sheetEnv = std::make_unique<SheetEnv>(m_hojas->env());
+        m_sheetEnv->compacto = m_page.ModoCompacto;
+        m_sheetEnv->anchoAreaScroll = Sbx ? Sbx->width() : 0;
+        m_sheetEnv->ejercicios = &m_decisions.exerciseRows;
+        for (const SheetButtons& s : Sheets) {
+            if (S(s.sheet) != e.name)
+                continue;
+            if (PageButton* b = s.edit ? button(S(s.edit)) : nullptr)
+                m_sheetEnv->anchoBotonEditar = b->width();
+            if (PageButton* b = s.add ? button(S(s.add)) : nullptr)
+                m_sheetEnv->anchoBotonMas = b->width();
+        }
+        env.hojas = m_sheetEnv.get();
+    }
+    if (IsDataTableElement(e)) {
+        m_tablaEnv = std::make_unique<DataTableEnv>();
+        DataTableEnv& t = *m_tablaEnv;
+        t.tabla = &m_hojas->CdsTablaDeDatos();
+        t.offsetX = m_hojas->OffsetXTDD;
+        t.fechaSeleccionada = m_state.FechaRegistroSel;
+        if (Palette().ColorTexto.isValid())
+            t.colorTexto = Palette().ColorTexto;
+        if (Palette().ColorLinea.isValid())
+            t.colorLinea = Palette().ColorLinea;
+        if (Palette().ColorFondo.isValid())
+            t.colorFondo = Palette().ColorFondo;
+        t.colorSegunCampo = [this](const QColor& cl, const QString& campo) { return ColorSegunElElCampo(cl, campo); };
+        t.ocultoEnInformes = [this](const QString& item) {
+            return m_context.appIni().ReadBool(QStringLiteral("TDD"), QStringLiteral("Ocultar_") + item, false);
+        };
+        if (m_registrarZonas) {
+            const int tabOrder = m_page.tabOrderOf(e.name);
+            t.agregaZona = [this, tabOrder](const QRect& r, int fila, const QString& hint) {
+                m_page.AgregaZona(r, tabOrder, fila, hint);
+            };
+        }
+        env.tablaDeDatos = m_tablaEnv.get();
+    }
     env.grafico = [this](PageElement& el, Canvas& canvas, int pass, int top, int px) {
         const PageChartEnv ce = chartEnv();
         PageChartContext context(m_page, el, canvas.size(), top, px, ce);
@@ -803,7 +846,12 @@ void TChdScroll::render(PageElement& e, int pass)
     PageImage* im = image(e.name);
     if (!im)
         return;
-    if (IsTextElement(e) || (IsChartElement(e) && !e.iconTile)) {
+    if (IsDataTableElement(e) && pass == 2) {
+        // The table is built once per patient; a reload scrolls it back.
+        m_hojas->LlenarTablaDeDatosTRV();
+        m_hojas->OffsetXTDD = 0;
+    }
+    if (IsTextElement(e) || ((IsChartElement(e) || IsSheetElement(e) || IsDataTableElement(e)) && !e.iconTile)) {
         // Texts and charts: the renderer's passes (pass 1 sets the height).
         if (pass == 2 && IsTextElement(e))
             return;
@@ -814,6 +862,10 @@ void TChdScroll::render(PageElement& e, int pass)
         if (pass == 0) {
             im->bitmap() = canvas.takeImage();
             im->update();
+            // The photo's menu button sits by the photo's right edge.
+            PageButton* menu = e.name == QStringLiteral("PtFotoPaciente") ? button(QStringLiteral("BtnMenuFotoFicha")) : nullptr;
+            if (menu)
+                menu->move(e.width / 2 + e.height / 2 - menu->width(), menu->y());
         }
         return;
     }
@@ -874,6 +926,9 @@ void TChdScroll::RecolocaBandejas(bool MantenerPosicion, bool Repintar)
     m_registrarZonas = Repintar;
     m_page.RecolocaBandejas(MantenerPosicion, Repintar, handler);
     m_registrarZonas = false;
+    // The balance the cash sheet computed is stored once the page is drawn.
+    if (Repintar)
+        m_hojas->GuardaSaldoPendiente();
     placeImages();
 }
 
@@ -1046,6 +1101,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
     options.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     options.catalogue = &m_catalogue;
     m_decisions = ::Rellenar(m_context.facade(), m_state, options);
+    m_hojas->Olvida();
     followSelectedDayInEvolutionChart();
 
     // Compact mode: the data sheets become icon tiles.

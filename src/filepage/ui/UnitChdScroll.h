@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 
+class PageSheets;
 class PaintedImageButton;
 struct RenderEnv;
 struct PageChartEnv;
@@ -30,6 +31,8 @@ struct ZoomPicture;
 struct ZoomZone;
 class TDlgGrafic;
 class Canvas;
+struct SheetEnv;
+struct DataTableEnv;
 struct MarginPanels;
 class QLabel;
 class ShellContext;
@@ -239,6 +242,8 @@ public:
     // Paints an element, header or band into its image's bitmap (pass 0),
     // or runs the other passes of its renderer.
     void render(PageElement& element, int pass);
+    // The text sheets' loaded rows, the diet conditions' bank and text.
+    PageSheets& hojas() { return *m_hojas; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -290,6 +295,9 @@ private:
     PageModel m_page;
     PatientPageDecisions m_decisions;
     ExerciseCatalogue m_catalogue;
+    std::unique_ptr<PageSheets> m_hojas;
+    std::unique_ptr<SheetEnv> m_sheetEnv; // the sheets' data of the render under way
+    std::unique_ptr<DataTableEnv> m_tablaEnv;
     std::map<QString, PageImage*> m_images;
     std::map<QString, PageButton*> m_buttons;
     std::map<QString, PaintedImageButton*> m_tabs;
