@@ -199,7 +199,7 @@ void palabras(FramePaint32Page& page, const Contexto& c, const QString& s)
 void prepara(FramePaint32Page& page)
 {
     page.ModoFocoEnOtroLayer = true;
-    page.CursorY = page.Offset - 2;
+    page.CursorY = page.Offset - 2 + page.MargenSuperior;
 }
 
 QString mesLargo(int mes)

@@ -1,6 +1,7 @@
 #include "foodbank/ui/BankPanelFrames.h"
 
 #include "core/ColourGeometry.h"
+#include "core/ColourScheme.h"
 #include "core/CommandLine.h"
 #include "core/NumberText.h"
 #include "core/Errors.h"
@@ -135,6 +136,10 @@ void BankPanelFrames::construye(Tabla t)
     QLayout* layout = slot->layout();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    // The frames write in their parent's font: the design font at 10 points.
+    QFont fuente(DesignFontFamily());
+    fuente.setPointSize(10);
+    slot->setFont(fuente);
 
     auto* cab = new TFramePaint32(slot);
     cab->setObjectName(slot->objectName() + QStringLiteral("Cap"));
@@ -151,7 +156,7 @@ void BankPanelFrames::construye(Tabla t)
     det->setObjectName(slot->objectName());
     slot->setObjectName(slot->objectName() + QStringLiteral("Slot"));
     det->MargenIzquierdo = 6;
-    det->MargenSuperior = 6;
+    det->MargenSuperior = 12;
     det->OnPaint = [this, t, det](FramePaint32Page& page) {
         if (t == Tabla::Ing || t == Tabla::Rec) {
             if (det->SeccionContraida.isEmpty())
@@ -376,7 +381,8 @@ void BankPanelFrames::clickIngrediente(int zona, const QRect& r)
         const int n = zona - Panel::ZonaReceta;
         if (n < 1 || n > recetas.size())
             return;
-        m_window.BtnClick(Pestana::Rec);
+        // A supplement shows in the supplements view.
+        m_window.BtnClick(m.EsSuplemento(recetas[n - 1].id) ? Pestana::Sup : Pestana::Rec);
         m_window.localizaId(recetas[n - 1].id);
     } else if (zona == 9 && IsDebugOption()) {
         m_window.PideValorDeCampo(QStringLiteral("Id USA"), QStringLiteral("IdUsa"), 99999, 0);
