@@ -9,6 +9,7 @@
 #include "foodbank/BankEditorEngine.h"
 #include "foodbank/BankPanelRules.h"
 #include "foodbank/ui/BankRowsModel.h"
+#include "foodbank/ui/UnitDlgNutrientesABS.h"
 #include "foodbank/ui/UnitDlgPersonalizarABS.h"
 #include "foodbank/ui/UnitDlgPersonalizarEditarABS.h"
 #include "platform/ini/IniFile.h"
@@ -100,11 +101,15 @@ BankPanelFrames::BankPanelFrames(TDlgPersonalizarABS& window, ShellContext& cont
         dlg.ColocaSegunRatonCentrado();
         return dlg.exec();
     };
-    editarNutrientes = [this](Tabla, int, bool, const QPoint&) {
-        CallMessageDlgChoice(m_window.Tra(QStringLiteral("Mostrar/Editar Valores Bromatológicos")),
-                             m_window.Tra(QStringLiteral("El editor de valores bromatológicos no está disponible.")),
-                             m_window.Tra(QStringLiteral("Cerrar")), 1, true);
-        return false;
+    editarNutrientes = [this](Tabla t, int id, bool soloLectura, const QPoint& at) {
+        TDlgNutrientesABS d(m_window.motor(), &m_window);
+        d.LblNombre->setText(m_window.motor().Valor(t, id, QStringLiteral("Nombre")).toString());
+        d.Prepara(t, id);
+        if (soloLectura)
+            d.SoloMostrar();
+        d.move(at);
+        d.AsegurateQueNoEsteFuera();
+        return d.exec() == QDialog::Accepted;
     };
     elegirFoto = [this](const QString& carpeta) {
         return QFileDialog::getOpenFileName(&m_window, QString(), carpeta,
@@ -344,8 +349,9 @@ void BankPanelFrames::clickIngrediente(int zona, const QRect& r)
         enlaces(t, Relaciones::AlergenosDeIngrediente(), r, QStringLiteral("Alérgenos que puede contener"),
                 QStringLiteral("Pertenece a..."), QStringLiteral("No Pertenece a..."));
     } else if (zona == 6) {
-        if (editarNutrientes(t, id, false, r.topLeft()))
-            refresca(t);
+        // Committed values stay whatever the dialog's result: drawn again either way.
+        editarNutrientes(t, id, false, r.topLeft());
+        refresca(t);
     } else if (zona >= Panel::ZonaFila && zona <= Panel::ZonaAnadir) {
         const QList<Panel::FilaRelacion> lineas = Panel::EquivalenciasDeIngrediente(m, id);
         const int n = zona - Panel::ZonaFila;
@@ -439,7 +445,8 @@ void BankPanelFrames::clickReceta(int zona, const QRect& r, Qt::KeyboardModifier
                 QStringLiteral("Pertenece a..."), QStringLiteral("No Pertenece a..."));
     } else if (zona == 10) {
         const bool suplemento = m.EsSuplemento(id);
-        if (editarNutrientes(t, id, !suplemento, r.topLeft()) && suplemento)
+        editarNutrientes(t, id, !suplemento, r.topLeft());
+        if (suplemento)
             refresca(t);
     } else if (zona == 11) {
         editaMemo(t, QStringLiteral("Elaboracion"), QStringLiteral("Elaboración"));
