@@ -2,7 +2,10 @@
 
 #include "diet/BankSchema.h"
 #include "foodbank/BankEditorEngine.h"
+#include "core/NumberText.h"
 #include "platform/db/Query.h"
+
+#include <QHash>
 
 namespace BankEditor {
 
@@ -56,6 +59,21 @@ QList<CandidatoEnlace> CandidatosDeEnlace(Motor& m, const Relacion& r, int idAct
     while (q.next())
         out.append({int(q.integer(0)), q.text(1), q.integer(2) != 0});
     return out;
+}
+
+void PonHintsDeRecetas(Motor& m, QList<CandidatoEnlace>& recetas)
+{
+    QHash<int, QStringList> lineas;
+    db::Query q(m.vm().database(), QStringLiteral("SELECT l.\"IdReceta\", l.\"Gramos\", coalesce(i.\"Nombre\", '<Ing' || "
+                                                  "l.\"IdIngrediente\" || '>') FROM \"RecIng\" l LEFT JOIN \"Ing\" i ON "
+                                                  "i.\"Id\" = l.\"IdIngrediente\" ORDER BY l.\"IdReceta\", l.\"Gramos\" DESC"));
+    while (q.next())
+        lineas[int(q.integer(0))] << FormatFloat(QStringLiteral("0.##"), q.real(1)) + QStringLiteral(" g de ") + q.text(2);
+    for (CandidatoEnlace& c : recetas) {
+        const auto it = lineas.constFind(c.id);
+        c.hint = it == lineas.constEnd() ? QString()
+                                         : QStringLiteral("Ingredientes:\r\n") + it->join(QStringLiteral("\r\n"));
+    }
 }
 
 bool AplicaEnlaces(Motor& m, const Relacion& r, int idActual, const QSet<int>& incluidos, const QSet<int>& excluidos)

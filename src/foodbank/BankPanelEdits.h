@@ -42,10 +42,16 @@ struct CandidatoEnlace
     int id = 0;
     QString nombre;
     bool enlazado = false;
+    QString hint; // the recipe selector's: its ingredient lines
 };
 
 // Every candidate in id order, and whether it is linked to the record.
 QList<CandidatoEnlace> CandidatosDeEnlace(Motor& m, const Relacion& r, int idActual);
+
+// The hints of the recipe selector of a group: "Ingredientes:" and one line
+// per ingredient line of the recipe, largest quantity first ("12,5 g de
+// Arroz"), lines separated by CR LF; empty for a recipe without lines.
+void PonHintsDeRecetas(Motor& m, QList<CandidatoEnlace>& recetas);
 
 // Links the chosen candidates and unlinks the others given; the bank is
 // marked modified only when a row was added or deleted. True on a change.

@@ -10,6 +10,7 @@
 #include "foodbank/BankPanelRules.h"
 #include "foodbank/ui/BankRowsModel.h"
 #include "foodbank/ui/UnitDlgNutrientesABS.h"
+#include "foodbank/ui/UnitDlgSelectCds.h"
 #include "foodbank/ui/UnitDlgPersonalizarABS.h"
 #include "foodbank/ui/UnitDlgPersonalizarEditarABS.h"
 #include "platform/ini/IniFile.h"
@@ -87,6 +88,27 @@ BankPanelFrames::BankPanelFrames(TDlgPersonalizarABS& window, ShellContext& cont
         QSet<int> enSi;
         for (int i = 0; i < d->LbxSi->count(); ++i)
             enSi.insert(d->LbxSi->item(i)->data(Qt::UserRole).toInt());
+        for (CandidatoEnlace& c : cands)
+            c.enlazado = enSi.contains(c.id);
+        return true;
+    };
+    seleccionarRegistros = [this](const QString& caption, const QString& si, const QString& no,
+                                  QList<CandidatoEnlace>& cands, const QPoint& at) {
+        TDlgSelectCds* d = DlgSelectCds();
+        d->ResetDlgSelectCds();
+        d->move(at);
+        d->AsegurateQueNoEsteFuera();
+        d->LblSI->setText(m_window.Tra(si));
+        d->LblNO->setText(m_window.Tra(no));
+        d->setWindowTitle(m_window.Tra(caption));
+        for (const CandidatoEnlace& c : cands)
+            TwoListSelection::AppendRow(c.enlazado ? d->CdsI() : d->CdsE(), c.id, c.nombre, c.hint);
+        if (d->exec() != QDialog::Accepted)
+            return false;
+        QSet<int> enSi;
+        dataset::DataSet& in = d->CdsI();
+        for (in.first(); !in.eof(); in.next())
+            enSi.insert(in.fieldByName(u"Id").asInteger());
         for (CandidatoEnlace& c : cands)
             c.enlazado = enSi.contains(c.id);
         return true;
@@ -258,11 +280,16 @@ void BankPanelFrames::siNo(Tabla t, const QString& titulo, const QString& campo,
 }
 
 void BankPanelFrames::enlaces(Tabla t, const Relacion& r, const QRect& zona, const QString& caption, const QString& si,
-                              const QString& no)
+                              const QString& no, bool conHints)
 {
     const int id = idActual(t);
     QList<CandidatoEnlace> cands = CandidatosDeEnlace(m_window.motor(), r, id);
-    if (!seleccionar(caption, si, no, cands, zona.topLeft()))
+    if (conHints) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PonHintsDeRecetas(m_window.motor(), cands);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!(conHints ? seleccionarRegistros : seleccionar)(caption, si, no, cands, zona.topLeft()))
         return;
     QSet<int> inc, exc;
     for (const CandidatoEnlace& c : cands)
@@ -310,7 +337,7 @@ void BankPanelFrames::click(Tabla t, int zona, const QRect& r, Qt::KeyboardModif
     case Tabla::Gru:
         if (zona == 8)
             enlaces(t, Relaciones::RecetasDeGrupo(), r, QStringLiteral("Recetas incluidas en el Grupo"),
-                    QStringLiteral("Incluidas en el Grupo..."), QStringLiteral("No Incluidas en el Grupo..."));
+                    QStringLiteral("Incluidas en el Grupo..."), QStringLiteral("No Incluidas en el Grupo..."), true);
         break;
     case Tabla::Pal:
         if (zona == 1)

@@ -52,6 +52,10 @@ public:
     std::function<bool(const QString& caption, const QString& si, const QString& no,
                        QList<BankEditor::CandidatoEnlace>& candidatos, const QPoint& at)>
         seleccionar;
+    // The same on records with hints (the recipes of a group).
+    std::function<bool(const QString& caption, const QString& si, const QString& no,
+                       QList<BankEditor::CandidatoEnlace>& candidatos, const QPoint& at)>
+        seleccionarRegistros;
     std::function<std::optional<QColor>(const QColor& inicial)> elegirColor;
     // Shows the element value editor modally; its result.
     std::function<int(TDlgPersonalizarEditarABS& dlg)> ejecutarEditor;
@@ -79,7 +83,7 @@ private:
     void guarda(BankEditor::Tabla t, const QString& campo, const QVariant& valor);
     void siNo(BankEditor::Tabla t, const QString& titulo, const QString& campo, const QVariant& no, const QVariant& si);
     void enlaces(BankEditor::Tabla t, const BankEditor::Relacion& r, const QRect& zona, const QString& caption,
-                 const QString& si, const QString& no);
+                 const QString& si, const QString& no, bool conHints = false);
     TDlgPersonalizarEditarABS& editor();
     void editaMemo(BankEditor::Tabla t, const QString& campo, const QString& etiqueta);
     void clickIngrediente(int zona, const QRect& r);

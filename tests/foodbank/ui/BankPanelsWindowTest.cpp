@@ -316,12 +316,19 @@ TEST_F(BankPanelsWindowTest, SituationConditionsAndUnchangedSelectors)
     dlg->BtnClick(Pestana::Gru);
     dlg->motor().SetModificado(false);
     int offered = 0;
-    p.seleccionar = [&](const QString&, const QString&, const QString&, QList<CandidatoEnlace>& c, const QPoint&) {
+    QString hint;
+    p.seleccionarRegistros = [&](const QString&, const QString&, const QString&, QList<CandidatoEnlace>& c,
+                                 const QPoint&) {
         offered = c.size();
+        for (const CandidatoEnlace& e : c)
+            if (hint.isEmpty())
+                hint = e.hint;
         return true;
     };
     ASSERT_TRUE(clickZone(Tabla::Gru, 8));
     EXPECT_EQ(offered, scalar("SELECT count(*) FROM Rec")) << "supplements offered too";
+    EXPECT_TRUE(hint.startsWith(QStringLiteral("Ingredientes:\r\n"))) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral(" g de ")));
     EXPECT_FALSE(dlg->motor().Modificado());
 }
 
