@@ -894,7 +894,6 @@ void PintaPanel(FramePaint32Page& page, const Contexto& c, Tabla t, int id)
 void PintaBancos(FramePaint32Page& page, const Contexto& c, const HechosDelPanelBancos& h)
 {
     page.ModoFocoEnOtroLayer = true;
-    page.CursorY = 0;
     if (!h.haySeleccion) {
         page.WriteText(QStringLiteral("< ") + c.t(QStringLiteral("no hay banco seleccionado")) + QStringLiteral(" >"));
         return;

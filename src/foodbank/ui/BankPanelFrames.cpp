@@ -3,6 +3,7 @@
 #include "core/ColourGeometry.h"
 #include "core/ColourScheme.h"
 #include "core/CommandLine.h"
+#include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
@@ -60,6 +61,7 @@ BankPanelFrames::BankPanelFrames(TDlgPersonalizarABS& window, ShellContext& cont
     for (Tabla t : Tablas())
         if (t != Tabla::Dic)
             construye(t);
+    construyeBancos();
 
     elegirMenu = [this](const QString& titulo, const QStringList& items, const QList<bool>& habilitados) {
         TDlgMenu menu(&m_window);
@@ -210,6 +212,60 @@ void BankPanelFrames::construye(Tabla t)
         det->installEventFilter(this);
     layout->addWidget(det);
     m_detalle.insert(t, det);
+}
+
+void BankPanelFrames::construyeBancos()
+{
+    QWidget* slot = m_window.findChild<QWidget*>(QStringLiteral("FrBancos"));
+    if (!slot)
+        return;
+    if (m_window.LblHechos)
+        m_window.LblHechos->hide();
+    QFont fuente(DesignFontFamily());
+    fuente.setPointSize(10);
+    slot->setFont(fuente);
+    slot->setObjectName(QStringLiteral("FrBancosSlot"));
+    FrBancos = new TFramePaint32(slot);
+    FrBancos->setObjectName(QStringLiteral("FrBancos"));
+    FrBancos->MargenIzquierdo = 6;
+    FrBancos->MargenSuperior = 6;
+    FrBancos->OnPaint = [this](FramePaint32Page& page) {
+        Panel::HechosDelPanelBancos h;
+        const QString nombre = m_window.bancoSeleccionado();
+        h.haySeleccion = !nombre.isEmpty();
+        if (h.haySeleccion) {
+            h.fichero = QStringLiteral("Bancos\\") + nombre + QStringLiteral(".VM11B");
+            const QFileInfo info(m_window.carpeta().Ruta(nombre));
+            const QDateTime fecha = info.lastModified();
+            h.ultimaModificacion = LongDateText(FromQDateTime(fecha)) + fecha.toString(QStringLiteral(" hh:mm:ss"));
+            h.tamano = SizeToText(info.size());
+            const HechosDeBanco& x = m_window.hechos;
+            h.cuentas = {x.NumSit, x.NumIng, x.NumFam, x.NumRec, x.NumGru, x.NumPal, x.NumEqu, x.NumAle, x.NumFor, x.NumNut, x.NumDic};
+            h.txtAdicional = x.TxtAdicional;
+        }
+        page.CursorY = page.MargenSuperior;
+        Panel::PintaBancos(page, contexto(Tabla::Sit), h);
+    };
+    FramePaint329 = new TFramePaint32(slot);
+    FramePaint329->setObjectName(QStringLiteral("FramePaint329"));
+    FramePaint329->setFixedHeight(30);
+    FramePaint329->MargenIzquierdo = 6;
+    FramePaint329->MargenSuperior = 8;
+    FramePaint329->OnPaint = [this](FramePaint32Page& page) {
+        Panel::PintaBancoActivo(page, contexto(Tabla::Sit),
+                                m_window.motor().bancoCargado() ? QDir::toNativeSeparators(m_window.motor().vm().BancoActual)
+                                                                : QString());
+    };
+    slot->layout()->addWidget(FrBancos);
+    slot->layout()->addWidget(FramePaint329);
+}
+
+void BankPanelFrames::repintaBancos()
+{
+    if (FrBancos)
+        FrBancos->ImaBitmapResize();
+    if (FramePaint329)
+        FramePaint329->ImaBitmapResize();
 }
 
 Panel::Contexto BankPanelFrames::contexto(Tabla t)

@@ -33,6 +33,11 @@ public:
     TFramePaint32* detalle(BankEditor::Tabla t) const { return m_detalle.value(t); }
     TFramePaint32* cabecera(BankEditor::Tabla t) const { return m_cabecera.value(t); }
 
+    // The Bancos page: the facts of the selected bank file and the active bank.
+    TFramePaint32* FrBancos = nullptr;
+    TFramePaint32* FramePaint329 = nullptr;
+    void repintaBancos();
+
     // The row or its data changed: the panel from its top, drawn again.
     void alCambiarFila(BankEditor::Tabla t);
     void repinta(BankEditor::Tabla t);
@@ -79,6 +84,7 @@ protected:
 private:
     BankEditor::Panel::Contexto contexto(BankEditor::Tabla t);
     void construye(BankEditor::Tabla t);
+    void construyeBancos();
     int idActual(BankEditor::Tabla t) const;
     void guarda(BankEditor::Tabla t, const QString& campo, const QVariant& valor);
     void siNo(BankEditor::Tabla t, const QString& titulo, const QString& campo, const QVariant& no, const QVariant& si);

@@ -1133,6 +1133,8 @@ void TDlgPersonalizarABS::LbxBancosClick()
         linea("Formatos", hechos.NumFor);
     }
     LblHechos->setText(texto);
+    if (m_paneles)
+        m_paneles->repintaBancos();
     const QString ruta = nombre.isEmpty() ? QString() : m_carpeta->Ruta(nombre);
     const bool cargado = !nombre.isEmpty() && QDir::fromNativeSeparators(m_motor->vm().BancoActual)
                                                   .contains(u'/' + nombre + u'.', Qt::CaseInsensitive) &&
