@@ -475,6 +475,10 @@ void BankPanelFrames::clickIngrediente(int zona, const QRect& r)
         m_window.localizaId(recetas[n - 1].id);
     } else if (zona == 9 && IsDebugOption()) {
         m_window.PideValorDeCampo(QStringLiteral("Id USA"), QStringLiteral("IdUsa"), 99999, 0);
+    } else if (zona >= Panel::ZonaUsda && zona < 2 * Panel::ZonaUsda && IsDebugOption()) {
+        CallMessageDlgChoice(QStringLiteral("USDA 2016"),
+                             m_window.Tra(QStringLiteral("El visor de la tabla USDA 2016 no está disponible.")),
+                             m_window.Tra(QStringLiteral("Cerrar")), 1, true);
     }
 }
 
