@@ -689,14 +689,14 @@ void BankPanelFrames::GuardaFoto(int idReceta, const QImage& picture, const QByt
         throw AppError(m_window.Tra(QStringLiteral("No se ha podido guardar la foto de la receta.")));
     const QString path = QDir(m_window.motor().dataRoot()).filePath(RutaFotoReceta(idReceta));
     if (DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles) {
-        files->grabaFicheroBytes(path, bytes);
+        files->grabaFicheroBytes(RutaFotoReceta(idReceta), bytes);
     } else {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             throw AppError(m_window.Tra(QStringLiteral("No se ha podido guardar la foto de la receta.")));
     }
-    m_context.facade().RegistrarFicheroParaSincro(path);
+    m_context.facade().RegistrarFicheroParaSincro(RutaFotoReceta(idReceta));
     repinta(Tabla::Rec);
 }
 
@@ -747,13 +747,13 @@ void BankPanelFrames::ComandosFoto(int idReceta)
         if (!confirmarQuitarFoto())
             return;
         if (DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles) {
-            files->grabaFicheroBytes(path, QByteArray());
+            files->grabaFicheroBytes(RutaFotoReceta(idReceta), QByteArray());
         } else {
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw AppError(m_window.Tra(QStringLiteral("No se ha podido borrar la foto de la receta.")));
         }
-        m_context.facade().RegistrarFicheroParaSincro(path);
+        m_context.facade().RegistrarFicheroParaSincro(RutaFotoReceta(idReceta));
         repinta(Tabla::Rec);
     } else if (n == 5 && hay) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
