@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "uikit/ui/UnitFramePaint32.h"
 
@@ -330,6 +331,24 @@ TEST_F(BankPanelsWindowTest, SituationConditionsAndUnchangedSelectors)
     EXPECT_TRUE(hint.startsWith(QStringLiteral("Ingredientes:\r\n"))) << hint.toStdString();
     EXPECT_TRUE(hint.contains(QStringLiteral(" g de ")));
     EXPECT_FALSE(dlg->motor().Modificado());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BankPanelsWindowTest, TheWheelScrollsAPanelAndAnotherRowShowsFromTheTop)
+{
+    dlg->BtnClick(Pestana::Nut);
+    TFramePaint32* f = frame(Tabla::Nut);
+    ASSERT_GT(f->PageLength(), f->height()) << "the nutrient panel of the demo bank is longer than its frame";
+    const QPoint at(f->width() / 2, f->height() / 2);
+    QWheelEvent wheel(at, f->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f, &wheel);
+    ASSERT_TRUE(WaitFor([&] { return f->Offset < 0; }));
+    dlg->grid(Tabla::Nut)->selectRow(1);
+    EXPECT_EQ(f->Offset, 0);
 }
 
 } // namespace
