@@ -5,6 +5,7 @@
 // situation's conditions; and screenshots of the element editor.
 #include "foodbank/ui/UnitDlgPersonalizarABS.h"
 
+#include "core/ColourGeometry.h"
 #include "core/ProcessHooks.h"
 #include "diet/DemoData.h"
 #include "foodbank/BankPanelRules.h"
@@ -349,6 +350,57 @@ TEST_F(BankPanelsWindowTest, TheWheelScrollsAPanelAndAnotherRowShowsFromTheTop)
     ASSERT_TRUE(WaitFor([&] { return f->Offset < 0; }));
     dlg->grid(Tabla::Nut)->selectRow(1);
     EXPECT_EQ(f->Offset, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BankPanelsWindowTest, MainIngredientByLineColourAndTotalsMenus)
+{
+    BankPanelFrames& p = dlg->paneles();
+    dlg->BtnClick(Pestana::Rec);
+    const int recipe = scalar("SELECT IdReceta FROM RecIng l JOIN Rec r ON r.Id = l.IdReceta WHERE NOT coalesce(r.EsSuplemento, 0) "
+                              "GROUP BY IdReceta HAVING count(*) >= 2 LIMIT 1");
+    ASSERT_TRUE(dlg->localizaId(recipe));
+    const QList<Panel::FilaRelacion> lineas = Panel::IngredientesDeReceta(dlg->motor(), recipe);
+    // Two lines of one name: the chosen line's own ingredient is the main one.
+    dlg->motor().Renombrar(Tabla::Ing, lineas[1].id, lineas[0].nombre);
+    QStringList offered;
+    p.elegirMenu = [&](const QString&, const QStringList& items, const QList<bool>&) {
+        offered = items;
+        return 2;
+    };
+    ASSERT_TRUE(clickZone(Tabla::Rec, 7));
+    ASSERT_EQ(offered.size(), lineas.size());
+    EXPECT_EQ(offered[0], offered[1]);
+    EXPECT_EQ(dlg->motor().Valor(Tabla::Rec, recipe, "IdIngrediente").toInt(), lineas[1].id);
+
+    // A recipe without lines says so and changes nothing.
+    const int empty = dlg->motor().NuevoId(Tabla::Rec);
+    dlg->motor().Anadir(Tabla::Rec, empty, QStringLiteral("Receta vacía"));
+    dlg->refrescaTabla(Tabla::Rec, empty);
+    ASSERT_EQ(dlg->idActual(), empty);
+    ASSERT_TRUE(clickZone(Tabla::Rec, 7));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Añada primero ingredientes a la receta.")));
+
+    // The family's colour from the colour dialog.
+    dlg->BtnClick(Pestana::Fam);
+    const int fam = dlg->idActual();
+    p.elegirColor = [](const QColor&) { return std::optional<QColor>(QColor(10, 20, 30)); };
+    ASSERT_TRUE(clickZone(Tabla::Fam, 1));
+    EXPECT_EQ(ColorToQColor(TColor(dlg->motor().Valor(Tabla::Fam, fam, "Color").toInt())), QColor(10, 20, 30));
+    // "No" under "Usar en Lista Compra" stores True.
+    p.elegirMenu = [](const QString&, const QStringList&, const QList<bool>&) { return 1; };
+    ASSERT_TRUE(clickZone(Tabla::Fam, 2));
+    EXPECT_TRUE(dlg->motor().Valor(Tabla::Fam, fam, "NoUsarEnListaCompra").toBool());
+
+    // A nutrient's "No" under "Mostrar en Totales" stores "No".
+    dlg->BtnClick(Pestana::Nut);
+    const int nut = dlg->idActual();
+    ASSERT_TRUE(clickZone(Tabla::Nut, 1));
+    EXPECT_EQ(dlg->motor().Valor(Tabla::Nut, nut, "Totales").toString(), QStringLiteral("No"));
 }
 
 } // namespace
