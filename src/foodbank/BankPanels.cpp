@@ -619,6 +619,25 @@ void PintaEquivalencia(FramePaint32Page& page, const Contexto& c, int id)
                     texto(r, QStringLiteral("Ocultar")).left(1).toUpper() == u"S" ? QStringLiteral("Sí") : QStringLiteral("No"),
                     2);
     page.NewLine(1.5);
+    // Two examples of the measure in use, with the first ingredient of the
+    // equivalence lines of the bank.
+    QString ejemplo = QStringLiteral("xxx");
+    {
+        db::Query q(m.vm().database(), QStringLiteral("SELECT coalesce(i.\"Nombre\", '<Ing' || l.\"IdIngrediente\" || '>') "
+                                                      "FROM \"IngEqu\" l LEFT JOIN \"Ing\" i ON i.\"Id\" = l.\"IdIngrediente\" "
+                                                      "ORDER BY l.\"IdEquivalencia\", l.\"IdIngrediente\" LIMIT 1"));
+        if (q.next())
+            ejemplo = q.text(0);
+    }
+    const QString nombre = texto(r, QStringLiteral("Nombre"));
+    enColor(page, c.acento, [&] {
+        page.WriteText(c.t(QStringLiteral("Ejemplo de uso en singular")) + QStringLiteral(": 1 ") + nombre +
+                       QStringLiteral(" de ") + ejemplo);
+        page.NewLine(1.25);
+        page.WriteText(c.t(QStringLiteral("Ejemplo de uso en plural")) + QStringLiteral(": 2 ") +
+                       (plural.isEmpty() ? nombre : plural) + QStringLiteral(" de ") + ejemplo);
+        page.NewLine(1.5);
+    });
     titulo(page, c, QStringLiteral("Equivalencias"));
     const QList<FilaRelacion> ings = IngredientesDeEquivalencia(m, id);
     enColor(page, c.titulo, [&] {

@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,6 +63,21 @@ BankPanelFrames::BankPanelFrames(TDlgPersonalizarABS& window, ShellContext& cont
         if (t != Tabla::Dic)
             construye(t);
     construyeBancos();
+    // The dictionary page has a caption strip only.
+    if (QWidget* pagina = m_window.findChild<QWidget*>(QStringLiteral("PagDic"))) {
+        auto* cab = new TFramePaint32(pagina);
+        cab->setObjectName(QStringLiteral("FrDicCap"));
+        cab->setFixedHeight(38);
+        cab->MargenIzquierdo = 6;
+        cab->MargenSuperior = 8;
+        QFont fuente(DesignFontFamily());
+        fuente.setPointSize(10);
+        cab->FrameFont = fuente;
+        cab->OnPaint = [this](FramePaint32Page& page) { Panel::PintaCabecera(page, contexto(Tabla::Dic), Tabla::Dic, 0); };
+        if (auto* v = qobject_cast<QBoxLayout*>(pagina->layout()))
+            v->insertWidget(0, cab);
+        m_cabecera.insert(Tabla::Dic, cab);
+    }
 
     elegirMenu = [this](const QString& titulo, const QStringList& items, const QList<bool>& habilitados) {
         TDlgMenu menu(&m_window);
