@@ -12,6 +12,7 @@
 #include "foodbank/ui/BankPanelFrames.h"
 #include "foodbank/ui/BankRowsModel.h"
 #include "foodbank/ui/UnitDlgPersonalizarEditarABS.h"
+#include "foodbank/ui/UnitFrmFF_ABS.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "support/DemoBank.h"
@@ -401,6 +402,32 @@ TEST_F(BankPanelsWindowTest, MainIngredientByLineColourAndTotalsMenus)
     const int nut = dlg->idActual();
     ASSERT_TRUE(clickZone(Tabla::Nut, 1));
     EXPECT_EQ(dlg->motor().Valor(Tabla::Nut, nut, "Totales").toString(), QStringLiteral("No"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BankPanelsWindowTest, TheIngredientPickerIsTheGenericFinderOnTheBank)
+{
+    TDlgPersonalizarEditarABS d(dlg->motor(), dlg.get());
+    d.Preparar(d.PnlEditRec);
+    d.show();
+    int filas = 0;
+    QString filtro;
+    WhenShown([&] {
+        auto* finder = qobject_cast<TFrmFF_ABS*>(QApplication::activeModalWidget());
+        ASSERT_NE(finder, nullptr);
+        filas = finder->NumRec();
+        filtro = finder->TxtFiltro->text();
+        SaveScreenshot(finder, QStringLiteral("DlgPersonalizarEditarABS-buscador"));
+        finder->accept();
+    });
+    PressKey(d.txtIng, Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+    EXPECT_EQ(filtro, QStringLiteral("t"));
+    EXPECT_GT(filas, 0);
+    EXPECT_GT(TDlgPersonalizarEditarABS::Tag(d.txtIng), 0) << "the chosen ingredient's id";
+    EXPECT_EQ(d.txtIng->text(), dlg->motor().Valor(Tabla::Ing, TDlgPersonalizarEditarABS::Tag(d.txtIng), "Nombre").toString());
 }
 
 } // namespace
