@@ -4,7 +4,9 @@
 #include "core/ColourGeometry.h"
 #include "core/TextRoutines.h"
 #include "filepage/AssessmentVariables.h"
+#include "filepage/DataTable.h"
 #include "filepage/PageModel.h"
+#include "filepage/Sheets.h"
 #include "platform/canvas/Canvas.h"
 
 #include <QPen>
@@ -266,6 +268,11 @@ bool IsTextElement(const PageElement& e)
     return !tipo.isEmpty() && QStringLiteral(".Texto.Ayuda.").contains(u'.' + tipo + u'.');
 }
 
+bool IsDataTableElement(const PageElement& e)
+{
+    return e.value(QStringLiteral("Tipo")) == QStringLiteral("TablaDeDatos");
+}
+
 bool IsChartElement(const PageElement& e)
 {
     return e.value(QStringLiteral("Tipo")).compare(QStringLiteral("Gráfico"), Qt::CaseInsensitive) == 0;
@@ -354,6 +361,12 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
         }
         c.EscribeHTML(text);
     }
+
+    // The text sheets' bodies (their loaders run in pass 2).
+    if (env.hojas && IsSheetElement(e))
+        RenderSheet(e, c, pass, *env.hojas);
+    if (env.tablaDeDatos && IsDataTableElement(e) && (pass == 1 || pass == 0))
+        PintaTablaDeDatos(c, pass, *env.tablaDeDatos);
 
     // Charts keep their size: their painter draws in the area under the
     // title; a chart without a painter keeps a plain frame.
