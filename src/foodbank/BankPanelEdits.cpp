@@ -57,7 +57,7 @@ QList<CandidatoEnlace> CandidatosDeEnlace(Motor& m, const Relacion& r, int idAct
                          db::quoteIdent(r.campoPropio)),
                 {idActual});
     while (q.next())
-        out.append({int(q.integer(0)), q.text(1), q.integer(2) != 0});
+        out.append({int(q.integer(0)), q.text(1), q.integer(2) != 0, QString()});
     return out;
 }
 
