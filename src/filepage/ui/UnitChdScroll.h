@@ -23,12 +23,22 @@
 #include <map>
 #include <memory>
 
+class PageSheets;
 class PaintedImageButton;
 struct RenderEnv;
+struct PageChartEnv;
+struct ZoomPicture;
+struct ZoomZone;
+class TDlgGrafic;
+class Canvas;
+struct SheetEnv;
+struct DataTableEnv;
 struct MarginPanels;
 class QLabel;
 class ShellContext;
 class TChdScroll;
+class TFrameGraficoEvolutivo;
+class EvolutionRecordSource;
 
 // A painted button on an element or a header: a header's expand button, a
 // sheet's edit or add button, the photo's menu button. It keeps the state
@@ -77,6 +87,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     TChdScroll& m_page;
@@ -96,6 +107,8 @@ public:
     QWidget* Sbx = nullptr;
     QWidget* PnlHistorico = nullptr;
     QWidget* PnlEvolutivo = nullptr;
+    // The evolution chart of the bottom panel.
+    TFrameGraficoEvolutivo* FrameGraficoEvolutivo1 = nullptr;
     QWidget* PnlScroll = nullptr;
     QLabel* PnlCambiosEnRegistro = nullptr;
     QTimer TimImaScroll;
@@ -132,8 +145,22 @@ public:
     // lines ("Título=...") at the size given: the charts the objectives plan
     // shows beside its frames.
     QImage GenEndDrag(const QStringList& label, const QSize& size);
-    // Lays the section tabs out: one per visible section.
+    // A double click on a chart element: the chart enlarged in the zoom
+    // dialog (`PtGenDblClick`). MostrarZoom, when set, shows the prepared
+    // dialog instead of running it modally (tests).
+    void PtGenDblClick(const QString& name);
+    std::function<void(TDlgGrafic&)> MostrarZoom;
+    // The element painted at a size and chart scale of its own, with its
+    // zones; the page's zones and scale are left as they were.
+    ZoomPicture RenderZoom(const QString& name, const QSize& size, int escala);
+    // Lays the section tabs out (`PnlPestañasResize`): a tab per section
+    // of the patient's file, centred, disabled while its title is hidden.
     void PnlPestanasResize();
+    // The click on the changed-record notice: the patient is loaded again.
+    void PnlCambiosEnRegistroClick();
+    // The personal-data elements get the default cursor back and the theme
+    // buttons are hidden.
+    void RestablecerCursoresYTemas();
     // The resize of the page surface.
     void SbxResize();
     // The panels' state written back to the INI file: after a view toggle,
@@ -147,6 +174,11 @@ public:
     // at least 185 px and, once the window has its size, at most half its
     // client height.
     void LimitaPanelEvolutivo();
+    // The evolution chart of the patient with the style given (its name and
+    // its content), loaded, filled, scaled and painted.
+    void showEvolutionChart(const QString& idPaciente, const QString& nombreEstilo, const QString& estilo);
+    // Repaints the evolution chart when the page's selected day changed.
+    void followSelectedDayInEvolutionChart();
 
     // One of the elements kept apart from the page (help and explanatory
     // texts, extra charts) painted at its design size, or at the width
@@ -210,6 +242,8 @@ public:
     // Paints an element, header or band into its image's bitmap (pass 0),
     // or runs the other passes of its renderer.
     void render(PageElement& element, int pass);
+    // The text sheets' loaded rows, the diet conditions' bank and text.
+    PageSheets& hojas() { return *m_hojas; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -219,6 +253,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<EvolutionRecordSource> m_evolutionSource;
     void FormCreate();
     void syncImages();
     void placeImages();
@@ -245,6 +280,14 @@ private:
     void savePanelsOrLog();
     PageElement* elementOf(const PageImage& image);
     RenderEnv renderEnv(const PageElement& element);
+    // The chart painters' view of the page's settings and state.
+    PageChartEnv chartEnv();
+    // Where the zones of a chart painted for the zoom dialog go; null on the page.
+    std::vector<ZoomZone>* m_zonasZoom = nullptr;
+    std::unique_ptr<TDlgGrafic> m_zoom;
+    // Paints a "Clase=Lineas" element (pass 0) and, for the weight
+    // percentile, sets whether the element is available.
+    void PintarGraficoLineas(PageElement& element, Canvas& canvas);
     MarginPanels margenes() const;
 
     ShellContext& m_context;
@@ -252,6 +295,9 @@ private:
     PageModel m_page;
     PatientPageDecisions m_decisions;
     ExerciseCatalogue m_catalogue;
+    std::unique_ptr<PageSheets> m_hojas;
+    std::unique_ptr<SheetEnv> m_sheetEnv; // the sheets' data of the render under way
+    std::unique_ptr<DataTableEnv> m_tablaEnv;
     std::map<QString, PageImage*> m_images;
     std::map<QString, PageButton*> m_buttons;
     std::map<QString, PaintedImageButton*> m_tabs;
