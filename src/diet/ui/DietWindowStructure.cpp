@@ -609,8 +609,10 @@ void TFrmMainABS::EditPasteExecute(bool bySender)
         CallMessageDlgChoice(Tra(QStringLiteral("Pegar")), error, Tra(QStringLiteral("Aceptar")), 1, true);
         return;
     }
-    if (!m_gridFrame->SeleccionRectangular() && m_gridFrame->SelStart.x() < 0)
+    // Nothing selected: nothing to paste onto, and no step.
+    if (!DietStructure::HaySeleccion(VM_Q11->Dieta))
         return;
+    m_gridFrame->SeleccionRectangular();
     if (bySender)
         DownUndo(Tra(QStringLiteral("Pegar")));
     const std::vector<QPoint> escritas = DietClipboard::Pegar(VM_Q11->Dieta, *bloque, m_gridFrame->SelStart,
