@@ -94,6 +94,9 @@ void TFrmMainABS::buildEditActions()
     QAction* excl = addAccion(QStringLiteral("ActBloquearExclusiones"), Tra(QStringLiteral("Bloquear Exclusiones")),
                               QKeySequence(), [] {});
     excl->setCheckable(true);
+    excl->setChecked(layout.ActBloquearExclusiones);
+    // Its state is kept with the window's layout ([Last], written at closing).
+    connect(excl, &QAction::toggled, this, [this](bool on) { layout.ActBloquearExclusiones = on; });
 
     connect(boton(QStringLiteral("BtnVrCut")), &PaintedImageButton::clicked, this, [this] {
         if (AccionPuedeEjecutar(QStringLiteral("EditCut")))

@@ -12,6 +12,7 @@
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/ProcessHooks.h"
+#include "platform/ini/IniFile.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "support/DemoBank.h"
@@ -481,4 +482,12 @@ TEST_F(DietWindowStructureTest, CellKeysAndTheCellsMenuOfTheRightClick)
     menu->ClickItem(12);
     ASSERT_TRUE(WaitFor([&] { return diet().Platos[3][0].DiaLibre; }));
     EXPECT_EQ(lastUndo(), QStringLiteral("Marcar Día Libre"));
+
+    // The exclusions' lock flips at each run and is kept at closing.
+    QAction* excl = w->accion(QStringLiteral("ActBloquearExclusiones"));
+    const bool was = excl->isChecked();
+    excl->trigger();
+    EXPECT_NE(excl->isChecked(), was);
+    w->GuardarAlCerrar();
+    EXPECT_EQ(context->appIni().ReadBool(QStringLiteral("Last"), QStringLiteral("ActBloquearExclusiones"), was), !was);
 }
