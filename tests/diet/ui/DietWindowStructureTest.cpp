@@ -249,6 +249,20 @@ TEST_F(DietWindowStructureTest, KeysRunTheirOneActionAndTheGridIconsDuplicateAnd
     ASSERT_TRUE(pressZone(g->ImaBarraIzquierda(), g->FocosComidas(), [](int id) { return id >= 1000; }, 0,
                           g->OffsetVert()));
     EXPECT_EQ(diet().GetNumPlatos(), filas);
+
+    // Days as rows: the same keys act on the same day and meal row.
+    g->SetModoVertical(true);
+    QApplication::processEvents();
+    clickCell(4, 2);
+    EXPECT_EQ(w->DiaActivo(), 4);
+    EXPECT_EQ(w->ComidaActiva(), 2);
+    PressKeyAsUser(w.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int c = 0; c < diet().GetNumPlatos(); ++c)
+        EXPECT_TRUE(diet().Platos[4][size_t(c)].Selected) << c;
+    clickCell(4, 2);
+    PressKeyAsUser(w.get(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(diet().GetNumDias(), 8);
+    EXPECT_EQ(w->DiaActivo(), 5);
 }
 
 TEST_F(DietWindowStructureTest, ClipboardInTheWindow)
