@@ -90,7 +90,7 @@ void TFrmMainABS::ActivarBotones(bool ForzarRepintado, bool ForzarArriba)
     };
     for (const char* n : {"BtnVrBanco", "BtnVrDieta", "BtnVrInforme", "BtnIcoAutomata", "BtnIcoPiramide"})
         set(n, !EsPlantilla);
-    for (const char* n : {"BtnVrCeldas", "BtnVrCerrar", "BtnVrAspecto"})
+    for (const char* n : {"BtnVrCeldas", "BtnVrCerrar", "BtnVrAspecto", "BtnVrBloquear"})
         set(n, true);
     set("BtnVrUndo", EditUndoUpdate());
     // The clipboard buttons follow the update handlers of their actions.

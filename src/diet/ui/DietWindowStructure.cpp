@@ -98,6 +98,15 @@ void TFrmMainABS::buildEditActions()
     // Its state is kept with the window's layout ([Last], written at closing).
     connect(excl, &QAction::toggled, this, [this](bool on) { layout.ActBloquearExclusiones = on; });
 
+    // The toolbar's lock: the lock command when a cell is selected.
+    connect(boton(QStringLiteral("BtnVrBloquear")), &PaintedImageButton::clicked, this, [this] {
+        PaintedImageButton* b = boton(QStringLiteral("BtnVrBloquear"));
+        if (b->BtnState == PaintedButtonState::Disabled)
+            return;
+        ActualizarAccionesDeCeldas();
+        if (AccionPuedeEjecutar(QStringLiteral("ActBloquear")))
+            runCommand([this] { ActBloquearExecute(); });
+    });
     connect(boton(QStringLiteral("BtnVrCut")), &PaintedImageButton::clicked, this, [this] {
         if (AccionPuedeEjecutar(QStringLiteral("EditCut")))
             runCommand([this] { EditCutExecute(); });

@@ -391,6 +391,7 @@ void TFrmMainABS::buildToolbar()
         {"BtnVrCopy", "Copiar", "copiar"},
         {"BtnVrPaste", "Pegar", "pegar"},
         {"BtnIcoAutomata", "Autómata (F5)", "Sincronizar"},
+        {"BtnVrBloquear", "Bloquear Celda...", "Dieta_Candado"},
         {"BtnIcoPiramide", "Pirámide de los Alimentos", "Pera"},
         {"BtnVrCerrar", "Cerrar", "Salir"},
     };

@@ -465,9 +465,13 @@ TEST_F(DietWindowStructureTest, CellKeysAndTheCellsMenuOfTheRightClick)
     PressKeyAsUser(w.get(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(diet().Platos[1][1].Receta, receta);
     EXPECT_EQ(lastUndo(), QStringLiteral("Pegar"));
-    // Ctrl+B locks, Ctrl+A highlights.
+    // Ctrl+B locks, the toolbar's lock unlocks again, Ctrl+A highlights.
     PressKeyAsUser(w.get(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(diet().Platos[1][1].Bloqueado, 1);
+    emit w->boton(QStringLiteral("BtnVrBloquear"))->clicked();
+    EXPECT_EQ(diet().Platos[1][1].Bloqueado, 0);
+    EXPECT_EQ(lastUndo(), QStringLiteral("Desbloquear Celdas"));
+    PressKeyAsUser(w.get(), Qt::Key_B, Qt::ControlModifier);
     PressKeyAsUser(w.get(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(diet().Platos[1][1].Resaltar & 1, 1);
 
