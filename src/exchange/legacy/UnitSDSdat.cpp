@@ -350,16 +350,19 @@ QString TSDSdat::plainText(const TSDSRow& row)
     return row.Campos;
 }
 
+const QString& TSDSdat::plainCampos(TSDSRow& row)
+{
+    // Written back without an event: the record is unscrambled once and no
+    // line is appended.
+    if (EsFormato2 && LegacyLineCodec::IsScrambledContent(row.Campos))
+        row.Campos = LegacyLineCodec::ContentText(row.Campos, ClaveFichero);
+    return row.Campos;
+}
+
 QString TSDSdat::CamposAsString(Table t, int id)
 {
     TSDSRow* row = table(t).Find(id);
-    if (!row)
-        return {};
-    // Written back without an event: the record is unscrambled once and no
-    // line is appended.
-    if (EsFormato2 && LegacyLineCodec::IsScrambledContent(row->Campos))
-        row->Campos = LegacyLineCodec::ContentText(row->Campos, ClaveFichero);
-    return row->Campos;
+    return row ? plainCampos(*row) : QString();
 }
 
 QString TSDSdat::rowLine(Table t, const TSDSRow& row, const QString& key)

@@ -177,6 +177,8 @@ private:
     void progress(const QString& text, qint64 done, qint64 total, int intervalMs);
     QString rowLine(Table t, const TSDSRow& row, const QString& key);
     QString plainText(const TSDSRow& row);
+    // The row's record text, unscrambled in place once (no line written).
+    const QString& plainCampos(TSDSRow& row);
     void takeFormat2Line(const QString& line, tLfnOpciones options);
     void takeFormat1LineNew(const QString& text);
     void appendLine(const QByteArray& line);

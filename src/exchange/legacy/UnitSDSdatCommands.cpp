@@ -55,6 +55,30 @@ int ToInt(const QString& text)
     return ok ? v : 0;
 }
 
+// The value of an item whose "|" + name + ":" needle is made once per query.
+QStringView ItemValue(const QString& text, const QString& needle)
+{
+    const qsizetype at = text.indexOf(needle, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + needle.size();
+    const qsizetype end = text.indexOf(u'|', start);
+    return QStringView(text).mid(start, end < 0 ? text.size() - start : end - start);
+}
+
+// A number with either decimal mark; fallback when the text is none.
+double NumberOf(QStringView value, double fallback)
+{
+    value = value.trimmed();
+    if (value.isEmpty())
+        return fallback;
+    QString copy = value.toString();
+    copy.replace(u',', u'.');
+    bool ok = false;
+    const double v = copy.toDouble(&ok);
+    return ok ? v : fallback;
+}
+
 // One row of a list result: its id and its sort value.
 struct ListRow
 {
@@ -355,9 +379,12 @@ QString TSDSdat::commandGetList(const QStringList& f, bool textSearch)
     const double rangeFrom = hasRange ? StrToFloatAny(field(8), 0) : 0;
     const double rangeTo = hasRange ? StrToFloatAny(field(9), 0) : 0;
 
+    const QString ordenNeedle = u'|' + orden + u':';
+    const QString rangeNeedle = u'|' + campoRango + u':';
     QList<ListRow> rows;
+    rows.reserve(source.size());
     for (const TSDSRow* row : source) {
-        const QString text = CamposAsString(Table::Main, row->Id);
+        const QString& text = plainCampos(const_cast<TSDSRow&>(*row));
         const bool conMatches = textSearch
                                     ? (text.contains(con) || ContainsTerms(text, con, Qt::CaseInsensitive, true))
                                     : (con.isEmpty() || text.contains(con) || ContainsTerms(text, con, Qt::CaseSensitive, true));
@@ -366,20 +393,22 @@ QString TSDSdat::commandGetList(const QStringList& f, bool textSearch)
         if (!sin.isEmpty() && (text.contains(sin) || ContainsTerms(text, sin, Qt::CaseSensitive, false)))
             continue;
         if (hasRange) {
-            const double v = GetRegFloat(text, campoRango);
+            const double v = NumberOf(ItemValue(text, rangeNeedle), 0);
             if (v < rangeFrom || v > rangeTo)
                 continue;
         }
-        const QString value = orden.isEmpty() ? QString() : GetValue(text, orden);
+        const bool fromColumn = byFecha && !textSearch;
+        const QStringView value = orden.isEmpty() || fromColumn ? QStringView() : ItemValue(text, ordenNeedle);
         ListRow out;
         out.id = row->Id;
         if (kind == SortKind::Text) {
-            out.text = value.left(SortTextLength);
+            out.text = value.left(SortTextLength).toString();
         } else if (byFecha && !textSearch) {
-            const double fecha = StrToFloatAny(value.trimmed(), 0);
+            // The Fecha column holds that item as a number already.
+            const double fecha = row->Fecha;
             out.number = fecha == 0 ? LastMoment : fecha;
         } else {
-            out.number = StrToFloatAny(value.trimmed(), 0);
+            out.number = NumberOf(value, 0);
         }
         rows.append(out);
     }
