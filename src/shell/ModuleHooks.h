@@ -325,4 +325,16 @@ struct ModuleHooks
     PracticeListsHook* practiceLists = nullptr;
     StatisticsHook* statistics = nullptr;
     CashEntryEditorHook* cashEntryEditor = nullptr;
+    // The imports from the older generations (LegacyImportHook below).
+    class LegacyImportHook* legacyImport = nullptr;
+};
+
+// The imports from the older generations that the settings dialog's
+// "Programa" page opens, placed beside the anchor.
+class LegacyImportHook
+{
+public:
+    virtual ~LegacyImportHook() = default;
+    // The import of a version-7.1 or 8.0 data file.
+    virtual void openImportFrom71(QWidget* anchor) = 0;
 };
