@@ -288,6 +288,7 @@ class ImportSuggestionHook;
 class PatientListFrame;
 class StartupModuleHook;
 class ReportPreviewHook;
+class LegacyImportHook;
 struct PatientPageState;
 
 struct ModuleHooks
@@ -329,6 +330,8 @@ struct ModuleHooks
     CashEntryEditorHook* cashEntryEditor = nullptr;
     // The program's report preview for modules below the reports.
     ReportPreviewHook* reportPreview = nullptr;
+    // The imports from the older generations (LegacyImportHook below).
+    LegacyImportHook* legacyImport = nullptr;
 };
 
 // Shows a one-page picture report (a chart, an image) in the program's
@@ -339,4 +342,14 @@ class ReportPreviewHook
 public:
     virtual ~ReportPreviewHook() = default;
     virtual void showPicture(QWidget* parent, const QImage& picture, const QString& title) = 0;
+};
+
+// The imports from the older generations that the settings dialog's
+// "Programa" page opens, placed beside the anchor.
+class LegacyImportHook
+{
+public:
+    virtual ~LegacyImportHook() = default;
+    // The import of a version-7.1 or 8.0 data file.
+    virtual void openImportFrom71(QWidget* anchor) = 0;
 };
