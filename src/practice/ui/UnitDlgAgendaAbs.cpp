@@ -159,7 +159,7 @@ TDlgAgendaAbs::TDlgAgendaAbs(ShellContext& context, QWidget* parent)
     BtnVrVerSoloCitasSinPacientes =
         barButton(ImaBottom, QStringLiteral("BtnVrVerSoloCitasSinPacientes"), QStringLiteral("Agenda_SI"));
     BtnVrLoteEmails = barButton(ImaBottom, QStringLiteral("BtnVrLoteEmails"), QStringLiteral("eMail"));
-    BtnFiltroConsultas = barButton(ImaBottom, QStringLiteral("BtnFiltroConsultas"), QStringLiteral("Lista"));
+    BtnFiltroConsultas = barButton(ImaBottom, QStringLiteral("BtnFiltroConsultas"), QString());
     int at = 0;
     for (PaintedImageButton* b : {BtnVrConfigurar, BtnVrImprimir, BtnVrHoy, BtnVrVerEnElMovil,
                                   BtnVrVerSoloCitasSinPacientes, BtnVrLoteEmails, BtnFiltroConsultas})
