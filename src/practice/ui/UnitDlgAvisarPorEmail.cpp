@@ -334,6 +334,15 @@ void TDlgAvisarPorEmail::BtnCancelarClick()
     TPatronDlg2::BtnCancelarClick();
 }
 
+void TDlgAvisarPorEmail::reject()
+{
+    if (m_procesando) {
+        m_cancelar = true;
+        return;
+    }
+    TPatronDlg2::reject();
+}
+
 void TDlgAvisarPorEmail::pasoDelLote()
 {
     if (m_pendientes.isEmpty()) {

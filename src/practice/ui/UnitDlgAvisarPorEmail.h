@@ -58,6 +58,8 @@ public:
     void ClickZona(int zone);
     void BtnOKClick() override;        // "Procesar"
     void BtnCancelarClick() override;  // "Cerrar", or during a batch: stop after the current patient
+    // Closing the window during a batch stops it after the current patient instead.
+    void reject() override;
     void BtnVrMuestraClick();
     bool Procesando() const { return m_procesando; }
     // Names of the patients skipped for a malformed address in the last batch.

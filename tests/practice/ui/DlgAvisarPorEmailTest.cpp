@@ -5,6 +5,7 @@
 // today at show, the sample of an empty list, the text and date zones, and
 // the agenda's "Lote eMails".
 
+#include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -139,15 +140,25 @@ TEST_F(DlgAvisarPorEmailTest, ABatchSendsOneMessagePerPatientMarksThemAndSkipsAM
     SmtpTestServer server;
     ASSERT_TRUE(server.started());
     Configure(server.port());
+    // The option "Debug" sends a batch to the practice itself only in a
+    // developer build; a release build writes to the patients.
+    tMyCommandLine& options = MyCommandLine();
+    options.InicializaTRV();
+    options.Elementos.append({QStringLiteral("Debug"), true});
     EXPECT_EQ(RunBatch([this] {
                   EXPECT_EQ(dlg->ListaDeRef, "|12000001|12000003|12000002|12000004|");
                   EXPECT_EQ(dlg->ListaDeNombres, "Ana Ruiz, Pedro Vidal, Luis Soto, Sara Mora, ");
                   SaveScreenshot(dlg.get(), "DlgAvisarPorEmail-batch");
               }),
               QDialog::Accepted);
+    options.Elementos.removeLast();
 
     ASSERT_TRUE(server.waitForMessage(3));
     EXPECT_EQ(server.messageCount(), 3);
+#ifdef Q11_DEVELOPER_TOOLS
+    EXPECT_EQ(server.envelope(1), (QStringList{"consulta@example.com", "consulta@example.com"}));
+    return;
+#endif
     EXPECT_EQ(server.envelope(1), (QStringList{"consulta@example.com", "ana@example.com"}));
     EXPECT_EQ(server.envelope(2), (QStringList{"consulta@example.com", "luis@example.com"}));
     EXPECT_EQ(server.envelope(3), (QStringList{"consulta@example.com", "sara@example.com"}));
