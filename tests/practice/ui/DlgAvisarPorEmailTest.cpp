@@ -16,7 +16,9 @@
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
+#include "shell/ui/BarraMenu.h"
 #include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/UnitDlgEmail.h"
 #include "support/MimeReader.h"
 #include "support/ProgramFixture.h"
@@ -29,6 +31,7 @@
 #include "uikit/ui/UnitDlgFecha.h"
 #include "uikit/ui/UnitFramePaint32.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -337,4 +340,30 @@ TEST_F(DlgAvisarPorEmailTest, TheAgendasBatchButtonOpensTheRemindersAndReloadsAf
     EXPECT_TRUE(opened);
     EXPECT_TRUE(avisado(19000001));
     agenda.hide();
+}
+
+TEST_F(DlgAvisarPorEmailTest, InTheMainWindowTheAgendaOpensTheRemindersWithTodaysPatients)
+{
+    TFrmMDI main(*context);
+    main.resize(1400, 900);
+    main.show();
+    QString listed;
+    bool agendaUp = false;
+    WhenShown([&] {
+        auto* agenda = qobject_cast<TDlgAgendaAbs*>(QApplication::activeModalWidget());
+        ASSERT_NE(agenda, nullptr);
+        agendaUp = true;
+        WhenModalOtherThan(agenda, [&] {
+            auto* reminders = qobject_cast<TDlgAvisarPorEmail*>(QApplication::activeModalWidget());
+            ASSERT_NE(reminders, nullptr);
+            listed = reminders->ListaDeNombres;
+            SaveScreenshot(reminders, "DlgAvisarPorEmail-from-agenda");
+            reminders->BtnCancelar->Click();
+        });
+        agenda->BtnVrLoteEmails->Click();
+        agenda->reject();
+    });
+    main.BarraMenu->BtnMenuAgenda->Click();
+    EXPECT_TRUE(agendaUp);
+    EXPECT_EQ(listed, "Ana Ruiz, Pedro Vidal, Luis Soto, Sara Mora, ");
 }
