@@ -320,6 +320,16 @@ void TDlgAvisarPorEmail::BtnOKClick()
     m_omitidos.clear();
     m_cancelar = false;
     m_procesando = true;
+    if (TShellWindows* windows = ShellWindows(m_context)) {
+        TDlgEmail& email = windows->DlgEmail();
+        m_aceptaSinCifrarOriginal = email.AceptaSinCifrar;
+        m_sinCifrarAceptado.reset();
+        email.AceptaSinCifrar = [this](const mail::SmtpOptions& options) {
+            if (!m_sinCifrarAceptado)
+                m_sinCifrarAceptado = !m_aceptaSinCifrarOriginal || m_aceptaSinCifrarOriginal(options);
+            return *m_sinCifrarAceptado;
+        };
+    }
     habilitarBotones(false);
     m_timerLote->start();
 }
@@ -372,6 +382,9 @@ void TDlgAvisarPorEmail::terminarLote(bool detenido)
 {
     m_procesando = false;
     m_pendientes.clear();
+    if (TShellWindows* windows = ShellWindows(m_context))
+        windows->DlgEmail().AceptaSinCifrar = m_aceptaSinCifrarOriginal;
+    m_aceptaSinCifrarOriginal = nullptr;
     habilitarBotones(true);
     BuscarPacientesAAvisar();
     if (!m_omitidos.isEmpty())

@@ -12,6 +12,13 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
+namespace mail {
+struct SmtpOptions;
+}
+
 class QCheckBox;
 class QTimer;
 class ShellContext;
@@ -88,4 +95,8 @@ private:
     QStringList m_omitidos;
     bool m_procesando = false;
     bool m_cancelar = false;
+    // The e-mail dialog's question before a login over a plain connection,
+    // asked once per batch: the answer holds for the batch's other patients.
+    std::function<bool(const mail::SmtpOptions&)> m_aceptaSinCifrarOriginal;
+    std::optional<bool> m_sinCifrarAceptado;
 };

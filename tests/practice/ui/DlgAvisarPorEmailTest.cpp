@@ -49,6 +49,8 @@ protected:
         Hooks().messageDlgChoice = [this](const QString& title, const QString& text, const QString&, int, bool) {
             if (title != QStringLiteral("Conexión sin cifrar"))
                 notes << text;
+            else
+                ++plainQuestions;
             return 1;
         };
         Hooks().showText = [this](const QString&, const QString& text) { errors << text; };
@@ -134,6 +136,7 @@ protected:
     QStringList errors;
     QString pendingAfter;
     int beeps = 0;
+    int plainQuestions = 0;
 };
 
 } // namespace
@@ -179,6 +182,8 @@ TEST_F(DlgAvisarPorEmailTest, ABatchSendsOneMessagePerPatientMarksThemAndSkipsAM
     ASSERT_EQ(notes.size(), 1) << notes.join("##").toStdString();
     EXPECT_TRUE(notes[0].contains("Pedro Vidal <pedro(at)example>")) << notes[0].toStdString();
     EXPECT_TRUE(errors.isEmpty());
+    // A plain connection is questioned once for the whole batch.
+    EXPECT_EQ(plainQuestions, 1);
 }
 
 TEST_F(DlgAvisarPorEmailTest, ARefusedRecipientStopsTheBatchWithTheRestStillListed)
