@@ -51,6 +51,9 @@ public:
     // Scrolls the page to the section under the title image named (opening
     // it when collapsed); nothing for a section the page does not show.
     virtual void showSection(const QString& title) { (void)title; }
+    // Lays the page out again with every element repainted, after records
+    // of the patient or shared catalogues were changed elsewhere.
+    virtual void relayout() {}
 };
 
 // The saved styles of the evolution chart (`TDlgPersonalizarGraficos`).

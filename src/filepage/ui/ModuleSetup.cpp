@@ -57,6 +57,11 @@ public:
         m_window->PnlCambiosEnRegistro->show();
     }
     void closeDataTable() override {}
+    void relayout() override
+    {
+        if (m_window)
+            m_window->RecolocaBandejas(true, true);
+    }
 
     void showPatient(const PatientPageShow& request) override
     {

@@ -14,6 +14,7 @@
 #include "patients/ComboItemPainter.h"
 #include "patients/ui/PnlAntropometria.h"
 #include "patients/ui/PnlDatosPersonales.h"
+#include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "shell/CloudSyncService.h"
@@ -570,5 +571,7 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     editor->AddSection(std::make_unique<TPnlDatosPersonales>(*editor));
     editor->AddSection(std::make_unique<TPnlAntropometria>(*editor));
     editor->AddSection(std::make_unique<TPnlPlanDeObjetivos>(*editor));
+    editor->AddSection(std::make_unique<TPnlEncuesta>(*editor, SurveyKind::Habitos));
+    editor->AddSection(std::make_unique<TPnlEncuesta>(*editor, SurveyKind::Fitness));
     return editor;
 }
