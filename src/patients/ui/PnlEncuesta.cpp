@@ -55,6 +55,9 @@ TPnlEncuesta::TPnlEncuesta(TDlgEditComun& editor, SurveyKind kind)
     Fpt = new TFramePaint32(this);
     Fpt->setObjectName(habits ? QStringLiteral("FptCAR") : QStringLiteral("FptCarFit"));
     Fpt->setMinimumSize(420, 360);
+    Fpt->MargenSuperior = 10;
+    Fpt->MargenIzquierdo = 10;
+    Fpt->MargenDerecho = 24; // the frame's scroll bar
     column->addWidget(Fpt, 1);
     Fpt->OnPaint = [this](FramePaint32Page& page) { PaintPage(page); };
     Fpt->OnMouseDown = [this](TFramePaint32& frame, QMouseEvent* event) {
@@ -187,8 +190,9 @@ void TPnlEncuesta::PaintPage(FramePaint32Page& page)
         }
         SetFontSize(*canvas, 10);
         page.FontColour = questionColour;
-        for (const QString& word : r.Texto1.split(u' ', Qt::SkipEmptyParts))
-            page.WriteText(word + u' ', -1, QStringLiteral("S"));
+        const QStringList words = r.Texto1.split(u' ', Qt::SkipEmptyParts);
+        for (qsizetype w = 0; w < words.size(); ++w)
+            page.WriteText(w + 1 < words.size() ? words[w] + u' ' : words[w], -1, QStringLiteral("S"));
         page.WriteText(QStringLiteral(": "));
         const QString answer = r.Texto2.trimmed().isEmpty() ? QStringLiteral("- - -") : r.Texto2.trimmed();
         page.FontColour = answerColour;

@@ -216,6 +216,7 @@ TDlgEditEjercicio::TDlgEditEjercicio(RecordFacade& facade, ExerciseCatalogue& ca
     nameRow->addWidget(BtnEjercicio, 1);
     BtnVrEditarEjercicios = new PaintedImageButton(QStringLiteral("BtnVrEditarEjercicios"), Client);
     BtnVrEditarEjercicios->IconName = QStringLiteral("Editar");
+    BtnVrEditarEjercicios->setFixedSize(44, 40);
     nameRow->addWidget(BtnVrEditarEjercicios);
     column->addLayout(nameRow);
     m_lblMinutos = new QLabel(Client);
@@ -305,7 +306,7 @@ void TDlgEditEjercicio::MostrarFila()
     BtnMinutos->SetHint(QString::number(Row.Minutos));
     for (int d = 0; d < 7; ++d) {
         BtnDias[size_t(d)]->BtnState =
-            DiaPracticado(Row.Dias, d) ? PaintedButtonState::Pressed : PaintedButtonState::Released;
+            DiaPracticado(Row.Dias, d) ? PaintedButtonState::Pressed : PaintedButtonState::AtRest;
         BtnDias[size_t(d)]->RepaintButton();
     }
     BtnEjercicio->RepaintButton();
@@ -375,7 +376,7 @@ void TDlgEditEjercicio::BtnMinutosClick()
 void TDlgEditEjercicio::BtnDiaClick(int d)
 {
     PaintedImageButton* b = BtnDias[size_t(d)];
-    b->BtnState = b->BtnState == PaintedButtonState::Pressed ? PaintedButtonState::Released : PaintedButtonState::Pressed;
+    b->BtnState = b->BtnState == PaintedButtonState::Pressed ? PaintedButtonState::AtRest : PaintedButtonState::Pressed;
     b->RepaintButton();
     std::array<bool, 7> on{};
     for (int i = 0; i < 7; ++i)
