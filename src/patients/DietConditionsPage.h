@@ -58,6 +58,12 @@ QList<Item> Layout(const QString& exclusiones, const QString& condiciones, const
 // for a token zone, the category of an "Añadir" zone; a null char for none.
 QChar CategoriaDeZona(int zone, const QStringList& tokens);
 
+// A plain description of a token: its category's caption and its code; a
+// nutrient range names the nutrient (`nutrientName`, empty when unknown)
+// and its limits.
+QString DescribeToken(const QString& token, const std::function<QString(int nutrientId)>& nutrientName,
+                      const std::function<QString(const QString&)>& tra);
+
 // A nutrient range: "N~" id "~" minimum "~" maximum.
 struct RangoDeNutriente
 {

@@ -13,6 +13,7 @@
 #include "core/ui/RunTimeWindows.h"
 #include "patients/ComboItemPainter.h"
 #include "patients/ui/PnlAntropometria.h"
+#include "patients/ui/PnlCondicionesDieta.h"
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
@@ -573,5 +574,6 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     editor->AddSection(std::make_unique<TPnlPlanDeObjetivos>(*editor));
     editor->AddSection(std::make_unique<TPnlEncuesta>(*editor, SurveyKind::Habitos));
     editor->AddSection(std::make_unique<TPnlEncuesta>(*editor, SurveyKind::Fitness));
+    editor->AddSection(std::make_unique<TPnlCondicionesDieta>(*editor));
     return editor;
 }

@@ -1,6 +1,7 @@
 // The record editor's survey sections, objectives plan clicks and exercise
 // dialogs on a real data file with a loaded patient; the dialogs behind the
 // clicks are replaced by scripted answers.
+#include "patients/ui/PnlCondicionesDieta.h"
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
 #include "patients/ui/UnitDlgEditComun.h"
@@ -225,6 +226,77 @@ TEST_F(RecordListsSectionsTest, OwnExercisesDialogSavesDeletesAndRefreshesTheCat
     for (const Exercise& e : catalogue.rows())
         found = found || (e.Nombre == QStringLiteral("Zumba") && e.Id > 27009999 && e.Consumo == 7.5);
     EXPECT_TRUE(found); // the catalogue was refreshed at once
+}
+
+TEST_F(RecordListsSectionsTest, DietConditionsPageEditsRangesAndClearsEverything)
+{
+    QString card = context->facade().GetReg(QStringLiteral("12000001"));
+    SetRegStr(card, QStringLiteral("Condiciones"), QStringLiteral("J~208~Desayuno~20."));
+    post(QStringLiteral("12000001"), card);
+    auto* page = static_cast<TPnlCondicionesDieta*>(editor->Section(QStringLiteral("PnlCondicionesDieta")));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(editor->Prepare(QStringLiteral("CondicionesDieta"), 12000001), -1);
+    EXPECT_EQ(page->ListaDeCondicionesDieta, QStringLiteral(".J~208~Desayuno~20."));
+    editor->resize(560, 520);
+    editor->show();
+    QApplication::processEvents();
+    const tFocos& zones = page->FptCondicionesDieta->Focos;
+    EXPECT_GE(zones.BuscarPorId(1008), 0); // the nutrients' "Añadir"
+    EXPECT_GE(zones.BuscarPorId(9999), 0); // "Borrar todo" for the hidden J token
+    EXPECT_LT(zones.BuscarPorId(1), 0);    // J is not listed
+
+    int answer = 1;
+    page->EditCondition = [&answer](TPnlCondicionesDieta::Condicion& c) {
+        EXPECT_EQ(c.maximo, 999999);
+        c.id = 208;
+        c.minimo = 1200;
+        c.maximo = 1800;
+        return answer;
+    };
+    page->ZoneClick(1008);
+    EXPECT_EQ(page->ListaDeCondicionesDieta, QStringLiteral(".J~208~Desayuno~20.N~208~1200~1800."));
+    page->EditCondition = [](TPnlCondicionesDieta::Condicion& c) {
+        c.minimo = 0;
+        c.maximo = 999999;
+        return 1;
+    };
+    page->ZoneClick(1008); // a range without limits: a beep and no token
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(page->ListaDeCondicionesDieta, QStringLiteral(".J~208~Desayuno~20.N~208~1200~1800."));
+    page->ListaDeExclusionesDieta = QStringLiteral(".F12.A3.");
+    page->FptCondicionesDieta->ImaBitmapResize();
+    QApplication::processEvents();
+    SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-CondicionesDieta"));
+    page->ZoneClick(1); // an exclusion: its editor says it is not available
+    EXPECT_EQ(messages.size(), 1);
+
+    page->ZoneClick(9999);
+    EXPECT_TRUE(page->ListaDeExclusionesDieta.isEmpty());
+    EXPECT_TRUE(page->ListaDeCondicionesDieta.isEmpty());
+    editor->BtnOKClick();
+    ASSERT_EQ(editor->result(), 1);
+    card = context->facade().GetReg(QStringLiteral("12000001"));
+    EXPECT_TRUE(GetRegStr(card, QStringLiteral("Condiciones")).isEmpty());
+    EXPECT_TRUE(GetRegStr(card, QStringLiteral("Exclusiones")).isEmpty());
+    EXPECT_EQ(GetRegStr(card, QStringLiteral("Nombre")), QStringLiteral("Luis"));
+}
+
+TEST_F(RecordListsSectionsTest, DietConditionsInOrderAndUnchangedAreNotWritten)
+{
+    QString card = context->facade().GetReg(QStringLiteral("12000001"));
+    SetRegStr(card, QStringLiteral("Exclusiones"), QStringLiteral(".S1.F12."));
+    post(QStringLiteral("12000001"), card);
+    const QString before = context->data().Db().scalar(QStringLiteral("SELECT Campos FROM Main WHERE Id = 12000001")).toString();
+    ASSERT_EQ(editor->Prepare(QStringLiteral("CondicionesDieta"), 12000001), -1);
+    editor->BtnOKClick();
+    EXPECT_EQ(context->data().Db().scalar(QStringLiteral("SELECT Campos FROM Main WHERE Id = 12000001")).toString(), before);
+    // Stored out of order, the list is written back in order.
+    SetRegStr(card, QStringLiteral("Exclusiones"), QStringLiteral("F12.S1."));
+    post(QStringLiteral("12000001"), card);
+    ASSERT_EQ(editor->Prepare(QStringLiteral("CondicionesDieta"), 12000001), -1);
+    editor->BtnOKClick();
+    EXPECT_EQ(GetRegStr(context->facade().GetReg(QStringLiteral("12000001")), QStringLiteral("Exclusiones")),
+              QStringLiteral(".S1.F12."));
 }
 
 } // namespace
