@@ -17,6 +17,7 @@
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
+#include "patients/ui/PnlValoresdeControl.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "shell/CloudSyncService.h"
 #include "shell/ModuleHooks.h"
@@ -167,6 +168,8 @@ void TDlgEditComun::showEvent(QShowEvent* event)
 
 bool TDlgEditComun::ControlKeyDown(QObject* receiver, QKeyEvent* key)
 {
+    if (ActivePanel && ActivePanel->KeyDown(receiver, key))
+        return true;
     auto* memo = qobject_cast<QPlainTextEdit*>(receiver);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if (memo && !memo->isReadOnly() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -575,5 +578,6 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     editor->AddSection(std::make_unique<TPnlEncuesta>(*editor, SurveyKind::Habitos));
     editor->AddSection(std::make_unique<TPnlEncuesta>(*editor, SurveyKind::Fitness));
     editor->AddSection(std::make_unique<TPnlCondicionesDieta>(*editor));
+    editor->AddSection(std::make_unique<TPnlValoresdeControl>(*editor));
     return editor;
 }

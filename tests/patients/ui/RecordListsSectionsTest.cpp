@@ -4,6 +4,7 @@
 #include "patients/ui/PnlCondicionesDieta.h"
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
+#include "patients/ui/PnlValoresdeControl.h"
 #include "patients/ui/UnitDlgEditComun.h"
 #include "patients/ui/UnitDlgEditEjercicio.h"
 
@@ -15,9 +16,11 @@
 #include "shell/UnitData_Q11.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 #include "uikit/ui/UnitFramePaint32.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTableWidget>
 
 namespace {
@@ -297,6 +300,91 @@ TEST_F(RecordListsSectionsTest, DietConditionsInOrderAndUnchangedAreNotWritten)
     editor->BtnOKClick();
     EXPECT_EQ(GetRegStr(context->facade().GetReg(QStringLiteral("12000001")), QStringLiteral("Exclusiones")),
               QStringLiteral(".S1.F12."));
+}
+
+TEST_F(RecordListsSectionsTest, ControlValuesAreTypedInPlaceAndOnlyTheEditedOneIsWritten)
+{
+    post(QStringLiteral("17000001"), QStringLiteral("|Nombre:Glucosa|Formato:#,##0.##|Unidad:mg/dl|Orden:0001|"));
+    post(QStringLiteral("17000002"), QStringLiteral("|Nombre:Ferritina|Unidad:ng/ml|Orden:0002|"));
+    post(QStringLiteral("17000003"), QStringLiteral("|Nombre:Leucocitos|Unidad:/mm3|Orden:0003|"));
+    post(QStringLiteral("13000009"), QStringLiteral("|Ref:12000001|Tabla:Valores|Fecha:46000|17000001:95|17000003:6.800|"));
+    auto* vda = static_cast<TPnlValoresdeControl*>(editor->Section(QStringLiteral("PnlValoresdeControl")));
+    ASSERT_TRUE(vda);
+    ASSERT_EQ(editor->Prepare(QString(), 13000009), -1);
+    EXPECT_TRUE(editor->BtnCampos->isVisibleTo(editor.get()));
+    editor->show();
+    QApplication::processEvents();
+    ASSERT_EQ(vda->GrdVDA->rowCount(), 4);
+    EXPECT_EQ(vda->GrdVDA->item(1, 1)->text(), QStringLiteral("95"));
+    EXPECT_TRUE(vda->GrdVDA->item(2, 1)->text().isEmpty());
+
+    // A digit opens the editor on the row; "." types the decimal comma.
+    vda->SelectGridRow(3);
+    vda->GrdVDA->setFocus();
+    PressKey(vda->GrdVDA, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+    ASSERT_TRUE(vda->EditorAbierto());
+    TypeText(vda->TxtVDA, QStringLiteral("2.5"));
+    EXPECT_EQ(vda->TxtVDA->text(), QStringLiteral("12,5"));
+    QApplication::processEvents();
+    SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-ValoresdeControl-editor"));
+    PressKey(vda->TxtVDA, Qt::Key_Return);
+    EXPECT_FALSE(vda->EditorAbierto());
+    EXPECT_EQ(vda->CurrentGridRow(), 4);
+    EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("17000002")), QStringLiteral("12,5"));
+    EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("17000003")), QStringLiteral("6.800")); // untouched text
+
+    // A refused text stays in the editor.
+    PressKey(vda->GrdVDA, Qt::Key_Backspace);
+    vda->TxtVDA->setText(QStringLiteral("abc"));
+    PressKey(vda->TxtVDA, Qt::Key_Return);
+    EXPECT_TRUE(vda->EditorAbierto());
+    EXPECT_EQ(messages.value(0), QStringLiteral("Error:No parece ser un \"NUMERO CON DECIMALES\" valido"));
+    PressKey(vda->TxtVDA, Qt::Key_Escape);
+    EXPECT_FALSE(vda->EditorAbierto());
+
+    // Enter on the last row saves and closes.
+    PressKey(vda->GrdVDA, Qt::Key_Return);
+    EXPECT_EQ(editor->result(), 1);
+    const QString reg = context->facade().GetReg(QStringLiteral("13000009"));
+    EXPECT_EQ(GetRegStr(reg, QStringLiteral("17000002")), QStringLiteral("12,5"));
+    EXPECT_EQ(GetRegStr(reg, QStringLiteral("17000003")), QStringLiteral("6.800"));
+}
+
+TEST_F(RecordListsSectionsTest, FieldsMenuAddsAFieldLastAndMovesRenumber)
+{
+    post(QStringLiteral("17000001"), QStringLiteral("|Nombre:Glucosa|Orden:0001|"));
+    post(QStringLiteral("17000002"), QStringLiteral("|Nombre:Urea|Orden:0002|"));
+    auto* vda = static_cast<TPnlValoresdeControl*>(editor->Section(QStringLiteral("PnlValoresdeControl")));
+    QStringList enables;
+    int choice = 1;
+    vda->ChooseMenu = [&](const QString&, const QStringList&, const QString& e) {
+        enables << e;
+        return choice;
+    };
+    vda->EditDefinition = [](bool nueva, QStringList& items) {
+        EXPECT_TRUE(nueva);
+        items = QStringList{QStringLiteral("Colesterol"), QStringLiteral("#,##0"), QStringLiteral("mg/dl")};
+        return true;
+    };
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Valores de Control"), 0), -1);
+    vda->SelectGridRow(1);
+    vda->BtnCamposClick(); // add from the date row: edit and delete disabled
+    EXPECT_EQ(enables.value(0), QStringLiteral("T|T|F|F|T|F|F"));
+    ASSERT_EQ(vda->GrdVDA->rowCount(), 4);
+    EXPECT_EQ(vda->GrdVDA->item(3, 0)->text(), QStringLiteral("Colesterol")); // listed last
+    EXPECT_EQ(vda->CurrentGridRow(), 4);
+    choice = 6; // up
+    vda->BtnCamposClick();
+    EXPECT_EQ(vda->GrdVDA->item(2, 0)->text(), QStringLiteral("Colesterol"));
+    const auto orden = [this](const char* id) {
+        return GetRegStr(context->facade().GetReg(QString::fromLatin1(id)), QStringLiteral("Orden"));
+    };
+    EXPECT_EQ(orden("17000001"), QStringLiteral("0001"));
+    EXPECT_EQ(orden("17000002"), QStringLiteral("0003"));
+    // A set without any value is refused.
+    editor->BtnOKClick();
+    EXPECT_TRUE(messages.value(0).contains(QStringLiteral("E5313UDEC")));
+    editor->BtnCancelarClick();
 }
 
 } // namespace
