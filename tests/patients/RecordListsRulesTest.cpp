@@ -3,6 +3,7 @@
 #include "patients/ControlValuesGrid.h"
 #include "patients/DietConditionsPage.h"
 #include "patients/ExerciseEditing.h"
+#include "patients/PatientListPanels.h"
 #include "patients/PlanClicks.h"
 
 #include "core/DateText.h"
@@ -385,6 +386,54 @@ TEST(ControlValues, FieldsMenuEnablingByRowAndRenumbering)
     EXPECT_EQ(Renumber(order), (QList<QPair<QString, QString>>{{QStringLiteral("2"), QStringLiteral("0001")},
                                                                {QStringLiteral("1"), QStringLiteral("0002")},
                                                                {QStringLiteral("3"), QStringLiteral("0003")}}));
+}
+
+} // namespace
+
+// ---- List sections ----
+
+namespace {
+
+TEST(PatientListRules, FilterIsAPlainSubstring)
+{
+    using PatientLists::PassesFilter;
+    EXPECT_TRUE(PassesFilter(QStringLiteral("Analítica marzo"), QStringLiteral("   ")));
+    EXPECT_TRUE(PassesFilter(QStringLiteral("Analítica marzo"), QStringLiteral(" MARZO ")));
+    EXPECT_FALSE(PassesFilter(QStringLiteral("Analítica marzo"), QStringLiteral("%")));
+    EXPECT_TRUE(PassesFilter(QStringLiteral("Descuento 10%"), QStringLiteral("10%")));
+    EXPECT_FALSE(PassesFilter(QStringLiteral("informe_a"), QStringLiteral("e_b")));
+    EXPECT_FALSE(PassesFilter(QStringLiteral("dieta"), QStringLiteral("' OR '1'='1")));
+    EXPECT_TRUE(PassesFilter(QStringLiteral("carta \"urgente\""), QStringLiteral("\"urgente\"")));
+}
+
+TEST(PatientListRules, OnlyThePatientsOwnPlainFilesOpen)
+{
+    using PatientLists::DecideOpen;
+    using PatientLists::OpenAction;
+    const QString me = QStringLiteral("12000001");
+    EXPECT_EQ(DecideOpen(QStringLiteral("12000001_informe.pdf"), me), OpenAction::OpenFile);
+    EXPECT_EQ(DecideOpen(QStringLiteral("12000001_dieta.vm11d"), me), OpenAction::OpenDiet);
+    EXPECT_EQ(DecideOpen(QStringLiteral("12000001_setup.EXE"), me), OpenAction::OpenFolder);
+    EXPECT_EQ(DecideOpen(QStringLiteral("12000001_run.sh"), me), OpenAction::OpenFolder);
+    EXPECT_EQ(DecideOpen(QStringLiteral("12000002_informe.pdf"), me), OpenAction::Refuse);
+    EXPECT_EQ(DecideOpen(QStringLiteral("../12000001_informe.pdf"), me), OpenAction::Refuse);
+    EXPECT_EQ(DecideOpen(QStringLiteral("12000001_..\\..\\x.pdf"), me), OpenAction::Refuse);
+    EXPECT_EQ(DecideOpen(QStringLiteral("Datos.QB11"), me), OpenAction::Refuse);
+}
+
+TEST(PatientListRules, ProposedNamesAvoidExistingFiles)
+{
+    const QStringList taken{QStringLiteral("Texto.Txt"), QStringLiteral("Texto 2.Txt")};
+    const auto exists = [&taken](const QString& n) { return taken.contains(n); };
+    EXPECT_EQ(PatientLists::ProposedName(QStringLiteral("Texto"), QStringLiteral(".Txt"), exists), QStringLiteral("Texto 3"));
+    EXPECT_EQ(PatientLists::ProposedName(QStringLiteral("Imagen"), QStringLiteral(".Jpg"), exists), QStringLiteral("Imagen"));
+    const QStringList one{QStringLiteral("informe 1.pdf")};
+    EXPECT_EQ(PatientLists::ProposedName(QStringLiteral("informe"), QStringLiteral(".pdf"),
+                                         [&one](const QString& n) { return one.contains(n); }),
+              QStringLiteral("informe 2"));
+    EXPECT_EQ(PatientLists::DeletionDetails({{QStringLiteral("Fecha"), QStringLiteral("01/02/2026")},
+                                             {QStringLiteral("Texto"), QStringLiteral("a\nb")}}),
+              QStringLiteral("Fecha: 01/02/2026   Texto: a; b"));
 }
 
 } // namespace

@@ -94,7 +94,8 @@ TPnlEncuesta::TPnlEncuesta(TDlgEditComun& editor, SurveyKind kind)
         return true;
     };
     ConfirmDelete = [](const QString& title, const QString& text, const QString& buttons) {
-        return MessageDlgChoiceAt(nullptr, title, text, buttons, 2, false);
+        SetDialogAnchorFrom(nullptr);
+        return CallMessageDlgChoice(title, text, buttons, 2, false);
     };
 }
 

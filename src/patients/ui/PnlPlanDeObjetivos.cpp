@@ -48,7 +48,8 @@ TPnlPlanDeObjetivos::TPnlPlanDeObjetivos(TDlgEditComun& editor) : m_editor(edito
         for (const QString& item : items)
             buttons += item + u'|';
         // Anchored at the clicked frame's line: the mouse stands on it.
-        const int k = MessageDlgChoiceAt(nullptr, title, QString(), buttons, 0, false);
+        SetDialogAnchorFrom(nullptr);
+        const int k = CallMessageDlgChoice(title, QString(), buttons, 0, false);
         (void)this;
         return k >= 1 ? k - 1 : -1;
     };

@@ -80,7 +80,8 @@ TPnlValoresdeControl::TPnlValoresdeControl(TDlgEditComun& editor) : m_editor(edi
         return true;
     };
     ConfirmDelete = [this](const QString& title, const QString& text, const QString& buttons) {
-        return MessageDlgChoiceAt(m_editor.BtnCampos, title, text, buttons, 2, false);
+        SetDialogAnchorFrom(m_editor.BtnCampos);
+        return CallMessageDlgChoice(title, text, buttons, 2, false);
     };
 }
 

@@ -16,6 +16,7 @@
 #include "patients/ui/PnlCondicionesDieta.h"
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/PnlEncuesta.h"
+#include "patients/ui/PnlListasPaciente.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
 #include "patients/ui/PnlValoresdeControl.h"
 #include "platform/canvas/ImageCanvas.h"
@@ -579,5 +580,8 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     editor->AddSection(std::make_unique<TPnlEncuesta>(*editor, SurveyKind::Fitness));
     editor->AddSection(std::make_unique<TPnlCondicionesDieta>(*editor));
     editor->AddSection(std::make_unique<TPnlValoresdeControl>(*editor));
+    editor->AddSection(std::make_unique<TPnlFicherosAdjuntos>(*editor));
+    editor->AddSection(std::make_unique<TPnlApuntesDeCaja>(*editor));
+    editor->AddSection(std::make_unique<TPnlCitasEnLaAgenda>(*editor));
     return editor;
 }

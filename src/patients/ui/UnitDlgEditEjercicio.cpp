@@ -68,7 +68,8 @@ TDlgEditEjercicios::TDlgEditEjercicios(RecordFacade& facade, QWidget* parent) : 
     column->addWidget(LblAyuda);
     resize(520, 420);
     AskDelete = [this](const QString& title, const QString& text, const QString& buttons) {
-        return MessageDlgChoiceAt(Grd, title, text, buttons, 2, false);
+        SetDialogAnchorFrom(Grd);
+        return CallMessageDlgChoice(title, text, buttons, 2, false);
     };
     TraducirSiCambioIdioma();
 }

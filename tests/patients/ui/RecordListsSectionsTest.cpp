@@ -3,6 +3,7 @@
 // clicks are replaced by scripted answers.
 #include "patients/ui/PnlCondicionesDieta.h"
 #include "patients/ui/PnlEncuesta.h"
+#include "patients/ui/PnlListasPaciente.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
 #include "patients/ui/PnlValoresdeControl.h"
 #include "patients/ui/UnitDlgEditComun.h"
@@ -12,7 +13,9 @@
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
+#include "shell/ShellContext.h"
 #include "shell/UnitData_Q11.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
@@ -20,6 +23,9 @@
 #include "uikit/ui/UnitFramePaint32.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -385,6 +391,147 @@ TEST_F(RecordListsSectionsTest, FieldsMenuAddsAFieldLastAndMovesRenumber)
     editor->BtnOKClick();
     EXPECT_TRUE(messages.value(0).contains(QStringLiteral("E5313UDEC")));
     editor->BtnCancelarClick();
+}
+
+// The practice module's editors, standing in: they record their calls.
+struct FakeCash : CashEntryEditorHook
+{
+    QStringList calls;
+    bool addEntry(const QString& patientId, QWidget*) override
+    {
+        calls << QStringLiteral("add ") + patientId;
+        return false;
+    }
+    bool editEntry(const QString& entryId, QWidget*) override
+    {
+        calls << QStringLiteral("edit ") + entryId;
+        return false;
+    }
+};
+struct FakeAgenda : AppointmentEditorHook
+{
+    QStringList calls;
+    bool edit(QWidget*, qint64 patientId, const QString& citaId) override
+    {
+        calls << QString::number(patientId) + u' ' + citaId;
+        return false;
+    }
+};
+
+TEST_F(RecordListsSectionsTest, AttachmentsOpenOnlyOwnFilesStampOnceAndFilterPlainly)
+{
+    const QString datos = QDir(context->dataRoot()).filePath(QStringLiteral("Datos"));
+    QDir().mkpath(datos);
+    QFile f(datos + QStringLiteral("/12000001_Analítica.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 analítica");
+    f.close();
+    post(QStringLiteral("13000020"), QStringLiteral("|Ref:12000001|Tabla:Fichero|Fecha:46000|File:12000001_Analítica.pdf|Texto:Analítica 10% marzo|"));
+    post(QStringLiteral("13000021"), QStringLiteral("|Ref:12000001|Tabla:Fichero|Fecha:46001|File:../../etc/passwd|Texto:Intruso|"));
+    ASSERT_TRUE(context->facade().CargarPacienteID(QStringLiteral("12000001"), false));
+    auto* adj = static_cast<TPnlFicherosAdjuntos*>(editor->Section(QStringLiteral("PnlFicherosAdjuntos")));
+    ASSERT_TRUE(adj);
+    QStringList opened;
+    adj->OpenWithSystem = [&opened](const QString& path) {
+        opened << path;
+        return true;
+    };
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Ficheros Adjuntos"), 12000001), -1);
+    EXPECT_EQ(editor->BtnOK->Hint(), QStringLiteral("Cerrar"));
+    ASSERT_EQ(adj->Rows().size(), 2);
+    EXPECT_EQ(adj->Rows()[0].texto, QStringLiteral("Intruso")); // newest first
+
+    adj->Grd->setCurrentCell(0, 0);
+    adj->Abrir(); // a name outside the patient's own attachments
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(messages.value(0), QStringLiteral("El Fichero no se pudo abrir:Posiblemente el fichero está en uso o ya no existe."));
+
+    adj->Grd->setCurrentCell(1, 0);
+    adj->Abrir();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("Datos/12000001_Analítica.pdf")));
+    const TDateTime first = adj->SelloDeApertura(QStringLiteral("13000020"));
+    EXPECT_GT(first, 0);
+    f.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime);
+    adj->Abrir();
+    EXPECT_EQ(adj->SelloDeApertura(QStringLiteral("13000020")), first); // kept from the first opening
+
+    for (const char* filter : {"%a", "_", "' OR 1=1 --"}) {
+        adj->TxtFiltroAdjuntos->setText(QString::fromUtf8(filter));
+        EXPECT_TRUE(adj->Rows().isEmpty()) << filter;
+    }
+    adj->TxtFiltroAdjuntos->setText(QStringLiteral("10%"));
+    EXPECT_EQ(adj->Rows().size(), 1);
+    adj->TxtFiltroAdjuntos->setText(QStringLiteral("   "));
+    EXPECT_EQ(adj->Rows().size(), 2);
+    editor->resize(620, 420);
+    editor->show();
+    QApplication::processEvents();
+    SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-FicherosAdjuntos"));
+
+    // Deleting asks first; the answer "No" keeps it.
+    QString asked;
+    adj->ConfirmDelete = [&asked](const QString& title, const QString& text, const QString&) {
+        asked = title + u'|' + text;
+        return 2;
+    };
+    adj->Grd->setCurrentCell(0, 0);
+    adj->Borrar();
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Borrar Fichero Adjunto|Esta seguro que desea borrar el Fichero Adjunto siguiente:\n")));
+    EXPECT_EQ(adj->Rows().size(), 2);
+    editor->BtnOKClick(); // the changed file is written again for synchronisation
+    ASSERT_EQ(editor->result(), 1);
+}
+
+TEST_F(RecordListsSectionsTest, CashAndAppointmentListsCallThePracticeEditorsAndDelete)
+{
+    FakeCash cash;
+    FakeAgenda agenda;
+    CashEntryEditorHook* realCash = context->moduleHooks().cashEntryEditor;
+    AppointmentEditorHook* realAgenda = context->moduleHooks().appointmentEditor;
+    context->moduleHooks().cashEntryEditor = &cash;
+    context->moduleHooks().appointmentEditor = &agenda;
+    auto* caja = static_cast<TPnlApuntesDeCaja*>(editor->Section(QStringLiteral("PnlApuntesDeCaja")));
+    auto* citas = static_cast<TPnlCitasEnLaAgenda*>(editor->Section(QStringLiteral("PnlCitasEnLaAgenda")));
+    ASSERT_TRUE(caja && citas);
+
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Apuntes de Caja"), 12000001), -1);
+    EXPECT_EQ(caja->BtnEdit->BtnState, -1); // nothing to edit in an empty list
+    caja->Editar();
+    EXPECT_TRUE(cash.calls.isEmpty());
+    editor->BtnOKClick();
+
+    post(QStringLiteral("15000001"), QStringLiteral("|Ref:12000001|Fecha:46000|Concepto:Consulta^40~|Debe:40|Paga:30|"));
+    post(QStringLiteral("15000002"), QStringLiteral("|Ref:12000002|Fecha:46000|Concepto:Otro^10~|Debe:10|Paga:0|"));
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Apuntes de Caja"), 12000001), -1);
+    ASSERT_EQ(caja->Rows().size(), 1);
+    EXPECT_EQ(caja->Rows()[0].concepto, QStringLiteral("Consulta"));
+    EXPECT_TRUE(caja->LbSaldo->text().startsWith(QStringLiteral("Saldo ")));
+    caja->Anadir();
+    caja->Editar();
+    EXPECT_EQ(cash.calls, (QStringList{QStringLiteral("add 12000001"), QStringLiteral("edit 15000001")}));
+    editor->resize(620, 380);
+    editor->show();
+    QApplication::processEvents();
+    SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-ApuntesDeCaja"));
+    caja->Borrar(); // the scripted question answers "Sí"
+    EXPECT_TRUE(caja->Rows().isEmpty());
+    EXPECT_TRUE(context->facade().GetReg(QStringLiteral("15000001")).isEmpty());
+    editor->BtnOKClick();
+
+    post(QStringLiteral("19000001"), QStringLiteral("|Ref:12000001|Cita:46100,5|Texto:Revisión\nmensual|Minutos:30|"));
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Citas en la Agenda"), 12000001), -1);
+    ASSERT_EQ(citas->Rows().size(), 1);
+    citas->Anadir();
+    citas->Editar();
+    EXPECT_EQ(agenda.calls, (QStringList{QStringLiteral("12000001 "), QStringLiteral("12000001 19000001")}));
+    QApplication::processEvents();
+    SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-CitasEnLaAgenda"));
+    citas->Borrar();
+    EXPECT_TRUE(citas->Rows().isEmpty());
+    editor->BtnOKClick();
+    context->moduleHooks().cashEntryEditor = realCash;
+    context->moduleHooks().appointmentEditor = realAgenda;
 }
 
 } // namespace
