@@ -1,5 +1,6 @@
 #include "filepage/ElementRenderer.h"
 
+#include "charts/ChartPainter.h"
 #include "core/ColourGeometry.h"
 #include "core/TextRoutines.h"
 #include "filepage/AssessmentVariables.h"
@@ -358,9 +359,9 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
     // title; a chart without a painter keeps a plain frame.
     if (IsChartElement(e)) {
         const bool lineas = e.value(QStringLiteral("Clase")).compare(QStringLiteral("Lineas"), Qt::CaseInsensitive) == 0;
-        // The plain frame of the chart's area first: the classes whose
-        // painters are still to come leave the area as it is.
-        if (pass == 0) {
+        // The plain frame of the chart's area first, for the classes that
+        // no chart painter draws.
+        if (pass == 0 && ChartClassOf(e.value(QStringLiteral("Clase"))) == ChartClass::None) {
             const QSize size = canvas.size();
             canvas.strokeRect(QRectF(0.5, margenSuperior + 0.5, size.width() - 1, size.height() - margenSuperior - 1),
                               QPen(QColor(0xD0, 0xD0, 0xD0)));

@@ -70,6 +70,7 @@ public:
         bringToFront();
         m_window->Rellenar(false);
         m_window->RecolocaBandejas(true, true);
+        m_window->showEvolutionChart(request.patientId, request.chartStyleName, request.chartStyleContent);
         if (TFrmMDI* mdi = mainWindow())
             mdi->ActualizaBotones();
     }

@@ -11,6 +11,8 @@
 #include "filepage/PagePainter.h"
 #include "filepage/PageChartContext.h"
 #include "charts/ChartPainter.h"
+#include "charts/FacadeRecordSource.h"
+#include "charts/ui/UnitFrameGraficoEvolutivo.h"
 #include "filepage/PageNavigation.h"
 #include "filepage/HiddenElements.h"
 #include "core/CommandLine.h"
@@ -481,6 +483,16 @@ void TChdScroll::FormCreate()
     m_alturaEvolutivo = ini.ReadInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 185);
     LimitaPanelEvolutivo();
     PnlEvolutivo->setVisible(ini.ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), true));
+    // The evolution chart fills the panel, below the panel's resize bar.
+    {
+        auto* layout = new QVBoxLayout(PnlEvolutivo);
+        layout->setContentsMargins(0, 6, 0, 0);
+        FrameGraficoEvolutivo1 = new TFrameGraficoEvolutivo(PnlEvolutivo);
+        FrameGraficoEvolutivo1->setObjectName(QStringLiteral("FrameGraficoEvolutivo1"));
+        m_evolutionSource = std::make_unique<FacadeRecordSource>(m_context.facade());
+        FrameGraficoEvolutivo1->setRecordSource(m_evolutionSource.get());
+        layout->addWidget(FrameGraficoEvolutivo1);
+    }
     BtnResizeHistorico = new ResizeBar(*this, QStringLiteral("BtnResizeHistorico"), false, PnlHistorico);
     BtnResize = new ResizeBar(*this, QStringLiteral("BtnResize"), false, PnlScroll);
     BtnResizeEvo = new ResizeBar(*this, QStringLiteral("BtnResizeEvo"), true, PnlEvolutivo);
@@ -904,6 +916,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
     options.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     options.catalogue = &m_catalogue;
     m_decisions = ::Rellenar(m_context.facade(), m_state, options);
+    followSelectedDayInEvolutionChart();
 
     // Compact mode: the data sheets become icon tiles.
     m_page.applyIconSheets(m_decisions.iconSheets);
@@ -992,6 +1005,26 @@ void TChdScroll::TogglePanel(QWidget* panel)
     RepintarMargenes();
     RecolocaBandejas(true, true);
     savePanelsOrLog();
+}
+
+void TChdScroll::showEvolutionChart(const QString& idPaciente, const QString& nombreEstilo,
+                                         const QString& estilo)
+{
+    TFrameGraficoEvolutivo& g = *FrameGraficoEvolutivo1;
+    g.IdPaciente = idPaciente;
+    g.NombreEstilo = nombreEstilo;
+    g.EstiloEnString = estilo;
+    g.SelectedDay = m_state.FechaRegistroSel;
+    g.Execute(true, true, true, true);
+}
+
+void TChdScroll::followSelectedDayInEvolutionChart()
+{
+    TFrameGraficoEvolutivo& g = *FrameGraficoEvolutivo1;
+    if (std::floor(g.SelectedDay) == std::floor(m_state.FechaRegistroSel))
+        return;
+    g.SelectedDay = m_state.FechaRegistroSel;
+    g.Repintar();
 }
 
 void TChdScroll::LimitaPanelEvolutivo()
@@ -1233,8 +1266,10 @@ void TChdScroll::FormShow()
 void TChdScroll::ShowTitleDelRegistro(const QString& reg)
 {
     const double dia = std::floor(GetRegImporte(reg, QStringLiteral("Fecha")));
-    if (dia > 0)
+    if (dia > 0) {
         m_state.setFechaRegistroSel(dia);
+        followSelectedDayInEvolutionChart();
+    }
     static const std::pair<const char16_t*, const char16_t*> sections[] = {
         {u"BioImpedancia", u"TitCC1"},         {u"Paciente", u"TiFichaPaciente"},
         {u"PesoIdeal", u"TiControlDePeso"},    {u"PlanDeObjetivos", u"TiPlanDeObjetivos"},

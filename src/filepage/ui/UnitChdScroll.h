@@ -29,6 +29,8 @@ struct MarginPanels;
 class QLabel;
 class ShellContext;
 class TChdScroll;
+class TFrameGraficoEvolutivo;
+class EvolutionRecordSource;
 
 // A painted button on an element or a header: a header's expand button, a
 // sheet's edit or add button, the photo's menu button. It keeps the state
@@ -96,6 +98,8 @@ public:
     QWidget* Sbx = nullptr;
     QWidget* PnlHistorico = nullptr;
     QWidget* PnlEvolutivo = nullptr;
+    // The evolution chart of the bottom panel.
+    TFrameGraficoEvolutivo* FrameGraficoEvolutivo1 = nullptr;
     QWidget* PnlScroll = nullptr;
     QLabel* PnlCambiosEnRegistro = nullptr;
     QTimer TimImaScroll;
@@ -147,6 +151,11 @@ public:
     // at least 185 px and, once the window has its size, at most half its
     // client height.
     void LimitaPanelEvolutivo();
+    // The evolution chart of the patient with the style given (its name and
+    // its content), loaded, filled, scaled and painted.
+    void showEvolutionChart(const QString& idPaciente, const QString& nombreEstilo, const QString& estilo);
+    // Repaints the evolution chart when the page's selected day changed.
+    void followSelectedDayInEvolutionChart();
 
     // One of the elements kept apart from the page (help and explanatory
     // texts, extra charts) painted at its design size, or at the width
@@ -219,6 +228,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<EvolutionRecordSource> m_evolutionSource;
     void FormCreate();
     void syncImages();
     void placeImages();
