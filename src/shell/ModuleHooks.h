@@ -188,6 +188,15 @@ public:
     virtual bool isCompany(const QString& patientId) = 0;
     // Whole years from the patient's birth date to today; -1 when unknown.
     virtual int ageYears(const QString& patientId) = 0;
+    // Opens, modally, the section of the patient's own lists and pages
+    // (surveys, diet conditions, attachments, cash entries, appointments)
+    // for the patient; the editor's result, 0 when no section serves it.
+    virtual int openPatientSection(const QString& kind, qint64 patientId)
+    {
+        (void)kind;
+        (void)patientId;
+        return 0;
+    }
 };
 
 // The login window. True when a user logged in and the session is filled;
