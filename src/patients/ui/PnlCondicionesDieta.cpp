@@ -161,6 +161,10 @@ QString TPnlCondicionesDieta::nutrientName(int id)
 
 void TPnlCondicionesDieta::Load(TDlgEditComun& editor)
 {
+    // The section belongs to the patient: opened without a record (the Add
+    // menu), it is the current patient's.
+    if (editor.sID == QStringLiteral("0"))
+        editor.sID = QString::number(editor.Context().facade().IdPacienteActual());
     editor.HelpContext = 1028;
     editor.sReg = editor.Context().facade().GetReg(editor.sID);
     ListaDeExclusionesDieta = OrdenarListaDeCondicionesDieta(GetRegStr(editor.sReg, QStringLiteral("Exclusiones")));

@@ -130,6 +130,10 @@ QString TPnlEncuesta::patientId() const
 
 void TPnlEncuesta::Load(TDlgEditComun& editor)
 {
+    // The section belongs to the patient: opened without a record (the Add
+    // menu), it is the current patient's.
+    if (editor.sID == QStringLiteral("0"))
+        editor.sID = QString::number(editor.Context().facade().IdPacienteActual());
     editor.HelpContext = 1028;
     editor.TraHintsAndAutoSize(EditButton(), QStringLiteral("Editar Preguntas..."));
     m_model.close();
