@@ -16,6 +16,7 @@
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
+#include "platform/ini/IniFile.h"
 #include "shell/UnitData_Q11.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -481,6 +483,45 @@ TEST_F(RecordListsSectionsTest, AttachmentsOpenOnlyOwnFilesStampOnceAndFilterPla
     EXPECT_EQ(adj->Rows().size(), 2);
     editor->BtnOKClick(); // the changed file is written again for synchronisation
     ASSERT_EQ(editor->result(), 1);
+}
+
+TEST_F(RecordListsSectionsTest, AcquiredFileIsStoredUnderThePatientsPrefixAndListed)
+{
+    QTemporaryDir outside;
+    const QString source = outside.filePath(QStringLiteral("informe.pdf"));
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 informe");
+    f.close();
+    auto* adj = static_cast<TPnlFicherosAdjuntos*>(editor->Section(QStringLiteral("PnlFicherosAdjuntos")));
+    QString proposed;
+    adj->ChooseAddEntry = [](const QStringList& items, const QString& enables) {
+        EXPECT_EQ(items.value(3), QStringLiteral("Adquirir Fichero..."));
+        EXPECT_EQ(enables.split(u'|').value(3), QStringLiteral("T"));
+        return 4;
+    };
+    adj->ChooseFile = [&source](bool images, const QString&) {
+        EXPECT_FALSE(images);
+        return source;
+    };
+    adj->AskName = [&proposed](QString& name) {
+        proposed = name;
+        return true;
+    };
+    ASSERT_EQ(editor->Prepare(QStringLiteral("Ficheros Adjuntos"), 12000001), -1);
+    adj->Anadir();
+    EXPECT_EQ(proposed, QStringLiteral("informe"));
+    ASSERT_EQ(adj->Rows().size(), 1);
+    EXPECT_EQ(adj->Rows()[0].file, QStringLiteral("12000001_informe.pdf"));
+    QFile stored(QDir(context->dataRoot()).filePath(QStringLiteral("Datos/12000001_informe.pdf")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), QByteArray("%PDF-1.4 informe"));
+    EXPECT_EQ(context->appIni().ReadString(QStringLiteral("Last"), QStringLiteral("DirAdquirirAdjunto"), QString()),
+              outside.path());
+    // A second one of the same name is proposed with a number.
+    adj->Anadir();
+    EXPECT_EQ(proposed, QStringLiteral("informe 2"));
+    editor->BtnOKClick();
 }
 
 TEST_F(RecordListsSectionsTest, CashAndAppointmentListsCallThePracticeEditorsAndDelete)
