@@ -4,7 +4,9 @@
 #include "core/ColourGeometry.h"
 #include "core/TextRoutines.h"
 #include "filepage/AssessmentVariables.h"
+#include "filepage/DataTable.h"
 #include "filepage/PageModel.h"
+#include "filepage/Sheets.h"
 #include "platform/canvas/Canvas.h"
 
 #include <QPen>
@@ -266,6 +268,11 @@ bool IsTextElement(const PageElement& e)
     return !tipo.isEmpty() && QStringLiteral(".Texto.Ayuda.").contains(u'.' + tipo + u'.');
 }
 
+bool IsDataTableElement(const PageElement& e)
+{
+    return e.value(QStringLiteral("Tipo")) == QStringLiteral("TablaDeDatos");
+}
+
 bool IsChartElement(const PageElement& e)
 {
     return e.value(QStringLiteral("Tipo")).compare(QStringLiteral("Gráfico"), Qt::CaseInsensitive) == 0;
@@ -355,19 +362,28 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
         c.EscribeHTML(text);
     }
 
+    // The text sheets' bodies (their loaders run in pass 2).
+    if (env.hojas && IsSheetElement(e))
+        RenderSheet(e, c, pass, *env.hojas);
+    if (env.tablaDeDatos && IsDataTableElement(e) && (pass == 1 || pass == 0))
+        PintaTablaDeDatos(c, pass, *env.tablaDeDatos);
+
     // Charts keep their size: their painter draws in the area under the
     // title; a chart without a painter keeps a plain frame.
     if (IsChartElement(e)) {
         const bool lineas = e.value(QStringLiteral("Clase")).compare(QStringLiteral("Lineas"), Qt::CaseInsensitive) == 0;
         // The plain frame of the chart's area first, for the classes that
-        // no chart painter draws.
-        if (pass == 0 && ChartClassOf(e.value(QStringLiteral("Clase"))) == ChartClass::None) {
+        // no chart painter draws (the line charts have their own frame).
+        if (pass == 0 && ChartClassOf(e.value(QStringLiteral("Clase"))) == ChartClass::None
+            && !(lineas && env.graficoLineas)) {
             const QSize size = canvas.size();
             canvas.strokeRect(QRectF(0.5, margenSuperior + 0.5, size.width() - 1, size.height() - margenSuperior - 1),
                               QPen(QColor(0xD0, 0xD0, 0xD0)));
         }
         if (!lineas && env.grafico && (pass == 0 || pass == 2))
             env.grafico(e, canvas, pass, margenSuperior, pxFinalTitulo);
+        if (lineas && env.graficoLineas && pass == 0)
+            env.graficoLineas(e, canvas);
         c.Y = e.maxHeight / 3 - 5;
     }
 

@@ -10,10 +10,17 @@
 #include "filepage/ElementRenderer.h"
 #include "filepage/PagePainter.h"
 #include "filepage/PageChartContext.h"
+#include "filepage/PageLineChartSource.h"
+#include "filepage/TabStrip.h"
+#include "charts/LineChart.h"
+#include "charts/ui/UnitDlgGrafic.h"
 #include "charts/ChartPainter.h"
 #include "charts/FacadeRecordSource.h"
 #include "charts/ui/UnitFrameGraficoEvolutivo.h"
 #include "filepage/PageNavigation.h"
+#include "filepage/DataTable.h"
+#include "filepage/Sheets.h"
+#include "filepage/ui/PageSheets.h"
 #include "filepage/HiddenElements.h"
 #include "core/CommandLine.h"
 #include "core/RecordText.h"
@@ -441,10 +448,18 @@ void PageImage::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void PageImage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_page.PtGenDblClick(objectName());
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 // ---- TChdScroll ----------------------------------------------------------
 
 TChdScroll::TChdScroll(ShellContext& context, PatientPageState& state, QWidget* parent)
-    : QWidget(parent), m_context(context), m_state(state), m_catalogue(context.facade())
+    : QWidget(parent), m_context(context), m_state(state), m_catalogue(context.facade()),
+      m_hojas(std::make_unique<PageSheets>(context, state))
 {
     setObjectName(QStringLiteral("ChdScroll"));
     FormCreate();
@@ -491,12 +506,15 @@ void TChdScroll::FormCreate()
     container->setSpacing(0);
     PnlPestanas = panel(QStringLiteral("PnlPestañas"), PnlContainer);
     PnlPestanas->setFixedHeight(55);
+    PnlPestanas->installEventFilter(this);
     container->addWidget(PnlPestanas);
     PnlCambiosEnRegistro = new QLabel(PnlContainer);
     PnlCambiosEnRegistro->setObjectName(QStringLiteral("PnlCambiosEnRegistro"));
     PnlCambiosEnRegistro->setText(
         Tra(QStringLiteral("Hay cambios en este registro,\r\nclique aqui o pulse F5 para actualizarlo.")));
     PnlCambiosEnRegistro->hide();
+    PnlCambiosEnRegistro->setCursor(Qt::PointingHandCursor);
+    PnlCambiosEnRegistro->installEventFilter(this);
     container->addWidget(PnlCambiosEnRegistro);
     Sbx = new PageSurface(*this, PnlContainer);
     container->addWidget(Sbx, 1);
@@ -545,6 +563,8 @@ void TChdScroll::FormCreate()
         tab->SetHint(Tra(S(t.hint)));
         const QString header = S(t.header);
         connect(tab, &PaintedImageButton::clicked, this, [this, header] { ShowTitle(header); });
+        // The layout's tabs: 42 high at Top 6, the first 42 wide, the others 50.
+        tab->setGeometry(0, 6, m_tabs.empty() ? 42 : 50, 42);
         tab->hide();
         m_tabs[tab->objectName()] = tab;
     }
@@ -572,6 +592,7 @@ void TChdScroll::FormCreate()
     m_page.NoRecoloques = false;
     m_page.ZonaBajoElRaton = -1;
     syncImages();
+    RestablecerCursoresYTemas();
 }
 
 PageImage* TChdScroll::image(const QString& name) const
@@ -714,23 +735,133 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
     env.titulo = [this](const QString& t) { return Tra(GetFieldNameInBody(t, false, false, m_state.EsInBody), false); };
     env.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     env.variable = [this](const QString& name, const QString& element) { return CalculaVariable(name, element); };
+    if (IsSheetElement(e)) {
+        m_sheetEnv = std::make_unique<SheetEnv>(m_hojas->env());
+        m_sheetEnv->compacto = m_page.ModoCompacto;
+        m_sheetEnv->anchoAreaScroll = Sbx ? Sbx->width() : 0;
+        m_sheetEnv->ejercicios = &m_decisions.exerciseRows;
+        for (const SheetButtons& s : Sheets) {
+            if (S(s.sheet) != e.name)
+                continue;
+            if (PageButton* b = s.edit ? button(S(s.edit)) : nullptr)
+                m_sheetEnv->anchoBotonEditar = b->width();
+            if (PageButton* b = s.add ? button(S(s.add)) : nullptr)
+                m_sheetEnv->anchoBotonMas = b->width();
+        }
+        env.hojas = m_sheetEnv.get();
+    }
+    if (IsDataTableElement(e)) {
+        m_tablaEnv = std::make_unique<DataTableEnv>();
+        DataTableEnv& t = *m_tablaEnv;
+        t.tabla = &m_hojas->CdsTablaDeDatos();
+        t.offsetX = m_hojas->OffsetXTDD;
+        t.fechaSeleccionada = m_state.FechaRegistroSel;
+        if (Palette().ColorTexto.isValid())
+            t.colorTexto = Palette().ColorTexto;
+        if (Palette().ColorLinea.isValid())
+            t.colorLinea = Palette().ColorLinea;
+        if (Palette().ColorFondo.isValid())
+            t.colorFondo = Palette().ColorFondo;
+        t.colorSegunCampo = [this](const QColor& cl, const QString& campo) { return ColorSegunElElCampo(cl, campo); };
+        t.ocultoEnInformes = [this](const QString& item) {
+            return m_context.appIni().ReadBool(QStringLiteral("TDD"), QStringLiteral("Ocultar_") + item, false);
+        };
+        if (m_registrarZonas) {
+            const int tabOrder = m_page.tabOrderOf(e.name);
+            t.agregaZona = [this, tabOrder](const QRect& r, int fila, const QString& hint) {
+                m_page.AgregaZona(r, tabOrder, fila, hint);
+            };
+        }
+        env.tablaDeDatos = m_tablaEnv.get();
+    }
     env.grafico = [this](PageElement& el, Canvas& canvas, int pass, int top, int px) {
-        PageChartEnv ce;
-        ce.state = &m_state;
-        const settings::TSettings& live = m_context.settings().Live();
-        ce.settings.criterioObesidad = m_context.settings().GetCriterioObesidad();
-        ce.settings.imcEnKg = live.Ajustes.BtnChkGraficoIMCenKG;
-        ce.settings.usarGrasaDir = UsarGrasaDir;
-        ce.settings.debug = IsDebugOption();
-        ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
-        ce.graficoEnInforme = m_graficoEnInforme;
-        ce.tra = [this](const QString& key) { return Tra(key); };
-        ce.altura = [this] { return m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0); };
-        ce.registrarZonas = m_registrarZonas;
+        const PageChartEnv ce = chartEnv();
         PageChartContext context(m_page, el, canvas.size(), top, px, ce);
         PintarGrafico(context, canvas, pass, 2);
     };
+    env.graficoLineas = [this](PageElement& el, Canvas& canvas) { PintarGraficoLineas(el, canvas); };
     return env;
+}
+
+void TChdScroll::PtGenDblClick(const QString& name)
+{
+    const PageElement* e = m_page.find(name);
+    if (!e || !IsChartElement(*e) || e->iconTile)
+        return;
+    if (!m_zoom)
+        m_zoom = std::make_unique<TDlgGrafic>(m_context, this);
+    const TDlgGrafic::Renderer render = [this, name](const QSize& size, int escala) {
+        return RenderZoom(name, size, escala);
+    };
+    const QString label = e->label.join(QStringLiteral("\r\n"));
+    if (MostrarZoom) {
+        m_zoom->Abrir(label, QSize(e->width, e->height), render, image(name));
+        MostrarZoom(*m_zoom);
+    } else {
+        m_zoom->Mostrar(label, QSize(e->width, e->height), render, image(name));
+    }
+}
+
+ZoomPicture TChdScroll::RenderZoom(const QString& name, const QSize& size, int escala)
+{
+    ZoomPicture out;
+    const PageElement* found = m_page.find(name);
+    if (!found)
+        return out;
+    PageElement e = *found;
+    e.width = std::max(1, size.width());
+    e.height = std::max(1, size.height());
+    // The page's scale factor and zones are the page's again afterwards.
+    const int factor = m_page.FactorDeEscalaDeGraficos;
+    m_page.FactorDeEscalaDeGraficos = escala;
+    m_zonasZoom = &out.zones;
+    const auto restore = qScopeGuard([this, factor] {
+        m_page.FactorDeEscalaDeGraficos = factor;
+        m_zonasZoom = nullptr;
+    });
+    ImageCanvas canvas(QSize(e.width, e.height));
+    QFont f = font();
+    canvas.setFont(f);
+    RenderEnv env = renderEnv(e);
+    env.zona = QRect();
+    env.zonaExtra = QRect();
+    ::GenEndDrag(e, canvas, 0, env);
+    out.image = canvas.takeImage();
+    return out;
+}
+
+PageChartEnv TChdScroll::chartEnv()
+{
+    PageChartEnv ce;
+    ce.state = &m_state;
+    const settings::TSettings& live = m_context.settings().Live();
+    ce.settings.criterioObesidad = m_context.settings().GetCriterioObesidad();
+    ce.settings.imcEnKg = live.Ajustes.BtnChkGraficoIMCenKG;
+    ce.settings.usarGrasaDir = UsarGrasaDir;
+    ce.settings.debug = IsDebugOption();
+    ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
+    ce.graficoEnInforme = m_graficoEnInforme;
+    ce.tra = [this](const QString& key) { return Tra(key); };
+    ce.altura = [this] { return m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0); };
+    ce.registrarZonas = m_registrarZonas;
+    if (m_zonasZoom)
+        ce.zonas = [this](const QRect& rect, const QString& hint) { m_zonasZoom->push_back({rect, hint}); };
+    return ce;
+}
+
+void TChdScroll::PintarGraficoLineas(PageElement& el, Canvas& canvas)
+{
+    const PageChartEnv ce = chartEnv();
+    PageChartContext context(m_page, el, canvas.size(), 0, 0, ce);
+    PageLineChartSource source(m_context.facade(), m_decisions.trends, m_state.EsInBody, false);
+    const LineChartResult result = ::PintarGraficoLineas(context, canvas, source);
+    // The weight percentile tells whether the patient has anything to show
+    // on it: without a plotted value the element is not available.
+    if (context.LabelValue(QStringLiteral("Modo")).compare(QStringLiteral("PPPeso"), Qt::CaseInsensitive) == 0) {
+        el.available = result.puntosPaciente > 0;
+        if (PageImage* im = image(el.name))
+            im->setCursor(el.available ? Qt::ArrowCursor : Qt::ForbiddenCursor);
+    }
 }
 
 QString TChdScroll::CalculaVariable(const QString& name, const QString& element)
@@ -753,7 +884,12 @@ void TChdScroll::render(PageElement& e, int pass)
     PageImage* im = image(e.name);
     if (!im)
         return;
-    if (IsTextElement(e) || (IsChartElement(e) && !e.iconTile)) {
+    if (IsDataTableElement(e) && pass == 2) {
+        // The table is built once per patient; a reload scrolls it back.
+        m_hojas->LlenarTablaDeDatosTRV();
+        m_hojas->OffsetXTDD = 0;
+    }
+    if (IsTextElement(e) || ((IsChartElement(e) || IsSheetElement(e) || IsDataTableElement(e)) && !e.iconTile)) {
         // Texts and charts: the renderer's passes (pass 1 sets the height).
         if (pass == 2 && IsTextElement(e))
             return;
@@ -764,6 +900,10 @@ void TChdScroll::render(PageElement& e, int pass)
         if (pass == 0) {
             im->bitmap() = canvas.takeImage();
             im->update();
+            // The photo's menu button sits by the photo's right edge.
+            PageButton* menu = e.name == QStringLiteral("PtFotoPaciente") ? button(QStringLiteral("BtnMenuFotoFicha")) : nullptr;
+            if (menu)
+                menu->move(e.width / 2 + e.height / 2 - menu->width(), menu->y());
         }
         return;
     }
@@ -824,6 +964,9 @@ void TChdScroll::RecolocaBandejas(bool MantenerPosicion, bool Repintar)
     m_registrarZonas = Repintar;
     m_page.RecolocaBandejas(MantenerPosicion, Repintar, handler);
     m_registrarZonas = false;
+    // The balance the cash sheet computed is stored once the page is drawn.
+    if (Repintar)
+        m_hojas->GuardaSaldoPendiente();
     placeImages();
 }
 
@@ -894,21 +1037,63 @@ void TChdScroll::BtnExpandClick(const QString& header, Qt::KeyboardModifiers mod
 
 void TChdScroll::PnlPestanasResize()
 {
-    int x = 10;
-    const int side = 45;
+    // A tab is shown when the patient's file has its section; its enabled
+    // state follows whether the section's title is on the page.
+    std::vector<TabPlacement> placements;
+    std::vector<PaintedImageButton*> buttons;
+    bool firstTab = true;
     for (const Tab& t : Tabs) {
         PaintedImageButton* b = tab(S(t.name));
         if (!b)
             continue;
         const PageElement* h = m_page.find(S(t.header));
-        if (!h || !h->available) {
-            b->hide();
-            continue;
-        }
-        b->setGeometry(x, (PnlPestanas->height() - side) / 2, side, side);
-        b->show();
-        x += side + 5;
+        // The first tab (the patient card) is always there.
+        b->setVisible(firstTab || (h && h->available));
+        firstTab = false;
+        TabPlacement p;
+        p.visible = b->isVisibleTo(PnlPestanas);
+        p.hasTitle = h != nullptr;
+        p.titleVisible = h && h->visible;
+        p.left = b->x();
+        p.top = b->y();
+        p.width = b->width();
+        p.tag = b->BtnState;
+        placements.push_back(p);
+        buttons.push_back(b);
     }
+    ColocarPestanas(placements, PnlPestanas->width());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        PaintedImageButton* b = buttons[i];
+        const TabPlacement& p = placements[i];
+        b->setGeometry(p.left, b->y(), p.width, b->height());
+        if (p.tag != b->BtnState || p.repaint) {
+            b->BtnState = p.tag;
+            b->RepaintButton();
+        }
+    }
+}
+
+void TChdScroll::PnlCambiosEnRegistroClick()
+{
+    // As F5 does: the current patient is loaded again, which refills the page.
+    const qint64 id = m_context.facade().IdPacienteActual();
+    if (id > 0)
+        m_context.facade().CargarPacienteID(QString::number(id), true);
+}
+
+void TChdScroll::RestablecerCursoresYTemas()
+{
+    static const char16_t* const elements[] = {
+        u"PtFotoPaciente",  u"PtDatosPersonales", u"PtCaja",           u"PtCitas",
+        u"PtEncuestaHabitos", u"PtEncuestaFitness", u"PtAdjuntos",     u"PtNotasPublicas",
+        u"PtNotasPrivadas", u"PtCondicionesDieta", u"PtMedicamentos",
+    };
+    for (const char16_t* name : elements)
+        if (PageImage* im = image(S(name)))
+            im->setCursor(Qt::ArrowCursor);
+    for (int n = 1; n <= 10; ++n)
+        if (PageButton* b = button(QStringLiteral("BtnTema") + QString::number(n)))
+            b->hide();
 }
 
 void TChdScroll::SbxResize()
@@ -954,6 +1139,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
     options.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     options.catalogue = &m_catalogue;
     m_decisions = ::Rellenar(m_context.facade(), m_state, options);
+    m_hojas->Olvida();
     followSelectedDayInEvolutionChart();
 
     // Compact mode: the data sheets become icon tiles.
@@ -1333,6 +1519,12 @@ void TChdScroll::placeResizeBars()
 
 bool TChdScroll::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PnlPestanas && event->type() == QEvent::Resize)
+        PnlPestanasResize();
+    if (watched == PnlCambiosEnRegistro && event->type() == QEvent::MouseButtonRelease) {
+        PnlCambiosEnRegistroClick();
+        return true;
+    }
     if (event->type() == QEvent::Resize
         && (watched == PnlHistorico || watched == PnlScroll || watched == PnlEvolutivo))
         placeResizeBars();
