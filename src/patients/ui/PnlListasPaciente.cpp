@@ -417,7 +417,7 @@ void TPnlFicherosAdjuntos::CompruebaFicherosAbiertos(TDlgEditComun& editor)
 
 TPnlApuntesDeCaja::TPnlApuntesDeCaja(TDlgEditComun& editor)
     : TPnlListaPaciente(editor, QStringLiteral("PnlApuntesDeCaja"),
-                        {QStringLiteral("BtnMasApunte"), QStringLiteral("BtnEditApuntesCaja"), QStringLiteral("BtnBorrarApunteCaja")},
+                        {QStringLiteral("BtnAnadirApunte"), QStringLiteral("BtnEditarApunte"), QStringLiteral("BtnBorrarApunte")},
                         QStringLiteral("GrdCaja"),
                         {QStringLiteral("Fecha"), QStringLiteral("Concepto"), QStringLiteral("Debe"), QStringLiteral("Paga")})
 {
