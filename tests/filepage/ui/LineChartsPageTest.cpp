@@ -100,8 +100,9 @@ TEST_F(LineChartsPageTest, DemoPatientsLineCharts)
         for (const auto& [name, count] : inked)
             EXPECT_GT(count, 200) << name.toStdString();
         // A patient with several bio-impedance visits has a filled weight trend.
-        if (page->decisions().trends.size() > 1)
+        if (page->decisions().trends.size() > 1) {
             EXPECT_GT(inked.at(QStringLiteral("PtTenPeso")), inked.at(QStringLiteral("PtTenAF50")) / 4);
+        }
     }
 
     // The ten-year-old: the percentile charts with his measurements; the
