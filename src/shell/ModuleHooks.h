@@ -52,6 +52,9 @@ public:
     // Scrolls the page to the section under the title image named (opening
     // it when collapsed); nothing for a section the page does not show.
     virtual void showSection(const QString& title) { (void)title; }
+    // Lays the page out again with every element repainted, after records
+    // of the patient or shared catalogues were changed elsewhere.
+    virtual void relayout() {}
 };
 
 // The saved styles of the evolution chart (`TDlgPersonalizarGraficos`).
@@ -186,6 +189,15 @@ public:
     virtual bool isCompany(const QString& patientId) = 0;
     // Whole years from the patient's birth date to today; -1 when unknown.
     virtual int ageYears(const QString& patientId) = 0;
+    // Opens, modally, the section of the patient's own lists and pages
+    // (surveys, diet conditions, attachments, cash entries, appointments)
+    // for the patient; the editor's result, 0 when no section serves it.
+    virtual int openPatientSection(const QString& kind, qint64 patientId)
+    {
+        (void)kind;
+        (void)patientId;
+        return 0;
+    }
 };
 
 // The login window. True when a user logged in and the session is filled;
