@@ -311,7 +311,7 @@ TEST_F(DietWindowStructureTest, ClipboardInTheWindow)
     const TDieta_Q11 beforeFree = state();
     trigger("EditPaste");
     for (int d = 0; d < 7; ++d)
-        EXPECT_EQ(diet().Platos[size_t(d)][1].DiaLibre, d >= 1 && d <= 3 || d == 6) << d;
+        EXPECT_EQ(diet().Platos[size_t(d)][1].DiaLibre, (d >= 1 && d <= 3) || d == 6) << d;
     EXPECT_EQ(lastUndo(), QStringLiteral("Pegar"));
     w->EditUndoExecute();
     EXPECT_EQ(state(), beforeFree);
