@@ -11,6 +11,7 @@
 #include "exchange/ModuleSetup.h"
 #include "foodbank/ModuleSetup.h"
 #include "practice/ModuleSetup.h"
+#include "reports/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "patients/ModuleSetup.h"
@@ -100,6 +101,7 @@ void InstallServices(ProgramContext& context)
     SetupPatients(context);
     SetupCharts(context);
     SetupFilePage(context);
+    SetupReports(context);
     SetupPractice(context);
     SetupSync(context);
     SetupExchange(context);

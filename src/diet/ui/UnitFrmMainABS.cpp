@@ -401,7 +401,6 @@ void TFrmMainABS::buildToolbar()
     // built yet: each says so.
     const std::pair<const char*, const char*> notYet[] = {
         {"BtnVrCeldas", "Celdas"},
-        {"BtnVrInforme", "Informes"},
         {"BtnVrAspecto", "Aspecto"},
         {"BtnIcoPiramide", "Pirámide de los Alimentos"},
     };
@@ -411,6 +410,10 @@ void TFrmMainABS::buildToolbar()
     }
     connect(boton(QStringLiteral("BtnIcoAutomata")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnIcoAutomataClick(); }); });
+    connect(boton(QStringLiteral("BtnVrInforme")), &PaintedImageButton::clicked, this, [this] {
+        if (boton(QStringLiteral("BtnVrInforme"))->BtnState != PaintedButtonState::Disabled)
+            runCommand([this] { ActReportExecute(); });
+    });
     // A right click on the generator's button offers its modes, whether a
     // run goes on or not (a mode chosen while running stops the run).
     boton(QStringLiteral("BtnIcoAutomata"))->installEventFilter(new RightClickFilter(this, [this] {
