@@ -92,7 +92,7 @@ struct DishTextContext
 {
     const TDieta_Q11* dieta = nullptr;
     DishBank* bank = nullptr;
-    DietReportChoices choices;
+    DietReportChoices choices = DietReportChoices::Defaults();
     double factorFamilia = 1;
     bool ocultarPrecios = false;
     bool pdfLigero = false;
