@@ -587,7 +587,7 @@ bool TDlgImprimirDieta::PrepararDatosInforme()
 
 bool TDlgImprimirDieta::ComprobarFinDeSemana()
 {
-    if (!choices.kind(KindColectividades) || !choices.option(OptOcultarFinDeSemana))
+    if (!choices.kindChecked(KindColectividades) || !choices.option(OptOcultarFinDeSemana))
         return true;
     const TDieta_Q11& dieta = m_window->VM_Q11->Dieta;
     const QString buttons = Tra(QStringLiteral("Continuar|Cancelar"));
@@ -653,7 +653,7 @@ bool TDlgImprimirDieta::BtnAClick(PaintedImageButton* sender)
 {
     if (!sender || sender->BtnState == PaintedButtonState::Disabled || !m_window)
         return false;
-    if ((choices.kind(KindCompra) || choices.kind(KindAlternativas)) && !ComprobarBancoModificado())
+    if ((choices.kindChecked(KindCompra) || choices.kindChecked(KindAlternativas)) && !ComprobarBancoModificado())
         return false;
     if (!PrepararDatosInforme() || !ComprobarFinDeSemana() || !ComprobarAceite())
         return false;
