@@ -11,6 +11,7 @@
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/DietWorkspace.h"
 #include "diet/ui/UnitFrmMainABS.h"
+#include "platform/canvas/Canvas.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/PdfExport.h"
@@ -124,7 +125,37 @@ void TDlgImprimirDieta::crearMiniaturas(QWidget* parent)
             PaintedImageButton* b = NewButton(parent, QString::fromUtf8(info.thumbnail), QString::fromUtf8(info.hint));
             b->setGeometry(16 + 128 * column, r.y, 121, r.height);
             b->setCursor(Qt::PointingHandCursor);
-            b->IconName = QStringLiteral("Informes");
+            b->setToolTip(QString::fromUtf8(info.caption));
+            // A card: a sketch of the page, the kind's caption, and the
+            // selection shown by the card's colour and a check mark.
+            b->CustomPainter = [b](Canvas& canvas, const QColor& line, const QColor& fill) {
+                const QRectF card = QRectF(QPointF(0, 0), QSizeF(b->size())).adjusted(1, 1, -1, -1);
+                const bool chosen = b->HelpContext == 1;
+                canvas.fillRoundedRect(card, 6, chosen ? QColor(0xD6, 0xE4, 0xF0) : QColor(Qt::white));
+                canvas.strokeRoundedRect(card, 6, QPen(chosen ? QColor(0x1F, 0x3A, 0x5F) : QColor(0xC0, 0xC0, 0xC0), chosen ? 2 : 1));
+                const bool landscape = b->property("landscape").toBool();
+                const qreal pageH = card.height() - 40;
+                const qreal pageW = landscape ? qMin(card.width() - 24, pageH * 1.41) : qMin(card.width() - 24, pageH / 1.41);
+                const QRectF page(card.center().x() - pageW / 2, card.top() + 8, pageW, pageH - 8);
+                canvas.fillRect(page, Qt::white);
+                canvas.strokeRect(page, QPen(QColor(0x80, 0x80, 0x80), 1));
+                canvas.fillRect(QRectF(page.left() + 4, page.top() + 4, page.width() - 8, 6), QColor(0x1F, 0x3A, 0x5F));
+                for (qreal y = page.top() + 16; y < page.bottom() - 6; y += 7)
+                    canvas.drawLine(QPointF(page.left() + 6, y), QPointF(page.right() - 6, y), QPen(QColor(0xB0, 0xB0, 0xB0), 1));
+                canvas.drawTextInRect(QRectF(card.left() + 4, card.bottom() - 30, card.width() - 8, 28), Qt::AlignCenter,
+                                      b->Caption(), chosen ? QColor(0x1F, 0x3A, 0x5F) : QColor(0x50, 0x50, 0x50));
+                if (chosen) {
+                    const QRectF mark(card.right() - 22, card.top() + 4, 18, 18);
+                    canvas.fillEllipse(mark, QColor(0x1F, 0x3A, 0x5F));
+                    QPolygonF tick;
+                    tick << QPointF(mark.left() + 4, mark.center().y()) << QPointF(mark.center().x() - 1, mark.bottom() - 5)
+                         << QPointF(mark.right() - 4, mark.top() + 5);
+                    canvas.strokePolyline(tick, QPen(Qt::white, 2), false);
+                }
+                Q_UNUSED(line);
+                Q_UNUSED(fill);
+            };
+            b->setProperty("landscape", kind == 4 || kind == 6 || kind == 8 || kind == 11 || kind == 14);
             b->setProperty("kind", kind);
             connect(b, &PaintedImageButton::clicked, this, [this, kind] { MiniaturaMouseDown(kind); });
             miniaturas[size_t(kind)] = b;
@@ -143,6 +174,7 @@ void TDlgImprimirDieta::crearPaneles(QWidget* parent)
         PaintedImageButton* b = NewButton(parent, QString::fromLatin1(kTabs[t].name), QString::fromUtf8(kTabs[t].hint));
         b->IconName = QString::fromLatin1(kTabs[t].icon);
         b->setFixedHeight(32);
+        BtnVrAutoSize(b);
         connect(b, &PaintedImageButton::clicked, this, [this, t] { BtnVrTabClick(t); });
         tabs[size_t(t)] = b;
         tabRow->addWidget(b);
@@ -151,8 +183,8 @@ void TDlgImprimirDieta::crearPaneles(QWidget* parent)
     Sbx = new QScrollArea(parent);
     Sbx->setObjectName(QStringLiteral("Sbx"));
     Sbx->setFrameShape(QFrame::NoFrame);
-    Sbx->setFixedWidth(385);
-    Sbx->setMinimumHeight(440);
+    Sbx->setMinimumSize(385, 440);
+    Sbx->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Sbx->setWidgetResizable(false);
     auto* inner = new QWidget;
     inner->setObjectName(QStringLiteral("SbxContenido"));
@@ -237,12 +269,13 @@ void TDlgImprimirDieta::crearSalidas()
     auto add = [&](PaintedImageButton*& field, const char* name, const char* hint, const char* icon) {
         field = NewButton(ImaBottom, QString::fromLatin1(name), QString::fromUtf8(hint));
         field->IconName = QString::fromLatin1(icon);
+        BtnVrAutoSize(field);
         bar->insertWidget(at++, field);
     };
     add(BtnVrImpresora, "BtnVrImpresora", "Impresora", "Impresora");
     add(BtnVrPDF, "BtnVrPDF", "PDF", "PDF");
     add(BtnVrEmail, "BtnVrEmail", "Email", "Email");
-    add(BtnVrPantalla, "BtnVrPantalla", "Previsualización", "Previsualizar");
+    add(BtnVrPantalla, "BtnVrPantalla", "Previsualización", "VistaPrevia");
     add(BtnVrMenzoraWhatsApp, "BtnVrMenzoraWhatsApp", "Menzora WhatsApp", "WhatsApp");
     add(BtnVrMenzoraEmail, "BtnVrMenzoraEmail", "Menzora eMail", "Email");
     add(BtnVrPlantillaLeer, "BtnVrPlantillaLeer", "Leer Plantilla", "Plantilla");
@@ -265,6 +298,7 @@ void TDlgImprimirDieta::crearSalidas()
         });
     BtnOK->SetHint(QStringLiteral("Cerrar"));
     BtnOK->setProperty("spanish", QStringLiteral("Cerrar"));
+    BtnVrAutoSize(BtnOK);
     BtnCancelar->hide();
 }
 
@@ -293,8 +327,11 @@ void TDlgImprimirDieta::TraducirSiCambioIdioma()
     const auto buttons = findChildren<PaintedImageButton*>();
     for (PaintedImageButton* b : buttons) {
         const QString spanish = b->property("spanish").toString();
-        if (!spanish.isEmpty())
+        if (!spanish.isEmpty()) {
             b->SetHint(Tra(spanish));
+            if (b->parentWidget() == ImaBottom || b->objectName().startsWith(QLatin1String("BtnVrTab")))
+                BtnVrAutoSize(b);
+        }
     }
     for (QLabel* label : findChildren<QLabel*>())
         if (!label->property("spanish").toString().isEmpty())
@@ -448,9 +485,13 @@ void TDlgImprimirDieta::BtnVrTabClick(int tab)
     panel->move(0, 0);
     const QSize area = Sbx->viewport()->size();
     if (tab == kTabOpciones || tab == kTabPremisas)
-        panel->setFixedWidth(area.width() - 2);
+        panel->setFixedWidth(area.width());
     else
         panel->setFixedSize(area);
+    for (PaintedImageButton* b : panel->findChildren<PaintedImageButton*>())
+        b->setFixedWidth(area.width() - 5);
+    if (tab == kTabOpciones)
+        UdnRedondeoGramos->move(area.width() - 5 - 70 - 10, UdnRedondeoGramos->y());
     Sbx->widget()->resize(panel->size());
     Sbx->verticalScrollBar()->setValue(0);
 }
