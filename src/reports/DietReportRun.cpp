@@ -37,6 +37,7 @@ DietReportRun::~DietReportRun() = default;
 void DietReportRun::Construir()
 {
     m_layout = BuildDietReportLayout();
+    m_logoAvisado = false;
     report::Report& rpt = m_layout->rpt;
     rpt.onBeginDoc = [this] { RptBeginDoc(); };
     rpt.onGetValue = [this](const QString& name, QVariant& value) { RptGetValue(name, value); };
@@ -255,9 +256,10 @@ void DietReportRun::ponerLogo()
     const QImage image = reader.read();
     if (image.isNull()) {
         // A logo that cannot be read leaves the titles without it; the report goes on.
-        if (m_in.log)
+        if (m_in.log && !m_logoAvisado)
             m_in.log(QStringLiteral("Diet report: the logo %1 cannot be read (%2); printed without it.")
                          .arg(m_in.logo, reader.errorString()));
+        m_logoAvisado = true;
         return;
     }
     report::Report& rpt = m_layout->rpt;

@@ -126,6 +126,8 @@ private:
     std::unique_ptr<DietReportLayout> m_layout;
     DishTextContext m_ctx;
     qreal m_anchoDelLogo = 0;
+    // The unreadable logo is told once per run, not once per pass.
+    bool m_logoAvisado = false;
     bool m_hayDiaMenosUno = false;
     bool m_aceite = false;
     bool m_familia = false;
