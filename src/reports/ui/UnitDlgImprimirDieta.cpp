@@ -19,6 +19,7 @@
 #include "platform/report/ui/ReportPrinting.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ModuleHooks.h"
+#include "shell/PdfExportSettings.h"
 #include "shell/PatientPageState.h"
 #include "shell/ShellContext.h"
 #include "shell/SettingsStore.h"
@@ -682,6 +683,12 @@ report::PdfOptions TDlgImprimirDieta::OpcionesPdf() const
     if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow())) {
         options = main->frxPDF.ToPdfOptions(m_titulo);
         options.producer = main->windowTitle();
+    } else {
+        // Without the main window, the program's PDF settings as stored.
+        PdfExportSettings settings;
+        settings.Read(m_context.appIni());
+        settings.ConfigurarFrxPdf(false, false);
+        options = settings.ToPdfOptions(m_titulo);
     }
     options.author = portada.lineas[0];
     options.title = m_titulo;

@@ -3,6 +3,7 @@
 // outputs as a user meets them (a real PDF read back with pdfinfo,
 // pdftotext and qpdf; the preview; the e-mail with the PDF attached).
 
+#include "core/Keys.h"
 #include "core/ProcessHooks.h"
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
@@ -13,7 +14,13 @@
 #include "reports/ui/UnitDlgImprimirDieta.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/UnitDlgEmail.h"
+#include "shell/PdfExportSettings.h"
+#include "shell/SettingsStore.h"
+#include "shell/ui/ShellWindows.h"
 #include "support/DemoBank.h"
+#include "support/MimeReader.h"
+#include "support/SmtpTestServer.h"
+#include "support/WidgetDriver.h"
 #include "support/ProgramFixture.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
@@ -22,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollArea>
@@ -68,6 +76,7 @@ protected:
     }
     void TearDown() override
     {
+        Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
         dialog.reset();
         window.reset();
         ProgramFixture::TearDown();
@@ -296,25 +305,63 @@ TEST_F(DlgImprimirDietaTest, TabsOptionsAndWheel)
     EXPECT_EQ(dialog->choices.redondeo, 50);
 }
 
-TEST_F(DlgImprimirDietaTest, EmailAttachesThePdfFromAPrivateFolderAndRemovesIt)
+TEST_F(DlgImprimirDietaTest, EmailSendsTheEncryptedPdfFromAPrivateFolderAndRemovesIt)
 {
+    SmtpTestServer server;
+    ASSERT_TRUE(server.started());
+    settings::TEmail& e = context->settings().Live().Email;
+    e.TxtEmailHost = QStringLiteral("127.0.0.1");
+    e.TxtEmailPort = QString::number(server.port());
+    e.TxtEmailUser = QStringLiteral("user");
+    e.TxtEmailPassword = QStringLiteral("secret");
+    e.TxtEmailRemitente = QStringLiteral("Consulta <consulta@example.com>");
+    e.TxtFinalDeTexto = QStringLiteral("Un saludo");
+    e.BtnChkTLS = false;
+    e.Opciones.MnuUseTLSAutomatic = false;
+    e.Opciones.MnuUseTLSNone = true;
+    ShellWindows(*context)->SmtpPrueba.useTLS = 3;
+    // The installation's own key enciphers the configured owner password.
+    Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, QByteArray(32, 'k'));
+    PdfExportSettings::WriteOwnerPassword(context->appIni(), QStringLiteral("clave-propietario"));
+    answer = 1; // the questions of the e-mail window (a connection without encryption) go on
+
     dialog->FormShow();
     QString attached;
-    QString check;
+    QString encryption;
     QFile::Permissions folder;
-    dialog->mostrarEmail = [&](TDlgEmail& email) {
+    TDlgEmail& email = ShellWindows(*context)->DlgEmail();
+    email.TxtDestinatario->setText(QStringLiteral("lucia@example.com"));
+    WhenShown([&] {
         attached = email.FicherosAdosados.section(u'|', 0, 0);
         EXPECT_EQ(email.TxtAsunto->text(), dialog->Titulo());
-        check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), attached});
+        EXPECT_EQ(email.TxtCuerpo->toPlainText(), QStringLiteral("\n\nUn saludo"));
+        encryption = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
+                                                      QStringLiteral("--password=clave-propietario"), attached});
         folder = QFileInfo(QFileInfo(attached).path()).permissions();
-    };
+        email.TxtDestinatario->setText(QStringLiteral("lucia@example.com"));
+        email.BtnOKClick();
+    });
     EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrEmail));
     ASSERT_FALSE(attached.isEmpty());
     EXPECT_TRUE(attached.endsWith(dialog->Titulo() + QStringLiteral(".PDF")));
-    EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors"))) << check.toStdString();
-    EXPECT_FALSE(folder & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
+    EXPECT_TRUE(encryption.contains(QStringLiteral("owner password"))) << encryption.toStdString();
+    EXPECT_FALSE(folder & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
     EXPECT_FALSE(QFile::exists(attached));
     EXPECT_FALSE(QDir(QFileInfo(attached).path()).exists());
+    EXPECT_TRUE(email.FicherosAdosados.isEmpty());
+
+    ASSERT_TRUE(server.waitForMessage(1));
+    const QByteArray pdf = FindMimePart(server.message(1), "application/pdf").body;
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    const QString copy = QDir(root.path()).filePath(QStringLiteral("recibido.pdf"));
+    QFile out(copy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy});
+    EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors"))) << check.toStdString();
+    EXPECT_TRUE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), copy}).contains(QStringLiteral("R = 6")));
+    Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
 }
 
 TEST_F(DlgImprimirDietaTest, TheDietWindowsReportButtonOpensTheDialog)
