@@ -385,6 +385,7 @@ void RecetasAlternativas(Builder& b, DietReportLayout&)
     b.memo(master, QRectF(w - 200, 4, 196, 24), QStringLiteral("Recetas Alternativas"), QStringLiteral("S")).alignment =
         Qt::AlignRight | Qt::AlignVCenter;
     Band& detail = b.horas(p, master, QStringLiteral("DetailData7"));
+    detail.keepChildTogether = true;
     b.grow(detail, QRectF(0, 2, 0.2 * w, 18), QStringLiteral("[Hora]"), QStringLiteral("N")).suppressRepeated = true;
     b.grow(detail, QRectF(0.2 * w, 2, 0.35 * w, 18), QStringLiteral("[Receta]"), QStringLiteral("N"));
     b.grow(detail, QRectF(0.55 * w, 2, 0.45 * w, 18), QStringLiteral("[RecetasAlternativas]"), QStringLiteral("N"));
@@ -439,6 +440,7 @@ void MenuConFotos(Builder& b, DietReportLayout&)
     const qreal w = Builder::width(p) - 4;
     Band& master = b.dia(p, QStringLiteral("MasterData13"));
     Band& detail = b.horas(p, master, QStringLiteral("DetailData8"));
+    detail.keepChildTogether = true;
     b.grow(detail, QRectF(0, 2, w / 2, 18), QStringLiteral("[Hora]"), QStringLiteral("N"));
     b.grow(detail, QRectF(w / 2, 2, w / 2, 18), QStringLiteral("[RepartoComidas]"), QStringLiteral("N"));
     Band& c28 = b.child(p, detail, QStringLiteral("Child28"), 110);
@@ -470,6 +472,7 @@ void MenuDelDia(Builder& b, DietReportLayout&)
     master.startNewPage = true;
     master.height = 50;
     Band& detail = b.horas(p, master, QStringLiteral("DetailData9"), 26);
+    detail.keepChildTogether = true;
     b.grow(detail, QRectF(0, 4, w / 2, 20), QStringLiteral("[Hora]"), QStringLiteral("D")).alignment = Qt::AlignLeft;
     b.grow(detail, QRectF(w / 2, 4, w / 2, 20), QStringLiteral("[RepartoComidas]"), QStringLiteral("N"));
     Band& c33 = b.child(p, detail, QStringLiteral("Child33"), 22);

@@ -168,3 +168,24 @@ TEST(ReportEngineDetailTest, ObjectUnderAGrowingMemoAndAClippedMemo)
     EXPECT_DOUBLE_EQ(belowTop, growsBottom + 10);
     EXPECT_EQ(clippedLines, 1) << "only the line that fits whole in 15 units";
 }
+
+TEST(ReportEngineDetailTest, BandKeptWithItsChildrenMovesTogether)
+{
+    for (bool together : {false, true}) {
+        // A page of 100 units: the day (10) and three meals of 10 leave 60;
+        // each meal's child of 25 makes a meal 35 high.
+        DetailReport r(1, 100);
+        Band& child = r.page->addBand(BandKind::Child, QStringLiteral("Receta"), 25);
+        DetailReport::memo(child, QStringLiteral("RecetaMemo"), QRectF(0, 0, 300, 10), QStringLiteral("Receta"));
+        r.detail->child = &child;
+        r.detail->keepChildTogether = together;
+        const PreparedReport prepared = prepareReport(r.report);
+        ASSERT_EQ(prepared.pageCount(), 2);
+        // Meals at 10, 45, 80: the third meal's child (at 90) does not fit.
+        const QStringList second = prepared.pages[1].texts();
+        if (together)
+            EXPECT_EQ(second, (QStringList{"Comida", "Receta", "Fin del dia"}));
+        else
+            EXPECT_EQ(second, (QStringList{"Receta", "Fin del dia"}));
+    }
+}

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <memory>
+
 namespace report {
 
 namespace {
@@ -120,6 +122,7 @@ private:
     void runData(Band& band, Band* master);
     void showGroupHeader(Band& header, Band& data);
     void showBand(Band& band, Placement placement = Placement::Flow);
+    void showChainTogether(Band& first);
     BandLayout measure(Band& band);
     void place(BandLayout& layout);
     void placeSplit(BandLayout& layout);
@@ -315,6 +318,10 @@ void ReportEngine::showBand(Band& band, Placement placement)
 {
     if (stopped())
         return;
+    if (placement == Placement::Flow && band.keepChildTogether && band.child) {
+        showChainTogether(band);
+        return;
+    }
     updateFreeSpace();
     GeometrySnapshot snapshot(band);
     fireBefore(band);
@@ -345,6 +352,48 @@ void ReportEngine::showBand(Band& band, Placement placement)
     snapshot.restore();
     if (band.child)
         showBand(*band.child, placement);
+}
+
+void ReportEngine::showChainTogether(Band& first)
+{
+    // Each band of the chain gets its before-print and is measured; the
+    // chain then starts in the next column or page when it does not fit
+    // whole here, and the bands are placed one under the other.
+    struct Link
+    {
+        Band* band;
+        std::unique_ptr<GeometrySnapshot> snapshot;
+        BandLayout layout;
+    };
+    std::vector<Link> chain;
+    qreal total = 0;
+    for (Band* band = &first; band && !stopped(); band = band->child) {
+        updateFreeSpace();
+        auto snapshot = std::make_unique<GeometrySnapshot>(*band);
+        fireBefore(*band);
+        if (!band->visible) {
+            snapshot->restore();
+            break;
+        }
+        BandLayout layout = measure(*band);
+        total += layout.height;
+        chain.push_back(Link{band, std::move(snapshot), std::move(layout)});
+    }
+    if (chain.empty())
+        return;
+    if (first.startNewPage && !atColumnTop())
+        newPage();
+    else if (!fits(total) && !atColumnTop())
+        nextColumnOrPage();
+    for (Link& link : chain) {
+        if (!link.band->outlineText.isEmpty() && m_final)
+            m_out.outline.push_back(OutlineEntry{expand(link.band->outlineText), m_out.pageCount() - 1, m_y, m_outlineLevel});
+        place(link.layout);
+        for (const Placed& placed : link.layout.objects)
+            fireAfter(*placed.object);
+        fireAfter(*link.band);
+        link.snapshot->restore();
+    }
 }
 
 BandLayout ReportEngine::measure(Band& band)

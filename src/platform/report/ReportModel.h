@@ -193,6 +193,9 @@ public:
     bool allowSplit = false;
     // Starts a new page before it prints (not on the first band of a page).
     bool startNewPage = false;
+    // Moves to the next column or page with its chain of child bands when
+    // they do not all fit where it would start.
+    bool keepChildTogether = false;
 
     // The band printed right after this one, and hidden with it.
     Band* child = nullptr;
