@@ -275,13 +275,15 @@ void Dias(Builder& b, DietReportLayout&, const DayPage& d)
     p.outlineText = QString::fromUtf8(d.outline);
     b.frame(p, QString::fromUtf8(d.label));
     Band& master = b.dia(p, QString::fromLatin1(d.master));
-    Band& detail = b.horas(p, master, QString::fromLatin1(d.detail));
+    // The meal's band grows to its heading and takes no room when the
+    // heading is the previous dish's (suppressed).
+    Band& detail = b.horas(p, master, QString::fromLatin1(d.detail), 2);
     const qreal w = Builder::columnWidth(p) - 4;
-    MemoObject& hora = b.grow(detail, QRectF(0, 2, d.reparto ? w / 2 : w, 18), QStringLiteral("[Hora]"), QStringLiteral("N"));
+    MemoObject& hora = b.grow(detail, QRectF(0, 2, d.reparto ? w / 2 : w, 0), QStringLiteral("[Hora]"), QStringLiteral("N"));
     hora.suppressRepeated = true;
     hora.font.setBold(true);
     if (d.reparto)
-        b.grow(detail, QRectF(w / 2, 2, w / 2, 18), QStringLiteral("[RepartoComidas]"), QStringLiteral("N")).suppressRepeated = true;
+        b.grow(detail, QRectF(w / 2, 2, w / 2, 0), QStringLiteral("[RepartoComidas]"), QStringLiteral("N")).suppressRepeated = true;
     b.chain(p, detail, d.links);
     b.pie(p, detail, QString::fromLatin1(d.footer));
 }
@@ -308,10 +310,10 @@ void MenuDistribuido(Builder& b, DietReportLayout&)
     p.outlineText = QStringLiteral("Menú Distribuido");
     b.frame(p, QStringLiteral("Menú Distribuido"));
     Band& master = b.dia(p, QStringLiteral("MasterData10"));
-    Band& detail = b.horas(p, master, QStringLiteral("DetailData6"));
+    Band& detail = b.horas(p, master, QStringLiteral("DetailData6"), 2);
     const qreal w = Builder::width(p) - 4;
-    b.grow(detail, QRectF(0, 2, w / 2, 18), QStringLiteral("[Hora]"), QStringLiteral("N")).suppressRepeated = true;
-    b.grow(detail, QRectF(w / 2, 2, w / 2, 18), QStringLiteral("[RepartoComidas]"), QStringLiteral("N")).suppressRepeated = true;
+    b.grow(detail, QRectF(0, 2, w / 2, 0), QStringLiteral("[Hora]"), QStringLiteral("N")).suppressRepeated = true;
+    b.grow(detail, QRectF(w / 2, 2, w / 2, 0), QStringLiteral("[RepartoComidas]"), QStringLiteral("N")).suppressRepeated = true;
     Band& c15 = b.child(p, detail, QStringLiteral("Child15"), 16);
     b.grow(c15, QRectF(10, 0, w - 10, 16), QStringLiteral("[Receta]"), QStringLiteral("N"));
     Band& c16 = b.child(p, c15, QStringLiteral("Child16"), 16);

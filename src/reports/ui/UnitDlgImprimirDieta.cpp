@@ -755,7 +755,7 @@ void TDlgImprimirDieta::Salida(PaintedImageButton* sender)
                 });
             };
             if (choices.option(OptPantallaCompleta))
-                preview.showMaximized();
+                preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
             preview.Preview(build);
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);

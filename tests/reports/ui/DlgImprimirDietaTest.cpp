@@ -12,6 +12,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportEngine.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
+#include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/UnitDlgEmail.h"
 #include "shell/PdfExportSettings.h"
@@ -25,6 +26,7 @@
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -379,4 +381,23 @@ TEST_F(DlgImprimirDietaTest, TheDietWindowsReportButtonOpensTheDialog)
     });
     window->ActReportExecute();
     EXPECT_TRUE(shown);
+}
+
+TEST_F(DlgImprimirDietaTest, PreviewShowsTheReportAndItsOutputsAreThisDialogs)
+{
+    dialog->FormShow();
+    for (CheckItem& k : dialog->choices.kinds)
+        k.checked = false;
+    dialog->choices.kinds[KindMenuDiario].checked = true;
+    int pages = 0;
+    WhenShown([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<TDlgVistaPrevia*>(w); preview && preview->isVisible()) {
+                pages = preview->LblPage->text().isEmpty() ? 0 : 1;
+                SaveScreenshot(preview, QStringLiteral("DietReportPreview"));
+                preview->reject();
+            }
+    });
+    EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrPantalla));
+    EXPECT_EQ(pages, 1);
 }
