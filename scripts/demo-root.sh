@@ -10,6 +10,9 @@ demo=${1:?usage: demo-root.sh <folder> [<build folder>]}
 build=${2:-}
 mkdir -p "$demo"
 cp -n "$top"/data/*.Traslate_Q11 "$demo/" 2>/dev/null || true
+# The body-type pictures of the typology sheet.
+mkdir -p "$demo/Ibody"
+cp -n "$top"/data/Ibody/*.bmp "$demo/Ibody/" 2>/dev/null || true
 if [ -d "$top/data/demo" ]; then
   # Everything but the converted bank rows, which the seeding reads in place.
   for entry in "$top/data/demo"/*; do

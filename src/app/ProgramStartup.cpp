@@ -28,6 +28,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "shell/UpdateCheck.h"
 #include "shell/ui/BtnNubeRT.h"
+#include "shell/ui/UnitDlgQuickHelp.h"
 #include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/UnitDlgNovedades.h"
 #include "shell/ui/UnitFrmMDI.h"
@@ -156,6 +157,18 @@ void ProgramStartup::protectedSteps()
     status(QStringLiteral("Test: Intl"));
     AppEvents::AppSettingChange(QStringLiteral("intl"));
     status(QStringLiteral("Aplicación Start"));
+
+    // Shift without Ctrl: the quick help instead of the program, which ends
+    // when it closes. It takes the single-instance lock only for its
+    // database commands, so it also opens beside a running program.
+    const Qt::KeyboardModifiers keys = QApplication::queryKeyboardModifiers();
+    if (m_options.quickHelp || (keys.testFlag(Qt::ShiftModifier) && !keys.testFlag(Qt::ControlModifier))) {
+        m_splash->hide();
+        m_trace << QStringLiteral("quick help");
+        ShowQuickHelp(root);
+        m_ended = true;
+        return;
+    }
 
     // The single-instance lock, before any file of the data root is opened.
     status(QStringLiteral("Checking: Already Run"));

@@ -22,6 +22,7 @@
 // access log and the data file closed, the lock released), in that order.
 
 #include "core/DateTimeTypes.h"
+#include "shell/ProgramLock.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,8 +40,6 @@ namespace os {
 class SingleInstanceLock;
 }
 
-// The name of the single-instance lock in the data root.
-inline constexpr char ProgramLockName[] = "Orvane11";
 
 struct StartupOptions
 {
@@ -50,6 +49,9 @@ struct StartupOptions
     bool debug = false;
     // The option "Video": the window at (0, 0), 1280 x 720.
     bool video = false;
+    // Opens the quick help instead of the program, as Shift held without
+    // Ctrl at start does ("--quick-help").
+    bool quickHelp = false;
     // An unattended login ("--login-user" with the password read from
     // standard input by "--password-stdin"): checked as if typed.
     QString loginUser;

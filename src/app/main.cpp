@@ -27,6 +27,7 @@ int main(int argc, char** argv)
     // application INI file before the single-instance lock is taken.
     options.debug = FindCmdLineSwitch(arguments, QStringLiteral("Debug"));
     options.video = FindCmdLineSwitch(arguments, QStringLiteral("Video"));
+    options.quickHelp = arguments.contains(QStringLiteral("--quick-help"));
     const int closeAfterMs = CloseAfterFromArguments(arguments);
     // An automated run: no dialog waits for a user.
     if (closeAfterMs >= 0)

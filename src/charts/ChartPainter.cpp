@@ -2,6 +2,14 @@
 
 #include "charts/ChartContext.h"
 #include "charts/Thermometer.h"
+// Body-composition painters.
+#include "charts/BodyFigure.h"
+#include "charts/CompartmentsChart.h"
+#include "charts/PieCharts.h"
+#include "charts/ScatterCharts.h"
+#include "charts/SegmentCards.h"
+#include "charts/SegmentCharts.h"
+#include "charts/StateChart.h"
 #include "core/RecordText.h"
 #include "platform/canvas/Canvas.h"
 #include "shell/PatientPageState.h"
@@ -81,13 +89,41 @@ ChartClass PintarGrafico(ChartContext& context, Canvas& canvas, int pass, int ca
     case ChartClass::Termometro:
         PintarTermometro(context, canvas, frame);
         break;
-    case ChartClass::EstadoOS:
-        // Paints nothing by design.
+    // Body-composition classes.
+    case ChartClass::Estado:
+        PintarGraficoEstado(context, canvas);
         break;
-    default:
-        // The body-composition classes (state, segments, compartments,
-        // pies, pentagons, balances, vector chart, somatochart) have no
-        // painter yet: their area stays as the element renderer left it.
+    case ChartClass::CSInBody:
+        PintarGraficoCSInBody(context, canvas);
+        break;
+    case ChartClass::EstadoOS:
+        PintarGraficoEstadoOS(context, canvas);
+        break;
+    case ChartClass::DistribucionSegmental:
+        PintarDistribucionSegmental(context, canvas);
+        break;
+    case ChartClass::Compo:
+        PintarGraficoCompo(context, canvas);
+        break;
+    case ChartClass::Somatotipo:
+        PintarSomatotipo(context, canvas, frame);
+        break;
+    case ChartClass::Biva:
+        PintarBiva(context, canvas, frame);
+        break;
+    case ChartClass::Balance:
+        PintarBalance(context, canvas, frame);
+        break;
+    case ChartClass::Pentagono:
+        PintarPentagono(context, canvas, frame);
+        break;
+    case ChartClass::Pastel:
+        PintarPastel(context, canvas, frame);
+        break;
+    case ChartClass::GrasaIdeal:
+        PintarGrasaIdeal(context, canvas, frame);
+        break;
+    case ChartClass::None:
         break;
     }
     return chartClass;

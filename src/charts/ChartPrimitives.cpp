@@ -3,10 +3,12 @@
 #include "charts/ChartContext.h"
 #include "core/ColourValues.h"
 #include "core/NumberText.h"
+#include "core/RecordText.h"
 #include "platform/canvas/Canvas.h"
 #include "uikit/UnitGlobal_GR32.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -109,20 +111,32 @@ void PintarSegmentoTermometro(ChartContext& context, Canvas& canvas, TColor colo
                               : WithAlpha(MixColor(colour, 25, 0xFFFFFF), 64);
 
     // The band, row by row from the bottom up, each row between the left
-    // curve and the same curve moved to the right end.
+    // curve and the same curve moved to the right end (its last pixel
+    // included). The rows are drawn as one staircase polygon of that shape.
     {
-        const QBrush brush(fill);
+        struct Row
+        {
+            int y;
+            double left, right;
+        };
+        std::vector<Row> rows;
         int previous = Round(y1 + h + h * PuntoEnCirculoUnidad(0.5).y());
         for (double t = 0.5 + kArcStep; t < 1 - 1e-9; t += kArcStep) {
             const QPointF u = PuntoEnCirculoUnidad(t);
             const int row = Round(y1 + h + h * u.y());
             const double left = x1 + radio + radio * u.x();
-            const double right = x2 - radio + radio * u.x();
-            // One pixel row from the left curve to its copy at the right
-            // end, the last pixel included.
+            const double right = x2 - radio + radio * u.x() + 1;
             for (int y = previous - 1; y >= row; --y)
-                canvas.fillRect(QRectF(QPointF(left, y), QPointF(right + 1, y + 1)), brush);
+                rows.push_back({y, left, right});
             previous = std::min(previous, row);
+        }
+        if (!rows.empty()) {
+            QPolygonF band;
+            for (const Row& r : rows) // up the left side
+                band << QPointF(r.left, r.y + 1) << QPointF(r.left, r.y);
+            for (auto it = rows.rbegin(); it != rows.rend(); ++it) // down the right side
+                band << QPointF(it->right, it->y) << QPointF(it->right, it->y + 1);
+            canvas.fillPolygon(band, QBrush(fill), Qt::WindingFill);
         }
     }
 
@@ -158,4 +172,158 @@ void PintarSegmentoTermometro(ChartContext& context, Canvas& canvas, TColor colo
         canvas.drawText(QPointF(Round(x1 + offset), Round(y)), line, context.ColorTexto());
         y += canvas.textHeight();
     }
+}
+
+QPolygonF TarjetaOutline(double x1, double y1, double x2, double y2, double radio, bool fondoRecto)
+{
+    const double r = 2 * radio;
+    QPolygonF polygon;
+    AgregarArcoElipse(polygon, x1, y1, x1 + 2 * r, y1 + 2 * r, -0.25, 0);
+    AgregarArcoElipse(polygon, x2 - 2 * r, y1, x2, y1 + 2 * r, 0, 0.25);
+    if (fondoRecto) {
+        polygon << QPointF(x2, y2) << QPointF(x1, y2);
+    } else {
+        AgregarArcoElipse(polygon, x2 - 2 * r, y2 - 2 * r, x2, y2, 0.25, 0.5);
+        AgregarArcoElipse(polygon, x1, y2 - 2 * r, x1 + 2 * r, y2, 0.5, 0.75);
+    }
+    return polygon;
+}
+
+std::vector<TarjetaLinea> TarjetaLayout(ChartContext& context, Canvas& canvas, double x1, double y1, double x2,
+                                        double y2, double radio, TColor colour, const QString& lineas, bool grande)
+{
+    CanvasStateSaver saver(canvas);
+    QString items = lineas;
+    const bool tresColumnas = items.startsWith(QStringLiteral("%AE%"));
+    if (tresColumnas)
+        items.remove(0, 4);
+
+    const QColor titleColour = ColorToQColor(MixColor(0, 50, colour));
+    const QColor restColour = ColorToQColor(MixColor(RgbColour(128, 128, 128), 40, colour));
+    const double w = x2 - x1;
+    std::vector<TarjetaLinea> out;
+    double y = y1 + context.EscalaPixeles(5);
+    double yLinea2 = y;
+    for (int i = 1; i <= 7; ++i) {
+        if (i == 2)
+            yLinea2 = y;
+        if (tresColumnas && i == 5)
+            y = yLinea2;
+        const QString item = PipeItem(items, i);
+        if (item.isEmpty())
+            continue;
+        const bool big = i == 1 || grande;
+        TarjetaLinea line;
+        line.index = i;
+        line.pointSize = context.EscalaPixeles(big ? 11 : 10);
+        line.colour = big ? titleColour : restColour;
+        QFont font = canvas.font();
+        font.setPointSize(std::max(1, line.pointSize));
+        canvas.setFont(font);
+        const double th = canvas.textHeight();
+        if (tresColumnas) {
+            const double centre = i == 1 ? x1 + 0.5 * w : (i <= 4 ? x1 + 0.25 * w : x1 + 0.75 * w);
+            line.text = item;
+            line.pos = QPointF(Round(centre - canvas.textWidth(item) / 2), Round(y));
+        } else if (y + th >= y2) {
+            line.text = QStringLiteral("...");
+            line.overflow = true;
+            line.pos = QPointF(Round(x2 - radio - canvas.textWidth(line.text)), Round(y2 - radio - 0.8 * th));
+        } else {
+            line.text = item;
+            line.pos = QPointF(Round(x1 + context.EscalaPixeles(8)), Round(y));
+        }
+        out.push_back(line);
+        y += i == 1 ? th : th - context.EscalaPixeles(1);
+    }
+    return out;
+}
+
+void PintarTarjeta(ChartContext& context, Canvas& canvas, double x1, double y1, double x2, double y2, double radio,
+                   TColor colour, const QString& lineas, const QString& hint, bool grande, bool fondoRecto)
+{
+    const QPolygonF outline = TarjetaOutline(x1, y1, x2, y2, radio, fondoRecto);
+    const TColor page = QColorToColor(context.PageColour());
+    canvas.fillPolygon(outline, QBrush(ColorToQColor(MixColor(colour, context.ColoresVivos() ? 60 : 80, page))),
+                       Qt::WindingFill);
+    canvas.strokePolyline(outline, QPen(QColor(Qt::white), 1), true);
+
+    const std::vector<TarjetaLinea> lines = TarjetaLayout(context, canvas, x1, y1, x2, y2, radio, colour, lineas, grande);
+    if (!lines.empty()) {
+        CanvasStateSaver saver(canvas);
+        for (const TarjetaLinea& line : lines) {
+            QFont font = canvas.font();
+            font.setPointSize(std::max(1, line.pointSize));
+            canvas.setFont(font);
+            canvas.drawText(line.pos, line.text, line.colour);
+        }
+    }
+    if (!hint.isEmpty())
+        context.AgregaZona(QRect(QPoint(Round(x1), Round(y1)), QPoint(Round(x2), Round(y2))),
+                           context.LocalTabOrder(), -1, hint);
+}
+
+QPolygonF MarcaPentagonoPoints(double x, double y, double radio)
+{
+    QPolygonF points;
+    const QPointF centre(x, y);
+    auto at = [&](double t) {
+        const QPointF u = PuntoEnCirculoUnidad(t);
+        return QPointF(centre.x() + radio * u.x(), centre.y() + radio * u.y());
+    };
+    double t = 0;
+    for (int k = 0; k <= 5; ++k) {
+        points << at(t - 1.0 / 30) << at(t + 1.0 / 30);
+        t += 0.2;
+    }
+    return points;
+}
+
+void PintarMarcaPentagono(Canvas& canvas, TColor32 colorRelleno, double x, double y, double radio,
+                          TColor32 colorBorde)
+{
+    const QPolygonF points = MarcaPentagonoPoints(x, y, radio);
+    if (colorRelleno != 0)
+        canvas.fillPolygon(points, QBrush(Color32ToQColor(colorRelleno)), Qt::WindingFill);
+    if (colorBorde != 0)
+        canvas.strokePolyline(points, QPen(Color32ToQColor(colorBorde), 1), true);
+}
+
+QPolygonF Pie32Polygon(const QPointF& centro, double radio, double angIni, double angFin)
+{
+    const double step = 1.0 / (radio < 32 ? 32.0 : radio);
+    QPolygonF polygon;
+    if (angIni != 0 && angFin != 1)
+        polygon << centro;
+    auto at = [&](double t) {
+        const QPointF u = PuntoEnCirculoUnidad(t);
+        return QPointF(centro.x() + radio * u.x(), centro.y() + radio * u.y());
+    };
+    if (angIni >= angFin)
+        return polygon;
+    double a = angIni;
+    while (a < angFin) {
+        polygon << at(a);
+        a += step;
+    }
+    polygon << at(angFin);
+    return polygon;
+}
+
+void MyPie32(ChartContext& context, Canvas& canvas, const QPointF& centro, double radio, double angIni,
+             double angFin, TColor colour, bool withShadow)
+{
+    const QPolygonF polygon = Pie32Polygon(centro, radio, angIni, angFin);
+    if (withShadow) {
+        const double bottom = canvas.size().height();
+        QPolygonF shadow;
+        for (const QPointF& p : polygon) {
+            const double y = bottom + (p.y() - bottom) * 0.33;
+            shadow << QPointF(p.x() - (y - bottom) * 0.5, y);
+        }
+        canvas.fillPolygon(shadow, QBrush(QColor(0, 0, 0, 16)), Qt::WindingFill);
+        canvas.strokePolyline(shadow, QPen(QColor(0, 0, 0, 16), 1), true);
+    }
+    canvas.fillPolygon(polygon, QBrush(WithAlpha(colour, context.ColoresVivos() ? 132 : 32)), Qt::WindingFill);
+    canvas.strokePolyline(polygon, QPen(WithAlpha(colour, 128), 1), true);
 }

@@ -7,8 +7,11 @@
 
 #include "core/ColourGeometry.h"
 
+#include <QColor>
 #include <QPolygonF>
 #include <QString>
+
+#include <vector>
 
 class Canvas;
 class ChartContext;
@@ -40,3 +43,52 @@ void PintarBarraZona(ChartContext& context, Canvas& canvas, double x1, double y1
 // and the block is centred in it.
 void PintarSegmentoTermometro(ChartContext& context, Canvas& canvas, TColor colour, double x1, double y1, double x2,
                               double y2, double radio, const QString& texto, bool ultimo = false);
+
+// One text line of a card as the card places it.
+struct TarjetaLinea
+{
+    int index = 0;      // 1 to 7: the item of the card's lines
+    QString text;       // the item, or "..." where it would cross the bottom
+    QPointF pos;        // top-left corner of the text
+    int pointSize = 0;
+    QColor colour;
+    bool overflow = false;
+};
+
+// The lines of a card (`PintarTarjeta`) placed without drawing them: up to
+// seven "|"-separated items; "%AE%" in front selects the three-column layout
+// (title centred, items 2 to 4 on the first quarter and 5 to 7 beside them on
+// the third). Empty items take no room. In the normal layout an item that
+// would reach the bottom is replaced by "..." near the bottom-right corner.
+// Text is measured with the canvas's metrics; the canvas font is left as it
+// was.
+std::vector<TarjetaLinea> TarjetaLayout(ChartContext& context, Canvas& canvas, double x1, double y1, double x2,
+                                        double y2, double radio, TColor colour, const QString& lineas, bool grande);
+
+// The outline of a card: corners of radius 2 x radio, the bottom square with
+// fondoRecto.
+QPolygonF TarjetaOutline(double x1, double y1, double x2, double y2, double radio, bool fondoRecto);
+
+// A rounded card filled with the colour blended towards the page colour
+// (60 % with vivid colours, else 80 %), edged in white, with its lines; a
+// hint adds a hot zone over the rectangle.
+void PintarTarjeta(ChartContext& context, Canvas& canvas, double x1, double y1, double x2, double y2, double radio,
+                   TColor colour, const QString& lineas, const QString& hint, bool grande, bool fondoRecto);
+
+// The ten points (and the first pair repeated) of the small pentagon marker
+// with cut corners, its first corner at twelve o'clock.
+QPolygonF MarcaPentagonoPoints(double x, double y, double radio);
+// The marker filled and edged; a colour with alpha 0 and no colour (0) draws
+// nothing of that part.
+void PintarMarcaPentagono(Canvas& canvas, TColor32 colorRelleno, double x, double y, double radio,
+                          TColor32 colorBorde);
+
+// The polygon of a pie sector: the centre first unless the sector starts at
+// 0 or ends at 1 (a whole disc or a chord), then the arc in steps of
+// 1/max(radio, 32) of a turn, the last point at exactly angFin.
+QPolygonF Pie32Polygon(const QPointF& centro, double radio, double angIni, double angFin);
+// The sector filled in the colour (alpha 132 with vivid colours, else 32)
+// and edged with alpha 128; with a shadow first, flattened towards the
+// bitmap's bottom edge in black with alpha 16.
+void MyPie32(ChartContext& context, Canvas& canvas, const QPointF& centro, double radio, double angIni,
+             double angFin, TColor colour, bool withShadow);

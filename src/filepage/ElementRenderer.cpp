@@ -1,9 +1,12 @@
 #include "filepage/ElementRenderer.h"
 
+#include "charts/ChartPainter.h"
 #include "core/ColourGeometry.h"
 #include "core/TextRoutines.h"
 #include "filepage/AssessmentVariables.h"
+#include "filepage/DataTable.h"
 #include "filepage/PageModel.h"
+#include "filepage/Sheets.h"
 #include "platform/canvas/Canvas.h"
 
 #include <QPen>
@@ -265,6 +268,11 @@ bool IsTextElement(const PageElement& e)
     return !tipo.isEmpty() && QStringLiteral(".Texto.Ayuda.").contains(u'.' + tipo + u'.');
 }
 
+bool IsDataTableElement(const PageElement& e)
+{
+    return e.value(QStringLiteral("Tipo")) == QStringLiteral("TablaDeDatos");
+}
+
 bool IsChartElement(const PageElement& e)
 {
     return e.value(QStringLiteral("Tipo")).compare(QStringLiteral("Gráfico"), Qt::CaseInsensitive) == 0;
@@ -354,13 +362,19 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
         c.EscribeHTML(text);
     }
 
+    // The text sheets' bodies (their loaders run in pass 2).
+    if (env.hojas && IsSheetElement(e))
+        RenderSheet(e, c, pass, *env.hojas);
+    if (env.tablaDeDatos && IsDataTableElement(e) && (pass == 1 || pass == 0))
+        PintaTablaDeDatos(c, pass, *env.tablaDeDatos);
+
     // Charts keep their size: their painter draws in the area under the
     // title; a chart without a painter keeps a plain frame.
     if (IsChartElement(e)) {
         const bool lineas = e.value(QStringLiteral("Clase")).compare(QStringLiteral("Lineas"), Qt::CaseInsensitive) == 0;
-        // The plain frame of the chart's area first: the classes whose
-        // painters are still to come leave the area as it is.
-        if (pass == 0) {
+        // The plain frame of the chart's area first, for the classes that
+        // no chart painter draws.
+        if (pass == 0 && ChartClassOf(e.value(QStringLiteral("Clase"))) == ChartClass::None) {
             const QSize size = canvas.size();
             canvas.strokeRect(QRectF(0.5, margenSuperior + 0.5, size.width() - 1, size.height() - margenSuperior - 1),
                               QPen(QColor(0xD0, 0xD0, 0xD0)));

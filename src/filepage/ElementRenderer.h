@@ -19,6 +19,8 @@
 
 class Canvas;
 struct PageElement;
+struct SheetEnv;
+struct DataTableEnv;
 
 // The drawing cursor of one render call and its text primitives. Text is
 // drawn only in pass 0; the cursor moves the same way in every pass.
@@ -102,11 +104,18 @@ struct RenderEnv
     std::function<void(PageElement&, Canvas&, int pass, int topMargin, int pxFinalTitulo)> grafico;
     // The value of a variable, for the element being rendered.
     std::function<QString(const QString& name, const QString& element)> variable;
+    // The data of the text sheets (management, plan, exercise, typology);
+    // null: their bodies stay empty.
+    const SheetEnv* hojas = nullptr;
+    // The data table of "Tipo=TablaDeDatos" elements; null: nothing drawn.
+    const DataTableEnv* tablaDeDatos = nullptr;
 };
 
 // True for the elements whose body this renderer draws: the text and help
 // elements ("Tipo" is "Texto" or "Ayuda").
 bool IsTextElement(const PageElement& element);
+// The data-table elements ("Tipo" is "TablaDeDatos").
+bool IsDataTableElement(const PageElement& element);
 // The chart elements ("Tipo" is "Gráfico" in any case).
 bool IsChartElement(const PageElement& element);
 

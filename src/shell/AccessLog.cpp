@@ -218,10 +218,13 @@ void AccessLog::flush(db::Database& dataDb)
     }
 }
 
-void AccessLog::dropMoved(db::Database& dataDb)
+void AccessLog::dropMoved(db::Database& dataDb, bool all)
 {
-    // The moved rows leave the data file with the next write there.
-    if (m_deletedUpTo >= m_movedUpTo)
+    // The moved rows leave the data file with a later write there, some
+    // thousands at once (one pass over their pages instead of one per
+    // transaction), and all of them when the log closes.
+    constexpr qint64 DropEvery = 4096;
+    if (m_deletedUpTo >= m_movedUpTo || (!all && m_movedUpTo - m_deletedUpTo < DropEvery))
         return;
     dataDb.exec(QStringLiteral("DELETE FROM main.") + OutboxTable + QStringLiteral(" WHERE Seq <= ?"), {m_movedUpTo});
     m_deletedUpTo = m_movedUpTo;
@@ -240,7 +243,7 @@ void AccessLog::append(db::Database& dataDb, TDateTime nowLocal, const QString& 
             dataDb.begin();
         const qint64 deletedBefore = m_deletedUpTo;
         try {
-            dropMoved(dataDb);
+            dropMoved(dataDb, false);
             static const QString insertSql = QStringLiteral("INSERT INTO main.") + OutboxTable
                 + QStringLiteral(" (Fecha, ") + db::quoteIdent(QStringLiteral("User"))
                 + QStringLiteral(", Accion, Texto) VALUES (?, ?, ?, ?)");
@@ -275,7 +278,7 @@ void AccessLog::close(db::Database& dataDb, TDateTime nowLocal)
         m_attachedTo = nullptr;
         dataDb.exec(QStringLiteral("DETACH DATABASE ") + SchemaName);
         db::Database::Transaction tx(dataDb);
-        dropMoved(dataDb);
+        dropMoved(dataDb, true);
         tx.commit();
     } catch (const db::DbError& e) {
         fail(QStringLiteral("E105ALog: No se puede cerrar el registro de accesos "), e.message());

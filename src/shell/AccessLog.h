@@ -75,7 +75,7 @@ public:
 private:
     bool attached(db::Database& dataDb);
     void prepareFile();
-    void dropMoved(db::Database& dataDb);
+    void dropMoved(db::Database& dataDb, bool all);
     [[noreturn]] void fail(const QString& what, const QString& detail) const;
 
     QString m_filePath;

@@ -281,39 +281,64 @@ void TData_Q11::bindColumnCopy(db::Query& query, int firstParam, const db::Table
     }
 }
 
-void TData_Q11::writeRow(const db::TableDef& def, qint64 id, const QString& campos, bool exists)
+namespace {
+
+// The statements writing one table's row: Campos and the columns copied from
+// it, then the id; the names come from our own definitions only. Made once
+// per table.
+struct RowStatements
 {
-    // Campos and the columns copied from it, then the id; the names come
-    // from our own definitions only. The two statements of a table are made
-    // once.
-    struct RowStatements
-    {
-        QString update;
-        QString insert;
-    };
+    QString update;
+    QString insert;
+    QString insertIfNew; // nothing written when the id is taken
+};
+
+const RowStatements& rowStatements(const db::TableDef& def)
+{
     static QHash<QString, RowStatements> made;
     static QMutex madeLock;
-    RowStatements sql;
-    {
-        QMutexLocker locked(&madeLock);
-        auto it = made.find(def.name);
-        if (it == made.end()) {
-            QStringList cols;
-            for (int i = IxCampos; i < def.columns.size(); ++i)
-                cols << db::quoteIdent(def.columns[i].name);
-            const QString table = db::quoteIdent(def.name);
-            it = made.insert(def.name,
-                             {QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(table, cols.join(QStringLiteral(" = ?, "))),
-                              QStringLiteral("INSERT INTO %1 (%2, Id) VALUES (%3?)")
-                                  .arg(table, cols.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(cols.size()))});
-        }
-        sql = *it;
+    QMutexLocker locked(&madeLock);
+    auto it = made.find(def.name);
+    if (it == made.end()) {
+        QStringList cols;
+        for (int i = TData_Q11::IxCampos; i < def.columns.size(); ++i)
+            cols << db::quoteIdent(def.columns[i].name);
+        const QString table = db::quoteIdent(def.name);
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2, Id) VALUES (%3?)")
+                                   .arg(table, cols.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(cols.size()));
+        it = made.insert(def.name,
+                         {QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(table, cols.join(QStringLiteral(" = ?, "))),
+                          insert, insert + QStringLiteral(" ON CONFLICT(Id) DO NOTHING")});
     }
-    Query row(m_db, exists ? sql.update : sql.insert);
+    // The hash only grows, so the entry stays where it is.
+    return *it;
+}
+
+} // namespace
+
+void TData_Q11::bindRow(db::Query& row, const db::TableDef& def, qint64 id, const QString& campos)
+{
     row.bindText(1, campos);
     bindColumnCopy(row, 2, def, campos);
     row.bindInteger(int(def.columns.size()), id);
+}
+
+void TData_Q11::writeRow(const db::TableDef& def, qint64 id, const QString& campos, bool exists)
+{
+    const RowStatements& sql = rowStatements(def);
+    Query row(m_db, exists ? sql.update : sql.insert);
+    bindRow(row, def, id, campos);
     row.exec();
+}
+
+bool TData_Q11::insertRowIfNew(const db::TableDef& def, qint64 id, const QString& campos)
+{
+    // The table's unique index on Id decides: one index search for a new
+    // row instead of a search before the insert and another inside it.
+    Query row(m_db, rowStatements(def).insertIfNew);
+    bindRow(row, def, id, campos);
+    row.exec();
+    return m_db.changes() > 0;
 }
 
 bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
@@ -328,16 +353,13 @@ bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
     // Joined: inside a batch a record costs no savepoint, and a failed one
     // still cannot be committed in part.
     Database::Transaction tx(m_db, Database::Nesting::Joined);
-    bool exists = false;
-    {
-        Query q(m_db, QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"));
-        q.bindInteger(1, id);
-        exists = q.next() && q.integer(0) != 0;
-    }
+    static const db::TableDef mainDef = MainDef();
+    const bool exists = !insertRowIfNew(mainDef, id, text);
+    if (exists)
+        writeRow(mainDef, id, text, true);
+    // In the same transaction: the record and its log row commit together.
     if (m_accessLog)
         m_accessLog(exists ? QStringLiteral("Edit") : QStringLiteral("Append"), id, text);
-    static const db::TableDef mainDef = MainDef();
-    writeRow(mainDef, id, text, exists);
     if (RecordKinds::IsPatientId(id))
         TbMainAfterPost(id, text);
     tx.commit();
@@ -413,9 +435,9 @@ void TData_Q11::TbMainBeforeDelete(qint64 id, const QString& campos)
 void TData_Q11::upsertBorrados(qint64 id, const QString& campos)
 {
     // A re-deleted id replaces the copy it left before.
-    const bool exists = m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Borrados WHERE Id = ?)"), {id}).toBool();
     static const db::TableDef borradosDef = BorradosDef();
-    writeRow(borradosDef, id, campos, exists);
+    if (!insertRowIfNew(borradosDef, id, campos))
+        writeRow(borradosDef, id, campos, true);
 }
 
 // ----- reading

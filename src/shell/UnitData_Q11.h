@@ -197,7 +197,10 @@ private:
     bool idTaken(qint64 id);
     // TbMainBeforePost: binds the columns copied from the record text from parameter firstParam on.
     static void bindColumnCopy(db::Query& query, int firstParam, const db::TableDef& def, const QString& campos);
+    static void bindRow(db::Query& row, const db::TableDef& def, qint64 id, const QString& campos);
     void writeRow(const db::TableDef& def, qint64 id, const QString& campos, bool exists);
+    // Inserts the row unless its id is taken; false when it was (nothing written).
+    bool insertRowIfNew(const db::TableDef& def, qint64 id, const QString& campos);
     void TbMainAfterPost(qint64 id, const QString& campos);
     void TbMainBeforeDelete(qint64 id, const QString& campos);
     void upsertBorrados(qint64 id, const QString& campos);

@@ -33,6 +33,8 @@
 #include "support/WidgetDriver.h"
 #include "sync/SetupRevisionQuery.h"
 
+#include <QTimer>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -336,6 +338,30 @@ TEST_F(ProgramStartupTest, SecondInstanceIsRefusedBeforeAnyFileIsTouched)
     EXPECT_EQ(startup->context(), nullptr);
     EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
     EXPECT_TRUE(rec.calls.isEmpty());
+}
+
+TEST_F(ProgramStartupTest, QuickHelpOpensInsteadOfTheProgramAndTouchesNothing)
+{
+    const QStringList before = QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            shown = w->objectName();
+            w->close();
+        }
+    });
+    closer.start(20);
+    StartupOptions options;
+    options.dataRoot = root.path();
+    options.quickHelp = true;
+    ProgramStartup quick(options);
+    EXPECT_EQ(quick.Arranque(), ProgramStartup::Outcome::Refused);
+    EXPECT_EQ(shown, QStringLiteral("DlgQuickHelp"));
+    EXPECT_EQ(quick.context(), nullptr);
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    os::SingleInstanceLock next(root.path(), QString::fromLatin1(ProgramLockName));
+    EXPECT_TRUE(next.tryAcquire());
 }
 
 TEST_F(ProgramStartupTest, ErrorBeforeTheWindowIsFatalAndAfterItIsReported)

@@ -39,10 +39,13 @@ TEST(ChartPainterTest, DispatchIsExactAndPaintsOnPassZeroOnly)
         context.label = {QStringLiteral("Tipo=Gráfico"), QStringLiteral("Clase=") + QString::fromUtf8(c.clase)};
         RecordingCanvas canvas(context.size);
         EXPECT_EQ(PintarGrafico(context, canvas, c.pass), c.expected) << c.clase << " pass " << c.pass;
-        if (c.expected != ChartClass::Termometro) {
+        // Without a patient and a record only the segment list draws (its
+        // labels, the figure and the zones of its empty percentages).
+        const bool draws = c.expected == ChartClass::Termometro || c.expected == ChartClass::DistribucionSegmental;
+        if (!draws) {
             EXPECT_TRUE(canvas.records().empty()) << c.clase;
+            EXPECT_TRUE(context.zones.empty());
         }
-        EXPECT_TRUE(context.zones.empty());
     }
 }
 

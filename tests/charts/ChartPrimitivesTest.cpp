@@ -92,11 +92,21 @@ TEST(ChartPrimitivesTest, TubeZoneLabelRoomTintsAndClosingCap)
             PintarSegmentoTermometro(c, canvas, 0x8000, 0, 0, 100, 40, 10, QStringLiteral("Normalidad"), vivid);
             ASSERT_EQ(canvas.texts().size(), 1);
             EXPECT_EQ(canvas.texts()[0], tipo2 ? QStringLiteral("Norma...") : QStringLiteral("Normalidad"));
-            const auto rows = canvas.recordsOf(CanvasRecord::Kind::FillRect);
-            ASSERT_GE(rows.size(), 38u);
+            // The band is one polygon: a staircase of the pixel rows, from
+            // the bottom edge up to the top one.
+            const auto band = canvas.recordsOf(CanvasRecord::Kind::FillPolygon);
+            ASSERT_EQ(band.size(), 1u);
             QColor expected = ColorToQColor(MixColor(0x8000, vivid ? 5 : 25, 0xFFFFFF));
             expected.setAlpha(vivid ? 114 : 64);
-            EXPECT_EQ(rows[0].colour, expected);
+            EXPECT_EQ(band[0].colour, expected);
+            EXPECT_GE(band[0].points().size(), 4 * 38);
+            EXPECT_NEAR(band[0].rect.top(), 0, 1);
+            EXPECT_NEAR(band[0].rect.bottom(), 40, 1);
+            // The middle row bulges by the whole radius to x 0; the right
+            // end reaches furthest on the rows by the top and bottom edges,
+            // one step of 1/36 turn into the curve (last pixel included).
+            EXPECT_NEAR(band[0].rect.left(), 0, 1e-6);
+            EXPECT_NEAR(band[0].rect.right(), 91 - 10 * std::sin(2 * 3.14159265358979 / 36), 1e-6);
             // The outline is open on the right unless the zone is the last.
             const auto outline = canvas.recordsOf(CanvasRecord::Kind::StrokePolyline);
             ASSERT_EQ(outline.size(), 1u);

@@ -40,8 +40,9 @@ TEST(SetupRevisions, RepliesAreTakenOnlyInThePatternsForm)
         QString error;
         const QString name = SetupNameFromReply(QString::fromUtf8(c.reply), pattern, &error);
         EXPECT_EQ(name, QString::fromUtf8(c.name)) << c.reply;
-        if (name.isEmpty())
+        if (name.isEmpty()) {
             EXPECT_TRUE(error.startsWith(QStringLiteral("Error in GetLastSetupRevision: "))) << c.reply;
+        }
     }
     EXPECT_EQ(SetupRevisionRequest(QStringLiteral("WXYZ"), pattern),
               QStringLiteral("Q11_WXYZ|GetLastSetupRevision|Q11Setup.11.*"));

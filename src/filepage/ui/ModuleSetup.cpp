@@ -1,13 +1,16 @@
 #include "filepage/ModuleSetup.h"
 
 #include "core/ui/DialogSupport.h"
+#include "filepage/ui/PageSheets.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "patients/ui/PatientsLinks.h"
+#include "shell/DietOpener.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
 #include "shell/StartupModules.h"
 #include "shell/ui/UnitFrmMDI.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedLayout>
@@ -39,6 +42,13 @@ public:
             return;
         TFrmMDI* mdi = mainWindow();
         m_window = new TChdScroll(m_context, m_state, mdi ? mdi->ClientArea : nullptr);
+        // The diet conditions read their names from the current food bank.
+        m_window->hojas().bancoActual = [this] {
+            if (TFrmMDI* main = mainWindow())
+                return main->ObtenerBancoActual_o_Preguntar();
+            return ObtenerBancoActual_o_Preguntar(QDir(m_context.dataRoot()).absolutePath() + u'/',
+                                                  QStringLiteral("Estandar2022.VM11B"), {});
+        };
         if (mdi && mdi->ClientArea->layout()) {
             mdi->ClientArea->layout()->addWidget(m_window);
             m_window->hide();
@@ -56,7 +66,11 @@ public:
         m_window->PnlCambiosEnRegistro->setText(caption);
         m_window->PnlCambiosEnRegistro->show();
     }
-    void closeDataTable() override {}
+    void closeDataTable() override
+    {
+        if (m_window)
+            m_window->hojas().CerrarTablaDeDatos();
+    }
 
     void showPatient(const PatientPageShow& request) override
     {
@@ -65,6 +79,7 @@ public:
         bringToFront();
         m_window->Rellenar(false);
         m_window->RecolocaBandejas(true, true);
+        m_window->showEvolutionChart(request.patientId, request.chartStyleName, request.chartStyleContent);
         if (TFrmMDI* mdi = mainWindow())
             mdi->ActualizaBotones();
     }

@@ -11,7 +11,12 @@
 #include "filepage/PagePainter.h"
 #include "filepage/PageChartContext.h"
 #include "charts/ChartPainter.h"
+#include "charts/FacadeRecordSource.h"
+#include "charts/ui/UnitFrameGraficoEvolutivo.h"
 #include "filepage/PageNavigation.h"
+#include "filepage/DataTable.h"
+#include "filepage/Sheets.h"
+#include "filepage/ui/PageSheets.h"
 #include "filepage/HiddenElements.h"
 #include "core/CommandLine.h"
 #include "core/RecordText.h"
@@ -407,7 +412,8 @@ void PageImage::mouseMoveEvent(QMouseEvent* event)
 // ---- TChdScroll ----------------------------------------------------------
 
 TChdScroll::TChdScroll(ShellContext& context, PatientPageState& state, QWidget* parent)
-    : QWidget(parent), m_context(context), m_state(state), m_catalogue(context.facade())
+    : QWidget(parent), m_context(context), m_state(state), m_catalogue(context.facade()),
+      m_hojas(std::make_unique<PageSheets>(context, state))
 {
     setObjectName(QStringLiteral("ChdScroll"));
     FormCreate();
@@ -481,6 +487,16 @@ void TChdScroll::FormCreate()
     m_alturaEvolutivo = ini.ReadInteger(Section, QStringLiteral("PnlEvolutivo.Height"), 185);
     LimitaPanelEvolutivo();
     PnlEvolutivo->setVisible(ini.ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), true));
+    // The evolution chart fills the panel, below the panel's resize bar.
+    {
+        auto* layout = new QVBoxLayout(PnlEvolutivo);
+        layout->setContentsMargins(0, 6, 0, 0);
+        FrameGraficoEvolutivo1 = new TFrameGraficoEvolutivo(PnlEvolutivo);
+        FrameGraficoEvolutivo1->setObjectName(QStringLiteral("FrameGraficoEvolutivo1"));
+        m_evolutionSource = std::make_unique<FacadeRecordSource>(m_context.facade());
+        FrameGraficoEvolutivo1->setRecordSource(m_evolutionSource.get());
+        layout->addWidget(FrameGraficoEvolutivo1);
+    }
     BtnResizeHistorico = new ResizeBar(*this, QStringLiteral("BtnResizeHistorico"), false, PnlHistorico);
     BtnResize = new ResizeBar(*this, QStringLiteral("BtnResize"), false, PnlScroll);
     BtnResizeEvo = new ResizeBar(*this, QStringLiteral("BtnResizeEvo"), true, PnlEvolutivo);
@@ -664,6 +680,45 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
     env.titulo = [this](const QString& t) { return Tra(GetFieldNameInBody(t, false, false, m_state.EsInBody), false); };
     env.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     env.variable = [this](const QString& name, const QString& element) { return CalculaVariable(name, element); };
+    if (IsSheetElement(e)) {
+        m_sheetEnv = std::make_unique<SheetEnv>(m_hojas->env());
+        m_sheetEnv->compacto = m_page.ModoCompacto;
+        m_sheetEnv->anchoAreaScroll = Sbx ? Sbx->width() : 0;
+        m_sheetEnv->ejercicios = &m_decisions.exerciseRows;
+        for (const SheetButtons& s : Sheets) {
+            if (S(s.sheet) != e.name)
+                continue;
+            if (PageButton* b = s.edit ? button(S(s.edit)) : nullptr)
+                m_sheetEnv->anchoBotonEditar = b->width();
+            if (PageButton* b = s.add ? button(S(s.add)) : nullptr)
+                m_sheetEnv->anchoBotonMas = b->width();
+        }
+        env.hojas = m_sheetEnv.get();
+    }
+    if (IsDataTableElement(e)) {
+        m_tablaEnv = std::make_unique<DataTableEnv>();
+        DataTableEnv& t = *m_tablaEnv;
+        t.tabla = &m_hojas->CdsTablaDeDatos();
+        t.offsetX = m_hojas->OffsetXTDD;
+        t.fechaSeleccionada = m_state.FechaRegistroSel;
+        if (Palette().ColorTexto.isValid())
+            t.colorTexto = Palette().ColorTexto;
+        if (Palette().ColorLinea.isValid())
+            t.colorLinea = Palette().ColorLinea;
+        if (Palette().ColorFondo.isValid())
+            t.colorFondo = Palette().ColorFondo;
+        t.colorSegunCampo = [this](const QColor& cl, const QString& campo) { return ColorSegunElElCampo(cl, campo); };
+        t.ocultoEnInformes = [this](const QString& item) {
+            return m_context.appIni().ReadBool(QStringLiteral("TDD"), QStringLiteral("Ocultar_") + item, false);
+        };
+        if (m_registrarZonas) {
+            const int tabOrder = m_page.tabOrderOf(e.name);
+            t.agregaZona = [this, tabOrder](const QRect& r, int fila, const QString& hint) {
+                m_page.AgregaZona(r, tabOrder, fila, hint);
+            };
+        }
+        env.tablaDeDatos = m_tablaEnv.get();
+    }
     env.grafico = [this](PageElement& el, Canvas& canvas, int pass, int top, int px) {
         PageChartEnv ce;
         ce.state = &m_state;
@@ -703,7 +758,12 @@ void TChdScroll::render(PageElement& e, int pass)
     PageImage* im = image(e.name);
     if (!im)
         return;
-    if (IsTextElement(e) || (IsChartElement(e) && !e.iconTile)) {
+    if (IsDataTableElement(e) && pass == 2) {
+        // The table is built once per patient; a reload scrolls it back.
+        m_hojas->LlenarTablaDeDatosTRV();
+        m_hojas->OffsetXTDD = 0;
+    }
+    if (IsTextElement(e) || ((IsChartElement(e) || IsSheetElement(e) || IsDataTableElement(e)) && !e.iconTile)) {
         // Texts and charts: the renderer's passes (pass 1 sets the height).
         if (pass == 2 && IsTextElement(e))
             return;
@@ -714,6 +774,10 @@ void TChdScroll::render(PageElement& e, int pass)
         if (pass == 0) {
             im->bitmap() = canvas.takeImage();
             im->update();
+            // The photo's menu button sits by the photo's right edge.
+            PageButton* menu = e.name == QStringLiteral("PtFotoPaciente") ? button(QStringLiteral("BtnMenuFotoFicha")) : nullptr;
+            if (menu)
+                menu->move(e.width / 2 + e.height / 2 - menu->width(), menu->y());
         }
         return;
     }
@@ -774,6 +838,9 @@ void TChdScroll::RecolocaBandejas(bool MantenerPosicion, bool Repintar)
     m_registrarZonas = Repintar;
     m_page.RecolocaBandejas(MantenerPosicion, Repintar, handler);
     m_registrarZonas = false;
+    // The balance the cash sheet computed is stored once the page is drawn.
+    if (Repintar)
+        m_hojas->GuardaSaldoPendiente();
     placeImages();
 }
 
@@ -904,6 +971,8 @@ void TChdScroll::Rellenar(bool MantenerOffset)
     options.tra = [this](const QString& key, const QString& def) { return m_context.dictionary().Tra(key, def, true); };
     options.catalogue = &m_catalogue;
     m_decisions = ::Rellenar(m_context.facade(), m_state, options);
+    m_hojas->Olvida();
+    followSelectedDayInEvolutionChart();
 
     // Compact mode: the data sheets become icon tiles.
     m_page.applyIconSheets(m_decisions.iconSheets);
@@ -992,6 +1061,26 @@ void TChdScroll::TogglePanel(QWidget* panel)
     RepintarMargenes();
     RecolocaBandejas(true, true);
     savePanelsOrLog();
+}
+
+void TChdScroll::showEvolutionChart(const QString& idPaciente, const QString& nombreEstilo,
+                                         const QString& estilo)
+{
+    TFrameGraficoEvolutivo& g = *FrameGraficoEvolutivo1;
+    g.IdPaciente = idPaciente;
+    g.NombreEstilo = nombreEstilo;
+    g.EstiloEnString = estilo;
+    g.SelectedDay = m_state.FechaRegistroSel;
+    g.Execute(true, true, true, true);
+}
+
+void TChdScroll::followSelectedDayInEvolutionChart()
+{
+    TFrameGraficoEvolutivo& g = *FrameGraficoEvolutivo1;
+    if (std::floor(g.SelectedDay) == std::floor(m_state.FechaRegistroSel))
+        return;
+    g.SelectedDay = m_state.FechaRegistroSel;
+    g.Repintar();
 }
 
 void TChdScroll::LimitaPanelEvolutivo()
@@ -1233,8 +1322,10 @@ void TChdScroll::FormShow()
 void TChdScroll::ShowTitleDelRegistro(const QString& reg)
 {
     const double dia = std::floor(GetRegImporte(reg, QStringLiteral("Fecha")));
-    if (dia > 0)
+    if (dia > 0) {
         m_state.setFechaRegistroSel(dia);
+        followSelectedDayInEvolutionChart();
+    }
     static const std::pair<const char16_t*, const char16_t*> sections[] = {
         {u"BioImpedancia", u"TitCC1"},         {u"Paciente", u"TiFichaPaciente"},
         {u"PesoIdeal", u"TiControlDePeso"},    {u"PlanDeObjetivos", u"TiPlanDeObjetivos"},

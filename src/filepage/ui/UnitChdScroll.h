@@ -23,12 +23,17 @@
 #include <map>
 #include <memory>
 
+class PageSheets;
 class PaintedImageButton;
 struct RenderEnv;
+struct SheetEnv;
+struct DataTableEnv;
 struct MarginPanels;
 class QLabel;
 class ShellContext;
 class TChdScroll;
+class TFrameGraficoEvolutivo;
+class EvolutionRecordSource;
 
 // A painted button on an element or a header: a header's expand button, a
 // sheet's edit or add button, the photo's menu button. It keeps the state
@@ -96,6 +101,8 @@ public:
     QWidget* Sbx = nullptr;
     QWidget* PnlHistorico = nullptr;
     QWidget* PnlEvolutivo = nullptr;
+    // The evolution chart of the bottom panel.
+    TFrameGraficoEvolutivo* FrameGraficoEvolutivo1 = nullptr;
     QWidget* PnlScroll = nullptr;
     QLabel* PnlCambiosEnRegistro = nullptr;
     QTimer TimImaScroll;
@@ -147,6 +154,11 @@ public:
     // at least 185 px and, once the window has its size, at most half its
     // client height.
     void LimitaPanelEvolutivo();
+    // The evolution chart of the patient with the style given (its name and
+    // its content), loaded, filled, scaled and painted.
+    void showEvolutionChart(const QString& idPaciente, const QString& nombreEstilo, const QString& estilo);
+    // Repaints the evolution chart when the page's selected day changed.
+    void followSelectedDayInEvolutionChart();
 
     // One of the elements kept apart from the page (help and explanatory
     // texts, extra charts) painted at its design size, or at the width
@@ -210,6 +222,8 @@ public:
     // Paints an element, header or band into its image's bitmap (pass 0),
     // or runs the other passes of its renderer.
     void render(PageElement& element, int pass);
+    // The text sheets' loaded rows, the diet conditions' bank and text.
+    PageSheets& hojas() { return *m_hojas; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -219,6 +233,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<EvolutionRecordSource> m_evolutionSource;
     void FormCreate();
     void syncImages();
     void placeImages();
@@ -252,6 +267,9 @@ private:
     PageModel m_page;
     PatientPageDecisions m_decisions;
     ExerciseCatalogue m_catalogue;
+    std::unique_ptr<PageSheets> m_hojas;
+    std::unique_ptr<SheetEnv> m_sheetEnv; // the sheets' data of the render under way
+    std::unique_ptr<DataTableEnv> m_tablaEnv;
     std::map<QString, PageImage*> m_images;
     std::map<QString, PageButton*> m_buttons;
     std::map<QString, PaintedImageButton*> m_tabs;
