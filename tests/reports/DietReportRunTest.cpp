@@ -187,3 +187,75 @@ TEST_F(DietReportRunTest, ShoppingListWeeksAndWebDietEntries)
     EXPECT_TRUE(m.contains("IngCompra:2:5=360 g de Huevo")) << "the second week keeps its own entry";
     EXPECT_TRUE(m.contains("SemanaCompra:2:Familia:Huevos=Huevos"));
 }
+
+TEST_F(DietReportRunTest, DispatchByPrefixOrWholeNameAndUnknownNames)
+{
+    std::vector<std::pair<Respuesta, QString>> asked;
+    in.respuesta = [&](Respuesta which, const QString& name) {
+        asked.emplace_back(which, name);
+        return QStringLiteral("respuesta");
+    };
+    in.choices.options[OptRepetidas].checked = true;
+    DietReportRun run(in);
+    run.RptBeginDoc();
+    auto value = [&](const QString& name) {
+        QVariant v;
+        run.RptGetValue(name, v);
+        return v;
+    };
+    EXPECT_EQ(value("numdias"), QVariant(11)) << "ten days and the day of repeated dishes";
+    EXPECT_EQ(value("NUMDIAS").typeId(), QMetaType::Int);
+    EXPECT_EQ(value("Desconocido").toString(), "[Desconocido]");
+    EXPECT_EQ(value("DiaP3").toString(), "respuesta");
+    EXPECT_EQ(value("DiaMc15").toString(), "respuesta");
+    EXPECT_EQ(value("NC2").toString(), "respuesta");
+    EXPECT_EQ(value("RecetaMc49").toString(), "respuesta");
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].first, Respuesta::DiaPlanning);
+    EXPECT_EQ(asked[1].first, Respuesta::DiaMc);
+    EXPECT_EQ(asked[2].first, Respuesta::NombreComidaPV);
+    EXPECT_EQ(asked[3].first, Respuesta::RecetaMc);
+    // "Dia" is a whole name, not a prefix: the day heading of the first row (the repeated dishes).
+    EXPECT_EQ(value("dia").toString(), "Recetas a repetir todos los días");
+    EXPECT_EQ(value("PortadaLinea6").toString(), "[PortadaLinea6]");
+    in.portada.lineas[4] = QStringLiteral("Quinta");
+    DietReportRun withCover(in);
+    withCover.RptBeginDoc();
+    QVariant v;
+    withCover.RptGetValue("PortadaLinea5", v);
+    EXPECT_EQ(v.toString(), "Quinta");
+    withCover.pdfLigero = true;
+    withCover.RptGetValue("NombrePaciente", v);
+    EXPECT_EQ(v.toString(), "Paciente: Ana");
+    withCover.pdfLigero = false;
+    withCover.RptGetValue("NombrePaciente", v);
+    EXPECT_EQ(v.toString(), "Paciente: <b>Ana") << "the bold tag is left open";
+}
+
+TEST_F(DietReportRunTest, MonthlyGridWithoutWeekendsHasFiveColumnsAndItsRowsFollowTheDays)
+{
+    in.choices.kinds[KindColectividades].checked = true;
+    in.choices.options[OptOcultarFinDeSemana].checked = true;
+    dieta.FechaInicio = 45354; // Sunday 3 March 2024
+    dieta.Platos.resize(30, dieta.Platos.front());
+    DietReportRun run(in);
+    run.RptBeginDoc();
+    report::Report& rpt = run.layout().rpt;
+    const qreal w = rpt.findPage("MesColectividades")->printableRect().width() / 5;
+    auto cell = [&](const QString& text) -> report::MemoObject* {
+        for (const auto& page : rpt.pages())
+            for (const auto& band : page->bands())
+                for (const auto& object : band->objects())
+                    if (object->kind() == report::ReportComponent::Kind::Memo
+                        && static_cast<report::MemoObject&>(*object).text == text)
+                        return static_cast<report::MemoObject*>(object.get());
+        return nullptr;
+    };
+    EXPECT_DOUBLE_EQ(cell("[RecetaMc1]")->rect.left(), 0);
+    EXPECT_NEAR(cell("[RecetaMc5]")->rect.left(), 4 * w, 0.01);
+    EXPECT_FALSE(cell("[DiaMc6]")->visible);
+    EXPECT_FALSE(cell("[RepartoMc14]")->visible);
+    EXPECT_TRUE(cell("[DiaMc36]")->visible);
+    EXPECT_TRUE(rpt.findBand("MdMc6")->visible) << "30 days from a Sunday";
+    EXPECT_FALSE(rpt.findBand("MdMc7")->visible);
+}
