@@ -401,3 +401,36 @@ TEST_F(DlgImprimirDietaTest, PreviewShowsTheReportAndItsOutputsAreThisDialogs)
     EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrPantalla));
     EXPECT_EQ(pages, 1);
 }
+
+TEST_F(DlgImprimirDietaTest, PresetOutputRunsHiddenAndReadOnlyDietAsksAboutTheBank)
+{
+    // The diet window's PDF output through the report module's link: the kept dialog runs hidden.
+    TDlgImprimirDieta& kept = DlgImprimirDieta(*context);
+    const QString file = QDir(root.path()).filePath(QStringLiteral("directo.pdf"));
+    kept.pedirFicheroPdf = [file](const QString& proposed) {
+        EXPECT_TRUE(proposed.endsWith(QStringLiteral(".PDF")));
+        return file;
+    };
+    kept.abrirFichero = [](const QString&) {};
+    window->ActReportExecute(int(DietReportLink::Output::Pdf));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(kept.isVisible());
+    EXPECT_EQ(kept.BtnInmediato, nullptr);
+
+    // A read-only diet with the shopping list selected asks first, even hidden; "Cancela" stops.
+    QFile::remove(file);
+    window->doc.ModoReadOnly = true;
+    answer = 3;
+    window->ActReportExecute(int(DietReportLink::Output::Pdf));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("no están disponibles las opciones de \"Lista de la Compra\"")));
+    EXPECT_FALSE(QFile::exists(file));
+    // "Continuar" goes on without the shopping list and the alternatives.
+    answer = 2;
+    window->ActReportExecute(int(DietReportLink::Output::Pdf));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(kept.choices.kinds[KindCompra].enabled);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_FALSE(text.contains(QStringLiteral("Lista de la Compra")));
+    window->doc.ModoReadOnly = false;
+}
