@@ -555,7 +555,8 @@ void DietReportRun::RptGetValue(const QString& rawName, QVariant& value)
         if (!webKey.isEmpty())
             AnyadirMetadato(metadata, webKey, answer.trimmed());
     }
-    value = answer;
+    // A light PDF prints no bold, italics or underlining.
+    value = pdfLigero ? QuitarEtiquetas(answer) : answer;
 }
 
 void DietReportRun::RptBeforePrint(ReportComponent& component)

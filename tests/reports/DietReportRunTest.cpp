@@ -227,9 +227,13 @@ TEST_F(DietReportRunTest, DispatchByPrefixOrWholeNameAndUnknownNames)
     withCover.pdfLigero = true;
     withCover.RptGetValue("NombrePaciente", v);
     EXPECT_EQ(v.toString(), "Paciente: Ana");
+    withCover.RptGetValue("Elaboracion", v);
+    EXPECT_EQ(v.toString(), "Elaboración: Batir y cuajar");
     withCover.pdfLigero = false;
     withCover.RptGetValue("NombrePaciente", v);
     EXPECT_EQ(v.toString(), "Paciente: <b>Ana") << "the bold tag is left open";
+    withCover.RptGetValue("Elaboracion", v);
+    EXPECT_EQ(v.toString(), "<i>Elaboración: Batir y cuajar</i>");
 }
 
 TEST_F(DietReportRunTest, MonthlyGridWithoutWeekendsHasFiveColumnsAndItsRowsFollowTheDays)

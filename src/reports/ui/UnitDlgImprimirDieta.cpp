@@ -143,7 +143,10 @@ void TDlgImprimirDieta::crearMiniaturas(QWidget* parent)
                 canvas.fillRect(QRectF(page.left() + 4, page.top() + 4, page.width() - 8, 6), QColor(0x1F, 0x3A, 0x5F));
                 for (qreal y = page.top() + 16; y < page.bottom() - 6; y += 7)
                     canvas.drawLine(QPointF(page.left() + 6, y), QPointF(page.right() - 6, y), QPen(QColor(0xB0, 0xB0, 0xB0), 1));
-                canvas.drawTextInRect(QRectF(card.left() + 4, card.bottom() - 30, card.width() - 8, 28), Qt::AlignCenter,
+                QFont small = b->font();
+                small.setPointSizeF(8);
+                canvas.setFont(small);
+                canvas.drawTextInRect(QRectF(card.left() + 2, card.bottom() - 30, card.width() - 4, 28), Qt::AlignCenter,
                                       b->Caption(), chosen ? QColor(0x1F, 0x3A, 0x5F) : QColor(0x50, 0x50, 0x50));
                 if (chosen) {
                     const QRectF mark(card.right() - 22, card.top() + 4, 18, 18);
@@ -276,7 +279,7 @@ void TDlgImprimirDieta::crearSalidas()
     add(BtnVrImpresora, "BtnVrImpresora", "Impresora", "Impresora");
     add(BtnVrPDF, "BtnVrPDF", "PDF", "PDF");
     add(BtnVrEmail, "BtnVrEmail", "Email", "Email");
-    add(BtnVrPantalla, "BtnVrPantalla", "Previsualización", "VistaPrevia");
+    add(BtnVrPantalla, "BtnVrPantalla", "Previsualización", "Ojo");
     add(BtnVrMenzoraWhatsApp, "BtnVrMenzoraWhatsApp", "Menzora WhatsApp", "WhatsApp");
     add(BtnVrMenzoraEmail, "BtnVrMenzoraEmail", "Menzora eMail", "Email");
     add(BtnVrPlantillaLeer, "BtnVrPlantillaLeer", "Leer Plantilla", "Plantilla");
