@@ -34,6 +34,8 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -433,4 +435,37 @@ TEST_F(DlgImprimirDietaTest, PresetOutputRunsHiddenAndReadOnlyDietAsksAboutTheBa
     const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     EXPECT_FALSE(text.contains(QStringLiteral("Lista de la Compra")));
     window->doc.ModoReadOnly = false;
+}
+
+TEST_F(DlgImprimirDietaTest, EveryKindPrintsWithEveryNameAnswered)
+{
+    dialog->FormShow();
+    DietReportInputs in = dialog->Entradas();
+    for (CheckItem& k : in.choices.kinds)
+        k = CheckItem{true, true};
+    for (int o : {OptNuevaPaginaDia, OptRepetidas, OptAlergenos, OptOcultarFinDeSemana})
+        in.choices.options[size_t(o)].checked = true;
+    in.excluidas = std::set<int>{};
+    DietReportRun run(in);
+    const report::PreparedReport prepared = run.Preparar();
+    QSet<QString> templates;
+    QString all;
+    for (const report::PreparedPage& page : prepared.pages) {
+        templates.insert(page.templateName);
+        all += page.texts().join(u' ') + u' ';
+    }
+    EXPECT_EQ(templates.size(), KindCount) << "every kind prints at least one page";
+    static const QRegularExpression bracketed(QStringLiteral("\\[[A-Za-zÁÉÍÓÚáéíóúñ_]+[0-9]*\\]"));
+    QStringList unanswered;
+    for (auto it = bracketed.globalMatch(all); it.hasNext();)
+        unanswered << it.next().captured();
+    unanswered.removeDuplicates();
+    // The vertical planning's day names are written by its band handler, still to come.
+    unanswered.removeAll(QStringLiteral("[NombreDia]"));
+    EXPECT_EQ(unanswered, QStringList{});
+    const QString file = QDir(root.path()).filePath(QStringLiteral("todo.pdf"));
+    report::writePdf(prepared, file);
+    EXPECT_TRUE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}).contains(QStringLiteral("No syntax or stream encoding errors")));
+    const QString png = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots/DietReportAllKinds"));
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), file, png});
 }
