@@ -15,6 +15,8 @@
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/UnitDlgEmail.h"
+#include "shell/ModuleHooks.h"
+#include "shell/PatientPageState.h"
 #include "shell/PdfExportSettings.h"
 #include "shell/SettingsStore.h"
 #include "shell/ui/ShellWindows.h"
@@ -468,4 +470,41 @@ TEST_F(DlgImprimirDietaTest, EveryKindPrintsWithEveryNameAnswered)
     EXPECT_TRUE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}).contains(QStringLiteral("No syntax or stream encoding errors")));
     const QString png = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots/DietReportAllKinds"));
     RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), file, png});
+}
+
+TEST_F(DlgImprimirDietaTest, CollectivitiesGridOnlyForCompaniesWithUpToFiveDishesADay)
+{
+    dialog->FormShow();
+    dialog->pedirFicheroPdf = [](const QString&) { return QString(); };
+    EXPECT_TRUE(dialog->choices.kinds[KindColectividades].enabled) << "every kind is available until the first output";
+    only({KindPortada});
+    PatientPageState patient;
+    PatientPageState* before = context->moduleHooks().patientState;
+    context->moduleHooks().patientState = &patient;
+    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    const TDieta_Q11 saved = dieta;
+    struct Case
+    {
+        bool empresa;
+        int dishes;
+        bool available;
+    };
+    for (const Case& c : {Case{true, 5, true}, Case{true, 1, true}, Case{false, 5, false}, Case{true, 6, false}}) {
+        patient.EsEmpresa = c.empresa;
+        dieta = saved;
+        ASSERT_GE(dieta.GetNumPlatos(), 6);
+        dieta.Comidas.resize(size_t(c.dishes));
+        for (auto& day : dieta.Platos)
+            day.resize(size_t(c.dishes));
+        EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrPDF));
+        EXPECT_EQ(dialog->choices.kinds[KindColectividades].enabled, c.available) << c.empresa << " " << c.dishes;
+    }
+    // Selecting the unavailable kind tells why it will not print; it stays selected.
+    dialog->choices.kinds[KindColectividades].checked = false;
+    dialog->MiniaturaMouseDown(KindColectividades);
+    EXPECT_TRUE(dialog->choices.kinds[KindColectividades].checked);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Menú Colectividades")));
+    dieta = saved;
+    context->moduleHooks().patientState = before;
 }
