@@ -8,6 +8,7 @@
 #include "core/DateTimeTypes.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -286,6 +287,7 @@ class DietWindowHook;
 class ImportSuggestionHook;
 class PatientListFrame;
 class StartupModuleHook;
+class ReportPreviewHook;
 struct PatientPageState;
 
 struct ModuleHooks
@@ -325,4 +327,16 @@ struct ModuleHooks
     PracticeListsHook* practiceLists = nullptr;
     StatisticsHook* statistics = nullptr;
     CashEntryEditorHook* cashEntryEditor = nullptr;
+    // The program's report preview for modules below the reports.
+    ReportPreviewHook* reportPreview = nullptr;
+};
+
+// Shows a one-page picture report (a chart, an image) in the program's
+// report preview, from which the user prints or saves a PDF; the practice
+// windows register it.
+class ReportPreviewHook
+{
+public:
+    virtual ~ReportPreviewHook() = default;
+    virtual void showPicture(QWidget* parent, const QImage& picture, const QString& title) = 0;
 };

@@ -383,9 +383,11 @@ TEST(HiddenElements, LabelsAndContinuationLines)
         EXPECT_FALSE(IsTextElement(*e));
     }
     // Every help text has a paragraph of its own.
-    for (const PageElement& e : HiddenPageElements())
-        if (IsTextElement(e))
+    for (const PageElement& e : HiddenPageElements()) {
+        if (IsTextElement(e)) {
             EXPECT_FALSE(ValorHTML(e).isEmpty()) << e.name.toStdString();
+        }
+    }
 }
 
 } // namespace
@@ -400,8 +402,9 @@ TEST(ElementRenderer, ChartsKeepTheirSizeAndGoToTheirPainter)
     RenderEnv env;
     env.grafico = [&](PageElement& el, Canvas&, int pass, int top, int px) {
         EXPECT_EQ(el.name, e.name);
-        if (pass == 0)
+        if (pass == 0) {
             EXPECT_GT(px, 0); // the title's end
+        }
         calls.emplace_back(pass, top);
     };
     for (int pass : {2, 1, 0}) {
