@@ -1,6 +1,6 @@
 // The diet report:
 // - a report of about 200 pages (daily menus in three layouts and the
-//   alternative recipes of a 110-day diet over the demo bank) prepared and
+//   alternative recipes of a 120-day diet over the demo bank) prepared and
 //   written as a PDF (goal: under 2 s);
 // - the report dialog's show on the demo diet as the diet window opens it
 //   (goal: under 200 ms).
@@ -46,7 +46,7 @@ void BM_DietReport200PagesToPdf(benchmark::State& state)
     TDieta_Q11 dieta;
     dieta.Comidas = {cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11, cMediaTarde_Q11, cCena_Q11};
     size_t n = 0;
-    for (int d = 0; d < 110; ++d) {
+    for (int d = 0; d < 120; ++d) {
         std::vector<tPlato> day;
         for (size_t p = 0; p < dieta.Comidas.size(); ++p, ++n) {
             tPlato plato;

@@ -553,6 +553,8 @@ void DataSets(DietReportLayout& l)
 std::unique_ptr<DietReportLayout> BuildDietReportLayout()
 {
     auto l = std::make_unique<DietReportLayout>();
+    // No text of the report needs the page total: one pass builds it.
+    l->rpt.doublePass = false;
     DataSets(*l);
     Builder b(*l);
     Portada(b, *l);
