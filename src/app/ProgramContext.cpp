@@ -12,6 +12,7 @@
 #include "exchange/ModuleSetup.h"
 #include "foodbank/ModuleSetup.h"
 #include "practice/ModuleSetup.h"
+#include "reports/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "patients/ModuleSetup.h"
@@ -101,6 +102,7 @@ void InstallServices(ProgramContext& context)
     SetupPatients(context);
     SetupCharts(context);
     SetupFilePage(context);
+    SetupReports(context);
     SetupPractice(context);
     SetupSync(context);
     SetupExchange(context);

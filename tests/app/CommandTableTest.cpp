@@ -183,7 +183,7 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
         {"BtnVrDieta", "menu", {}},
         {"BtnVrBanco", "menu", {}},
         {"BtnVrCeldas", "menu", {}},
-        {"BtnVrInforme", "not available", {}},
+        {"BtnVrInforme", "window", {}},
         {"BtnVrAspecto", "not available", {}},
         {"BtnVrUndo", "change", [&] { return diet->undo.LastUndo() != undoBefore; }},
         {"BtnIcoAutomata", "menu", {}},

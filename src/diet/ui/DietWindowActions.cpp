@@ -33,6 +33,8 @@ void TFrmMainABS::buildActions()
               [this] { ActCargarBancoExecute(); });
     // "Utilidades Velmora" has no work of its own and no menu or key offers it.
     addAccion(QStringLiteral("ActUtilidades"), QStringLiteral("Utilidades Velmora"), QKeySequence(), [] {});
+    addAccion(QStringLiteral("ActReport"), QStringLiteral("Imprimir Informe"), QKeySequence(Qt::Key_F6),
+              [this] { ActReportExecute(); });
     addAccion(QStringLiteral("ActAyuda"), QStringLiteral("ActAyuda"), QKeySequence(Qt::Key_F1), [] {
         if (Hooks().showHelp)
             Hooks().showHelp(QStringLiteral("Velmora"));

@@ -417,7 +417,6 @@ void TFrmMainABS::buildToolbar()
     // The reports, appearance and pyramid commands belong to work not
     // built yet: each says so.
     const std::pair<const char*, const char*> notYet[] = {
-        {"BtnVrInforme", "Informes"},
         {"BtnVrAspecto", "Aspecto"},
         {"BtnIcoPiramide", "Pirámide de los Alimentos"},
     };
@@ -429,6 +428,10 @@ void TFrmMainABS::buildToolbar()
             [this] { runCommand([this] { BtnVrCeldasClick(true); }); });
     connect(boton(QStringLiteral("BtnIcoAutomata")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnIcoAutomataClick(); }); });
+    connect(boton(QStringLiteral("BtnVrInforme")), &PaintedImageButton::clicked, this, [this] {
+        if (boton(QStringLiteral("BtnVrInforme"))->BtnState != PaintedButtonState::Disabled)
+            runCommand([this] { ActReportExecute(); });
+    });
     // A right click on the generator's button offers its modes, whether a
     // run goes on or not (a mode chosen while running stops the run).
     boton(QStringLiteral("BtnIcoAutomata"))->installEventFilter(new RightClickFilter(this, [this] {

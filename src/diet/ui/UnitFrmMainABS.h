@@ -393,6 +393,11 @@ public:
     bool GuardarDietaActual_SeCancela();
     // A control whose work is not built yet says so.
     void NoDisponible(const QString& que);
+    // `ActReport` ("Imprimir Informe", F6, and the toolbar's "Informes"):
+    // nothing for a template; otherwise the generator released and the diet
+    // report dialog shown (output Dialog) or one output run at once, through
+    // the report module's link (not available until it is registered).
+    void ActReportExecute(int output = 0);
     // The enabled action whose shortcut is this key, or null: the window's
     // own keys win over the main window's while it has the focus.
     QAction* AccionDeTecla(const QKeyEvent* key) const;
