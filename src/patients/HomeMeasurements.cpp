@@ -4,7 +4,7 @@
 #include "core/RecordText.h"
 #include "core/Scramblers.h"
 #include "core/TextRoutines.h"
-#include "platform/db/Cursor.h"
+#include "platform/db/Query.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 
@@ -21,22 +21,21 @@ bool Supervisado(const QString& campos)
     return GetRegStr(campos, QStringLiteral("Supervisado")) == QLatin1String("Si");
 }
 
-// Visits the home measurements in the order of the `TipoEquipo` index. The
-// column keeps the first 8 characters of the type, so the record's own item
-// decides.
+// Visits the home measurements in the order of the `TipoEquipo` index (a
+// query the index answers). The column keeps the first 8 characters of the
+// type, so the record's own item decides.
 template <typename Visit>
 void ForEachHomeMeasurement(TData_Q11& data, Visit visit)
 {
     auto lock = data.LockStore();
-    db::Cursor& tb = data.GetTbWithIndex(QStringLiteral("TipoEquipo"));
-    const QString key = kTipoEquipoOrvaneWeb.left(8);
-    tb.setRange({key}, {key});
-    for (tb.first(); !tb.eof(); tb.next()) {
-        const QString campos = data.CamposAsString(&tb);
+    db::Query query(data.Db(),
+                    QStringLiteral("SELECT Id, Campos FROM Main WHERE TipoEquipo = ? ORDER BY TipoEquipo, Id"),
+                    {kTipoEquipoOrvaneWeb.left(8)});
+    while (query.next()) {
+        const QString campos = query.text(1);
         if (GetRegStr(campos, QStringLiteral("TipoEquipo")) == kTipoEquipoOrvaneWeb)
-            visit(tb.asInteger(QStringLiteral("Id")), campos);
+            visit(query.integer(0), campos);
     }
-    tb.cancelRange();
 }
 
 } // namespace
