@@ -95,6 +95,11 @@ bool tPendientes::Hay(TData_Q11& data)
     return Contador > 0;
 }
 
+bool HomeMeasurementsPending::hasPending()
+{
+    return m_data.IsOpen() && Pendientes.Hay(m_data);
+}
+
 QString FerluneInvitationPayload(const FerluneInvitation& inv)
 {
     if (inv.password.isEmpty())

@@ -7,6 +7,7 @@
 // and message templates). The window is patients/ui.
 
 #include "core/DateTimeTypes.h"
+#include "shell/ModuleHooks.h"
 
 #include <QString>
 
@@ -46,6 +47,21 @@ struct tPendientes
     int Contador = -1; // -1: not counted since the last reset
     bool Hay(TData_Q11& data);
     void Limpiar() { Contador = -1; }
+};
+
+// The shell's question for its utilities button: are there home
+// measurements to review? Counted once until reset.
+class HomeMeasurementsPending : public HomeMeasurementsHook
+{
+public:
+    explicit HomeMeasurementsPending(TData_Q11& data) : m_data(data) {}
+    // False while no data file is open.
+    bool hasPending() override;
+    void reset() override { Pendientes.Limpiar(); }
+    tPendientes Pendientes;
+
+private:
+    TData_Q11& m_data;
 };
 
 // The invitation to the portal.

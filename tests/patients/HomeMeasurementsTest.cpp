@@ -6,6 +6,7 @@
 #include "core/RecordText.h"
 #include "core/Scramblers.h"
 #include "core/TextRoutines.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "support/ProgramFixture.h"
@@ -65,6 +66,19 @@ TEST_F(HomeMeasurementsTest, ListedThroughTheIndexAndCounted)
     EXPECT_DOUBLE_EQ(row.Peso, 70.5);
     EXPECT_DOUBLE_EQ(row.Fecha, 46000);
     EXPECT_EQ(row.Supervisado, QStringLiteral("No"));
+}
+
+// The shell's question for the utilities button's alert mark, registered by
+// the module: counted once, again after a reset (a manual synchronisation).
+TEST_F(HomeMeasurementsTest, PendingHookCountsAgainAfterAReset)
+{
+    HomeMeasurementsHook* hook = context->moduleHooks().homeMeasurements;
+    ASSERT_NE(hook, nullptr);
+    EXPECT_FALSE(hook->hasPending());
+    AddMeasurement(15000001, QStringLiteral("OrvaneWeb"), QString());
+    EXPECT_FALSE(hook->hasPending());
+    hook->reset();
+    EXPECT_TRUE(hook->hasPending());
 }
 
 TEST_F(HomeMeasurementsTest, MarkingTogglesAndHidesFromTheUnsupervised)
