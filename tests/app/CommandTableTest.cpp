@@ -213,11 +213,16 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
     }
 }
 
-TEST_F(CommandTableTest, EveryButtonOfThePatientsManagementSectionSaysItIsNotAvailable)
+TEST_F(CommandTableTest, EveryButtonOfThePatientsManagementSectionOpensItsEditorOrSaysItIsNotAvailable)
 {
     auto* page = window->findChild<TChdScroll*>();
     ASSERT_NE(page, nullptr);
     int pressed = 0;
+    // The lists, surveys and diet conditions open the record editor on the
+    // patient; the others say they are not available.
+    const QStringList editors{QStringLiteral("BtnEditApuntesCaja"), QStringLiteral("BtnEditCitasAgenda"),
+                              QStringLiteral("BtnEditAdjuntos"), QStringLiteral("BtnEditEncuesta"),
+                              QStringLiteral("BtnEditEncuestaFitness"), QStringLiteral("BtnEditCondicionesDieta")};
     for (const char* name : {"BtnMenuFotoFicha", "BtnEditFichaPaciente", "BtnEditApuntesCaja", "BtnEditCitasAgenda",
                              "BtnEditAdjuntos", "BtnEditNotasG", "BtnEditNotasP", "BtnEditEncuesta",
                              "BtnEditEncuestaFitness", "BtnEditCondicionesDieta", "BtnEditMedicamentos"}) {
@@ -226,7 +231,10 @@ TEST_F(CommandTableTest, EveryButtonOfThePatientsManagementSectionSaysItIsNotAva
             continue; // a sheet this patient's page does not hold
         ASSERT_TRUE(b->onClick) << name << " does nothing";
         const QString outcome = React([b] { b->onClick(Qt::NoModifier); });
-        EXPECT_TRUE(SaysNotAvailable(outcome)) << name << ": " << outcome.toStdString();
+        if (editors.contains(QString::fromLatin1(name)))
+            EXPECT_EQ(outcome, QStringLiteral("window:DlgEditComun")) << name;
+        else
+            EXPECT_TRUE(SaysNotAvailable(outcome)) << name << ": " << outcome.toStdString();
         ++pressed;
     }
     EXPECT_GE(pressed, 10) << "the section's ten buttons and the photo's";

@@ -27,6 +27,7 @@
 #include "patients/AnalyserFieldReaders.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/ini/IniFile.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
@@ -50,6 +51,40 @@
 #include <cmath>
 
 namespace {
+
+// The editor behind a sheet button of the patient's lists and pages: the
+// record editor's section, or the practice module's cash-entry and
+// appointment editors for the "+" buttons. False when none is there; after
+// a change the patient is loaded again, so the page shows it.
+bool OpenSheetEditor(ShellContext& context, const QString& button, QWidget* anchor)
+{
+    ModuleHooks& hooks = context.moduleHooks();
+    RecordFacade& facade = context.facade();
+    const qint64 patient = facade.IdPacienteActual();
+    if (patient <= 0)
+        return false;
+    static const QList<QPair<QString, QString>> sections{
+        {QStringLiteral("BtnEditApuntesCaja"), QStringLiteral("Apuntes de Caja")},
+        {QStringLiteral("BtnEditCitasAgenda"), QStringLiteral("Citas en la Agenda")},
+        {QStringLiteral("BtnEditAdjuntos"), QStringLiteral("Ficheros Adjuntos")},
+        {QStringLiteral("BtnEditEncuesta"), QStringLiteral("Encuesta")},
+        {QStringLiteral("BtnEditEncuestaFitness"), QStringLiteral("EncuestaFitness")},
+        {QStringLiteral("BtnEditCondicionesDieta"), QStringLiteral("CondicionesDieta")},
+    };
+    for (const auto& [name, kind] : sections)
+        if (name == button)
+            return hooks.recordEditorWindow && hooks.recordEditorWindow->openPatientSection(kind, patient) != 0;
+    bool changed = false;
+    if (button == QStringLiteral("BtnMasApunte") && hooks.cashEntryEditor)
+        changed = hooks.cashEntryEditor->addEntry(QString::number(patient), anchor);
+    else if (button == QStringLiteral("BtnMasCita") && hooks.appointmentEditor)
+        changed = hooks.appointmentEditor->edit(anchor, patient, QString());
+    else
+        return false;
+    if (changed)
+        facade.CargarPacienteID(QString::number(patient), true);
+    return true;
+}
 
 const QString Section = QStringLiteral("ChdScroll");
 
@@ -615,9 +650,12 @@ void TChdScroll::syncImages()
                 auto* b = new PageButton(S(name), name == s.edit ? QStringLiteral("Editar") : QStringLiteral("SignoMas"), im);
                 right -= 22;
                 b->setGeometry(right, 2, 20, 20);
-                // The sheets' editors are not built yet: a click says so.
+                // The sheets whose editors exist open them; the others say
+                // they are not available.
                 const QString title = e.value(QStringLiteral("Título"));
-                b->onClick = [this, title](Qt::KeyboardModifiers) {
+                b->onClick = [this, title, b](Qt::KeyboardModifiers) {
+                    if (OpenSheetEditor(m_context, b->objectName(), b))
+                        return;
                     CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
                                          Tra(title) + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")),
                                          QString(), 1, false);
