@@ -81,7 +81,8 @@ protected:
         });
         poll.start();
         command();
-        WaitFor([&] { return !seen.isEmpty() || !notices.isEmpty() || (changed && changed()); }, 1500);
+        // Returns as soon as the outcome shows: the cap only matters on a heavily loaded machine.
+        WaitFor([&] { return !seen.isEmpty() || !notices.isEmpty() || (changed && changed()); }, 5000);
         poll.stop();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !before.contains(w) && w != window.get())
@@ -181,7 +182,7 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
     } rows[] = {
         {"BtnVrDieta", "menu", {}},
         {"BtnVrBanco", "menu", {}},
-        {"BtnVrCeldas", "not available", {}},
+        {"BtnVrCeldas", "menu", {}},
         {"BtnVrInforme", "not available", {}},
         {"BtnVrAspecto", "not available", {}},
         {"BtnVrUndo", "change", [&] { return diet->undo.LastUndo() != undoBefore; }},

@@ -264,9 +264,12 @@ TEST_F(DlgEditCita2Test, EveryIconButtonNamesAnIconOfTheLibrary)
     TDlgEditCita2 ed(*context);
     const QList<PaintedImageButton*> buttons = ed.findChildren<PaintedImageButton*>();
     ASSERT_FALSE(buttons.isEmpty());
-    for (PaintedImageButton* b : buttons)
-        for (const QString& part : b->IconName.split(u'+', Qt::SkipEmptyParts))
-            if (part != QLatin1String("Fade"))
+    for (PaintedImageButton* b : buttons) {
+        for (const QString& part : b->IconName.split(u'+', Qt::SkipEmptyParts)) {
+            if (part != QLatin1String("Fade")) {
                 EXPECT_TRUE(DlgVectorRenders()->HasIcon(part)) << b->objectName().toStdString() << ": "
                                                                << part.toStdString();
+            }
+        }
+    }
 }
