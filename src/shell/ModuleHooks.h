@@ -124,6 +124,9 @@ class HomeMeasurementsHook
 public:
     virtual ~HomeMeasurementsHook() = default;
     virtual bool hasPending() = 0;
+    // The count is taken again at the next hasPending (after a manual
+    // synchronisation and when the list closes).
+    virtual void reset() {}
 };
 
 class ChatHook;

@@ -505,6 +505,9 @@ void MainMenuDispatch::SincronizaNube(bool fullSincro, bool startAndClose)
         return;
     if (SyncDialogHook* dialog = m_context.moduleHooks().syncDialog) {
         dialog->onPassEnded = [this](bool, bool tookWebTexts) {
+            // Home measurements may have come down: counted again.
+            if (HomeMeasurementsHook* home = m_context.moduleHooks().homeMeasurements)
+                home->reset();
             // The cloud status follows shortly (a pass of its cycle in 100 ms).
             if (m_window.BtnNubeRT->isVisibleTo(&m_window))
                 m_window.TimerNubeRT.start(100);
@@ -519,6 +522,8 @@ void MainMenuDispatch::SincronizaNube(bool fullSincro, bool startAndClose)
         NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
         return;
     }
+    if (HomeMeasurementsHook* home = m_context.moduleHooks().homeMeasurements)
+        home->reset();
     // The cloud status follows shortly (a pass of its cycle in 100 ms).
     if (m_window.BtnNubeRT->isVisibleTo(&m_window))
         m_window.TimerNubeRT.start(100);
