@@ -17,6 +17,7 @@
 #include "filepage/DataTable.h"
 #include "filepage/Sheets.h"
 #include "filepage/ui/PageSheets.h"
+#include "filepage/ui/UnitFrameHistorico.h"
 #include "filepage/HiddenElements.h"
 #include "core/CommandLine.h"
 #include "core/RecordText.h"
@@ -452,6 +453,12 @@ void TChdScroll::FormCreate()
     PnlHistorico->setFixedWidth(std::clamp(ini.ReadInteger(Section, QStringLiteral("PnlHistorico.Width"), 205), 100, 300));
     PnlHistorico->setVisible(ini.ReadBool(Section, QStringLiteral("PnlHistorico.Visible"), true));
     row->addWidget(PnlHistorico);
+    {
+        auto* layout = new QVBoxLayout(PnlHistorico);
+        layout->setContentsMargins(0, 0, 0, 0);
+        FrameHistorico1 = new TFrameHistorico(m_context, *this, PnlHistorico);
+        layout->addWidget(FrameHistorico1);
+    }
 
     PnlContainer = new QWidget(this);
     PnlContainer->setObjectName(QStringLiteral("PnlContainer"));
@@ -839,8 +846,10 @@ void TChdScroll::RecolocaBandejas(bool MantenerPosicion, bool Repintar)
     m_page.RecolocaBandejas(MantenerPosicion, Repintar, handler);
     m_registrarZonas = false;
     // The balance the cash sheet computed is stored once the page is drawn.
-    if (Repintar)
+    if (Repintar) {
         m_hojas->GuardaSaldoPendiente();
+        FrameHistorico1->Repintar();
+    }
     placeImages();
 }
 
@@ -982,6 +991,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
         m_page.SbxOfsetY = 0;
         NewPosImaScroll = 0;
         NewPosHisScroll = 0;
+        FrameHistorico1->OffsetVertical = 0;
     }
     m_page.applyDecisions(m_decisions);
     if (PageElement* trend = m_page.find(QStringLiteral("PtTenMasaMuscular"))) {

@@ -33,6 +33,7 @@ class QLabel;
 class ShellContext;
 class TChdScroll;
 class TFrameGraficoEvolutivo;
+class TFrameHistorico;
 class EvolutionRecordSource;
 
 // A painted button on an element or a header: a header's expand button, a
@@ -100,6 +101,8 @@ public:
     QWidget* PnlPestanas = nullptr; // `PnlPestañas`
     QWidget* Sbx = nullptr;
     QWidget* PnlHistorico = nullptr;
+    // The list of the patient's records in the history panel.
+    TFrameHistorico* FrameHistorico1 = nullptr;
     QWidget* PnlEvolutivo = nullptr;
     // The evolution chart of the bottom panel.
     TFrameGraficoEvolutivo* FrameGraficoEvolutivo1 = nullptr;
