@@ -12,6 +12,7 @@
 #include "shell/RecordFacade.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -195,14 +196,26 @@ HistoryPaintResult PintarHistorico(Canvas& canvas, const HistoryPaintInput& in)
     const int lineH = int(canvas.textHeight());
     const int s = lineH + 4; // icon size
     QString heading;
+    // Many rows share a caption and a day: their widths and headings are
+    // worked out once per paint.
+    QHash<QString, std::pair<QString, int>> cortes; // caption -> (cut text, width)
+    double diaAnterior = -1;
+    QString headAnterior;
+    const QString del = tra(QStringLiteral("del"));
+    const QString aLas = tra(QStringLiteral("a las"));
+    const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
     for (const HistoryRow& row : *in.rows) {
         if (!HistoryRowListed(row.tabla, row.fecha))
             continue;
-        // Rows far out of view need no drawing, only their place.
+        // Rows out of view need no drawing, only their place.
         const bool visible = y > -3 * lineH && y < h + 3 * lineH;
-        const QString head = HistoryHeading(row.fecha, in.today, tra);
-        if (head != heading) {
-            heading = head;
+        const double dia = std::floor(row.fecha);
+        if (dia != diaAnterior) {
+            diaAnterior = dia;
+            headAnterior = HistoryHeading(row.fecha, in.today, tra);
+        }
+        if (headAnterior != heading) {
+            heading = headAnterior;
             y += lineH / 2;
             const QString shown = UpperStr(CutToWidth(heading, w - 15, measure));
             if (y > -2 * lineH && y < h + lineH)
@@ -210,7 +223,12 @@ HistoryPaintResult PintarHistorico(Canvas& canvas, const HistoryPaintInput& in)
             out.headings << shown;
             y += RoundHalfEven(1.3 * lineH);
         }
-        const QString texto = CutToWidth(row.texto, w - s - 15, measure);
+        auto corte = cortes.constFind(row.texto);
+        if (corte == cortes.constEnd()) {
+            const QString cut = CutToWidth(row.texto, w - s - 15, measure);
+            corte = cortes.insert(row.texto, {cut, int(canvas.textWidth(cut))});
+        }
+        const QString& texto = corte->first;
         if (visible) {
             if (in.icon) {
                 const QString file = row.tabla == QStringLiteral("Fichero")
@@ -220,13 +238,15 @@ HistoryPaintResult PintarHistorico(Canvas& canvas, const HistoryPaintInput& in)
             }
             canvas.drawText(QPointF(s + 13, y + 1), texto, in.colorTexto);
         }
-        const int textW = visible ? int(canvas.textWidth(texto)) : int(measure(texto));
         HistoryZone z;
-        z.Rect = QRect(QPoint(7, y - 1), QPoint(textW + s + 16, y + lineH + 5)).normalized();
+        z.Rect = QRect(QPoint(7, y - 1), QPoint(corte->second + s + 16, y + lineH + 5)).normalized();
         z.RegId = row.lineId;
         z.Fecha = row.fecha;
-        z.Texto = row.texto + u'\n' + tra(QStringLiteral("del")) + u' ' + FormatDateTime(QStringLiteral("dd/mm/yyyy"), row.fecha)
-                  + u' ' + tra(QStringLiteral("a las")) + u' ' + FormatDateTime(QStringLiteral("hh:nn"), row.fecha);
+        int yy = 0, mo = 0, dd = 0, hh = 0, mi = 0, ss = 0, ms = 0;
+        DecodeDate(row.fecha, yy, mo, dd);
+        DecodeTime(row.fecha, hh, mi, ss, ms);
+        z.Texto = row.texto + u'\n' + del + u' ' + two(dd) + u'/' + two(mo) + u'/' + QString::number(yy) + u' ' + aLas
+                  + u' ' + two(hh) + u':' + two(mi);
         out.zonas.push_back(std::move(z));
         y += RoundHalfEven(1.7 * lineH);
     }
