@@ -380,6 +380,8 @@ void PageButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && Tag >= 0 && onClick)
         onClick(event->modifiers());
+    else if (event->button() == Qt::RightButton && rect().contains(event->position().toPoint()) && Tag >= 0 && onRightClick)
+        onRightClick();
 }
 
 // ---- PageImage -----------------------------------------------------------
@@ -594,6 +596,7 @@ void TChdScroll::syncImages()
                 b->onClick = [this, h](Qt::KeyboardModifiers m) { BtnExpandClick(h, m); };
                 m_buttons[b->objectName()] = b;
             }
+            crearBotonesDeSeccion(e, im);
         }
         for (const SheetButtons& s : Sheets) {
             if (S(s.sheet) != e.name)
@@ -605,13 +608,11 @@ void TChdScroll::syncImages()
                 auto* b = new PageButton(S(name), name == s.edit ? QStringLiteral("Editar") : QStringLiteral("SignoMas"), im);
                 right -= 22;
                 b->setGeometry(right, 2, 20, 20);
-                // The sheets' editors are not built yet: a click says so.
-                const QString title = e.value(QStringLiteral("Título"));
-                b->onClick = [this, title](Qt::KeyboardModifiers) {
-                    CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
-                                         Tra(title) + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")),
-                                         QString(), 1, false);
-                };
+                const QString boton = S(name);
+                if (name == s.edit)
+                    b->onClick = [this, boton](Qt::KeyboardModifiers) { BtnEditClick(boton); };
+                else
+                    b->onClick = [this, boton](Qt::KeyboardModifiers) { BtnMasClick(boton); };
                 m_buttons[b->objectName()] = b;
             }
         }
@@ -656,6 +657,8 @@ void TChdScroll::placeImages()
             continue;
         if (e.visible && e.width > 0 && e.height > 0) {
             im->setGeometry(e.left, e.top, e.width, e.height);
+            if (e.isHeader())
+                colocaBotonesDeSeccion(*im);
             im->show();
         } else {
             im->hide();

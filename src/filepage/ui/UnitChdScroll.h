@@ -54,6 +54,8 @@ public:
     // button's size (the icons hold no margin to spare).
     bool Tile = false;
     std::function<void(Qt::KeyboardModifiers)> onClick;
+    // The right button's release (the evolution buttons' style menu).
+    std::function<void()> onRightClick;
 
     // The render handler: every call paints, whatever the pass.
     void render(int pass);
@@ -228,6 +230,29 @@ public:
     // The text sheets' loaded rows, the diet conditions' bank and text.
     PageSheets& hojas() { return *m_hojas; }
 
+    // ---- The section buttons' actions (SectionButtons.cpp) ----
+    // A choice in a small menu placed beside the anchor: the 1-based item
+    // chosen, 0 when closed without one. Tests replace it.
+    std::function<int(const QString& title, const QStringList& items, const QList<bool>& enabled, QWidget* anchor)>
+        ElegirOpcion;
+    // The built-in style of an evolution button, with the page's control values.
+    QString EstiloEvolutivoBoton(const QString& boton);
+    // Left button: the section's chart below the page (the saved section
+    // style when there is one); right button: the menu that restores the
+    // built-in style or saves the chart's current one for the section.
+    void BtnIcoEvoMouseDown(const QString& boton, Qt::MouseButton button);
+    // A section's report through the report customiser.
+    void BtnIcoRptClick(const QString& boton);
+    // The record editor on the button's section (the medicines selector for
+    // the medicines).
+    void BtnEditClick(const QString& boton);
+    // The "+" buttons: a cash entry, an appointment, an attachment.
+    void BtnMasClick(const QString& boton);
+    // The medicines selector over the interaction bank's drugs.
+    void BtnEditMedicamentosClick(QWidget* anchor);
+    // The style text the last report button handed to the customiser.
+    QString UltimoEstiloInforme;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -248,6 +273,11 @@ private:
     // The report picture being painted; empty on the page.
     QString m_graficoEnInforme;
     void placeResizeBars();
+    // The report and evolution buttons of a section header.
+    void crearBotonesDeSeccion(const PageElement& header, PageImage* image);
+    void avisoNoDisponible(const QString& text);
+    // Those buttons at the header's right end.
+    void colocaBotonesDeSeccion(PageImage& image);
     int m_anchoHistoricoInicial = 0;
     int m_anchoScrollInicial = 0;
     int m_alturaEvolutivoInicial = 0;
