@@ -1,0 +1,185 @@
+// The section buttons of the file page as a user meets them: the evolution
+// buttons show their section's chart (a saved section style wins), their
+// right-button menu, the report buttons with and without the report
+// customiser, and the medicines selector.
+
+#include "charts/ui/UnitFrameGraficoEvolutivo.h"
+#include "core/DateText.h"
+#include "core/ProcessHooks.h"
+#include "core/RecordText.h"
+#include "filepage/SectionReports.h"
+#include "filepage/SectionStyles.h"
+#include "filepage/ui/UnitChdScroll.h"
+#include "foodbank/ui/UnitDlgSelectCds.h"
+#include "patients/DemoPatients.h"
+#include "patients/MedicinesSelection.h"
+#include "patients/ui/MedicinesSelector.h"
+#include "platform/dataset/DataSet.h"
+#include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
+#include "shell/StartupModules.h"
+#include "shell/ui/UnitFrmMDI.h"
+#include "support/ProgramFixture.h"
+#include "support/Screenshot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class SectionButtonsTest : public ProgramFixture
+{
+protected:
+    void open()
+    {
+        ids = DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, EncodeDate(2026, 12, 18));
+        ASSERT_FALSE(ids.isEmpty());
+        window = std::make_unique<TFrmMDI>(*context);
+        window->resize(1500, 900);
+        context->moduleHooks().filePageWindow->create();
+        ASSERT_TRUE(context->facade().CargarPacienteID(ids.first(), true));
+        page = window->ClientArea->findChild<TChdScroll*>();
+        ASSERT_NE(page, nullptr);
+        window->show();
+        QApplication::processEvents();
+        page->ElegirOpcion = [this](const QString&, const QStringList& items, const QList<bool>& enabled, QWidget*) {
+            menus << items;
+            enables << enabled;
+            return respuesta;
+        };
+        Hooks().messageDlgChoice = [this](const QString&, const QString& text, const QString&, int, bool) {
+            mensajes << text;
+            return 1;
+        };
+    }
+    QStringList ids;
+    std::unique_ptr<TFrmMDI> window;
+    TChdScroll* page = nullptr;
+    QList<QStringList> menus;
+    QList<QList<bool>> enables;
+    QStringList mensajes;
+    int respuesta = 0;
+};
+
+TEST_F(SectionButtonsTest, EvolutionButtonsShowTheirChartAndKeepASavedSectionStyle)
+{
+    open();
+    ASSERT_NE(page->button(QStringLiteral("BtnIcoEvoCP")), nullptr);
+    ASSERT_NE(page->button(QStringLiteral("BtnIcoRptCDP")), nullptr);
+    EXPECT_EQ(page->button(QStringLiteral("BtnIcoEvoCP"))->HelpKeyword, QStringLiteral("Evolutivo"));
+    TFrameGraficoEvolutivo& g = *page->FrameGraficoEvolutivo1;
+
+    page->BtnIcoEvoMouseDown(QStringLiteral("BtnIcoEvoCP"), Qt::LeftButton);
+    const QString builtIn = page->EstiloEvolutivoBoton(QStringLiteral("BtnIcoEvoCP"));
+    EXPECT_EQ(g.EstiloEnString, builtIn);
+    EXPECT_EQ(g.IdPaciente, ids.first());
+    EXPECT_TRUE(page->PnlEvolutivo->isVisible());
+    ASSERT_EQ(g.Campos.size(), 1u);
+
+    // The right menu: restoring is disabled until a style was saved.
+    respuesta = 0;
+    page->BtnIcoEvoMouseDown(QStringLiteral("BtnIcoEvoCP"), Qt::RightButton);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0][0], QString::fromUtf8("Recuperar Gráfico Evolutivo de Instalación..."));
+    EXPECT_EQ(enables[0], (QList<bool>{false, true}));
+
+    // Saving the chart's current style writes the section's file ...
+    g.EstiloEnString = QStringLiteral("|Color_1:255|Unidad_1:%|Texto_1:Masa Grasa|Campo_1:PorFat|TxtTitulo:Control de Peso|");
+    respuesta = 2;
+    page->BtnIcoEvoMouseDown(QStringLiteral("BtnIcoEvoCP"), Qt::RightButton);
+    const QString file = QDir(context->dataRoot()).filePath(QString::fromUtf8("Recursos/Sección Control de Peso.QBG"));
+    ASSERT_TRUE(QFile::exists(file));
+    // ... which replaces the built-in style from then on.
+    page->BtnIcoEvoMouseDown(QStringLiteral("BtnIcoEvoCP"), Qt::LeftButton);
+    EXPECT_TRUE(g.EstiloEnString.contains(QStringLiteral("Campo_1:PorFat")));
+    respuesta = 0;
+    page->BtnIcoEvoMouseDown(QStringLiteral("BtnIcoEvoCP"), Qt::RightButton);
+    EXPECT_EQ(enables.last(), (QList<bool>{true, true}));
+    // Restoring deletes the file and shows the built-in style again.
+    respuesta = 1;
+    page->BtnIcoEvoMouseDown(QStringLiteral("BtnIcoEvoCP"), Qt::RightButton);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(g.EstiloEnString, builtIn);
+    SaveScreenshot(page, QStringLiteral("ChdScroll-section-buttons"));
+}
+
+TEST_F(SectionButtonsTest, ReportButtonsPrintThroughTheCustomiserOrSaySo)
+{
+    open();
+    page->BtnIcoRptClick(QStringLiteral("BtnIcoRptCDP"));
+    EXPECT_EQ(mensajes, QStringList{QString::fromUtf8("Los informes no están disponibles.")});
+
+    QStringList printed;
+    context->moduleTable<SectionReportLink>().imprimirSeccion = [&](const QString& s) { printed << s; };
+    page->PnlEvolutivo->hide();
+    page->BtnIcoRptClick(QStringLiteral("BtnIcoRptCDP"));
+    ASSERT_EQ(printed.size(), 1);
+    // The weight chart of several visits goes with it; the panel is as it was.
+    EXPECT_EQ(printed[0], QStringLiteral("|TiControlDePeso:1|TxtTitulo:Control de Peso|Evolutivo_<Actual>:1||CbxMCC:3|"));
+    EXPECT_FALSE(page->PnlEvolutivo->isVisibleTo(page));
+    EXPECT_EQ(page->FrameGraficoEvolutivo1->EstiloEnString, page->EstiloEvolutivoBoton(QStringLiteral("BtnIcoEvoCP")));
+
+    // A report with a menu: closed without a choice prints nothing; "Reducido" attaches no chart.
+    respuesta = 0;
+    page->BtnIcoRptClick(QStringLiteral("BtnIcoRptRiesgo"));
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_EQ(menus.last(), (QStringList{QStringLiteral("Completo"), QStringLiteral("Reducido")}));
+    respuesta = 2;
+    page->BtnIcoRptClick(QStringLiteral("BtnIcoRptRiesgo"));
+    EXPECT_EQ(printed.last(), QStringLiteral("|CbxMRCV:1||CbxMCC:3|"));
+    context->moduleTable<SectionReportLink>().imprimirSeccion = nullptr;
+}
+
+TEST_F(SectionButtonsTest, MedicinesRoundTrip)
+{
+    open();
+    RecordFacade& f = context->facade();
+    const QString patient = ids.first();
+    QString ficha = f.GetReg(patient);
+    SetRegStr(ficha, QStringLiteral("Medicamentos"), QString());
+    ASSERT_TRUE(f.PostReg(patient, ficha));
+
+    // Without the interaction bank the selector says so.
+    EXPECT_FALSE(SeleccionarMedicamentos(*context, nullptr, patient, [](TDlgSelectCds&) { return true; }));
+    EXPECT_EQ(mensajes.size(), 1);
+
+    context->moduleTable<InteractionDrugsLink>().drugs = [] {
+        return std::vector<InteractionDrug>{{3, QStringLiteral("Warfarina")}, {1, QStringLiteral("Atorvastatina")},
+                                            {2, QStringLiteral("Metformina")}};
+    };
+    // No medicines: every drug excluded; confirming unchanged writes nothing.
+    int included = -1, excluded = -1;
+    const QString stampBefore = GetRegStr(f.GetReg(patient), QStringLiteral("FechaRecUTC"));
+    ASSERT_FALSE(stampBefore.isEmpty());
+    EXPECT_FALSE(SeleccionarMedicamentos(*context, nullptr, patient, [&](TDlgSelectCds& d) {
+        included = d.CdsI().recordCount();
+        excluded = d.CdsE().recordCount();
+        return true;
+    }));
+    EXPECT_EQ(included, 0);
+    EXPECT_EQ(excluded, 3);
+    EXPECT_EQ(GetRegStr(f.GetReg(patient), QStringLiteral("Medicamentos")), QString());
+    EXPECT_EQ(GetRegStr(f.GetReg(patient), QStringLiteral("FechaRecUTC")), stampBefore);
+
+    // Two drugs moved in: written by name order, each id followed by "~".
+    EXPECT_TRUE(SeleccionarMedicamentos(*context, nullptr, patient, [](TDlgSelectCds& d) {
+        d.BtnTodoClick();
+        d.CdsI().first();
+        d.CdsI().next();
+        d.CdsI().next(); // Warfarina back out
+        d.Seleccion().MoverElemento(d.CdsI());
+        return true;
+    }));
+    EXPECT_EQ(GetRegStr(f.GetReg(patient), QStringLiteral("Medicamentos")), QStringLiteral("1~2~"));
+    EXPECT_EQ(page->state().RegFichaPaciente.contains(QStringLiteral("Medicamentos:1~2~")), true);
+    // Opened again: the patient's two drugs are the included ones.
+    EXPECT_FALSE(SeleccionarMedicamentos(*context, nullptr, patient, [&](TDlgSelectCds& d) {
+        included = d.CdsI().recordCount();
+        return false;
+    }));
+    EXPECT_EQ(included, 2);
+    context->moduleTable<InteractionDrugsLink>().drugs = nullptr;
+}
+
+} // namespace
