@@ -213,7 +213,7 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
     }
 }
 
-TEST_F(CommandTableTest, EveryButtonOfThePatientsManagementSectionSaysItIsNotAvailable)
+TEST_F(CommandTableTest, EveryButtonOfThePatientsManagementSectionOpensItsWindowOrSaysItIsNotAvailable)
 {
     auto* page = window->findChild<TChdScroll*>();
     ASSERT_NE(page, nullptr);
@@ -226,7 +226,9 @@ TEST_F(CommandTableTest, EveryButtonOfThePatientsManagementSectionSaysItIsNotAva
             continue; // a sheet this patient's page does not hold
         ASSERT_TRUE(b->onClick) << name << " does nothing";
         const QString outcome = React([b] { b->onClick(Qt::NoModifier); });
-        EXPECT_TRUE(SaysNotAvailable(outcome)) << name << ": " << outcome.toStdString();
+        // An editor, a selector or a menu opens, or the button says what is missing.
+        EXPECT_TRUE(SaysNotAvailable(outcome) || outcome.startsWith(QStringLiteral("window:")) || outcome == QStringLiteral("menu"))
+            << name << ": " << outcome.toStdString();
         ++pressed;
     }
     EXPECT_GE(pressed, 10) << "the section's ten buttons and the photo's";

@@ -7,6 +7,7 @@
 #include "core/RecordText.h"
 #include "core/TextRoutines.h"
 #include "core/UnitModDic.h"
+#include "filepage/PatientPhoto.h"
 #include "filepage/SectionReports.h"
 #include "filepage/SectionStyles.h"
 #include "filepage/ui/UnitChdScroll.h"
@@ -14,12 +15,19 @@
 #include "patients/ui/MedicinesSelector.h"
 #include "patients/ui/RecordEditorService.h"
 #include "patients/ui/UnitDlgEditComun.h"
+#include "platform/ini/IniFile.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 
+#include <QClipboard>
 #include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QMenu>
 
@@ -220,6 +228,10 @@ void TChdScroll::BtnEditClick(const QString& boton)
         return;
     }
     PageButton* b = button(boton);
+    if (boton == QStringLiteral("BtnMenuFotoFicha")) {
+        BtnMenuFotoFichaClick();
+        return;
+    }
     if (boton == QStringLiteral("BtnEditMedicamentos")) {
         BtnEditMedicamentosClick(b);
         return;
@@ -280,4 +292,68 @@ void TChdScroll::BtnEditMedicamentosClick(QWidget* anchor)
     QWidget* pestana = tab(QString::fromUtf8("BtnVRPestaña12"));
     SeleccionarMedicamentos(m_context, pestana && pestana->isVisible() ? pestana : anchor,
                             QString::number(m_context.facade().IdPacienteActual()));
+}
+
+void TChdScroll::BtnMenuFotoFichaClick()
+{
+    DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles;
+    RecordFacade& facade = m_context.facade();
+    const QString paciente = QString::number(facade.IdPacienteActual());
+    if (!files || facade.IdPacienteActual() == 0)
+        return;
+    const QString foto = facade.GetPathAdjuntosWID(paciente) + NombreFotoFicha();
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    const bool hayImagen = mime && mime->hasImage();
+    // An emptied photo file is no photo.
+    const bool hayFoto = files->fileExists(foto, true);
+    const int choice = ElegirOpcion(Tra(QString::fromUtf8("Menú")) + QStringLiteral(": ") + Tra(QStringLiteral("Foto")),
+                                    {Tra(QStringLiteral("Pegar del Portapapeles")), Tra(QStringLiteral("Desde Archivo...")),
+                                     QStringLiteral("-"), Tra(QStringLiteral("Quitar..."))},
+                                    {hayImagen, true, true, hayFoto}, button(QStringLiteral("BtnMenuFotoFicha")));
+    bool cambiada = false;
+    if (choice == 1 && hayImagen) {
+        const QByteArray jpeg = FotoJpeg(qvariant_cast<QImage>(mime->imageData()));
+        if (!jpeg.isEmpty()) {
+            files->grabaFicheroBytes(foto, jpeg);
+            cambiada = true;
+        }
+    } else if (choice == 2) {
+        ini::IniFile& ini = m_context.appIni();
+        const QString carpeta = ini.ReadString(QStringLiteral("Last"), QStringLiteral("DirOrigenFoto"), QString());
+        const QString filtro = Tra(QStringLiteral("Ficheros de Imagenes")) + QStringLiteral(" (BMP+JPG) (*.BMP *.bmp *.JPG *.jpg *.JPEG *.jpeg)");
+        const QString elegido = AbrirImagen ? AbrirImagen(carpeta, filtro)
+                                            : QFileDialog::getOpenFileName(this, QString(), carpeta, filtro);
+        if (!elegido.isEmpty()) {
+            const QByteArray jpeg = FotoJpeg(QImage(elegido));
+            if (jpeg.isEmpty()) {
+                CallBeep();
+            } else {
+                files->grabaFicheroBytes(foto, jpeg);
+                ini.WriteString(QStringLiteral("Last"), QStringLiteral("DirOrigenFoto"), QFileInfo(elegido).absolutePath());
+                cambiada = true;
+            }
+        }
+    } else if (choice == 4 && hayFoto) {
+        const int r = CallMessageDlgChoice(
+            Tra(QStringLiteral("Borrar Foto Paciente")),
+            m_context.dictionary().Tra(QStringLiteral("126"),
+                                       QString::fromUtf8("Se procede a borrar de forma permanente e irrecuperable la fotografía "
+                                                         "asociada al paciente actual. ¿Desea continuar con el proceso?"),
+                                       true),
+            Tra(QString::fromUtf8("Sí")) + u'=' + Tra(QStringLiteral("Borra la Foto")) + u'|' + Tra(QStringLiteral("No")) + u'='
+                + Tra(QStringLiteral("Cancela el proceso")) + u'|',
+            2, false);
+        if (r == 1) {
+            files->grabaFicheroBytes(foto, QByteArray());
+            cambiada = true;
+        }
+    }
+    if (cambiada) {
+        // The card re-posted unchanged carries the change to the other computers.
+        const QString ficha = facade.GetReg(paciente);
+        if (!ficha.isEmpty())
+            facade.PostReg(paciente, ficha);
+    }
+    if (choice == 2 || cambiada)
+        RecolocaBandejas(true, true);
 }

@@ -250,6 +250,11 @@ public:
     void BtnMasClick(const QString& boton);
     // The medicines selector over the interaction bank's drugs.
     void BtnEditMedicamentosClick(QWidget* anchor);
+    // The photo's menu: paste, from a file, remove.
+    void BtnMenuFotoFichaClick();
+    // The picture file the user picks (folder to start in, filter); empty
+    // when cancelled. Tests replace it.
+    std::function<QString(const QString& folder, const QString& filter)> AbrirImagen;
     // The style text the last report button handed to the customiser.
     QString UltimoEstiloInforme;
 

@@ -23,6 +23,11 @@
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QDir>
 #include <QFile>
 
@@ -180,6 +185,50 @@ TEST_F(SectionButtonsTest, MedicinesRoundTrip)
     }));
     EXPECT_EQ(included, 2);
     context->moduleTable<InteractionDrugsLink>().drugs = nullptr;
+}
+
+TEST_F(SectionButtonsTest, PhotoPastedFromFileAndRemoved)
+{
+    open();
+    RecordFacade& f = context->facade();
+    const QString patient = ids.first();
+    const QString path = QDir(context->dataRoot()).filePath(QStringLiteral("Datos/") + patient + QStringLiteral("_FotoFicha.jpg"));
+    QFile::remove(path);
+    QImage big(2000, 1000, QImage::Format_RGB32);
+    big.fill(QColor(200, 120, 40));
+    QGuiApplication::clipboard()->setImage(big);
+
+    const QString stamp = GetRegStr(f.GetReg(patient), QStringLiteral("FechaRecUTC"));
+    respuesta = 1;
+    page->BtnMenuFotoFichaClick();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0], (QStringList{QStringLiteral("Pegar del Portapapeles"), QStringLiteral("Desde Archivo..."),
+                                     QStringLiteral("-"), QStringLiteral("Quitar...")}));
+    EXPECT_EQ(enables[0], (QList<bool>{true, true, true, false}));
+    const QImage stored(path);
+    ASSERT_FALSE(stored.isNull());
+    EXPECT_EQ(stored.size(), QSize(1300, 650));
+    EXPECT_NE(GetRegStr(f.GetReg(patient), QStringLiteral("FechaRecUTC")), stamp); // the card is stamped again
+
+    // From a file: a small picture is kept at its size, its folder remembered.
+    QTemporaryDir dir;
+    QImage small(400, 300, QImage::Format_RGB32);
+    small.fill(Qt::darkGreen);
+    ASSERT_TRUE(small.save(dir.filePath(QStringLiteral("foto.png"))));
+    page->AbrirImagen = [&](const QString&, const QString&) { return dir.filePath(QStringLiteral("foto.png")); };
+    respuesta = 2;
+    page->BtnMenuFotoFichaClick();
+    EXPECT_EQ(QImage(path).size(), QSize(400, 300));
+
+    // Removed: an empty file, and "Quitar..." no longer offered.
+    respuesta = 4;
+    page->BtnMenuFotoFichaClick();
+    EXPECT_EQ(enables.last()[3], true);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    respuesta = 0;
+    page->BtnMenuFotoFichaClick();
+    EXPECT_EQ(enables.last()[3], false);
 }
 
 } // namespace
