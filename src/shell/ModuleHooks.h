@@ -51,6 +51,9 @@ public:
     // Scrolls the page to the section under the title image named (opening
     // it when collapsed); nothing for a section the page does not show.
     virtual void showSection(const QString& title) { (void)title; }
+    // Runs the action of one of the page's painted buttons as its click
+    // does (the Add menu's "+" buttons); false when the page has no such button.
+    virtual bool pressButton(const QString& name) { (void)name; return false; }
 };
 
 // The saved styles of the evolution chart (`TDlgPersonalizarGraficos`).

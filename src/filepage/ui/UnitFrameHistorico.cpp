@@ -329,8 +329,16 @@ void TFrameHistorico::MnuVerEnCarpetaClick(QAction* sender)
         MostrarEnCarpeta(path);
 }
 
+bool TFrameHistorico::RenombrarRegistro(qint64 id)
+{
+    PumTag = id;
+    ImaMouseDown(MnuCambiarNombre, Qt::MiddleButton);
+    return UltimoRenombrado == RenameResult::Done;
+}
+
 void TFrameHistorico::cambiarNombre()
 {
+    UltimoRenombrado = RenameResult::NotFound;
     RecordFacade& facade = m_context.facade();
     const QString reg = facade.GetReg(PumTag);
     if (reg.isEmpty())

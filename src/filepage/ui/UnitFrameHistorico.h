@@ -63,6 +63,9 @@ public:
     void ImaMouseDown(QObject* sender, Qt::MouseButton button);
     void PumPopup();
     void MnuVerEnCarpetaClick(QAction* sender);
+    // The rename of an attached file's record as the menu does it (the diet
+    // window renames a patient's diet this way); true when renamed.
+    bool RenombrarRegistro(qint64 id);
 
     // The user's answers and the desktop (tests replace them): the new name
     // of a file (false: cancelled), the date of "Cambiar Fecha..." (false:

@@ -5,6 +5,7 @@
 #include "core/DateText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "diet/AttachmentRenameLink.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "filepage/ui/UnitFrameHistorico.h"
 #include "patients/DemoPatients.h"
@@ -17,6 +18,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 
 #include <cmath>
@@ -124,6 +127,24 @@ TEST_F(HistoryFrameTest, ListsClicksScrollsAndOffersTheRecordMenu)
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(beeps, 2);
+
+    // The diet window renames a patient's diet through the panel's rename.
+    {
+        QDir(context->dataRoot()).mkpath(QStringLiteral("Datos"));
+        QFile f(QDir(context->dataRoot()).filePath(QStringLiteral("Datos/") + ids.first() + QStringLiteral("_Dieta de prueba.VM11D")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("dieta");
+    }
+    QString propuesto;
+    h->PreguntaNombre = [&](QString& nombre) {
+        propuesto = nombre;
+        nombre = QStringLiteral("Semana 1");
+        return true;
+    };
+    ASSERT_TRUE(context->moduleTable<AttachmentRenameLink>().renombrar);
+    EXPECT_TRUE(context->moduleTable<AttachmentRenameLink>().renombrar(diet));
+    EXPECT_EQ(propuesto, QStringLiteral("Dieta de prueba"));
+    EXPECT_EQ(GetRegStr(facade.GetReg(diet), QStringLiteral("File")), ids.first() + QStringLiteral("_Semana 1.VM11D"));
 
     // Deleting asks first; the record goes and the list is painted again without it.
     QStringList asked;
