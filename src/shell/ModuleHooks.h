@@ -56,6 +56,7 @@ public:
     virtual bool pressButton(const QString& name) { (void)name; return false; }
 };
 
+class QWidget;
 // The saved styles of the evolution chart (`TDlgPersonalizarGraficos`).
 class ChartStylesHook
 {
@@ -63,6 +64,9 @@ public:
     virtual ~ChartStylesHook() = default;
     virtual QStringList styleNames() const = 0;
     virtual QString styleContent(const QString& name) const = 0;
+    // Shows the customiser beside the anchor, modally; false when it
+    // cannot be shown here.
+    virtual bool customise(QWidget* anchor) { (void)anchor; return false; }
 };
 
 // The cloud-status cycle (`TimerNubeRT`): after every write the facade asks

@@ -498,8 +498,13 @@ void TChdScroll::FormCreate()
     PnlEvolutivo->setVisible(ini.ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), true));
     // The evolution chart fills the panel, below the panel's resize bar.
     {
-        auto* layout = new QVBoxLayout(PnlEvolutivo);
-        layout->setContentsMargins(0, 6, 0, 0);
+        auto* column = new QVBoxLayout(PnlEvolutivo);
+        column->setContentsMargins(0, 6, 0, 0);
+        auto* layout = new QHBoxLayout;
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        column->addLayout(layout);
+        layout->addWidget(crearControlesEvolutivo());
         FrameGraficoEvolutivo1 = new TFrameGraficoEvolutivo(PnlEvolutivo);
         FrameGraficoEvolutivo1->setObjectName(QStringLiteral("FrameGraficoEvolutivo1"));
         m_evolutionSource = std::make_unique<FacadeRecordSource>(m_context.facade());
@@ -1364,6 +1369,14 @@ void TChdScroll::placeResizeBars()
 
 bool TChdScroll::eventFilter(QObject* watched, QEvent* event)
 {
+    // The evolution panel's arrows pan while held.
+    if ((watched == BtnVREvoIzquierda || watched == BtnVREvoDerecha) && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_panDerecha = watched == BtnVREvoDerecha;
+        PanEvolutivo(m_panDerecha);
+        m_panTimer.start();
+        return true;
+    }
     if (event->type() == QEvent::Resize
         && (watched == PnlHistorico || watched == PnlScroll || watched == PnlEvolutivo))
         placeResizeBars();

@@ -255,6 +255,21 @@ public:
     // The picture file the user picks (folder to start in, filter); empty
     // when cancelled. Tests replace it.
     std::function<QString(const QString& folder, const QString& filter)> AbrirImagen;
+    // ---- The evolution panel's controls (EvolutionPanelControls.cpp) ----
+    PaintedImageButton* BtnVrMasGraficos = nullptr;
+    PaintedImageButton* BtnVrConfigGraficos = nullptr;
+    PaintedImageButton* BtnVrRptEvo = nullptr;
+    PaintedImageButton* BtnVREvoIzquierda = nullptr;
+    PaintedImageButton* BtnVREvoDerecha = nullptr;
+    // The saved chart styles: one chosen is shown and remembered; the last
+    // item opens the customiser (when there is one).
+    void BtnVrMasGraficosClick();
+    // The chart type, time scale and value scale menus.
+    void BtnVrConfigGraficosClick();
+    // The chart shown, printed through the report customiser.
+    void BtnVrRptEvoClick();
+    // Five pan steps of a 25th of the chart's width (left: back in time).
+    void PanEvolutivo(bool derecha);
     // The style text the last report button handed to the customiser.
     QString UltimoEstiloInforme;
 
@@ -281,6 +296,9 @@ private:
     // The report and evolution buttons of a section header.
     void crearBotonesDeSeccion(const PageElement& header, PageImage* image);
     void avisoNoDisponible(const QString& text);
+    QWidget* crearControlesEvolutivo();
+    QTimer m_panTimer;
+    bool m_panDerecha = false;
     // Those buttons at the header's right end.
     void colocaBotonesDeSeccion(PageImage& image);
     int m_anchoHistoricoInicial = 0;

@@ -15,6 +15,7 @@
 #include "patients/MedicinesSelection.h"
 #include "patients/ui/MedicinesSelector.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/ini/IniFile.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/StartupModules.h"
@@ -185,6 +186,71 @@ TEST_F(SectionButtonsTest, MedicinesRoundTrip)
     }));
     EXPECT_EQ(included, 2);
     context->moduleTable<InteractionDrugsLink>().drugs = nullptr;
+}
+
+class TwoStyles : public ChartStylesHook
+{
+public:
+    QStringList styleNames() const override { return {QStringLiteral("Peso"), QStringLiteral("Barras de peso")}; }
+    QString styleContent(const QString& name) const override
+    {
+        return name == QStringLiteral("Peso") ? QStringLiteral("|Color_1:0|Unidad_1:kg|Texto_1:Peso|Campo_1:Peso|")
+                                              : QStringLiteral("|Color_1:0|Unidad_1:kg|Texto_1:Peso|Campo_1:Peso|CbxTipoDeGrafico:1|");
+    }
+};
+
+TEST_F(SectionButtonsTest, EvolutionPanelStylesTypesPanningAndPrint)
+{
+    open();
+    TFrameGraficoEvolutivo& g = *page->FrameGraficoEvolutivo1;
+    ASSERT_NE(page->BtnVrMasGraficos, nullptr);
+    // No saved styles: the customiser's entry alone, which says it is not there.
+    respuesta = 1;
+    page->BtnVrMasGraficosClick();
+    EXPECT_EQ(menus.last(), QStringList{QString::fromUtf8("Personalizar Gráficos...")});
+    EXPECT_EQ(mensajes.size(), 1);
+
+    TwoStyles styles;
+    context->moduleHooks().chartStyles = &styles;
+    respuesta = 2;
+    page->BtnVrMasGraficosClick();
+    EXPECT_EQ(menus.last().size(), 4);
+    EXPECT_EQ(g.NombreEstilo, QStringLiteral("Barras de peso"));
+    EXPECT_EQ(g.TipoDeGrafico, 1);
+    EXPECT_EQ(context->appIni().ReadString(QStringLiteral("FrmMDI"), QStringLiteral("UltimoGraficoEvolutivo"), {}),
+              QStringLiteral("Barras de peso"));
+    respuesta = 0;
+    page->BtnVrMasGraficosClick();
+    EXPECT_EQ(menus.last()[1], QStringLiteral(">> Barras de peso"));
+
+    // A bar chart: no time scale, a value scale.
+    page->BtnVrConfigGraficosClick();
+    EXPECT_EQ(enables.last(), (QList<bool>{true, false, true}));
+    // Chart type "Lineas" (the first value) chosen from the type menu.
+    respuesta = 1;
+    page->BtnVrConfigGraficosClick();
+    EXPECT_EQ(menus.last().size(), 8);
+    EXPECT_EQ(GetRegStr(g.EstiloEnString, QStringLiteral("CbxTipoDeGrafico")), QStringLiteral("0"));
+    EXPECT_EQ(g.TipoDeGrafico, 0);
+    respuesta = 0;
+    page->BtnVrConfigGraficosClick();
+    EXPECT_EQ(enables.last(), (QList<bool>{true, true, true}));
+
+    // Panning a time chart moves its last day back by five 25ths of its width.
+    const TDateTime before = g.DiaEnUltimoPixel;
+    page->PanEvolutivo(false);
+    EXPECT_NEAR(g.DiaEnUltimoPixel - before, 5 * g.width() / 25.0 * g.DiasPorPixel, 1e-6);
+    page->PanEvolutivo(true);
+    EXPECT_NEAR(g.DiaEnUltimoPixel, before, 1e-6);
+
+    // Printing the chart goes through the report customiser.
+    QStringList printed;
+    context->moduleTable<SectionReportLink>().imprimirSeccion = [&](const QString& s) { printed << s; };
+    page->BtnVrRptEvoClick();
+    EXPECT_EQ(printed, QStringList{QStringLiteral("|TxtTitulo:Evolutivo Actual|Evolutivo_<Actual>:1|")});
+    context->moduleTable<SectionReportLink>().imprimirSeccion = nullptr;
+    SaveScreenshot(page, QStringLiteral("ChdScroll-evolution-panel-controls"));
+    context->moduleHooks().chartStyles = nullptr;
 }
 
 TEST_F(SectionButtonsTest, PhotoPastedFromFileAndRemoved)
