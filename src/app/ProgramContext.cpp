@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Files.h"
+#include "core/LegacyKeys.h"
 #include "core/ModuleSetup.h"
 #include "core/Keys.h"
 #include "core/ProcessHooks.h"
@@ -117,6 +118,7 @@ void ResetProgramState()
     Keys::SetPasswordKey(Keys::PasswordKeyId::EmailPassword, {});
     Keys::SetPasswordKey(Keys::PasswordKeyId::ProxyPassword, {});
     Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
+    SetLegacyKeysFile(QString());
     ErrorFatal = false;
     ResetApplicationTerminate();
 }

@@ -143,7 +143,6 @@ PurgeCounts CarryOutPurge(RecordFacade& facade, TData_Q11& data, const PurgePlan
     // so that thousands of them do not each wait for the disk; one whose
     // record owns files (a patient, a record naming a file) runs alone, so
     // that its files go only once its deletion is committed.
-    constexpr int BatchSize = 200;
     const auto ownsFiles = [](qint64 id, const QString& text) {
         return IsPatientId(id) || !GetRegStr(text, u"File"_s).trimmed().isEmpty();
     };
@@ -157,7 +156,7 @@ PurgeCounts CarryOutPurge(RecordFacade& facade, TData_Q11& data, const PurgePlan
             auto lock = data.LockStore();
             db::Database::Transaction tx(data.Db());
             int deleted = 0;
-            const int end = std::min(int(ids.size()), i + BatchSize);
+            const int end = std::min(int(ids.size()), i + PurgeBatchSize);
             for (; i < end; ++i) {
                 const qint64 id = ids.at(i);
                 const QString text = data.GetRecord(id);

@@ -53,6 +53,11 @@ using PurgeProgress = std::function<bool(const QString& what, int index, int tot
 // written, so a patient created today stays.
 PurgePlan PlanPurge(TData_Q11& data, const PurgeChoice& choice, TDateTime today, const PurgeProgress& progress = {});
 
+// Deletions per transaction: large enough that pages shared by the deleted
+// records are written once, small enough that Escape is seen within a
+// fraction of a second.
+inline constexpr int PurgeBatchSize = 2000;
+
 // Deletes what the plan lists; the numbers of patients and of other records
 // deleted. A record that is already gone (deleted with its patient) is not
 // counted. Cancelling stops at once: what was deleted stays deleted.

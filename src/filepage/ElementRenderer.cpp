@@ -373,14 +373,17 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
     if (IsChartElement(e)) {
         const bool lineas = e.value(QStringLiteral("Clase")).compare(QStringLiteral("Lineas"), Qt::CaseInsensitive) == 0;
         // The plain frame of the chart's area first, for the classes that
-        // no chart painter draws.
-        if (pass == 0 && ChartClassOf(e.value(QStringLiteral("Clase"))) == ChartClass::None) {
+        // no chart painter draws (the line charts have their own frame).
+        if (pass == 0 && ChartClassOf(e.value(QStringLiteral("Clase"))) == ChartClass::None
+            && !(lineas && env.graficoLineas)) {
             const QSize size = canvas.size();
             canvas.strokeRect(QRectF(0.5, margenSuperior + 0.5, size.width() - 1, size.height() - margenSuperior - 1),
                               QPen(QColor(0xD0, 0xD0, 0xD0)));
         }
         if (!lineas && env.grafico && (pass == 0 || pass == 2))
             env.grafico(e, canvas, pass, margenSuperior, pxFinalTitulo);
+        if (lineas && env.graficoLineas && pass == 0)
+            env.graficoLineas(e, canvas);
         c.Y = e.maxHeight / 3 - 5;
     }
 

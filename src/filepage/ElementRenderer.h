@@ -104,6 +104,9 @@ struct RenderEnv
     std::function<void(PageElement&, Canvas&, int pass, int topMargin, int pxFinalTitulo)> grafico;
     // The value of a variable, for the element being rendered.
     std::function<QString(const QString& name, const QString& element)> variable;
+    // The line-chart painter for "Clase=Lineas" elements, run in pass 0 on
+    // the whole bitmap (its margins keep clear of the title).
+    std::function<void(PageElement&, Canvas&)> graficoLineas;
     // The data of the text sheets (management, plan, exercise, typology);
     // null: their bodies stay empty.
     const SheetEnv* hojas = nullptr;

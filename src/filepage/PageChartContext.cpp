@@ -41,13 +41,17 @@ bool PageChartContext::ModoCompacto() const
 
 void PageChartContext::AgregaZona(const QRect& rect, int localTabOrder, int id, const QString& hint)
 {
-    if (m_env.registrarZonas)
+    if (m_env.zonas)
+        m_env.zonas(rect.normalized(), hint);
+    else if (m_env.registrarZonas)
         m_page.AgregaZona(rect, localTabOrder, id, hint);
 }
 
 void PageChartContext::AgregaZonaConExtra(const QRect& rect, int localTabOrder, const QRect& extra, int id,
                                           const QString& hint)
 {
-    if (m_env.registrarZonas)
+    if (m_env.zonas)
+        m_env.zonas(rect.normalized(), hint);
+    else if (m_env.registrarZonas)
         m_page.AgregaZonaConExtra(rect, localTabOrder, extra, id, hint);
 }

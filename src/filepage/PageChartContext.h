@@ -24,6 +24,9 @@ struct PageChartEnv
     // Off when an element is painted again over the zones it already gave
     // (a hover frame), so that the zone list does not grow.
     bool registrarZonas = true;
+    // Set: the zones go here instead of the page (a chart painted for the
+    // zoom dialog keeps its own).
+    std::function<void(const QRect& rect, const QString& hint)> zonas;
 };
 
 class PageChartContext : public ChartContext

@@ -498,6 +498,8 @@ void Motor::Anadir(Tabla tabla, int id, const QString& nombre, bool suplemento)
         v.append({QStringLiteral("Repeticion"), 0});
         v.append({QStringLiteral("EsSuplemento"), suplemento ? 1 : 0});
     }
+    if (tabla == Tabla::Gru)
+        v.append({QStringLiteral("IdActivo"), 1}); // a new group is active
     Post(tabla, v);
 }
 

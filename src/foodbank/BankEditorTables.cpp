@@ -93,6 +93,8 @@ bool Filtro::pasa(const Fila& f) const
 {
     if (esRec && f.esSuplemento != vistaSuplementos)
         return false;
+    if (esGru && f.id == 20000000)
+        return false;
     return texto.isEmpty() || f.clave.contains(texto);
 }
 

@@ -64,6 +64,8 @@ struct Filtro
     QString texto;              // already TextoDeFiltro
     bool esRec = false;
     bool vistaSuplementos = false;
+    // The group table: the supplements group never shows.
+    bool esGru = false;
     bool pasa(const Fila& f) const;
 };
 

@@ -66,7 +66,16 @@ public:
         db::Query q(m_data.Db(), m_byRefFecha ? QStringLiteral("SELECT count(*) FROM Main WHERE Ref BETWEEN ? AND ?")
                                               : QStringLiteral("SELECT count(*) FROM Main WHERE Id BETWEEN ? AND ?"));
         q.bindInteger(1, m_first).bindInteger(2, m_last);
-        return q.next() ? int(q.integer(0)) : 0;
+        const int rows = q.next() ? int(q.integer(0)) : 0;
+        if (!m_byRefFecha) {
+            // A range holding a good share of the table is read in storage
+            // order: one pass over the table's pages instead of a jump to
+            // another page for nearly every row. Sums do not depend on the
+            // order.
+            const qint64 tableRows = m_data.Db().scalar(QStringLiteral("SELECT max(rowid) FROM Main")).toLongLong();
+            m_inStorageOrder = qint64(rows) * 4 >= tableRows;
+        }
+        return rows;
     }
 
     // The next page; empty at the end.
@@ -102,6 +111,14 @@ public:
                 if (!page.empty())
                     m_lastRef = page.back().ref;
                 return page;
+            } else if (m_inStorageOrder) {
+                db::Query q(m_data.Db(), QStringLiteral("SELECT Id, Ref, Fecha, Campos, rowid FROM Main NOT INDEXED "
+                                                        "WHERE rowid > ? AND Id BETWEEN ? AND ? ORDER BY rowid LIMIT ?"));
+                q.bindInteger(1, m_lastRowid).bindInteger(2, m_first).bindInteger(3, m_last).bindInteger(4, m_pageSize);
+                while (q.next()) {
+                    page.push_back({q.integer(0), q.isNull(1) ? 0 : q.integer(1), q.isNull(2) ? 0.0 : q.real(2), q.text(3)});
+                    m_lastRowid = q.integer(4);
+                }
             } else {
                 db::Query q(m_data.Db(), QStringLiteral("SELECT Id, Ref, Fecha, Campos FROM Main WHERE Id BETWEEN ? AND ? "
                                                         "AND Id > ? ORDER BY Id LIMIT ?"));
@@ -131,6 +148,8 @@ private:
     qint64 m_first, m_last;
     int m_pageSize;
     bool m_done = false;
+    bool m_inStorageOrder = false; // set by count()
+    qint64 m_lastRowid = std::numeric_limits<qint64>::min();
     qint64 m_lastId = std::numeric_limits<qint64>::min();
     qint64 m_lastRef = std::numeric_limits<qint64>::min();
     double m_lastFecha = -std::numeric_limits<double>::max();

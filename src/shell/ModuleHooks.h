@@ -8,6 +8,7 @@
 #include "core/DateTimeTypes.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,9 @@ public:
     // Runs the action of one of the page's painted buttons as its click
     // does (the Add menu's "+" buttons); false when the page has no such button.
     virtual bool pressButton(const QString& name) { (void)name; return false; }
+    // Lays the page out again with every element repainted, after records
+    // of the patient or shared catalogues were changed elsewhere.
+    virtual void relayout() {}
 };
 
 class QWidget;
@@ -192,6 +196,15 @@ public:
     virtual bool isCompany(const QString& patientId) = 0;
     // Whole years from the patient's birth date to today; -1 when unknown.
     virtual int ageYears(const QString& patientId) = 0;
+    // Opens, modally, the section of the patient's own lists and pages
+    // (surveys, diet conditions, attachments, cash entries, appointments)
+    // for the patient; the editor's result, 0 when no section serves it.
+    virtual int openPatientSection(const QString& kind, qint64 patientId)
+    {
+        (void)kind;
+        (void)patientId;
+        return 0;
+    }
 };
 
 // The login window. True when a user logged in and the session is filled;
@@ -293,6 +306,8 @@ class DietWindowHook;
 class ImportSuggestionHook;
 class PatientListFrame;
 class StartupModuleHook;
+class ReportPreviewHook;
+class LegacyImportHook;
 struct PatientPageState;
 
 struct ModuleHooks
@@ -332,4 +347,28 @@ struct ModuleHooks
     PracticeListsHook* practiceLists = nullptr;
     StatisticsHook* statistics = nullptr;
     CashEntryEditorHook* cashEntryEditor = nullptr;
+    // The program's report preview for modules below the reports.
+    ReportPreviewHook* reportPreview = nullptr;
+    // The imports from the older generations (LegacyImportHook below).
+    LegacyImportHook* legacyImport = nullptr;
+};
+
+// Shows a one-page picture report (a chart, an image) in the program's
+// report preview, from which the user prints or saves a PDF; the practice
+// windows register it.
+class ReportPreviewHook
+{
+public:
+    virtual ~ReportPreviewHook() = default;
+    virtual void showPicture(QWidget* parent, const QImage& picture, const QString& title) = 0;
+};
+
+// The imports from the older generations that the settings dialog's
+// "Programa" page opens, placed beside the anchor.
+class LegacyImportHook
+{
+public:
+    virtual ~LegacyImportHook() = default;
+    // The import of a version-7.1 or 8.0 data file.
+    virtual void openImportFrom71(QWidget* anchor) = 0;
 };

@@ -408,10 +408,14 @@ bool TData_Q11::DeleteRecord(qint64 id, Stamp stamp)
         return false;
     }
     if (stamp == Stamp::Now) {
-        PostRecord(id, text, Stamp::Now);
-        text = GetRecord(id);
-        if (m_accessLog)
+        // The record is stamped as an edit would stamp it, and logged as
+        // that edit and then as the deletion; the stamped text goes only
+        // into the copy in `Borrados`: the row about to go is not rewritten.
+        SetRegFloat(text, QStringLiteral("FechaRecUTC"), IsLocalOnlyId(QString::number(id)) ? 0.0 : NowUtc());
+        if (m_accessLog) {
+            m_accessLog(QStringLiteral("Edit"), id, text);
             m_accessLog(QStringLiteral("Delete"), id, text);
+        }
     }
     TbMainBeforeDelete(id, text);
     m_db.exec(QStringLiteral("DELETE FROM Main WHERE Id = ?"), {id});

@@ -134,18 +134,19 @@ TEST_F(PurgeTest, PatientsGoFirstAndOnlyDeletionsCount)
 TEST_F(PurgeTest, CancellingStopsAndKeepsWhatWasDeleted)
 {
     // Enough old cash entries for several batches of deletions.
+    const int Entries = 2 * PurgeBatchSize + 50;
     {
         auto lock = data().LockStore();
         db::Database::Transaction tx(data().Db());
-        for (int i = 0; i < 450; ++i)
-            post(15000001 + i, u"|Ref:12000009|Fecha:%1|Importe:0|"_s.arg(Day(2001, 1, 1) + i));
+        for (int i = 0; i < Entries; ++i)
+            post(15000001 + i, u"|Ref:12000009|Fecha:%1|Importe:0|"_s.arg(Day(2001, 1, 1) + i % 1000));
         tx.commit();
     }
     PurgeChoice choice;
     choice.records = true;
     choice.recordYears = 5;
     const PurgePlan plan = PlanPurge(data(), choice, today);
-    ASSERT_EQ(plan.records.size(), 450);
+    ASSERT_EQ(plan.records.size(), Entries);
     int calls = 0;
     const PurgeCounts counts = CarryOutPurge(context->facade(), data(), plan,
                                              [&calls](const QString&, int, int) { return ++calls < 2; });
@@ -155,7 +156,7 @@ TEST_F(PurgeTest, CancellingStopsAndKeepsWhatWasDeleted)
     for (qint64 id : plan.records)
         gone += exists(id) ? 0 : 1;
     EXPECT_GT(gone, 0);
-    EXPECT_LT(gone, 450);
+    EXPECT_LT(gone, Entries);
     EXPECT_EQ(counts.others, gone);
     EXPECT_TRUE(exists(plan.records.last()));
 }

@@ -245,6 +245,22 @@ TEST(BankEditorFilter, TypedTextMatchesNamesWithAccentsAndSplitsSupplements)
     inactiva.inactiva = true;
     inactiva.enGrupo136 = true;
     EXPECT_EQ(ColorDeFila(inactiva), ColorFila::Rojo);
+
+    // The supplements group never shows on the groups page, whatever the filter.
+    Fila suplementos{20000000, QStringLiteral("Suplementos"), {}, TextoDeFiltro(QStringLiteral("Suplementos"))};
+    Filtro grupos;
+    grupos.esGru = true;
+    EXPECT_FALSE(grupos.pasa(suplementos));
+    grupos.texto = TextoDeFiltro(QStringLiteral("supl"));
+    EXPECT_FALSE(grupos.pasa(suplementos));
+    suplementos.id = 5;
+    EXPECT_TRUE(grupos.pasa(suplementos));
+}
+
+TEST_F(BankEditorEngineTest, ANewGroupIsActive)
+{
+    motor.Anadir(Tabla::Gru, 77, QStringLiteral("Cenas"));
+    EXPECT_EQ(motor.Valor(Tabla::Gru, 77, "IdActivo").toInt(), 1);
 }
 
 } // namespace

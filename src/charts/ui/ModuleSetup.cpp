@@ -1,6 +1,9 @@
 #include "charts/ModuleSetup.h"
 
-void SetupCharts(ShellContext&)
+#include "charts/ui/UnitDlgPersonalizarGraficos.h"
+
+void SetupCharts(ShellContext& context)
 {
-    // No chart is built yet: the windows that would show one do without it.
+    // The saved styles of the evolution chart, which the file page lists.
+    RegisterChartStyles(context);
 }

@@ -73,6 +73,11 @@ public:
         if (m_window)
             m_window->hojas().CerrarTablaDeDatos();
     }
+    void relayout() override
+    {
+        if (m_window)
+            m_window->RecolocaBandejas(true, true);
+    }
 
     void showPatient(const PatientPageShow& request) override
     {

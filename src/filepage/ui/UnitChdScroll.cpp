@@ -10,6 +10,10 @@
 #include "filepage/ElementRenderer.h"
 #include "filepage/PagePainter.h"
 #include "filepage/PageChartContext.h"
+#include "filepage/PageLineChartSource.h"
+#include "filepage/TabStrip.h"
+#include "charts/LineChart.h"
+#include "charts/ui/UnitDlgGrafic.h"
 #include "charts/ChartPainter.h"
 #include "charts/FacadeRecordSource.h"
 #include "charts/ui/UnitFrameGraficoEvolutivo.h"
@@ -24,6 +28,7 @@
 #include "patients/AnalyserFieldReaders.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/ini/IniFile.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
@@ -47,6 +52,40 @@
 #include <cmath>
 
 namespace {
+
+// The editor behind a sheet button of the patient's lists and pages: the
+// record editor's section, or the practice module's cash-entry and
+// appointment editors for the "+" buttons. False when none is there; after
+// a change the patient is loaded again, so the page shows it.
+bool OpenSheetEditor(ShellContext& context, const QString& button, QWidget* anchor)
+{
+    ModuleHooks& hooks = context.moduleHooks();
+    RecordFacade& facade = context.facade();
+    const qint64 patient = facade.IdPacienteActual();
+    if (patient <= 0)
+        return false;
+    static const QList<QPair<QString, QString>> sections{
+        {QStringLiteral("BtnEditApuntesCaja"), QStringLiteral("Apuntes de Caja")},
+        {QStringLiteral("BtnEditCitasAgenda"), QStringLiteral("Citas en la Agenda")},
+        {QStringLiteral("BtnEditAdjuntos"), QStringLiteral("Ficheros Adjuntos")},
+        {QStringLiteral("BtnEditEncuesta"), QStringLiteral("Encuesta")},
+        {QStringLiteral("BtnEditEncuestaFitness"), QStringLiteral("EncuestaFitness")},
+        {QStringLiteral("BtnEditCondicionesDieta"), QStringLiteral("CondicionesDieta")},
+    };
+    for (const auto& [name, kind] : sections)
+        if (name == button)
+            return hooks.recordEditorWindow && hooks.recordEditorWindow->openPatientSection(kind, patient) != 0;
+    bool changed = false;
+    if (button == QStringLiteral("BtnMasApunte") && hooks.cashEntryEditor)
+        changed = hooks.cashEntryEditor->addEntry(QString::number(patient), anchor);
+    else if (button == QStringLiteral("BtnMasCita") && hooks.appointmentEditor)
+        changed = hooks.appointmentEditor->edit(anchor, patient, QString());
+    else
+        return false;
+    if (changed)
+        facade.CargarPacienteID(QString::number(patient), true);
+    return true;
+}
 
 const QString Section = QStringLiteral("ChdScroll");
 
@@ -412,6 +451,13 @@ void PageImage::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
+void PageImage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_page.PtGenDblClick(objectName());
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 // ---- TChdScroll ----------------------------------------------------------
 
 TChdScroll::TChdScroll(ShellContext& context, PatientPageState& state, QWidget* parent)
@@ -469,12 +515,15 @@ void TChdScroll::FormCreate()
     container->setSpacing(0);
     PnlPestanas = panel(QStringLiteral("PnlPestañas"), PnlContainer);
     PnlPestanas->setFixedHeight(55);
+    PnlPestanas->installEventFilter(this);
     container->addWidget(PnlPestanas);
     PnlCambiosEnRegistro = new QLabel(PnlContainer);
     PnlCambiosEnRegistro->setObjectName(QStringLiteral("PnlCambiosEnRegistro"));
     PnlCambiosEnRegistro->setText(
         Tra(QStringLiteral("Hay cambios en este registro,\r\nclique aqui o pulse F5 para actualizarlo.")));
     PnlCambiosEnRegistro->hide();
+    PnlCambiosEnRegistro->setCursor(Qt::PointingHandCursor);
+    PnlCambiosEnRegistro->installEventFilter(this);
     container->addWidget(PnlCambiosEnRegistro);
     Sbx = new PageSurface(*this, PnlContainer);
     container->addWidget(Sbx, 1);
@@ -528,6 +577,8 @@ void TChdScroll::FormCreate()
         tab->SetHint(Tra(S(t.hint)));
         const QString header = S(t.header);
         connect(tab, &PaintedImageButton::clicked, this, [this, header] { ShowTitle(header); });
+        // The layout's tabs: 42 high at Top 6, the first 42 wide, the others 50.
+        tab->setGeometry(0, 6, m_tabs.empty() ? 42 : 50, 42);
         tab->hide();
         m_tabs[tab->objectName()] = tab;
     }
@@ -555,6 +606,7 @@ void TChdScroll::FormCreate()
     m_page.NoRecoloques = false;
     m_page.ZonaBajoElRaton = -1;
     syncImages();
+    RestablecerCursoresYTemas();
 }
 
 PageImage* TChdScroll::image(const QString& name) const
@@ -613,11 +665,18 @@ void TChdScroll::syncImages()
                 auto* b = new PageButton(S(name), name == s.edit ? QStringLiteral("Editar") : QStringLiteral("SignoMas"), im);
                 right -= 22;
                 b->setGeometry(right, 2, 20, 20);
+                // The sheets whose editors exist open them; the others run
+                // the page's own action, which says what is not available.
                 const QString boton = S(name);
-                if (name == s.edit)
-                    b->onClick = [this, boton](Qt::KeyboardModifiers) { BtnEditClick(boton); };
-                else
-                    b->onClick = [this, boton](Qt::KeyboardModifiers) { BtnMasClick(boton); };
+                const bool edit = name == s.edit;
+                b->onClick = [this, boton, b, edit](Qt::KeyboardModifiers) {
+                    if (OpenSheetEditor(m_context, boton, b))
+                        return;
+                    if (edit)
+                        BtnEditClick(boton);
+                    else
+                        BtnMasClick(boton);
+                };
                 m_buttons[b->objectName()] = b;
             }
         }
@@ -735,22 +794,93 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
         env.tablaDeDatos = m_tablaEnv.get();
     }
     env.grafico = [this](PageElement& el, Canvas& canvas, int pass, int top, int px) {
-        PageChartEnv ce;
-        ce.state = &m_state;
-        const settings::TSettings& live = m_context.settings().Live();
-        ce.settings.criterioObesidad = m_context.settings().GetCriterioObesidad();
-        ce.settings.imcEnKg = live.Ajustes.BtnChkGraficoIMCenKG;
-        ce.settings.usarGrasaDir = UsarGrasaDir;
-        ce.settings.debug = IsDebugOption();
-        ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
-        ce.graficoEnInforme = m_graficoEnInforme;
-        ce.tra = [this](const QString& key) { return Tra(key); };
-        ce.altura = [this] { return m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0); };
-        ce.registrarZonas = m_registrarZonas;
+        const PageChartEnv ce = chartEnv();
         PageChartContext context(m_page, el, canvas.size(), top, px, ce);
         PintarGrafico(context, canvas, pass, 2);
     };
+    env.graficoLineas = [this](PageElement& el, Canvas& canvas) { PintarGraficoLineas(el, canvas); };
     return env;
+}
+
+void TChdScroll::PtGenDblClick(const QString& name)
+{
+    const PageElement* e = m_page.find(name);
+    if (!e || !IsChartElement(*e) || e->iconTile)
+        return;
+    if (!m_zoom)
+        m_zoom = std::make_unique<TDlgGrafic>(m_context, this);
+    const TDlgGrafic::Renderer render = [this, name](const QSize& size, int escala) {
+        return RenderZoom(name, size, escala);
+    };
+    const QString label = e->label.join(QStringLiteral("\r\n"));
+    if (MostrarZoom) {
+        m_zoom->Abrir(label, QSize(e->width, e->height), render, image(name));
+        MostrarZoom(*m_zoom);
+    } else {
+        m_zoom->Mostrar(label, QSize(e->width, e->height), render, image(name));
+    }
+}
+
+ZoomPicture TChdScroll::RenderZoom(const QString& name, const QSize& size, int escala)
+{
+    ZoomPicture out;
+    const PageElement* found = m_page.find(name);
+    if (!found)
+        return out;
+    PageElement e = *found;
+    e.width = std::max(1, size.width());
+    e.height = std::max(1, size.height());
+    // The page's scale factor and zones are the page's again afterwards.
+    const int factor = m_page.FactorDeEscalaDeGraficos;
+    m_page.FactorDeEscalaDeGraficos = escala;
+    m_zonasZoom = &out.zones;
+    const auto restore = qScopeGuard([this, factor] {
+        m_page.FactorDeEscalaDeGraficos = factor;
+        m_zonasZoom = nullptr;
+    });
+    ImageCanvas canvas(QSize(e.width, e.height));
+    QFont f = font();
+    canvas.setFont(f);
+    RenderEnv env = renderEnv(e);
+    env.zona = QRect();
+    env.zonaExtra = QRect();
+    ::GenEndDrag(e, canvas, 0, env);
+    out.image = canvas.takeImage();
+    return out;
+}
+
+PageChartEnv TChdScroll::chartEnv()
+{
+    PageChartEnv ce;
+    ce.state = &m_state;
+    const settings::TSettings& live = m_context.settings().Live();
+    ce.settings.criterioObesidad = m_context.settings().GetCriterioObesidad();
+    ce.settings.imcEnKg = live.Ajustes.BtnChkGraficoIMCenKG;
+    ce.settings.usarGrasaDir = UsarGrasaDir;
+    ce.settings.debug = IsDebugOption();
+    ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
+    ce.graficoEnInforme = m_graficoEnInforme;
+    ce.tra = [this](const QString& key) { return Tra(key); };
+    ce.altura = [this] { return m_context.facade().BuscaValor(QStringLiteral("Altura"), QString(), 0, 0); };
+    ce.registrarZonas = m_registrarZonas;
+    if (m_zonasZoom)
+        ce.zonas = [this](const QRect& rect, const QString& hint) { m_zonasZoom->push_back({rect, hint}); };
+    return ce;
+}
+
+void TChdScroll::PintarGraficoLineas(PageElement& el, Canvas& canvas)
+{
+    const PageChartEnv ce = chartEnv();
+    PageChartContext context(m_page, el, canvas.size(), 0, 0, ce);
+    PageLineChartSource source(m_context.facade(), m_decisions.trends, m_state.EsInBody, false);
+    const LineChartResult result = ::PintarGraficoLineas(context, canvas, source);
+    // The weight percentile tells whether the patient has anything to show
+    // on it: without a plotted value the element is not available.
+    if (context.LabelValue(QStringLiteral("Modo")).compare(QStringLiteral("PPPeso"), Qt::CaseInsensitive) == 0) {
+        el.available = result.puntosPaciente > 0;
+        if (PageImage* im = image(el.name))
+            im->setCursor(el.available ? Qt::ArrowCursor : Qt::ForbiddenCursor);
+    }
 }
 
 QString TChdScroll::CalculaVariable(const QString& name, const QString& element)
@@ -928,21 +1058,63 @@ void TChdScroll::BtnExpandClick(const QString& header, Qt::KeyboardModifiers mod
 
 void TChdScroll::PnlPestanasResize()
 {
-    int x = 10;
-    const int side = 45;
+    // A tab is shown when the patient's file has its section; its enabled
+    // state follows whether the section's title is on the page.
+    std::vector<TabPlacement> placements;
+    std::vector<PaintedImageButton*> buttons;
+    bool firstTab = true;
     for (const Tab& t : Tabs) {
         PaintedImageButton* b = tab(S(t.name));
         if (!b)
             continue;
         const PageElement* h = m_page.find(S(t.header));
-        if (!h || !h->available) {
-            b->hide();
-            continue;
-        }
-        b->setGeometry(x, (PnlPestanas->height() - side) / 2, side, side);
-        b->show();
-        x += side + 5;
+        // The first tab (the patient card) is always there.
+        b->setVisible(firstTab || (h && h->available));
+        firstTab = false;
+        TabPlacement p;
+        p.visible = b->isVisibleTo(PnlPestanas);
+        p.hasTitle = h != nullptr;
+        p.titleVisible = h && h->visible;
+        p.left = b->x();
+        p.top = b->y();
+        p.width = b->width();
+        p.tag = b->BtnState;
+        placements.push_back(p);
+        buttons.push_back(b);
     }
+    ColocarPestanas(placements, PnlPestanas->width());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        PaintedImageButton* b = buttons[i];
+        const TabPlacement& p = placements[i];
+        b->setGeometry(p.left, b->y(), p.width, b->height());
+        if (p.tag != b->BtnState || p.repaint) {
+            b->BtnState = p.tag;
+            b->RepaintButton();
+        }
+    }
+}
+
+void TChdScroll::PnlCambiosEnRegistroClick()
+{
+    // As F5 does: the current patient is loaded again, which refills the page.
+    const qint64 id = m_context.facade().IdPacienteActual();
+    if (id > 0)
+        m_context.facade().CargarPacienteID(QString::number(id), true);
+}
+
+void TChdScroll::RestablecerCursoresYTemas()
+{
+    static const char16_t* const elements[] = {
+        u"PtFotoPaciente",  u"PtDatosPersonales", u"PtCaja",           u"PtCitas",
+        u"PtEncuestaHabitos", u"PtEncuestaFitness", u"PtAdjuntos",     u"PtNotasPublicas",
+        u"PtNotasPrivadas", u"PtCondicionesDieta", u"PtMedicamentos",
+    };
+    for (const char16_t* name : elements)
+        if (PageImage* im = image(S(name)))
+            im->setCursor(Qt::ArrowCursor);
+    for (int n = 1; n <= 10; ++n)
+        if (PageButton* b = button(QStringLiteral("BtnTema") + QString::number(n)))
+            b->hide();
 }
 
 void TChdScroll::SbxResize()
@@ -1375,6 +1547,12 @@ bool TChdScroll::eventFilter(QObject* watched, QEvent* event)
         m_panDerecha = watched == BtnVREvoDerecha;
         PanEvolutivo(m_panDerecha);
         m_panTimer.start();
+        return true;
+    }
+    if (watched == PnlPestanas && event->type() == QEvent::Resize)
+        PnlPestanasResize();
+    if (watched == PnlCambiosEnRegistro && event->type() == QEvent::MouseButtonRelease) {
+        PnlCambiosEnRegistroClick();
         return true;
     }
     if (event->type() == QEvent::Resize

@@ -26,6 +26,11 @@
 class PageSheets;
 class PaintedImageButton;
 struct RenderEnv;
+struct PageChartEnv;
+struct ZoomPicture;
+struct ZoomZone;
+class TDlgGrafic;
+class Canvas;
 struct SheetEnv;
 struct DataTableEnv;
 struct MarginPanels;
@@ -85,6 +90,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     TChdScroll& m_page;
@@ -144,8 +150,22 @@ public:
     // lines ("Título=...") at the size given: the charts the objectives plan
     // shows beside its frames.
     QImage GenEndDrag(const QStringList& label, const QSize& size);
-    // Lays the section tabs out: one per visible section.
+    // A double click on a chart element: the chart enlarged in the zoom
+    // dialog (`PtGenDblClick`). MostrarZoom, when set, shows the prepared
+    // dialog instead of running it modally (tests).
+    void PtGenDblClick(const QString& name);
+    std::function<void(TDlgGrafic&)> MostrarZoom;
+    // The element painted at a size and chart scale of its own, with its
+    // zones; the page's zones and scale are left as they were.
+    ZoomPicture RenderZoom(const QString& name, const QSize& size, int escala);
+    // Lays the section tabs out (`PnlPestañasResize`): a tab per section
+    // of the patient's file, centred, disabled while its title is hidden.
     void PnlPestanasResize();
+    // The click on the changed-record notice: the patient is loaded again.
+    void PnlCambiosEnRegistroClick();
+    // The personal-data elements get the default cursor back and the theme
+    // buttons are hidden.
+    void RestablecerCursoresYTemas();
     // The resize of the page surface.
     void SbxResize();
     // The panels' state written back to the INI file: after a view toggle,
@@ -316,6 +336,14 @@ private:
     void savePanelsOrLog();
     PageElement* elementOf(const PageImage& image);
     RenderEnv renderEnv(const PageElement& element);
+    // The chart painters' view of the page's settings and state.
+    PageChartEnv chartEnv();
+    // Where the zones of a chart painted for the zoom dialog go; null on the page.
+    std::vector<ZoomZone>* m_zonasZoom = nullptr;
+    std::unique_ptr<TDlgGrafic> m_zoom;
+    // Paints a "Clase=Lineas" element (pass 0) and, for the weight
+    // percentile, sets whether the element is available.
+    void PintarGraficoLineas(PageElement& element, Canvas& canvas);
     MarginPanels margenes() const;
 
     ShellContext& m_context;

@@ -7,6 +7,7 @@ using namespace BankEditor;
 BankRowsModel::BankRowsModel(Tabla tabla, QObject* parent) : QAbstractTableModel(parent), m_tabla(tabla)
 {
     m_filtro.esRec = tabla == Tabla::Rec;
+    m_filtro.esGru = tabla == Tabla::Gru;
 }
 
 void BankRowsModel::setRows(QList<Fila> rows)
@@ -22,6 +23,7 @@ void BankRowsModel::setFiltro(const Filtro& filtro)
     beginResetModel();
     m_filtro = filtro;
     m_filtro.esRec = m_tabla == Tabla::Rec;
+    m_filtro.esGru = m_tabla == Tabla::Gru;
     refilter();
     endResetModel();
 }

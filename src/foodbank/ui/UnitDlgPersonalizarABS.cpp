@@ -7,6 +7,7 @@
 #include "core/ui/ProgressPanel.h"
 #include "core/ui/RunTimeWindows.h"
 #include "diet/BankSchema.h"
+#include "foodbank/ui/BankPanelFrames.h"
 #include "foodbank/ui/BankRowsModel.h"
 #include "platform/db/Database.h"
 #include "platform/ini/IniFile.h"
@@ -122,6 +123,7 @@ TDlgPersonalizarABS::TDlgPersonalizarABS(ShellContext& context, QWidget* parent)
     m_choices = new SharedChoiceMenus(context, this);
     setAcceptDrops(true);
     construye();
+    m_paneles = new BankPanelFrames(*this, context);
     FormCreate();
 }
 
@@ -634,6 +636,8 @@ void TDlgPersonalizarABS::alCambiarFila(Tabla t)
     for (QPushButton* b : {p->renombrar, p->duplicar, p->eliminar})
         if (b)
             b->setEnabled(hay);
+    if (m_paneles)
+        m_paneles->alCambiarFila(t);
 }
 
 void TDlgPersonalizarABS::aplicaFiltro()
@@ -1129,6 +1133,8 @@ void TDlgPersonalizarABS::LbxBancosClick()
         linea("Formatos", hechos.NumFor);
     }
     LblHechos->setText(texto);
+    if (m_paneles)
+        m_paneles->repintaBancos();
     const QString ruta = nombre.isEmpty() ? QString() : m_carpeta->Ruta(nombre);
     const bool cargado = !nombre.isEmpty() && QDir::fromNativeSeparators(m_motor->vm().BancoActual)
                                                   .contains(u'/' + nombre + u'.', Qt::CaseInsensitive) &&
@@ -1326,14 +1332,19 @@ void TDlgPersonalizarABS::dropEvent(QDropEvent* event)
     if (!sobreReceta)
         return;
     const QString ext = QFileInfo(file).suffix().toUpper();
-    if (ext == u"JPG" || ext == u"BMP")
-        informa(Tra(QStringLiteral("411"), QStringLiteral("Formato de Imagen")),
-                Tra(QStringLiteral("La foto de la receta no está disponible.")));
-    else
+    if (ext == u"JPG" || ext == u"JPEG" || ext == u"BMP") {
+        const int id = idActual();
+        if (id == 0)
+            return;
+        m_paneles->FicheroRecibidoConDrag = file;
+        ejecuta([&] { m_paneles->ComandosFoto(id); });
+        m_paneles->FicheroRecibidoConDrag.clear();
+    } else {
         informa(Tra(QStringLiteral("411"), QStringLiteral("Formato de Imagen")),
                 Tra(QStringLiteral("412"), QStringLiteral("Para incluir una imagen a una receta es necesario que este sea en "
                                                           "formato JPG o BMP y \"soltarlo\" sobre las características de la "
                                                           "receta.")));
+    }
 }
 
 // ----------------------------------------------------------- maintenance

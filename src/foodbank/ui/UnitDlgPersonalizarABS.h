@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class BankPanelFrames;
 class BankRowsModel;
 class QLabel;
 class QLineEdit;
@@ -65,6 +66,8 @@ public:
     BankRowsModel* model(BankEditor::Tabla t) const;
     // Reads the rows of a table again from the bank.
     void refrescaTabla(BankEditor::Tabla t, int idALocalizar = 0);
+    // The painted caption strips and detail panels of the pages.
+    BankPanelFrames& paneles() { return *m_paneles; }
 
     // ---- Commands of the table pages
     void BtnAnadirClick();
@@ -171,5 +174,6 @@ private:
 
     struct Recalculo;
     std::unique_ptr<Recalculo> m_recalculo;
+    BankPanelFrames* m_paneles = nullptr;
     QString m_copiaSinCifrar;
 };

@@ -11,6 +11,8 @@
 #include "practice/ui/UnitDlgEstadisticasABS.h"
 #include "practice/ui/UnitDlgGestionDeCaja.h"
 #include "practice/ui/UnitDlgGestionDeContactos.h"
+#include "practice/ui/ReportPreview.h"
+#include "platform/report/ReportEngine.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
@@ -18,6 +20,8 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -207,6 +211,39 @@ private:
 
 } // namespace
 
+namespace {
+
+// A picture alone on an A4 page, as wide as the page allows.
+class PicturePreview : public ReportPreviewHook
+{
+public:
+    explicit PicturePreview(ShellContext& context) : m_context(context) {}
+
+    void showPicture(QWidget* parent, const QImage& picture, const QString& title) override
+    {
+        practice::ShowReportPreview(
+            m_context, parent,
+            [picture] {
+                report::Report r;
+                report::ReportPage& page = r.addPage(QStringLiteral("Page1"));
+                const QRectF area = page.printableRect();
+                const qreal height = picture.width() > 0
+                                         ? std::min(area.height(), area.width() * picture.height() / picture.width())
+                                         : 0;
+                report::Band& band = page.addBand(report::BandKind::ReportTitle, QStringLiteral("ReportTitle1"), height);
+                band.addPicture(QStringLiteral("Picture1"), QRectF(0, 0, area.width(), height)).image = picture;
+                r.doublePass = false;
+                return report::prepareReport(r);
+            },
+            title, practice::PreviewEmail::Hidden);
+    }
+
+private:
+    ShellContext& m_context;
+};
+
+} // namespace
+
 void SetupPractice(ShellContext& context)
 {
     ModuleHooks& hooks = context.moduleHooks();
@@ -215,4 +252,5 @@ void SetupPractice(ShellContext& context)
     hooks.practiceLists = &context.keep(std::make_unique<PracticeListsOpener>(context));
     hooks.cashEntryEditor = &context.keep(std::make_unique<CashEntryEditor>(context));
     hooks.statistics = &context.keep(std::make_unique<StatisticsOpener>(context));
+    hooks.reportPreview = &context.keep(std::make_unique<PicturePreview>(context));
 }

@@ -1,0 +1,62 @@
+#pragma once
+// TDlgNutrientesABS, "Mostrar/Editar Valores Bromatológicos": the composition
+// of 100 g of an ingredient, recipe or supplement as a list of nutrient,
+// value and unit, with an in-place editor for the values of ingredients and
+// supplements and a search box. Every committed value goes through the bank
+// editor's write path at once (BankEditor::GuardaValorNutriente), whatever
+// the dialog's result.
+
+#include "foodbank/BankEditorTables.h"
+#include "foodbank/NutrientValues.h"
+#include "uikit/ui/UnitPatronDlg2.h"
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace BankEditor {
+class Motor;
+}
+
+class TDlgNutrientesABS : public TPatronDlg2
+{
+    Q_OBJECT
+public:
+    explicit TDlgNutrientesABS(BankEditor::Motor& motor, QWidget* parent = nullptr);
+
+    QLabel* LblSI = nullptr;
+    QLabel* LblNombre = nullptr;
+    QTableWidget* Grd = nullptr;
+    QLineEdit* Txt = nullptr;
+    QLineEdit* TxtFiltro = nullptr;
+
+    // Fills the grid for the element of the table.
+    void Prepara(BankEditor::Tabla t, int id);
+    bool soloLectura() const { return m_soloLectura; }
+    // Hides OK and makes Cancel a "Cerrar" (the computed values of a recipe).
+    void SoloMostrar();
+
+    // Starts editing the current cell with a typed text (a digit), or with
+    // its own text selected (empty).
+    void EmpiezaEdicion(const QString& tecleado);
+    // Enter in the editor: commits and moves on; false when the text is no number.
+    bool ConfirmaEdicion();
+    void CancelaEdicion();
+
+    void BtnOKClick() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void TraducirSiCambioIdioma() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void llena();
+    void buscar(bool siguiente);
+
+    BankEditor::Motor& m_motor;
+    BankEditor::Tabla m_tabla = BankEditor::Tabla::Ing;
+    int m_id = 0;
+    bool m_soloLectura = false;
+    QList<BankEditor::FilaNutriente> m_filas;
+};
