@@ -52,11 +52,15 @@ public:
     // Scrolls the page to the section under the title image named (opening
     // it when collapsed); nothing for a section the page does not show.
     virtual void showSection(const QString& title) { (void)title; }
+    // Runs the action of one of the page's painted buttons as its click
+    // does (the Add menu's "+" buttons); false when the page has no such button.
+    virtual bool pressButton(const QString& name) { (void)name; return false; }
     // Lays the page out again with every element repainted, after records
     // of the patient or shared catalogues were changed elsewhere.
     virtual void relayout() {}
 };
 
+class QWidget;
 // The saved styles of the evolution chart (`TDlgPersonalizarGraficos`).
 class ChartStylesHook
 {
@@ -64,6 +68,9 @@ public:
     virtual ~ChartStylesHook() = default;
     virtual QStringList styleNames() const = 0;
     virtual QString styleContent(const QString& name) const = 0;
+    // Shows the customiser beside the anchor, modally; false when it
+    // cannot be shown here.
+    virtual bool customise(QWidget* anchor) { (void)anchor; return false; }
 };
 
 // The cloud-status cycle (`TimerNubeRT`): after every write the facade asks

@@ -308,11 +308,16 @@ void MainMenuDispatch::MostrarMenuAnadir()
             CrearDietaDelPaciente();
             return;
         }
-        if (CashEntryEditorHook* cash = m_context.moduleHooks().cashEntryEditor; item.id == 51 && cash) {
-            cash->addEntry(QString::number(m_context.facade().IdPacienteActual()), m_window.BarraMenu->BtnMenuAnadir);
-            return;
-        }
         if (item.id >= 51 && item.id <= 53) {
+            // The file page's "+" buttons: a cash entry, an appointment, an attachment.
+            static const char* const buttons[] = {"BtnMasApunte", "BtnMasCita", "BtnMasAdjunto"};
+            PatientFilePageHook* page = m_context.moduleHooks().filePage;
+            if (page && page->pressButton(QLatin1String(buttons[item.id - 51])))
+                return;
+            if (CashEntryEditorHook* cash = m_context.moduleHooks().cashEntryEditor; item.id == 51 && cash) {
+                cash->addEntry(QString::number(m_context.facade().IdPacienteActual()), m_window.BarraMenu->BtnMenuAnadir);
+                return;
+            }
             NotAvailable(tra(QStringLiteral("La ficha del paciente no está disponible.")));
             return;
         }
