@@ -583,10 +583,20 @@ void TDlgPersonalizarGraficos::closeEvent(QCloseEvent* event)
 
 namespace {
 
-// The saved evolution-chart styles (".QBG" files under "Recursos").
+// The saved evolution-chart styles (".QBG" files under "Recursos"), and the
+// customiser that edits them.
 class ChartStyles : public ChartStylesHook
 {
 public:
+    explicit ChartStyles(ShellContext& context) : m_context(context) {}
+
+    bool customise(QWidget* anchor) override
+    {
+        TDlgPersonalizarGraficos dialog(m_context, anchor ? anchor->window() : nullptr);
+        dialog.exec();
+        return true;
+    }
+
     QStringList styleNames() const override
     {
         return files().ObtenerLista().split(u'|', Qt::SkipEmptyParts);
@@ -595,11 +605,12 @@ public:
 
 private:
     static StyleFiles files() { return StyleFiles(StyleFileOperationsOfTheRun(), QStringLiteral("QBG")); }
+    ShellContext& m_context;
 };
 
 } // namespace
 
 void RegisterChartStyles(ShellContext& context)
 {
-    context.moduleHooks().chartStyles = &context.keep(std::make_unique<ChartStyles>());
+    context.moduleHooks().chartStyles = &context.keep(std::make_unique<ChartStyles>(context));
 }

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace {
 
@@ -225,3 +226,28 @@ TEST_F(DlgPersonalizarGraficosTest, ShellListsTheSavedStyles)
     EXPECT_TRUE(styles->styleNames().contains(QStringLiteral("Uno")));
     EXPECT_TRUE(styles->styleContent(QStringLiteral("Uno")).contains(QStringLiteral("|Campo_1:Peso|")));
 }
+
+namespace {
+
+// The program's chart-styles hook opens this customiser, modally.
+TEST_F(DlgPersonalizarGraficosTest, TheStylesHookOpensTheCustomiser)
+{
+    RegisterChartStyles(*context);
+    ChartStylesHook* styles = context->moduleHooks().chartStyles;
+    ASSERT_NE(styles, nullptr);
+    QString shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            if (qobject_cast<TDlgPersonalizarGraficos*>(w)) {
+                shown = QString::fromLatin1(w->metaObject()->className());
+                w->close();
+            }
+        }
+    });
+    closer.start(20);
+    EXPECT_TRUE(styles->customise(nullptr));
+    EXPECT_EQ(shown, QStringLiteral("TDlgPersonalizarGraficos"));
+}
+
+} // namespace

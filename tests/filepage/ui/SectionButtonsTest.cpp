@@ -188,6 +188,20 @@ TEST_F(SectionButtonsTest, MedicinesRoundTrip)
     context->moduleTable<InteractionDrugsLink>().drugs = nullptr;
 }
 
+// No saved style; the customiser's entry reaches `customise`.
+class NoStyles : public ChartStylesHook
+{
+public:
+    QStringList styleNames() const override { return {}; }
+    QString styleContent(const QString&) const override { return {}; }
+    bool customise(QWidget*) override
+    {
+        ++customised;
+        return true;
+    }
+    int customised = 0;
+};
+
 class TwoStyles : public ChartStylesHook
 {
 public:
@@ -204,10 +218,17 @@ TEST_F(SectionButtonsTest, EvolutionPanelStylesTypesPanningAndPrint)
     open();
     TFrameGraficoEvolutivo& g = *page->FrameGraficoEvolutivo1;
     ASSERT_NE(page->BtnVrMasGraficos, nullptr);
-    // No saved styles: the customiser's entry alone, which says it is not there.
+    // No saved styles: the customiser's entry alone, which opens the customiser.
+    NoStyles none;
+    context->moduleHooks().chartStyles = &none;
     respuesta = 1;
     page->BtnVrMasGraficosClick();
     EXPECT_EQ(menus.last(), QStringList{QString::fromUtf8("Personalizar Gráficos...")});
+    EXPECT_EQ(none.customised, 1);
+    EXPECT_TRUE(mensajes.isEmpty());
+    // Without a customiser in the program the entry says it is not there.
+    context->moduleHooks().chartStyles = nullptr;
+    page->BtnVrMasGraficosClick();
     EXPECT_EQ(mensajes.size(), 1);
 
     TwoStyles styles;
