@@ -82,6 +82,7 @@ TFrmMainABS::TFrmMainABS(ShellContext* context, const QString& programFolder, QW
 {
     setObjectName(QStringLiteral("FrmMainABS"));
     setFocusPolicy(Qt::StrongFocus);
+    editarExclusiones = [this] { EditarExclusionesDeLaDieta(); };
     FormCreate();
 }
 

@@ -249,6 +249,10 @@ public:
     // After the exclusions editor's OK: one undo step "Exclusiones", the new
     // exclusions, the fixed premises unless locked, the caches, the totals.
     void AplicarExclusiones(const QString& exclusiones);
+    // The diet menu's "Exclusiones...": the exclusions editor on VM_Q11 at
+    // the mouse, S.I.N. first, the patient's and the practice's exclusions
+    // as the additional ones; OK goes to AplicarExclusiones.
+    void EditarExclusionesDeLaDieta();
     // `ActAvendra` (Ctrl+I): nothing in template mode; the read-only guard;
     // the dialog (`dlgAvendra`) and, when it saved, its diet exclusions.
     void ActAvendraExecute(bool noAdquirirDeLaCelda = false);
