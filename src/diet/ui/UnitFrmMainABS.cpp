@@ -84,6 +84,8 @@ TFrmMainABS::TFrmMainABS(ShellContext* context, const QString& programFolder, QW
     setFocusPolicy(Qt::StrongFocus);
     editarExclusiones = [this] { EditarExclusionesDeLaDieta(); };
     FormCreate();
+    if (recalculo)
+        connect(recalculo, &DietRecalculation::daysChanged, this, [this] { MarcarAlertas(); });
 }
 
 TFrmMainABS::~TFrmMainABS()

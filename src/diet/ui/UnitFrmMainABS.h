@@ -253,6 +253,12 @@ public:
     // the mouse, S.I.N. first, the patient's and the practice's exclusions
     // as the additional ones; OK goes to AplicarExclusiones.
     void EditarExclusionesDeLaDieta();
+    // The exclusion alert of every cell (key "339") from the expanded
+    // exclusions of the three levels; repaints the cells when one changed.
+    // Runs after every recalculation that repaints the days.
+    void MarcarAlertas();
+    // "day:meal:recipe|" of every cell the last marking found excluded.
+    QString ListaUltimoMarcaAlertas;
     // `ActAvendra` (Ctrl+I): nothing in template mode; the read-only guard;
     // the dialog (`dlgAvendra`) and, when it saved, its diet exclusions.
     void ActAvendraExecute(bool noAdquirirDeLaCelda = false);

@@ -266,3 +266,33 @@ TEST_F(DietMenuExclusionsTest, OkIsOneUndoStepAndCancelChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DietMenuExclusionsTest, AnExclusionChangeMarksTheCellAtOnce)
+{
+    window->show();
+    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    int dia = -1, comida = -1;
+    for (size_t d = 0; d < dieta.Platos.size() && dia < 0; ++d)
+        for (size_t c = 0; c < dieta.Platos[d].size(); ++c)
+            if (dieta.Platos[d][c].Receta != 0) {
+                dia = int(d);
+                comida = int(c);
+                break;
+            }
+    ASSERT_GE(dia, 0);
+    const int receta = dieta.Platos[size_t(dia)][size_t(comida)].Receta;
+    EXPECT_TRUE(dieta.Platos[size_t(dia)][size_t(comida)].Alerta.isEmpty());
+    window->AplicarExclusiones(dieta.Exclusiones + QStringLiteral(".R%1.").arg(receta));
+    const QString alerta = dieta.Platos[size_t(dia)][size_t(comida)].Alerta;
+    EXPECT_TRUE(alerta.startsWith(QStringLiteral("La receta \""))) << alerta.toStdString();
+    EXPECT_TRUE(alerta.endsWith(QStringLiteral("\" no es compatible con las exclusiones establecidas.")));
+    EXPECT_TRUE(window->ListaUltimoMarcaAlertas.contains(QStringLiteral("%1:%2:%3|").arg(dia).arg(comida).arg(receta)));
+    SaveScreenshot(window.get(), QStringLiteral("FrmMainABS-exclusion-alert"));
+    window->accion(QStringLiteral("EditUndo"))->trigger();
+    EXPECT_TRUE(dieta.Platos[size_t(dia)][size_t(comida)].Alerta.isEmpty());
+    EXPECT_TRUE(window->ListaUltimoMarcaAlertas.isEmpty());
+}
+
+} // namespace
