@@ -6,6 +6,7 @@
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgExclusiones3ABS.h"
 
+#include "core/ProcessHooks.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 
@@ -40,4 +41,31 @@ void TFrmMainABS::MarcarAlertas()
     ListaUltimoMarcaAlertas = r.lista;
     if (r.cambiado && RepintaTodasLasCeldas)
         RepintaTodasLasCeldas();
+}
+
+bool TFrmMainABS::AvisaDeAlertasTRV()
+{
+    if (!m_context || ListaUltimoMarcaAlertas.isEmpty())
+        return true;
+    TSettingsStore& store = m_context->settings();
+    if (!store.Live().Velmora.BtnChkAvisoRecetasExcluidas)
+        return true;
+    const int choice = CallMessageDlgChoice(
+        Tra(QStringLiteral("Atención")),
+        Tra(QStringLiteral("337"),
+            QStringLiteral("Hay recetas en la dieta que son incompatibles con las exclusiones actuales (Marcadas con "
+                           "un triangulo amarillo). ¿Desea continuar de todos modos?")),
+        Tra(QStringLiteral("338"),
+            QStringLiteral("Sí=Continua con la operación|Si (sin avisos)=Continua con el proceso y desactiva los "
+                           "avisos. Pueden volver a activarse en Utilidades >> Configurar >> Velmora.|No=Cancela el "
+                           "proceso")),
+        1, true);
+    if (choice == 1)
+        return true;
+    if (choice == 2) {
+        store.Live().Velmora.BtnChkAvisoRecetasExcluidas = false;
+        store.Grabar();
+        return true;
+    }
+    return false;
 }

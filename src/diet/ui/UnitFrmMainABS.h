@@ -257,6 +257,10 @@ public:
     // exclusions of the three levels; repaints the cells when one changed.
     // Runs after every recalculation that repaints the days.
     void MarcarAlertas();
+    // Before saving or printing: with the setting on and excluded recipes in
+    // the diet, asks whether to go on ("Si (sin avisos)" goes on and turns
+    // the warning off). False when the user cancels.
+    bool AvisaDeAlertasTRV();
     // "day:meal:recipe|" of every cell the last marking found excluded.
     QString ListaUltimoMarcaAlertas;
     // `ActAvendra` (Ctrl+I): nothing in template mode; the read-only guard;

@@ -12,12 +12,15 @@
 
 #include "../SmallBank.h"
 #include "core/ProcessHooks.h"
+#include "shell/SettingsStore.h"
 #include "support/DemoBank.h"
 #include "support/ProgramFixture.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -293,6 +296,56 @@ TEST_F(DietMenuExclusionsTest, AnExclusionChangeMarksTheCellAtOnce)
     window->accion(QStringLiteral("EditUndo"))->trigger();
     EXPECT_TRUE(dieta.Platos[size_t(dia)][size_t(comida)].Alerta.isEmpty());
     EXPECT_TRUE(window->ListaUltimoMarcaAlertas.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DietMenuExclusionsTest, SavingWithExcludedRecipesAsksFirst)
+{
+    window->show();
+    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    const int receta = dieta.Platos[0][0].Receta != 0 ? dieta.Platos[0][0].Receta : dieta.Platos[0][1].Receta;
+    ASSERT_NE(receta, 0);
+    window->AplicarExclusiones(dieta.Exclusiones + QStringLiteral(".R%1.").arg(receta));
+    ASSERT_FALSE(window->ListaUltimoMarcaAlertas.isEmpty());
+    const QString file = window->doc.FullFilePath;
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const QByteArray original = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    auto contents = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); };
+
+    int answer = 3;
+    QString asked;
+    Hooks().messageDlgChoice = [&](const QString& title, const QString&, const QString& buttons, int, bool) {
+        asked = title + u'|' + buttons;
+        return answer;
+    };
+    // "No": nothing written.
+    EXPECT_FALSE(window->ActGuardarExecute());
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Atención|Sí=")));
+    EXPECT_TRUE(window->doc.saveEnabled);
+    EXPECT_EQ(contents(), original);
+    // "Si (sin avisos)": the warning off, the settings stored, the diet saved.
+    answer = 2;
+    EXPECT_TRUE(window->ActGuardarExecute());
+    EXPECT_FALSE(window->doc.saveEnabled);
+    EXPECT_FALSE(context->settings().Live().Velmora.BtnChkAvisoRecetasExcluidas);
+    context->settings().Live().Velmora.BtnChkAvisoRecetasExcluidas = true;
+    context->settings().Cargar();
+    EXPECT_FALSE(context->settings().Live().Velmora.BtnChkAvisoRecetasExcluidas) << "stored";
+    // With the warning off nothing is asked.
+    asked.clear();
+    window->doc.saveEnabled = true;
+    EXPECT_TRUE(window->ActGuardarExecute());
+    EXPECT_TRUE(asked.isEmpty());
+    // Warning on, "Sí": saved.
+    context->settings().Live().Velmora.BtnChkAvisoRecetasExcluidas = true;
+    answer = 1;
+    window->doc.saveEnabled = true;
+    EXPECT_TRUE(window->ActGuardarExecute());
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_FALSE(window->doc.saveEnabled);
 }
 
 } // namespace
