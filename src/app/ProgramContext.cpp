@@ -2,6 +2,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/Files.h"
+#include "core/LegacyKeys.h"
 #include "core/ModuleSetup.h"
 #include "core/Keys.h"
 #include "core/ProcessHooks.h"
@@ -11,6 +12,7 @@
 #include "exchange/ModuleSetup.h"
 #include "foodbank/ModuleSetup.h"
 #include "practice/ModuleSetup.h"
+#include "reports/ModuleSetup.h"
 #include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "patients/ModuleSetup.h"
@@ -100,6 +102,7 @@ void InstallServices(ProgramContext& context)
     SetupPatients(context);
     SetupCharts(context);
     SetupFilePage(context);
+    SetupReports(context);
     SetupPractice(context);
     SetupSync(context);
     SetupExchange(context);
@@ -117,6 +120,7 @@ void ResetProgramState()
     Keys::SetPasswordKey(Keys::PasswordKeyId::EmailPassword, {});
     Keys::SetPasswordKey(Keys::PasswordKeyId::ProxyPassword, {});
     Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
+    SetLegacyKeysFile(QString());
     ErrorFatal = false;
     ResetApplicationTerminate();
 }

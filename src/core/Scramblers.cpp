@@ -110,6 +110,11 @@ QString ScrambleLinkText(const QString& text, int decodeFlag)
                          KeyTerm::FromSameCharacter);
 }
 
+QString ChainScrambleText(const QString& text, QStringView alphabet, QStringView key, bool decode)
+{
+    return ChainScramble(text, alphabet, key, decode, KeyTerm::FromSameCharacter);
+}
+
 QString DownloadLinkToken(const QString& accountNumber)
 {
     const QString scrambledAccount = ScrambleStoredText(ReverseText(accountNumber), QString(), 0).toUpper();

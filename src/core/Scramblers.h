@@ -48,3 +48,9 @@ QByteArray ScrambleStr(const QByteArray& text, int direction, const QByteArray& 
 // the reverse. Text that is not valid Base64 decodes to empty bytes.
 QByteArray ScrambleToBase64(const QByteArray& text, const QByteArray& key = QByteArray());
 QByteArray ScrambleFromBase64(const QByteArray& base64, const QByteArray& key = QByteArray());
+
+// The chained substitution itself, over a caller's alphabet and key (the key
+// term of position p is the key character before it, none at multiples of the
+// key length): for the older generations' line scramblers, whose alphabet and
+// key come from their keys file.
+QString ChainScrambleText(const QString& text, QStringView alphabet, QStringView key, bool decode);

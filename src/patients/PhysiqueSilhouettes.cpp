@@ -135,10 +135,15 @@ void PintaHombrecilloEstadoFisiologico(Canvas& bm, int modelo, int x, int y, dou
     const double scale = escala * 0.027;
     const QPoint origin = parts[0].first();
     const QColor colours[3] = {ColorToQColor(c1), ColorToQColor(c2), ColorToQColor(c1)};
+    // Points are placed to 1/65536 of a pixel (16.16 fixed point), edges
+    // antialiased, each polygon filled by the non-zero rule.
+    const auto fixed = [](double v) { return std::round(v * 65536.0) / 65536.0; };
+    CanvasStateSaver state(bm);
+    bm.setAntialiasing(true);
     for (int i = 0; i < 3; ++i) {
         QPolygonF mapped;
         for (const QPoint& p : parts[i])
-            mapped << QPointF(x + scale * (p.x() - origin.x()), y + scale * (p.y() - origin.y()));
+            mapped << QPointF(fixed(x + scale * (p.x() - origin.x())), fixed(y + scale * (p.y() - origin.y())));
         for (int dx : {-1, 0, 1})
             bm.fillPolygon(mapped.translated(dx, 0), QBrush(colours[i]), Qt::WindingFill);
     }

@@ -3,6 +3,7 @@
 #include "core/ClinicalFormulas.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "patients/PhysiqueSilhouettes.h"
 #include "platform/dataset/Field.h"
 
 #include <cmath>
@@ -591,4 +592,11 @@ TBio& Bio()
 {
     static TBio bio;
     return bio;
+}
+
+void TBio::PintaHombrecilloEstadoFisiologico(Canvas& bm, int Modelo, int x, int y, double escala, TColor c1,
+                                             TColor c2, bool Especial) const
+{
+    Q_UNUSED(Especial);
+    ::PintaHombrecilloEstadoFisiologico(bm, Modelo, x, y, escala, c1, c2);
 }

@@ -7,6 +7,7 @@
 // 0-100, ohms, kg/m². A value that cannot be computed gives 0, an empty text
 // or the text stated. Used from the user-interface thread.
 
+#include "core/ColourGeometry.h"
 #include "core/DateTimeTypes.h"
 
 #include <QString>
@@ -90,6 +91,8 @@ struct tBIVA
 // negative number get a negative angle. 0 when either value is 0.
 double PhaseAngleDegrees(double resistance, double reactance);
 
+class Canvas;
+
 class TBio
 {
 public:
@@ -133,6 +136,13 @@ public:
     QString IMC2EstadoTexto(double IMC, tCriterioImc CriterioIMC) const;
     QString IMCCriterioTexto(int CriterioIMC) const;
     int Im2mc180(const QString& CadenaSerie, int im) const;
+
+    // The small figure of the physique class `Modelo` (1 to 9) with its
+    // head's first point at (x, y), `escala` x 0.027 pixels per drawing unit:
+    // head and inner shape in c1, outline in c2. Any other class draws
+    // nothing. `Especial` is not used.
+    void PintaHombrecilloEstadoFisiologico(Canvas& bm, int Modelo, int x, int y, double escala, TColor c1,
+                                           TColor c2, bool Especial = false) const;
 
     // Whole years; a positive age is also written into `CampoEdad` when given.
     int Edad(TDateTime Nacio, TDateTime Ahora, dataset::Field* CampoEdad = nullptr) const;

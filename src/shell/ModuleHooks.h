@@ -52,8 +52,15 @@ public:
     // Scrolls the page to the section under the title image named (opening
     // it when collapsed); nothing for a section the page does not show.
     virtual void showSection(const QString& title) { (void)title; }
+    // Runs the action of one of the page's painted buttons as its click
+    // does (the Add menu's "+" buttons); false when the page has no such button.
+    virtual bool pressButton(const QString& name) { (void)name; return false; }
+    // Lays the page out again with every element repainted, after records
+    // of the patient or shared catalogues were changed elsewhere.
+    virtual void relayout() {}
 };
 
+class QWidget;
 // The saved styles of the evolution chart (`TDlgPersonalizarGraficos`).
 class ChartStylesHook
 {
@@ -61,6 +68,9 @@ public:
     virtual ~ChartStylesHook() = default;
     virtual QStringList styleNames() const = 0;
     virtual QString styleContent(const QString& name) const = 0;
+    // Shows the customiser beside the anchor, modally; false when it
+    // cannot be shown here.
+    virtual bool customise(QWidget* anchor) { (void)anchor; return false; }
 };
 
 // The cloud-status cycle (`TimerNubeRT`): after every write the facade asks
@@ -121,6 +131,9 @@ class HomeMeasurementsHook
 public:
     virtual ~HomeMeasurementsHook() = default;
     virtual bool hasPending() = 0;
+    // The count is taken again at the next hasPending (after a manual
+    // synchronisation and when the list closes).
+    virtual void reset() {}
 };
 
 class ChatHook;
@@ -186,6 +199,15 @@ public:
     virtual bool isCompany(const QString& patientId) = 0;
     // Whole years from the patient's birth date to today; -1 when unknown.
     virtual int ageYears(const QString& patientId) = 0;
+    // Opens, modally, the section of the patient's own lists and pages
+    // (surveys, diet conditions, attachments, cash entries, appointments)
+    // for the patient; the editor's result, 0 when no section serves it.
+    virtual int openPatientSection(const QString& kind, qint64 patientId)
+    {
+        (void)kind;
+        (void)patientId;
+        return 0;
+    }
 };
 
 // The login window. True when a user logged in and the session is filled;
@@ -288,6 +310,7 @@ class ImportSuggestionHook;
 class PatientListFrame;
 class StartupModuleHook;
 class ReportPreviewHook;
+class LegacyImportHook;
 struct PatientPageState;
 
 struct ModuleHooks
@@ -329,6 +352,8 @@ struct ModuleHooks
     CashEntryEditorHook* cashEntryEditor = nullptr;
     // The program's report preview for modules below the reports.
     ReportPreviewHook* reportPreview = nullptr;
+    // The imports from the older generations (LegacyImportHook below).
+    LegacyImportHook* legacyImport = nullptr;
 };
 
 // Shows a one-page picture report (a chart, an image) in the program's
@@ -339,4 +364,14 @@ class ReportPreviewHook
 public:
     virtual ~ReportPreviewHook() = default;
     virtual void showPicture(QWidget* parent, const QImage& picture, const QString& title) = 0;
+};
+
+// The imports from the older generations that the settings dialog's
+// "Programa" page opens, placed beside the anchor.
+class LegacyImportHook
+{
+public:
+    virtual ~LegacyImportHook() = default;
+    // The import of a version-7.1 or 8.0 data file.
+    virtual void openImportFrom71(QWidget* anchor) = 0;
 };

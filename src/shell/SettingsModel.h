@@ -212,6 +212,9 @@ struct TInstalacion
     // plain host name, no scheme, port or path.
     QString PortalWeb;
     QString FuenteDiseno; // empty: the built-in design font
+    // The owner-only keys file of the older generations' files (a path, or
+    // a name in the program folder); empty: older files cannot be read.
+    QString FicheroClavesAntiguas;
     bool operator==(const TInstalacion&) const = default;
 };
 

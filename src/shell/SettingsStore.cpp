@@ -2,6 +2,8 @@
 
 #include "core/ColourScheme.h"
 #include "core/ErrorReport.h"
+#include "core/Files.h"
+#include "core/LegacyKeys.h"
 #include "core/RecordText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/error/Q11Error.h"
@@ -10,6 +12,7 @@
 #include "shell/UnitGlobal_SES.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 
 #include <algorithm>
 
@@ -181,6 +184,7 @@ TInstalacion TSettingsStore::ReadInstalacion(const ini::IniFile& appIni)
     i.SoporteInstagram = appIni.ReadString(Instalacion, QStringLiteral("SoporteInstagram"), {});
     i.SoporteTelegram = appIni.ReadString(Instalacion, QStringLiteral("SoporteTelegram"), {});
     i.FuenteDiseno = appIni.ReadString(Instalacion, QStringLiteral("FuenteDiseno"), {});
+    i.FicheroClavesAntiguas = appIni.ReadString(Instalacion, QStringLiteral("FicheroClavesAntiguas"), {});
     return i;
 }
 
@@ -204,6 +208,9 @@ void TSettingsStore::ApplyInstallation()
     if (!i.SoporteTelefono.isEmpty() || !i.SoporteEmail.isEmpty())
         SetSupportContact({i.SoporteTelefono, i.SoporteEmail});
     SetDesignFontFamily(i.FuenteDiseno);
+    SetLegacyKeysFile(i.FicheroClavesAntiguas.isEmpty()
+                          ? QString()
+                          : QDir(ExeFolder()).absoluteFilePath(i.FicheroClavesAntiguas));
 }
 
 std::shared_ptr<const TSettings> TSettingsStore::Snapshot() const

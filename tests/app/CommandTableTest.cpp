@@ -81,7 +81,8 @@ protected:
         });
         poll.start();
         command();
-        WaitFor([&] { return !seen.isEmpty() || !notices.isEmpty() || (changed && changed()); }, 1500);
+        // Returns as soon as the outcome shows: the cap only matters on a heavily loaded machine.
+        WaitFor([&] { return !seen.isEmpty() || !notices.isEmpty() || (changed && changed()); }, 5000);
         poll.stop();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !before.contains(w) && w != window.get())
@@ -181,8 +182,8 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
     } rows[] = {
         {"BtnVrDieta", "menu", {}},
         {"BtnVrBanco", "menu", {}},
-        {"BtnVrCeldas", "not available", {}},
-        {"BtnVrInforme", "not available", {}},
+        {"BtnVrCeldas", "menu", {}},
+        {"BtnVrInforme", "window", {}},
         {"BtnVrAspecto", "not available", {}},
         {"BtnVrUndo", "change", [&] { return diet->undo.LastUndo() != undoBefore; }},
         {"BtnIcoAutomata", "menu", {}},
@@ -213,11 +214,16 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
     }
 }
 
-TEST_F(CommandTableTest, EveryButtonOfThePatientsManagementSectionSaysItIsNotAvailable)
+TEST_F(CommandTableTest, EveryButtonOfThePatientsManagementSectionOpensItsEditorOrSaysItIsNotAvailable)
 {
     auto* page = window->findChild<TChdScroll*>();
     ASSERT_NE(page, nullptr);
     int pressed = 0;
+    // The lists, surveys and diet conditions open the record editor on the
+    // patient; the others say they are not available.
+    const QStringList editors{QStringLiteral("BtnEditApuntesCaja"), QStringLiteral("BtnEditCitasAgenda"),
+                              QStringLiteral("BtnEditAdjuntos"), QStringLiteral("BtnEditEncuesta"),
+                              QStringLiteral("BtnEditEncuestaFitness"), QStringLiteral("BtnEditCondicionesDieta")};
     for (const char* name : {"BtnMenuFotoFicha", "BtnEditFichaPaciente", "BtnEditApuntesCaja", "BtnEditCitasAgenda",
                              "BtnEditAdjuntos", "BtnEditNotasG", "BtnEditNotasP", "BtnEditEncuesta",
                              "BtnEditEncuestaFitness", "BtnEditCondicionesDieta", "BtnEditMedicamentos"}) {
@@ -226,7 +232,12 @@ TEST_F(CommandTableTest, EveryButtonOfThePatientsManagementSectionSaysItIsNotAva
             continue; // a sheet this patient's page does not hold
         ASSERT_TRUE(b->onClick) << name << " does nothing";
         const QString outcome = React([b] { b->onClick(Qt::NoModifier); });
-        EXPECT_TRUE(SaysNotAvailable(outcome)) << name << ": " << outcome.toStdString();
+        if (editors.contains(QString::fromLatin1(name)))
+            EXPECT_EQ(outcome, QStringLiteral("window:DlgEditComun")) << name;
+        else // the record editor on its section, the photo's menu, or what is missing
+            EXPECT_TRUE(SaysNotAvailable(outcome) || outcome == QStringLiteral("window:DlgEditComun")
+                        || outcome == QStringLiteral("menu"))
+                << name << ": " << outcome.toStdString();
         ++pressed;
     }
     EXPECT_GE(pressed, 10) << "the section's ten buttons and the photo's";

@@ -33,6 +33,8 @@ void TFrmMainABS::buildActions()
               [this] { ActCargarBancoExecute(); });
     // "Utilidades Velmora" has no work of its own and no menu or key offers it.
     addAccion(QStringLiteral("ActUtilidades"), QStringLiteral("Utilidades Velmora"), QKeySequence(), [] {});
+    addAccion(QStringLiteral("ActReport"), QStringLiteral("Imprimir Informe"), QKeySequence(Qt::Key_F6),
+              [this] { ActReportExecute(); });
     addAccion(QStringLiteral("ActAyuda"), QStringLiteral("ActAyuda"), QKeySequence(Qt::Key_F1), [] {
         if (Hooks().showHelp)
             Hooks().showHelp(QStringLiteral("Velmora"));
@@ -60,6 +62,7 @@ void TFrmMainABS::buildActions()
     addAccion(QStringLiteral("ActAvendra"), Tra(QStringLiteral("Ver Avendra...")), QKeySequence(Qt::CTRL | Qt::Key_I),
               [this] { ActAvendraExecute(); })
         ->setEnabled(!EsPlantilla);
+    buildEditActions();
 }
 
 void TFrmMainABS::runCommand(const std::function<void()>& command)
@@ -89,12 +92,16 @@ void TFrmMainABS::ActivarBotones(bool ForzarRepintado, bool ForzarArriba)
     };
     for (const char* n : {"BtnVrBanco", "BtnVrDieta", "BtnVrInforme", "BtnIcoAutomata", "BtnIcoPiramide"})
         set(n, !EsPlantilla);
-    for (const char* n : {"BtnVrCeldas", "BtnVrCerrar", "BtnVrAspecto"})
+    for (const char* n : {"BtnVrCeldas", "BtnVrCerrar", "BtnVrAspecto", "BtnVrBloquear"})
         set(n, true);
     set("BtnVrUndo", EditUndoUpdate());
-    // The clipboard commands belong to the clipboard's own work.
-    for (const char* n : {"BtnVrCut", "BtnVrCopy", "BtnVrPaste"})
-        set(n, false);
+    // The clipboard buttons follow the update handlers of their actions.
+    if (accion(QStringLiteral("EditCut"))) {
+        ActualizarAccionesDeCeldas();
+        set("BtnVrCut", AccionPuedeEjecutar(QStringLiteral("EditCut")));
+        set("BtnVrCopy", AccionPuedeEjecutar(QStringLiteral("EditCopy")));
+        set("BtnVrPaste", AccionPuedeEjecutar(QStringLiteral("EditPaste")));
+    }
     if (auto* u = accion(QStringLiteral("EditUndo")))
         u->setEnabled(EditUndoUpdate());
 }

@@ -216,7 +216,7 @@ QString FillPercentS(QString texto, const QStringList& valores)
 
 } // namespace
 
-void TFrmMainABS::GuardarComoTipo()
+bool TFrmMainABS::GuardarComoTipo()
 {
     ReleaseAutomata();
     ModoReadOnly_Verifica();
@@ -229,7 +229,7 @@ void TFrmMainABS::GuardarComoTipo()
     const int n = ElegirEnMenu(Tra(QStringLiteral("Menú: Guardar Tipo...")), items, {},
                                boton(QStringLiteral("BtnVrBanco")), TAlign::alBottom);
     if (n < 1 || n > items.size() || items[n - 1] == QStringLiteral("-"))
-        return;
+        return false;
     QString nombre;
     if (n == 1) {
         const bool ok = pedirNombre
@@ -237,7 +237,7 @@ void TFrmMainABS::GuardarComoTipo()
                             : DlgEdit()->Texto(titulo, Tra(QStringLiteral("Indique el nombre del nuevo tipo")), nombre);
         nombre = nombre.trimmed();
         if (!ok || nombre.isEmpty())
-            return;
+            return false;
     } else {
         nombre = items[n - 1];
     }
@@ -254,9 +254,10 @@ void TFrmMainABS::GuardarComoTipo()
             titulo, FillPercentS(texto, {nombre, QFileInfo(VM_Q11->BancoActual).fileName()}),
             Tra(QStringLiteral("225"), QStringLiteral("Sí=Se procede al sobreescrito.|No=Cancela la operación.")), 2, true);
         if (c != 1)
-            return;
+            return false;
     }
     DietFileActions::saveAsType(doc, *fileCtx, nombre, registrarBancoParaSincro());
+    return true;
 }
 
 void TFrmMainABS::EliminarTipo()

@@ -161,7 +161,17 @@ DietFileActions::DietMenuState TFrmMainABS::EstadoMenuDieta() const
     e.closed = VM_Q11->Dieta.FechaDeCierre > 0;
     e.days = VM_Q11->Dieta.GetNumDias();
     e.patientLoaded = DietFileActions::isPatientAttachment(doc.FullFilePath);
-    // Adding and removing days, weeks and meals belong to the grid's commands.
+    // Adding and removing days, weeks and meals follow their commands' limits.
+    const TFrmMainABS& self = *this;
+    const bool abierta = !e.closed;
+    e.insertDay = abierta && self.AccionPuedeEjecutar(QStringLiteral("ActInsertarDia"));
+    e.addWeek = abierta && self.AccionPuedeEjecutar(QStringLiteral("ActAgregarSemana"));
+    e.insertMeal = abierta && self.AccionPuedeEjecutar(QStringLiteral("ActInsertarComida"));
+    e.deleteDay = abierta && self.AccionPuedeEjecutar(QStringLiteral("ActEliminarDia"));
+    e.removeWeek = abierta && self.AccionPuedeEjecutar(QStringLiteral("ActQuitarSemana"));
+    e.deleteMeal = abierta && self.AccionPuedeEjecutar(QStringLiteral("ActEliminarComida"));
+    e.activeMeal = abierta && ComidaActiva() >= 0 && ComidaActiva() < VM_Q11->Dieta.GetNumPlatos();
+    e.markRepeated = MarcaRecetasRepetidas();
     return e;
 }
 
@@ -268,12 +278,18 @@ void TFrmMainABS::EjecutarMenuDieta(int n)
         else
             NoDisponible(Tra(QStringLiteral("Exclusiones")));
         break;
+    case DietMenuAction::AddDay: ActInsertarDiaExecute(); break;
+    case DietMenuAction::AddWeek: ActAgregarSemanaExecute(); break;
+    case DietMenuAction::AddMeal: ActInsertarComidaExecute(); break;
+    case DietMenuAction::DeleteDay: ActEliminarDiaExecute(); break;
+    case DietMenuAction::DeleteWeek: ActQuitarSemanaExecute(); break;
+    case DietMenuAction::DeleteMeal: ActEliminarComidaExecute(); break;
+    case DietMenuAction::MealName: RenombrarComidaActual(); break;
+    case DietMenuAction::RepeatedRecipes: AlternarRecetasRepetidas(); break;
     case DietMenuAction::Avendra: ActAvendraExecute(); break;
     case DietMenuAction::MealEditor: EditorDeComidas(); break;
     case DietMenuAction::StartDate: FechaInicial(); break;
     default:
-        // The grid's day, week and meal commands, the exclusions and the
-        // repeated-recipe marks run from their own work.
         break;
     }
 }

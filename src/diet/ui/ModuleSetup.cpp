@@ -1,6 +1,7 @@
 #include "diet/ModuleSetup.h"
 
 #include "diet/UnitVelmora_Q11.h"
+#include "diet/AttachmentRenameLink.h"
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "core/Errors.h"
@@ -53,6 +54,11 @@ public:
                 return choices ? choices->MenuSelectBDA(nullptr, !fitness, fitness, QString()) : QString();
             };
         }
+        // A patient's diet is renamed with its attachment record by the file page.
+        m_window->renombrarAdjunto = [this](qint64 id) {
+            const DietFileActions::RenameAttachmentFn& renombrar = m_context.moduleTable<AttachmentRenameLink>().renombrar;
+            return renombrar && renombrar(id);
+        };
         m_window->editorDeBanco = [this](const BankEditorRequest& request) {
             BankEditorHook* editor = m_context.moduleHooks().bankEditor;
             if (!editor) {

@@ -658,6 +658,8 @@ void TFrameGridDietaABS::pulsaBarraDias(Qt::MouseButton button, Qt::KeyboardModi
         const int id = m_focosDias.Zonas[zona].Id;
         if (id == -1)
             return;
+        // The icon acts on its own day, whether the click selected it or not.
+        Activa = m_geo.vertical ? QPoint(-1, dia) : QPoint(dia, -1);
         ejecutaAccion(id < 1000 ? DietGridAction::InsertarDia : DietGridAction::EliminarDia);
     }
     if (m_calls.BarraDiasClick)
@@ -717,6 +719,8 @@ void TFrameGridDietaABS::pulsaBarraComidas(Qt::MouseButton button, Qt::KeyboardM
             repintaCambiadas(DietGridSel::ClickFilaComida(dieta, k, false, Activa));
         if (button == Qt::LeftButton && zona >= 0) {
             const int id = m_focosComidas.Zonas[zona].Id;
+            // The icon acts on its own meal row.
+            Activa = QPoint(-1, comida);
             if (id < 1000) {
                 ejecutaAccion(DietGridAction::InsertarComida);
             } else if (m_calls.AccionHabilitada && m_calls.AccionHabilitada(DietGridAction::EliminarComida)) {

@@ -5,6 +5,8 @@
 // DietWindow*.cpp beside this one, and the lower panel in LowerPanelFrame.
 #include "diet/ui/UnitFrmMainABS.h"
 
+#include "diet/DietClipboard.h"
+#include "diet/DietStructure.h"
 #include "diet/EnergyRing.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/DietMap.h"
@@ -110,7 +112,7 @@ void TFrmMainABS::FormCreate()
         layout = DietWindow::ReadLayout(m_context->appIni(), DesignBottomHeight, DesignRightWidth);
     else
         layout = DietWindow::Layout{false, false, true, true, DesignBottomHeight, true, DesignRightWidth, true};
-    MarcaParaCopyPaste = QStringLiteral("Q11CLIP") + RandomSource().text(5);
+    MarcaParaCopyPaste = DietClipboard::NuevaMarca();
     StartTime = QDateTime::currentMSecsSinceEpoch() / 86400000.0 + 25569.0;
     DirBancos = QDir(m_programFolder).filePath(QStringLiteral("Bancos")) + u'/';
     DirInformes = QDir(m_programFolder).filePath(QStringLiteral("Informes")) + u'/';
@@ -335,21 +337,35 @@ void TFrmMainABS::buildGrid()
         const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
         EnergyRing::PintaPGL(canvas, square, EnergyRing::FromRows(rows), true, &focos);
     };
-    // Inserting and deleting days and meals (the bars' "+" and "-") and the
-    // cells' menu belong to work not built yet: they say so.
-    calls.AccionHabilitada = [](DietGridAction) { return true; };
-    calls.EjecutarAccion = [this](DietGridAction a) {
-        const bool dia = a == DietGridAction::InsertarDia || a == DietGridAction::EliminarDia;
-        const bool anadir = a == DietGridAction::InsertarDia || a == DietGridAction::InsertarComida;
-        NoDisponible(Tra(anadir ? QStringLiteral("Añadir") : QStringLiteral("Eliminar")) + QStringLiteral(": ")
-                     + Tra(dia ? QStringLiteral("Día") : QStringLiteral("Comida")));
+    // The bars' "+" and "-": duplicate or delete the day or meal row.
+    auto accionDeRejilla = [](DietGridAction a) {
+        switch (a) {
+        case DietGridAction::InsertarDia: return QStringLiteral("ActInsertarDia");
+        case DietGridAction::EliminarDia: return QStringLiteral("ActEliminarDia");
+        case DietGridAction::InsertarComida: return QStringLiteral("ActInsertarComida");
+        case DietGridAction::EliminarComida: return QStringLiteral("ActEliminarComida");
+        }
+        return QString();
     };
-    calls.MenuCeldas = [this] { NoDisponible(Tra(QStringLiteral("Celdas"))); };
+    calls.AccionHabilitada = [this, accionDeRejilla](DietGridAction a) { return AccionPuedeEjecutar(accionDeRejilla(a)); };
+    calls.EjecutarAccion = [this](DietGridAction a) {
+        runCommand([this, a] {
+            switch (a) {
+            case DietGridAction::InsertarDia: ActInsertarDiaExecute(); break;
+            case DietGridAction::EliminarDia: ActEliminarDiaExecute(); break;
+            case DietGridAction::InsertarComida: ActInsertarComidaExecute(); break;
+            case DietGridAction::EliminarComida: ActEliminarComidaExecute(); break;
+            }
+        });
+    };
+    calls.MenuCeldas = [this] { runCommand([this] { BtnVrCeldasClick(false); }); };
     calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString& fmt, QChar key) {
         return AjustaValor(vMin, vMax, v, cap, fmt, key);
     };
     grid->SetLlamadas(calls);
     SetGridFrame(grid);
+    m_gridFrame = grid;
+    AplicarOpcionesDeRejilla();
     m_gridFrame = grid;
     Celdas_Reiniciar = [grid] { grid->Celdas_Reiniciar(true); };
     RepintaTodasLasCeldas = [grid] { grid->RepintaTodasLasCeldasTRV(true); };
@@ -378,6 +394,7 @@ void TFrmMainABS::buildToolbar()
         {"BtnVrCopy", "Copiar", "copiar"},
         {"BtnVrPaste", "Pegar", "pegar"},
         {"BtnIcoAutomata", "Autómata (F5)", "Sincronizar"},
+        {"BtnVrBloquear", "Bloquear Celda...", "Dieta_Candado"},
         {"BtnIcoPiramide", "Pirámide de los Alimentos", "Pera"},
         {"BtnVrCerrar", "Cerrar", "Salir"},
     };
@@ -400,11 +417,9 @@ void TFrmMainABS::buildToolbar()
     caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LblCaption = caption;
     row->addWidget(caption, 1);
-    // The cells, reports, appearance and pyramid commands belong to work not
+    // The reports, appearance and pyramid commands belong to work not
     // built yet: each says so.
     const std::pair<const char*, const char*> notYet[] = {
-        {"BtnVrCeldas", "Celdas"},
-        {"BtnVrInforme", "Informes"},
         {"BtnVrAspecto", "Aspecto"},
         {"BtnIcoPiramide", "Pirámide de los Alimentos"},
     };
@@ -412,8 +427,14 @@ void TFrmMainABS::buildToolbar()
         const QString que = QString::fromUtf8(what);
         connect(boton(QString::fromLatin1(name)), &PaintedImageButton::clicked, this, [this, que] { NoDisponible(que); });
     }
+    connect(boton(QStringLiteral("BtnVrCeldas")), &PaintedImageButton::clicked, this,
+            [this] { runCommand([this] { BtnVrCeldasClick(true); }); });
     connect(boton(QStringLiteral("BtnIcoAutomata")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnIcoAutomataClick(); }); });
+    connect(boton(QStringLiteral("BtnVrInforme")), &PaintedImageButton::clicked, this, [this] {
+        if (boton(QStringLiteral("BtnVrInforme"))->BtnState != PaintedButtonState::Disabled)
+            runCommand([this] { ActReportExecute(); });
+    });
     // A right click on the generator's button offers its modes, whether a
     // run goes on or not (a mode chosen while running stops the run).
     boton(QStringLiteral("BtnIcoAutomata"))->installEventFilter(new RightClickFilter(this, [this] {
@@ -526,7 +547,9 @@ void TFrmMainABS::closeEvent(QCloseEvent* event)
 {
     // In the main window the shell has asked before closing (and cleared the
     // flag); on its own the window asks here.
-    if (!guardarAntesDeSalirYCerrar && GuardarDietaActual_SeCancela()) {
+    // A template being edited asks its own question instead.
+    if (EsPlantilla ? !PreguntaGuardarPlantilla()
+                    : (!guardarAntesDeSalirYCerrar && GuardarDietaActual_SeCancela())) {
         event->ignore();
         return;
     }

@@ -283,7 +283,8 @@ public:
     // "Guardar Menú actual como Plantilla...": a new type or one of the bank's
     // (replacing one is asked first); "Eliminar una Plantilla del BDA...":
     // asked first. Either registers the bank file for synchronisation.
-    void GuardarComoTipo();
+    // True when the diet was stored as a type.
+    bool GuardarComoTipo();
     void EliminarTipo();
     std::function<void(const QString&)> registrarBancoParaSincro();
 
@@ -406,12 +407,69 @@ public:
     bool GuardarDietaActual_SeCancela();
     // A control whose work is not built yet says so.
     void NoDisponible(const QString& que);
+    // `ActReport` ("Imprimir Informe", F6, and the toolbar's "Informes"):
+    // nothing for a template; otherwise the generator released and the diet
+    // report dialog shown (output Dialog) or one output run at once, through
+    // the report module's link (not available until it is registered).
+    void ActReportExecute(int output = 0);
     // The enabled action whose shortcut is this key, or null: the window's
     // own keys win over the main window's while it has the focus.
     QAction* AccionDeTecla(const QKeyEvent* key) const;
     // The caption (`ActualizaCaption`) as shown at the right of the toolbar:
     // file, bank and why the diet cannot be changed ("SOLO LECTURA", "CERRADA").
     QWidget* LblCaption = nullptr;
+
+    // ---- Diet structure and cell commands, the cell clipboard (DietWindowStructure.cpp)
+    // Each command is an action of the window; the update handlers below
+    // set their enabled state from the diet's limits and the selection.
+    void ActualizarAccionesDeCeldas();
+    // Whether the named action may run now (its update handler).
+    bool AccionPuedeEjecutar(const QString& name) const;
+    // The active day and meal row of the grid (model indices; -1 for none).
+    int DiaActivo() const;
+    int ComidaActiva() const;
+    void ActInsertarDiaExecute();
+    void ActEliminarDiaExecute();
+    void ActInsertarComidaExecute();
+    void ActEliminarComidaExecute();
+    void ActAgregarSemanaExecute();
+    void ActQuitarSemanaExecute();
+    // bySender false: run by paste, without undo step and recalculation.
+    void ActDiaLibreExecute(bool bySender = true);
+    void ActBloquearExecute();
+    void ActResaltarExecute();
+    void EditDeleteExecute();
+    void ActSelColumnExecute();
+    void ActSelRowExecute();
+    void ActSelAllExecute();
+    // The note of the active cell in the note editor (alternativas: with the
+    // list of alternative recipes).
+    void ActEditarNotaExecute(bool alternativas);
+    // The note editor's modal run; tests replace it. True on OK with the note to store.
+    std::function<bool(const QString& nota, bool alternativas, bool diaLibre, QString& nueva)> editarNota;
+    void ActSoloNutrientesExecute();
+    // Copy (bySender false: the toolbar is left alone), cut and paste.
+    void EditCopyExecute(bool bySender = true);
+    void EditCutExecute();
+    void EditPasteExecute(bool bySender = true);
+    // "Pegar solo Notas": the paste writes only the notes.
+    bool PegarSoloNota = false;
+    // "Cambiar nombre de comida actual...": one undo step "Modificar Nombre Comida".
+    void RenombrarComidaActual();
+    // Shows or hides the repeated-recipe marks (a setting), grid kept in place.
+    void AlternarRecetasRepetidas();
+    bool MarcaRecetasRepetidas() const;
+    // The grid's display options from the settings.
+    void AplicarOpcionesDeRejilla();
+    // The cells menu (bySender: below its button; else at the pointer).
+    void BtnVrCeldasClick(bool bySender);
+    // Runs entry n (1-based, separators counted) of the cells menu.
+    void EjecutarMenuCeldas(int n);
+    // Asked on closing while a template is edited: true when the window may
+    // close. "Guardar" saves the template into the current bank first.
+    bool PreguntaGuardarPlantilla();
+    // The template's save into the bank; true when it was stored.
+    std::function<bool()> guardarPlantilla;
 
 protected:
     bool event(QEvent* event) override;
@@ -430,6 +488,10 @@ private:
     void buildToolbar();
     void buildGrid();
     void buildActions();
+    void buildEditActions();
+    void SeleccionarDia(int dia);
+    void SeleccionarComida(int comida);
+    void TrasCambioDeForma();
     QAction* addAccion(const QString& name, const QString& caption, const QKeySequence& key,
                        std::function<void()> run);
     void runCommand(const std::function<void()>& command);
@@ -453,5 +515,6 @@ private:
     // improvements; it stays shown with it.
     QString m_avisoFinal;
     std::unique_ptr<TDlgMenu> m_menuDieta;
+    std::unique_ptr<TDlgMenu> m_menuCeldas;
     LowerPanelFrame* m_abajo = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "exchange/ModuleSetup.h"
 
 #include "exchange/ui/UnitDlgExportar_Q11.h"
+#include "exchange/ui/UnitDlgImportarDe71.h"
 #include "exchange/ui/UnitDlgLimpiar.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
@@ -45,9 +46,30 @@ private:
     QPointer<TDlgExportar_Q11> m_export;
 };
 
+class LegacyImports : public LegacyImportHook
+{
+public:
+    explicit LegacyImports(ShellContext& context) : m_context(context) {}
+    ~LegacyImports() override { delete m_from71; }
+
+    void openImportFrom71(QWidget* anchor) override
+    {
+        // Made once and kept for the run, as its rows and last file are.
+        if (!m_from71)
+            m_from71 = new TDlgImportarDe71(m_context);
+        m_from71->ColocaSegunControl(anchor, TAlign::alRight);
+        m_from71->exec();
+    }
+
+private:
+    ShellContext& m_context;
+    QPointer<TDlgImportarDe71> m_from71;
+};
+
 } // namespace
 
 void SetupExchange(ShellContext& context)
 {
     context.moduleHooks().exchange = &context.keep(std::make_unique<ExchangeWindows>(context));
+    context.moduleHooks().legacyImport = &context.keep(std::make_unique<LegacyImports>(context));
 }

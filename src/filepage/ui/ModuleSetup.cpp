@@ -1,7 +1,9 @@
 #include "filepage/ModuleSetup.h"
 
 #include "core/ui/DialogSupport.h"
+#include "diet/AttachmentRenameLink.h"
 #include "filepage/ui/PageSheets.h"
+#include "filepage/ui/UnitFrameHistorico.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "patients/ui/PatientsLinks.h"
 #include "shell/DietOpener.h"
@@ -71,6 +73,11 @@ public:
         if (m_window)
             m_window->hojas().CerrarTablaDeDatos();
     }
+    void relayout() override
+    {
+        if (m_window)
+            m_window->RecolocaBandejas(true, true);
+    }
 
     void showPatient(const PatientPageShow& request) override
     {
@@ -84,6 +91,19 @@ public:
             mdi->ActualizaBotones();
     }
 
+    bool pressButton(const QString& name) override
+    {
+        create();
+        if (name.startsWith(QStringLiteral("BtnMas"))) {
+            m_window->BtnMasClick(name);
+            return true;
+        }
+        if (name.startsWith(QStringLiteral("BtnEdit")) && m_window->button(name)) {
+            m_window->BtnEditClick(name);
+            return true;
+        }
+        return false;
+    }
     void bringToFront() override
     {
         create();
@@ -162,4 +182,10 @@ void SetupFilePage(ShellContext& context)
     hooks.filePageWindow = &page;
     hooks.filePagePanels = &page;
     PatientsLinksOf(context).filePage = &page;
+    // The diet window renames a patient's diet through the history panel.
+    context.moduleTable<AttachmentRenameLink>().renombrar = [&page](qint64 id) {
+        page.create();
+        TChdScroll* window = page.windowIfAny();
+        return window && window->FrameHistorico1->RenombrarRegistro(id);
+    };
 }

@@ -1,4 +1,5 @@
 #include "filepage/ui/PageSheets.h"
+#include "filepage/PatientPhoto.h"
 
 #include "core/DateText.h"
 #include "core/RecordText.h"
@@ -139,7 +140,7 @@ SheetEnv PageSheets::env()
     env.condicionesDietaStr = [this](const QString& text) { CondicionesDietaStr = text; };
     env.foto = [this]() -> QImage {
         DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles;
-        const QString file = m_context.facade().GetPathAdjuntosWID(patientId()) + QStringLiteral("FotoFicha.JPG");
+        const QString file = m_context.facade().GetPathAdjuntosWID(patientId()) + NombreFotoFicha();
         QByteArray bytes;
         try {
             if (!files || !files->fileExists(file, true) || !files->cargaFicheroBytes(file, bytes))

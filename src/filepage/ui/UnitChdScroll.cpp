@@ -21,12 +21,14 @@
 #include "filepage/DataTable.h"
 #include "filepage/Sheets.h"
 #include "filepage/ui/PageSheets.h"
+#include "filepage/ui/UnitFrameHistorico.h"
 #include "filepage/HiddenElements.h"
 #include "core/CommandLine.h"
 #include "core/RecordText.h"
 #include "patients/AnalyserFieldReaders.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/ini/IniFile.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
@@ -50,6 +52,40 @@
 #include <cmath>
 
 namespace {
+
+// The editor behind a sheet button of the patient's lists and pages: the
+// record editor's section, or the practice module's cash-entry and
+// appointment editors for the "+" buttons. False when none is there; after
+// a change the patient is loaded again, so the page shows it.
+bool OpenSheetEditor(ShellContext& context, const QString& button, QWidget* anchor)
+{
+    ModuleHooks& hooks = context.moduleHooks();
+    RecordFacade& facade = context.facade();
+    const qint64 patient = facade.IdPacienteActual();
+    if (patient <= 0)
+        return false;
+    static const QList<QPair<QString, QString>> sections{
+        {QStringLiteral("BtnEditApuntesCaja"), QStringLiteral("Apuntes de Caja")},
+        {QStringLiteral("BtnEditCitasAgenda"), QStringLiteral("Citas en la Agenda")},
+        {QStringLiteral("BtnEditAdjuntos"), QStringLiteral("Ficheros Adjuntos")},
+        {QStringLiteral("BtnEditEncuesta"), QStringLiteral("Encuesta")},
+        {QStringLiteral("BtnEditEncuestaFitness"), QStringLiteral("EncuestaFitness")},
+        {QStringLiteral("BtnEditCondicionesDieta"), QStringLiteral("CondicionesDieta")},
+    };
+    for (const auto& [name, kind] : sections)
+        if (name == button)
+            return hooks.recordEditorWindow && hooks.recordEditorWindow->openPatientSection(kind, patient) != 0;
+    bool changed = false;
+    if (button == QStringLiteral("BtnMasApunte") && hooks.cashEntryEditor)
+        changed = hooks.cashEntryEditor->addEntry(QString::number(patient), anchor);
+    else if (button == QStringLiteral("BtnMasCita") && hooks.appointmentEditor)
+        changed = hooks.appointmentEditor->edit(anchor, patient, QString());
+    else
+        return false;
+    if (changed)
+        facade.CargarPacienteID(QString::number(patient), true);
+    return true;
+}
 
 const QString Section = QStringLiteral("ChdScroll");
 
@@ -383,6 +419,8 @@ void PageButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && Tag >= 0 && onClick)
         onClick(event->modifiers());
+    else if (event->button() == Qt::RightButton && rect().contains(event->position().toPoint()) && Tag >= 0 && onRightClick)
+        onRightClick();
 }
 
 // ---- PageImage -----------------------------------------------------------
@@ -463,6 +501,12 @@ void TChdScroll::FormCreate()
     PnlHistorico->setFixedWidth(std::clamp(ini.ReadInteger(Section, QStringLiteral("PnlHistorico.Width"), 205), 100, 300));
     PnlHistorico->setVisible(ini.ReadBool(Section, QStringLiteral("PnlHistorico.Visible"), true));
     row->addWidget(PnlHistorico);
+    {
+        auto* layout = new QVBoxLayout(PnlHistorico);
+        layout->setContentsMargins(0, 0, 0, 0);
+        FrameHistorico1 = new TFrameHistorico(m_context, *this, PnlHistorico);
+        layout->addWidget(FrameHistorico1);
+    }
 
     PnlContainer = new QWidget(this);
     PnlContainer->setObjectName(QStringLiteral("PnlContainer"));
@@ -503,8 +547,13 @@ void TChdScroll::FormCreate()
     PnlEvolutivo->setVisible(ini.ReadBool(Section, QStringLiteral("PnlEvolutivo.Visible"), true));
     // The evolution chart fills the panel, below the panel's resize bar.
     {
-        auto* layout = new QVBoxLayout(PnlEvolutivo);
-        layout->setContentsMargins(0, 6, 0, 0);
+        auto* column = new QVBoxLayout(PnlEvolutivo);
+        column->setContentsMargins(0, 6, 0, 0);
+        auto* layout = new QHBoxLayout;
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(2);
+        column->addLayout(layout);
+        layout->addWidget(crearControlesEvolutivo());
         FrameGraficoEvolutivo1 = new TFrameGraficoEvolutivo(PnlEvolutivo);
         FrameGraficoEvolutivo1->setObjectName(QStringLiteral("FrameGraficoEvolutivo1"));
         m_evolutionSource = std::make_unique<FacadeRecordSource>(m_context.facade());
@@ -604,6 +653,7 @@ void TChdScroll::syncImages()
                 b->onClick = [this, h](Qt::KeyboardModifiers m) { BtnExpandClick(h, m); };
                 m_buttons[b->objectName()] = b;
             }
+            crearBotonesDeSeccion(e, im);
         }
         for (const SheetButtons& s : Sheets) {
             if (S(s.sheet) != e.name)
@@ -615,12 +665,17 @@ void TChdScroll::syncImages()
                 auto* b = new PageButton(S(name), name == s.edit ? QStringLiteral("Editar") : QStringLiteral("SignoMas"), im);
                 right -= 22;
                 b->setGeometry(right, 2, 20, 20);
-                // The sheets' editors are not built yet: a click says so.
-                const QString title = e.value(QStringLiteral("Título"));
-                b->onClick = [this, title](Qt::KeyboardModifiers) {
-                    CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
-                                         Tra(title) + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")),
-                                         QString(), 1, false);
+                // The sheets whose editors exist open them; the others run
+                // the page's own action, which says what is not available.
+                const QString boton = S(name);
+                const bool edit = name == s.edit;
+                b->onClick = [this, boton, b, edit](Qt::KeyboardModifiers) {
+                    if (OpenSheetEditor(m_context, boton, b))
+                        return;
+                    if (edit)
+                        BtnEditClick(boton);
+                    else
+                        BtnMasClick(boton);
                 };
                 m_buttons[b->objectName()] = b;
             }
@@ -666,6 +721,8 @@ void TChdScroll::placeImages()
             continue;
         if (e.visible && e.width > 0 && e.height > 0) {
             im->setGeometry(e.left, e.top, e.width, e.height);
+            if (e.isHeader())
+                colocaBotonesDeSeccion(*im);
             im->show();
         } else {
             im->hide();
@@ -927,8 +984,10 @@ void TChdScroll::RecolocaBandejas(bool MantenerPosicion, bool Repintar)
     m_page.RecolocaBandejas(MantenerPosicion, Repintar, handler);
     m_registrarZonas = false;
     // The balance the cash sheet computed is stored once the page is drawn.
-    if (Repintar)
+    if (Repintar) {
         m_hojas->GuardaSaldoPendiente();
+        FrameHistorico1->Repintar();
+    }
     placeImages();
 }
 
@@ -1112,6 +1171,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
         m_page.SbxOfsetY = 0;
         NewPosImaScroll = 0;
         NewPosHisScroll = 0;
+        FrameHistorico1->OffsetVertical = 0;
     }
     m_page.applyDecisions(m_decisions);
     if (PageElement* trend = m_page.find(QStringLiteral("PtTenMasaMuscular"))) {
@@ -1481,6 +1541,14 @@ void TChdScroll::placeResizeBars()
 
 bool TChdScroll::eventFilter(QObject* watched, QEvent* event)
 {
+    // The evolution panel's arrows pan while held.
+    if ((watched == BtnVREvoIzquierda || watched == BtnVREvoDerecha) && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_panDerecha = watched == BtnVREvoDerecha;
+        PanEvolutivo(m_panDerecha);
+        m_panTimer.start();
+        return true;
+    }
     if (watched == PnlPestanas && event->type() == QEvent::Resize)
         PnlPestanasResize();
     if (watched == PnlCambiosEnRegistro && event->type() == QEvent::MouseButtonRelease) {

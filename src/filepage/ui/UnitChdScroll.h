@@ -38,6 +38,7 @@ class QLabel;
 class ShellContext;
 class TChdScroll;
 class TFrameGraficoEvolutivo;
+class TFrameHistorico;
 class EvolutionRecordSource;
 
 // A painted button on an element or a header: a header's expand button, a
@@ -58,6 +59,8 @@ public:
     // button's size (the icons hold no margin to spare).
     bool Tile = false;
     std::function<void(Qt::KeyboardModifiers)> onClick;
+    // The right button's release (the evolution buttons' style menu).
+    std::function<void()> onRightClick;
 
     // The render handler: every call paints, whatever the pass.
     void render(int pass);
@@ -106,6 +109,8 @@ public:
     QWidget* PnlPestanas = nullptr; // `PnlPestañas`
     QWidget* Sbx = nullptr;
     QWidget* PnlHistorico = nullptr;
+    // The list of the patient's records in the history panel.
+    TFrameHistorico* FrameHistorico1 = nullptr;
     QWidget* PnlEvolutivo = nullptr;
     // The evolution chart of the bottom panel.
     TFrameGraficoEvolutivo* FrameGraficoEvolutivo1 = nullptr;
@@ -245,6 +250,49 @@ public:
     // The text sheets' loaded rows, the diet conditions' bank and text.
     PageSheets& hojas() { return *m_hojas; }
 
+    // ---- The section buttons' actions (SectionButtons.cpp) ----
+    // A choice in a small menu placed beside the anchor: the 1-based item
+    // chosen, 0 when closed without one. Tests replace it.
+    std::function<int(const QString& title, const QStringList& items, const QList<bool>& enabled, QWidget* anchor)>
+        ElegirOpcion;
+    // The built-in style of an evolution button, with the page's control values.
+    QString EstiloEvolutivoBoton(const QString& boton);
+    // Left button: the section's chart below the page (the saved section
+    // style when there is one); right button: the menu that restores the
+    // built-in style or saves the chart's current one for the section.
+    void BtnIcoEvoMouseDown(const QString& boton, Qt::MouseButton button);
+    // A section's report through the report customiser.
+    void BtnIcoRptClick(const QString& boton);
+    // The record editor on the button's section (the medicines selector for
+    // the medicines).
+    void BtnEditClick(const QString& boton);
+    // The "+" buttons: a cash entry, an appointment, an attachment.
+    void BtnMasClick(const QString& boton);
+    // The medicines selector over the interaction bank's drugs.
+    void BtnEditMedicamentosClick(QWidget* anchor);
+    // The photo's menu: paste, from a file, remove.
+    void BtnMenuFotoFichaClick();
+    // The picture file the user picks (folder to start in, filter); empty
+    // when cancelled. Tests replace it.
+    std::function<QString(const QString& folder, const QString& filter)> AbrirImagen;
+    // ---- The evolution panel's controls (EvolutionPanelControls.cpp) ----
+    PaintedImageButton* BtnVrMasGraficos = nullptr;
+    PaintedImageButton* BtnVrConfigGraficos = nullptr;
+    PaintedImageButton* BtnVrRptEvo = nullptr;
+    PaintedImageButton* BtnVREvoIzquierda = nullptr;
+    PaintedImageButton* BtnVREvoDerecha = nullptr;
+    // The saved chart styles: one chosen is shown and remembered; the last
+    // item opens the customiser (when there is one).
+    void BtnVrMasGraficosClick();
+    // The chart type, time scale and value scale menus.
+    void BtnVrConfigGraficosClick();
+    // The chart shown, printed through the report customiser.
+    void BtnVrRptEvoClick();
+    // Five pan steps of a 25th of the chart's width (left: back in time).
+    void PanEvolutivo(bool derecha);
+    // The style text the last report button handed to the customiser.
+    QString UltimoEstiloInforme;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -265,6 +313,14 @@ private:
     // The report picture being painted; empty on the page.
     QString m_graficoEnInforme;
     void placeResizeBars();
+    // The report and evolution buttons of a section header.
+    void crearBotonesDeSeccion(const PageElement& header, PageImage* image);
+    void avisoNoDisponible(const QString& text);
+    QWidget* crearControlesEvolutivo();
+    QTimer m_panTimer;
+    bool m_panDerecha = false;
+    // Those buttons at the header's right end.
+    void colocaBotonesDeSeccion(PageImage& image);
     int m_anchoHistoricoInicial = 0;
     int m_anchoScrollInicial = 0;
     int m_alturaEvolutivoInicial = 0;

@@ -1,6 +1,11 @@
 #include "patients/ui/PnlPlanDeObjetivos.h"
 
+#include "core/DateText.h"
 #include "core/NumberText.h"
+#include "core/ui/MessageDlgChoice.h"
+#include "uikit/ui/UnitDlgFecha.h"
+#include "uikit/ui/UnitDlgMenu.h"
+#include "uikit/ui/UnitDlgValor.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "patients/CurrentPatientState.h"
@@ -9,6 +14,7 @@
 #include "shell/ShellContext.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +29,64 @@ TPnlPlanDeObjetivos::TPnlPlanDeObjetivos(TDlgEditComun& editor) : m_editor(edito
     LblResumen->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(LblResumen);
     column->addStretch(1);
+
+    Dialogs.askDate = [](QString& text) {
+        TDlgFecha* dlg = DlgFecha();
+        dlg->Txt->setText(text);
+        dlg->Txt->selectAll();
+        dlg->ColocaSegunRaton();
+        if (dlg->exec() != QDialog::Accepted)
+            return false;
+        text = dlg->Txt->text();
+        return true;
+    };
+    Dialogs.askNumber = [](const QString& caption, double min, double max, double& value) {
+        return AjustaValor(min, max, value, caption, QStringLiteral("0.##"));
+    };
+    Dialogs.choose = [this](const QString& title, const QStringList& items) {
+        QString buttons;
+        for (const QString& item : items)
+            buttons += item + u'|';
+        // Anchored at the clicked frame's line: the mouse stands on it.
+        SetDialogAnchorFrom(nullptr);
+        const int k = CallMessageDlgChoice(title, QString(), buttons, 0, false);
+        (void)this;
+        return k >= 1 ? k - 1 : -1;
+    };
+    Dialogs.chooseWeeks = [this](const QStringList& items) {
+        TDlgMenu* menu = DlgMenu();
+        menu->ResetMenu();
+        for (const QString& item : items)
+            menu->AddMenu(item, true, QString(), QString());
+        menu->ColocaSegunRaton();
+        return menu->ExecuteListas(this);
+    };
+    Dialogs.beep = [] { CallBeep(); };
+}
+
+QString TPnlPlanDeObjetivos::FrameMessage(PlanFrame frame, const QString& message)
+{
+    const qsizetype colon = message.indexOf(u':');
+    const QString verb = message.left(colon).trimmed();
+    bool ok = false;
+    const int line = message.mid(colon + 1).trimmed().toInt(&ok);
+    if (colon < 0 || !ok)
+        return QString();
+    if (verb.compare(QStringLiteral("Hint"), Qt::CaseInsensitive) == 0)
+        return ComoSeObtuvoLinea(m_row, frame, line);
+    if (verb.compare(QStringLiteral("Click"), Qt::CaseInsensitive) != 0)
+        return QString();
+    FacadePlanSources sources(m_editor.Context().facade());
+    const PlanContext c = planContext(sources);
+    PlanDeEjerciciosActual ejercicio;
+    const PlanSources::Hit hit = sources.buscaValor(QStringLiteral("Consumo"), QStringLiteral("PlanEjercicios"), 0, 0);
+    ejercicio.consumo = hit.value;
+    ejercicio.fecha = GetRegDate(hit.record, QStringLiteral("Fecha"));
+    PlanDeObjetivos edited = m_row;
+    if (!EditaLineaDelPlan(edited, frame, line, Dialogs, c, ejercicio, DateOf(m_editor.Now())))
+        return QString();
+    PostRow([&edited](PlanDeObjetivos& row) { row = edited; });
+    return QString();
 }
 
 PlanContext TPnlPlanDeObjetivos::planContext(FacadePlanSources& sources) const

@@ -8,6 +8,7 @@
 // the editor's record text. A new plan needs a current weight and height.
 
 #include "patients/ObjectivesPlan.h"
+#include "patients/PlanClicks.h"
 #include "patients/ui/UnitDlgEditComun.h"
 
 #include <QWidget>
@@ -32,6 +33,13 @@ public:
     // Changes the row, posts it (the whole plan is computed again), and
     // refreshes the editor's record text and the summary.
     void PostRow(const std::function<void(PlanDeObjetivos&)>& change);
+
+    // The editor's side of a frame's message: "Click:" + line edits the
+    // line's value and posts the row; "Hint:" + line gives how the line's
+    // value was obtained (a null text: the editor's own hint).
+    QString FrameMessage(PlanFrame frame, const QString& message);
+    // The dialogs of the clicks (the real ones unless a test sets its own).
+    PlanClickDialogs Dialogs;
 
     // A plain summary of the plan: current and desired weight, diet kcal,
     // pace and the estimated weight at the end of each week.

@@ -37,6 +37,13 @@ int RecordEditorService::newRecord(const NewRecordRequest& request)
     return editor.Execute(request.kind, 0);
 }
 
+int RecordEditorService::openPatientSection(const QString& kind, qint64 patientId)
+{
+    if (patientId <= 0)
+        return 0;
+    return Editor().Execute(kind, patientId);
+}
+
 bool RecordEditorService::isCompany(const QString& patientId)
 {
     return GetRegBool(m_context.facade().GetReg(patientId), QStringLiteral("EsEmpresa"), false);

@@ -28,6 +28,8 @@ public:
     int newRecord(const NewRecordRequest& request) override;
     bool isCompany(const QString& patientId) override;
     int ageYears(const QString& patientId) override;
+    // The file page's sheet buttons: a section of the patient's lists.
+    int openPatientSection(const QString& kind, qint64 patientId) override;
 
 private:
     ShellContext& m_context;

@@ -13,8 +13,12 @@
 #include "core/ui/RunTimeWindows.h"
 #include "patients/ComboItemPainter.h"
 #include "patients/ui/PnlAntropometria.h"
+#include "patients/ui/PnlCondicionesDieta.h"
 #include "patients/ui/PnlDatosPersonales.h"
+#include "patients/ui/PnlEncuesta.h"
+#include "patients/ui/PnlListasPaciente.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
+#include "patients/ui/PnlValoresdeControl.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "shell/CloudSyncService.h"
 #include "shell/ModuleHooks.h"
@@ -165,6 +169,8 @@ void TDlgEditComun::showEvent(QShowEvent* event)
 
 bool TDlgEditComun::ControlKeyDown(QObject* receiver, QKeyEvent* key)
 {
+    if (ActivePanel && ActivePanel->KeyDown(receiver, key))
+        return true;
     auto* memo = qobject_cast<QPlainTextEdit*>(receiver);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if (memo && !memo->isReadOnly() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -570,5 +576,12 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     editor->AddSection(std::make_unique<TPnlDatosPersonales>(*editor));
     editor->AddSection(std::make_unique<TPnlAntropometria>(*editor));
     editor->AddSection(std::make_unique<TPnlPlanDeObjetivos>(*editor));
+    editor->AddSection(std::make_unique<TPnlEncuesta>(*editor, SurveyKind::Habitos));
+    editor->AddSection(std::make_unique<TPnlEncuesta>(*editor, SurveyKind::Fitness));
+    editor->AddSection(std::make_unique<TPnlCondicionesDieta>(*editor));
+    editor->AddSection(std::make_unique<TPnlValoresdeControl>(*editor));
+    editor->AddSection(std::make_unique<TPnlFicherosAdjuntos>(*editor));
+    editor->AddSection(std::make_unique<TPnlApuntesDeCaja>(*editor));
+    editor->AddSection(std::make_unique<TPnlCitasEnLaAgenda>(*editor));
     return editor;
 }

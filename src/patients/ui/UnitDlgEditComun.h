@@ -32,6 +32,14 @@ public:
     virtual void Validate(TDlgEditComun& editor) = 0;
     virtual void Store(TDlgEditComun& editor) = 0;
     virtual void Cancel(TDlgEditComun&) {}
+    // A key pressed in the dialog while the section shows, before the
+    // dialog's own Enter and Escape rules; true when the section used it.
+    virtual bool KeyDown(QObject* receiver, QKeyEvent* key)
+    {
+        (void)receiver;
+        (void)key;
+        return false;
+    }
 };
 
 class TDlgEditComun : public TPatronDlg2

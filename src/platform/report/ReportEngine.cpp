@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QTime>
 
+#include <memory>
+
 namespace report {
 
 namespace {
@@ -99,19 +101,28 @@ private:
     }
     // For an HTML-lite memo: data values are escaped before the markup is
     // read, so a patient's "<br>" or "<img ...>" prints as the text it is.
-    QString expandForHtml(const QString& text)
+    // A memo whose answers are markup takes get-value answers as they are.
+    QString expandForHtml(const QString& text, bool valuesAreMarkup = false)
     {
-        return expandText(text, [this](const QString& name) {
+        return expandText(text, [this, valuesAreMarkup](const QString& name) {
             bool markup = false;
             const QString value = resolve(name, &markup);
-            return markup ? value : value.toHtmlEscaped();
+            return markup || (valuesAreMarkup && m_lastFromGetValue) ? value : value.toHtmlEscaped();
         });
+    }
+    // Forgets what the suppress-repeated memos of the band and its children printed.
+    void resetRepeated(const Band& band)
+    {
+        for (const Band* b = &band; b; b = b->child)
+            for (const auto& object : b->objects())
+                m_lastPrinted.remove(object.get());
     }
 
     void runTemplate(ReportPage& page);
     void runData(Band& band, Band* master);
     void showGroupHeader(Band& header, Band& data);
     void showBand(Band& band, Placement placement = Placement::Flow);
+    void showChainTogether(Band& first);
     BandLayout measure(Band& band);
     void place(BandLayout& layout);
     void placeSplit(BandLayout& layout);
@@ -142,12 +153,17 @@ private:
     qreal m_columnTop = 0;
     int m_column = 0;
     int m_outlineLevel = 0;
+    // Whether the last name resolved was answered by the get-value event.
+    bool m_lastFromGetValue = false;
+    // The last text each suppress-repeated memo printed.
+    QHash<const ReportObject*, QString> m_lastPrinted;
 };
 
 QString ReportEngine::resolve(const QString& rawName, bool* markup)
 {
     if (markup)
         *markup = false;
+    m_lastFromGetValue = false;
     const QString name = rawName.trimmed();
     const QString key = name.toLower();
     if (key == QLatin1String("page#") || key == QLatin1String("page"))
@@ -182,6 +198,7 @@ QString ReportEngine::resolve(const QString& rawName, bool* markup)
     QVariant value;
     if (m_report.onGetValue)
         m_report.onGetValue(name, value);
+    m_lastFromGetValue = true;
     return value.toString();
 }
 
@@ -206,6 +223,9 @@ void ReportEngine::runTemplate(ReportPage& page)
     m_pagesOfTemplate = 0;
     m_printable = page.printableRect();
     newPage();
+    if (!page.outlineText.isEmpty() && m_final
+        && (m_out.outline.empty() || m_out.outline.back().text != page.outlineText || m_out.outline.back().level != 0))
+        m_out.outline.push_back(OutlineEntry{page.outlineText, m_out.pageCount() - 1, m_printable.top(), 0});
     if (Band* title = page.bandOf(BandKind::ReportTitle))
         showBand(*title);
     for (const auto& band : page.bands())
@@ -229,6 +249,8 @@ void ReportEngine::runData(Band& band, Band* master)
     bool first = true;
     int line = 0;
     int absolute = 0;
+    if (master)
+        resetRepeated(band);
 
     auto showRow = [&] {
         std::vector<QString> values(groupCount);
@@ -277,6 +299,8 @@ void ReportEngine::runData(Band& band, Band* master)
         for (size_t g = groupCount; g-- > 0;)
             if (band.groups[g]->groupFooter)
                 showBand(*band.groups[g]->groupFooter);
+    if (!first && band.footer)
+        showBand(*band.footer);
     m_outlineLevel = baseLevel;
     state().line = saved.line;
     state().absoluteLine = saved.absoluteLine;
@@ -294,6 +318,10 @@ void ReportEngine::showBand(Band& band, Placement placement)
 {
     if (stopped())
         return;
+    if (placement == Placement::Flow && band.keepChildTogether && band.child) {
+        showChainTogether(band);
+        return;
+    }
     updateFreeSpace();
     GeometrySnapshot snapshot(band);
     fireBefore(band);
@@ -326,6 +354,48 @@ void ReportEngine::showBand(Band& band, Placement placement)
         showBand(*band.child, placement);
 }
 
+void ReportEngine::showChainTogether(Band& first)
+{
+    // Each band of the chain gets its before-print and is measured; the
+    // chain then starts in the next column or page when it does not fit
+    // whole here, and the bands are placed one under the other.
+    struct Link
+    {
+        Band* band;
+        std::unique_ptr<GeometrySnapshot> snapshot;
+        BandLayout layout;
+    };
+    std::vector<Link> chain;
+    qreal total = 0;
+    for (Band* band = &first; band && !stopped(); band = band->child) {
+        updateFreeSpace();
+        auto snapshot = std::make_unique<GeometrySnapshot>(*band);
+        fireBefore(*band);
+        if (!band->visible) {
+            snapshot->restore();
+            break;
+        }
+        BandLayout layout = measure(*band);
+        total += layout.height;
+        chain.push_back(Link{band, std::move(snapshot), std::move(layout)});
+    }
+    if (chain.empty())
+        return;
+    if (first.startNewPage && !atColumnTop())
+        newPage();
+    else if (!fits(total) && !atColumnTop())
+        nextColumnOrPage();
+    for (Link& link : chain) {
+        if (!link.band->outlineText.isEmpty() && m_final)
+            m_out.outline.push_back(OutlineEntry{expand(link.band->outlineText), m_out.pageCount() - 1, m_y, m_outlineLevel});
+        place(link.layout);
+        for (const Placed& placed : link.layout.objects)
+            fireAfter(*placed.object);
+        fireAfter(*link.band);
+        link.snapshot->restore();
+    }
+}
+
 BandLayout ReportEngine::measure(Band& band)
 {
     BandLayout layout;
@@ -341,9 +411,16 @@ BandLayout ReportEngine::measure(Band& band)
         Placed placed{&object, object.rect, {}};
         if (object.kind() == ReportComponent::Kind::Memo) {
             const auto& memo = static_cast<const MemoObject&>(object);
-            const QString text = !memo.allowExpressions ? memo.text
-                                 : memo.allowHtml       ? expandForHtml(memo.text)
-                                                        : expand(memo.text);
+            QString text = !memo.allowExpressions ? memo.text
+                           : memo.allowHtml       ? expandForHtml(memo.text, memo.valuesAreMarkup)
+                                                  : expand(memo.text);
+            if (memo.suppressRepeated) {
+                const auto last = m_lastPrinted.constFind(&object);
+                const bool repeated = last != m_lastPrinted.constEnd() && *last == text;
+                m_lastPrinted.insert(&object, text);
+                if (repeated)
+                    text.clear();
+            }
             const std::vector<TextRun> runs =
                 memo.allowHtml
                     ? htmlRuns(text, memo.font, memo.colour, [this](const QString& name) { return m_report.image(name); })
@@ -352,6 +429,10 @@ BandLayout ReportEngine::measure(Band& band)
             if (memo.stretch)
                 placed.rect.setHeight(qMax(memo.rect.height(), linesHeight(placed.lines) + 2 * memo.gapY));
         }
+        if (object.below)
+            for (const Placed& earlier : layout.objects)
+                if (earlier.object == object.below)
+                    placed.rect.moveTop(earlier.rect.bottom() + object.belowGap);
         layout.objects.push_back(std::move(placed));
     }
     layout.height = band.height;
@@ -522,6 +603,8 @@ void ReportEngine::emitMemo(const MemoObject& memo, const Placed& placed, const 
     for (const LaidLine& line : placed.lines) {
         // A memo that does not stretch shows the lines that start inside it.
         if (!memo.stretch && y >= content.bottom() - kFitTolerance && y > content.top())
+            break;
+        if (memo.clip && !memo.stretch && y + line.height > content.bottom() + kFitTolerance)
             break;
         qreal x = content.left();
         if (memo.alignment & Qt::AlignHCenter)

@@ -83,6 +83,12 @@ public:
     FrameLines frame;
     // Background; transparent draws none.
     QColor fill = Qt::transparent;
+    // A tag the report code may use to group objects (a style name).
+    QString tag;
+    // When set, the object sits belowGap under that object of its band as
+    // it printed (grown), rather than at its own top.
+    const ReportObject* below = nullptr;
+    qreal belowGap = 0;
     Band* band() const { return m_band; }
 
 private:
@@ -112,11 +118,17 @@ public:
     bool stretch = false;
     bool allowExpressions = true;
     bool allowHtml = false;
+    // A memo that does not stretch shows only the lines that fit whole in its box.
+    bool clip = false;
     // Space between the frame and the text.
     qreal gapX = 2;
     qreal gapY = 1;
-    // A tag the report code may use to group memos (a style name).
-    QString tag;
+    // The get-value answers of this memo are the report code's own texts
+    // and may carry HTML-lite tags (an unknown tag still prints as text).
+    bool valuesAreMarkup = false;
+    // Prints its text only when it differs from what it printed for the
+    // previous row of its band; a new master row starts afresh.
+    bool suppressRepeated = false;
 };
 
 class PictureObject : public ReportObject
@@ -181,6 +193,9 @@ public:
     bool allowSplit = false;
     // Starts a new page before it prints (not on the first band of a page).
     bool startNewPage = false;
+    // Moves to the next column or page with its chain of child bands when
+    // they do not all fit where it would start.
+    bool keepChildTogether = false;
 
     // The band printed right after this one, and hidden with it.
     Band* child = nullptr;
@@ -196,6 +211,9 @@ public:
     QString detailField;
     // Group headers of this data band, outermost first.
     std::vector<Band*> groups;
+    // Printed after the rows of this data band when at least one printed;
+    // for a detail band, after the rows of each master row.
+    Band* footer = nullptr;
 
     // Group headers: the text whose value changes from one group to the
     // next (expanded like a memo: "[Data."Field"]"), the footer that closes
@@ -243,6 +261,9 @@ public:
     // Data bands and their groups flow through the columns, left to right.
     int columns = 1;
     qreal columnWidthMm = 0;
+    // One outline entry at the page's first printed page, at the root
+    // level; left out when it repeats the entry added just before.
+    QString outlineText;
 
     // Page size in layout units, orientation applied.
     QSizeF pageSize() const;

@@ -8,6 +8,7 @@
 #include "platform/report/ReportEngine.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "practice/ui/UnitDlgEditCita2.h"
+#include "practice/ui/UnitDlgAvisarPorEmail.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgEmail.h"
 #include "shell/ui/WhatsAppOpener.h"
@@ -179,8 +180,7 @@ TDlgAgendaAbs::TDlgAgendaAbs(ShellContext& context, QWidget* parent)
         BtnVrVerSoloCitasSinPacientes->RepaintButton();
         Recargar();
     });
-    connect(BtnVrLoteEmails, &PaintedImageButton::clicked, this,
-            [this] { notAvailable(Tra(QStringLiteral("Lote eMails"))); });
+    connect(BtnVrLoteEmails, &PaintedImageButton::clicked, this, [this] { BtnVrLoteEmailsClick(); });
     connect(BtnFiltroConsultas, &PaintedImageButton::clicked, this, [this] { BtnFiltroConsultasClick(true); });
 
     m_stepTimer = new QTimer(this);
@@ -730,6 +730,22 @@ void TDlgAgendaAbs::AvisarPorEmail(const QString& id)
     dlg.TxtCuerpo->setPlainText(mail.cuerpo);
     dlg.TxtDestinatario->setText(GetRegStr(paciente, QStringLiteral("email")));
     dlg.exec();
+}
+
+TDlgAvisarPorEmail* TDlgAgendaAbs::DlgAvisarPorEmail()
+{
+    if (!m_avisos)
+        m_avisos = new TDlgAvisarPorEmail(m_context, this);
+    return m_avisos;
+}
+
+void TDlgAgendaAbs::BtnVrLoteEmailsClick()
+{
+    TDlgAvisarPorEmail* dlg = DlgAvisarPorEmail();
+    dlg->ColocaSegunControl(BtnVrLoteEmails, TAlign::alRight);
+    dlg->exec();
+    m_agenda.VaciarCache();
+    Recargar();
 }
 
 int TDlgAgendaAbs::NumeroDiasAlImprimir() const

@@ -20,6 +20,7 @@ class QTimer;
 class ShellContext;
 class TDlgConfigurar;
 class TDlgEditCita2;
+class TDlgAvisarPorEmail;
 
 // A painted image: the window paints its QImage and receives its mouse events.
 class AgendaImage : public QWidget
@@ -113,6 +114,10 @@ public:
     // The single reminders of an appointment from the reminder setting.
     void AvisarPorWhatsApp(const QString& id);
     void AvisarPorEmail(const QString& id);
+    // "Lote eMails": the batch reminders, then the agenda reloads to show
+    // the new marks.
+    void BtnVrLoteEmailsClick();
+    TDlgAvisarPorEmail* DlgAvisarPorEmail();
     // The print: the days from DiaAgenda (every month of them loaded), the
     // title that names its PDF file, and the preview.
     int NumeroDiasAlImprimir() const;
@@ -146,4 +151,5 @@ private:
     QString LocalId;
     QPointer<TDlgConfigurar> m_settingsDialog;
     QPointer<TDlgEditCita2> m_editor;
+    QPointer<TDlgAvisarPorEmail> m_avisos;
 };

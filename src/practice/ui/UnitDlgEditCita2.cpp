@@ -59,7 +59,7 @@ TDlgEditCita2::TDlgEditCita2(ShellContext& context, QWidget* parent) : TPatronDl
     TxtConcepto->setObjectName(QStringLiteral("TxtConcepto"));
     TxtConcepto->setTabChangesFocus(true);
     TxtConcepto->setMinimumHeight(80);
-    BtnConsultaCita = button("BtnConsultaCita", "Usuario");
+    BtnConsultaCita = button("BtnConsultaCita", "Paciente");
     LblConsulta = label("LblConsulta");
     CbxTerminada = new QCheckBox(Client);
     CbxTerminada->setObjectName(QStringLiteral("CbxTerminada"));

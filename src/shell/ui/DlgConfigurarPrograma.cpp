@@ -105,12 +105,15 @@ void TDlgConfigurar::buildPrograma(QWidget* page)
     BtnConsultas = addButton(page, QStringLiteral("BtnConsultas"), QStringLiteral("Consultas"));
     BtnExportar = addButton(page, QStringLiteral("BtnExportar"), QStringLiteral("Exportar"));
     BtnImportar = addButton(page, QStringLiteral("BtnImportar"), QStringLiteral("Importar"));
+    BtnImportar71 = addButton(page, QStringLiteral("BtnImportar71"), QStringLiteral("Importar de 7.1..."));
+    BtnImportarOtros =
+        addButton(page, QStringLiteral("BtnImportarOtros"), QStringLiteral("Importar de otros programas..."));
     BtnCopiaDeSeguridad = addButton(page, QStringLiteral("BtnCopiaDeSeguridad"), QStringLiteral("Copia de Seguridad"));
     BtnAccessLog = addButton(page, QStringLiteral("BtnAccessLog"), QStringLiteral("Registro de accesos"));
     BtnExportarApuntes = addButton(page, QStringLiteral("BtnExportarApuntes"), QStringLiteral("Exportar apuntes"));
     BtnLimpiar = addButton(page, QStringLiteral("BtnLimpiar"), QStringLiteral("Limpiar..."));
-    for (PaintedImageButton* b : {BtnUsuarios, BtnConsultas, BtnExportar, BtnImportar, BtnCopiaDeSeguridad, BtnAccessLog,
-                                  BtnExportarApuntes, BtnLimpiar}) {
+    for (PaintedImageButton* b : {BtnUsuarios, BtnConsultas, BtnExportar, BtnImportar, BtnImportar71, BtnImportarOtros,
+                                  BtnCopiaDeSeguridad, BtnAccessLog, BtnExportarApuntes, BtnLimpiar}) {
         buttons->addWidget(b);
         connect(b, &PaintedImageButton::clicked, this, [this, b] { BtnVentanaClick(b); });
     }
@@ -118,6 +121,8 @@ void TDlgConfigurar::buildPrograma(QWidget* page)
     // is for administrators.
     BtnAccessLog->setVisible(false);
     BtnExportarApuntes->setVisible(m_context.session().TienePrivilegios(QStringLiteral("A")));
+    BtnImportar71->setVisible(m_context.session().TienePrivilegios(QStringLiteral("A")));
+    BtnImportarOtros->setVisible(m_context.session().TienePrivilegios(QStringLiteral("A")));
     buttons->addStretch(1);
     column->addLayout(buttons);
     column->addStretch(1);

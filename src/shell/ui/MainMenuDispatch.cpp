@@ -308,11 +308,16 @@ void MainMenuDispatch::MostrarMenuAnadir()
             CrearDietaDelPaciente();
             return;
         }
-        if (CashEntryEditorHook* cash = m_context.moduleHooks().cashEntryEditor; item.id == 51 && cash) {
-            cash->addEntry(QString::number(m_context.facade().IdPacienteActual()), m_window.BarraMenu->BtnMenuAnadir);
-            return;
-        }
         if (item.id >= 51 && item.id <= 53) {
+            // The file page's "+" buttons: a cash entry, an appointment, an attachment.
+            static const char* const buttons[] = {"BtnMasApunte", "BtnMasCita", "BtnMasAdjunto"};
+            PatientFilePageHook* page = m_context.moduleHooks().filePage;
+            if (page && page->pressButton(QLatin1String(buttons[item.id - 51])))
+                return;
+            if (CashEntryEditorHook* cash = m_context.moduleHooks().cashEntryEditor; item.id == 51 && cash) {
+                cash->addEntry(QString::number(m_context.facade().IdPacienteActual()), m_window.BarraMenu->BtnMenuAnadir);
+                return;
+            }
             NotAvailable(tra(QStringLiteral("La ficha del paciente no está disponible.")));
             return;
         }
@@ -505,6 +510,9 @@ void MainMenuDispatch::SincronizaNube(bool fullSincro, bool startAndClose)
         return;
     if (SyncDialogHook* dialog = m_context.moduleHooks().syncDialog) {
         dialog->onPassEnded = [this](bool, bool tookWebTexts) {
+            // Home measurements may have come down: counted again.
+            if (HomeMeasurementsHook* home = m_context.moduleHooks().homeMeasurements)
+                home->reset();
             // The cloud status follows shortly (a pass of its cycle in 100 ms).
             if (m_window.BtnNubeRT->isVisibleTo(&m_window))
                 m_window.TimerNubeRT.start(100);
@@ -519,6 +527,8 @@ void MainMenuDispatch::SincronizaNube(bool fullSincro, bool startAndClose)
         NotAvailable(tra(QStringLiteral("La sincronización no está disponible.")));
         return;
     }
+    if (HomeMeasurementsHook* home = m_context.moduleHooks().homeMeasurements)
+        home->reset();
     // The cloud status follows shortly (a pass of its cycle in 100 ms).
     if (m_window.BtnNubeRT->isVisibleTo(&m_window))
         m_window.TimerNubeRT.start(100);

@@ -91,6 +91,8 @@ void TShellWindows::attachSettingsDialog(TDlgConfigurar& dialog)
         else if (button == QLatin1String("BtnExportar") || button == QLatin1String("BtnImportar")
                  || button == QLatin1String("BtnLimpiar"))
             AbrirVentanaDeIntercambio(button, sender);
+        else if (button == QLatin1String("BtnImportar71") || button == QLatin1String("BtnImportarOtros"))
+            AbrirImportacionAntigua(button, sender);
         else if (button == QLatin1String("BtnExportarApuntes"))
             ExportarApuntes(m_context, m_config ? m_config->BtnExportarApuntes->Hint() : QString());
         else
@@ -112,6 +114,18 @@ void TShellWindows::AbrirVentanaDeIntercambio(const QString& button, QWidget* se
     const QString what = button == QLatin1String("BtnImportar")
                              ? tra(QStringLiteral("La importación de datos no está disponible."))
                              : tra(QStringLiteral("La exportación de datos no está disponible."));
+    if (Hooks().messageDlgChoice)
+        Hooks().messageDlgChoice(tra(QStringLiteral("Atención")), what, QString(), 1, false);
+}
+
+void TShellWindows::AbrirImportacionAntigua(const QString& button, QWidget* sender)
+{
+    LegacyImportHook* imports = m_context.moduleHooks().legacyImport;
+    if (imports && button == QLatin1String("BtnImportar71"))
+        return imports->openImportFrom71(sender);
+    const QString what = button == QLatin1String("BtnImportar71")
+                             ? tra(QStringLiteral("La importación de la versión 7.1 no está disponible."))
+                             : tra(QStringLiteral("La importación de otros programas no está disponible."));
     if (Hooks().messageDlgChoice)
         Hooks().messageDlgChoice(tra(QStringLiteral("Atención")), what, QString(), 1, false);
 }

@@ -64,6 +64,8 @@ public:
     // The export, import and purge windows of the exchange module; a
     // window that is not there says so.
     void AbrirVentanaDeIntercambio(const QString& button, QWidget* sender);
+    // The imports from the older generations, or a message that they are not available.
+    void AbrirImportacionAntigua(const QString& button, QWidget* sender);
     // Shows those windows (modally by default; tests replace it).
     std::function<void(TPatronDlg2&)> MostrarVentana;
 

@@ -120,6 +120,9 @@ public:
     PaintedImageButton* BtnAccessLog = nullptr;
     PaintedImageButton* BtnExportarApuntes = nullptr;
     PaintedImageButton* BtnLimpiar = nullptr;
+    // The imports from the older generations (administrators only).
+    PaintedImageButton* BtnImportar71 = nullptr;
+    PaintedImageButton* BtnImportarOtros = nullptr;
 
     // Ajustes: check buttons by name, value buttons by name
     std::map<QString, PaintedImageButton*> Checks;

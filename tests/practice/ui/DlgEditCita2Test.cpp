@@ -15,6 +15,8 @@
 #include "support/ProgramFixture.h"
 #include "support/ProgramWalk.h"
 #include "support/Screenshot.h"
+#include "uikit/UnitDlgVectorRenders.h"
+#include "uikit/ui/PaintedImageButton.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -255,3 +257,19 @@ TEST_F(DlgEditCita2Test, PatientFileOpensTheEditorThroughTheHook)
 }
 
 } // namespace
+
+TEST_F(DlgEditCita2Test, EveryIconButtonNamesAnIconOfTheLibrary)
+{
+    // An unknown name draws an empty square.
+    TDlgEditCita2 ed(*context);
+    const QList<PaintedImageButton*> buttons = ed.findChildren<PaintedImageButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (PaintedImageButton* b : buttons) {
+        for (const QString& part : b->IconName.split(u'+', Qt::SkipEmptyParts)) {
+            if (part != QLatin1String("Fade")) {
+                EXPECT_TRUE(DlgVectorRenders()->HasIcon(part)) << b->objectName().toStdString() << ": "
+                                                               << part.toStdString();
+            }
+        }
+    }
+}

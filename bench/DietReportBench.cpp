@@ -1,0 +1,116 @@
+// The diet report:
+// - a report of about 200 pages (daily menus in three layouts and the
+//   alternative recipes of a 120-day diet over the demo bank) prepared and
+//   written as a PDF (goal: under 2 s);
+// - the report dialog's show on the demo diet as the diet window opens it
+//   (goal: under 200 ms).
+#include "app/ProgramContext.h"
+#include "diet/DemoData.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/UnitFrmMainABS.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/report/PdfExport.h"
+#include "reports/DietReportRun.h"
+#include "reports/ui/UnitDlgImprimirDieta.h"
+#include "support/DemoBank.h"
+#include "support/GuiBenchmarkMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct DemoRoot
+{
+    QTemporaryDir root;
+    DemoRoot() { DemoData::seedDemoRoot(root.path(), DemoBankSource()); }
+    QString bank() const { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); }
+};
+
+void BM_DietReport200PagesToPdf(benchmark::State& state)
+{
+    DemoRoot demo;
+    db::Database database;
+    database.open(demo.bank());
+    std::vector<int> recipes;
+    std::vector<int> groups;
+    db::Query q(database, QStringLiteral("SELECT IdReceta, IdGrupo FROM RecGru ORDER BY IdReceta LIMIT 400"));
+    while (q.next()) {
+        recipes.push_back(int(q.integer(0)));
+        groups.push_back(int(q.integer(1)));
+    }
+    TDieta_Q11 dieta;
+    dieta.Comidas = {cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11, cMediaTarde_Q11, cCena_Q11};
+    size_t n = 0;
+    for (int d = 0; d < 120; ++d) {
+        std::vector<tPlato> day;
+        for (size_t p = 0; p < dieta.Comidas.size(); ++p, ++n) {
+            tPlato plato;
+            plato.Receta = recipes[n % recipes.size()];
+            plato.Grupo = groups[n % groups.size()];
+            plato.Gramos = 80 + int(n % 120);
+            day.push_back(plato);
+        }
+        dieta.Platos.push_back(day);
+    }
+    dietreport::SqlDishBank bank(database);
+    dietreport::DietReportInputs in;
+    in.dieta = &dieta;
+    in.bank = &bank;
+    in.nombrePaciente = QStringLiteral("Lucía");
+    in.excluidas = std::set<int>{};
+    for (dietreport::CheckItem& k : in.choices.kinds)
+        k.checked = false;
+    for (int k : {3, 4, 5, 10})
+        in.choices.kinds[size_t(k)].checked = true;
+    int pages = 0;
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        dietreport::DietReportRun run(in);
+        const report::PreparedReport prepared = run.Preparar();
+        pages = prepared.pageCount();
+        bytes = report::pdfBytes(prepared).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["pages"] = pages;
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_DietReport200PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DialogShowOnTheDemoDiet(benchmark::State& state)
+{
+    DemoRoot demo;
+    auto context = std::make_unique<ProgramContext>(demo.root.path());
+    InstallServices(*context);
+    context->OpenDataFile();
+    auto window = std::make_unique<TFrmMainABS>(context.get(), demo.root.path());
+    const QString bankPath = demo.bank();
+    window->CargarBancoDefault_O_Pregunta([bankPath] { return bankPath; });
+    window->LoadDiet(DemoData::DietPath, false);
+    window->Present(QDir(demo.root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+    TDlgImprimirDieta& dialog = DlgImprimirDieta(*context);
+    dialog.SetVentana(window.get());
+    for (auto _ : state) {
+        dialog.FormShow();
+        dialog.show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        dialog.hide();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    window.reset();
+    ResetProgramState();
+}
+BENCHMARK(BM_DialogShowOnTheDemoDiet)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunGuiBenchmarks<QApplication>(argc, argv);
+}

@@ -1,0 +1,282 @@
+#include "patients/ui/PnlCondicionesDieta.h"
+
+#include "core/ColourScheme.h"
+#include "core/Errors.h"
+#include "core/ProcessHooks.h"
+#include "core/RecordText.h"
+#include "diet/PremiseRows.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/UnitDlgCondicion4ABS.h"
+#include "patients/DietConditionCodes.h"
+#include "patients/DietConditionsPage.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/ini/IniFile.h"
+#include "shell/RecordFacade.h"
+#include "shell/ShellContext.h"
+#include "shell/ui/SharedChoiceMenus.h"
+#include "shell/ui/UnitFrmMDI.h"
+#include "uikit/ui/UnitDlgMenu.h"
+#include "uikit/ui/UnitDlgValor.h"
+#include "uikit/ui/UnitFramePaint32.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+TFrmMDI* MainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* mdi = qobject_cast<TFrmMDI*>(w))
+            return mdi;
+    return nullptr;
+}
+
+} // namespace
+
+TPnlCondicionesDieta::TPnlCondicionesDieta(TDlgEditComun& editor) : m_editor(editor)
+{
+    setObjectName(QStringLiteral("PnlCondicionesDieta"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    FptCondicionesDieta = new TFramePaint32(this);
+    FptCondicionesDieta->setObjectName(QStringLiteral("FptCondicionesDieta"));
+    FptCondicionesDieta->setMinimumSize(420, 360);
+    FptCondicionesDieta->MargenSuperior = 10;
+    FptCondicionesDieta->MargenIzquierdo = 10;
+    FptCondicionesDieta->MargenDerecho = 24;
+    column->addWidget(FptCondicionesDieta, 1);
+    FptCondicionesDieta->OnPaint = [this](FramePaint32Page& page) { PaintPage(page); };
+    FptCondicionesDieta->OnMouseDown = [this](TFramePaint32& frame, QMouseEvent* event) {
+        if (event->button() != Qt::LeftButton || frame.ZonaBajoElRaton < 0
+            || frame.ZonaBajoElRaton >= frame.Focos.Zonas.size())
+            return;
+        ZoneClick(frame.Focos.Zonas[frame.ZonaBajoElRaton].Id);
+    };
+
+    ChooseBank = [this]() -> QString {
+        TFrmMDI* mdi = MainWindow();
+        if (!mdi || !mdi->Choices) {
+            CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Banco en uso")),
+                                 m_editor.Tra(QStringLiteral("La elección de bancos no está disponible.")), QString(), 1,
+                                 false);
+            return {};
+        }
+        return mdi->Choices->MenuSelectBDA(nullptr, true, true, QString());
+    };
+    EditCondition = [this](Condicion& c) {
+        if (!m_dlgCondicion) {
+            m_dlgCondicion = new TDlgCondicion4ABS(this);
+            m_dlgCondicion->ajustaValor = [](double vMin, double vMax, double& v, const QString& caption) {
+                return AjustaValor(vMin, vMax, v, caption, QStringLiteral("0"));
+            };
+        }
+        TDlgCondicion4ABS& dlg = *m_dlgCondicion;
+        TVM_Q11* bank = m_bank && m_bank->estaAbierta() ? m_bank.get() : nullptr;
+        dlg.cargaNutriente = [bank](tRegNut& n) {
+            if (bank)
+                CargaNutriente(bank->database(), n);
+        };
+        dlg.elegirNutriente = [this, bank]() -> std::optional<int> {
+            if (!bank || !bank->database().tableExists(QStringLiteral("Nut")))
+                return std::nullopt;
+            QStringList names;
+            QList<int> ids;
+            db::Query q(bank->database(), QStringLiteral("SELECT \"Id\", \"Nombre\" FROM \"Nut\" ORDER BY \"Id\""));
+            while (q.next()) {
+                ids << int(q.real(0));
+                names << q.text(1);
+            }
+            TDlgMenu* menu = DlgMenu();
+            menu->ColocaSegunRaton();
+            const int chosen = menu->Execute(m_editor.Tra(QStringLiteral("Nutrientes")), names.join(u'|'), QString(), this);
+            if (chosen < 1 || chosen > ids.size())
+                return std::nullopt;
+            return ids[chosen - 1];
+        };
+        dlg.LocalCCA = tCcaRegQ11{};
+        dlg.LocalCCA.SetTipo(tcRangoNutriente_Q11);
+        dlg.LocalCCA.Nut.Id = c.id;
+        dlg.LocalCCA.Min = c.minimo;
+        dlg.LocalCCA.Max = c.maximo;
+        dlg.ColocaSegunRaton();
+        const int result = dlg.exec();
+        c.id = dlg.LocalCCA.Nut.Id;
+        c.minimo = int(dlg.LocalCCA.Min);
+        c.maximo = int(dlg.LocalCCA.Max);
+        return result;
+    };
+    EditExclusions = [this](QChar, QString&) {
+        // The diet engine's exclusions dialog is not part of the program yet.
+        CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Condiciones de la Dieta")),
+                             m_editor.Tra(QStringLiteral("El editor de exclusiones no está disponible.")), QString(), 1,
+                             false);
+        return false;
+    };
+}
+
+TPnlCondicionesDieta::~TPnlCondicionesDieta() = default;
+
+QString TPnlCondicionesDieta::BancoEnUso() const
+{
+    if (!m_bank || !m_bank->estaAbierta())
+        return {};
+    return QFileInfo(m_bank->BancoActual).completeBaseName();
+}
+
+void TPnlCondicionesDieta::openBank(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    const QString path = QDir(m_editor.Context().dataRoot()).filePath(QStringLiteral("Bancos/") + name + QStringLiteral(".VM11B"));
+    if (!QFileInfo::exists(path))
+        return;
+    if (m_bank && m_bank->estaAbierta() && QFileInfo(m_bank->BancoActual).completeBaseName() == name)
+        return;
+    try {
+        if (m_bank)
+            m_bank->CloseBDA();
+        m_bank = std::make_unique<TVM_Q11>(QStringLiteral("VM_CondicionesDieta"), m_editor.Context().dataRoot());
+        m_bank->OpenBDAComoTemporal(path, m_editor.objectName(), false);
+    } catch (const Q11Error& e) {
+        m_bank.reset();
+        CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Error")), e.message(), QString(), 1, false);
+    }
+}
+
+QString TPnlCondicionesDieta::nutrientName(int id)
+{
+    if (!m_bank || !m_bank->estaAbierta() || !m_bank->database().tableExists(QStringLiteral("Nut")))
+        return {};
+    return m_bank->database()
+        .scalar(QStringLiteral("SELECT \"Nombre\" FROM \"Nut\" WHERE \"Id\" = ?"), {id})
+        .toString();
+}
+
+void TPnlCondicionesDieta::Load(TDlgEditComun& editor)
+{
+    // The section belongs to the patient: opened without a record (the Add
+    // menu), it is the current patient's.
+    if (editor.sID == QStringLiteral("0"))
+        editor.sID = QString::number(editor.Context().facade().IdPacienteActual());
+    editor.HelpContext = 1028;
+    editor.sReg = editor.Context().facade().GetReg(editor.sID);
+    ListaDeExclusionesDieta = OrdenarListaDeCondicionesDieta(GetRegStr(editor.sReg, QStringLiteral("Exclusiones")));
+    ListaDeCondicionesDieta = OrdenarListaDeCondicionesDieta(GetRegStr(editor.sReg, QStringLiteral("Condiciones")));
+    openBank(editor.Context().appIni().ReadString(QStringLiteral("Last"), QStringLiteral("VM11B"), QString()));
+    FptCondicionesDieta->SetOffset(0);
+    FptCondicionesDieta->ImaBitmapResize();
+}
+
+void TPnlCondicionesDieta::Store(TDlgEditComun& editor)
+{
+    RecordFacade& facade = editor.Context().facade();
+    const QString card = facade.GetReg(editor.sID);
+    // A list is unchanged when it is the stored one; a list without any
+    // condition ("." once put in order) is the same as none.
+    const auto same = [](const QString& kept, const QString& stored) {
+        const auto none = [](const QString& l) { return l.isEmpty() || l == QStringLiteral("."); };
+        return kept == stored || (none(kept) && none(stored));
+    };
+    if (same(ListaDeExclusionesDieta, GetRegStr(card, QStringLiteral("Exclusiones")))
+        && same(ListaDeCondicionesDieta, GetRegStr(card, QStringLiteral("Condiciones"))))
+        return;
+    QString reg = card.isEmpty() ? editor.sReg : card;
+    SetRegStr(reg, QStringLiteral("Exclusiones"), ListaDeExclusionesDieta);
+    SetRegStr(reg, QStringLiteral("Condiciones"), ListaDeCondicionesDieta);
+    editor.sReg = reg;
+    facade.PostReg(editor.sID, reg);
+    facade.CargarPacienteID(editor.sID, true);
+}
+
+void TPnlCondicionesDieta::wheelEvent(QWheelEvent* event)
+{
+    FptCondicionesDieta->ImaMouseWheel(event->angleDelta().y());
+    event->accept();
+}
+
+void TPnlCondicionesDieta::PaintPage(FramePaint32Page& page)
+{
+    using namespace DietConditionsPage;
+    Canvas* canvas = page.CurrentCanvas();
+    if (!canvas)
+        return;
+    const TPalette& pal = Palette();
+    const auto tra = [this](const QString& s) { return m_editor.Tra(s); };
+    const QList<Item> items = Layout(
+        ListaDeExclusionesDieta, ListaDeCondicionesDieta, BancoEnUso(),
+        [this, &tra](const QString& token) {
+            return DescribeToken(token, [this](int id) { return nutrientName(id); }, tra);
+        },
+        tra);
+    QFont base = canvas->font();
+    base.setPointSize(10);
+    for (const Item& item : items) {
+        QFont f = base;
+        f.setBold(item.kind == Item::Title);
+        canvas->setFont(f);
+        switch (item.kind) {
+        case Item::NewLine:
+            page.NewLine(item.size);
+            break;
+        case Item::Field:
+            page.FontColour = pal.ColorTextoEtiquetas;
+            page.WriteField(item.label + QStringLiteral(": "), item.text.isEmpty() ? QStringLiteral("- - -") : item.text, item.zone);
+            break;
+        case Item::Title:
+            page.FontColour = pal.ColorTextoEtiquetas;
+            page.WriteText(item.text);
+            page.NewLine(1);
+            break;
+        case Item::Text:
+            page.FontColour = item.accent ? pal.ColorAviso : pal.ColorTexto;
+            page.WriteText(item.text, item.zone, item.softWrap ? QStringLiteral("S") : QString());
+            break;
+        }
+    }
+}
+
+void TPnlCondicionesDieta::ZoneClick(int zone)
+{
+    using namespace DietConditionsPage;
+    if (zone == ZonaBorrarTodo) {
+        ListaDeExclusionesDieta.clear();
+        ListaDeCondicionesDieta.clear();
+        FptCondicionesDieta->SetOffset(0);
+        FptCondicionesDieta->ImaBitmapResize();
+        return;
+    }
+    if (zone == ZonaBanco) {
+        const QString name = ChooseBank();
+        if (name.isEmpty())
+            return;
+        openBank(name);
+        m_editor.Context().appIni().WriteString(QStringLiteral("Last"), QStringLiteral("VM11B"), name);
+        FptCondicionesDieta->ImaBitmapResize();
+        return;
+    }
+    const QStringList tokens = Tokens(ListaDeExclusionesDieta, ListaDeCondicionesDieta);
+    const QChar categoria = CategoriaDeZona(zone, tokens);
+    if (categoria.isNull())
+        return;
+    const QString token = zone >= 1 && zone <= tokens.size() ? tokens[zone - 1] : QString();
+    if (LetrasDialogoExclusiones.contains(categoria)) {
+        if (EditExclusions(categoria, ListaDeExclusionesDieta))
+            FptCondicionesDieta->ImaBitmapResize();
+        return;
+    }
+    if (categoria != u'N')
+        return;
+    const RangoDeNutriente r = LeeRango(token.isEmpty() ? QStringLiteral("N~0~0~999999") : token);
+    Condicion c{r.id, r.minimo, r.maximo};
+    const int result = EditCondition(c);
+    if (!AplicaRango(ListaDeCondicionesDieta, token, result, {c.id, c.minimo, c.maximo}))
+        CallBeep();
+    FptCondicionesDieta->ImaBitmapResize();
+}

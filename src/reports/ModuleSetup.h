@@ -1,0 +1,6 @@
+#pragma once
+// Registers the reports module (the diet report dialog) into the context.
+
+class ShellContext;
+
+void SetupReports(ShellContext& context);

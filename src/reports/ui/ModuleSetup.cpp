@@ -1,0 +1,65 @@
+#include "reports/ModuleSetup.h"
+
+#include "diet/ui/DietLinks.h"
+#include "diet/ui/UnitFrmMainABS.h"
+#include "reports/ui/UnitDlgImprimirDieta.h"
+#include "shell/ShellContext.h"
+
+namespace {
+
+// The diet window's report action: the kept dialog shown for the window's
+// diet, or one output run at once without showing it.
+class DietReportOpener : public DietReportLink
+{
+public:
+    explicit DietReportOpener(ShellContext& context) : m_context(context) {}
+
+    void run(TFrmMainABS& window, Output output, double kCal) override
+    {
+        TDlgImprimirDieta& dialog = DlgImprimirDieta(m_context);
+        dialog.SetVentana(&window);
+        dialog.kCal = kCal;
+        PaintedImageButton* button = nullptr;
+        switch (output) {
+        case Output::Dialog:
+            break;
+        case Output::Printer:
+            button = dialog.BtnVrImpresora;
+            break;
+        case Output::Preview:
+            button = dialog.BtnVrPantalla;
+            break;
+        case Output::Pdf:
+            button = dialog.BtnVrPDF;
+            break;
+        case Output::Email:
+            button = dialog.BtnVrEmail;
+            break;
+        case Output::WebWhatsApp:
+            button = dialog.BtnVrMenzoraWhatsApp;
+            break;
+        case Output::WebEmail:
+            button = dialog.BtnVrMenzoraEmail;
+            break;
+        }
+        dialog.BtnInmediato = button;
+        if (!button) {
+            dialog.FormShow();
+            dialog.exec();
+            return;
+        }
+        dialog.FormShow();
+        dialog.hide();
+        dialog.InitTimer();
+    }
+
+private:
+    ShellContext& m_context;
+};
+
+} // namespace
+
+void SetupReports(ShellContext& context)
+{
+    DietLinksOf(context).report = &context.keep(std::make_unique<DietReportOpener>(context));
+}

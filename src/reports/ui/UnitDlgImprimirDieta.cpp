@@ -1,0 +1,850 @@
+#include "reports/ui/UnitDlgImprimirDieta.h"
+
+#include "core/DateText.h"
+#include "core/Errors.h"
+#include "core/NumberText.h"
+#include "core/ProcessHooks.h"
+#include "core/ui/DialogSupport.h"
+#include "core/RecordText.h"
+#include "core/UnitModDic.h"
+#include "diet/MealSlots.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/DietWorkspace.h"
+#include "diet/ui/UnitFrmMainABS.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/desktop/DesktopShell.h"
+#include "platform/ini/IniFile.h"
+#include "platform/report/PdfExport.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ui/ReportPrinting.h"
+#include "reports/ui/UnitDlgVistaPrevia.h"
+#include "shell/ModuleHooks.h"
+#include "shell/PdfExportSettings.h"
+#include "shell/PatientPageState.h"
+#include "shell/ShellContext.h"
+#include "shell/SettingsStore.h"
+#include "shell/UnitGlobal_SES.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include "shell/ui/UnitFrmMDI.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace dietreport;
+
+namespace {
+
+// Thumbnails: rows of kinds, their y and height.
+struct ThumbRow
+{
+    int kinds[5];
+    int y;
+    int height;
+};
+constexpr ThumbRow kThumbRows[] = {{{0, 1, 2, 9, 10}, 16, 177}, {{3, 5, 12, 7, 13}, 200, 177}, {{4, 6, 11, 8, 14}, 384, 113}};
+
+struct TabInfo
+{
+    const char* name;
+    const char* hint;
+    const char* icon;
+    const char* panel;
+};
+constexpr TabInfo kTabs[] = {{"BtnVrTabPortadaLogo", "Portada", "Portada", "PnlPortada"},
+                             {"BtnVrTabEstilos", "Estilos", "Paleta", "PnlEstilo"},
+                             {"BtnVrTabPremisas", "Consejos", "Valores_de_control", "PnlPremisas"},
+                             {"BtnVrTabOpcionesMenu", "Opciones", "Ajustes", "PnlOpciones"},
+                             {"BtnVrTabDietaFamiliar", "Dieta Familiar", "Pacientes", "PnlDietaFamiliar"}};
+constexpr int kTabOpciones = 3;
+constexpr int kTabPremisas = 2;
+
+// The built-in advice sheets the advice-sheet tab offers.
+const char* const kPremisasBase[] = {"Base 1", "Base 2"};
+
+PaintedImageButton* NewButton(QWidget* parent, const QString& name, const QString& hint)
+{
+    auto* button = new PaintedImageButton(name, parent);
+    button->setProperty("spanish", hint);
+    button->SetHint(hint);
+    return button;
+}
+
+} // namespace
+
+TDlgImprimirDieta::TDlgImprimirDieta(ShellContext& context, QWidget* parent) : TPatronDlg2(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("DlgImprimirDieta"));
+    setWindowTitle(QStringLiteral("Imprimir Informes de Dieta"));
+    SetBorderStyle(TBorderStyle::bsSizeable);
+    auto* row = new QHBoxLayout(Client);
+    row->setContentsMargins(0, 0, 16, 0);
+    auto* left = new QWidget(Client);
+    left->setObjectName(QStringLiteral("PnlMiniaturas"));
+    left->setFixedSize(16 + 128 * 5, 16 + 177 + 7 + 177 + 7 + 113 + 16);
+    crearMiniaturas(left);
+    row->addWidget(left, 0, Qt::AlignTop);
+    auto* right = new QWidget(Client);
+    crearPaneles(right);
+    row->addWidget(right, 1);
+    crearSalidas();
+    crearOpciones();
+    crearPremisas();
+    Metadata.clear();
+    HacerMenzora = false;
+    PDFLigero = false;
+    resize(1185, 556 + 50);
+    setMinimumHeight(538);
+    FormCreate();
+}
+
+TDlgImprimirDieta::~TDlgImprimirDieta() = default;
+
+void TDlgImprimirDieta::crearMiniaturas(QWidget* parent)
+{
+    for (const ThumbRow& r : kThumbRows)
+        for (int column = 0; column < 5; ++column) {
+            const int kind = r.kinds[column];
+            const KindInfo& info = Kinds()[size_t(kind)];
+            PaintedImageButton* b = NewButton(parent, QString::fromUtf8(info.thumbnail), QString::fromUtf8(info.hint));
+            b->setGeometry(16 + 128 * column, r.y, 121, r.height);
+            b->setCursor(Qt::PointingHandCursor);
+            b->setToolTip(QString::fromUtf8(info.caption));
+            // A card: a sketch of the page, the kind's caption, and the
+            // selection shown by the card's colour and a check mark.
+            b->CustomPainter = [b](Canvas& canvas, const QColor& line, const QColor& fill) {
+                const QRectF card = QRectF(QPointF(0, 0), QSizeF(b->size())).adjusted(1, 1, -1, -1);
+                const bool chosen = b->HelpContext == 1;
+                canvas.fillRoundedRect(card, 6, chosen ? QColor(0xD6, 0xE4, 0xF0) : QColor(Qt::white));
+                canvas.strokeRoundedRect(card, 6, QPen(chosen ? QColor(0x1F, 0x3A, 0x5F) : QColor(0xC0, 0xC0, 0xC0), chosen ? 2 : 1));
+                const bool landscape = b->property("landscape").toBool();
+                const qreal pageH = card.height() - 40;
+                const qreal pageW = landscape ? qMin(card.width() - 24, pageH * 1.41) : qMin(card.width() - 24, pageH / 1.41);
+                const QRectF page(card.center().x() - pageW / 2, card.top() + 8, pageW, pageH - 8);
+                canvas.fillRect(page, Qt::white);
+                canvas.strokeRect(page, QPen(QColor(0x80, 0x80, 0x80), 1));
+                canvas.fillRect(QRectF(page.left() + 4, page.top() + 4, page.width() - 8, 6), QColor(0x1F, 0x3A, 0x5F));
+                for (qreal y = page.top() + 16; y < page.bottom() - 6; y += 7)
+                    canvas.drawLine(QPointF(page.left() + 6, y), QPointF(page.right() - 6, y), QPen(QColor(0xB0, 0xB0, 0xB0), 1));
+                QFont small = b->font();
+                small.setPointSizeF(8);
+                canvas.setFont(small);
+                canvas.drawTextInRect(QRectF(card.left() + 2, card.bottom() - 30, card.width() - 4, 28), Qt::AlignCenter,
+                                      b->Caption(), chosen ? QColor(0x1F, 0x3A, 0x5F) : QColor(0x50, 0x50, 0x50));
+                if (chosen) {
+                    const QRectF mark(card.right() - 22, card.top() + 4, 18, 18);
+                    canvas.fillEllipse(mark, QColor(0x1F, 0x3A, 0x5F));
+                    QPolygonF tick;
+                    tick << QPointF(mark.left() + 4, mark.center().y()) << QPointF(mark.center().x() - 1, mark.bottom() - 5)
+                         << QPointF(mark.right() - 4, mark.top() + 5);
+                    canvas.strokePolyline(tick, QPen(Qt::white, 2), false);
+                }
+                Q_UNUSED(line);
+                Q_UNUSED(fill);
+            };
+            b->setProperty("landscape", kind == 4 || kind == 6 || kind == 8 || kind == 11 || kind == 14);
+            b->setProperty("kind", kind);
+            connect(b, &PaintedImageButton::clicked, this, [this, kind] { MiniaturaMouseDown(kind); });
+            miniaturas[size_t(kind)] = b;
+        }
+    // The tab order of the thumbnails is the index of their kind.
+    for (int k = 1; k < KindCount; ++k)
+        QWidget::setTabOrder(miniaturas[size_t(k - 1)], miniaturas[size_t(k)]);
+}
+
+void TDlgImprimirDieta::crearPaneles(QWidget* parent)
+{
+    auto* column = new QVBoxLayout(parent);
+    column->setContentsMargins(0, 16, 0, 0);
+    auto* tabRow = new QHBoxLayout;
+    for (int t = 0; t < 5; ++t) {
+        PaintedImageButton* b = NewButton(parent, QString::fromLatin1(kTabs[t].name), QString::fromUtf8(kTabs[t].hint));
+        b->IconName = QString::fromLatin1(kTabs[t].icon);
+        b->setFixedHeight(32);
+        BtnVrAutoSize(b);
+        connect(b, &PaintedImageButton::clicked, this, [this, t] { BtnVrTabClick(t); });
+        tabs[size_t(t)] = b;
+        tabRow->addWidget(b);
+    }
+    column->addLayout(tabRow);
+    Sbx = new QScrollArea(parent);
+    Sbx->setObjectName(QStringLiteral("Sbx"));
+    Sbx->setFrameShape(QFrame::NoFrame);
+    Sbx->setMinimumSize(385, 440);
+    Sbx->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Sbx->setWidgetResizable(false);
+    auto* inner = new QWidget;
+    inner->setObjectName(QStringLiteral("SbxContenido"));
+    inner->setStyleSheet(QStringLiteral("#SbxContenido { background: white; }"));
+    Sbx->setWidget(inner);
+    Sbx->viewport()->installEventFilter(this);
+    column->addWidget(Sbx, 1);
+    for (int t = 0; t < 5; ++t) {
+        auto* panel = new QWidget(inner);
+        panel->setObjectName(QString::fromLatin1(kTabs[t].panel));
+        panel->setStyleSheet(QStringLiteral("background: white;"));
+        panel->setGeometry(0, 0, 370, 440);
+        panel->hide();
+        paneles[size_t(t)] = panel;
+    }
+    PnlPortada = paneles[0];
+    PnlEstilo = paneles[1];
+    PnlPremisas = paneles[2];
+    PnlOpciones = paneles[3];
+    PnlDietaFamiliar = paneles[4];
+    // The cover, style and family panels belong to work not built yet: each says so.
+    for (QWidget* panel : {PnlPortada, PnlEstilo, PnlDietaFamiliar}) {
+        auto* label = new QLabel(panel);
+        label->setObjectName(panel->objectName() + QStringLiteral("NoDisponible"));
+        label->setProperty("spanish", QStringLiteral("Esta sección no está disponible."));
+        label->setText(QStringLiteral("Esta sección no está disponible."));
+        label->setGeometry(10, 10, 350, 40);
+    }
+}
+
+void TDlgImprimirDieta::crearOpciones()
+{
+    const int width = PnlOpciones->width() - 5;
+    for (int i = 0; i < OptionCount; ++i) {
+        PaintedImageButton* b = NewButton(PnlOpciones, QStringLiteral("BtnChkOption%1").arg(i),
+                                          QString::fromUtf8(OptionList()[size_t(i)].caption));
+        b->setGeometry(0, 10 + 33 * i, width, 33);
+        b->CheckState = QStringLiteral("Off");
+        connect(b, &PaintedImageButton::clicked, this, [this, i] { OpcionClick(i); });
+        BtnChkOption[size_t(i)] = b;
+    }
+    PnlOpciones->setFixedHeight(10 + 33 * OptionCount + 10);
+    // The rounding step sits on the dotted end of option 1's caption; it
+    // changes only through its arrows.
+    UdnRedondeoGramos = new QSpinBox(PnlOpciones);
+    UdnRedondeoGramos->setObjectName(QStringLiteral("UdnRedondeoGramos"));
+    UdnRedondeoGramos->setRange(RedondeoMin, RedondeoMax);
+    UdnRedondeoGramos->setSingleStep(RedondeoPaso);
+    UdnRedondeoGramos->setValue(RedondeoDefecto);
+    UdnRedondeoGramos->setFocusPolicy(Qt::NoFocus);
+    TxtRedondeoGramos = UdnRedondeoGramos->findChild<QLineEdit*>();
+    TxtRedondeoGramos->setObjectName(QStringLiteral("TxtRedondeoGramos"));
+    TxtRedondeoGramos->setReadOnly(true);
+    TxtRedondeoGramos->setFocusPolicy(Qt::NoFocus);
+    UdnRedondeoGramos->setGeometry(width - 70 - 10, 10 + 33 + 6, 70, 22);
+    UdnRedondeoGramos->raise();
+    connect(UdnRedondeoGramos, &QSpinBox::valueChanged, this, [this](int v) {
+        choices.redondeo = v;
+        ContenidoInformeDietaClick(-1);
+    });
+}
+
+void TDlgImprimirDieta::crearPremisas()
+{
+    int y = 10;
+    for (const char* name : kPremisasBase) {
+        const QString sheet = QString::fromLatin1(name);
+        PaintedImageButton* b = NewButton(PnlPremisas, QStringLiteral("BtnChkPremisa%1").arg(BtnChkPremisa.size() + 1), sheet);
+        b->setGeometry(0, y, PnlPremisas->width() - 5, 33);
+        b->CheckState = QStringLiteral("On");
+        connect(b, &PaintedImageButton::clicked, this, [b] { SetBtnChk(*b, !BtnChkIsOn(*b)); });
+        BtnChkPremisa.push_back(b);
+        y += 33;
+    }
+    PnlPremisas->setFixedHeight(y + 10);
+}
+
+void TDlgImprimirDieta::crearSalidas()
+{
+    QHBoxLayout* bar = BottomLayout();
+    int at = 0;
+    auto add = [&](PaintedImageButton*& field, const char* name, const char* hint, const char* icon) {
+        field = NewButton(ImaBottom, QString::fromLatin1(name), QString::fromUtf8(hint));
+        field->IconName = QString::fromLatin1(icon);
+        BtnVrAutoSize(field);
+        bar->insertWidget(at++, field);
+    };
+    add(BtnVrImpresora, "BtnVrImpresora", "Impresora", "Impresora");
+    add(BtnVrPDF, "BtnVrPDF", "PDF", "PDF");
+    add(BtnVrEmail, "BtnVrEmail", "Email", "Email");
+    add(BtnVrPantalla, "BtnVrPantalla", "Previsualización", "Ojo");
+    add(BtnVrMenzoraWhatsApp, "BtnVrMenzoraWhatsApp", "Menzora WhatsApp", "WhatsApp");
+    add(BtnVrMenzoraEmail, "BtnVrMenzoraEmail", "Menzora eMail", "Email");
+    add(BtnVrPlantillaLeer, "BtnVrPlantillaLeer", "Leer Plantilla", "Plantilla");
+    add(BtnVrPlantillaGuardar, "BtnVrPlantillaGuardar", "Guardar Plantilla", "_Guardar");
+    add(BtnVrPlantillaEliminar, "BtnVrPlantillaEliminar", "Eliminar Plantilla", "_Eliminar");
+    bar->insertStretch(at, 1);
+    for (PaintedImageButton* b : {BtnVrImpresora, BtnVrPDF, BtnVrEmail, BtnVrPantalla})
+        connect(b, &PaintedImageButton::clicked, this, [this, b] {
+            try {
+                BtnAClick(b);
+            } catch (const AbortError&) {
+            }
+        });
+    // The web diet and the report templates belong to work not built yet: each says so.
+    for (PaintedImageButton* b : {BtnVrMenzoraWhatsApp, BtnVrMenzoraEmail, BtnVrPlantillaLeer, BtnVrPlantillaGuardar,
+                                  BtnVrPlantillaEliminar})
+        connect(b, &PaintedImageButton::clicked, this, [this, b] {
+            CallMessageDlgChoice(Tra(ShortHint(b->Hint())), Tra(QStringLiteral("Esta función no está disponible.")), QString(), 1,
+                                 false);
+        });
+    BtnOK->SetHint(QStringLiteral("Cerrar"));
+    BtnOK->setProperty("spanish", QStringLiteral("Cerrar"));
+    BtnVrAutoSize(BtnOK);
+    BtnCancelar->hide();
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void TDlgImprimirDieta::FormShow()
+{
+    TPatronDlg2::FormShow();
+    TraducirSiCambioIdioma();
+    CargarOpciones();
+    SincronizarMiniaturas();
+    SincronizarBotonesOpciones();
+    Sbx->verticalScrollBar()->setValue(0);
+    if (property("shownOnce").isNull()) {
+        setProperty("shownOnce", true);
+        BtnVrTabClick(0);
+    }
+}
+
+void TDlgImprimirDieta::TraducirSiCambioIdioma()
+{
+    const QString language = m_context.dictionary().Idioma;
+    if (language == UltimoIdiomaEnEsteForm)
+        return;
+    setWindowTitle(Tra(QStringLiteral("Imprimir Informes de Dieta")));
+    const auto buttons = findChildren<PaintedImageButton*>();
+    for (PaintedImageButton* b : buttons) {
+        const QString spanish = b->property("spanish").toString();
+        if (!spanish.isEmpty()) {
+            b->SetHint(Tra(spanish));
+            if (b->parentWidget() == ImaBottom || b->objectName().startsWith(QLatin1String("BtnVrTab")))
+                BtnVrAutoSize(b);
+        }
+    }
+    for (QLabel* label : findChildren<QLabel*>())
+        if (!label->property("spanish").toString().isEmpty())
+            label->setText(Tra(label->property("spanish").toString()));
+    UltimoIdiomaEnEsteForm = language;
+}
+
+void TDlgImprimirDieta::CargarOpciones()
+{
+    choices.redondeo = UdnRedondeoGramos->value();
+    choices.Cargar(m_context.appIni());
+    const ini::IniFile& ini = m_context.appIni();
+    for (PaintedImageButton* b : BtnChkPremisa)
+        SetBtnChk(*b, ini.ReadBool(SeccionDialogo(), QStringLiteral("Premisa_") + b->property("spanish").toString(), true));
+    {
+        const QSignalBlocker block(UdnRedondeoGramos);
+        UdnRedondeoGramos->setValue(choices.redondeo);
+    }
+    if (m_window && m_window->VM_Q11) {
+        StrDE = u' ' + m_window->VM_Q11->TraVM(QStringLiteral("de")) + u' ';
+        StrY = u' ' + m_window->VM_Q11->TraVM(QStringLiteral("y")) + u' ';
+    }
+    SincronizarBotonesOpciones();
+}
+
+void TDlgImprimirDieta::GuardarOpciones()
+{
+    ini::IniFile& ini = m_context.appIni();
+    choices.Guardar(ini);
+    for (PaintedImageButton* b : BtnChkPremisa)
+        ini.WriteBool(SeccionDialogo(), QStringLiteral("Premisa_") + b->property("spanish").toString(), BtnChkIsOn(*b));
+    ini.WriteBool(SeccionDialogo(), QStringLiteral("BtnMiniaturas"), true);
+}
+
+void TDlgImprimirDieta::BtnOKClick()
+{
+    GuardarOpciones();
+    accept();
+}
+
+void TDlgImprimirDieta::BtnCancelarClick()
+{
+    // Everything changed since the last save goes back to what the INI holds.
+    CargarOpciones();
+    SincronizarMiniaturas();
+    reject();
+}
+
+void TDlgImprimirDieta::closeEvent(QCloseEvent* event)
+{
+    GuardarOpciones();
+    TPatronDlg2::closeEvent(event);
+}
+
+bool TDlgImprimirDieta::eventFilter(QObject* watched, QEvent* event)
+{
+    if (Sbx && watched == Sbx->viewport() && event->type() == QEvent::Wheel) {
+        // 30 pixels for each notch of 120.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        QScrollBar* bar = Sbx->verticalScrollBar();
+        bar->setValue(bar->value() - wheel->angleDelta().y() / 4);
+        return true;
+    }
+    return TPatronDlg2::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- thumbnails, options and tabs
+
+void TDlgImprimirDieta::MiniaturaMouseDown(int kind)
+{
+    CheckItem& item = choices.kinds[size_t(kind)];
+    item.checked = !item.checked;
+    if (item.checked)
+        ContenidoInformeDietaClick(kind);
+    else
+        ContenidoInformeDietaClick(-1);
+    SincronizarMiniaturas();
+    SincronizarBotonesOpciones();
+}
+
+void TDlgImprimirDieta::ContenidoInformeDietaClick(int kindClicked)
+{
+    choices.ActualizarDisponibilidad();
+    if (kindClicked == KindColectividades && !choices.kinds[KindColectividades].enabled)
+        CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
+                             Tra(QStringLiteral("Solo es posible usar el informe de \"Menú Colectividades\" en dietas con menos de 6 "
+                                                "platos y en pacientes tipo \"Empresa\".")),
+                             QString(), 1, false);
+}
+
+void TDlgImprimirDieta::OpcionClick(int option)
+{
+    if (!choices.options[size_t(option)].enabled)
+        return;
+    const bool on = !choices.options[size_t(option)].checked;
+    ini::IniFile& ini = m_context.appIni();
+    const QString stamp = ini.ReadString(SeccionDialogo(), ClaveAvisoAlergenos(), QString());
+    const bool aceptado = QString(stamp).replace(u',', u'.').toDouble() != 0;
+    const bool ahoraAceptado = choices.CambiarOpcion(option, on, aceptado, [this] {
+        const int answer = CallMessageDlgChoice(
+            Tra(QStringLiteral("ATENCIÓN")),
+            Tra(QStringLiteral("Los avisos de Alérgenos que se muestran son solo a nivel orientativo y no obvian la responsabilidad "
+                               "de cerciorarse de las posibles incompatibilidades alimentarias que pudierán existir en la dieta.")),
+            Tra(QStringLiteral("Continuar=Y seguir avisando|Continuar=Y no avisar mas|Cancelar=No activa los Alérgenos")), 1, false);
+        if (answer == 2)
+            return AvisoAlergenos::NoAvisarMas;
+        if (answer == 3)
+            return AvisoAlergenos::Cancelar;
+        return AvisoAlergenos::SeguirAvisando;
+    });
+    if (ahoraAceptado)
+        ini.WriteString(SeccionDialogo(), ClaveAvisoAlergenos(),
+                        QString::number(FromQDateTime(QDateTime::currentDateTime()), 'f', 6).replace(u'.', u','));
+    ContenidoInformeDietaClick(-1);
+    SincronizarBotonesOpciones();
+}
+
+void TDlgImprimirDieta::SincronizarBotonesOpciones()
+{
+    for (int i = 0; i < OptionCount; ++i) {
+        PaintedImageButton* b = BtnChkOption[size_t(i)];
+        b->BtnState = choices.options[size_t(i)].enabled ? PaintedButtonState::AtRest : PaintedButtonState::Disabled;
+        b->CheckState = choices.options[size_t(i)].checked ? QStringLiteral("On") : QStringLiteral("Off");
+        b->RepaintButton();
+    }
+}
+
+void TDlgImprimirDieta::SincronizarMiniaturas()
+{
+    for (int i = 0; i < KindCount; ++i) {
+        PaintedImageButton* b = miniaturas[size_t(i)];
+        b->HelpContext = choices.kinds[size_t(i)].checked ? 1 : 0;
+        b->CheckState = b->HelpContext ? QStringLiteral("On") : QStringLiteral("Off");
+        b->StaysPressed = b->HelpContext == 1;
+        b->BtnState = b->HelpContext ? PaintedButtonState::Pressed : PaintedButtonState::AtRest;
+        b->RepaintButton();
+    }
+}
+
+void TDlgImprimirDieta::BtnVrTabClick(int tab)
+{
+    if (tabs[size_t(tab)]->BtnState < 0)
+        return;
+    for (int t = 0; t < 5; ++t) {
+        tabs[size_t(t)]->BtnState = t == tab ? PaintedButtonState::Pressed : PaintedButtonState::AtRest;
+        tabs[size_t(t)]->StaysPressed = t == tab;
+        tabs[size_t(t)]->RepaintButton();
+        paneles[size_t(t)]->setVisible(t == tab);
+    }
+    QWidget* panel = paneles[size_t(tab)];
+    panel->move(0, 0);
+    const QSize area = Sbx->viewport()->size();
+    if (tab == kTabOpciones || tab == kTabPremisas)
+        panel->setFixedWidth(area.width());
+    else
+        panel->setFixedSize(area);
+    for (PaintedImageButton* b : panel->findChildren<PaintedImageButton*>())
+        b->setFixedWidth(area.width() - 5);
+    if (tab == kTabOpciones)
+        UdnRedondeoGramos->move(area.width() - 5 - 70 - 10, UdnRedondeoGramos->y());
+    Sbx->widget()->resize(panel->size());
+    Sbx->verticalScrollBar()->setValue(0);
+}
+
+// ---------------------------------------------------------------- outputs
+
+QStringList TDlgImprimirDieta::PremisasElegidas() const
+{
+    QStringList out;
+    for (PaintedImageButton* b : BtnChkPremisa)
+        if (BtnChkIsOn(*b))
+            out << b->property("spanish").toString();
+    return out;
+}
+
+dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
+{
+    DietReportInputs in;
+    if (!m_window || !m_window->VM_Q11)
+        throw AppError(Tra(QStringLiteral("No hay ninguna dieta abierta.")));
+    TVM_Q11& vm = *m_window->VM_Q11;
+    m_bank = std::make_unique<SqlDishBank>(vm.database());
+    in.dieta = &vm.Dieta;
+    in.bank = m_bank.get();
+    in.nombrePaciente = m_window->doc.NombrePaciente;
+    in.portada = portada;
+    if (in.portada.lineas[5].isEmpty())
+        in.portada.lineas[5] = m_context.session().Centro();
+    if (in.portada.lineas[6].isEmpty())
+        in.portada.lineas[6] = m_context.session().Doctor();
+    in.estilo = estilo;
+    in.choices = choices;
+    in.premisas = choices.kind(KindPremisas) ? PremisasElegidas() : QStringList();
+    const QString logo = QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/") + PrefijoIdVinculado
+                                                             + QStringLiteral("LogoDietas.JPG"));
+    in.logo = logo;
+    in.factorFamilia = FactorFamilia;
+    in.excluidas = m_excluidas;
+    TVM_Q11* module = &vm;
+    in.traVM = [module](const QString& s) { return module->TraVM(s); };
+    in.tra = [this](const QString& s) { return Tra(s); };
+    TModDic* dic = &m_context.dictionary();
+    in.traFecha = [dic](const QString& f, const QDate& date) { return dic->TraFecha(f, FromQDate(date)); };
+    in.money = [](double v) { return CurrencyText(v); };
+    const QString comidas = vm.Dieta.ComidasTextos;
+    in.nombreComida = [comidas, this](int slot) {
+        return MealSlots::GetNombreComida(comidas, slot, [this](const QString& s) { return Tra(s); });
+    };
+    in.log = [](const QString& line) { qWarning().noquote() << line; };
+    return in;
+}
+
+report::PreparedReport TDlgImprimirDieta::Preparar()
+{
+    DietReportRun run(Entradas());
+    run.hacerMenzora = HacerMenzora;
+    run.pdfLigero = PDFLigero;
+    report::PreparedReport prepared = run.Preparar();
+    Metadata = run.metadata;
+    return prepared;
+}
+
+bool TDlgImprimirDieta::ComprobarBancoModificado()
+{
+    if (!m_window || !m_window->doc.ModoReadOnly)
+        return true;
+    const QString bank = QFileInfo(m_window->VM_Q11->Dieta.DataBank.Fichero).fileName();
+    const int answer = CallMessageDlgChoice(
+        Tra(QStringLiteral("Atención")),
+        Tra(QStringLiteral("Al haberse modificado el banco de datos \"%s\" con posterioridad a la creación de esta dieta, no están "
+                           "disponibles las opciones de \"Lista de la Compra\", \"Recetas Alternativas\" y \"Formulario de "
+                           "Exclusiones\". ¿Qué desea hacer ahora?"))
+            .replace(QStringLiteral("%s"), bank),
+        Tra(QStringLiteral("Adaptar=Adapta la dieta al banco de datos para poder acceder a dichas opciones.|Continuar=Continua el "
+                           "proceso de todas formas (no aparecerán todas las recetas).|Cancela=Cancela la operación.")),
+        1, false);
+    if (answer == 1) {
+        m_window->ModoReadOnly_Verifica();
+        return true;
+    }
+    return answer == 2;
+}
+
+bool TDlgImprimirDieta::PrepararDatosInforme()
+{
+    if (choices.kind(KindPremisas) && PremisasElegidas().isEmpty()) {
+        CallMessageDlgChoice(Tra(QStringLiteral("Error")), Tra(QStringLiteral("No hay Hojas de Consejos seleccionadas")), QString(), 1,
+                             false);
+        return false;
+    }
+    const bool readOnly = m_window && m_window->doc.ModoReadOnly;
+    choices.kinds[KindCompra].enabled = !readOnly;
+    choices.kinds[KindAlternativas].enabled = !readOnly;
+    const int meals = m_window && m_window->VM_Q11 ? int(m_window->VM_Q11->Dieta.GetNumPlatos()) : 0;
+    const PatientPageState* patient = m_context.moduleHooks().patientState;
+    choices.kinds[KindColectividades].enabled = meals >= 1 && meals <= 5 && patient && patient->EsEmpresa;
+    m_kindsAvailabilityKnown = true;
+    if (choices.option(OptAlergenos)) {
+        TVM_Q11& vm = *m_window->VM_Q11;
+        bool hayDatos = false;
+        try {
+            hayDatos = vm.database().scalar(QStringLiteral("SELECT COUNT(*) FROM IngAle")).toInt() > 0;
+        } catch (const std::exception&) {
+        }
+        if (!hayDatos) {
+            const int answer = CallMessageDlgChoice(
+                Tra(QStringLiteral("ATENCIÓN")),
+                Tra(QStringLiteral("Aunque está marcada la opción de mostrar los Alérgenos parece que el banco de recetas que esta "
+                                   "usando no dispone todavia de la información correspondiente. Puede añadir dicha información "
+                                   "abriendo el banco en \"Personalizar\" y proceder a adaptar el banco con la información de "
+                                   "alérgenos (mensaje en rojo en la parte inferior). ¿Qué desea hacer ahora?")),
+                Tra(QStringLiteral("Desactivar=Desactiva la opción de mostrar los Alérgenos|Continuar=Seguirá saliendo este mensaje")), 1,
+                false);
+            if (answer == 1)
+                choices.options[OptAlergenos].checked = false;
+        }
+    }
+    GuardarOpciones();
+    PDFLigero = choices.option(OptPdfLigero);
+    m_excluidas.reset();
+    if (choices.kind(KindAlternativas) || choices.kind(KindPlanning) || choices.kind(KindPlanningVertical) || choices.kind(KindFicha)) {
+        try {
+            const auto& tables = m_window->caches->exclusiones(m_window->settings, {});
+            std::set<int> ids;
+            for (auto it = tables.CeR.cbegin(); it != tables.CeR.cend(); ++it)
+                ids.insert(it.key());
+            m_excluidas = ids;
+        } catch (const std::exception&) {
+            // Without the exclusion tables the alternatives are left out.
+        }
+    }
+    return true;
+}
+
+bool TDlgImprimirDieta::ComprobarFinDeSemana()
+{
+    if (!choices.kindChecked(KindColectividades) || !choices.option(OptOcultarFinDeSemana))
+        return true;
+    const TDieta_Q11& dieta = m_window->VM_Q11->Dieta;
+    const QString buttons = Tra(QStringLiteral("Continuar|Cancelar"));
+    if (dieta.FechaInicio == 0)
+        return CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
+                                    Tra(QStringLiteral("Se ha seleccionado la opción de ocultar el sábado y domingo en el menú de "
+                                                       "colectividades, pero no hay una fecha inicial y no se puede determinar el día "
+                                                       "de la semana de dichos días. ¿Desea continuar de todos modos?")),
+                                    buttons, 1, false)
+               == 1;
+    const QDate start = ToQDate(dieta.FechaInicio);
+    for (int d = 0; d < dieta.GetNumDias(); ++d) {
+        if (start.addDays(d).dayOfWeek() < 6)
+            continue;
+        for (const tPlato& plato : dieta.Platos[size_t(d)])
+            if (plato.Receta > 0)
+                return CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
+                                            Tra(QStringLiteral("Se ha seleccionado la opción de ocultar el sábado y domingo en el "
+                                                               "menú de colectividades, pero hay recetas asignadas en dichos días. "
+                                                               "¿Desea continuar de todos modos?")),
+                                            buttons, 1, false)
+                       == 1;
+    }
+    return true;
+}
+
+bool TDlgImprimirDieta::ComprobarAceite()
+{
+    if (choices.option(OptIngredientes) || !choices.option(OptAceite))
+        return true;
+    const int answer = CallMessageDlgChoice(
+        Tra(QStringLiteral("Atención")),
+        Tra(QStringLiteral("Ha selecionado 2 opciones incompatibles.")) + QStringLiteral("\n\n")
+            + Tra(QStringLiteral("No puede mostrarse el aceite de oliva al final del día si no se muestran los ingredientes en los menús.")),
+        Tra(QStringLiteral("Mostrar Ingredientes=Se activa la opción de mostrar ingredientes.|Ocultar Aceite=Se desactiva la opción de "
+                           "mostrar aceite al final del día.|Cancelar=Detiene la operación.")),
+        1, false);
+    if (answer == 1)
+        choices.options[OptIngredientes].checked = true;
+    else if (answer == 2)
+        choices.options[OptAceite].checked = false;
+    else
+        return false;
+    SincronizarBotonesOpciones();
+    return true;
+}
+
+report::PdfOptions TDlgImprimirDieta::OpcionesPdf() const
+{
+    report::PdfOptions options;
+    if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow())) {
+        options = main->frxPDF.ToPdfOptions(m_titulo);
+        options.producer = main->windowTitle();
+    } else {
+        // Without the main window, the program's PDF settings as stored.
+        PdfExportSettings settings;
+        settings.Read(m_context.appIni());
+        settings.ConfigurarFrxPdf(false, false);
+        options = settings.ToPdfOptions(m_titulo);
+    }
+    options.author = portada.lineas[0];
+    options.title = m_titulo;
+    options.subject = QStringLiteral(" ");
+    options.creator = portada.lineas[1];
+    return options;
+}
+
+bool TDlgImprimirDieta::BtnAClick(PaintedImageButton* sender)
+{
+    if (!sender || sender->BtnState == PaintedButtonState::Disabled || !m_window)
+        return false;
+    if ((choices.kindChecked(KindCompra) || choices.kindChecked(KindAlternativas)) && !ComprobarBancoModificado())
+        return false;
+    if (!PrepararDatosInforme() || !ComprobarFinDeSemana() || !ComprobarAceite())
+        return false;
+    GuardarOpciones();
+    const QString coverTitle = portada.lineas[7].isEmpty() ? Tra(QStringLiteral("Informe de Dieta Personalizado")) : portada.lineas[7];
+    m_titulo = TituloInforme(m_window->doc.NombrePaciente, coverTitle, NombreDieta(m_window->doc.FullFilePath),
+                             ahora ? ahora() : QDateTime::currentDateTime());
+    if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow()))
+        main->frxPDF.ConfigurarFrxPdf(sender == BtnVrPDF, sender == BtnVrPDF);
+    Salida(sender);
+    PDFLigero = false;
+    return true;
+}
+
+void TDlgImprimirDieta::Salida(PaintedImageButton* sender)
+{
+    const QString fileName = m_titulo + QStringLiteral(".PDF");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        ~Restore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    if (sender == BtnVrImpresora) {
+        const report::PreparedReport prepared = Preparar();
+        QApplication::restoreOverrideCursor();
+        QPrinter printer;
+        printer.setDocName(m_titulo);
+        const bool go = elegirImpresora ? elegirImpresora(printer) : QPrintDialog(&printer, this).exec() == QDialog::Accepted;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (go)
+            report::printReport(prepared, printer);
+    } else if (sender == BtnVrPantalla) {
+        QApplication::restoreOverrideCursor();
+        auto build = [this] { return Preparar(); };
+        if (mostrarVistaPrevia) {
+            mostrarVistaPrevia(build);
+        } else {
+            TDlgVistaPrevia preview(m_context, this);
+            preview.VistaPreviaVM = true;
+            // The preview's outputs are this dialog's own.
+            preview.OnOutput = [this, &preview](TDlgVistaPrevia::Output output) {
+                preview.reject();
+                PaintedImageButton* target = output == TDlgVistaPrevia::Output::Printer ? BtnVrImpresora
+                                             : output == TDlgVistaPrevia::Output::Pdf   ? BtnVrPDF
+                                                                                        : BtnVrEmail;
+                QTimer::singleShot(0, this, [this, target] {
+                    try {
+                        BtnAClick(target);
+                    } catch (const AbortError&) {
+                    }
+                });
+            };
+            if (choices.option(OptPantallaCompleta))
+                preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+            preview.Preview(build);
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (sender == BtnVrPDF) {
+        const report::PreparedReport prepared = Preparar();
+        QApplication::restoreOverrideCursor();
+        const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(fileName);
+        const QString file = pedirFicheroPdf ? pedirFicheroPdf(proposed)
+                                             : QFileDialog::getSaveFileName(this, m_titulo, proposed, QStringLiteral("PDF (*.pdf *.PDF)"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (file.isEmpty())
+            return;
+        report::writePdf(prepared, file, OpcionesPdf());
+        m_ultimoPdf = file;
+        if (abrirFichero)
+            abrirFichero(file);
+        else
+            os::OpenWithDefaultProgram(file);
+    } else if (sender == BtnVrEmail) {
+        TShellWindows* windows = ShellWindows(m_context);
+        if (!windows)
+            throw AppError(Tra(QStringLiteral("El envío por email no está disponible.")));
+        // The PDF waits in a folder of this user's own (mode 0700), removed
+        // with everything in it when the e-mail window has closed.
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            throw AppError(Tra(QStringLiteral("No se puede crear la carpeta temporal del PDF.")));
+        const QString file = folder.filePath(fileName);
+        report::writePdf(Preparar(), file, OpcionesPdf());
+        m_ultimoPdf = file;
+        QApplication::restoreOverrideCursor();
+        TDlgEmail& email = windows->DlgEmail();
+        email.ModoAutomatico = false;
+        QString recipient;
+        if (const PatientPageState* patient = m_context.moduleHooks().patientState) {
+            const QString address = GetRegStr(patient->RegFichaPaciente, QStringLiteral("Email"));
+            if (!address.isEmpty())
+                recipient = m_window->doc.NombrePaciente + QStringLiteral(" <") + address + u'>';
+        }
+        email.TxtDestinatario->setText(recipient);
+        email.TxtAsunto->setText(m_titulo);
+        email.TxtCuerpo->setPlainText(QStringLiteral("\n\n") + m_context.settings().Live().Email.TxtFinalDeTexto);
+        email.FicherosAdosados = file + u'|';
+        email.ActualizaLblAdjunto();
+        if (mostrarEmail)
+            mostrarEmail(email);
+        else
+            email.exec();
+        email.FicherosAdosados.clear();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        Preparar();
+    }
+}
+
+void TDlgImprimirDieta::InitTimer()
+{
+    PaintedImageButton* output = BtnInmediato;
+    BtnInmediato = nullptr;
+    if (output == BtnVrMenzoraWhatsApp || output == BtnVrMenzoraEmail) {
+        CallMessageDlgChoice(Tra(ShortHint(output->Hint())), Tra(QStringLiteral("Esta función no está disponible.")), QString(), 1,
+                             false);
+    } else if (output) {
+        try {
+            BtnAClick(output);
+        } catch (const AbortError&) {
+        }
+    }
+    GuardarOpciones();
+    hide();
+}
+
+TDlgImprimirDieta& DlgImprimirDieta(ShellContext& context)
+{
+    struct Holder
+    {
+        QPointer<TDlgImprimirDieta> dialog;
+        ~Holder() { delete dialog; }
+    };
+    Holder& holder = context.moduleTable<Holder>();
+    if (!holder.dialog)
+        holder.dialog = new TDlgImprimirDieta(context);
+    return *holder.dialog;
+}
+
+void TDlgImprimirDieta::SetVentana(TFrmMainABS* window)
+{
+    m_window = window;
+}

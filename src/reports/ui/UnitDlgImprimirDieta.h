@@ -1,0 +1,150 @@
+#pragma once
+// TDlgImprimirDieta ("Imprimir Informes de Dieta"): the dialog that turns the
+// diet open in the diet window into reports. Fifteen report-kind thumbnails on
+// the left, five tabs on the right (cover, style, advice sheets, options,
+// family diet) in a scroll box, and the outputs in the bottom bar: printer,
+// preview, PDF and e-mail. One instance lives for the whole run; its choices
+// are kept in the application INI file.
+
+#include "platform/report/PdfExport.h"
+#include "reports/DietReportOptions.h"
+#include "reports/DietReportRun.h"
+#include "uikit/ui/UnitPatronDlg2.h"
+
+#include <QPointer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QPrinter;
+class QScrollArea;
+class QSpinBox;
+class ShellContext;
+class TDlgEmail;
+class TFrmMainABS;
+
+class TDlgImprimirDieta : public TPatronDlg2
+{
+    Q_OBJECT
+public:
+    explicit TDlgImprimirDieta(ShellContext& context, QWidget* parent = nullptr);
+    ~TDlgImprimirDieta() override;
+
+    // ---- The calling contract of the diet window
+    // The output to run without showing the dialog (one of the output buttons), or none.
+    PaintedImageButton* BtnInmediato = nullptr;
+    double kCal = 0;
+    double kCalTotal = 0;
+    double FactorFamilia = 1;
+    bool HacerMenzora = false;
+    QStringList Metadata;
+    bool PDFLigero = false;
+    QString PrefijoIdVinculado;
+    QString StrDE = QStringLiteral(" de ");
+    QString StrY = QStringLiteral(" y ");
+    int FactorCalidadImagenes = 2;
+
+    // The diet window whose diet the dialog reports; set before every show.
+    void SetVentana(TFrmMainABS* window);
+    // The show step without showing (`FormShow`): settings loaded from the INI.
+    void FormShow();
+    // Runs the preset output and closes the dialog (`InitTimer`).
+    void InitTimer();
+    // An output button's click (`BtnAClick`); false when a check stopped it.
+    bool BtnAClick(PaintedImageButton* sender);
+
+    // ---- State
+    dietreport::DietReportChoices choices = dietreport::DietReportChoices::Defaults();
+    dietreport::TextosPortada portada;
+    dietreport::EstiloInforme estilo;
+
+    // ---- Controls
+    std::array<PaintedImageButton*, dietreport::KindCount> miniaturas{};
+    std::array<PaintedImageButton*, dietreport::OptionCount> BtnChkOption{};
+    std::array<PaintedImageButton*, 5> tabs{};
+    std::array<QWidget*, 5> paneles{};
+    QScrollArea* Sbx = nullptr;
+    QWidget* PnlPortada = nullptr;
+    QWidget* PnlEstilo = nullptr;
+    QWidget* PnlPremisas = nullptr;
+    QWidget* PnlOpciones = nullptr;
+    QWidget* PnlDietaFamiliar = nullptr;
+    QLineEdit* TxtRedondeoGramos = nullptr;
+    QSpinBox* UdnRedondeoGramos = nullptr;
+    std::vector<PaintedImageButton*> BtnChkPremisa;
+    PaintedImageButton* BtnVrImpresora = nullptr;
+    PaintedImageButton* BtnVrPDF = nullptr;
+    PaintedImageButton* BtnVrEmail = nullptr;
+    PaintedImageButton* BtnVrPantalla = nullptr;
+    PaintedImageButton* BtnVrMenzoraWhatsApp = nullptr;
+    PaintedImageButton* BtnVrMenzoraEmail = nullptr;
+    PaintedImageButton* BtnVrPlantillaLeer = nullptr;
+    PaintedImageButton* BtnVrPlantillaGuardar = nullptr;
+    PaintedImageButton* BtnVrPlantillaEliminar = nullptr;
+
+    // ---- Handlers, public so that the diet window and the tests drive them
+    void MiniaturaMouseDown(int kind);
+    void OpcionClick(int option);
+    void BtnVrTabClick(int tab);
+    void CargarOpciones();
+    void GuardarOpciones();
+    void SincronizarMiniaturas();
+    void SincronizarBotonesOpciones();
+    void BtnOKClick() override;
+    void BtnCancelarClick() override;
+
+    // ---- Seams of the outputs (the standard windows by default)
+    // The PDF's file name, proposed as the title; empty cancels.
+    std::function<QString(const QString& proposed)> pedirFicheroPdf;
+    // Opens a written PDF.
+    std::function<void(const QString& file)> abrirFichero;
+    // The print dialog; false cancels.
+    std::function<bool(QPrinter&)> elegirImpresora;
+    // Shows the e-mail window with the PDF attached (modal).
+    std::function<void(TDlgEmail&)> mostrarEmail;
+    // Shows the preview of the prepared report.
+    std::function<void(const std::function<report::PreparedReport()>& build)> mostrarVistaPrevia;
+    // The date and time of the report's title.
+    std::function<QDateTime()> ahora;
+
+    // The inputs of a run over the window's diet (the tests prepare with them).
+    dietreport::DietReportInputs Entradas();
+    // The report's title of the run under way.
+    QString Titulo() const { return m_titulo; }
+    // The last PDF written (PDF output).
+    QString UltimoPdf() const { return m_ultimoPdf; }
+
+protected:
+    void TraducirSiCambioIdioma() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void crearMiniaturas(QWidget* parent);
+    void crearPaneles(QWidget* parent);
+    void crearOpciones();
+    void crearPremisas();
+    void crearSalidas();
+    void ContenidoInformeDietaClick(int kindClicked);
+    bool ComprobarBancoModificado();
+    bool PrepararDatosInforme();
+    bool ComprobarFinDeSemana();
+    bool ComprobarAceite();
+    report::PdfOptions OpcionesPdf() const;
+    report::PreparedReport Preparar();
+    void Salida(PaintedImageButton* sender);
+    QStringList PremisasElegidas() const;
+
+    ShellContext& m_context;
+    QPointer<TFrmMainABS> m_window;
+    std::unique_ptr<dietreport::DishBank> m_bank;
+    std::optional<std::set<int>> m_excluidas;
+    QString m_titulo;
+    QString m_ultimoPdf;
+    bool m_kindsAvailabilityKnown = false;
+};
+
+// The kept dialog of the run, created on first use.
+TDlgImprimirDieta& DlgImprimirDieta(ShellContext& context);

@@ -1,0 +1,510 @@
+// The diet report dialog on the demo diet as the diet window opens it: the
+// tabs and options, Cancel and OK, the checks before an output, and the
+// outputs as a user meets them (a real PDF read back with pdfinfo,
+// pdftotext and qpdf; the preview; the e-mail with the PDF attached).
+
+#include "core/Keys.h"
+#include "core/ProcessHooks.h"
+#include "diet/DemoData.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/DietLinks.h"
+#include "diet/ui/UnitFrmMainABS.h"
+#include "platform/ini/IniFile.h"
+#include "platform/report/ReportEngine.h"
+#include "reports/ui/UnitDlgImprimirDieta.h"
+#include "reports/ui/UnitDlgVistaPrevia.h"
+#include "shell/ShellContext.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include "shell/ModuleHooks.h"
+#include "shell/PatientPageState.h"
+#include "shell/PdfExportSettings.h"
+#include "shell/SettingsStore.h"
+#include "shell/ui/ShellWindows.h"
+#include "support/DemoBank.h"
+#include "support/MimeReader.h"
+#include "support/SmtpTestServer.h"
+#include "support/WidgetDriver.h"
+#include "support/ProgramFixture.h"
+#include "support/QStringPrinter.h"
+#include "support/Screenshot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest/QTest>
+
+using namespace dietreport;
+
+namespace {
+
+QString RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+class DlgImprimirDietaTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        DemoData::seedDemoRoot(root.path(), DemoBankSource());
+        ProgramFixture::SetUp();
+        window = std::make_unique<TFrmMainABS>(context.get(), root.path());
+        window->CargarBancoDefault_O_Pregunta(
+            [this] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
+        window->LoadDiet(DemoData::DietPath, false);
+        window->Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+        dialog = std::make_unique<TDlgImprimirDieta>(*context);
+        dialog->SetVentana(window.get());
+        dialog->ahora = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7)); };
+        dialog->abrirFichero = [this](const QString& file) { opened << file; };
+        Hooks().messageDlgChoice = [this](const QString& title, const QString& text, const QString&, int, bool) {
+            messages << title + QStringLiteral(": ") + text;
+            return answer;
+        };
+    }
+    void TearDown() override
+    {
+        Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
+        dialog.reset();
+        window.reset();
+        ProgramFixture::TearDown();
+    }
+    // Only the kinds given are selected.
+    void only(std::initializer_list<int> kinds)
+    {
+        for (CheckItem& k : dialog->choices.kinds)
+            k.checked = false;
+        for (int k : kinds)
+            dialog->choices.kinds[size_t(k)].checked = true;
+    }
+    QString pdf(const QString& name)
+    {
+        const QString file = QDir(root.path()).filePath(name);
+        dialog->pedirFicheroPdf = [file](const QString&) { return file; };
+        EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrPDF));
+        EXPECT_TRUE(QFile::exists(file));
+        return file;
+    }
+
+    std::unique_ptr<TFrmMainABS> window;
+    std::unique_ptr<TDlgImprimirDieta> dialog;
+    QStringList messages;
+    QStringList opened;
+    int answer = 0;
+};
+
+} // namespace
+
+// The first dish title of the demo diet's first day, as the report prints it.
+TEST_F(DlgImprimirDietaTest, DemoDietReportAsPdfWithHeadingsDishesAndPages)
+{
+    dialog->FormShow();
+    dialog->choices.kinds[4].checked = true; // the landscape daily menu too
+    const QString file = pdf(QStringLiteral("dieta.pdf"));
+    EXPECT_EQ(opened, QStringList{file});
+    EXPECT_EQ(dialog->Titulo(), QStringLiteral("Lucía - Informe de Dieta Personalizado - Dieta semanal - 05-03-2024 09-07"));
+
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                             QStringLiteral("200"), file});
+    EXPECT_TRUE(info.simplified().contains(QStringLiteral("Title: Lucía - Informe de Dieta Personalizado - Dieta semanal - 05-03-2024 09-07")))
+        << info.toStdString();
+    const int pages = info.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed().toInt();
+    EXPECT_GE(pages, 8) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << "A4 portrait pages";
+    EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts (A4)"))) << "landscape pages";
+    EXPECT_TRUE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}).contains(QStringLiteral("No syntax or stream encoding errors")));
+
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    for (const char* expected : {"Informe de Dieta", "Lucía", "La Dieta personalizada", "Pesos y Medidas", "Menú Diario",
+                                 "Menú Diario Apaisado", "Ingredientes:", "Página 1", "Página 3", "Recetas Alternativas"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    // The first dish of the first day, titled without grams (option 8 is on by default).
+    const tPlato first = window->VM_Q11->Dieta.Platos[0][0];
+    ASSERT_GT(first.Receta, 0);
+    const QString name = window->VM_Q11->database().scalar(QStringLiteral("SELECT Nombre FROM Rec WHERE Id = ?"), {first.Receta}).toString();
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("Desayuno ") + name.simplified() + QStringLiteral(" Ingredientes:")))
+        << name.toStdString() << text.left(3000).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("[Receta]")));
+    EXPECT_FALSE(text.contains(QStringLiteral("<b>")));
+
+    // The pages as pictures, for a look.
+    const QString png = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots/DietReportPage"));
+    QDir().mkpath(QFileInfo(png).path());
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("6"), file, png});
+}
+
+TEST_F(DlgImprimirDietaTest, OutlineHoldsEachPageOnceAndKindsChooseThePages)
+{
+    dialog->FormShow();
+    DietReportInputs in = dialog->Entradas();
+    in.choices.kinds = {};
+    in.choices.kinds[KindMenuDiario].checked = true;
+    in.choices.kinds[KindPortada].checked = true;
+    DietReportRun run(in);
+    const report::PreparedReport prepared = run.Preparar();
+    int menuPages = 0;
+    for (const report::PreparedPage& page : prepared.pages)
+        menuPages += page.templateName == QLatin1String("MenuDiario");
+    EXPECT_GE(menuPages, 3);
+    EXPECT_EQ(prepared.pages.front().templateName, QStringLiteral("Portada"));
+    EXPECT_EQ(prepared.pageCount(), menuPages + 1);
+    QStringList outline;
+    for (const report::OutlineEntry& e : prepared.outline)
+        outline << e.text;
+    EXPECT_EQ(outline, (QStringList{QStringLiteral("Portada"), QStringLiteral("Menú Diario")}));
+    // The cover has no page header or footer.
+    EXPECT_FALSE(prepared.pages.front().texts().join(u' ').contains(QStringLiteral("Página")));
+
+    // Only group names: no ingredients anywhere and no shopping list.
+    in.choices.options[OptSoloGrupos].checked = true;
+    in.choices.kinds[KindCompra].checked = true;
+    DietReportRun groups(in);
+    const report::PreparedReport g = groups.Preparar();
+    QString all;
+    for (const report::PreparedPage& page : g.pages) {
+        all += page.texts().join(u' ');
+        EXPECT_NE(page.templateName, QStringLiteral("ListaCompra"));
+    }
+    EXPECT_TRUE(all.contains(QStringLiteral("Grupo:")));
+    EXPECT_FALSE(all.contains(QStringLiteral("Ingredientes:")));
+}
+
+TEST_F(DlgImprimirDietaTest, RepeatedDishesComeFirstOnTheirOwnDay)
+{
+    dialog->FormShow();
+    // The breakfast's first dish is the same on every day.
+    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    for (auto& day : dieta.Platos)
+        day[0] = dieta.Platos[0][0];
+    DietReportInputs in = dialog->Entradas();
+    in.choices.kinds = {};
+    in.choices.kinds[KindMenuDiario].checked = true;
+    in.choices.options[OptRepetidas].checked = true;
+    DietReportRun run(in);
+    const report::PreparedReport prepared = run.Preparar();
+    EXPECT_TRUE(run.hayDiaMenosUno());
+    const QStringList texts = prepared.pages.front().texts();
+    const qsizetype repeated = texts.indexOf(QStringLiteral("Recetas a repetir todos los días"));
+    ASSERT_GE(repeated, 0) << texts.join(u'|').toStdString();
+    in.choices.options[OptRepetidas].checked = false;
+    DietReportRun plain(in);
+    plain.Preparar();
+    EXPECT_FALSE(plain.hayDiaMenosUno());
+}
+
+TEST_F(DlgImprimirDietaTest, ChecksBeforeAnOutput)
+{
+    dialog->FormShow();
+    int writes = 0;
+    dialog->pedirFicheroPdf = [&](const QString&) {
+        ++writes;
+        return QString();
+    };
+    // No advice sheet chosen while the advice-sheet kind is selected.
+    for (PaintedImageButton* b : dialog->BtnChkPremisa)
+        SetBtnChk(*b, false);
+    EXPECT_FALSE(dialog->BtnAClick(dialog->BtnVrPDF));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("No hay Hojas de Consejos seleccionadas")));
+    EXPECT_EQ(writes, 0);
+    dialog->choices.kinds[KindPremisas].checked = false;
+
+    // Oil without ingredients: "Ocultar Aceite" goes on with the oil off; cancelling stops.
+    dialog->choices.options[OptIngredientes].checked = false;
+    dialog->choices.options[OptAceite].checked = true;
+    answer = 0;
+    EXPECT_FALSE(dialog->BtnAClick(dialog->BtnVrPDF));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("incompatibles")));
+    answer = 2;
+    EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrPDF));
+    EXPECT_FALSE(dialog->choices.options[OptAceite].checked);
+    EXPECT_EQ(writes, 1);
+
+    // The collectivities grid without weekends on a diet without a start date asks first.
+    window->VM_Q11->Dieta.FechaInicio = 0;
+    dialog->choices.kinds[KindColectividades].checked = true;
+    dialog->choices.options[OptOcultarFinDeSemana].checked = true;
+    answer = 2;
+    EXPECT_FALSE(dialog->BtnAClick(dialog->BtnVrPDF));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("no hay una fecha inicial")));
+    // A disabled output does nothing.
+    dialog->BtnVrPDF->BtnState = PaintedButtonState::Disabled;
+    EXPECT_FALSE(dialog->BtnAClick(dialog->BtnVrPDF));
+}
+
+TEST_F(DlgImprimirDietaTest, CancelOkAndAnOutputDecideWhatIsKept)
+{
+    dialog->FormShow();
+    ini::IniFile& ini = context->appIni();
+    dialog->OpcionClick(OptRepetidas);
+    EXPECT_TRUE(dialog->choices.options[OptRepetidas].checked);
+    dialog->BtnCancelarClick();
+    EXPECT_FALSE(dialog->choices.options[OptRepetidas].checked) << "Cancel brings the stored options back";
+
+    dialog->OpcionClick(OptRepetidas);
+    dialog->BtnOKClick();
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("Opciones"), QStringLiteral("18"), false));
+
+    dialog->FormShow();
+    dialog->MiniaturaMouseDown(KindMenuDiario);
+    EXPECT_FALSE(dialog->choices.kinds[KindMenuDiario].checked);
+    dialog->pedirFicheroPdf = [](const QString&) { return QString(); };
+    EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrPDF));
+    dialog->BtnCancelarClick();
+    EXPECT_FALSE(dialog->choices.kinds[KindMenuDiario].checked) << "an output stored the change";
+
+    // Option 11 follows the menus; the 5/7 interlock shows on the buttons.
+    for (int k : {3, 7, 12, 13})
+        dialog->choices.kinds[size_t(k)].checked = false;
+    dialog->MiniaturaMouseDown(KindMenuConFotos);
+    dialog->MiniaturaMouseDown(KindMenuConFotos);
+    EXPECT_EQ(dialog->BtnChkOption[OptNutrientesComida]->BtnState, PaintedButtonState::Disabled);
+    dialog->OpcionClick(OptIngredientes);
+    EXPECT_EQ(dialog->BtnChkOption[OptAceite]->CheckState, QStringLiteral("Off"));
+}
+
+TEST_F(DlgImprimirDietaTest, TabsOptionsAndWheel)
+{
+    dialog->FormShow();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const char* names[] = {"Portada", "Estilos", "Consejos", "Opciones", "DietaFamiliar"};
+    for (int t = 0; t < 5; ++t) {
+        dialog->BtnVrTabClick(t);
+        for (int other = 0; other < 5; ++other)
+            EXPECT_EQ(dialog->paneles[size_t(other)]->isVisible(), other == t);
+        SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_") + QString::fromLatin1(names[t]));
+    }
+    // Options tab: a wheel notch scrolls 30 pixels.
+    dialog->BtnVrTabClick(3);
+    QScrollBar* bar = dialog->Sbx->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 60);
+    const QPoint at = dialog->Sbx->viewport()->rect().center();
+    QWheelEvent wheel(at, dialog->Sbx->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(dialog->Sbx->viewport(), &wheel);
+    EXPECT_EQ(bar->value(), 30);
+    // The rounding step moves by its arrows only.
+    EXPECT_TRUE(dialog->TxtRedondeoGramos->isReadOnly());
+    dialog->UdnRedondeoGramos->stepUp();
+    EXPECT_EQ(dialog->choices.redondeo, 15);
+    dialog->UdnRedondeoGramos->setValue(60);
+    EXPECT_EQ(dialog->choices.redondeo, 50);
+}
+
+TEST_F(DlgImprimirDietaTest, EmailSendsTheEncryptedPdfFromAPrivateFolderAndRemovesIt)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.started());
+    settings::TEmail& e = context->settings().Live().Email;
+    e.TxtEmailHost = QStringLiteral("127.0.0.1");
+    e.TxtEmailPort = QString::number(server.port());
+    e.TxtEmailUser = QStringLiteral("user");
+    e.TxtEmailPassword = QStringLiteral("secret");
+    e.TxtEmailRemitente = QStringLiteral("Consulta <consulta@example.com>");
+    e.TxtFinalDeTexto = QStringLiteral("Un saludo");
+    e.BtnChkTLS = false;
+    e.Opciones.MnuUseTLSAutomatic = false;
+    e.Opciones.MnuUseTLSNone = true;
+    ShellWindows(*context)->SmtpPrueba.useTLS = 3;
+    // The installation's own key enciphers the configured owner password.
+    Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, QByteArray(32, 'k'));
+    PdfExportSettings::WriteOwnerPassword(context->appIni(), QStringLiteral("clave-propietario"));
+    answer = 1; // the questions of the e-mail window (a connection without encryption) go on
+
+    dialog->FormShow();
+    QString attached;
+    QString encryption;
+    QFile::Permissions folder;
+    TDlgEmail& email = ShellWindows(*context)->DlgEmail();
+    email.TxtDestinatario->setText(QStringLiteral("lucia@example.com"));
+    WhenShown([&] {
+        attached = email.FicherosAdosados.section(u'|', 0, 0);
+        EXPECT_EQ(email.TxtAsunto->text(), dialog->Titulo());
+        EXPECT_EQ(email.TxtCuerpo->toPlainText(), QStringLiteral("\n\nUn saludo"));
+        encryption = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
+                                                      QStringLiteral("--password=clave-propietario"), attached});
+        folder = QFileInfo(QFileInfo(attached).path()).permissions();
+        email.TxtDestinatario->setText(QStringLiteral("lucia@example.com"));
+        email.BtnOKClick();
+    });
+    EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrEmail));
+    ASSERT_FALSE(attached.isEmpty());
+    EXPECT_TRUE(attached.endsWith(dialog->Titulo() + QStringLiteral(".PDF")));
+    EXPECT_TRUE(encryption.contains(QStringLiteral("owner password"))) << encryption.toStdString();
+    EXPECT_FALSE(folder & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    EXPECT_FALSE(QFile::exists(attached));
+    EXPECT_FALSE(QDir(QFileInfo(attached).path()).exists());
+    EXPECT_TRUE(email.FicherosAdosados.isEmpty());
+
+    ASSERT_TRUE(server.waitForMessage(1));
+    const QByteArray pdf = FindMimePart(server.message(1), "application/pdf").body;
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    const QString copy = QDir(root.path()).filePath(QStringLiteral("recibido.pdf"));
+    QFile out(copy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    const QString check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy});
+    EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors"))) << check.toStdString();
+    EXPECT_TRUE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), copy}).contains(QStringLiteral("R = 6")));
+    Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
+}
+
+TEST_F(DlgImprimirDietaTest, TheDietWindowsReportButtonOpensTheDialog)
+{
+    DietReportLink* link = DietLinksOf(*context).report;
+    ASSERT_NE(link, nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TDlgImprimirDieta*>(w); d && d->isVisible()) {
+                shown = true;
+                SaveScreenshot(d, QStringLiteral("DlgImprimirDieta_FromDietWindow"));
+                d->BtnOKClick();
+            }
+    });
+    window->ActReportExecute();
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(DlgImprimirDietaTest, PreviewShowsTheReportAndItsOutputsAreThisDialogs)
+{
+    dialog->FormShow();
+    for (CheckItem& k : dialog->choices.kinds)
+        k.checked = false;
+    dialog->choices.kinds[KindMenuDiario].checked = true;
+    int pages = 0;
+    WhenShown([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<TDlgVistaPrevia*>(w); preview && preview->isVisible()) {
+                pages = preview->LblPage->text().isEmpty() ? 0 : 1;
+                SaveScreenshot(preview, QStringLiteral("DietReportPreview"));
+                preview->reject();
+            }
+    });
+    EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrPantalla));
+    EXPECT_EQ(pages, 1);
+}
+
+TEST_F(DlgImprimirDietaTest, PresetOutputRunsHiddenAndReadOnlyDietAsksAboutTheBank)
+{
+    // The diet window's PDF output through the report module's link: the kept dialog runs hidden.
+    TDlgImprimirDieta& kept = DlgImprimirDieta(*context);
+    const QString file = QDir(root.path()).filePath(QStringLiteral("directo.pdf"));
+    kept.pedirFicheroPdf = [file](const QString& proposed) {
+        EXPECT_TRUE(proposed.endsWith(QStringLiteral(".PDF")));
+        return file;
+    };
+    kept.abrirFichero = [](const QString&) {};
+    window->ActReportExecute(int(DietReportLink::Output::Pdf));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(kept.isVisible());
+    EXPECT_EQ(kept.BtnInmediato, nullptr);
+
+    // A read-only diet with the shopping list selected asks first, even hidden; "Cancela" stops.
+    QFile::remove(file);
+    window->doc.ModoReadOnly = true;
+    answer = 3;
+    window->ActReportExecute(int(DietReportLink::Output::Pdf));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("no están disponibles las opciones de \"Lista de la Compra\"")));
+    EXPECT_FALSE(QFile::exists(file));
+    // "Continuar" goes on without the shopping list and the alternatives.
+    answer = 2;
+    window->ActReportExecute(int(DietReportLink::Output::Pdf));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(kept.choices.kinds[KindCompra].enabled);
+    const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_FALSE(text.contains(QStringLiteral("Lista de la Compra")));
+    window->doc.ModoReadOnly = false;
+}
+
+TEST_F(DlgImprimirDietaTest, EveryKindPrintsWithEveryNameAnswered)
+{
+    dialog->FormShow();
+    DietReportInputs in = dialog->Entradas();
+    for (CheckItem& k : in.choices.kinds)
+        k = CheckItem{true, true};
+    for (int o : {OptNuevaPaginaDia, OptRepetidas, OptAlergenos, OptOcultarFinDeSemana})
+        in.choices.options[size_t(o)].checked = true;
+    in.excluidas = std::set<int>{};
+    DietReportRun run(in);
+    const report::PreparedReport prepared = run.Preparar();
+    QSet<QString> templates;
+    QString all;
+    for (const report::PreparedPage& page : prepared.pages) {
+        templates.insert(page.templateName);
+        all += page.texts().join(u' ') + u' ';
+    }
+    EXPECT_EQ(templates.size(), KindCount) << "every kind prints at least one page";
+    static const QRegularExpression bracketed(QStringLiteral("\\[[A-Za-zÁÉÍÓÚáéíóúñ_]+[0-9]*\\]"));
+    QStringList unanswered;
+    for (auto it = bracketed.globalMatch(all); it.hasNext();)
+        unanswered << it.next().captured();
+    unanswered.removeDuplicates();
+    // The vertical planning's day names are written by its band handler, still to come.
+    unanswered.removeAll(QStringLiteral("[NombreDia]"));
+    EXPECT_EQ(unanswered, QStringList{});
+    const QString file = QDir(root.path()).filePath(QStringLiteral("todo.pdf"));
+    report::writePdf(prepared, file);
+    EXPECT_TRUE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}).contains(QStringLiteral("No syntax or stream encoding errors")));
+    const QString png = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots/DietReportAllKinds"));
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), file, png});
+}
+
+TEST_F(DlgImprimirDietaTest, CollectivitiesGridOnlyForCompaniesWithUpToFiveDishesADay)
+{
+    dialog->FormShow();
+    dialog->pedirFicheroPdf = [](const QString&) { return QString(); };
+    EXPECT_TRUE(dialog->choices.kinds[KindColectividades].enabled) << "every kind is available until the first output";
+    only({KindPortada});
+    PatientPageState patient;
+    PatientPageState* before = context->moduleHooks().patientState;
+    context->moduleHooks().patientState = &patient;
+    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    const TDieta_Q11 saved = dieta;
+    struct Case
+    {
+        bool empresa;
+        int dishes;
+        bool available;
+    };
+    for (const Case& c : {Case{true, 5, true}, Case{true, 1, true}, Case{false, 5, false}, Case{true, 6, false}}) {
+        patient.EsEmpresa = c.empresa;
+        dieta = saved;
+        ASSERT_GE(dieta.GetNumPlatos(), 6);
+        dieta.Comidas.resize(size_t(c.dishes));
+        for (auto& day : dieta.Platos)
+            day.resize(size_t(c.dishes));
+        EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrPDF));
+        EXPECT_EQ(dialog->choices.kinds[KindColectividades].enabled, c.available) << c.empresa << " " << c.dishes;
+    }
+    // Selecting the unavailable kind tells why it will not print; it stays selected.
+    dialog->choices.kinds[KindColectividades].checked = false;
+    dialog->MiniaturaMouseDown(KindColectividades);
+    EXPECT_TRUE(dialog->choices.kinds[KindColectividades].checked);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("Menú Colectividades")));
+    dieta = saved;
+    context->moduleHooks().patientState = before;
+}
