@@ -349,3 +349,24 @@ TEST_F(DietMenuExclusionsTest, SavingWithExcludedRecipesAsksFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DietMenuExclusionsTest, TheReportAsksFirstAndNoStopsIt)
+{
+    window->show();
+    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    const int receta = dieta.Platos[0][0].Receta != 0 ? dieta.Platos[0][0].Receta : dieta.Platos[0][1].Receta;
+    ASSERT_NE(receta, 0);
+    window->AplicarExclusiones(dieta.Exclusiones + QStringLiteral(".R%1.").arg(receta));
+    QStringList asked;
+    Hooks().messageDlgChoice = [&](const QString& title, const QString&, const QString&, int, bool) {
+        asked << title;
+        return 3; // "No"
+    };
+    window->ActReportExecute();
+    // Only the alert question: the report (or its "not available") never came.
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Atención")});
+}
+
+} // namespace
