@@ -36,6 +36,16 @@ QString DietCaches::tokens() const
     return Exclusion::TextoDeExclusiones(exclusionesPaciente, m_vm.Dieta.Exclusiones, exclusionesSiempre);
 }
 
+QString DietCaches::expansion()
+{
+    std::pair<std::uint64_t, QString> key{bankStamp(), tokens()};
+    if (!m_expansionKey || *m_expansionKey != key) {
+        m_expansion = m_vm.estaAbierta() ? m_vm.GetExclusionesImplicitas(key.second) : QString();
+        m_expansionKey = std::move(key);
+    }
+    return m_expansion;
+}
+
 DietCaches::Key DietCaches::keyNow(const DietSettings& settings)
 {
     Key k;
@@ -85,6 +95,7 @@ void DietCaches::CerrarExclusionesYBorrarCaches()
     m_cache.CerrarExclusionesYBorrarCaches();
     m_key.reset();
     m_recetas.reset();
+    m_expansionKey.reset();
 }
 
 // ------------------------------------------------------------ recalculation

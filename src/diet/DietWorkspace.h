@@ -61,6 +61,9 @@ public:
     int construcciones() const { return m_cache.construcciones(); }
     // The whole text of the three levels for the module's diet.
     QString tokens() const;
+    // That text expanded down to recipes (the diet's exclusion alerts read
+    // it), kept while the text and the bank stay the same.
+    QString expansion();
 
 private:
     struct Key
@@ -76,6 +79,8 @@ private:
     std::uint64_t bankStamp();
 
     TVM_Q11& m_vm;
+    std::optional<std::pair<std::uint64_t, QString>> m_expansionKey;
+    QString m_expansion;
     Exclusion::ExclusionCache m_cache;
     std::optional<Key> m_key;
     std::optional<RecipeFacts> m_recetas;

@@ -93,6 +93,8 @@ bool TFrmMainABS::ActGuardarExecute()
 {
     if (EsPlantilla)
         return false;
+    if (!AvisaDeAlertasTRV())
+        return false;
     ReleaseAutomata();
     if (DietFileActions::saveDiet(doc, *fileCtx, m_context ? &m_context->facade() : nullptr)
         == DietFileActions::SaveResult::NeedsSaveAs)

@@ -10,6 +10,8 @@ void TFrmMainABS::ActReportExecute(int output)
     if (EsPlantilla)
         return;
     ReleaseAutomata();
+    if (!AvisaDeAlertasTRV())
+        return;
     DietReportLink* link = m_context ? DietLinksOf(*m_context).report : nullptr;
     if (!link) {
         NoDisponible(QStringLiteral("Informes"));

@@ -84,7 +84,10 @@ TFrmMainABS::TFrmMainABS(ShellContext* context, const QString& programFolder, QW
 {
     setObjectName(QStringLiteral("FrmMainABS"));
     setFocusPolicy(Qt::StrongFocus);
+    editarExclusiones = [this] { EditarExclusionesDeLaDieta(); };
     FormCreate();
+    if (recalculo)
+        connect(recalculo, &DietRecalculation::daysChanged, this, [this] { MarcarAlertas(); });
 }
 
 TFrmMainABS::~TFrmMainABS()

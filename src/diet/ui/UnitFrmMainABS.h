@@ -249,6 +249,20 @@ public:
     // After the exclusions editor's OK: one undo step "Exclusiones", the new
     // exclusions, the fixed premises unless locked, the caches, the totals.
     void AplicarExclusiones(const QString& exclusiones);
+    // The diet menu's "Exclusiones...": the exclusions editor on VM_Q11 at
+    // the mouse, S.I.N. first, the patient's and the practice's exclusions
+    // as the additional ones; OK goes to AplicarExclusiones.
+    void EditarExclusionesDeLaDieta();
+    // The exclusion alert of every cell (key "339") from the expanded
+    // exclusions of the three levels; repaints the cells when one changed.
+    // Runs after every recalculation that repaints the days.
+    void MarcarAlertas();
+    // Before saving or printing: with the setting on and excluded recipes in
+    // the diet, asks whether to go on ("Si (sin avisos)" goes on and turns
+    // the warning off). False when the user cancels.
+    bool AvisaDeAlertasTRV();
+    // "day:meal:recipe|" of every cell the last marking found excluded.
+    QString ListaUltimoMarcaAlertas;
     // `ActAvendra` (Ctrl+I): nothing in template mode; the read-only guard;
     // the dialog (`dlgAvendra`) and, when it saved, its diet exclusions.
     void ActAvendraExecute(bool noAdquirirDeLaCelda = false);

@@ -7,6 +7,7 @@
 #include "core/NumberText.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
+#include "diet/ui/UnitDlgExclusiones3ABS.h"
 #include "foodbank/BankEditorEngine.h"
 #include "foodbank/BankPanelRules.h"
 #include "foodbank/ui/BankRowsModel.h"
@@ -686,9 +687,23 @@ void BankPanelFrames::clickSituacion(int zona)
             guarda(t, QStringLiteral("Condiciones"), EliminaCondicion(condiciones, k));
         }
     } else if (zona >= 5 && zona <= 9) {
-        CallMessageDlgChoice(m_window.Tra(QStringLiteral("Exclusiones")),
-                             m_window.Tra(QStringLiteral("El editor de exclusiones no está disponible.")),
-                             m_window.Tra(QStringLiteral("Cerrar")), 1, true);
+        // The situation's exclusions in the exclusions editor, on the page of
+        // the clicked line; S.I.N. greyed, nothing inherited.
+        const ExclusionEditor::Tipo paginas[] = {ExclusionEditor::Tipo::FAM, ExclusionEditor::Tipo::ING,
+                                                 ExclusionEditor::Tipo::PAL, ExclusionEditor::Tipo::REC,
+                                                 ExclusionEditor::Tipo::ALE};
+        const QString actuales = m.Valor(t, id, QStringLiteral("Exclusiones")).toString();
+        ExclusionEditRequest request;
+        request.vm = &m.vm();
+        request.explicitas = actuales;
+        request.primero = paginas[zona - 5];
+        request.deshabilitados = {ExclusionEditor::Tipo::SIT};
+        request.centrado = true;
+        ShellContext* context = &m_context;
+        request.mejorarVisibilidad = [context] { return context->settings().Live().Ajustes.BtnChkMejorarVisibilidadDeColores; };
+        const std::optional<QString> editadas = EditarExclusiones(request);
+        if (editadas && *editadas != actuales)
+            guarda(t, QStringLiteral("Exclusiones"), *editadas);
     }
 }
 
