@@ -112,10 +112,8 @@ TPnlBioimpedancia::TPnlBioimpedancia(TDlgEditComun& editor) : m_editor(editor)
         menu->ResetMenu();
         for (const QString& item : items)
             menu->AddMenu(item, true, QString(), QString());
-        // Beside the Add menu's button when the main window shows it.
-        auto* mdi = qobject_cast<TFrmMDI*>(DlgMainWindow());
-        if (mdi && mdi->BarraMenu && mdi->BarraMenu->isVisible())
-            menu->ColocaSegunControl(mdi->BarraMenu->BtnMenuAnadir, TAlign::alRight);
+        if (QWidget* anchor = addMenuButton())
+            menu->ColocaSegunControl(anchor, TAlign::alRight);
         menu->setWindowTitle(title);
         return menu->ExecuteListas(&m_editor);
     };
@@ -123,6 +121,15 @@ TPnlBioimpedancia::TPnlBioimpedancia(TDlgEditComun& editor) : m_editor(editor)
 }
 
 TPnlBioimpedancia::~TPnlBioimpedancia() = default;
+
+QWidget* TPnlBioimpedancia::addMenuButton() const
+{
+    // The main window's Add button, which opened the section, while it shows.
+    auto* mdi = qobject_cast<TFrmMDI*>(DlgMainWindow());
+    if (mdi && mdi->isVisible() && mdi->BarraMenu && mdi->BarraMenu->isVisible())
+        return mdi->BarraMenu->BtnMenuAnadir;
+    return nullptr;
+}
 
 TDlgTanitaSerie& TPnlBioimpedancia::DlgTanitaSerie()
 {
@@ -250,7 +257,10 @@ void TPnlBioimpedancia::BtnNuevoTanitaSerieClick()
     TDlgTanitaSerie& dlg = DlgTanitaSerie();
     dlg.DirDataLocal = m_editor.Context().dataRoot() + u'/';
     dlg.Link2AppIni = &ini;
-    dlg.ColocaSegunControl(m_editor.BtnOK, TAlign::alRight);
+    // The editor does not show for a reading: the dialog stands where the
+    // model menu stood.
+    if (QWidget* anchor = addMenuButton())
+        dlg.ColocaSegunControl(anchor, TAlign::alRight);
     dlg.TipoTanita = ModelOfText(StrTipoTanita, dlg.TipoTanita);
     if (dlg.TipoTanita > ttNinguno) {
         dlg.CboEquipos->setCurrentIndex(dlg.TipoTanita - 1);

@@ -87,6 +87,7 @@ private:
     void fitColumns();
     void column1();
     int savedPosition(const QString& item) const;
+    QWidget* addMenuButton() const;
     BioPatient patient() const;
 
     TDlgEditComun& m_editor;

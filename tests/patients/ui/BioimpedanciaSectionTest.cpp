@@ -7,6 +7,7 @@
 #include "patients/ui/UnitDlgTanitaSerie.h"
 
 #include "../FakeAnalyser.h"
+#include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -346,4 +347,36 @@ TEST_F(BioimpedanciaSectionTest, AStoredInBodyRecordIsListedEditedMovedAndCopied
     ASSERT_EQ(editor->Prepare(QString(), 13000002), -1);
     EXPECT_EQ(RowOf(QStringLiteral("Peso")), 2);
     editor->BtnCancelarClick();
+}
+
+TEST_F(BioimpedanciaSectionTest, TheSampleReadingExistsOnlyInDeveloperBuilds)
+{
+    // The option "Debug" with Shift held takes the sample line instead of the analyser.
+    tMyCommandLine& options = MyCommandLine();
+    options.InicializaTRV();
+    options.Elementos.append({QStringLiteral("Debug"), true});
+    editor->TanitaManual = false;
+    bio->ShiftPulsado = [] { return true; };
+    bio->ChooseModel = [](const QString&, const QStringList& items) {
+        return int(items.indexOf(QStringLiteral("Tanita DC-240MA"))) + 1;
+    };
+    bool dialogShown = false;
+    WhenShown([this, &dialogShown] {
+        dialogShown = true;
+        bio->DlgTanitaSerie().reject();
+    });
+    const int result = editor->Execute(QStringLiteral("Bioimpedancia"), 0);
+    options.Elementos.removeLast();
+#ifdef Q11_DEVELOPER_TOOLS
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(dialogShown);
+    const QString stored = StoredBio();
+    EXPECT_TRUE(GetRegBool(stored, QStringLiteral("Muestra"), false));
+    EXPECT_EQ(s(GetRegStr(stored, QStringLiteral("TipoEquipo"))), "19");
+    EXPECT_EQ(s(GetRegStr(stored, QStringLiteral("Peso"))), "103,5");
+#else
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(Count(), 0);
+#endif
 }
