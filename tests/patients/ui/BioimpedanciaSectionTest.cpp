@@ -361,10 +361,13 @@ TEST_F(BioimpedanciaSectionTest, TheSampleReadingExistsOnlyInDeveloperBuilds)
         return int(items.indexOf(QStringLiteral("Tanita DC-240MA"))) + 1;
     };
     bool dialogShown = false;
+#ifndef Q11_DEVELOPER_TOOLS
+    // A release build shows the analyser dialog, which is cancelled here.
     WhenShown([this, &dialogShown] {
         dialogShown = true;
         bio->DlgTanitaSerie().reject();
     });
+#endif
     const int result = editor->Execute(QStringLiteral("Bioimpedancia"), 0);
     options.Elementos.removeLast();
 #ifdef Q11_DEVELOPER_TOOLS
