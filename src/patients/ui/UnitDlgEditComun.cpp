@@ -17,6 +17,7 @@
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlListasPaciente.h"
+#include "patients/ui/PnlNotas.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
 #include "patients/ui/PnlValoresdeControl.h"
 #include "platform/canvas/ImageCanvas.h"
@@ -583,5 +584,6 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     editor->AddSection(std::make_unique<TPnlFicherosAdjuntos>(*editor));
     editor->AddSection(std::make_unique<TPnlApuntesDeCaja>(*editor));
     editor->AddSection(std::make_unique<TPnlCitasEnLaAgenda>(*editor));
+    editor->AddSection(std::make_unique<TPnlNotas>(*editor));
     return editor;
 }

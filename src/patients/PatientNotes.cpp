@@ -1,0 +1,147 @@
+#include "patients/PatientNotes.h"
+
+#include "core/DateText.h"
+#include "core/Scramblers.h"
+#include "platform/richtext/RtfCodec.h"
+#include "platform/text/AnsiCodec.h"
+#include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace PatientNotes {
+
+QString FileName(const QString& patientId, bool privadas)
+{
+    const QString file = RecordFacade::GetFileNameTXE(patientId);
+    return privadas ? file + u'2' : file;
+}
+
+QByteArray Encode(const QTextDocument& doc)
+{
+    return UnicodeToAnsi(ScrambleStoredText(RichText::DocumentToRtf(doc), QString(), 0));
+}
+
+void Decode(const QByteArray& bytes, QTextDocument& doc)
+{
+    RichText::LoadStoredText(ScrambleStoredText(AnsiToUnicode(bytes), QString(), 1), doc);
+}
+
+bool Read(DataFolderFilesHook& files, const QString& patientId, bool privadas, QTextDocument& doc)
+{
+    doc.clear();
+    const QString file = FileName(patientId, privadas);
+    QByteArray bytes;
+    if (!files.fileExists(file, false) || !files.cargaFicheroBytes(file, bytes))
+        return false;
+    Decode(bytes, doc);
+    return true;
+}
+
+void Write(DataFolderFilesHook& files, const QString& patientId, bool privadas, const QTextDocument& doc)
+{
+    files.grabaFicheroBytes(FileName(patientId, privadas), Encode(doc));
+}
+
+QString Heading(TDateTime day, const std::function<QString(const QString&)>& tra)
+{
+    const int dayNumber = int(std::floor(day));
+    int year = 0, month = 0, d = 0;
+    DecodeDate(dayNumber, year, month, d);
+    const auto capital = [](QString name) {
+        if (!name.isEmpty())
+            name[0] = name[0].toUpper();
+        return name;
+    };
+    // Day 1 of the tables is Sunday; serial 1 (31 December 1899) was a Sunday.
+    const int sundayFirst = 1 + (dayNumber + 6) % 7;
+    const QString weekday = capital(LongDayName(sundayFirst > 0 ? sundayFirst : sundayFirst + 7));
+    const QString monthName = capital(LongMonthName(month));
+    return QStringLiteral(">>> ") + (tra ? tra(weekday) : weekday) + QStringLiteral(", ") + QString::number(d) + u' '
+           + (tra ? tra(monthName) : monthName) + u' ' + QString::number(year);
+}
+
+int AddDailyHeading(QTextDocument& doc, const QString& heading)
+{
+    if (doc.toPlainText().contains(heading))
+        return -1;
+    QTextCursor c(&doc);
+    c.movePosition(QTextCursor::Start);
+    // The format of the earlier text's start, so the new lines take its font
+    // and size, without its styles.
+    QTextCharFormat plain = c.charFormat();
+    plain.setFontWeight(QFont::Normal);
+    plain.setFontItalic(false);
+    plain.setFontUnderline(false);
+    plain.setFontStrikeOut(false);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+    const QTextBlockFormat earlier = c.blockFormat();
+    c.beginEditBlock();
+    c.insertText(heading, bold);
+    for (int k = 0; k < 3; ++k)
+        c.insertBlock(QTextBlockFormat(), plain);
+    // The earlier first paragraph keeps its alignment; the heading's own
+    // paragraph is a plain one.
+    c.setBlockFormat(earlier);
+    c.movePosition(QTextCursor::Start);
+    c.setBlockFormat(QTextBlockFormat());
+    c.endEditBlock();
+    return int(heading.size()) + 1;
+}
+
+ToolbarState StateOf(const QTextCharFormat& format, Qt::Alignment alignment, const QString& defaultFamily,
+                     double defaultSize, const QString& fuenteCaption)
+{
+    ToolbarState s;
+    s.bold = format.fontWeight() >= QFont::DemiBold;
+    s.italic = format.fontItalic();
+    s.underline = format.fontUnderline();
+    s.strike = format.fontStrikeOut();
+    const Qt::Alignment h = alignment & Qt::AlignHorizontal_Mask;
+    s.center = h & Qt::AlignHCenter;
+    s.right = !s.center && (h & Qt::AlignRight);
+    s.left = !s.center && !s.right && !(h & Qt::AlignJustify);
+    const double size = format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0
+                            ? format.fontPointSize()
+                            : defaultSize;
+    s.sizeHint = QString::number(int(std::lround(size)));
+    QString family = defaultFamily;
+    if (format.hasProperty(QTextFormat::FontFamilies)) {
+        const QStringList families = format.fontFamilies().toStringList();
+        if (!families.isEmpty() && !families.first().isEmpty())
+            family = families.first();
+    }
+    s.fontHint = fuenteCaption + QStringLiteral(": ") + family + QStringLiteral("|abc");
+    return s;
+}
+
+QString MenuEnables(bool hasSelection, bool clipboardHasText, bool templateExists)
+{
+    const auto b = [](bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); };
+    return QStringList{b(hasSelection), b(hasSelection), b(clipboardHasText), b(true), b(hasSelection),
+                       b(templateExists)}
+        .join(u'|');
+}
+
+void ToggleStyle(QTextCursor& cursor, Style style)
+{
+    const QTextCharFormat current = cursor.charFormat();
+    QTextCharFormat change;
+    switch (style) {
+    case Style::Bold:
+        change.setFontWeight(current.fontWeight() >= QFont::DemiBold ? QFont::Normal : QFont::Bold);
+        break;
+    case Style::Italic: change.setFontItalic(!current.fontItalic()); break;
+    case Style::Underline: change.setFontUnderline(!current.fontUnderline()); break;
+    case Style::Strike: change.setFontStrikeOut(!current.fontStrikeOut()); break;
+    }
+    // Only the one property changes: the other styles of every run stay.
+    cursor.mergeCharFormat(change);
+}
+
+} // namespace PatientNotes
