@@ -60,6 +60,8 @@ public:
         // The outer "{\rtf1" group is an ordinary group here.
         while (m_pos < n) {
             const QChar ch = m_in[m_pos];
+            if (ch == u'{' || ch == u'}' || ch == u'\\')
+                m_formatDirty = true;
             if (ch == u'{') {
                 ++m_pos;
                 flushText();
@@ -146,8 +148,12 @@ private:
         // an early extra "}" is kept.
         if (!m_started)
             return;
-        if (m_pendingFormat != currentFormat())
-            flushText();
+        // The format is looked at again only after a brace or a control word.
+        if (m_formatDirty) {
+            m_formatDirty = false;
+            if (m_pendingFormat != currentFormat())
+                flushText();
+        }
         m_text += ch;
         m_endedWithPar = false;
     }
@@ -175,6 +181,7 @@ private:
             m_cursor.insertText(m_text, m_pendingFormat);
         m_text.clear();
         m_pendingFormat = currentFormat();
+        m_formatDirty = false;
     }
 
     void applyParagraph()
@@ -377,6 +384,7 @@ private:
     qsizetype m_pos = 0;
     bool m_groupStart = false;
     bool m_started = false;
+    bool m_formatDirty = true;
     int m_pendingSkip = 0;
     bool m_endedWithPar = false;
     QString m_text;
