@@ -5,8 +5,7 @@
 // The scrambling only hides the text from a casual look: it is not
 // encryption. The rules here are those of the notes section of the record
 // editor: the file names, reading and writing the stored form, the dated
-// heading added once a day, the toolbar's state and the context menu's
-// enabling.
+// heading added once a day.
 
 #include "core/DateTimeTypes.h"
 
@@ -46,26 +45,5 @@ QString Heading(TDateTime day, const std::function<QString(const QString&)>& tra
 // earlier notes. Gives the caret position (the start of the first empty line)
 // or -1 when the heading was already there.
 int AddDailyHeading(QTextDocument& doc, const QString& heading);
-
-// The toolbar's state for the format at the caret or selection.
-struct ToolbarState
-{
-    bool bold = false, italic = false, underline = false, strike = false;
-    bool left = false, center = false, right = false;
-    QString sizeHint; // the size as a number
-    QString fontHint; // "Fuente: <name>|abc"
-    bool operator==(const ToolbarState&) const = default;
-};
-ToolbarState StateOf(const QTextCharFormat& format, Qt::Alignment alignment, const QString& defaultFamily,
-                     double defaultSize, const QString& fuenteCaption);
-
-// The context menu's enabling, "T"/"F" per item joined by "|", in the menu's order:
-// Cortar, Copiar, Pegar, separator, Guardar selección..., Cargar plantilla...
-QString MenuEnables(bool hasSelection, bool clipboardHasText, bool templateExists);
-
-// Toggles a style on the selection's format: removed when the selection has
-// it, else added; other styles stay.
-enum class Style { Bold, Italic, Underline, Strike };
-void ToggleStyle(QTextCursor& cursor, Style style);
 
 } // namespace PatientNotes

@@ -122,48 +122,48 @@ TEST_F(NotesSectionTest, ToolbarFollowsTheCaretAndStyleButtonsToggle)
     QTextCursor c = e->textCursor();
     c.setPosition(3);
     e->setTextCursor(c);
-    EXPECT_TRUE(notes->ToolbarShown().bold);
-    EXPECT_EQ(notes->BtnVrIcoBold->BtnState, BtnTag::Pressed);
+    EXPECT_TRUE(notes->Editor->ToolbarShown().bold);
+    EXPECT_EQ(notes->Editor->BtnVrIcoBold->BtnState, BtnTag::Pressed);
     // Into the empty line below: released.
     c.setPosition(QStringLiteral(">>> Lunes, 5 Mayo 2025").size() + 1);
     e->setTextCursor(c);
-    EXPECT_FALSE(notes->ToolbarShown().bold);
-    EXPECT_EQ(notes->BtnVrIcoBold->BtnState, BtnTag::AtRest);
-    EXPECT_EQ(notes->BtnIcoTam->Hint(), QStringLiteral("10"));
-    EXPECT_EQ(notes->BtnIcoFont->Hint(), QStringLiteral("Fuente: Arial|abc"));
+    EXPECT_FALSE(notes->Editor->ToolbarShown().bold);
+    EXPECT_EQ(notes->Editor->BtnVrIcoBold->BtnState, BtnTag::AtRest);
+    EXPECT_EQ(notes->Editor->BtnIcoTam->Hint(), QStringLiteral("10"));
+    EXPECT_EQ(notes->Editor->BtnIcoFont->Hint(), QStringLiteral("Fuente: Arial|abc"));
     // Centring the paragraph presses centre and releases left.
-    notes->BtnVrIcoCenter->Click();
-    EXPECT_TRUE(notes->ToolbarShown().center);
-    EXPECT_EQ(notes->BtnVrIcoCenter->BtnState, BtnTag::Pressed);
-    EXPECT_EQ(notes->BtnVrIcoLeft->BtnState, BtnTag::AtRest);
+    notes->Editor->BtnVrIcoCenter->Click();
+    EXPECT_TRUE(notes->Editor->ToolbarShown().center);
+    EXPECT_EQ(notes->Editor->BtnVrIcoCenter->BtnState, BtnTag::Pressed);
+    EXPECT_EQ(notes->Editor->BtnVrIcoLeft->BtnState, BtnTag::AtRest);
     // The size menu: no choice changes nothing; 14 applies.
     e->textCursor().insertText(QStringLiteral("texto"));
     c = e->textCursor();
     c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
     e->setTextCursor(c);
-    notes->ChooseMenu = [](const QString& title, const QStringList& items, const QString&) {
+    notes->Editor->ChooseMenu = [](const QString& title, const QStringList& items, const QString&) {
         EXPECT_EQ(title, QStringLiteral("Tamaño"));
         EXPECT_EQ(items.join(u','), QStringLiteral("8,9,10,12,14,16,18,20,22,24"));
         return 0;
     };
-    notes->BtnIcoTam->Click();
-    EXPECT_EQ(notes->BtnIcoTam->Hint(), QStringLiteral("10"));
-    notes->ChooseMenu = [](const QString&, const QStringList&, const QString&) { return 5; };
-    notes->BtnIcoTam->Click();
-    EXPECT_EQ(notes->BtnIcoTam->Hint(), QStringLiteral("14"));
+    notes->Editor->BtnIcoTam->Click();
+    EXPECT_EQ(notes->Editor->BtnIcoTam->Hint(), QStringLiteral("10"));
+    notes->Editor->ChooseMenu = [](const QString&, const QStringList&, const QString&) { return 5; };
+    notes->Editor->BtnIcoTam->Click();
+    EXPECT_EQ(notes->Editor->BtnIcoTam->Hint(), QStringLiteral("14"));
     // Bold and italic on, then bold off: italic stays.
-    notes->BtnVrIcoBold->Click();
-    notes->BtnVrIcoItalic->Click();
-    notes->BtnVrIcoBold->Click();
+    notes->Editor->BtnVrIcoBold->Click();
+    notes->Editor->BtnVrIcoItalic->Click();
+    notes->Editor->BtnVrIcoBold->Click();
     const QTextCharFormat f = e->textCursor().charFormat();
     EXPECT_LT(f.fontWeight(), QFont::DemiBold);
     EXPECT_TRUE(f.fontItalic());
     EXPECT_EQ(f.fontPointSize(), 14);
     // The colour grid applies a colour and hides.
-    notes->BtnVrIcoColor->Click();
-    EXPECT_FALSE(notes->ColorGrid1->isHidden());
-    notes->ColorGridChoose(TPnlNotas::GridColours()[9]);
-    EXPECT_TRUE(notes->ColorGrid1->isHidden());
+    notes->Editor->BtnVrIcoColor->Click();
+    EXPECT_FALSE(notes->Editor->ColorGrid1->isHidden());
+    notes->Editor->ColorGridChoose(TRichTextEditor::GridColours()[9]);
+    EXPECT_TRUE(notes->Editor->ColorGrid1->isHidden());
     EXPECT_EQ(e->textCursor().charFormat().foreground().color(), QColor(255, 0, 0));
     save();
     open(false);
@@ -184,7 +184,7 @@ TEST_F(NotesSectionTest, TemplatesHoldThePlainTextInWindows1252)
     QTextCursor c = e->textCursor();
     c.setPosition(0);
     e->setTextCursor(c);
-    EXPECT_EQ(notes->MenuEnables(), QStringLiteral("F|F|F|T|F|F")) << "no selection, clipboard or template";
+    EXPECT_EQ(notes->Editor->MenuEnables(), QStringLiteral("F|F|F|T|F|F")) << "no selection, clipboard or template";
     c.insertText(QStringLiteral("Niño "));
     c.setPosition(0);
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -194,12 +194,12 @@ TEST_F(NotesSectionTest, TemplatesHoldThePlainTextInWindows1252)
         EXPECT_EQ(mode, tMenuPlantilla::mmGuardar);
         return file;
     };
-    notes->MenuAction(5);
+    notes->Editor->MenuAction(5);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Ni\xf1o >>> Lunes, 5 Mayo 2025"));
     f.close();
-    EXPECT_EQ(notes->MenuEnables(), QStringLiteral("T|T|F|T|T|T"));
+    EXPECT_EQ(notes->Editor->MenuEnables(), QStringLiteral("T|T|F|T|T|T"));
     // Loading inserts the text unformatted at the caret.
     c.clearSelection();
     c.movePosition(QTextCursor::End);
@@ -209,13 +209,13 @@ TEST_F(NotesSectionTest, TemplatesHoldThePlainTextInWindows1252)
         EXPECT_EQ(mode, tMenuPlantilla::mmAbrir);
         return file;
     };
-    notes->MenuAction(6);
+    notes->Editor->MenuAction(6);
     EXPECT_TRUE(e->toPlainText().endsWith(QStringLiteral("Niño >>> Lunes, 5 Mayo 2025")));
     EXPECT_LT(e->textCursor().charFormat().fontWeight(), QFont::DemiBold);
     // Cancelling the template menu does nothing.
     notes->ChooseTemplate = [](tMenuPlantilla) { return QString(); };
     const QString text = e->toPlainText();
-    notes->MenuAction(6);
+    notes->Editor->MenuAction(6);
     EXPECT_EQ(e->toPlainText(), text);
 }
 
@@ -229,11 +229,11 @@ TEST_F(NotesSectionTest, Screenshot)
     editor->show();
     QApplication::processEvents();
     SaveScreenshot(editor.get(), QStringLiteral("record_editor_notes"));
-    notes->ChooseMenu = [this](const QString&, const QStringList&, const QString&) {
+    notes->Editor->ChooseMenu = [this](const QString&, const QStringList&, const QString&) {
         SaveScreenshot(editor.get(), QStringLiteral("record_editor_notes_menu"));
         return 0;
     };
-    notes->NotasMouseDown(QPoint(40, 40));
+    notes->Editor->NotasMouseDown(QPoint(40, 40));
     editor->hide();
 }
 
