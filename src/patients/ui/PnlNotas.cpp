@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -41,6 +42,22 @@ TPnlNotas::TPnlNotas(TDlgEditComun& editor) : m_editor(editor)
     };
     // A template written is registered for synchronisation with the data server.
     Editor->TemplateSaved = [this](const QString& path) { m_editor.Context().facade().RegistrarFicheroParaSincro(path); };
+}
+
+bool TPnlNotas::KeyDown(QObject* receiver, QKeyEvent* key)
+{
+    if (receiver != Notas && receiver != Notas->viewport())
+        return false;
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    QTextCursor c = Notas->textCursor();
+    if (key->modifiers() & Qt::ShiftModifier)
+        c.insertText(QString(QChar::LineSeparator));
+    else
+        c.insertBlock();
+    Notas->setTextCursor(c);
+    Notas->ensureCursorVisible();
+    return true;
 }
 
 QString TPnlNotas::patientId() const

@@ -26,6 +26,9 @@ public:
     void Load(TDlgEditComun& editor) override;
     void Validate(TDlgEditComun&) override {}
     void Store(TDlgEditComun& editor) override;
+    // Enter in the notes starts a new paragraph (Shift+Enter a new line)
+    // instead of pressing the dialog's OK.
+    bool KeyDown(QObject* receiver, QKeyEvent* key) override;
 
     TRichTextEditor* Editor = nullptr;
     // The editor's text control (`Notas`).

@@ -219,6 +219,24 @@ TEST_F(NotesSectionTest, TemplatesHoldThePlainTextInWindows1252)
     EXPECT_EQ(e->toPlainText(), text);
 }
 
+TEST_F(NotesSectionTest, EnterStartsANewParagraphInsteadOfSaving)
+{
+    open(false);
+    editor->show();
+    QApplication::processEvents();
+    notes->Notas->setFocus();
+    QTest::keyClicks(notes->Notas, QStringLiteral("uno"));
+    QTest::keyClick(notes->Notas, Qt::Key_Return);
+    QTest::keyClicks(notes->Notas, QStringLiteral("dos"));
+    QTest::keyClick(notes->Notas, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(notes->Notas, QStringLiteral("tres"));
+    EXPECT_TRUE(editor->isVisible()) << "Enter did not press OK";
+    EXPECT_TRUE(notes->Notas->toPlainText().contains(QStringLiteral("uno\ndos\ntres")))
+        << notes->Notas->toPlainText().toStdString();
+    EXPECT_FALSE(QFile::exists(path(false)));
+    editor->hide();
+}
+
 TEST_F(NotesSectionTest, Screenshot)
 {
     open(false);
