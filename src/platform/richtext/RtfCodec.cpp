@@ -268,10 +268,10 @@ private:
         m_pos = j;
         const bool atGroupStart = m_groupStart;
         m_groupStart = false;
-        word_(word, hasParam, param, atGroupStart);
+        controlWord(word, hasParam, param, atGroupStart);
     }
 
-    void word_(const QString& w, bool hasParam, int p, bool atGroupStart)
+    void controlWord(const QString& w, bool hasParam, int p, bool atGroupStart)
     {
         GroupState& s = state();
         const bool on = !hasParam || p != 0;
