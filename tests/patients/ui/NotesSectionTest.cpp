@@ -14,10 +14,13 @@
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "support/ProgramFixture.h"
+#include "support/ProgramWalk.h"
 #include "support/Screenshot.h"
+#include "uikit/ui/UnitDlgMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QTextBlock>
@@ -239,6 +242,7 @@ TEST_F(NotesSectionTest, EnterStartsANewParagraphInsteadOfSaving)
 
 TEST_F(NotesSectionTest, Screenshot)
 {
+    QApplication::clipboard()->clear();
     open(false);
     QTextCursor c = notes->Notas->textCursor();
     QTextCharFormat red;
@@ -247,11 +251,21 @@ TEST_F(NotesSectionTest, Screenshot)
     editor->show();
     QApplication::processEvents();
     SaveScreenshot(editor.get(), QStringLiteral("record_editor_notes"));
-    notes->Editor->ChooseMenu = [this](const QString&, const QStringList&, const QString&) {
-        SaveScreenshot(editor.get(), QStringLiteral("record_editor_notes_menu"));
-        return 0;
-    };
-    notes->Editor->NotasMouseDown(QPoint(40, 40));
+    // The right-click menu over the selected sentence, shot while it is open.
+    c.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    notes->Notas->setTextCursor(c);
+    QStringList items;
+    WhenMenuShown([&](TDlgMenu* menu) {
+        for (const MenuEntry& e : menu->Entries())
+            items << (e.separator ? QStringLiteral("-") : e.text + (e.enabled ? QString() : QStringLiteral(" (off)")));
+        SaveScreenshotWithMenu(editor.get(), menu, QStringLiteral("record_editor_notes_menu"));
+        menu->hide();
+    });
+    // The pointer at the end of the sentence, where the menu opens.
+    QCursor::setPos(notes->Notas->viewport()->mapToGlobal(QPoint(230, 30)));
+    notes->Editor->NotasMouseDown(QPoint(230, 30));
+    EXPECT_EQ(items.join(u','), QStringLiteral("Cortar,Copiar,Pegar (off),-,Guardar selección como plantilla...,"
+                                               "Cargar plantilla... (off)"));
     editor->hide();
 }
 
