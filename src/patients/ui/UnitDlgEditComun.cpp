@@ -18,6 +18,9 @@
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlListasPaciente.h"
+#include "patients/ui/PnlMedicamentos.h"
+#include "patients/ui/PnlNotas.h"
+#include "patients/ui/PnlViscan.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
 #include "patients/ui/PnlValoresdeControl.h"
 #include "platform/canvas/ImageCanvas.h"
@@ -582,5 +585,8 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     editor->AddSection(std::make_unique<TPnlApuntesDeCaja>(*editor));
     editor->AddSection(std::make_unique<TPnlCitasEnLaAgenda>(*editor));
     editor->AddSection(std::make_unique<TPnlBioimpedancia>(*editor));
+    editor->AddSection(std::make_unique<TPnlNotas>(*editor));
+    editor->AddSection(std::make_unique<TPnlViscan>(*editor));
+    editor->AddSection(std::make_unique<TPnlMedicamentos>(*editor));
     return editor;
 }

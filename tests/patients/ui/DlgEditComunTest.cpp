@@ -653,6 +653,8 @@ public:
 
 TEST_F(DlgEditComunTest, ModeSequenceAndPanelSizes)
 {
+    // An editor without the program's sections: the stand-in is the notes panel.
+    editor = std::make_unique<TDlgEditComun>(*context);
     auto owned = std::make_unique<CountingSection>(QStringLiteral("PnlNotas"));
     CountingSection* notes = owned.get();
     editor->AddSection(std::move(owned));
