@@ -447,8 +447,25 @@ void PageImage::resizeEvent(QResizeEvent* event)
 
 void PageImage::mouseMoveEvent(QMouseEvent* event)
 {
-    m_page.GenMouseMove(*this, event);
+    if (objectName() == QStringLiteral("PtTablaDeDatos"))
+        m_page.PtTablaDeDatosMouseMove(*this, event);
+    else
+        m_page.GenMouseMove(*this, event);
     QWidget::mouseMoveEvent(event);
+}
+
+void PageImage::mousePressEvent(QMouseEvent* event)
+{
+    if (objectName() == QStringLiteral("PtTablaDeDatos"))
+        m_page.PtTablaDeDatosMouseDown(*this, event->button(), event->modifiers(), event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void PageImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (objectName() == QStringLiteral("PtTablaDeDatos"))
+        m_page.PtTablaDeDatosMouseUp(*this);
+    QWidget::mouseReleaseEvent(event);
 }
 
 void PageImage::mouseDoubleClickEvent(QMouseEvent* event)
@@ -559,6 +576,15 @@ void TChdScroll::FormCreate()
         m_evolutionSource = std::make_unique<FacadeRecordSource>(m_context.facade());
         FrameGraficoEvolutivo1->setRecordSource(m_evolutionSource.get());
         layout->addWidget(FrameGraficoEvolutivo1);
+        // The chart's pop-up of the hovered day's records; a double click
+        // opens the day's only record at once.
+        connect(FrameGraficoEvolutivo1, &TFrameGraficoEvolutivo::imaPressed, this,
+                [this](Qt::MouseButton button, int x, int y) {
+                    if (button == Qt::RightButton)
+                        EvolutivoMenu(FrameGraficoEvolutivo1->Ima->mapToGlobal(QPoint(x, y)));
+                });
+        connect(FrameGraficoEvolutivo1, &TFrameGraficoEvolutivo::imaDoubleClicked, this,
+                [this](int, int) { EvolutivoDobleClick(); });
     }
     BtnResizeHistorico = new ResizeBar(*this, QStringLiteral("BtnResizeHistorico"), false, PnlHistorico);
     BtnResize = new ResizeBar(*this, QStringLiteral("BtnResize"), false, PnlScroll);

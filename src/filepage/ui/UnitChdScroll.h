@@ -90,6 +90,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -293,6 +295,41 @@ public:
     // The style text the last report button handed to the customiser.
     QString UltimoEstiloInforme;
 
+    // ---- The data table's mouse (DataTableMouse.cpp) ----
+    // A press right of the fixed column begins a sideways drag; on a row,
+    // the right button hides or shows the variable in reports, the left
+    // button puts it alone on the evolution chart, with Ctrl adds it (once:
+    // a second time beeps).
+    void PtTablaDeDatosMouseDown(PageImage& image, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                 const QPoint& p);
+    // During a sideways drag the table scrolls (never before its start);
+    // otherwise the zone hints.
+    void PtTablaDeDatosMouseMove(PageImage& image, QMouseEvent* event);
+    void PtTablaDeDatosMouseUp(PageImage& image);
+    bool ArrastrandoTablaDeDatos() const { return m_arrastreTDD; }
+    // The random colour of a variable added with Ctrl (tests fix it).
+    std::function<QColor()> ColorAleatorio;
+
+    // ---- The evolution chart's pop-up menu (EvolutionChartMenu.cpp) ----
+    // The items of the pop-up over the chart (`PumPnlEvolutivoPopup`): the
+    // panel's caption, with the hovered day, then an "Editar" item for each
+    // record of that day (the patient's records and control values).
+    struct EvoMenuItem
+    {
+        QString caption;
+        QString name;   // "MnuEvoElement" + number
+        qint64 tag = 0; // the record's id
+    };
+    std::vector<EvoMenuItem> PumPnlEvolutivoPopup();
+    // Opens the record of an item (`MnuEvoElementClick`).
+    void MnuEvoElementClick(qint64 recordId);
+    // The chart's right click: the pop-up, the chosen record opened; its
+    // double click opens the day's only record at once.
+    void EvolutivoMenu(const QPoint& globalPos);
+    void EvolutivoDobleClick();
+    // Shows the pop-up's items; the 1-based item chosen, 0 for none (tests replace it).
+    std::function<int(const std::vector<EvoMenuItem>&, const QPoint&)> ElegirEnMenuEvolutivo;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -319,6 +356,8 @@ private:
     QWidget* crearControlesEvolutivo();
     QTimer m_panTimer;
     bool m_panDerecha = false;
+    bool m_arrastreTDD = false;
+    int m_posxTDD = 0; // `Posx`
     // Those buttons at the header's right end.
     void colocaBotonesDeSeccion(PageImage& image);
     int m_anchoHistoricoInicial = 0;
