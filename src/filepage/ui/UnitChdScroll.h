@@ -70,12 +70,21 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QImage m_bitmap;
     int m_renders = 0;
+    QTimer m_fade; // the hover fade's steps
 };
+
+// The text a button without an icon shows (`GenBtnEndDrag`).
+QString PageButtonText(const QString& name, const QString& hint);
+// The hover fade's next level.
+int PageButtonFadeStep(int tag, bool over);
 
 // One element image of the page surface.
 class PageImage : public QWidget
