@@ -720,6 +720,9 @@ void TChdScroll::FormCreate()
     TimImaScroll.setInterval(30);
     TimImaScroll.setSingleShot(true);
     connect(&TimImaScroll, &QTimer::timeout, this, &TChdScroll::TimImaScrollTimer);
+    TimHisScroll.setInterval(30);
+    TimHisScroll.setSingleShot(true);
+    connect(&TimHisScroll, &QTimer::timeout, this, &TChdScroll::TimHisScrollTimer);
 
     // The sections start collapsed unless their key says expanded; a
     // missing key is written collapsed.
@@ -1131,6 +1134,25 @@ void TChdScroll::ScrollTo(int target)
     TimImaScroll.start();
 }
 
+void TChdScroll::ScrollHistoricoTo(int target)
+{
+    const int lowest = -std::max(0, FrameHistorico1->MaxOffsetVertical);
+    NewPosHisScroll = std::clamp(target, lowest, 0);
+    TimHisScroll.start();
+}
+
+void TChdScroll::TimHisScrollTimer()
+{
+    TimHisScroll.stop();
+    EstaHaciendoScroll = true;
+    FrameHistorico1->SetOffsetVertical(int((2 * FrameHistorico1->OffsetVertical + NewPosHisScroll) / 3));
+    if (std::abs(NewPosHisScroll - FrameHistorico1->OffsetVertical) > 2)
+        TimHisScroll.start();
+    else if (FrameHistorico1->OffsetVertical != NewPosHisScroll)
+        FrameHistorico1->SetOffsetVertical(NewPosHisScroll);
+    EstaHaciendoScroll = TimHisScroll.isActive() || TimImaScroll.isActive();
+}
+
 void TChdScroll::TimImaScrollTimer()
 {
     TimImaScroll.stop();
@@ -1296,6 +1318,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
     // A refill from the top unless the offsets are kept.
     if (m_decisions.resetOffsets) {
         TimImaScroll.stop();
+        TimHisScroll.stop();
         m_page.SbxOfsetY = 0;
         NewPosImaScroll = 0;
         NewPosHisScroll = 0;

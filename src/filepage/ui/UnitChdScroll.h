@@ -152,6 +152,11 @@ public:
     void ScrollTo(int target);
     // One step of the eased scroll (each tick of TimImaScroll).
     void TimImaScrollTimer();
+    // The history panel's eased scroll: towards the target (0 or negative,
+    // not below the list's end), a step each tick of TimHisScroll.
+    QTimer TimHisScroll;
+    void ScrollHistoricoTo(int target);
+    void TimHisScrollTimer();
     // Expands the section when collapsed and eases the page so that its
     // header lies 8 pixels below the top.
     void ShowTitle(const QString& header);
