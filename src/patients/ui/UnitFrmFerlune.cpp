@@ -13,6 +13,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/RedrawLock.h"
 #include "shell/SettingsStore.h"
+#include "shell/StartupModules.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/ShellWindows.h"
@@ -200,8 +201,15 @@ TFrmFerlune::TFrmFerlune(ShellContext& context, ClientRedrawLock* redrawLock, QW
     m_paso.setInterval(0);
     connect(&m_paso, &QTimer::timeout, this, [this] { paso(); });
 
+    // The synchronisation window, starting by itself and closing when done;
+    // without it, a pass of the synchronisation service.
     Sincronizar = [this] {
-        if (CloudSyncService* sync = m_context.moduleHooks().cloudSync)
+        CloudSyncService* sync = m_context.moduleHooks().cloudSync;
+        if (!sync)
+            return;
+        if (SyncDialogHook* dialog = m_context.moduleHooks().syncDialog)
+            dialog->open(true, false);
+        else
             sync->requestManualPass(false);
     };
     AbrirWhatsApp = [this](const QString& id, const QString& text) { ::OpenWhatsApp(m_context, id, QString(), text); };
