@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -190,7 +191,16 @@ TEST_F(DataTableMouseTest, ChartPopupListsTheHoveredDaysRecordsAndControlValues)
     EXPECT_EQ(items.back().caption, QStringLiteral("Editar \"Valores de Control\" de 12:00"));
     EXPECT_EQ(items.back().tag, 18000001);
 
-    // The chosen item opens its record; a closed menu opens nothing.
+    // The real pop-up at the chart, closed without a choice: nothing opens.
+    QTimer::singleShot(50, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            SaveScreenshot(popup, QStringLiteral("ChdScroll-evolution-chart-popup"));
+            popup->close();
+        }
+    });
+    page->EvolutivoMenu(page->FrameGraficoEvolutivo1->mapToGlobal(QPoint(40, 40)));
+
+    // The chosen item opens its record.
     qint64 opened = 0;
     page->ElegirEnMenuEvolutivo = [](const std::vector<TChdScroll::EvoMenuItem>& its, const QPoint&) {
         return int(its.size());

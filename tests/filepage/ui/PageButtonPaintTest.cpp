@@ -13,6 +13,9 @@
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 namespace {
@@ -88,6 +91,23 @@ TEST_F(PageButtonPaintTest, ButtonsFadePressAndDrawTheirHint)
     b.Tag = -1;
     QApplication::sendEvent(&b, &enter);
     EXPECT_EQ(b.Tag, -1);
+
+    // The states side by side: at rest, half faded, fully hovered, pressed, disabled.
+    QImage states(5 * 28, 28, QImage::Format_ARGB32);
+    states.fill(Qt::white);
+    QPainter painter(&states);
+    int x = 2;
+    for (int tag : {0, 50, 99, 100, -1}) {
+        b.Tag = tag;
+        b.render(0);
+        painter.drawImage(x, 2, b.bitmap());
+        x += 28;
+    }
+    painter.end();
+    QLabel shot;
+    shot.setPixmap(QPixmap::fromImage(states));
+    shot.resize(states.size());
+    SaveScreenshot(&shot, QStringLiteral("ChdScroll-button-states"));
 }
 
 TEST_F(PageButtonPaintTest, EveryButtonOfThePageShowsSomething)
