@@ -399,7 +399,7 @@ void TFrmFerlune::DtsDataChange()
 void TFrmFerlune::BtnMarcarClick()
 {
     const int fila = filaActual();
-    if (fila < 0 || fila >= Cds->rowCount() || NumProceso != 0)
+    if (fila < 0 || fila >= Cds->rowCount())
         return;
     MarcarMedicion(m_context.facade(), Cds->rows()[size_t(fila)].Id);
     Recargar(true);
@@ -408,7 +408,7 @@ void TFrmFerlune::BtnMarcarClick()
 void TFrmFerlune::BtnEliminarClick()
 {
     const int fila = filaActual();
-    if (fila < 0 || fila >= Cds->rowCount() || NumProceso != 0)
+    if (fila < 0 || fila >= Cds->rowCount())
         return;
     const HomeMeasurementRow r = Cds->rows()[size_t(fila)];
     QString texto = Tra(QStringLiteral("502"), QStringLiteral("Dia: %s\r\nPaciente: %s\r\nPeso: %s"));

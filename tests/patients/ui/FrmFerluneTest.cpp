@@ -94,7 +94,10 @@ protected:
 
 TEST_F(FrmFerluneTest, EmptyListDisablesEveryActionAndHasNothingPending)
 {
+    // Column widths come from the INI file on the first complete load.
+    context->appIni().WriteInteger(QStringLiteral("FrmFerlune"), QStringLiteral("Column_Width_Peso"), 77);
     TFrmFerlune& w = Open();
+    EXPECT_EQ(w.Dbg->columnWidth(3), 77);
     EXPECT_EQ(w.Cds->rowCount(), 0);
     for (PaintedImageButton* b : {w.BtnMarcar, w.BtnEliminar, w.BtnVrWhatsApp, w.BtnVrEmail})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
