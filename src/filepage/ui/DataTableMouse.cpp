@@ -22,10 +22,8 @@ void TChdScroll::PtTablaDeDatosMouseDown(PageImage& im, Qt::MouseButton button, 
     m_posxTDD = p.x();
     if (p.x() > FixedXTDD) {
         // Right of the fixed column: a sideways drag begins.
-        if (button == Qt::LeftButton) {
-            im.setCursor(Qt::SplitHCursor);
-            m_arrastreTDD = true;
-        }
+        im.setCursor(Qt::SplitHCursor);
+        m_arrastreTDD = true;
         return;
     }
     PageElement* e = elementOf(im);

@@ -557,16 +557,23 @@ void PageImage::mouseMoveEvent(QMouseEvent* event)
 
 void PageImage::mousePressEvent(QMouseEvent* event)
 {
-    if (objectName() == QStringLiteral("PtTablaDeDatos"))
-        m_page.PtTablaDeDatosMouseDown(*this, event->button(), event->modifiers(), event->position().toPoint());
-    QWidget::mousePressEvent(event);
+    if (objectName() != QStringLiteral("PtTablaDeDatos")) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // Taken here, so that the drag's moves and the release come here too.
+    event->accept();
+    m_page.PtTablaDeDatosMouseDown(*this, event->button(), event->modifiers(), event->position().toPoint());
 }
 
 void PageImage::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (objectName() == QStringLiteral("PtTablaDeDatos"))
-        m_page.PtTablaDeDatosMouseUp(*this);
-    QWidget::mouseReleaseEvent(event);
+    if (objectName() != QStringLiteral("PtTablaDeDatos")) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    m_page.PtTablaDeDatosMouseUp(*this);
 }
 
 void PageImage::mouseDoubleClickEvent(QMouseEvent* event)
