@@ -223,7 +223,10 @@ TFrmFerlune::TFrmFerlune(ShellContext& context, ClientRedrawLock* redrawLock, QW
         dlg.TxtRemitente->setText(e.sender);
         dlg.TxtDestinatario->setText(e.recipient);
         dlg.TxtAsunto->setText(e.subject);
-        dlg.TxtCuerpo->setPlainText(e.body);
+        // The editor shows line breaks as "\n"; a lone carriage return would show as a mark.
+        QString body = e.body;
+        body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        dlg.TxtCuerpo->setPlainText(body);
         dlg.TextoEscondido.clear();
         dlg.ModoAutomatico = false;
         // The recipient is the patient invited: not editable while it is open.
