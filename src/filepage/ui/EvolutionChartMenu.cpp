@@ -7,11 +7,14 @@
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
+#include "filepage/DataTable.h"
+#include "filepage/ui/PageSheets.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "patients/ui/RecordEditorService.h"
 #include "patients/ui/UnitDlgEditComun.h"
 #include "platform/dataset/DataSet.h"
 #include "shell/RecordFacade.h"
+#include "shell/PatientPageState.h"
 #include "shell/RecordKinds.h"
 #include "shell/ShellContext.h"
 
@@ -120,7 +123,53 @@ void TChdScroll::EvolutivoMenu(const QPoint& globalPos)
 
 void TChdScroll::EvolutivoDobleClick()
 {
+    if (!FrameGraficoEvolutivo1->ZonaBajoElRatonDentroDelRango())
+        return;
     const std::vector<EvoMenuItem> items = PumPnlEvolutivoPopup();
-    if (items.size() == 2)
+    if (items.size() == 2) {
         MnuEvoElementClick(items[1].tag);
+        return;
+    }
+    EvolutivoMenu(QCursor::pos());
+}
+
+void TChdScroll::FrameGraficoEvolutivo1ImaMouseDown(Qt::MouseButton button, int x, int y)
+{
+    TFrameGraficoEvolutivo& g = *FrameGraficoEvolutivo1;
+    const int kept = m_hojas->OffsetXTDD;
+    g.ImaMouseMove(Qt::NoButton, Qt::NoModifier, x, y);
+    if (!g.ZonaBajoElRatonDentroDelRango())
+        return;
+    const QPoint at = g.Ima->mapToGlobal(QPoint(x, y));
+    // The plotted day becomes the page's selected day.
+    m_state.setFechaRegistroSel(g.Zonas[size_t(g.ZonaBajoElRaton)].Fecha);
+    g.SelectedDay = m_state.FechaRegistroSel;
+    g.Repintar();
+    Rellenar(true);
+    RecolocaBandejas(true, true);
+    // The data table brings that day's column into view.
+    const PageElement* seccion = m_page.find(QStringLiteral("TiTablaDeDatos"));
+    const DataTable& tabla = m_hojas->CdsTablaDeDatos();
+    if (seccion && seccion->available && tabla.open) {
+        const int i = int(tabla.columnas.indexOf(FormatDateTime(QStringLiteral("ddmmyyyy"), m_state.FechaRegistroSel)));
+        if (i < 0) {
+            if (button == Qt::RightButton)
+                EvolutivoMenu(at);
+            return;
+        }
+        // The position among all the table's fields: the caption and the
+        // variable come first.
+        const int X = 80 * (i + 2);
+        int offset = kept;
+        if (X - (FixedXTDD + 40) < offset)
+            offset = X - (FixedXTDD + 40);
+        const int derecha = std::max(0, X + FixedXTDD - seccion->width);
+        if (offset < derecha)
+            offset = derecha;
+        m_hojas->OffsetXTDD = std::max(0, offset);
+        if (PageElement* e = m_page.find(QStringLiteral("PtTablaDeDatos")))
+            render(*e, 0);
+    }
+    if (button == Qt::RightButton)
+        EvolutivoMenu(at);
 }

@@ -687,10 +687,7 @@ void TChdScroll::FormCreate()
         // The chart's pop-up of the hovered day's records; a double click
         // opens the day's only record at once.
         connect(FrameGraficoEvolutivo1, &TFrameGraficoEvolutivo::imaPressed, this,
-                [this](Qt::MouseButton button, int x, int y) {
-                    if (button == Qt::RightButton)
-                        EvolutivoMenu(FrameGraficoEvolutivo1->Ima->mapToGlobal(QPoint(x, y)));
-                });
+                [this](Qt::MouseButton button, int x, int y) { FrameGraficoEvolutivo1ImaMouseDown(button, x, y); });
         connect(FrameGraficoEvolutivo1, &TFrameGraficoEvolutivo::imaDoubleClicked, this,
                 [this](int, int) { EvolutivoDobleClick(); });
     }

@@ -340,7 +340,13 @@ public:
     // The chart's right click: the pop-up, the chosen record opened; its
     // double click opens the day's only record at once.
     void EvolutivoMenu(const QPoint& globalPos);
+    // The chart's double click (`FrameGraficoEvolutivo1ImaDblClick`): the
+    // day's only record opened at once, else the pop-up at the mouse.
     void EvolutivoDobleClick();
+    // A press on the chart (`FrameGraficoEvolutivo1ImaMouseDown`) on a
+    // plotted day selects that day on the page and brings its column of the
+    // data table into view; the right button then shows the pop-up.
+    void FrameGraficoEvolutivo1ImaMouseDown(Qt::MouseButton button, int x, int y);
     // Shows the pop-up's items; the 1-based item chosen, 0 for none (tests replace it).
     std::function<int(const std::vector<EvoMenuItem>&, const QPoint&)> ElegirEnMenuEvolutivo;
 

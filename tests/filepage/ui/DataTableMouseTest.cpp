@@ -217,4 +217,50 @@ TEST_F(DataTableMouseTest, ChartPopupListsTheHoveredDaysRecordsAndControlValues)
     EXPECT_EQ(opened, 1);
 }
 
+// A press on a plotted day selects it on the page and brings its column of
+// the data table into view; the right button also shows the pop-up; a double
+// click on a day of several records shows the pop-up too.
+TEST_F(DataTableMouseTest, ChartPressSelectsTheDayAndScrollsTheTable)
+{
+    open();
+    tabla(); // the table built and shown
+    TFrameGraficoEvolutivo& g = *page->FrameGraficoEvolutivo1;
+    page->showEvolutionChart(ids.first(), QStringLiteral("Peso"),
+                             QStringLiteral("|Color_1:0|Unidad_1:kg|Texto_1:Peso|Campo_1:Peso|CbxTipoDeGrafico:0|"));
+    ASSERT_GE(g.Zonas.size(), 2u);
+    const DataTable& t = page->hojas().CdsTablaDeDatos();
+    ASSERT_TRUE(t.open);
+    int shown = 0;
+    page->ElegirEnMenuEvolutivo = [&](const std::vector<TChdScroll::EvoMenuItem>&, const QPoint&) {
+        ++shown;
+        return 0;
+    };
+    // The oldest plotted day: the table's last date column.
+    size_t oldest = 0;
+    for (size_t i = 1; i < g.Zonas.size(); ++i)
+        if (g.Zonas[i].Fecha < g.Zonas[oldest].Fecha)
+            oldest = i;
+    const evolution::tTmZonas z = g.Zonas[oldest];
+    const QPoint p((z.Rect.Left + z.Rect.Right) / 2, (z.Rect.Top + z.Rect.Bottom) / 2);
+    page->hojas().OffsetXTDD = 0;
+    QTest::mousePress(g.Ima, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseRelease(g.Ima, Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_DOUBLE_EQ(page->state().FechaRegistroSel, std::floor(z.Fecha) + 0.99999);
+    const int column = int(t.columnas.indexOf(FormatDateTime(QStringLiteral("ddmmyyyy"), z.Fecha)));
+    ASSERT_GE(column, 0);
+    const int X = 80 * (column + 2);
+    const int width = page->page().find(QStringLiteral("TiTablaDeDatos"))->width;
+    EXPECT_EQ(page->hojas().OffsetXTDD, std::max(0, X + FixedXTDD - width));
+    EXPECT_EQ(shown, 0); // the left button shows no menu
+
+    // The right button on the same day: the pop-up.
+    QTest::mousePress(g.Ima, Qt::RightButton, Qt::NoModifier, p);
+    QTest::mouseRelease(g.Ima, Qt::RightButton, Qt::NoModifier, p);
+    EXPECT_EQ(shown, 1);
+    // A double click on a day of several records: the pop-up at the mouse.
+    ASSERT_GT(page->PumPnlEvolutivoPopup().size(), 2u);
+    page->EvolutivoDobleClick();
+    EXPECT_EQ(shown, 2);
+}
+
 } // namespace
