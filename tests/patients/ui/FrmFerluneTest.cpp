@@ -149,6 +149,9 @@ TEST_F(FrmFerluneTest, ListsRowsWithTheirFormatsAndShowsOnlyTheNewestLoad)
     EXPECT_LT(w.Cds->rowCount(), 600);
     EXPECT_TRUE(w.isVisible()); // Escape stopped the load, not the window
     SaveScreenshot(&w, QStringLiteral("FrmFerlune-list"));
+    // With no load under way Escape closes the window.
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(FrmFerluneTest, MarkingHidingAndDeleting)
