@@ -684,7 +684,7 @@ QStringList NombresUsadosInformePaciente()
         QStringLiteral("Memo168"), QStringLiteral("TxtBiva"), QStringLiteral("TxtMM3"), QStringLiteral("TxtMM"),
         QStringLiteral("TxtCalidadMuscular"), QStringLiteral("TxtIndSarcopenia"), QStringLiteral("TxtAEC"),
         QStringLiteral("TxtAIC"), QStringLiteral("TxtAECACT"), QStringLiteral("TxtEcmeBcme"), QStringLiteral("TxtAF"),
-        QStringLiteral("Memo1"), QStringLiteral("Memo45"), QStringLiteral("Memo48"), QStringLiteral("Memo175"),
+        QStringLiteral("Memo45"), QStringLiteral("Memo48"), QStringLiteral("Memo175"),
     };
     for (int i = 1; i <= 11; ++i)
         names << QStringLiteral("PP") + QString::number(i) << QStringLiteral("TDDC") + QString::number(i)

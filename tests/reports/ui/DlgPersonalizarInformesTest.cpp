@@ -1,0 +1,197 @@
+// The patient report as a user meets it, on the demo patients: the file
+// page's report buttons reach the customiser and print through it, every
+// demo patient's full report is a PDF that the PDF tools read, the dialog
+// keeps its unnamed report and its header settings, and every name the
+// handlers look up is in the layout.
+
+#include "core/DateText.h"
+#include "core/ProcessHooks.h"
+#include "filepage/ui/UnitChdScroll.h"
+#include "patients/DemoPatients.h"
+#include "platform/ini/IniFile.h"
+#include "platform/report/PdfExport.h"
+#include "reports/PatientReportLayout.h"
+#include "reports/ui/UnitDlgPersonalizarInformes.h"
+#include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
+#include "shell/StartupModules.h"
+#include "shell/ui/UnitFrmMDI.h"
+#include "support/ProgramFixture.h"
+#include "support/QStringPrinter.h"
+#include "support/Screenshot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+class PatientReportWindowTest : public ProgramFixture
+{
+protected:
+    void open(int patient = 0)
+    {
+        if (ids.isEmpty())
+            ids = DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, EncodeDate(2026, 12, 18));
+        ASSERT_FALSE(ids.isEmpty());
+        if (!window) {
+            window = std::make_unique<TFrmMDI>(*context);
+            window->resize(1500, 900);
+            context->moduleHooks().filePageWindow->create();
+        }
+        ASSERT_TRUE(context->facade().CargarPacienteID(ids.value(patient), true));
+        page = window->ClientArea->findChild<TChdScroll*>();
+        ASSERT_NE(page, nullptr);
+        window->show();
+        QApplication::processEvents();
+        Hooks().messageDlgChoice = [this](const QString&, const QString& text, const QString&, int, bool) {
+            mensajes << text;
+            return 1;
+        };
+        dlg = &DlgPersonalizarInformes(*context);
+        dlg->paginaFicha = [this] { return page; };
+        dlg->mostrarVistaPrevia = [this](const std::function<report::PreparedReport()>& build) { vistas.push_back(build()); };
+        dlg->pedirFicheroPdf = [this](const QString& proposed) {
+            propuesto = proposed;
+            return folder.filePath(QStringLiteral("informe.pdf"));
+        };
+        dlg->abrirFichero = [](const QString&) {};
+    }
+    QString pdfText(const QString& file) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}); }
+
+    QStringList ids;
+    std::unique_ptr<TFrmMDI> window;
+    TChdScroll* page = nullptr;
+    TDlgPersonalizarInformes* dlg = nullptr;
+    QStringList mensajes;
+    std::vector<report::PreparedReport> vistas;
+    QString propuesto;
+    QTemporaryDir folder;
+};
+
+TEST_F(PatientReportWindowTest, LayoutHoldsEveryNameTheHandlersUse)
+{
+    auto layout = patientreport::BuildPatientReportLayout();
+    for (const QString& name : patientreport::NombresUsadosInformePaciente()) {
+        const bool found = layout->rpt.findPage(name) || layout->rpt.findBand(name) || layout->rpt.findObject(name);
+        EXPECT_TRUE(found) << name.toStdString();
+    }
+}
+
+TEST_F(PatientReportWindowTest, FilePageReportButtonPrintsThroughTheCustomiser)
+{
+    open();
+    page->BtnIcoRptClick(QStringLiteral("BtnIcoRptCDP"));
+    ASSERT_EQ(vistas.size(), 1u);
+    const report::PreparedReport& r = vistas.front();
+    ASSERT_GE(r.pageCount(), 1);
+    QStringList texts;
+    for (const auto& p : r.pages)
+        texts << p.texts();
+    const QString all = texts.join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("CONTROL DE PESO"))) << all.left(400).toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("GESTIÓN PACIENTE")));
+    // The page-break option is put back after the quick report.
+    EXPECT_TRUE(dlg->Estilo_NombreActual.isEmpty());
+    EXPECT_FALSE(dlg->Estilo_HayCambios);
+    EXPECT_EQ(dlg->TxtTitulo->text(), QStringLiteral("Control de Peso"));
+}
+
+TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
+{
+    open();
+    const QString full = QStringLiteral("|CbxPortada:1|TiFichaPaciente:1|CbxMF:1|TiControlDePeso:1|TitCC1:1|TiCCS:1|"
+                                        "MdSegmentalHomo:1|TiAntropometria:1|TiRiesgo:1|TiPlanDeObjetivos:1|CbxValores:1|"
+                                        "CbxFirma:1|TiTablaDeDatos:1|Evolutivo_<Actual>:1|CbxMRCV:1|CbxMCCS:1|CbxMCCtarvex:1|"
+                                        "PtFotoPaciente:1|PtDatosPersonales:1|TxtTitulo:Control|");
+    for (int i = 0; i < ids.size(); ++i) {
+        open(i);
+        dlg->LlenarContenido();
+        dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(false);
+        dlg->Estilo_Estilo = full;
+        dlg->GetSetEstiloString(true);
+        dlg->AplicarCambios();
+        dlg->BtnAClick(dlg->BtnVrPDF);
+        const QString pdf = folder.filePath(QStringLiteral("informe.pdf"));
+        ASSERT_TRUE(QFile::exists(pdf)) << i;
+        EXPECT_TRUE(propuesto.endsWith(QStringLiteral(".PDF")));
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de"))) << i;
+        EXPECT_TRUE(text.contains(QStringLiteral("Control"))) << i;
+        EXPECT_TRUE(text.contains(context->facade().NombrePaciente.toUpper())) << i;
+        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(QStringLiteral("Pages:"))) << info.toStdString();
+        const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors"))) << check.toStdString();
+        QFile::copy(pdf, QDir(QStringLiteral("/tmp")).filePath(QStringLiteral("patreport-demo-%1.pdf").arg(i)));
+        QFile::remove(pdf);
+    }
+}
+
+TEST_F(PatientReportWindowTest, CancelWithChangesKeepsTheUnnamedReportAndTheHeaderSettings)
+{
+    open();
+    dlg->PrepararMostrar();
+    dlg->resize(860, 700);
+    dlg->show();
+    QApplication::processEvents();
+    SaveScreenshot(dlg, QStringLiteral("DlgPersonalizarInformes-tree"));
+    const int riesgo = dlg->tree.findElement(QStringLiteral("TiRiesgo"));
+    ASSERT_GE(riesgo, 0);
+    const int before = dlg->tree.entries[size_t(riesgo)].state;
+    dlg->ClickEntrada(riesgo);
+    const int after = dlg->tree.entries[size_t(riesgo)].state;
+    EXPECT_NE(before, after);
+    EXPECT_TRUE(dlg->Estilo_HayCambios);
+    dlg->TxtLinea[2]->setText(QStringLiteral("A"));
+    dlg->TxtLinea[3]->setText(QString());
+    dlg->TxtLinea[4]->setText(QStringLiteral("C"));
+    dlg->TxtLinea[5]->setText(QString());
+    dlg->TxtLinea[6]->setText(QString());
+    dlg->BtnCancelarClick();
+    EXPECT_EQ(context->appIni().ReadString(QStringLiteral("DlgPersonalizarInformes"), QStringLiteral("TxtTextoPortada"), QString()),
+              QStringLiteral("A<cr><cr>C<cr><cr>"));
+    EXPECT_TRUE(QFile::exists(QDir(context->dataRoot()).filePath(QStringLiteral("Recursos/.QBI"))));
+    // The next show loads the unnamed report.
+    dlg->PrepararMostrar();
+    EXPECT_EQ(dlg->tree.entries[size_t(riesgo)].state, after);
+    EXPECT_EQ(dlg->TxtLinea[4]->text(), QStringLiteral("C"));
+    dlg->hide();
+}
+
+TEST_F(PatientReportWindowTest, DecliningTheChangeQuestionKeepsTheChanges)
+{
+    open();
+    dlg->PrepararMostrar();
+    dlg->ClickEntrada(1);
+    int asked = 0;
+    dlg->preguntarCambios = [&] {
+        ++asked;
+        return 0;
+    };
+    EXPECT_FALSE(dlg->ComprobarCambios());
+    EXPECT_TRUE(dlg->Estilo_HayCambios);
+    dlg->preguntarCambios = [&] {
+        ++asked;
+        return 3;
+    };
+    EXPECT_TRUE(dlg->ComprobarCambios());
+    EXPECT_FALSE(dlg->Estilo_HayCambios);
+    EXPECT_TRUE(dlg->ComprobarCambios()) << "no question once the changes were declined";
+    EXPECT_EQ(asked, 2);
+    dlg->preguntarCambios = nullptr;
+}
+
+} // namespace
