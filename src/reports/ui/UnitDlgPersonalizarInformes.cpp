@@ -28,6 +28,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgEmail.h"
 #include "shell/ui/UnitFrmMDI.h"
@@ -126,21 +127,27 @@ void TDlgPersonalizarInformes::crearControles()
         auto* logoRow = new QHBoxLayout;
         logoRow->addWidget(check(BtnChkUsarLogo, "BtnChkUsarLogo", "Usar Logotipo"), 1);
         BtnVrSelectLogo = NewButton(left, QStringLiteral("BtnVrSelectLogo"), QStringLiteral("Seleccionar un fichero de logotipo"));
-        BtnVrSelectLogo->IconName = QStringLiteral("Imagen");
+        BtnVrSelectLogo->IconName = QStringLiteral("Logotipo");
         BtnVrSelectLogo->setFixedSize(34, 30);
         logoRow->addWidget(BtnVrSelectLogo);
         l->addLayout(logoRow);
         connect(BtnVrSelectLogo, &PaintedImageButton::clicked, this, [this] {
-            const QString file = QFileDialog::getOpenFileName(this, Tra(ShortHint(BtnVrSelectLogo->Hint())), QString(),
-                                                              QStringLiteral("JPEG (*.jpg *.jpeg *.JPG)"));
-            if (file.isEmpty())
-                return;
-            QImage img(file);
-            if (img.isNull())
-                throw AppError(Tra(QStringLiteral("El fichero no es una imagen.")));
-            QDir().mkpath(QFileInfo(fnLogoInforme).absolutePath());
-            img.save(fnLogoInforme, "JPG", 92);
-            m_context.facade().RegistrarFicheroParaSincro(QStringLiteral("Recursos\\") + QFileInfo(fnLogoInforme).fileName());
+            // The shell's picture menu: choose, view, show in its folder, remove.
+            TFrmMDI* main = mainWindow();
+            bool chosen = false;
+            if (main && main->Choices) {
+                chosen = main->Choices->MenuSelectImagenFile(Tra(ShortHint(BtnVrSelectLogo->Hint())), fnLogoInforme, 0);
+            } else {
+                const QString file = QFileDialog::getOpenFileName(this, Tra(ShortHint(BtnVrSelectLogo->Hint())), QString(),
+                                                                  QStringLiteral("JPEG (*.jpg *.jpeg *.JPG)"));
+                QImage img(file);
+                if (!file.isEmpty() && !img.isNull()) {
+                    QDir().mkpath(QFileInfo(fnLogoInforme).absolutePath());
+                    chosen = img.save(fnLogoInforme, "JPG", 92);
+                }
+            }
+            if (chosen)
+                m_context.facade().RegistrarFicheroParaSincro(QStringLiteral("Recursos\\") + QFileInfo(fnLogoInforme).fileName());
             const bool ok = QFileInfo(fnLogoInforme).size() > 0;
             SetBtnImaEnabled(*BtnChkUsarLogo, ok);
             SetBtnChk(*BtnChkUsarLogo, ok);
@@ -212,7 +219,7 @@ void TDlgPersonalizarInformes::crearControles()
     caption->setObjectName(QStringLiteral("LblInforme"));
     QFont f = caption->font();
     f.setBold(true);
-    f.setPointSize(f.pointSize() + 3);
+    f.setPointSize(13);
     caption->setFont(f);
     top->addWidget(caption, 1);
     const auto vr = [&](PaintedImageButton*& b, const char* name, const char* hint, const char* icon) {
@@ -221,7 +228,7 @@ void TDlgPersonalizarInformes::crearControles()
         b->setFixedSize(34, 30);
         top->addWidget(b);
     };
-    vr(BtnVrCargar, "BtnVrCargar", "Cargar Informe", "_Abrir");
+    vr(BtnVrCargar, "BtnVrCargar", "Cargar Informe", "_Cargar");
     vr(BtnVrGuardar, "BtnVrGuardar", "Guardar", "_Guardar");
     vr(BtnVrBorrar, "BtnVrBorrar", "Eliminar", "_Eliminar");
     r->addLayout(top);
