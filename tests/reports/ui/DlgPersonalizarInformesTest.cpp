@@ -16,7 +16,13 @@
 #include "shell/RecordFacade.h"
 #include "shell/StartupModules.h"
 #include "shell/ui/UnitFrmMDI.h"
+#include "shell/SettingsStore.h"
+#include "shell/UnitGlobal_SES.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include "support/MimeReader.h"
 #include "support/ProgramFixture.h"
+#include "support/SmtpTestServer.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
 
@@ -27,6 +33,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -79,6 +86,7 @@ protected:
     std::vector<report::PreparedReport> vistas;
     QString propuesto;
     QTemporaryDir folder;
+    QTemporaryDir folder_;
 };
 
 TEST_F(PatientReportWindowTest, LayoutHoldsEveryNameTheHandlersUse)
@@ -192,6 +200,119 @@ TEST_F(PatientReportWindowTest, DecliningTheChangeQuestionKeepsTheChanges)
     EXPECT_TRUE(dlg->ComprobarCambios()) << "no question once the changes were declined";
     EXPECT_EQ(asked, 2);
     dlg->preguntarCambios = nullptr;
+}
+
+TEST_F(PatientReportWindowTest, EmailSendsThePdfFromAPrivateFolderAndRemovesIt)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.started());
+    settings::TEmail& e = context->settings().Live().Email;
+    e.TxtEmailHost = QStringLiteral("127.0.0.1");
+    e.TxtEmailPort = QString::number(server.port());
+    e.TxtEmailUser = QStringLiteral("user");
+    e.TxtEmailPassword = QStringLiteral("secret");
+    e.TxtEmailRemitente = QStringLiteral("Consulta <consulta@example.com>");
+    e.TxtFinalDeTexto = QStringLiteral("Un saludo");
+    e.BtnChkTLS = false;
+    e.Opciones.MnuUseTLSAutomatic = false;
+    e.Opciones.MnuUseTLSNone = true;
+    ShellWindows(*context)->SmtpPrueba.useTLS = 3;
+    open();
+    Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 1; };
+    dlg->ImprimirSeccion(QStringLiteral("|TiRiesgo:1|TxtTitulo:Riesgo|"));
+    QString attached, recipient;
+    QFile::Permissions folder;
+    dlg->mostrarEmail = [&](TDlgEmail& email) {
+        attached = email.FicherosAdosados.section(u'|', 0, 0);
+        recipient = email.TxtDestinatario->text();
+        folder = QFileInfo(QFileInfo(attached).path()).permissions();
+        EXPECT_EQ(email.TxtCuerpo->toPlainText(), QStringLiteral("\n\nUn saludo"));
+        email.TxtDestinatario->setText(QStringLiteral("lucia@example.com"));
+        email.BtnOKClick();
+    };
+    dlg->BtnAClick(dlg->BtnVrEmail);
+    ASSERT_FALSE(attached.isEmpty());
+    EXPECT_TRUE(recipient.startsWith(context->facade().NombrePaciente + QStringLiteral(" <")));
+    EXPECT_TRUE(attached.endsWith(QStringLiteral(".PDF")));
+    EXPECT_FALSE(folder & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    EXPECT_FALSE(QFile::exists(attached));
+    EXPECT_FALSE(QDir(QFileInfo(attached).path()).exists());
+    ASSERT_TRUE(server.waitForMessage(1));
+    const QByteArray pdf = FindMimePart(server.message(1), "application/pdf").body;
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    const QString copy = folder_.filePath(QStringLiteral("recibido.pdf"));
+    QFile out(copy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy});
+    EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors"))) << check.toStdString();
+    EXPECT_TRUE(pdfText(copy).contains(QStringLiteral("RIESGO")));
+    dlg->mostrarEmail = nullptr;
+}
+
+TEST_F(PatientReportWindowTest, HeaderSettingsDefaultsLinkAndLogo)
+{
+    context->settings().Live().Instalacion.Centro = QStringLiteral("Centro Demo");
+    context->settings().Live().Instalacion.Doctor = QStringLiteral("Dra. Demo");
+    open();
+    dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(false);
+    EXPECT_EQ(dlg->TxtLinea[0]->text(), QStringLiteral("Centro Demo"));
+    EXPECT_EQ(dlg->TxtLinea[1]->text(), QStringLiteral("Dra. Demo"));
+    EXPECT_EQ(dlg->TxtLinea[2]->text(), QStringLiteral("Linea1"));
+    EXPECT_EQ(dlg->TxtLinea[4]->text(), QStringLiteral("Linea3"));
+    EXPECT_TRUE(dlg->TxtLinea[5]->text().isEmpty());
+    EXPECT_EQ(dlg->BtnCalidadGraficos->HelpContext, 2);
+    EXPECT_FALSE(BtnChkIsOn(*dlg->BtnChkSaltoDePagina));
+    EXPECT_FALSE(BtnImaEnabled(*dlg->BtnChkUsarLogo)) << "no logo file";
+    EXPECT_TRUE(dlg->PrefijoIdUsuarioVinculado.isEmpty());
+
+    // A logo file enables the option; an empty one (a removed logo) disables it again.
+    QImage logo(80, 40, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QDir().mkpath(QFileInfo(dlg->fnLogoInforme).absolutePath());
+    ASSERT_TRUE(logo.save(dlg->fnLogoInforme, "JPG"));
+    dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(false);
+    EXPECT_TRUE(BtnImaEnabled(*dlg->BtnChkUsarLogo));
+    SetBtnChk(*dlg->BtnChkUsarLogo, true);
+    dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(true);
+    vistas.clear();
+    dlg->ImprimirSeccion(QStringLiteral("|TiRiesgo:1|"));
+    ASSERT_EQ(vistas.size(), 1u);
+    bool logoDrawn = false;
+    for (const auto& item : vistas[0].pages[0].items)
+        logoDrawn = logoDrawn || item.source.endsWith(QStringLiteral("Logo"));
+    EXPECT_TRUE(logoDrawn);
+    QFile f(dlg->fnLogoInforme);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.close();
+    dlg->ComprobarOpciones();
+    EXPECT_FALSE(BtnImaEnabled(*dlg->BtnChkUsarLogo));
+    EXPECT_FALSE(BtnChkIsOn(*dlg->BtnChkUsarLogo));
+    vistas.clear();
+    dlg->ImprimirSeccion(QStringLiteral("|TiRiesgo:1|"));
+    for (const auto& item : vistas[0].pages[0].items)
+        EXPECT_FALSE(item.source.endsWith(QStringLiteral("Logo")));
+
+    // Linking the user switches the files; unlinking returns to the practice's settings.
+    TSES& ses = context->session();
+    const qint64 userId = 11000077;
+    ASSERT_TRUE(context->facade().PostReg(QString::number(userId), QStringLiteral("|Nombre:admin|")));
+    {
+        ses.IdUsuario = int(userId);
+        ses.NombreUsuario = QStringLiteral("admin");
+        dlg->VincularUsuario(true);
+        EXPECT_EQ(dlg->PrefijoIdUsuarioVinculado, QString::number(userId) + u'_');
+        EXPECT_TRUE(dlg->fnLogoInforme.endsWith(QString::number(userId) + QStringLiteral("_LogoInformes.JPG")));
+        EXPECT_EQ(dlg->TxtLinea[2]->text(), QStringLiteral("Linea1")) << "a newly linked user starts from the defaults";
+        dlg->TxtLinea[2]->setText(QStringLiteral("Del usuario"));
+        dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(true);
+        EXPECT_TRUE(QFile::exists(QDir(context->dataRoot()).filePath(QStringLiteral("Recursos/") + QString::number(userId)
+                                                                     + QStringLiteral("_EstiloInforme.INI"))));
+        dlg->VincularUsuario(false);
+        EXPECT_TRUE(dlg->PrefijoIdUsuarioVinculado.isEmpty());
+        EXPECT_EQ(dlg->TxtLinea[2]->text(), QStringLiteral("Linea1"));
+    }
 }
 
 } // namespace
