@@ -55,6 +55,7 @@ struct Program
         dlg->paginaFicha = [page] { return page; };
         dlg->abrirFichero = [](const QString&) {};
     }
+    ~Program() { window.reset(); }
 };
 
 void BM_OpenDialogOnADemoPatient(benchmark::State& state)

@@ -48,6 +48,12 @@ QString run(const QString& program, const QStringList& args)
 class PatientReportWindowTest : public ProgramFixture
 {
 protected:
+    void TearDown() override
+    {
+        // The main window goes before the context it reads while closing.
+        window.reset();
+        ProgramFixture::TearDown();
+    }
     void open(int patient = 0)
     {
         if (ids.isEmpty())
