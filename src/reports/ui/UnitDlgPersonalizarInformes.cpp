@@ -26,6 +26,7 @@
 #include "shell/PdfExportSettings.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
+#include "shell/StartupModules.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/SharedChoiceMenus.h"
@@ -919,15 +920,15 @@ void TDlgPersonalizarInformes::BtnVrWhatsAppClick()
     TFrmMDI* main = mainWindow();
     const QString link = main ? main->ObtenerLinkAOrvaneWebDelPaciente(id) : QString();
     const QString text = MensajeWhatsApp(m_context.settings().Live().Mensajes.TxtTextoWhatsAppInformes, link);
+    // One quick synchronisation pass first, so that the web area shows the latest records.
+    if (SyncDialogHook* sync = m_context.moduleHooks().syncDialog)
+        sync->open(true, false);
     if (enviarWhatsApp) {
         enviarWhatsApp(id, text);
         return;
     }
-    if (main) {
-        if (CloudSyncService* sync = m_context.moduleHooks().cloudSync)
-            (void)sync; // the quick pass runs with the shell's cycle; the link is sent now
+    if (main)
         main->OpenWhatsApp(id, QString(), text);
-    }
 }
 
 void TDlgPersonalizarInformes::ImprimirSeccion(const QString& estilo)

@@ -16,6 +16,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/StartupModules.h"
 #include "shell/ui/UnitFrmMDI.h"
+#include "core/Errors.h"
 #include "shell/SettingsStore.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/ShellWindows.h"
@@ -319,6 +320,35 @@ TEST_F(PatientReportWindowTest, HeaderSettingsDefaultsLinkAndLogo)
         EXPECT_TRUE(dlg->PrefijoIdUsuarioVinculado.isEmpty());
         EXPECT_EQ(dlg->TxtLinea[2]->text(), QStringLiteral("Linea1"));
     }
+}
+
+TEST_F(PatientReportWindowTest, WhatsAppSendsTheWebAreaLinkAfterOneQuickPass)
+{
+    open();
+    struct FakeSync : SyncDialogHook
+    {
+        QList<QPair<bool, bool>> calls;
+        void open(bool startAndClose, bool full) override { calls << qMakePair(startAndClose, full); }
+    } sync;
+    SyncDialogHook* saved = context->moduleHooks().syncDialog;
+    context->moduleHooks().syncDialog = &sync;
+    context->settings().Live().Instalacion.PortalWeb = QStringLiteral("portal.example.com");
+    context->settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks = false;
+    QStringList sent;
+    dlg->enviarWhatsApp = [&](const QString& id, const QString& text) { sent << id << text; };
+    dlg->PrepararMostrar();
+    EXPECT_TRUE(BtnImaEnabled(*dlg->BtnVrWhatsApp));
+    dlg->BtnVrWhatsAppClick();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], QString::number(context->facade().IdPacienteActual()));
+    EXPECT_TRUE(sent[1].startsWith(QStringLiteral("Nuevo Informe.\nEste es su informe de Composición Corporal: http://portal.example.com"))) << sent[1].toStdString();
+    EXPECT_EQ(sync.calls, (QList<QPair<bool, bool>>{qMakePair(true, false)}));
+    // A text without its line-break mark sends nothing.
+    context->settings().Live().Mensajes.TxtTextoWhatsAppInformes = QStringLiteral("Informe %1");
+    EXPECT_THROW(dlg->BtnVrWhatsAppClick(), AppError);
+    EXPECT_EQ(sent.size(), 2);
+    context->moduleHooks().syncDialog = saved;
+    dlg->enviarWhatsApp = nullptr;
 }
 
 } // namespace
