@@ -175,4 +175,79 @@ TEST_F(PatientReportRunTest, ElementPicturesAreDrawnOnceAtTheQualitysSize)
     }
 }
 
+TEST_F(PatientReportRunTest, EvolutionBandDrawsTheChosenChartsInOrder)
+{
+    tree.Llenar(ElementIndex(page.elements()), {QStringLiteral("Peso"), QStringLiteral("Grasa")}, QString(), {});
+    env.estiloActual = QStringLiteral("|TxtTitulo:Actual de la página|");
+    env.estiloGrafico = [](const QString& name) { return QStringLiteral("|Campo_1:") + name + u'|'; };
+    QStringList estilos;
+    env.evolutivo = [&](const QString& estilo, const QSize& size, int) {
+        estilos << estilo;
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        return img;
+    };
+    QString s = QStringLiteral("|Evolutivo_<Actual>:1|Evolutivo_Peso:3|Evolutivo_Grasa:1|");
+    StyleControls c;
+    tree.ReadStyle(s, c);
+    SelectionInput in;
+    in.tree = &tree;
+    in.page = ElementIndex(page.elements());
+    env.tree = &tree;
+    env.page = in.page;
+    env.selection = AplicarCambios(in);
+    EXPECT_EQ(env.selection.listaDeGraficosEvolutivos, QStringLiteral("<Actual>|Grasa|"));
+    run = std::make_unique<PatientReportRun>(*layout, env);
+    run->Aplicar();
+    const report::PreparedReport r = run->Preparar();
+    ASSERT_EQ(estilos.size(), 2);
+    EXPECT_EQ(estilos[0], env.estiloActual);
+    EXPECT_TRUE(estilos[1].contains(QStringLiteral("Campo_1:Grasa")));
+    EXPECT_TRUE(estilos[1].contains(QStringLiteral("TxtTitulo:Grasa"))) << "the style's name is its title";
+    ASSERT_GE(r.pageCount(), 1);
+    EXPECT_GT(r.pages[0].size.width(), r.pages[0].size.height()) << "landscape";
+}
+
+TEST_F(PatientReportRunTest, PatientManagementBandsFollowTheirData)
+{
+    avail({"TiFichaPaciente", "PtDatosPersonales", "PtNotasPublicas", "PtMedicamentos", "PtCondicionesDieta"});
+    env.values.regFichaPaciente = QStringLiteral("|EsEmpresa:True|Telefono:600|");
+    env.values.nombrePaciente = QStringLiteral("ACME");
+    env.values.notasPublicas = QStringLiteral("   ");
+    env.values.notasPrivadas = QStringLiteral("secreto");
+    env.values.condicionesDieta = [] { return QString(); };
+    env.options.ocultarBarraSuperior = true;
+    const QString style = QStringLiteral("|TiFichaPaciente:1|PtDatosPersonales:1|PtNotasPublicas:1|PtMedicamentos:1|"
+                                         "PtCondicionesDieta:1|PtNotasPrivadas:1|");
+    const report::PreparedReport r = prepare(style).Preparar();
+    const QString out = text(r);
+    EXPECT_TRUE(out.contains(QStringLiteral("Razón Social"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("Sexo")));
+    EXPECT_FALSE(out.contains(QStringLiteral("Notas Públicas"))) << "blank public notes";
+    EXPECT_FALSE(out.contains(QStringLiteral("secreto"))) << "private notes never print";
+    EXPECT_FALSE(out.contains(QStringLiteral("Medicamentos"))) << "no medicines";
+    EXPECT_FALSE(out.contains(QStringLiteral("Condiciones de la Dieta")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Página 1 de 1"))) << "[Pie3] footers print the page number";
+    // The hidden bar: no bar shape, its memos still print.
+    bool bar = false;
+    for (const auto& item : r.pages[0].items)
+        bar = bar || item.source == QLatin1String("PageHeader2Barra");
+    EXPECT_FALSE(bar);
+    EXPECT_TRUE(out.contains(QStringLiteral("ACME")));
+
+    env.values.notasPublicas = QStringLiteral("Revisar en un mes");
+    env.values.regFichaPaciente = QStringLiteral("|Medicamentos:12|");
+    env.values.medicamento = [](const QString&) { return QStringLiteral("Metformina"); };
+    env.options.ocultarBarraSuperior = false;
+    const report::PreparedReport r2 = prepare(style).Preparar();
+    const QString out2 = text(r2);
+    EXPECT_TRUE(out2.contains(QStringLiteral("Revisar en un mes")));
+    EXPECT_TRUE(out2.contains(QStringLiteral("Metformina.")));
+    EXPECT_TRUE(out2.contains(QStringLiteral("Sexo")));
+    bar = false;
+    for (const auto& item : r2.pages[0].items)
+        bar = bar || item.source == QLatin1String("PageHeader2Barra");
+    EXPECT_TRUE(bar);
+}
+
 } // namespace

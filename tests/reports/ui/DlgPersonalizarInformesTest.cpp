@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QPlainTextEdit>
@@ -146,6 +147,9 @@ TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
         EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de"))) << i;
         EXPECT_TRUE(text.contains(QStringLiteral("Control"))) << i;
         EXPECT_TRUE(text.contains(context->facade().NombrePaciente.toUpper())) << i;
+        // Element pictures at quality "Alta": three times their page size (469 x 92 units).
+        const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral("image\\s+1407\\s+276")))) << images.left(600).toStdString();
         const QString info = run(QStringLiteral("pdfinfo"), {pdf});
         EXPECT_TRUE(info.contains(QStringLiteral("Pages:"))) << info.toStdString();
         const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
