@@ -907,8 +907,6 @@ void TDlgPersonalizarInformes::salida(PaintedImageButton* sender)
             email.exec();
         email.FicherosAdosados.clear();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-        Preparar();
     }
 }
 
@@ -976,8 +974,14 @@ bool TDlgPersonalizarInformes::ImprimirUltimo(bool directoAPdf, const QString& p
         Calidad = BtnCalidadGraficos->HelpContext;
         m_textoInforme = patientreport::TextoInforme(m_context.facade().NombrePaciente, TxtTitulo->text(),
                                                      ahora ? ahora() : QDateTime::currentDateTime());
-        report::writePdf(Preparar(), pdfFile, opcionesPdf());
-        m_ultimoPdf = pdfFile;
+        QString file = pdfFile;
+        if (file.isEmpty()) {
+            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            QDir().mkpath(folder);
+            file = QDir(folder).filePath(NombreFicheroInforme(m_textoInforme));
+        }
+        report::writePdf(Preparar(), file, opcionesPdf());
+        m_ultimoPdf = file;
         Calidad = 0;
         return true;
     }

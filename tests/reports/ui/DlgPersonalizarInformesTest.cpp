@@ -26,6 +26,7 @@
 #include "support/SmtpTestServer.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
+#include "uikit/StyleFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -353,6 +354,27 @@ TEST_F(PatientReportWindowTest, WhatsAppSendsTheWebAreaLinkAfterOneQuickPass)
     EXPECT_EQ(sent.size(), 2);
     context->moduleHooks().syncDialog = saved;
     dlg->enviarWhatsApp = nullptr;
+}
+
+TEST_F(PatientReportWindowTest, SavedReportsPrintByNameAndTheLastOneStraightToPdf)
+{
+    open();
+    EXPECT_FALSE(dlg->ImprimirUltimo(true, folder.filePath(QStringLiteral("x.pdf")))) << "no report remembered";
+    StyleFiles(StyleFileOperationsOfTheRun(), QStringLiteral("QBI"))
+        .Guardar(QStringLiteral("Riesgo"), QStringLiteral("|TiRiesgo:1|TxtTitulo:Riesgo anual|"));
+    dlg->ImprimirGuardado(QStringLiteral("Riesgo"));
+    ASSERT_EQ(vistas.size(), 1u);
+    EXPECT_EQ(context->appIni().ReadString(QStringLiteral("Last"), QStringLiteral("InformeImpreso"), QString()),
+              QStringLiteral("Riesgo"));
+    const QString pdf = folder.filePath(QStringLiteral("ultimo.pdf"));
+    ASSERT_TRUE(dlg->ImprimirUltimo(true, pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("RIESGO")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Riesgo anual")));
+    EXPECT_FALSE(text.contains(QStringLiteral("GESTIÓN PACIENTE")));
+    // A remembered report whose file was deleted (left empty) prints nothing.
+    StyleFiles(StyleFileOperationsOfTheRun(), QStringLiteral("QBI")).Borrar(QStringLiteral("Riesgo"));
+    EXPECT_FALSE(dlg->ImprimirUltimo(true, pdf));
 }
 
 } // namespace
