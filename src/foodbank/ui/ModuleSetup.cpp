@@ -1,12 +1,19 @@
 #include "foodbank/ModuleSetup.h"
 
+#include "diet/ui/DietLinks.h"
+#include "diet/ui/UnitFrmMainABS.h"
 #include "foodbank/ui/UnitDlgPersonalizarABS.h"
+#include "foodbank/ui/UnitFrmFFGrupos.h"
+#include "foodbank/ui/UnitFrmFFRecetasABS_v2.h"
 #include "foodbank/ui/UnitFrmFF_ABS.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
 
 #include <QLineEdit>
 
+#include <QPointer>
+
+#include <map>
 #include <memory>
 
 namespace {
@@ -54,10 +61,49 @@ private:
     std::unique_ptr<TDlgPersonalizarABS> m_window;
 };
 
+// The recipe finder and the group picker of each diet window, created on
+// first use and kept for the run (their lists and modes survive openings).
+class DietPickers : public DietPickerLink
+{
+public:
+    explicit DietPickers(ShellContext& context) : m_context(context) {}
+
+    std::optional<DietGridRecipeChoice> ElegirReceta(TFrmMainABS& window, const DietGridRecipeRequest& request) override
+    {
+        QPointer<TFrmFFRecetasABS_v2>& f = m_finders[&window];
+        if (!f)
+            f = new TFrmFFRecetasABS_v2(window, &m_context.appIni(), &window);
+        return f->Ejecutar(request);
+    }
+
+    std::optional<int> ElegirGrupo(TFrmMainABS& window, const QString& filtro, const QPoint& punto) override
+    {
+        if (!window.VM_Q11 || !window.VM_Q11->estaAbierta())
+            return std::nullopt;
+        QPointer<TFrmFFGrupos>& g = m_groups[&window];
+        if (!g)
+            g = new TFrmFFGrupos(*window.VM_Q11, &window);
+        g->TxtFiltro->setText(filtro);
+        if (!punto.isNull()) {
+            g->move(punto);
+            g->AsegurateQueNoEsteFuera();
+        }
+        if (g->exec() != QDialog::Accepted || g->TbGruID() <= 0)
+            return std::nullopt;
+        return g->TbGruID();
+    }
+
+private:
+    ShellContext& m_context;
+    std::map<TFrmMainABS*, QPointer<TFrmFFRecetasABS_v2>> m_finders;
+    std::map<TFrmMainABS*, QPointer<TFrmFFGrupos>> m_groups;
+};
+
 } // namespace
 
 void SetupFoodbank(ShellContext& context)
 {
     context.moduleHooks().listPicker = &context.keep(std::make_unique<FinderListPicker>());
     context.moduleHooks().bankEditor = &context.keep(std::make_unique<BankEditorWindow>(context));
+    DietLinksOf(context).pickers = &context.keep(std::make_unique<DietPickers>(context));
 }
