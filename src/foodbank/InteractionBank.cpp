@@ -1,0 +1,296 @@
+#include "foodbank/InteractionBank.h"
+
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "core/NumberText.h"
+#include "core/RecordText.h"
+#include "core/Scramblers.h"
+#include "platform/text/AnsiCodec.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+using dataset::FieldType;
+
+namespace {
+
+constexpr char kEuro = char(0x80);
+constexpr int kMsProgreso = 250;
+
+struct TablaDef
+{
+    const char* nombre;
+    dataset::DataSet InteractionBank::*tabla;
+};
+const TablaDef kTablas[] = {{"CdsF", &InteractionBank::CdsF},
+                            {"CdsR", &InteractionBank::CdsR},
+                            {"CdsA", &InteractionBank::CdsA},
+                            {"CdsI", &InteractionBank::CdsI}};
+
+bool esTexto(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::Memo;
+}
+
+// Filters off while the whole table is walked; the filter and the current
+// row come back afterwards.
+class SinFiltro
+{
+public:
+    explicit SinFiltro(dataset::DataSet& ds) : m_ds(ds), m_filtrado(ds.filtered()), m_recNo(ds.recNo())
+    {
+        if (m_ds.state() == dataset::DataSetState::Edit || m_ds.state() == dataset::DataSetState::Insert)
+            m_ds.post();
+        if (m_filtrado)
+            m_ds.setFiltered(false);
+    }
+    ~SinFiltro()
+    {
+        if (m_filtrado)
+            m_ds.setFiltered(true);
+        if (m_recNo > 0 && m_recNo <= m_ds.recordCount())
+            m_ds.setRecNo(m_recNo);
+    }
+
+private:
+    dataset::DataSet& m_ds;
+    bool m_filtrado;
+    int m_recNo;
+};
+
+} // namespace
+
+InteractionBank::InteractionBank()
+{
+    auto crear = [](dataset::DataSet& ds, const QList<QPair<QString, FieldType>>& campos, const QString& indice) {
+        for (const auto& [nombre, tipo] : campos)
+            ds.addFieldDef(nombre, tipo, tipo == FieldType::String ? 999 : 0);
+        ds.addIndexDef(QStringLiteral("Default"), indice, {}, true);
+        ds.createDataSet();
+        ds.setIndexName(QStringLiteral("Default"));
+    };
+    crear(CdsF,
+          {{QStringLiteral("Id"), FieldType::Integer}, {QStringLiteral("Nombre"), FieldType::String},
+           {QStringLiteral("Medicamentos"), FieldType::Memo}},
+          QStringLiteral("Id"));
+    crear(CdsA,
+          {{QStringLiteral("Id"), FieldType::Integer}, {QStringLiteral("Alimento"), FieldType::String},
+           {QStringLiteral("Lista"), FieldType::Memo}, {QStringLiteral("Exclusiones"), FieldType::Memo},
+           {QStringLiteral("Implicitas"), FieldType::Memo}},
+          QStringLiteral("Id"));
+    crear(CdsI,
+          {{QStringLiteral("Id"), FieldType::Integer}, {QStringLiteral("Interaccion"), FieldType::String},
+           {QStringLiteral("Recomendacion"), FieldType::String}},
+          QStringLiteral("Id"));
+    crear(CdsR,
+          {{QStringLiteral("IdF"), FieldType::Integer}, {QStringLiteral("IdA"), FieldType::Integer},
+           {QStringLiteral("IdI"), FieldType::Integer}},
+          QStringLiteral("IdF;IdA;IdI"));
+}
+
+void InteractionBank::crearTablas()
+{
+    for (dataset::DataSet* ds : {&CdsF, &CdsA, &CdsI, &CdsR}) {
+        ds->setFiltered(false);
+        ds->createDataSet();
+        ds->setIndexName(QStringLiteral("Default"));
+    }
+    m_ajenas.clear();
+}
+
+QString LineaDecodificada(const QByteArray& linea)
+{
+    if (linea.startsWith(kEuro))
+        return AnsiToUnicode(ScrambleStr(linea.mid(1), 1));
+    return AnsiToUnicode(linea);
+}
+
+QByteArray LineaCodificada(const QString& texto)
+{
+    return kEuro + ScrambleStr(UnicodeToAnsi(texto), 0);
+}
+
+QString LineaDeFila(const QString& tabla, const dataset::DataSet& ds, int posicion)
+{
+    const dataset::DataRow& row = ds.rowAt(posicion);
+    QString s = QStringLiteral("|Tabla:") + tabla + u'|';
+    for (int i = int(ds.fieldDefs().size()) - 1; i >= 0; --i) {
+        const QVariant& v = row.at(i);
+        if (!v.isValid() || v.isNull())
+            continue;
+        QString texto = v.toString();
+        if (texto.isEmpty())
+            continue;
+        if (esTexto(ds.fieldDefs().at(i).type)) {
+            texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            texto.replace(u'\r', u'\n');
+            texto.replace(QStringLiteral("\n"), QStringLiteral("<13><10>"));
+        }
+        s += ds.fieldDefs().at(i).name + u':' + RecordTextDetail::escapeValue(texto) + u'|';
+    }
+    return s;
+}
+
+void InteractionBank::cargarLinea(const QByteArray& linea)
+{
+    const QString texto = LineaDecodificada(linea);
+    const QString tabla = GetRegStr(texto, QStringLiteral("Tabla"));
+    dataset::DataSet* ds = nullptr;
+    for (const TablaDef& t : kTablas)
+        if (tabla.compare(QLatin1String(t.nombre), Qt::CaseInsensitive) == 0)
+            ds = &(this->*t.tabla);
+    if (!ds) {
+        // Nothing here can place it: it goes back to the file unchanged.
+        m_ajenas << linea;
+        return;
+    }
+    ds->append();
+    for (int i = 0; i < ds->fieldCount(); ++i) {
+        dataset::Field& f = ds->field(i);
+        const QString v = GetRegStr(texto, f.fieldName());
+        if (v.isEmpty())
+            continue;
+        if (esTexto(f.dataType()))
+            f.setAsString(v); // GetRegStr already turned <13><10> into a line break
+        else
+            f.setAsInteger(v.trimmed().toLongLong());
+    }
+    ds->post();
+}
+
+void InteractionBank::Cargar(const QString& path, const Progreso& progreso)
+{
+    QFile f(path);
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    CargarBytes(bytes, progreso);
+}
+
+void InteractionBank::CargarBytes(const QByteArray& bytes, const Progreso& progreso)
+{
+    crearTablas();
+    const QList<QByteArray> lineas = bytes.split('\n');
+    dataset::ControlsDisabled c1(CdsF), c2(CdsA), c3(CdsI), c4(CdsR);
+    QElapsedTimer reloj;
+    reloj.start();
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        if (progreso && reloj.elapsed() > kMsProgreso) {
+            reloj.restart();
+            progreso(QStringLiteral("Cargando...\r\n") + QString::number(i) + u'/' + QString::number(lineas.size()));
+        }
+        QByteArray linea = lineas[i];
+        if (linea.endsWith('\r'))
+            linea.chop(1);
+        if (linea.trimmed().isEmpty())
+            continue;
+        cargarLinea(linea);
+    }
+    for (dataset::DataSet* ds : {&CdsF, &CdsA, &CdsI, &CdsR})
+        ds->first();
+}
+
+QByteArray InteractionBank::Serializar()
+{
+    QByteArray out;
+    for (const TablaDef& t : kTablas) {
+        dataset::DataSet& ds = this->*t.tabla;
+        SinFiltro sin(ds);
+        const QString nombre = QLatin1String(t.nombre);
+        for (int i = 0; i < ds.recordCount(); ++i)
+            out += LineaCodificada(LineaDeFila(nombre, ds, i)) + "\r\n";
+    }
+    for (const QByteArray& l : m_ajenas)
+        out += l + "\r\n";
+    return out;
+}
+
+int InteractionBank::RevisarRelaciones(const Progreso& progreso)
+{
+    QSet<int> alimentos;
+    {
+        SinFiltro sin(CdsA);
+        const int id = CdsA.fieldByName(u"Id").index();
+        for (int i = 0; i < CdsA.recordCount(); ++i)
+            alimentos.insert(CdsA.rowAt(i).at(id).toInt());
+    }
+    QHash<int, QList<int>> porFarmaco;
+    {
+        SinFiltro sin(CdsR);
+        const int f = CdsR.fieldByName(u"IdF").index();
+        const int a = CdsR.fieldByName(u"IdA").index();
+        for (int i = 0; i < CdsR.recordCount(); ++i)
+            porFarmaco[CdsR.rowAt(i).at(f).toInt()] << CdsR.rowAt(i).at(a).toInt();
+    }
+    if (CdsF.state() != dataset::DataSetState::Browse && CdsF.active())
+        CdsF.post();
+    const int idF = CdsF.fieldByName(u"Id").index();
+    QElapsedTimer reloj;
+    reloj.start();
+    const int n = CdsF.recordCount();
+    for (int i = 0; i < n; ++i) {
+        if (progreso && (i == 0 || reloj.elapsed() > kMsProgreso)) {
+            reloj.restart();
+            if (progreso(QStringLiteral("Revisando relaciones: ") + NumToText(0, true, i + 1) + QStringLiteral(" de ")
+                         + NumToText(0, true, n) + QStringLiteral("\r\n\r\n") + QStringLiteral("Pulse \"Escape\" para cancelar")))
+                return Detenido;
+        }
+        const QList<int> suyos = porFarmaco.value(CdsF.rowAt(i).at(idF).toInt());
+        QSet<int> distintos;
+        for (int a : suyos)
+            if (alimentos.contains(a))
+                distintos.insert(a);
+        if (distintos.size() != suyos.size()) {
+            CdsF.setRecNo(i + 1);
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString InteractionBank::Guardar(const QString& path, const Progreso& progreso)
+{
+    const int r = RevisarRelaciones(progreso);
+    if (r == Detenido)
+        throw AbortError();
+    if (r >= 0)
+        throw Q11Error(Tresmo::ErrorRelaciones);
+    if (progreso)
+        progreso(QStringLiteral("Guardando..."));
+    const QByteArray texto = Serializar();
+    QString copia;
+    if (QFileInfo::exists(path)) {
+        copia = UniqueFileName(path, QString());
+        if (!QFile::copy(path, copia))
+            throw Q11Error(QStringLiteral("E124: No se pudo copiar ") + path + QStringLiteral(" a ") + copia);
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(texto) != texto.size() || !out.commit())
+        throw Q11Error(QStringLiteral("E125: No se pudo escribir ") + path);
+    return copia;
+}
+
+int InteractionBank::MaxId(const dataset::DataSet& tabla)
+{
+    auto& ds = const_cast<dataset::DataSet&>(tabla);
+    SinFiltro sin(ds);
+    const int id = ds.fieldByName(u"Id").index();
+    int m = 0;
+    for (int i = 0; i < ds.recordCount(); ++i)
+        m = std::max(m, ds.rowAt(i).at(id).toInt());
+    return m;
+}
+
+int InteractionBank::filaDe(const dataset::DataSet& tabla, int id) const
+{
+    auto& ds = const_cast<dataset::DataSet&>(tabla);
+    SinFiltro sin(ds);
+    const int campo = ds.fieldByName(u"Id").index();
+    for (int i = 0; i < ds.recordCount(); ++i)
+        if (ds.rowAt(i).at(campo).toInt() == id)
+            return i;
+    return -1;
+}
