@@ -162,7 +162,7 @@ TFrmFFRecetasABS_v2::TFrmFFRecetasABS_v2(TFrmMainABS& window, ini::IniFile* ini,
     // The list is refilled after the diet window drops its exclusion caches.
     if (window.caches)
         window.caches->cache().alCerrar([this] { finder.Cerrar(); });
-    resize(520, 560);
+    resize(760, 620);
     FormCreate();
 }
 
@@ -176,7 +176,7 @@ void TFrmFFRecetasABS_v2::construir()
     auto boton = [&](const QString& nombre) {
         auto* b = new PaintedImageButton(PaintedButtonKind::Generic, Client);
         b->setObjectName(nombre);
-        b->setMinimumSize(70, 26);
+        b->setMinimumSize(150, 26);
         botones->addWidget(b);
         return b;
     };
@@ -186,7 +186,7 @@ void TFrmFFRecetasABS_v2::construir()
     BtnDetalles = boton(QStringLiteral("BtnDetalles"));
     BtnChkRecetaRepetida = new PaintedImageButton(QStringLiteral("BtnChkRecetaRepetida"), Client);
     BtnChkRecetaRepetida->SetHint(QStringLiteral("Mostrar Repetidas"));
-    BtnChkRecetaRepetida->setMinimumSize(26, 26);
+    BtnChkRecetaRepetida->setMinimumSize(150, 26);
     botones->addWidget(BtnChkRecetaRepetida);
     botones->addStretch();
     col->addLayout(botones);
@@ -240,7 +240,7 @@ void TFrmFFRecetasABS_v2::construir()
 
     PaintBox1 = new QWidget(ImaBottom);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    PaintBox1->setMinimumSize(330, 40);
+    PaintBox1->setMinimumSize(430, 40);
     PaintBox1->installEventFilter(this);
     BottomLayout()->insertWidget(0, PaintBox1, 1);
 
@@ -449,6 +449,8 @@ void TFrmFFRecetasABS_v2::showEvent(QShowEvent* event)
     MostrarDetalles(0);
     BtnOK->SetHint(Tra(QStringLiteral("Guardar")));
     BtnCancelar->SetHint(Tra(QStringLiteral("Cancelar")));
+    BtnVrAutoSize(BtnOK);
+    BtnVrAutoSize(BtnCancelar);
     LblFiltro->setText(Tra(QStringLiteral("Filtro")) + u':');
     BtnChkRecetaRepetida->SetHint(Tra(QStringLiteral("Mostrar Repetidas")));
     if (m_window.VM_Q11 && m_window.VM_Q11->estaAbierta())
