@@ -294,3 +294,194 @@ int InteractionBank::filaDe(const dataset::DataSet& tabla, int id) const
             return i;
     return -1;
 }
+
+// ------------------------------------------------------------------ browsing
+
+namespace {
+
+int campo(dataset::DataSet& ds, const char* nombre)
+{
+    return ds.fieldByName(QString::fromLatin1(nombre)).index();
+}
+
+bool contiene(const dataset::DataRow& row, const QList<int>& campos, const QString& texto)
+{
+    for (int c : campos)
+        if (row.at(c).toString().contains(texto, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int InteractionBank::farmacoActual() const
+{
+    auto& f = const_cast<dataset::DataSet&>(CdsF);
+    return f.recNo() > 0 ? f.fieldByName(u"Id").asInteger() : 0;
+}
+
+void InteractionBank::filtrarRelacionados()
+{
+    QSet<int> alimentos, interacciones;
+    const int a = campo(CdsR, "IdA"), i = campo(CdsR, "IdI");
+    for (int r = 0; r < CdsR.recordCount(); ++r) {
+        alimentos.insert(CdsR.rowAt(r).at(a).toInt());
+        interacciones.insert(CdsR.rowAt(r).at(i).toInt());
+    }
+    const int idA = campo(CdsA, "Id"), nomA = campo(CdsA, "Alimento");
+    const QString fa = m_filtroA;
+    CdsA.setFilter([=](const dataset::DataRow& row) {
+        return fa.isEmpty() ? alimentos.contains(row.at(idA).toInt()) : contiene(row, {idA, nomA}, fa);
+    });
+    CdsA.setFiltered(true);
+    const int idI = campo(CdsI, "Id"), intI = campo(CdsI, "Interaccion"), recI = campo(CdsI, "Recomendacion");
+    const QString fi = m_filtroI;
+    CdsI.setFilter([=](const dataset::DataRow& row) {
+        return fi.isEmpty() ? interacciones.contains(row.at(idI).toInt()) : contiene(row, {idI, intI, recI}, fi);
+    });
+    CdsI.setFiltered(true);
+}
+
+void InteractionBank::VerFarmaco()
+{
+    m_sinFiltros = false;
+    const int id = farmacoActual();
+    const int f = campo(CdsR, "IdF");
+    CdsR.setFilter([=](const dataset::DataRow& row) { return row.at(f).toInt() == id; });
+    CdsR.setFiltered(true);
+    CdsR.first();
+    filtrarRelacionados();
+    SeguirRelacion();
+}
+
+void InteractionBank::SetFiltroAlimentos(const QString& texto)
+{
+    m_filtroA = texto;
+    filtrarRelacionados();
+}
+
+void InteractionBank::SetFiltroInteracciones(const QString& texto)
+{
+    m_filtroI = texto;
+    filtrarRelacionados();
+}
+
+void InteractionBank::SetFiltroFarmacos(const QString& texto)
+{
+    m_filtroF = texto.trimmed();
+    if (m_filtroF.isEmpty()) {
+        CdsF.setFiltered(false);
+    } else {
+        const int n = campo(CdsF, "Nombre"), m = campo(CdsF, "Medicamentos");
+        const QString t = m_filtroF;
+        CdsF.setFilter([=](const dataset::DataRow& row) { return contiene(row, {n, m}, t); });
+        CdsF.setFiltered(true);
+    }
+    VerFarmaco();
+}
+
+void InteractionBank::QuitarFiltros()
+{
+    m_filtroA.clear();
+    m_filtroI.clear();
+    CdsR.setFiltered(false);
+    CdsA.setFiltered(false);
+    CdsI.setFiltered(false);
+    m_sinFiltros = true;
+}
+
+void InteractionBank::SeguirRelacion()
+{
+    if (CdsR.recNo() <= 0)
+        return;
+    const int a = CdsR.fieldByName(u"IdA").asInteger();
+    const int i = CdsR.fieldByName(u"IdI").asInteger();
+    auto ir = [](dataset::DataSet& ds, int id) {
+        const int c = ds.fieldByName(u"Id").index();
+        for (int r = 0; r < ds.recordCount(); ++r)
+            if (ds.rowAt(r).at(c).toInt() == id) {
+                ds.setRecNo(r + 1);
+                return;
+            }
+    };
+    ir(CdsA, a);
+    ir(CdsI, i);
+}
+
+bool InteractionBank::Verifica()
+{
+    int desde = 0;
+    if (m_sinFiltros) {
+        desde = CdsA.recNo(); // the row after the current one (recNo is 1-based)
+        if (desde >= CdsA.recordCount())
+            desde = 0;
+    } else {
+        QuitarFiltros();
+    }
+    const int ex = campo(CdsA, "Exclusiones");
+    for (int r = desde; r < CdsA.recordCount(); ++r)
+        if (CdsA.rowAt(r).at(ex).toString().trimmed().isEmpty()) {
+            CdsA.setRecNo(r + 1);
+            return true;
+        }
+    return false;
+}
+
+std::vector<InteractionBank::Encontrado> InteractionBank::Buscar(bool alimentos, const QString& texto)
+{
+    dataset::DataSet& ds = alimentos ? CdsA : CdsI;
+    SinFiltro sin(ds);
+    std::vector<Encontrado> out;
+    const int id = campo(ds, "Id");
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        const dataset::DataRow& row = ds.rowAt(r);
+        Encontrado e;
+        e.Id = row.at(id).toInt();
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            if (c != id)
+                e.Texto += row.at(c).toString() + QStringLiteral("   ");
+        if (texto.isEmpty() || e.Texto.contains(texto, Qt::CaseInsensitive))
+            out.push_back(e);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Encontrado& a, const Encontrado& b) {
+        return QString::compare(a.Texto, b.Texto, Qt::CaseInsensitive) < 0;
+    });
+    return out;
+}
+
+int InteractionBank::SiguienteId(bool alimentos)
+{
+    return MaxId(alimentos ? CdsA : CdsI) + 1;
+}
+
+void InteractionBank::AnadirElemento(bool alimentos, int id, const QString& nombre)
+{
+    dataset::DataSet& ds = alimentos ? CdsA : CdsI;
+    ds.append();
+    ds.fieldByName(u"Id").setAsInteger(id);
+    ds.fieldByName(alimentos ? u"Alimento" : u"Interaccion").setAsString(nombre);
+    ds.post();
+    HayCambios = true;
+}
+
+void InteractionBank::Enlazar(int recNo, bool alimentos, int id)
+{
+    const QString columna = alimentos ? QStringLiteral("IdA") : QStringLiteral("IdI");
+    if (recNo >= 1 && recNo <= CdsR.recordCount()) {
+        CdsR.setRecNo(recNo);
+        if (CdsR.fieldByName(columna).asInteger() == 0) {
+            CdsR.edit();
+            CdsR.fieldByName(columna).setAsInteger(id);
+            CdsR.post();
+            HayCambios = true;
+            VerFarmaco();
+            return;
+        }
+    }
+    CdsR.append();
+    CdsR.fieldByName(u"IdF").setAsInteger(farmacoActual());
+    CdsR.fieldByName(columna).setAsInteger(id);
+    CdsR.post();
+    HayCambios = true;
+    VerFarmaco();
+}

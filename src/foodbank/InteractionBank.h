@@ -73,11 +73,58 @@ public:
     // table's stored rows, independent of cursor and filter).
     int filaDe(const dataset::DataSet& tabla, int id) const;
 
+    // ---- Browsing as the maintenance window links the lists
+
+    bool HayCambios = false;
+    // The drug whose relations the relation list shows; 0 for none.
+    int farmacoActual() const;
+    // Moving in the drug list: the relation list shows only that drug's
+    // relations, the food and interaction lists are filtered again: with an
+    // empty box the elements the drug's relations name, with text those whose
+    // id or texts contain it (case ignored).
+    void VerFarmaco();
+    void SetFiltroAlimentos(const QString& texto);
+    void SetFiltroInteracciones(const QString& texto);
+    // Drugs whose name or medicines contain the text; blank shows all.
+    void SetFiltroFarmacos(const QString& texto);
+    // "Quitar Filtros": every relation, food and interaction.
+    void QuitarFiltros();
+    bool filtrosQuitados() const { return m_sinFiltros; }
+    // Moving in the relation list: the food and interaction cursors follow.
+    void SeguirRelacion();
+    // "Verifica...": the cursor to the next food whose Exclusiones is empty;
+    // false when there is none. While the filters are on they are removed
+    // and the search starts at the first food; else after the current one.
+    bool Verifica();
+
+    // ---- The search and link panel
+
+    struct Encontrado
+    {
+        int Id = 0;
+        QString Texto;
+    };
+    // `CdsFind`: every food (alimentos) or interaction, `Texto` being every
+    // further field's text followed by three spaces, ordered by Texto, those
+    // containing the text (case ignored).
+    std::vector<Encontrado> Buscar(bool alimentos, const QString& texto);
+    // The id a new element of the table gets: the largest plus one.
+    int SiguienteId(bool alimentos);
+    // Appends a food or interaction named as typed.
+    void AnadirElemento(bool alimentos, int id, const QString& nombre);
+    // The relation at 1-based position recNo of the relation list takes the
+    // id in column IdA (alimentos) or IdI: a column that already holds an id
+    // gets a new relation of the current drug with only that column set.
+    void Enlazar(int recNo, bool alimentos, int id);
+
 private:
     void crearTablas();
+    void filtrarRelacionados();
     void cargarLinea(const QByteArray& linea);
 
     QList<QByteArray> m_ajenas;
+    QString m_filtroA, m_filtroI, m_filtroF;
+    bool m_sinFiltros = false;
 };
 
 // A record text line of a row: "|Tabla:CdsF|" then the fields whose value is

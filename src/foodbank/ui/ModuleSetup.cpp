@@ -2,13 +2,19 @@
 
 #include "diet/ui/DietLinks.h"
 #include "diet/ui/UnitFrmMainABS.h"
+#include "foodbank/ui/UnitDlgModuloTresmo.h"
 #include "foodbank/ui/UnitDlgPersonalizarABS.h"
 #include "foodbank/ui/UnitFrmFFGrupos.h"
 #include "foodbank/ui/UnitFrmFFRecetasABS_v2.h"
 #include "foodbank/ui/UnitFrmFF_ABS.h"
+#include "core/Errors.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 
 #include <QPointer>
@@ -99,11 +105,65 @@ private:
     std::map<TFrmMainABS*, QPointer<TFrmFFGrupos>> m_groups;
 };
 
+// The interaction bank of the run (the window's global instance): loaded
+// from the data root's Bancos folder on first use, kept for the run.
+class InteractionBankWindow : public InteractionBankHook
+{
+public:
+    explicit InteractionBankWindow(ShellContext& context) : m_context(context) {}
+
+    QString path() const
+    {
+        return QDir(m_context.dataRoot()).filePath(Tresmo::Carpeta + u'/' + Tresmo::NombreFichero);
+    }
+
+    InteractionBank& bank()
+    {
+        if (!m_bank) {
+            m_bank = std::make_unique<InteractionBank>();
+            m_bank->Cargar(path());
+        }
+        return *m_bank;
+    }
+
+    void open() override
+    {
+        if (!m_window) {
+            QDir(m_context.dataRoot()).mkpath(Tresmo::Carpeta);
+            m_window = std::make_unique<TDlgModuloTresmo>(bank(), path(), &m_context.appIni());
+            // The food exclusions are chosen on the diet window's bank.
+            m_window->moduloDeDieta = [this]() -> TVM_Q11* {
+                if (DietWindowHook* diet = m_context.moduleHooks().dietWindow; diet && !diet->exists())
+                    diet->create();
+                for (QWidget* w : QApplication::allWidgets())
+                    if (auto* ventana = qobject_cast<TFrmMainABS*>(w); ventana && ventana->VM_Q11)
+                        return ventana->VM_Q11.get();
+                return nullptr;
+            };
+        }
+        m_window->exec();
+    }
+
+private:
+    ShellContext& m_context;
+    std::unique_ptr<InteractionBank> m_bank;
+    std::unique_ptr<TDlgModuloTresmo> m_window;
+};
+
 } // namespace
+
+InteractionBank& BancoDeInteracciones(ShellContext& context)
+{
+    auto* hook = dynamic_cast<InteractionBankWindow*>(context.moduleHooks().interactionBank);
+    if (!hook)
+        throw Q11Error(QStringLiteral("E126: El banco de interacciones no está disponible."));
+    return hook->bank();
+}
 
 void SetupFoodbank(ShellContext& context)
 {
     context.moduleHooks().listPicker = &context.keep(std::make_unique<FinderListPicker>());
     context.moduleHooks().bankEditor = &context.keep(std::make_unique<BankEditorWindow>(context));
     DietLinksOf(context).pickers = &context.keep(std::make_unique<DietPickers>(context));
+    context.moduleHooks().interactionBank = &context.keep(std::make_unique<InteractionBankWindow>(context));
 }
