@@ -90,6 +90,8 @@ void TDlgModuloTresmo::construir()
     DbgI = grid(banco.CdsI, {QStringLiteral("Id"), QStringLiteral("Interaccion"), QStringLiteral("Recomendacion")},
                 QStringLiteral("DbgI"));
 
+    // Three short id columns share the relation list's width.
+    DbgR->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     g->addWidget(titulo(QStringLiteral("Fármacos")), 0, 0);
     g->addWidget(titulo(QStringLiteral("Relaciones")), 0, 1);
     g->addWidget(titulo(QStringLiteral("Alimentos")), 0, 2);
@@ -304,7 +306,7 @@ void TDlgModuloTresmo::mostrarFilas()
     ponerMemo(MemoExclusiones, textoDe(banco.CdsA, "Exclusiones"));
     ponerMemo(MemoInteraccion, textoDe(banco.CdsI, "Interaccion"));
     ponerMemo(MemoRecomendacion, textoDe(banco.CdsI, "Recomendacion"));
-    for (DataSetGrid* d : {DbgF, DbgR, DbgA, DbgI})
+    for (DataSetGrid* d : {DbgF, DbgA, DbgI})
         GenDbgAjustaColumnaAlAncho(d, -1);
     m_mostrando = false;
 }
