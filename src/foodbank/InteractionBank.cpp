@@ -485,3 +485,44 @@ void InteractionBank::Enlazar(int recNo, bool alimentos, int id)
     HayCambios = true;
     VerFarmaco();
 }
+
+InteractionBankRows InteractionBank::Filas()
+{
+    InteractionBankRows out;
+    {
+        SinFiltro sin(CdsF);
+        const int id = campo(CdsF, "Id"), n = campo(CdsF, "Nombre");
+        for (int r = 0; r < CdsF.recordCount(); ++r) {
+            const dataset::DataRow& row = CdsF.rowAt(r);
+            out.farmacos.insert(row.at(id).toInt(), {row.at(id).toInt(), row.at(n).toString()});
+        }
+    }
+    {
+        SinFiltro sin(CdsA);
+        const int id = campo(CdsA, "Id"), a = campo(CdsA, "Alimento"), e = campo(CdsA, "Exclusiones"),
+                  i = campo(CdsA, "Implicitas");
+        for (int r = 0; r < CdsA.recordCount(); ++r) {
+            const dataset::DataRow& row = CdsA.rowAt(r);
+            out.alimentos.insert(row.at(id).toInt(), {row.at(id).toInt(), row.at(a).toString(), row.at(e).toString(),
+                                                      row.at(i).toString()});
+        }
+    }
+    {
+        SinFiltro sin(CdsI);
+        const int id = campo(CdsI, "Id"), t = campo(CdsI, "Interaccion"), rc = campo(CdsI, "Recomendacion");
+        for (int r = 0; r < CdsI.recordCount(); ++r) {
+            const dataset::DataRow& row = CdsI.rowAt(r);
+            out.interacciones.insert(row.at(id).toInt(),
+                                     {row.at(id).toInt(), row.at(t).toString(), row.at(rc).toString()});
+        }
+    }
+    {
+        SinFiltro sin(CdsR);
+        const int f = campo(CdsR, "IdF"), a = campo(CdsR, "IdA"), i = campo(CdsR, "IdI");
+        for (int r = 0; r < CdsR.recordCount(); ++r) {
+            const dataset::DataRow& row = CdsR.rowAt(r);
+            out.relaciones[row.at(f).toInt()].append({row.at(f).toInt(), row.at(a).toInt(), row.at(i).toInt()});
+        }
+    }
+    return out;
+}

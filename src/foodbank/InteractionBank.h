@@ -12,6 +12,7 @@
 // table (drugs, relations, foods, interactions); lines naming no known table
 // are kept and written back as they were read.
 
+#include "diet/InteractionBankRows.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QByteArray>
@@ -63,6 +64,9 @@ public:
     // first free "name (n).Tresmo" and the new text written over it.
     // Returns the copy's path (empty when there was no file).
     QString Guardar(const QString& path, const Progreso& progreso = {});
+
+    // The four tables by key, as the diet's interaction alerts read them.
+    InteractionBankRows Filas();
 
     // Lines whose `Tabla` names none of the four tables, as read.
     const QList<QByteArray>& lineasAjenas() const { return m_ajenas; }

@@ -4,9 +4,13 @@
 // ModuleSetup; the table is the context's (`ShellContext::moduleTable<DietLinks>()`).
 // Until a link is filled in, the window says the feature is not available.
 
+#include "diet/InteractionBankRows.h"
+
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class ShellContext;
@@ -42,6 +46,9 @@ struct DietLinks
 {
     DietReportLink* report = nullptr;
     DietPickerLink* pickers = nullptr;
+    // The interaction bank for the interaction alerts, read from its file on
+    // first use and kept (null when the food-bank module is not there).
+    std::function<std::shared_ptr<const InteractionBankRows>()> bancoDeInteracciones;
 };
 
 DietLinks& DietLinksOf(ShellContext& context);

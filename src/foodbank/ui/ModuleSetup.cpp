@@ -166,4 +166,13 @@ void SetupFoodbank(ShellContext& context)
     context.moduleHooks().bankEditor = &context.keep(std::make_unique<BankEditorWindow>(context));
     DietLinksOf(context).pickers = &context.keep(std::make_unique<DietPickers>(context));
     context.moduleHooks().interactionBank = &context.keep(std::make_unique<InteractionBankWindow>(context));
+    // The diet window's own copy of the interaction bank, for its alerts.
+    DietLinksOf(context).bancoDeInteracciones = [&context, copia = std::shared_ptr<const InteractionBankRows>()]() mutable {
+        if (!copia) {
+            InteractionBank banco;
+            banco.Cargar(QDir(context.dataRoot()).filePath(Tresmo::Carpeta + u'/' + Tresmo::NombreFichero));
+            copia = std::make_shared<const InteractionBankRows>(banco.Filas());
+        }
+        return copia;
+    };
 }
