@@ -541,6 +541,22 @@ bool TDlgModuloTresmo::ControlKeyDown(QObject* receiver, QKeyEvent* key)
         default: break;
         }
     }
+    // As in an editable grid: Insert, or Down on the last row, appends a drug.
+    if (receiver == DbgF
+        && (key->key() == Qt::Key_Insert
+            || (key->key() == Qt::Key_Down && banco.CdsF.recNo() == banco.CdsF.recordCount()))) {
+        const int id = InteractionBank::MaxId(banco.CdsF) + 1;
+        banco.CdsF.append();
+        banco.CdsF.fieldByName(u"Id").setAsInteger(id);
+        banco.CdsF.post();
+        banco.HayCambios = true;
+        const int fila = banco.filaDe(banco.CdsF, id);
+        if (fila >= 0)
+            banco.CdsF.setRecNo(fila + 1);
+        FarmacoCambiado();
+        TxtNombre->setFocus();
+        return true;
+    }
     if (receiver == DbgR
         && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
         const int col = DbgR->currentIndex().column();
@@ -565,7 +581,7 @@ bool TDlgModuloTresmo::eventFilter(QObject* watched, QEvent* event)
             guardarCampo(*ds, m->property("Campo").toString(), m->toPlainText());
         }
     }
-    if (event->type() == QEvent::KeyPress && (watched == DbgR || watched == TxtBuscar)) {
+    if (event->type() == QEvent::KeyPress && (watched == DbgR || watched == DbgF || watched == TxtBuscar)) {
         if (ControlKeyDown(watched, static_cast<QKeyEvent*>(event)))
             return true;
     }

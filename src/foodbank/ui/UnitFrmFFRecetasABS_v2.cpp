@@ -512,6 +512,8 @@ void TFrmFFRecetasABS_v2::LlenarTabla()
     else
         setWindowTitle(Tra(QStringLiteral("Todos los grupos")));
     finder.Iniciar(m_sources, aDia, aPlato);
+    // A refilled list: the rows shown must not point into the old one.
+    m_model->refrescar();
     Pbr->setGeometry(0, Dbg->height() - 5, Dbg->width(), 5);
     Pbr->setMaximum(std::max(1, finder.progresoMaximo()));
     Pbr->setValue(finder.progreso());

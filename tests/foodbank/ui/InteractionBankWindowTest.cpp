@@ -134,6 +134,17 @@ TEST_F(InteractionBankWindowTest, EnterOnAFilledFoodAppendsARelationAndANewNameO
     EXPECT_EQ(relacionesDe(1), 3);
 }
 
+TEST_F(InteractionBankWindowTest, InsertOnTheDrugsAddsADrugNamedInItsBox)
+{
+    key(w->DbgF, Qt::Key_Insert);
+    EXPECT_EQ(bank.farmacoActual(), 3);
+    EXPECT_EQ(bank.CdsR.recordCount(), 0);
+    w->TxtNombre->setText(QStringLiteral("Warfarina"));
+    emit w->TxtNombre->editingFinished();
+    EXPECT_EQ(bank.CdsF.rowAt(bank.filaDe(bank.CdsF, 3)).at(1).toString(), QStringLiteral("Warfarina"));
+    EXPECT_TRUE(bank.HayCambios);
+}
+
 TEST_F(InteractionBankWindowTest, VerificaWalksTheFoodsWithoutExclusions)
 {
     QList<int> encontrados;
