@@ -141,7 +141,11 @@ public:
                 return nullptr;
             };
         }
-        m_window->exec();
+        // Modal without a local event loop: the menu that opened it returns at once.
+        m_window->setModal(true);
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
     }
 
 private:
