@@ -10,6 +10,8 @@
 #include "diet/ui/UnitFrameGridDietaABS.h"
 #include "diet/ui/UnitFrmMainABS.h"
 #include "foodbank/ui/UnitFrmFFGrupos.h"
+#include "diet/DietWorkspace.h"
+#include "platform/ini/IniFile.h"
 #include "support/DemoBank.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
@@ -174,6 +176,36 @@ TEST_F(RecipeFinderWindowTest, AKeyOnAnEmptyCellOpensTheGroupPickerAndPlacesTheG
     });
     EXPECT_EQ(dieta.Platos[size_t(d)][size_t(c)].Grupo, elegido);
     EXPECT_EQ(window->undo.slot(9).Texto, QStringLiteral("Grupo"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecipeFinderWindowTest, ASpaceForcesFitOrderOnceAndDroppedCachesCloseTheList)
+{
+    ini::IniFile& ini = context->appIni();
+    ini.WriteInteger(QStringLiteral("FrmFFRecetasABS_v2"), QStringLiteral("BtnOrden"), 0);
+    const auto [d, c] = filledCell();
+    ASSERT_GE(d, 0);
+    TFrmFFRecetasABS_v2* finder = nullptr;
+    typeOnCell(d, c, QStringLiteral(" "), Qt::Key_Space, [&] {
+        finder = visible<TFrmFFRecetasABS_v2>();
+        ASSERT_NE(finder, nullptr);
+        EXPECT_EQ(finder->finder.modos.BtnOrden, 1);
+        EXPECT_EQ(finder->TxtFiltro->text(), QString());
+        ASSERT_TRUE(WaitFor([finder] { return finder->finder.completa(); }, 10000));
+        EXPECT_TRUE(finder->finder.abierta());
+        ClickPaintedButton(finder, QStringLiteral("BtnCancelar"));
+    });
+    ASSERT_NE(finder, nullptr);
+    // The forced order is undone and never written.
+    EXPECT_EQ(finder->finder.modos.BtnOrden, 0);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("FrmFFRecetasABS_v2"), QStringLiteral("BtnOrden"), -1), 0);
+    // The diet window drops its exclusion caches: the next pass refills the list.
+    EXPECT_TRUE(finder->finder.abierta());
+    window->caches->CerrarExclusionesYBorrarCaches();
+    EXPECT_FALSE(finder->finder.abierta());
 }
 
 } // namespace
