@@ -541,6 +541,14 @@ bool TDlgModuloTresmo::ControlKeyDown(QObject* receiver, QKeyEvent* key)
         default: break;
         }
     }
+    // Escape closes through the close query (the Cancel position saves here).
+    if (key->key() == Qt::Key_Escape && !(PnlBuscar->isVisible() && receiver == TxtBuscar)) {
+        if (PnlBuscar->isVisible())
+            PnlBuscar->hide();
+        else
+            BtnOKClick();
+        return true;
+    }
     // As in an editable grid: Insert, or Down on the last row, appends a drug.
     if (receiver == DbgF
         && (key->key() == Qt::Key_Insert

@@ -180,9 +180,14 @@ TEST_F(InteractionBankWindowTest, SavingChecksTheRelationsAndTheCloseQueryAsks)
     respuesta = 3;
     EXPECT_FALSE(w->PuedeCerrar());
     EXPECT_TRUE(mensajes.last().startsWith(QStringLiteral("¿Guardar Cambios?:Desea guardar los cambios en el fichero \"BANCOTRESMO_2022.TRESMO\".")));
+    // Escape asks the same question; "No" closes and drops the changes.
     respuesta = 2;
-    EXPECT_TRUE(w->PuedeCerrar());
+    key(w->DbgF, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(relacionesDe(2), 1);
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), antes) << "Escape never saves";
 }
 
 } // namespace
