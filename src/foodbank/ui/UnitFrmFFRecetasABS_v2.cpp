@@ -94,7 +94,7 @@ public:
         if (md.ordenEfectivo() == 1)
             texto = FormatFloat(QStringLiteral("0.00%"), r->Acierto) + QStringLiteral("  ") + gramos + r->Nombre;
         else if (md.ordenEfectivo() == 2)
-            texto = FormatFloat(QStringLiteral("0.00"), r->Nutriente) + u' ' + m_w.Tra(QStringLiteral("en")) + u' '
+            texto = FormatFloat(m_w.FormatoNutriente(), r->Nutriente) + u' ' + m_w.Tra(QStringLiteral("en")) + u' '
                     + gramos + r->Nombre;
         const QFontMetrics fm(option.font);
         texto = fm.elidedText(texto, Qt::ElideRight, rc.width() - 23);
@@ -546,6 +546,8 @@ void TFrmFFRecetasABS_v2::finDePasada(bool completa)
     TxtFiltroChange();
     if (finder.Receta_Mostrar <= 0 && NumVisibles() > 0 && !FilaActual())
         Dbg->setCurrentIndex(m_model->index(0));
+    // The pass changed the portions the pane shows.
+    MostrarDetalles(Detalles);
     TxtFiltro->setFocus();
     TxtFiltro->setCursorPosition(TxtFiltro->text().size());
     emit pasadaTerminada();
@@ -577,6 +579,12 @@ void TFrmFFRecetasABS_v2::TxtFiltroChange()
     const FinderRow* r = FilaActual();
     if (r && Rtf->property("Tag").toInt() != r->Id)
         MostrarDetalles(finder.modos.BtnDetalles);
+}
+
+QString TFrmFFRecetasABS_v2::FormatoNutriente() const
+{
+    const QString f = m_sources ? m_sources->nutrientes.value(finder.modos.TxtNutriente).Formato : QString();
+    return f.isEmpty() ? QStringLiteral("0.00") : f;
 }
 
 const FinderRow* TFrmFFRecetasABS_v2::FilaActual() const

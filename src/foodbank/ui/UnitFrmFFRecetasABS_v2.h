@@ -96,6 +96,8 @@ public:
     void SetFilaActual(int id);
     // The list's visible rows.
     int NumVisibles() const;
+    // `Nutriente_Formato`: the chosen nutrient's format, "0.00" when it has none.
+    QString FormatoNutriente() const;
 
     void BtnOKClick() override;
     void BtnCancelarClick() override;

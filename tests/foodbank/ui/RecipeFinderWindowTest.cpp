@@ -144,6 +144,17 @@ TEST_F(RecipeFinderWindowTest, CancelAndEscapeLeaveTheDietAsItWas)
         auto* f = visible<TFrmFFRecetasABS_v2>();
         ASSERT_NE(f, nullptr);
         ASSERT_TRUE(WaitFor([f] { return f->finder.completa(); }, 10000));
+        // Enter points at the cell's recipe, evaluated at the cell's grams.
+        ASSERT_NE(f->FilaActual(), nullptr);
+        EXPECT_EQ(f->FilaActual()->Id, antes.Platos[size_t(d)][size_t(c)].Receta);
+        EXPECT_EQ(f->FilaActual()->Gramos, antes.Platos[size_t(d)][size_t(c)].Gramos);
+        // F6 moves to the next order and keeps it in the INI file.
+        QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+        QApplication::sendEvent(f->TxtFiltro, &f6);
+        EXPECT_EQ(f->finder.modos.BtnOrden, 2);
+        EXPECT_EQ(context->appIni().ReadInteger(QStringLiteral("FrmFFRecetasABS_v2"), QStringLiteral("BtnOrden"), -1), 2);
+        ASSERT_TRUE(WaitFor([f] { return f->finder.completa(); }, 10000));
+        SaveScreenshot(f, QStringLiteral("FrmFFRecetasABS_v2-nutriente"));
         // A new pass (a mode changed), then Escape: the pass stops, the finder stays open.
         f->CboChange();
         ASSERT_TRUE(f->finder.enCurso());
