@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
+#include "core/Stopwatch.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgExclusiones3ABS.h"
 #include "platform/ini/IniFile.h"
@@ -90,6 +91,17 @@ void TDlgModuloTresmo::construir()
     DbgI = grid(banco.CdsI, {QStringLiteral("Id"), QStringLiteral("Interaccion"), QStringLiteral("Recomendacion")},
                 QStringLiteral("DbgI"));
 
+    // A click on a column title orders the drug, food or interaction list by it.
+    for (DataSetGrid* d : {DbgF, DbgA, DbgI}) {
+        d->horizontalHeader()->setSectionsClickable(true);
+        connect(d->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, d](int column) {
+            dataset::DataSet& ds = d->dataSet();
+            const int field = d->dataSetModel()->fieldOfColumn(column);
+            if (field >= 0)
+                ds.setIndexFieldNames(ds.field(field).fieldName());
+            mostrarFilas();
+        });
+    }
     // Three short id columns share the relation list's width.
     DbgR->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     g->addWidget(titulo(QStringLiteral("Fármacos")), 0, 0);
@@ -357,7 +369,10 @@ void TDlgModuloTresmo::alMostrar()
 bool TDlgModuloTresmo::Guardar()
 {
     try {
-        banco.Guardar(PathFileFicheroTresmo);
+        // Escape pressed during the relation check stops the save; a press
+        // from before the save does not count.
+        (void)KeyIsDown(Qt::Key_Escape);
+        banco.Guardar(PathFileFicheroTresmo, [](const QString&) { return KeyIsDown(Qt::Key_Escape); });
     } catch (const AbortError&) {
         return false;
     } catch (const Q11Error& e) {
