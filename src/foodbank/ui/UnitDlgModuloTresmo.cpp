@@ -366,8 +366,20 @@ void TDlgModuloTresmo::alMostrar()
     LbBanco->setText(QFileInfo(PathFileFicheroTresmo).fileName());
 }
 
+void TDlgModuloTresmo::confirmarEdiciones()
+{
+    // An editor still holding the focus has not handed its text over yet.
+    guardarCampo(banco.CdsF, QStringLiteral("Nombre"), TxtNombre->text());
+    guardarCampo(banco.CdsA, QStringLiteral("Alimento"), TxtAlimento->text());
+    for (QPlainTextEdit* m : {MemoMedicamentos, MemoLista, MemoInteraccion, MemoRecomendacion}) {
+        auto* ds = static_cast<dataset::DataSet*>(m->property("Tabla").value<void*>());
+        guardarCampo(*ds, m->property("Campo").toString(), m->toPlainText());
+    }
+}
+
 bool TDlgModuloTresmo::Guardar()
 {
+    confirmarEdiciones();
     try {
         // Escape pressed during the relation check stops the save; a press
         // from before the save does not count.
@@ -389,6 +401,7 @@ bool TDlgModuloTresmo::Guardar()
 
 bool TDlgModuloTresmo::PuedeCerrar()
 {
+    confirmarEdiciones();
     auto editando = [](dataset::DataSet& ds) {
         return ds.state() == dataset::DataSetState::Edit || ds.state() == dataset::DataSetState::Insert;
     };

@@ -96,6 +96,8 @@ private:
     void alMostrar();
     void mostrarFilas();
     void guardarCampo(dataset::DataSet& ds, const QString& campo, const QString& valor);
+    // The texts of the name boxes and memos into the current rows.
+    void confirmarEdiciones();
     void llenarBusqueda();
 
     ini::IniFile* m_ini = nullptr;

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,19 @@ TEST_F(InteractionBankWindowTest, InsertOnTheDrugsAddsADrugNamedInItsBox)
     emit w->TxtNombre->editingFinished();
     EXPECT_EQ(bank.CdsF.rowAt(bank.filaDe(bank.CdsF, 3)).at(1).toString(), QStringLiteral("Warfarina"));
     EXPECT_TRUE(bank.HayCambios);
+}
+
+TEST_F(InteractionBankWindowTest, GuardarKeepsTheTextOfTheMemoBeingEdited)
+{
+    w->MemoMedicamentos->setFocus();
+    w->MemoMedicamentos->setPlainText(QStringLiteral("Sintrom\nAldocumar"));
+    // "Guardar" is a painted button: the memo keeps the focus.
+    ASSERT_TRUE(w->Guardar());
+    InteractionBank otra;
+    otra.Cargar(path);
+    otra.CdsF.first();
+    EXPECT_EQ(otra.CdsF.fieldByName(u"Medicamentos").asString(), QStringLiteral("Sintrom\r\nAldocumar"));
+    EXPECT_FALSE(bank.HayCambios);
 }
 
 TEST_F(InteractionBankWindowTest, VerificaWalksTheFoodsWithoutExclusions)
