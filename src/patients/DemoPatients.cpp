@@ -574,6 +574,9 @@ void SeedOne(RecordFacade& facade, DataFolderFilesHook* files, const Entry& entr
     SetRegStr(ficha, QStringLiteral("Estado"), QStringLiteral("0"));
     SetRegDate(ficha, QStringLiteral("FechaRGPD"), visitDate(0));
     SetRegBool(ficha, QStringLiteral("SinAvisos"), false);
+    // The first patient takes a drug of the demo interaction bank (Levotiroxina).
+    if (p.id == QStringLiteral("12000001"))
+        SetRegStr(ficha, QStringLiteral("Medicamentos"), QStringLiteral("2~"));
     if (!facade.PostReg(p.id, ficha))
         throw AppError(QStringLiteral("E9810DEMO: Demo patient not written. ") + p.id);
 

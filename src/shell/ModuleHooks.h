@@ -266,6 +266,15 @@ public:
     virtual BankEditorResult open(const BankEditorRequest& request) = 0;
 };
 
+// The food-drug interaction bank's maintenance window ("Banco de
+// Interacciones..."); the food-bank module registers it.
+class InteractionBankHook
+{
+public:
+    virtual ~InteractionBankHook() = default;
+    virtual void open() = 0;
+};
+
 // The data exchange windows: the export of patient records and of a
 // window's list, and the purge of old data. The exchange module registers
 // them; until then the buttons that open them say they are not available.
@@ -355,6 +364,7 @@ struct ModuleHooks
     ListPickerHook* listPicker = nullptr;
     // The food-bank editor.
     BankEditorHook* bankEditor = nullptr;
+    InteractionBankHook* interactionBank = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
     PracticeListsHook* practiceLists = nullptr;

@@ -404,8 +404,18 @@ void MainMenuDispatch::showVelmora()
             closeMainMenu();
             if (chosen == 3)
                 openBankEditor();
+            else if (chosen == 4)
+                openInteractionBank();
         }
     });
+}
+
+void MainMenuDispatch::openInteractionBank()
+{
+    if (InteractionBankHook* hook = m_context.moduleHooks().interactionBank)
+        hook->open();
+    else
+        NotAvailable(tra(QStringLiteral("El banco de interacciones no está disponible.")));
 }
 
 void MainMenuDispatch::openBankEditor()
