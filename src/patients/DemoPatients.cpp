@@ -8,6 +8,7 @@
 #include "core/Scramblers.h"
 #include "patients/Anthropometry.h"
 #include "patients/ExerciseCatalogue.h"
+#include "patients/MeasurementRecords.h"
 #include "patients/ObjectivesPlan.h"
 #include "patients/TanitaFields.h"
 #include "patients/TanitaReader.h"
@@ -349,10 +350,7 @@ public:
         QString reg = record(fecha);
         SetRegStr(reg, QStringLiteral("Peso"), FloatToGeneralText(peso));
         SetRegStr(reg, QStringLiteral("Altura"), FloatToGeneralText(m_p.altura));
-        SetRegStr(reg, QStringLiteral("IMC"), FormatFloat(QStringLiteral("0.0"), CalculaIMC(peso, m_p.altura)));
-        SetRegStr(reg, QStringLiteral("MB"),
-                  FormatFloat(QStringLiteral("0"), HarrisBenedict(m_p.hombre, peso, m_p.altura,
-                                                                  CalculaEdad(m_p.nacimiento, fecha))));
+        DerivaRegistroDeMedidas(MeasurementKind::ControlDePeso, reg, m_p.hombre, m_p.nacimiento);
         post(reg, "PesoIdeal");
     }
 
@@ -423,9 +421,7 @@ public:
         SetRegFloat(reg, QStringLiteral("ColesterolHdl"), at(c.hdl));
         SetRegStr(reg, QStringLiteral("TabaquismoId"), c.fumador ? QStringLiteral("1") : QStringLiteral("2"));
         SetRegStr(reg, QStringLiteral("IdDiabetes"), QStringLiteral("2"));
-        const int riesgo = RiesgoFramingham(m_p.hombre, false, c.fumador, AnyosEntreFechas(m_p.nacimiento, fecha),
-                                            at(c.colesterol), at(c.hdl), at(c.sistolica), at(c.diastolica));
-        SetRegFloat(reg, QStringLiteral("Riesgo"), riesgo);
+        DerivaRegistroDeRiesgo(reg, m_p.hombre, m_p.nacimiento);
         post(reg, "Riesgo");
     }
 
@@ -437,8 +433,7 @@ public:
         SetRegFloat(reg, QStringLiteral("Peso"), peso);
         SetRegFloat(reg, QStringLiteral("Altura"), m_p.altura);
         SetRegFloat(reg, QStringLiteral("MBC"), mbc);
-        SetRegFloat(reg, QStringLiteral("MB"), mbc);
-        SetRegStr(reg, QStringLiteral("IMC"), FormatFloat(QStringLiteral("0.0"), CalculaIMC(peso, m_p.altura)));
+        DerivaRegistroDeMedidas(MeasurementKind::Calorimetria, reg, m_p.hombre, m_p.nacimiento);
         post(reg, "Calorimetría");
     }
 
@@ -461,7 +456,7 @@ public:
         SetRegFloat(reg, QStringLiteral("PerimetroBrazo"), RoundToDigits(along(c.brazo, k, c.visits, 0.2), -1));
         SetRegFloat(reg, QStringLiteral("PliegueTriceps"), RoundToDigits(grasa * 0.62, -1));
         SetRegFloat(reg, QStringLiteral("PliegueSubEscapular"), RoundToDigits(grasa * 0.45, -1));
-        SetRegFloat(reg, QStringLiteral("BMI"), CalculaIMC(peso, RoundToDigits(altura, -1)));
+        DerivaRegistroDeMedidas(MeasurementKind::Percentiles, reg, m_p.hombre, m_p.nacimiento);
         post(reg, "Percentiles");
     }
 

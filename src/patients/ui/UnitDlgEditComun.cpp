@@ -17,6 +17,7 @@
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlListasPaciente.h"
+#include "patients/ui/PnlMedidas.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
 #include "patients/ui/PnlValoresdeControl.h"
 #include "platform/canvas/ImageCanvas.h"
@@ -583,5 +584,8 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     editor->AddSection(std::make_unique<TPnlFicherosAdjuntos>(*editor));
     editor->AddSection(std::make_unique<TPnlApuntesDeCaja>(*editor));
     editor->AddSection(std::make_unique<TPnlCitasEnLaAgenda>(*editor));
+    for (MeasurementKind kind : {MeasurementKind::ControlDePeso, MeasurementKind::Calorimetria,
+                                 MeasurementKind::Percentiles, MeasurementKind::Riesgo})
+        editor->AddSection(std::make_unique<TPnlMedidas>(*editor, kind));
     return editor;
 }
