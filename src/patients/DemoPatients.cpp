@@ -8,6 +8,7 @@
 #include "core/Scramblers.h"
 #include "patients/Anthropometry.h"
 #include "patients/ExerciseCatalogue.h"
+#include "patients/ExercisePlan.h"
 #include "patients/MeasurementRecords.h"
 #include "patients/ObjectivesPlan.h"
 #include "patients/TanitaFields.h"
@@ -465,30 +466,17 @@ public:
         QString reg = record(fecha);
         SetRegFloat(reg, QStringLiteral("Peso"), peso);
         const QStringList fields = rows.split(u'|');
-        QString detalles = QStringLiteral("|");
-        float consumo = 0;
+        std::vector<ExercisePlanRow> plan;
         for (qsizetype i = 0; i + 2 < fields.size(); i += 3) {
-            const qint64 id = FirstExerciseId + fields[i].toLongLong();
-            detalles += QString::number(id) + u'|' + fields[i + 1] + u'|' + fields[i + 2] + u'|';
             ExercisePlanRow row;
+            row.IdEje = FirstExerciseId + fields[i].toLongLong();
             row.Minutos = fields[i + 1].toInt();
-            if (const Exercise* e = catalogue.find(id))
-                row.Consumo = e->Consumo;
-            const int dias = int(QString(fields[i + 2]).remove(u'-').remove(u' ').size());
-            consumo += float(row.Kcal(peso) * dias / 7);
+            row.Dias = fields[i + 2];
+            ConsumoDeFila(row, catalogue);
+            plan.push_back(row);
         }
-        detalles.replace(u'|', QStringLiteral("<126>"));
-        SetRegStr(reg, QStringLiteral("Detalles"), detalles);
-        SetRegFloat(reg, QStringLiteral("Consumo"), consumo);
-        const int edad = AnyosEntreFechas(m_p.nacimiento, fecha);
-        const int fcm = 220 - edad;
-        SetRegFloat(reg, QStringLiteral("Edad"), edad);
-        SetRegFloat(reg, QStringLiteral("FCM"), fcm);
-        SetRegFloat(reg, QStringLiteral("FCES"), RoundHalfEven(fcm * 0.7));
-        SetRegFloat(reg, QStringLiteral("FCEI"), RoundHalfEven(fcm * 0.6));
-        SetRegStr(reg, QStringLiteral("FCE"), QStringLiteral("Entre %1 y %2 p.p.m.")
-                                                  .arg(std::floor(fcm * 0.6 + 0.5))
-                                                  .arg(std::floor(fcm * 0.7 + 0.5)));
+        ActualizaConsumoDelPlan(reg, plan);
+        DerivaPlanDeEjercicios(reg, plan, m_p.nacimiento, QStringLiteral("Entre %.0f y %.0f p.p.m."));
         post(reg, "PlanEjercicios");
     }
 

@@ -18,6 +18,7 @@
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlListasPaciente.h"
 #include "patients/ui/PnlMedidas.h"
+#include "patients/ui/PnlPlanDeEjercicios.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
 #include "patients/ui/PnlValoresdeControl.h"
 #include "platform/canvas/ImageCanvas.h"
@@ -587,5 +588,6 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     for (MeasurementKind kind : {MeasurementKind::ControlDePeso, MeasurementKind::Calorimetria,
                                  MeasurementKind::Percentiles, MeasurementKind::Riesgo})
         editor->AddSection(std::make_unique<TPnlMedidas>(*editor, kind));
+    editor->AddSection(std::make_unique<TPnlPlanDeEjercicios>(*editor));
     return editor;
 }
