@@ -4,6 +4,7 @@
 #include "core/RecordText.h"
 #include "core/ui/MessageDlgChoice.h"
 #include "patients/CurrentPatientState.h"
+#include "patients/ui/PanelFit.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 
@@ -99,10 +100,7 @@ void TPnlMedidas::Load(TDlgEditComun& editor)
     }
     editor.GenDockDrop(EditorMode::Load);
     Edit(CampoConFoco(m_kind))->setFocus();
-    for (QLayout* l : findChildren<QLayout*>())
-        l->invalidate();
-    layout()->invalidate();
-    updateGeometry();
+    RefitPanel(this);
 }
 
 void TPnlMedidas::Validate(TDlgEditComun& editor)

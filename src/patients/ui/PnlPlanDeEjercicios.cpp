@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "patients/CurrentPatientState.h"
+#include "patients/ui/PanelFit.h"
 #include "patients/ui/UnitDlgEditEjercicio.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
@@ -142,6 +143,7 @@ void TPnlPlanDeEjercicios::Load(TDlgEditComun& editor)
     fillGrid(m_rows.empty() ? -1 : 0);
     LblConsumo->setText(FormatFloat(QStringLiteral("#,##0 \"kcal\""), GetRegFloat(editor.sReg, QStringLiteral("Consumo"))));
     Edit15->setFocus();
+    RefitPanel(this);
 }
 
 void TPnlPlanDeEjercicios::Validate(TDlgEditComun& editor)

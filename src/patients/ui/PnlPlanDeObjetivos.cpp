@@ -13,6 +13,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 
+#include "patients/ui/PanelFit.h"
 #include "patients/ui/PatientsLinks.h"
 #include "patients/ui/UnitFrameBioText.h"
 #include "platform/canvas/ImageCanvas.h"
@@ -255,6 +256,7 @@ void TPnlPlanDeObjetivos::Load(TDlgEditComun& editor)
     editor.TimerParpadeo->start();
     editor.GenDockDrop(EditorMode::Load);
     refresh();
+    RefitPanel(this);
 }
 
 void TPnlPlanDeObjetivos::Validate(TDlgEditComun& editor) { editor.GenDockDrop(EditorMode::Validate); }
