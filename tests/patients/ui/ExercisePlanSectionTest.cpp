@@ -2,6 +2,8 @@
 // data file with a loaded patient.
 #include "patients/ExercisePlan.h"
 #include "patients/ui/PnlPlanDeEjercicios.h"
+#include "patients/ui/UnitDlgEditEjercicio.h"
+#include "uikit/ui/PaintedImageButton.h"
 #include "patients/ui/UnitDlgEditComun.h"
 
 #include "core/DateText.h"
@@ -14,7 +16,9 @@
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -210,6 +214,24 @@ TEST_F(ExercisePlanSectionTest, WeightIsChecked)
     EXPECT_EQ(editor->focusWidget(), pnl->Edit20);
     editor->BtnCancelarClick();
     EXPECT_EQ(Plans(), 0);
+}
+
+// The plan-line dialog's day buttons clicked with the mouse: each click turns
+// its day on or off, and a day that is on keeps its pressed look.
+TEST_F(ExercisePlanSectionTest, DayButtonsClickedWithTheMouseStay)
+{
+    ExerciseCatalogue catalogue(context->facade());
+    TDlgEditEjercicio dlg(context->facade(), catalogue);
+    dlg.Row = Row(27001000, 30, QStringLiteral("-------"));
+    dlg.show();
+    QApplication::processEvents();
+    for (int d : {0, 2, 4, 2})
+        QTest::mouseClick(dlg.BtnDias[size_t(d)], Qt::LeftButton);
+    QTest::qWait(400); // the release of the click's look
+    EXPECT_EQ(dlg.Row.Dias, QStringLiteral("L---V--"));
+    EXPECT_EQ(dlg.BtnDias[0]->BtnState, PaintedButtonState::Pressed);
+    EXPECT_EQ(dlg.BtnDias[4]->BtnState, PaintedButtonState::Pressed);
+    EXPECT_NE(dlg.BtnDias[2]->BtnState, PaintedButtonState::Pressed);
 }
 
 } // namespace
