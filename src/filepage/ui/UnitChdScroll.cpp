@@ -1483,6 +1483,53 @@ QImage TChdScroll::GenEndDrag(const QStringList& label, const QSize& size)
     return canvas.takeImage();
 }
 
+namespace {
+
+// The chart context of a target chart of the objectives plan's panel.
+class PlanChartContext : public PageChartContext
+{
+public:
+    PlanChartContext(PageModel& page, const PageElement& element, const QSize& size, int topMargin, int pxFinalTitulo,
+                     const PageChartEnv& env, const QColor& colorZonas, ThermometerMarks& marks)
+        : PageChartContext(page, element, size, topMargin, pxFinalTitulo, env), m_colorZonas(colorZonas), m_marks(marks)
+    {
+    }
+    bool ModoCompacto() const override { return false; }
+    QColor Pdo_ColorZonas() const override { return m_colorZonas; }
+    ThermometerMarks* Marcas() override { return &m_marks; }
+
+private:
+    QColor m_colorZonas;
+    ThermometerMarks& m_marks;
+};
+
+} // namespace
+
+QImage TChdScroll::PintaGraficoDelPlan(const QStringList& label, const QSize& size, const QString& plan,
+                                       const QColor& colorZonas, ThermometerMarks& marks)
+{
+    PageElement e;
+    e.label = label;
+    e.width = std::max(1, size.width());
+    e.height = std::max(1, size.height());
+    PatientPageState state = m_state;
+    state.RegPlanDeObjetivos = plan;
+    RenderEnv env = renderEnv(e);
+    env.zona = QRect();
+    env.zonaExtra = QRect();
+    env.grafico = [&](PageElement& el, Canvas& canvas, int pass, int top, int px) {
+        PageChartEnv ce = chartEnv();
+        ce.state = &state;
+        ce.zonas = [](const QRect&, const QString&) {};
+        PlanChartContext context(m_page, el, canvas.size(), top, px, ce, colorZonas, marks);
+        PintarGrafico(context, canvas, pass, 2);
+    };
+    ImageCanvas canvas(QSize(e.width, e.height));
+    canvas.setFont(font());
+    ::GenEndDrag(e, canvas, 0, env);
+    return canvas.takeImage();
+}
+
 QImage TChdScroll::PintaElementoOculto(const QString& name, int width, const QString& graficoEnInforme)
 {
     const PageElement* hidden = FindHiddenElement(name);

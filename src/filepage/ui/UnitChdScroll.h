@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 
+struct ThermometerMarks;
 class PageSheets;
 class PaintedImageButton;
 struct RenderEnv;
@@ -166,6 +167,12 @@ public:
     // lines ("Título=...") at the size given: the charts the objectives plan
     // shows beside its frames.
     QImage GenEndDrag(const QStringList& label, const QSize& size);
+    // A target chart of the objectives plan's panel painted apart: the plan
+    // text `plan` stands for the page's (which stays as it is), the markers
+    // are drawn in `colorZonas` in the classic layout and kept in `marks`; the
+    // chart gives the page no hot zones.
+    QImage PintaGraficoDelPlan(const QStringList& label, const QSize& size, const QString& plan,
+                               const QColor& colorZonas, ThermometerMarks& marks);
     // A double click on a chart element: the chart enlarged in the zoom
     // dialog (`PtGenDblClick`). MostrarZoom, when set, shows the prepared
     // dialog instead of running it modally (tests).
