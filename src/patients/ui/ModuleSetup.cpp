@@ -3,6 +3,7 @@
 #include "patients/HomeMeasurements.h"
 #include "patients/ui/PatientListHooks.h"
 #include "patients/ui/RecordEditorService.h"
+#include "patients/ui/UnitFrmCorvista.h"
 #include "patients/ui/UnitFramePacientes.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PatientPageState.h"
@@ -26,4 +27,6 @@ void SetupPatients(ShellContext& context)
     // The current patient state: the file page (a later module) fills it,
     // the patient windows and the others read it.
     context.moduleHooks().patientState = &context.keep(std::make_unique<PatientPageState>());
+    // The photo library: the utilities menu's patient photos, the bank editor's recipe photos.
+    RegisterPhotoLibrary(context);
 }
