@@ -292,8 +292,11 @@ void TFrmCorvista::showEvent(QShowEvent* event)
     const int l = ini.ReadInteger(Seccion(), QStringLiteral("Left"), screen.left() + (screen.width() - w) / 2);
     const int t = ini.ReadInteger(Seccion(), QStringLiteral("Top"), screen.top() + (screen.height() - h) / 2);
     setGeometry(l, t, w, h);
-    if (ini.ReadBool(Seccion(), QStringLiteral("Maximizada"), true))
+    if (ini.ReadBool(Seccion(), QStringLiteral("Maximizada"), true)) {
+        // The whole work area also where no window manager maximises.
+        setGeometry(screen);
         setWindowState(windowState() | Qt::WindowMaximized);
+    }
     TxtKey->setFocus();
     QTimer::singleShot(1, this, [this] {
         CargaTodas();
@@ -639,6 +642,8 @@ void TFrmCorvista::BtnSeleccionClick(int which)
         if (!ffSeleccion->Fotos.isEmpty() && ffSeleccion->Fotos.last().FileName.isEmpty())
             ffSeleccion->Fotos.removeLast();
         Compara->Filas = &ffSeleccion->Fotos;
+        if (QScreen* screen = this->screen())
+            Compara->setGeometry(screen->geometry());
         Compara->setWindowState(Qt::WindowMaximized);
         Compara->exec();
         break;

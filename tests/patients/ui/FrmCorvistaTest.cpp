@@ -248,25 +248,26 @@ TEST_F(FrmCorvistaTest, OnlyTheCurrentPatientsPhotosWithItsFilterAndSizes)
 
 TEST_F(FrmCorvistaTest, ComparisonStepsClampsAndPassesOverMissingPhotos)
 {
-    TFrmCorvista lib(*context, window.get());
     FotoRows rows;
-    for (const QString& n : {QStringLiteral("12000001_Frente.jpg"), QStringLiteral("12000001_Falta.jpg"),
-                             QStringLiteral("12000002_Perfil.jpg")})
+    for (const QString& n : {QStringLiteral("12000001_Frente.jpg"), QStringLiteral("12000002_Perfil.jpg"),
+                             QStringLiteral("12000001_Falta.jpg")})
         rows.append(PatientPhotoRow(n));
     TFrmCorvistaCompara compara(context->moduleHooks().dataFolderFiles);
     compara.Filas = &rows;
     compara.DosFotos = true;
     compara.resize(1200, 700);
     compara.show();
-    ASSERT_TRUE(WaitFor([&] { return !compara.Ima1->image().isNull(); }));
+    ASSERT_TRUE(WaitFor([&] { return !compara.Ima2->image().isNull(); }));
     EXPECT_EQ(compara.Lbl1->text(), QStringLiteral("1/3 - Frente"));
-    EXPECT_TRUE(compara.Ima2->image().isNull()); // missing: an empty panel, no caption
-    EXPECT_TRUE(compara.Lbl2->text().isEmpty());
+    EXPECT_EQ(compara.Lbl2->text(), QStringLiteral("2/3 - Perfil"));
+    SaveScreenshot(&compara, QStringLiteral("FrmCorvistaCompara-pair"));
+    // End then Right stays on the last pair; the missing photo leaves an empty panel without caption.
     PressKey(&compara, Qt::Key_End);
     PressKey(&compara, Qt::Key_Right);
     EXPECT_EQ(compara.p, 2);
-    EXPECT_EQ(compara.Lbl2->text(), QStringLiteral("3/3 - Perfil"));
-    SaveScreenshot(&compara, QStringLiteral("FrmCorvistaCompara-pair"));
+    EXPECT_EQ(compara.Lbl1->text(), QStringLiteral("2/3 - Perfil"));
+    EXPECT_TRUE(compara.Ima2->image().isNull());
+    EXPECT_TRUE(compara.Lbl2->text().isEmpty());
     PressKey(&compara, Qt::Key_Home);
     EXPECT_EQ(compara.p, 1);
     QWheelEvent down(QPointF(5, 5), compara.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -279,8 +280,14 @@ TEST_F(FrmCorvistaTest, ComparisonStepsClampsAndPassesOverMissingPhotos)
     EXPECT_EQ(compara.p, 1);
     EXPECT_FALSE(compara.Ima1->image().isNull());
     EXPECT_TRUE(compara.Ima2->image().isNull());
-    // Single-photo mode: a left click on the right half steps forward, Escape closes.
-    compara.close();
+    // Single-photo mode steps onto the missing photo and past nothing: End is the last row.
+    compara.DosFotos = false;
+    rows.append(PatientPhotoRow(QStringLiteral("12000001_Falta.jpg")));
+    PressKey(&compara, Qt::Key_End);
+    EXPECT_EQ(compara.p, 2);
+    EXPECT_TRUE(compara.Ima1->image().isNull());
+    PressKey(&compara, Qt::Key_Escape);
+    EXPECT_FALSE(compara.isVisible());
 }
 
 TEST_F(FrmCorvistaTest, RecipePhotosFiltersPasteRemoveAndDropFromTheFolderBrowser)
