@@ -669,7 +669,7 @@ void TFrmCorvista::BtnSeleccionClick(int which)
             dlg->ColocaSegunControl(anchor, TAlign::alRight);
             if (dlg->exec() != QDialog::Accepted)
                 break;
-            name = CleanFileName(dlg->Cbx->currentText().trimmed(), u'_').trimmed();
+            name = CleanFileName(dlg->Cbx->currentText().trimmed(), QChar(0)).trimmed();
             if (name.isEmpty())
                 break;
         }

@@ -13,6 +13,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
 #include "support/Screenshot.h"
+#include "uikit/ui/UnitDlgComboBox.h"
 #include "support/WidgetDriver.h"
 #include "support/WindowDriver.h"
 
@@ -28,6 +29,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
 
@@ -385,6 +387,76 @@ TEST_F(FrmCorvistaTest, RecipePhotosFiltersPasteRemoveAndDropFromTheFolderBrowse
         lib->close();
     });
     link.open(window.get(), QStringLiteral("Estandar2022.VM11B"), recipes);
+    EXPECT_TRUE(checked);
+}
+
+} // namespace
+
+namespace {
+
+// Runs the action once the widget the finder gives is visible.
+void WhenVisible(const std::function<QWidget*()>& find, const std::function<void()>& action)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, find, action] {
+        QWidget* w = find();
+        if (!w || !w->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start();
+}
+
+TEST_F(FrmCorvistaTest, SelectionBarSavesANewCleanedNameComparesAndDeletes)
+{
+    bool checked = false;
+    OpenModuleWindow(QStringLiteral("BtnMenuUtilidades"), {QStringLiteral("Corvista")}, [&](QWidget* w) {
+        auto* lib = qobject_cast<TFrmCorvista*>(w);
+        ASSERT_TRUE(WaitFor([&] { return lib->ffTodos->Fotos.size() == 5 && AllLoaded(lib->ffTodos); }, 10000));
+        TFrameFotos* grid = lib->ffTodos;
+        Drag(grid->fp, grid->ZonaDe(1).center(), lib->ffSeleccion->fp, lib->ffSeleccion->ZonaDe(0).center());
+        Drag(grid->fp, grid->ZonaDe(2).center(), lib->ffSeleccion->fp, lib->ffSeleccion->ZonaDe(1).center());
+        ASSERT_EQ(lib->ffSeleccion->Fotos.size(), 3);
+
+        // "Guardar...", "Nuevo...", a name with characters a file name cannot hold.
+        QTimer::singleShot(0, [] { PickMenuEntry(QStringLiteral("Nuevo...")); });
+        WhenVisible([] { return DlgComboBox(); }, [] {
+            DlgComboBox()->Cbx->setEditText(QStringLiteral(" Antes: y después? "));
+            DlgComboBox()->BtnOK->Click();
+        });
+        lib->BtnGuardarSeleccion->click();
+        EXPECT_EQ(Read(root.path() + QStringLiteral("/Recursos/Antes y después.QBP")),
+                  (lib->ffSeleccion->Fotos[0].FileName + u'|' + lib->ffSeleccion->Fotos[1].FileName + u'|').toLatin1());
+        EXPECT_TRUE(lib->BtnBorrarSeleccion->isEnabled());
+
+        // "Comparar...": the pair, without the strip's empty slot, which comes back afterwards.
+        int shownRows = 0;
+        bool pairShown = false;
+        WhenVisible([lib] { return static_cast<QWidget*>(lib->Compara); }, [&] {
+            ASSERT_TRUE(WaitFor([&] { return !lib->Compara->Ima2->image().isNull(); }));
+            shownRows = int(lib->Compara->Filas->size());
+            pairShown = lib->Compara->Panel2->isVisible();
+            PressKey(lib->Compara, Qt::Key_Escape);
+        });
+        lib->BtnCompara2->click();
+        EXPECT_EQ(shownRows, 2);
+        EXPECT_TRUE(pairShown);
+        EXPECT_EQ(lib->ffSeleccion->Fotos.size(), 3);
+
+        // "Borrar...": the name, then "Sí": the file is emptied and registered.
+        answer = 1;
+        QTimer::singleShot(0, [] { PickMenuEntry(QStringLiteral("Antes y después")); });
+        lib->BtnBorrarSeleccion->click();
+        EXPECT_EQ(QFileInfo(root.path() + QStringLiteral("/Recursos/Antes y después.QBP")).size(), 0);
+        EXPECT_TRUE(notices.last().contains(QStringLiteral("\"ANTES Y DESPUÉS\"")));
+        EXPECT_FALSE(lib->BtnBorrarSeleccion->isEnabled());
+        EXPECT_EQ(registrations().count(QStringLiteral("Antes y después.QBP")), 1);
+        answer = 2;
+        checked = true;
+    });
     EXPECT_TRUE(checked);
 }
 
