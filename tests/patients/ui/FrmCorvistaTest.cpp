@@ -162,6 +162,8 @@ TEST_F(FrmCorvistaTest, PatientPhotosShowSelectDragSaveAndAskBeforeClosing)
         EXPECT_EQ(lib->ffSeleccion->Fotos[0].FileName, grid->Fotos[0].FileName);
         EXPECT_EQ(lib->ffSeleccion->Fotos[1].FileName, grid->Fotos[2].FileName);
         EXPECT_TRUE(lib->HaySeleccionCambios);
+        // The empty slot shows its box but queues no thumbnail.
+        EXPECT_EQ(lib->ffSeleccion->ImaList.size(), 2);
         EXPECT_TRUE(lib->BtnCompara1->isEnabled());
         EXPECT_TRUE(lib->BtnVaciarSeleccion->isEnabled());
         EXPECT_FALSE(lib->BtnCargarSeleccion->isEnabled());
