@@ -286,6 +286,25 @@ void TFrmCorvista::showEvent(QShowEvent* event)
     }
     BarSel->setVisible(!ModoPlatvistas);
     ffSeleccion->setVisible(!ModoPlatvistas);
+    TxtKey->setFocus();
+    QTimer::singleShot(1, this, [this] {
+        CargaTodas();
+        if (!ModoPlatvistas)
+            leeSeleccionUltima();
+    });
+}
+
+void TFrmCorvista::setVisible(bool visible)
+{
+    // Placed before it shows, so that the size also holds where no window manager maximises.
+    if (visible && !isVisible())
+        colocaVentana();
+    QDialog::setVisible(visible);
+}
+
+void TFrmCorvista::colocaVentana()
+{
+    ini::IniFile& ini = m_context.appIni();
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
     const int w = ini.ReadInteger(Seccion(), QStringLiteral("Width"), std::max(873, screen.width() * 3 / 4));
     const int h = ini.ReadInteger(Seccion(), QStringLiteral("Height"), std::max(600, screen.height() * 3 / 4));
@@ -297,12 +316,6 @@ void TFrmCorvista::showEvent(QShowEvent* event)
         setGeometry(screen);
         setWindowState(windowState() | Qt::WindowMaximized);
     }
-    TxtKey->setFocus();
-    QTimer::singleShot(1, this, [this] {
-        CargaTodas();
-        if (!ModoPlatvistas)
-            leeSeleccionUltima();
-    });
 }
 
 void TFrmCorvista::leeSeleccionUltima()

@@ -137,6 +137,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void setVisible(bool visible) override;
 
 private:
     void buildTopBar();
@@ -150,6 +151,7 @@ private:
     void leeSeleccionUltima();
     QStringList ficherosDatos(const QString& mask);
     void guardaIni();
+    void colocaVentana();
     int menuEnRaton(const QString& items, const QString& enables);
 
     ShellContext& m_context;
