@@ -189,7 +189,7 @@ void TFrameFotos::paintPhotos(FramePaint32Page& page)
             canvas->drawImage(QRectF(x, y, image.width(), image.height()), image);
         }
         const QString caption = CutCaption(row.Nombre, AnchoImagen, width);
-        canvas->drawText(QPointF(at.x(), at.y() + AltoImagen), caption, page.FontColour);
+        canvas->drawText(QPointF(at.x(), at.y() + AltoImagen), caption, ColorTexto.isValid() ? ColorTexto : page.FontColour);
         page.Focos.Append(box, rows[k] + 1, caption != row.Nombre ? row.Nombre : QString());
     }
     page.CursorY = layout.contentBottom;

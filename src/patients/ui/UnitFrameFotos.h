@@ -54,6 +54,8 @@ public:
     // The translucent box colours ($AARRGGBB).
     quint32 ColorSeleccionado = 0x4087CEEB;
     quint32 ColorNormal = 0x407F7F7F;
+    // The captions' colour; the frame's text colour when not set.
+    QColor ColorTexto;
 
     void BtnRefreshClick();
     void QuitarSeleccionados();

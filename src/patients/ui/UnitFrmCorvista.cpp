@@ -123,6 +123,7 @@ TFrmCorvista::TFrmCorvista(ShellContext& context, QWidget* parent) : QDialog(par
     ffPreview->AnchoImagen = ffPreview->AltoImagen = 400;
     ffPreview->SetMargenes(6, 6, 0);
     ffPreview->SetFondo(QColor(0x80, 0x80, 0x80));
+    ffPreview->ColorTexto = Qt::white;
     ffPreview->fp->OnMouseDown = [this](TFramePaint32&, QMouseEvent*) { OcultaPreview(); };
     ffPreview->hide();
 
