@@ -324,6 +324,15 @@ public:
     virtual bool editEntry(const QString& entryId, QWidget* anchor) = 0;
 };
 
+// The photo library (`TFrmCorvista`) in patient-photo mode, modal over the
+// anchor's window; created on first use and kept.
+class PhotoLibraryHook
+{
+public:
+    virtual ~PhotoLibraryHook() = default;
+    virtual void openPhotoLibrary(QWidget* anchor) = 0;
+};
+
 class DietWindowHook;
 class ImportSuggestionHook;
 class PatientListFrame;
@@ -374,6 +383,8 @@ struct ModuleHooks
     ReportPreviewHook* reportPreview = nullptr;
     // The imports from the older generations (LegacyImportHook below).
     LegacyImportHook* legacyImport = nullptr;
+    // The photo library of the Utilidades menu.
+    PhotoLibraryHook* photoLibrary = nullptr;
 };
 
 // Shows a one-page picture report (a chart, an image) in the program's

@@ -7,6 +7,7 @@
 #include "patients/ui/HomeMeasurementsWindow.h"
 #include "patients/ui/PatientListHooks.h"
 #include "patients/ui/RecordEditorService.h"
+#include "patients/ui/UnitFrmCorvista.h"
 #include "patients/ui/UnitFramePacientes.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PatientPageState.h"
@@ -43,4 +44,6 @@ void SetupPatients(ShellContext& context)
         bank.CdsF.setFiltered(filtrado);
         return drugs;
     };
+    // The photo library: the utilities menu's patient photos, the bank editor's recipe photos.
+    RegisterPhotoLibrary(context);
 }

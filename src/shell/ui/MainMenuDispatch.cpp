@@ -599,7 +599,10 @@ void MainMenuDispatch::showUtilidades()
                 NotAvailable(tra(QStringLiteral("Las estadísticas no están disponibles.")));
             return;
         case UtilidadesItem::Corvista:
-            NotAvailable(tra(QStringLiteral("La fototeca no está disponible.")));
+            if (PhotoLibraryHook* photos = m_context.moduleHooks().photoLibrary)
+                photos->openPhotoLibrary(&m_window);
+            else
+                NotAvailable(tra(QStringLiteral("La fototeca no está disponible.")));
             return;
         case UtilidadesItem::Actualizaciones:
             if (!m_updateCheck) {
