@@ -322,8 +322,9 @@ TEST(RecipeFinderCauses, PartsPositionsAndMissingNames)
 
 TEST_F(RecipeFinderTest, DifferencesCompareTheDayBeforeAndAfterWithoutChangingTheDiet)
 {
-    const TDieta_Q11 antes = vm().Dieta;
+    // The sources fill the cells' cached row numbers: the diet is taken after them.
     auto s = sources();
+    const TDieta_Q11 antes = vm().Dieta;
     const int id = recetasDe(groups()[1]).front();
     const std::vector<FilaDeDiferencia> filas = Diferencias(*s, 1, 1, id, 200, {});
     ASSERT_EQ(filas.size(), vm().CCA.size());
