@@ -293,7 +293,16 @@ TEST_F(MainMenuDispatchTest, UtilitiesMenuEnablesByPrivilege)
     EXPECT_TRUE(menu().Entries().at(4).enabled);  // E
     EXPECT_FALSE(menu().Entries().at(7).enabled); // no synchronisation here
     // (Estadísticas opens the statistics window: tests/practice/ui/StatisticsWindowTest.cpp.)
-    EXPECT_TRUE(choose(menu(), 6).contains("fototeca"));
+    // The photo library opens modal.
+    QString shown;
+    WhenShown([&shown] {
+        QWidget* w = QApplication::activeModalWidget();
+        shown = w->objectName();
+        w->close();
+    });
+    menu().ClickItem(6);
+    ASSERT_TRUE(WaitFor([&shown] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, "FrmCorvista");
 }
 
 TEST_F(MainMenuDispatchTest, UtilitiesOpensTheUserActivityWindowBesideTheMenu)

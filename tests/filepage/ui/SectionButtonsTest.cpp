@@ -149,6 +149,7 @@ TEST_F(SectionButtonsTest, MedicinesRoundTrip)
     ASSERT_TRUE(f.PostReg(patient, ficha));
 
     // Without the interaction bank the selector says so.
+    context->moduleTable<InteractionDrugsLink>().drugs = nullptr;
     EXPECT_FALSE(SeleccionarMedicamentos(*context, nullptr, patient, [](TDlgSelectCds&) { return true; }));
     EXPECT_EQ(mensajes.size(), 1);
 
