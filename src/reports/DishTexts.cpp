@@ -87,6 +87,32 @@ std::vector<int> SqlDishBank::recetasDelGrupo(int idGrupo)
     return out;
 }
 
+std::vector<int> SqlDishBank::alergenosDeIngrediente(int idIngrediente)
+{
+    std::vector<int> out;
+    db::Query q(m_db, QStringLiteral("SELECT IdAlergenico FROM IngAle WHERE IdIngrediente = ? ORDER BY rowid"), {idIngrediente});
+    while (q.next())
+        out.push_back(int(q.integer(0)));
+    return out;
+}
+
+std::optional<Alergeno> SqlDishBank::alergeno(int id)
+{
+    db::Query q(m_db, QStringLiteral("SELECT ID, Nombre, Oculto FROM Ale WHERE ID = ?"), {id});
+    if (!q.next())
+        return std::nullopt;
+    return Alergeno{int(q.integer(0)), q.text(1), q.integer(2) == 1};
+}
+
+std::vector<Alergeno> SqlDishBank::alergenos()
+{
+    std::vector<Alergeno> out;
+    db::Query q(m_db, QStringLiteral("SELECT ID, Nombre, Oculto FROM Ale ORDER BY ID"));
+    while (q.next())
+        out.push_back({int(q.integer(0)), q.text(1), q.integer(2) == 1});
+    return out;
+}
+
 // ---- The texts ----
 
 tPlato PlatoEn(const TDieta_Q11& dieta, int d, int p)
@@ -220,8 +246,6 @@ QString ObtenerTextoIngredientes(DishTextContext& c, int d, int p)
     for (const IngredienteReceta& row : c.bank->ingredientes(plato.Receta)) {
         double g = receta->gramosBase != 0 ? Round(row.gramos) / receta->gramosBase * plato.Gramos * c.factorFamilia : 0;
         const bool aceite = row.idIngrediente == IngredienteAceite;
-        if (aceite)
-            c.gao += Round(g);
         if (opt1 && !aceite) {
             const qint64 t = qint64(g);
             if (t < 2)
@@ -336,6 +360,25 @@ QString ObtenerRecetasAlternativas(DishTextContext& c, int d, int p)
     for (size_t i = 0; i < candidates.size() && i < 3; ++i)
         names << candidates[i].name;
     return names.isEmpty() ? QString() : names.join(QStringLiteral(", ")) + u'.';
+}
+
+double AceiteDelDia(const DishTextContext& c, int d)
+{
+    if (c.choices.option(OptSoloGrupos) || !c.dieta || d < 0 || d >= int(c.dieta->Platos.size()))
+        return 0;
+    double total = 0;
+    for (int p = 0; p < int(c.dieta->Platos[size_t(d)].size()); ++p) {
+        const tPlato plato = PlatoEn(*c.dieta, d, p);
+        if (plato.Receta == 0)
+            continue;
+        const std::optional<RecetaBanco> receta = c.bank->receta(plato.Receta);
+        if (!receta || receta->gramosBase == 0)
+            continue;
+        for (const IngredienteReceta& row : c.bank->ingredientes(plato.Receta))
+            if (row.idIngrediente == IngredienteAceite)
+                total += Round(Round(row.gramos) / receta->gramosBase * plato.Gramos * c.factorFamilia);
+    }
+    return total;
 }
 
 } // namespace dietreport

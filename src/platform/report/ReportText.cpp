@@ -213,8 +213,11 @@ public:
                 piece.colour = run.colour;
                 piece.x = x;
                 piece.width = token.width;
-                piece.height = run.image.isNull() ? m_metrics.height(run.font) : run.image.height();
-                piece.ascent = run.image.isNull() ? m_metrics.ascent(run.font) : run.image.height();
+                // An inline image takes its size in layout units from its device pixel
+                // ratio, so that a finer image keeps its detail in the PDF.
+                const qreal imageHeight = run.image.deviceIndependentSize().height();
+                piece.height = run.image.isNull() ? m_metrics.height(run.font) : imageHeight;
+                piece.ascent = run.image.isNull() ? m_metrics.ascent(run.font) : imageHeight;
                 line.pieces.push_back(std::move(piece));
             }
             m_lastRun = token.run;
@@ -247,7 +250,7 @@ std::vector<Token> tokensOf(const TextRun& run, int index, const FontMetricsSour
 {
     std::vector<Token> tokens;
     if (!run.image.isNull()) {
-        tokens.push_back(Token{Token::Kind::Image, QString(), index, qreal(run.image.width())});
+        tokens.push_back(Token{Token::Kind::Image, QString(), index, run.image.deviceIndependentSize().width()});
         return tokens;
     }
     qsizetype start = 0;

@@ -12,6 +12,7 @@
 #include "diet/DietWorkspace.h"
 #include "diet/ui/UnitFrmMainABS.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/db/Query.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/PdfExport.h"
@@ -51,6 +52,29 @@
 using namespace dietreport;
 
 namespace {
+
+// The nutrient lines read from the open diet module.
+class VmNutrientSource : public NutrientSource
+{
+public:
+    explicit VmNutrientSource(TVM_Q11& vm) : m_vm(vm) {}
+    std::optional<FilaNut> nut(int id) override
+    {
+        db::Query q(m_vm.database(), QStringLiteral("SELECT Campo, Formato FROM Nut WHERE Id = ?"), {id});
+        if (!q.next())
+            return std::nullopt;
+        return FilaNut{q.text(0), q.text(1)};
+    }
+    void ingesta(const QString& campo, int d, int meal, double& dia, double& hora) override
+    {
+        m_vm.CalculaIngestaDiaHora(campo, d, meal, dia, hora);
+    }
+    TotalesDia totales(int d) override { return m_vm.CalculaTotalesDia(d); }
+    bool bancoFitness() override { return m_vm.EsBancoFitness; }
+
+private:
+    TVM_Q11& m_vm;
+};
 
 // Thumbnails: rows of kinds, their y and height.
 struct ThumbRow
@@ -545,6 +569,11 @@ dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
         return MealSlots::GetNombreComida(comidas, slot, [this](const QString& s) { return Tra(s); });
     };
     in.log = [](const QString& line) { qWarning().noquote() << line; };
+    m_nutrientes = std::make_unique<VmNutrientSource>(vm);
+    in.nutrientes = m_nutrientes.get();
+    in.kCalTotal = kCalTotal;
+    const QString root = m_context.dataRoot();
+    in.fotoReceta = [root](int id) { return QDir(root).filePath(QStringLiteral("Datos/") + TVM_Q11::GetRecPhotoFileName(id)); };
     return in;
 }
 

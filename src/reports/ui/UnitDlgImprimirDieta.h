@@ -140,6 +140,7 @@ private:
     ShellContext& m_context;
     QPointer<TFrmMainABS> m_window;
     std::unique_ptr<dietreport::DishBank> m_bank;
+    std::unique_ptr<dietreport::NutrientSource> m_nutrientes;
     std::optional<std::set<int>> m_excluidas;
     QString m_titulo;
     QString m_ultimoPdf;
