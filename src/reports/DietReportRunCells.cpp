@@ -88,6 +88,8 @@ QString DietReportRun::iconoAlergeno(int position)
         QImage image(s * kFine, s * kFine, QImage::Format_ARGB32_Premultiplied);
         image.fill(position >= 0 ? Qt::white : Qt::transparent);
         if (position >= 0 && position < 16) {
+            if (!DlgVectorRenders())
+                CargaIconosVectoriales();
             const QImage icon =
                 DlgVectorRenders()->Icon(QStringLiteral("Aler_") + QString::number(position + 1), s * kFine, s * kFine);
             QPainter painter(&image);
@@ -149,6 +151,11 @@ QString DietReportRun::lineaPlato(int d, int q, const QString& t)
 
 QString DietReportRun::celdaPlanning(int column, QString& impreso)
 {
+    // Early answers print as they are.
+    auto done = [&impreso](const QString& answer) {
+        impreso = answer;
+        return answer;
+    };
     const TDieta_Q11& dieta = *m_in.dieta;
     const DietReportChoices& c = m_in.choices;
     const int semana = int(m_layout->CdsSemanas.fieldByName(u"Semana").asInteger());
@@ -159,12 +166,12 @@ QString DietReportRun::celdaPlanning(int column, QString& impreso)
         SinMarco(*memo, r > 1);
     }
     if (e < 1 || e > dieta.GetNumDias())
-        return {};
+        return done({});
     if (EsDiaLibre(dieta, e - 1))
-        return r == 1 ? m_in.tra(QStringLiteral("Día Libre")) : QString();
+        return done(r == 1 ? m_in.tra(QStringLiteral("Día Libre")) : QString());
     const int g = ComidaEnUso(dieta, r);
     if (g < 0)
-        return {};
+        return done({});
     const QString meal = m_in.nombreComida ? m_in.nombreComida(g) : QString();
     const QString heading = QStringLiteral("<b>") + m_in.traVM(meal) + QStringLiteral("</b>\n");
     QString text = heading;
@@ -193,6 +200,11 @@ QString DietReportRun::celdaPlanning(int column, QString& impreso)
 
 QString DietReportRun::celdaPlanningVertical(const QString& name, QString& impreso)
 {
+    // Early answers print as they are.
+    auto done = [&impreso](const QString& answer) {
+        impreso = answer;
+        return answer;
+    };
     const TDieta_Q11& dieta = *m_in.dieta;
     const QStringList fields = name.split(u'_');
     const int k = fields.size() > 1 ? fields[1].toInt() : 0;
@@ -203,12 +215,12 @@ QString DietReportRun::celdaPlanningVertical(const QString& name, QString& impre
         SinMarco(*memo, e > 1);
     }
     if (e < 1 || e > dieta.GetNumDias())
-        return {};
+        return done({});
     if (EsDiaLibre(dieta, e - 1))
-        return k == 1 ? m_in.tra(QStringLiteral("Día Libre")) : QString();
+        return done(k == 1 ? m_in.tra(QStringLiteral("Día Libre")) : QString());
     const int g = ComidaEnUso(dieta, k);
     if (g < 0)
-        return {};
+        return done({});
     QStringList lines;
     QStringList printed;
     for (int q = 0; q < int(dieta.Comidas.size()); ++q) {
@@ -276,7 +288,8 @@ QString DietReportRun::respuestaPropia(Respuesta which, const QString& name)
             const QString t = ObtenerTituloPlato(m_ctx, cell.dia, q, false, false);
             answer += t;
             impreso += t;
-            if (c.option(OptAlergenos))
+            // A dish left out of the grid (repeated every day) takes its marks with it.
+            if (c.option(OptAlergenos) && !t.isEmpty())
                 answer += marcasAlergenos(cell.dia, q, impreso);
             if (!t.isEmpty()) {
                 answer += QStringLiteral(" - ");

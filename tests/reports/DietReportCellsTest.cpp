@@ -1,0 +1,364 @@
+// Calendar cells, allergen texts and nutrient lines of the diet report over a
+// small bank in memory, and whole runs of the planning, grid and menu pages.
+
+#include "core/DateText.h"
+#include "reports/DietReportCells.h"
+#include "reports/DietReportRun.h"
+#include "support/QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace dietreport;
+
+namespace {
+
+constexpr int kGluten = 1894745, kHuevo = 1377310, kLacteo = 1098399, kSoja = 1716114;
+
+// Recipe 1 "Pan con huevo": flour 60 g (gluten), egg 50 g (egg, gluten again),
+// milk 20 g (dairy, hidden), 5 g of an allergen the table lacks; recipe 2 "Leche"
+// with milk only; recipe 3 "Ensalada" without allergens; oil in recipes 4 and 5.
+class AllergenBank : public DishBank
+{
+public:
+    std::map<int, Alergeno> tabla = {{kGluten, {kGluten, "Gluten", false}},
+                                     {kHuevo, {kHuevo, "Huevo", false}},
+                                     {kLacteo, {kLacteo, "Lácteo", true}},
+                                     {kSoja, {kSoja, "Soja", false}}};
+    std::optional<RecetaBanco> receta(int id) override
+    {
+        static const char* names[] = {"", "Pan con huevo", "Leche", "Ensalada", "Sofrito", "Pisto"};
+        if (id < 1 || id > 5)
+            return std::nullopt;
+        return RecetaBanco{id, names[id], "", 0, 0, 100, 0, {}};
+    }
+    std::optional<QString> grupo(int) override { return QStringLiteral("Grupo"); }
+    std::vector<IngredienteReceta> ingredientes(int id) override
+    {
+        switch (id) {
+        case 1: return {{10, 60, "Harina"}, {11, 50, "Huevo"}, {12, 20, "Leche"}, {13, 5, "Raro"}};
+        case 2: return {{12, 100, "Leche"}};
+        case 4: return {{IngredienteAceite, 12.4, "Aceite"}};
+        case 5: return {{IngredienteAceite, 7.6, "Aceite"}};
+        default: return {};
+        }
+    }
+    std::vector<Medida> medidas(int) override { return {}; }
+    std::optional<NombreMedida> medida(int) override { return std::nullopt; }
+    std::vector<int> recetasDelGrupo(int) override { return {}; }
+    std::vector<int> alergenosDeIngrediente(int id) override
+    {
+        switch (id) {
+        case 10: return {kGluten};
+        case 11: return {kHuevo, kGluten};
+        case 12: return {kLacteo};
+        case 13: return {4242};
+        default: return {};
+        }
+    }
+    std::optional<Alergeno> alergeno(int id) override
+    {
+        auto it = tabla.find(id);
+        return it == tabla.end() ? std::nullopt : std::optional(it->second);
+    }
+};
+
+// Energy 500 kcal a day split 300/200 between the two meals; protein etc. 0.
+class FixedNutrients : public NutrientSource
+{
+public:
+    double kcal = 500;
+    std::optional<FilaNut> nut(int id) override { return FilaNut{QStringLiteral("N%1").arg(id), QStringLiteral("0")}; }
+    void ingesta(const QString& campo, int, int meal, double& dia, double& hora) override
+    {
+        if (campo != QLatin1String("N1"))
+            return;
+        dia += kcal;
+        hora += meal == 0 ? kcal * 0.6 : kcal * 0.4;
+    }
+    TotalesDia totales(int) override { return {20.04, 50, 29.96, 1850.4}; }
+};
+
+tPlato Plato(int receta, int gramos = 100)
+{
+    tPlato p;
+    p.Receta = receta;
+    p.Gramos = gramos;
+    p.Grupo = 1;
+    return p;
+}
+
+class DietReportCellsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dieta.Comidas = {cDesayuno_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11, cCena_Q11};
+        for (int d = 0; d < 10; ++d)
+            dieta.Platos.push_back({Plato(1), Plato(3), Plato(1), Plato(3)});
+        c.dieta = &dieta;
+        c.bank = &bank;
+        c.choices.options[OptAlergenos].checked = true;
+        in.dieta = &dieta;
+        in.bank = &bank;
+        in.nutrientes = &nutrientes;
+        in.nombreComida = [](int slot) {
+            return slot == cDesayuno_Q11 ? QStringLiteral("Desayuno") : slot == cAlmuerzo_Q11 ? QStringLiteral("Almuerzo")
+                                                                                              : QStringLiteral("Cena");
+        };
+        for (CheckItem& k : in.choices.kinds)
+            k.checked = false;
+        in.choices.options[OptAlergenos].checked = true;
+        in.choices.options[OptGramosPlanning].checked = false;
+    }
+    static QString allText(const report::PreparedReport& r)
+    {
+        QStringList out;
+        for (const report::PreparedPage& page : r.pages)
+            out << page.texts();
+        return out.join(u'|');
+    }
+    QString value(DietReportRun& run, const QString& name)
+    {
+        QVariant v;
+        run.RptGetValue(name, v);
+        return v.toString();
+    }
+
+    AllergenBank bank;
+    FixedNutrients nutrientes;
+    TDieta_Q11 dieta;
+    DishTextContext c;
+    DietReportInputs in;
+};
+
+} // namespace
+
+TEST_F(DietReportCellsTest, AllergenFormsHeaviestFirstEachOnceHiddenLeftOut)
+{
+    EXPECT_EQ(ObtenerTextoAlergenos(c, 0, 0, FormaAlergenos::Ids), "1894745|1377310|4242|");
+    EXPECT_EQ(ObtenerTextoAlergenos(c, 0, 0, FormaAlergenos::Nombres), "Gluten|Huevo|<ALE_4242>|");
+    EXPECT_EQ(ObtenerTextoAlergenos(c, 0, 0, FormaAlergenos::Frase), "<b>Alérgenos:</b> Gluten, Huevo y <ALE_4242>.");
+    bank.tabla.erase(4242);
+    bank.tabla[kHuevo].oculto = true;
+    EXPECT_EQ(ObtenerTextoAlergenos(c, -1, 0, FormaAlergenos::Frase), "<b>Alérgenos:</b> Gluten y <ALE_4242>.")
+        << "two allergens joined by y, the pseudo-day reads day 0";
+    dieta.Platos[0][2] = Plato(2);
+    EXPECT_EQ(ObtenerTextoAlergenos(c, 0, 2, FormaAlergenos::Frase), "") << "only a hidden allergen";
+    bank.tabla[kHuevo].oculto = false;
+    c.choices.options[OptAlergenos].checked = false;
+    EXPECT_EQ(ObtenerTextoAlergenos(c, 0, 0, FormaAlergenos::Ids), "");
+    c.choices.options[OptAlergenos].checked = true;
+    c.choices.options[OptSoloGrupos].checked = true;
+    EXPECT_EQ(ObtenerTextoAlergenos(c, 0, 0, FormaAlergenos::Ids), "");
+    c.choices.options[OptSoloGrupos].checked = false;
+    EXPECT_EQ(ObtenerTextoAlergenos(c, 0, 1, FormaAlergenos::Frase), "") << "a recipe without allergens";
+
+    // One allergen: no "y".
+    bank.tabla[kHuevo].oculto = true;
+    bank.tabla[4242] = {4242, "Raro", true};
+    EXPECT_EQ(ObtenerTextoAlergenos(c, 0, 0, FormaAlergenos::Frase), "<b>Alérgenos:</b> Gluten.");
+
+    // The legend: the standard list's order, present in the table and not hidden.
+    std::vector<QString> names;
+    for (const Alergeno& a : AlergenosDeLeyenda(bank))
+        names.push_back(a.nombre);
+    EXPECT_EQ(names, (std::vector<QString>{"Gluten", "Soja"}));
+    EXPECT_EQ(PosicionAlergeno(kGluten), 0);
+    EXPECT_EQ(PosicionAlergeno(1771835), 15);
+    EXPECT_EQ(PosicionAlergeno(4242), -1);
+}
+
+TEST_F(DietReportCellsTest, MealsInUseColumnsAndGridCells)
+{
+    EXPECT_EQ(ComidasEnUso(dieta), (std::vector<int>{cDesayuno_Q11, cAlmuerzo_Q11, cCena_Q11}));
+    EXPECT_EQ(ComidaEnUso(dieta, 3), cCena_Q11);
+    EXPECT_EQ(ComidaEnUso(dieta, 4), -1);
+    EXPECT_DOUBLE_EQ(AnchoColumnaPV(1000, 100, 4), 212.5);
+    EXPECT_DOUBLE_EQ(AnchoColumnaPV(1000, 100, 1), 220) << "capped at twice the start";
+
+    // Without dates the grid's cell 1 is a Monday and day 1.
+    CeldaMes cell = CeldaDelMes(dieta, 10);
+    EXPECT_TRUE(cell.enDieta);
+    EXPECT_EQ(cell.dia, 9);
+    EXPECT_EQ(cell.diaSemana, 3);
+    EXPECT_FALSE(CeldaDelMes(dieta, 11).enDieta);
+    // A Wednesday start leaves Monday and Tuesday of that week out.
+    dieta.FechaInicio = FromQDate(QDate(2024, 3, 6));
+    EXPECT_FALSE(CeldaDelMes(dieta, 1).enDieta);
+    EXPECT_FALSE(CeldaDelMes(dieta, 2).enDieta);
+    cell = CeldaDelMes(dieta, 3);
+    EXPECT_TRUE(cell.enDieta);
+    EXPECT_EQ(cell.dia, 0);
+    EXPECT_EQ(cell.fecha, QDate(2024, 3, 6));
+    EXPECT_EQ(CeldaDelMes(dieta, 12).dia, 9);
+    EXPECT_FALSE(CeldaDelMes(dieta, 13).enDieta);
+}
+
+TEST_F(DietReportCellsTest, NutrientLinesTotalsAndTheDayFooter)
+{
+    c.choices.options[OptNutrientesComida].checked = true;
+    EXPECT_EQ(ObtenerNutrientesComida(c, nutrientes, 0, 0),
+              "  Nutrientes: <i>300 (60%), 0 de Prót. (0%), 0 de Glú. (0%), 0 de Líp. (0%).  ");
+    nutrientes.kcal = 0;
+    EXPECT_EQ(ObtenerNutrientesComida(c, nutrientes, 0, 0),
+              "  Nutrientes: <i>0 (0%), 0 de Prót. (0%), 0 de Glú. (0%), 0 de Líp. (0%).  ")
+        << "a day of 0 kcal";
+    c.pdfLigero = true;
+    EXPECT_FALSE(ObtenerNutrientesComida(c, nutrientes, 0, 0).contains(u'<'));
+    c.choices.options[OptNutrientesComida].checked = false;
+    EXPECT_EQ(ObtenerNutrientesComida(c, nutrientes, 0, 0), "");
+    nutrientes.kcal = 1850;
+    EXPECT_EQ(ObtenerTotalesDia(nutrientes, 0, [](const QString& s) { return s; }), "kC:1850 P:0 G:0 L:0 g.");
+    EXPECT_EQ(ObtenerRepartoNutrientesDia(c, nutrientes, 0),
+              "<b>Reparto de Nutrientes:</b> 20,0% de Prótidos, 50,0% de Glúcidos y 30,0% de Lípidos en 1.850 kcal");
+    EXPECT_EQ(FormatoTexto("%.1n|%.0n|%%|%d", {1234.56, 1234.56, 7}), "1.234,6|1.235|%|7");
+
+    // Olive oil of the day's dishes: 12.4 and 7.6 g round to 12 and 8.
+    dieta.Platos[0] = {Plato(4), Plato(5), Plato(3), Plato(3)};
+    c.choices.options[OptAceite].checked = true;
+    EXPECT_EQ(AceiteDelDia(c, 0), 20);
+    ObtenerTextoIngredientes(c, 0, 0);
+    ObtenerTextoIngredientes(c, 0, 0);
+    EXPECT_EQ(AceiteDelDia(c, 0), 20) << "building an ingredient list again adds nothing";
+
+    const Translate same = [](const QString& s) { return s; };
+    PieDelDia pie;
+    pie.aceite = true;
+    pie.gramosAceite = 20;
+    pie.familia = true;
+    pie.fam = {{"Ana", 2000}, {"Luis", 1400}, {"Eva", 600}};
+    pie.kCalTotal = 4000;
+    pie.reparto = true;
+    pie.repartoDia = "<b>Reparto</b>";
+    pie.notasAlPie = "(1) Nota";
+    EXPECT_EQ(TextoPieDelDia(pie, 0, same),
+              "<b>Reparto del Aceite:</b> Puede repartir 20 gramos de Aceite de Oliva durante el día.\r"
+              "<b>Reparto de la Dieta Familiar:</b> Ana (50%), Luis (35%) y Eva (15%).\r<b>Reparto</b>\r(1) Nota");
+    EXPECT_EQ(TextoPieDelDia(pie, -1, same), "") << "the pseudo-day";
+    pie.soloGrupos = true;
+    EXPECT_EQ(TextoPieDelDia(pie, 0, same), "(1) Nota") << "option 13 leaves the footnotes";
+    EXPECT_EQ(TextoPieDelDia(PieDelDia{}, 0, same), "");
+}
+
+TEST_F(DietReportCellsTest, PlanningCellsDaysMealsFreeDaysAndIcons)
+{
+    in.choices.options[OptDiaSemana].checked = true;
+    dieta.Platos[1][0].DiaLibre = true;
+    DietReportRun run(in);
+    run.RptBeginDoc();
+    DietReportLayout& l = run.layout();
+    l.CdsSemanas.setRecNo(2);
+    EXPECT_EQ(value(run, "DiaP1"), "Día 8: Lunes");
+    EXPECT_EQ(value(run, "DiaP3"), "Día 10: Miércoles");
+    EXPECT_EQ(value(run, "DiaP4"), "") << "past the diet";
+    EXPECT_EQ(value(run, "ComidaP4"), "");
+    EXPECT_EQ(l.CdsComidas.recordCount(), 3) << "one row per meal in use";
+    l.CdsComidas.setRecNo(2);
+    const QString lunch = value(run, "ComidaP1");
+    EXPECT_TRUE(lunch.startsWith("<b>Almuerzo</b>\n- Ensalada.\n- Pan con huevo. <img src=\"Aler_1_")) << lunch.toStdString();
+    EXPECT_FALSE(run.layout().rpt.image(lunch.section('"', 1, 1)).isNull()) << "the icon is in the report's images";
+    EXPECT_EQ(value(run, "NC2"), "Almuerzo");
+    EXPECT_EQ(value(run, "NCx"), "");
+    EXPECT_EQ(value(run, "NC9"), "");
+
+    // The free day: once, in the first meal row and the first meal column.
+    l.CdsSemanas.setRecNo(1);
+    l.CdsComidas.setRecNo(1);
+    EXPECT_EQ(value(run, "ComidaP2"), "Día Libre");
+    l.CdsComidas.setRecNo(2);
+    EXPECT_EQ(value(run, "ComidaP2"), "");
+    EXPECT_EQ(value(run, "ComidaDiaPV_1_2"), "Día Libre");
+    EXPECT_EQ(value(run, "ComidaDiaPV_2_2"), "");
+    EXPECT_EQ(value(run, "ComidaDiaPV_3_11"), "");
+    in.choices.options[OptAlergenos].checked = false;
+    DietReportRun plain(in);
+    plain.RptBeginDoc();
+    EXPECT_EQ(value(plain, "ComidaDiaPV_2_1"), "- Ensalada.\n- Pan con huevo.");
+}
+
+TEST_F(DietReportCellsTest, MonthlyGridMarksLegendAndTotals)
+{
+    dieta.FechaInicio = FromQDate(QDate(2024, 3, 6)); // a Wednesday
+    in.choices.options[OptRepetidas].checked = true;
+    // Position 1 differs between days; the others repeat and leave the grid.
+    dieta.Platos[0][1] = Plato(1);
+    dieta.Platos[2][1] = Plato(2);
+    DietReportRun run(in);
+    run.hacerMenzora = true;
+    run.RptBeginDoc();
+    EXPECT_EQ(value(run, "DiaMc1"), "");
+    EXPECT_EQ(value(run, "DiaMc3"), "Miércoles 6");
+    EXPECT_EQ(value(run, "RecetaMc1"), "");
+    EXPECT_EQ(value(run, "RecetaMc4"), "Ensalada");
+    EXPECT_EQ(value(run, "RecetaMc5"), "Leche") << "a hidden allergen makes no mark";
+    const QString marked = value(run, "RecetaMc3");
+    EXPECT_TRUE(marked.startsWith("Pan con huevo <img src=\"Aler_1_")) << marked.toStdString();
+    EXPECT_EQ(marked.count("<img"), 2);
+    EXPECT_TRUE(marked.endsWith(" [4242]")) << "an id without icon is written";
+    EXPECT_EQ(value(run, "RepartoMc3"), "kC:500 P:0 G:0 L:0 g.");
+    EXPECT_EQ(value(run, "RepartoMc1"), "");
+    EXPECT_EQ(value(run, "AlérgenosMC").count("<img"), 3) << "Gluten, Huevo and Soja: the standard ones the bank shows";
+    const QString web = run.metadata.join(u'\n');
+    EXPECT_TRUE(web.contains("RecetaMc3=Pan con huevo [1] [2] [3]")) << web.toStdString();
+    EXPECT_TRUE(web.contains("AlérgenosMC=[1] Gluten, [2] Huevo, [3] <ALE_4242>.")) << web.toStdString();
+    in.choices.options[OptAlergenos].checked = false;
+    DietReportRun off(in);
+    off.RptBeginDoc();
+    EXPECT_EQ(value(off, "RecetaMc3"), "Pan con huevo");
+    EXPECT_EQ(value(off, "AlérgenosMC"), "");
+}
+
+TEST_F(DietReportCellsTest, MenuOfTheDayMarksAndTheLightPdf)
+{
+    in.choices.kinds[KindMenuDelDia].checked = true;
+    DietReportRun run(in);
+    run.RptBeginDoc();
+    const QString printed = value(run, "RecetaSG");
+    EXPECT_TRUE(printed.startsWith("Pan con huevo <img src=\"Aler_1_")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("Aler_3_")) << "egg";
+    EXPECT_TRUE(printed.endsWith("[4242]")) << printed.toStdString();
+    EXPECT_EQ(value(run, "Alergénicos"), "<b>Alérgenos:</b> Gluten, Huevo y <ALE_4242>.");
+    run.pdfLigero = true;
+    EXPECT_EQ(value(run, "Alergénicos"), "Alérgenos: Gluten, Huevo y <ALE_4242>.");
+}
+
+TEST_F(DietReportCellsTest, PagesPrintWeekendsPlanningRowsAndLegends)
+{
+    // Monthly grid without weekends, a Monday start: the menus leave Saturdays and Sundays out.
+    dieta.FechaInicio = FromQDate(QDate(2024, 3, 4));
+    dieta.Platos.resize(14, dieta.Platos.front());
+    in.choices.kinds[KindMenuDiario].checked = true;
+    in.choices.kinds[KindColectividades].checked = true;
+    in.choices.options[OptOcultarFinDeSemana].checked = true;
+    {
+        DietReportRun run(in);
+        const QString text = allText(run.Preparar());
+        for (const char* day : {"Lunes 4", "Viernes 8", "Lunes 11", "Viernes 15"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(day))) << day;
+        for (const char* day : {"Sábado 9", "Domingo 10", "Sábado 16", "Domingo 17"})
+            EXPECT_FALSE(text.contains(QString::fromUtf8(day))) << day;
+    }
+    // The vertical planning of 10 days: the second week prints days 8 to 10.
+    dieta.FechaInicio = 0;
+    dieta.Platos.resize(10);
+    for (CheckItem& k : in.choices.kinds)
+        k.checked = false;
+    in.choices.options[OptOcultarFinDeSemana].checked = false;
+    in.choices.kinds[KindPlanningVertical].checked = true;
+    DietReportRun run(in);
+    const report::PreparedReport prepared = run.Preparar();
+    ASSERT_GE(prepared.pages.size(), 2u);
+    const QString week2 = prepared.pages.back().texts().join(u'|');
+    EXPECT_TRUE(week2.contains("Día 10")) << week2.toStdString();
+    EXPECT_FALSE(week2.contains("Día 11"));
+    EXPECT_TRUE(week2.contains("Almuerzo"));
+    EXPECT_TRUE(week2.contains("Cena"));
+    EXPECT_TRUE(week2.contains("Gluten")) << "the footer legend";
+    EXPECT_TRUE(week2.contains("Pan con huevo"));
+    report::Report& rpt = run.layout().rpt;
+    ASSERT_NE(rpt.findObject("MmoComida2"), nullptr) << "a memo per meal, made once";
+    ASSERT_NE(rpt.findObject("MmoNombreComida2"), nullptr);
+    EXPECT_EQ(rpt.findObject("MmoComida2")->rect.left(), rpt.findObject("MmoNombreComida2")->rect.left());
+}
