@@ -546,6 +546,23 @@ bool DietReportRun::reglasDeBanda(Band& band)
         for (int k = 1; k <= 7; ++k)
             if (MemoObject* memo = Memo(m_layout->rpt, QStringLiteral("PnCp%1").arg(k)))
                 memo->rect.setHeight(0);
+    // 10. A meal that spans several rows shows its heading once: the heading
+    // band of a row whose meal is the previous row's takes no room and prints nothing.
+    if (is("DetailData1") || is("DetailData2") || is("DetailData3") || is("DetailData6") || is("DetailData8")
+        || is("DetailData9")) {
+        const int p = hora();
+        const TArrayComidas_Q11& comidas = m_in.dieta->Comidas;
+        const bool repetida = p > 0 && p < int(comidas.size()) && comidas[size_t(p)] == comidas[size_t(p - 1)];
+        // The layout's heading bands all grow with their texts.
+        band.stretch = !repetida;
+        if (repetida)
+            band.height = 0;
+        for (const auto& object : band.objects()) {
+            const bool reparto = object->kind() == report::ReportComponent::Kind::Memo
+                                 && static_cast<const MemoObject&>(*object).text == QLatin1String("[RepartoComidas]");
+            object->visible = !repetida && (!reparto || c.option(OptNutrientesComida));
+        }
+    }
     // 11. A dish band prints only with a dish.
     if (is("Child3") || is("Child9") || is("Child4") || is("Child15") || is("Child28"))
         band.visible = !platoVacio(dia(), hora());
