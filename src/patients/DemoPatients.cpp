@@ -9,6 +9,7 @@
 #include "patients/Anthropometry.h"
 #include "patients/ExerciseCatalogue.h"
 #include "patients/ObjectivesPlan.h"
+#include "patients/PatientNotes.h"
 #include "patients/TanitaFields.h"
 #include "patients/TanitaReader.h"
 #include "patients/UnitLibBio.h"
@@ -17,6 +18,8 @@
 #include "shell/RecordFacade.h"
 
 #include <QHash>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -521,32 +524,29 @@ private:
     const QStringList& m_parameters;
 };
 
-int DayOfWeekSundayFirst(TDateTime d)
-{
-    return 1 + (qint64(std::floor(d)) + 6) % 7;
-}
-
-// The notes file as the notes editor keeps it: rich text, one dated heading
-// per visit with the newest first, scrambled as stored text.
+// The notes file as the notes editor keeps it: RTF, one dated heading per
+// visit with the newest first, scrambled as stored text.
 QByteArray NotesFile(const std::vector<std::pair<TDateTime, QString>>& entries)
 {
-    QString html = QStringLiteral("<html><body>");
+    QTextDocument doc;
+    QFont base(QStringLiteral("Arial"));
+    base.setPointSize(10);
+    doc.setDefaultFont(base);
+    QTextCursor c(&doc);
+    QTextCharFormat plain;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    bool first = true;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        int year = 0, month = 0, day = 0;
-        DecodeDate(it->first, year, month, day);
-        // The date parts as the dictionary's Spanish names write them.
-        const auto capital = [](QString name) {
-            name[0] = name[0].toUpper();
-            return name;
-        };
-        const QString heading = QStringLiteral(">>> ") + capital(LongDayName(DayOfWeekSundayFirst(it->first)))
-                                + QStringLiteral(", ") + QString::number(day) + u' ' + capital(LongMonthName(month))
-                                + u' ' + QString::number(year);
-        html += QStringLiteral("<p><b>") + heading.toHtmlEscaped() + QStringLiteral("</b></p><p>")
-                + it->second.toHtmlEscaped() + QStringLiteral("</p><p></p>");
+        if (!first)
+            c.insertBlock(QTextBlockFormat(), plain);
+        first = false;
+        c.insertText(PatientNotes::Heading(it->first, {}), bold);
+        c.insertBlock(QTextBlockFormat(), plain);
+        c.insertText(it->second, plain);
+        c.insertBlock(QTextBlockFormat(), plain);
     }
-    html += QStringLiteral("</body></html>");
-    return UnicodeToAnsi(ScrambleStoredText(html, {}, 0));
+    return PatientNotes::Encode(doc);
 }
 
 void SeedOne(RecordFacade& facade, DataFolderFilesHook* files, const Entry& entry, TDateTime hoy,

@@ -124,6 +124,8 @@ public:
     virtual void toggleHistoryPanel() {}
 };
 
+class ClientRedrawLock;
+
 // The list of measurements taken at home: whether some wait to be reviewed
 // (the utilities button then shows its alert mark).
 class HomeMeasurementsHook
@@ -134,6 +136,14 @@ public:
     // The count is taken again at the next hasPending (after a manual
     // synchronisation and when the list closes).
     virtual void reset() {}
+    // The list window next to the anchor, modally; the redraw lock is held
+    // while it loads a patient. False when there is no window.
+    virtual bool openList(QWidget* anchor, ClientRedrawLock* redrawLock)
+    {
+        (void)anchor;
+        (void)redrawLock;
+        return false;
+    }
 };
 
 class ChatHook;

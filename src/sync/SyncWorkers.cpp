@@ -19,6 +19,17 @@ UiPoster QueuedOnApplication()
     };
 }
 
+UiPoster GuardedPoster(UiPoster poster, std::shared_ptr<const bool> alive)
+{
+    return [poster = std::move(poster), alive = std::move(alive)](std::function<void()> call) {
+        if (poster)
+            poster([alive, call = std::move(call)] {
+                if (*alive)
+                    call();
+            });
+    };
+}
+
 // ----- PassThread
 
 PassThread::PassThread(std::function<void(PassThread&)> pass, std::function<void()> atExit)
@@ -110,13 +121,14 @@ bool ConnectClient(TxData& client, const SyncSettingsSnapshot& s, QString* host,
 // ----- the probe
 
 CloudProbe::CloudProbe(SettingsSource settings, UiPoster poster)
-    : m_settings(std::move(settings)), m_post(std::move(poster))
+    : m_settings(std::move(settings)), m_post(GuardedPoster(std::move(poster), m_alive))
 {
     m_thread = std::make_unique<PassThread>([this](PassThread&) { pass(); }, [this] { m_client.reset(); });
 }
 
 CloudProbe::~CloudProbe()
 {
+    *m_alive = false;
     m_closing = true;
     m_thread.reset();
 }
@@ -182,7 +194,8 @@ void CloudProbe::pass()
 
 SyncWorker::SyncWorker(bool manual, LocalFactory local, SettingsSource settings, UiPoster poster,
                        std::atomic<int>& paused)
-    : m_manual(manual), m_localFactory(std::move(local)), m_settings(std::move(settings)), m_post(std::move(poster)),
+    : m_manual(manual), m_localFactory(std::move(local)), m_settings(std::move(settings)),
+      m_post(GuardedPoster(std::move(poster), m_alive)),
       m_paused(paused)
 {
     static std::atomic<int> created{0};
@@ -195,6 +208,7 @@ SyncWorker::SyncWorker(bool manual, LocalFactory local, SettingsSource settings,
 
 SyncWorker::~SyncWorker()
 {
+    *m_alive = false;
     m_closing = true;
     stopDialog();
     m_thread.reset();

@@ -48,6 +48,9 @@ using SettingsSource = std::function<std::shared_ptr<const SyncSettingsSnapshot>
 using UiPoster = std::function<void(std::function<void()>)>;
 // The program's poster: a queued call on the application object.
 UiPoster QueuedOnApplication();
+// A poster whose calls do nothing once `alive` reads false: a worker's queued
+// call may reach the interface thread after the worker was destroyed there.
+UiPoster GuardedPoster(UiPoster poster, std::shared_ptr<const bool> alive);
 
 // A thread that runs one pass per request, never two at once.
 class PassThread
@@ -106,6 +109,7 @@ public:
 private:
     void pass();
     SettingsSource m_settings;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // false once destroyed
     UiPoster m_post;
     std::atomic<TDateTime> m_lastSync{0};
     QString m_account;                      // kept while the settings have none yet
@@ -175,6 +179,7 @@ private:
     bool m_manual;
     LocalFactory m_localFactory;
     SettingsSource m_settings;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // false once destroyed
     UiPoster m_post;
     std::atomic<int>& m_paused;
     std::atomic<qint64> m_idActual{0};

@@ -3,6 +3,7 @@
 // showing the sections the demo promises, read back through the same
 // `Rellenar` the page uses.
 #include "patients/DemoPatients.h"
+#include "platform/richtext/RtfCodec.h"
 
 #include "core/ClinicalFormulas.h"
 #include "core/DateText.h"
@@ -243,9 +244,11 @@ TEST_F(DemoPatientsTest, ChildHasPercentilesAndNotesAreReadable)
     // The notes file: scrambled rich text, the newest visit's heading first.
     QByteArray bytes;
     ASSERT_TRUE(files->cargaFicheroBytes(RecordFacade::GetFileNameTXE(QStringLiteral("12000005")), bytes));
-    const QString notes = ScrambleStoredText(AnsiToUnicode(bytes), {}, 1);
+    const QString stored = ScrambleStoredText(AnsiToUnicode(bytes), {}, 1);
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("{\\rtf1")));
+    const QString notes = RichText::RtfToPlain(stored);
     EXPECT_FALSE(AnsiToUnicode(bytes).contains(QStringLiteral("fútbol")));
-    const qsizetype newest = notes.indexOf(QStringLiteral("&gt;&gt;&gt; Martes, 15 Diciembre 2026"));
+    const qsizetype newest = notes.indexOf(QStringLiteral(">>> Martes, 15 Diciembre 2026"));
     const qsizetype oldest = notes.indexOf(QStringLiteral("Merienda bollería"));
     EXPECT_GE(newest, 0) << notes.toStdString();
     EXPECT_GT(oldest, newest);

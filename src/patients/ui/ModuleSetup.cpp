@@ -1,6 +1,7 @@
 #include "patients/ModuleSetup.h"
 
 #include "patients/HomeMeasurements.h"
+#include "patients/ui/HomeMeasurementsWindow.h"
 #include "patients/ui/PatientListHooks.h"
 #include "patients/ui/RecordEditorService.h"
 #include "patients/ui/UnitFramePacientes.h"
@@ -12,9 +13,9 @@
 
 void SetupPatients(ShellContext& context)
 {
-    // The count of home measurements to review, behind the utilities button's alert mark.
-    context.moduleHooks().homeMeasurements =
-        &context.keep(std::make_unique<HomeMeasurementsPending>(context.data()));
+    // The count of home measurements to review, behind the utilities
+    // button's alert mark, and their list window.
+    context.moduleHooks().homeMeasurements = &context.keep(std::make_unique<HomeMeasurementsWindow>(context));
     auto& frames = context.keep(std::make_unique<PatientListFrames>());
     context.moduleHooks().patientList = &frames;
     context.moduleHooks().patientListFrame = &context.keep(std::make_unique<MainPatientListFrame>(context, frames));

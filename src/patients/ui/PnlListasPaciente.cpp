@@ -1,11 +1,15 @@
 #include "patients/ui/PnlListasPaciente.h"
 
 #include "core/DateText.h"
+#include "core/Errors.h"
+#include "core/Files.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "core/ui/MessageDlgChoice.h"
 #include "platform/ini/IniFile.h"
+#include "platform/os/FileAccess.h"
+#include "platform/text/AnsiCodec.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PatientPageState.h"
 #include "shell/RecordFacade.h"
@@ -332,14 +336,28 @@ QString TPnlFicherosAdjuntos::storeAttachment(const QString& base, const QString
     }
     const QString prefix = facade.GetPathAdjuntosWID(patientId());
     QString name = ProposedName(base, ext, [&](const QString& n) { return files->fileExists(prefix + n, true); });
-    if (!AskName(name) || name.trimmed().isEmpty())
+    if (!AskName(name))
         return {};
-    const QString dest = prefix + name.trimmed() + ext;
-    // Only a plain name inside the patient's prefix is written.
+    // The typed name loses the characters a file name may not hold; only a
+    // plain name inside the patient's prefix is written.
+    name = CleanFileName(name, QChar()).trimmed();
+    if (name.isEmpty())
+        return {};
+    const QString dest = prefix + name + ext;
     const QString fileName = dest.mid(QStringLiteral("Datos\\").size());
-    if (!RecordFacade::IsAttachmentOf(fileName, patientId())) {
+    if (!RecordFacade::IsAttachmentOf(fileName, patientId()) || !RecordFacade::IsPlainDataFileName(fileName)) {
         CallBeep();
         return {};
+    }
+    // An existing file is replaced only when the user says so.
+    if (files->fileExists(dest, false)) {
+        SetDialogAnchorFrom(BtnAdd);
+        if (CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Guardar como...")),
+                                 m_editor.Tra(QStringLiteral("Ya existe un fichero con ese nombre. ¿Desea reemplazarlo?"))
+                                     + QStringLiteral("\n") + name + ext,
+                                 m_editor.Tra(QStringLiteral("Sí|No")), 2, false)
+            != 1)
+            return {};
     }
     files->grabaFicheroBytes(dest, bytes);
     facade.AgregarRegistroDeAdjunto(dest, 0);
@@ -355,8 +373,8 @@ void TPnlFicherosAdjuntos::AnadirDesde(int entry)
         if (!mime)
             return;
         if (mime->hasText()) {
-            QStringEncoder ansi(QStringEncoder::Latin1);
-            const QByteArray bytes = ansi.encode(mime->text());
+            // In the Windows ANSI code page, without a byte-order mark.
+            const QByteArray bytes = UnicodeToAnsi(mime->text());
             stored = storeAttachment(m_editor.Tra(QStringLiteral("Texto")), QStringLiteral(".Txt"), bytes);
         } else if (mime->hasImage()) {
             QByteArray bytes;
@@ -400,16 +418,44 @@ void TPnlFicherosAdjuntos::CompruebaFicherosAbiertos(TDlgEditComun& editor)
     RecordFacade& facade = editor.Context().facade();
     if (!files)
         return;
-    for (auto it = m_openedAges.cbegin(); it != m_openedAges.cend(); ++it) {
+    QString stillOpen;
+    for (auto it = m_openedAges.begin(); it != m_openedAges.end();) {
         const QString reg = facade.GetReg(it.key());
         const QString file = GetRegStr(reg, QStringLiteral("File"));
-        if (reg.isEmpty() || !RecordFacade::IsPlainDataFileName(file))
+        if (reg.isEmpty() || !RecordFacade::IsPlainDataFileName(file)) {
+            it = m_openedAges.erase(it);
             continue;
+        }
+        // A file still held by its program (a lock on it) is only reported;
+        // it stays on the watch list for the next closing.
+        const QString full = QDir(editor.Context().dataRoot()).filePath(QStringLiteral("Datos/") + file);
+        if (QFileInfo::exists(full) && !os::CanOpenExclusively(full)) {
+            stillOpen += file + u'\n';
+            ++it;
+            continue;
+        }
         // A file changed since it was opened is written again unchanged, so
         // that synchronisation sends it.
         if (files->fileDate(QStringLiteral("Datos\\") + file) != it.value())
             facade.PostReg(it.key(), reg);
+        it = m_openedAges.erase(it);
     }
+    if (stillOpen.isEmpty())
+        return;
+    const int answer = CallMessageDlgChoice(
+        editor.Tra(QStringLiteral("306"), QStringLiteral("Ficheros Adjuntos sin actualizar")),
+        editor.Tra(QStringLiteral("307"),
+                   QStringLiteral("Se detectó que algunos ficheros no pudieron ser enviados al servidor, posiblemente "
+                                  "por que se mantienen abiertos por sus aplicaciones. Se recomienda no cerrar esta "
+                                  "ventana hasta que los ficheros esten cerrados y puedan ser enviados al servidor. "
+                                  "Los ficheros son:"))
+            + QStringLiteral("\n\n") + stillOpen,
+        editor.Tra(QStringLiteral("308"),
+                   QStringLiteral("Cerrar=Cierra la ventana y los ficheros no serán enviados al servidor|Cancelar=Cancela "
+                                  "el cierre de la ventana y permite el cierre de los ficheros en sus aplicaciones|")),
+        2, false);
+    if (answer == 2)
+        throw AbortError();
     m_openedAges.clear();
 }
 

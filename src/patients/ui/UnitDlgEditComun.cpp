@@ -13,10 +13,14 @@
 #include "core/ui/RunTimeWindows.h"
 #include "patients/ComboItemPainter.h"
 #include "patients/ui/PnlAntropometria.h"
+#include "patients/ui/PnlBioimpedancia.h"
 #include "patients/ui/PnlCondicionesDieta.h"
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlListasPaciente.h"
+#include "patients/ui/PnlMedicamentos.h"
+#include "patients/ui/PnlNotas.h"
+#include "patients/ui/PnlViscan.h"
 #include "patients/ui/PnlPlanDeObjetivos.h"
 #include "patients/ui/PnlValoresdeControl.h"
 #include "platform/canvas/ImageCanvas.h"
@@ -159,11 +163,6 @@ void TDlgEditComun::showEvent(QShowEvent* event)
     // The panel itself takes no typing: its first control does.
     if (ActivePanel && focusWidget() == ActivePanel->Panel())
         focusNextChild();
-    // The body-composition section shows for records typed by hand only: a
-    // reading from an analyser is taken and stored while it loads.
-    if (ActivePanel && !TanitaManual
-        && ActivePanel->Panel()->objectName().compare(QStringLiteral("PnlBioimpedancia"), Qt::CaseInsensitive) == 0)
-        QTimer::singleShot(0, this, [this] { done(2); });
     TimerAfterShow->start();
 }
 
@@ -268,8 +267,10 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
     }
     setResult(0);
     section->Load(*this);
-    if (result() == 2)
-        return 2;
+    // A section that finished while loading (a body-composition reading is
+    // stored or dropped at once) closed the dialog: 1 when it stored.
+    if (result() == 1 || result() == 2)
+        return result();
     adjustSize();
     const QString key = sizeKey();
     if (!key.isEmpty()) {
@@ -583,5 +584,9 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     editor->AddSection(std::make_unique<TPnlFicherosAdjuntos>(*editor));
     editor->AddSection(std::make_unique<TPnlApuntesDeCaja>(*editor));
     editor->AddSection(std::make_unique<TPnlCitasEnLaAgenda>(*editor));
+    editor->AddSection(std::make_unique<TPnlBioimpedancia>(*editor));
+    editor->AddSection(std::make_unique<TPnlNotas>(*editor));
+    editor->AddSection(std::make_unique<TPnlViscan>(*editor));
+    editor->AddSection(std::make_unique<TPnlMedicamentos>(*editor));
     return editor;
 }

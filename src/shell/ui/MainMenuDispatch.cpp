@@ -599,9 +599,17 @@ void MainMenuDispatch::showUtilidades()
             m_updateCheck->CompruebaActualizaciones(0);
             return;
         case UtilidadesItem::Sincronizar: SincronizaNube(false); return;
-        case UtilidadesItem::Ferlune:
-            NotAvailable(tra(QStringLiteral("La lista de mediciones en casa no está disponible.")));
+        case UtilidadesItem::Ferlune: {
+            HomeMeasurementsHook* home = m_context.moduleHooks().homeMeasurements;
+            if (!home || !home->openList(m_window.BarraMenu->BtnMenuUtilidades, &m_window.RedrawLock())) {
+                NotAvailable(tra(QStringLiteral("La lista de mediciones en casa no está disponible.")));
+                return;
+            }
+            // Counted again after the list, and the alert mark follows.
+            home->reset();
+            m_window.ActualizaBotones();
             return;
+        }
         }
     });
 }

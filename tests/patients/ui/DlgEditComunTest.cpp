@@ -653,6 +653,8 @@ public:
 
 TEST_F(DlgEditComunTest, ModeSequenceAndPanelSizes)
 {
+    // An editor without the program's sections: the stand-in is the notes panel.
+    editor = std::make_unique<TDlgEditComun>(*context);
     auto owned = std::make_unique<CountingSection>(QStringLiteral("PnlNotas"));
     CountingSection* notes = owned.get();
     editor->AddSection(std::move(owned));
@@ -677,25 +679,45 @@ TEST_F(DlgEditComunTest, ModeSequenceAndPanelSizes)
     EXPECT_EQ(notes->modes, (QList<int>{1, 4}));
 }
 
-TEST_F(DlgEditComunTest, BodyCompositionShowsForHandTypedRecordsOnly)
+// A section that stores or drops its record while it loads (an analyser
+// reading) closes the editor before it shows; Execute gives 1 when stored.
+class ClosingSection : public CountingSection
 {
-    auto owned = std::make_unique<CountingSection>(QStringLiteral("PnlBioimpedancia"));
-    CountingSection* bio = owned.get();
-    editor->AddSection(std::move(owned));
-    editor->TanitaManual = false;
-    EXPECT_EQ(editor->Execute(QStringLiteral("BioImpedancia"), 0), 2);
-    EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(bio->modes, QList<int>{1}); // loaded, nothing stored
+public:
+    using CountingSection::CountingSection;
+    void Load(TDlgEditComun& editor) override
+    {
+        CountingSection::Load(editor);
+        if (store)
+            editor.BtnOKClick();
+        else
+            editor.BtnCancelarClick();
+    }
+    bool store = true;
+};
+
+TEST_F(DlgEditComunTest, ASectionThatClosesWhileLoadingGivesItsResult)
+{
+    TDlgEditComun bare(*context);
+    auto owned = std::make_unique<ClosingSection>(QStringLiteral("PnlBioimpedancia"));
+    ClosingSection* bio = owned.get();
+    bare.AddSection(std::move(owned));
+    EXPECT_EQ(bare.Execute(QStringLiteral("Bioimpedancia"), 0), 1);
+    EXPECT_FALSE(bare.isVisible());
+    EXPECT_EQ(bio->modes, (QList<int>{1, 0, 2}));
 
     bio->modes.clear();
-    editor->TanitaManual = true;
-    ASSERT_EQ(editor->Prepare(QStringLiteral("Bioimpedancia"), 0), -1);
-    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Añadir... Bioimpedancia"));
-    editor->show();
-    QApplication::processEvents();
-    EXPECT_TRUE(editor->isVisible());
-    editor->BtnOKClick();
-    EXPECT_EQ(bio->modes, (QList<int>{1, 0, 2}));
+    bio->store = false;
+    EXPECT_EQ(bare.Execute(QStringLiteral("Bioimpedancia"), 0), 2);
+    EXPECT_FALSE(bare.isVisible());
+    EXPECT_EQ(bio->modes, (QList<int>{1, 4}));
+
+    // A refused store leaves the editor to the section, which cancels.
+    bio->modes.clear();
+    bio->store = true;
+    bio->refuse = true;
+    EXPECT_EQ(bare.Prepare(QStringLiteral("Bioimpedancia"), 0), -1);
+    EXPECT_EQ(bio->modes, (QList<int>{1, 0}));
 }
 
 TEST_F(DlgEditComunTest, PatientRecordSaveRefusedOnTheSameDayKeepsItsId)
