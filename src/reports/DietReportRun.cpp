@@ -4,7 +4,13 @@
 #include "platform/report/ReportEngine.h"
 #include "reports/AdviceSheets.h"
 
+#include "platform/richtext/RtfCodec.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QImageReader>
 
 namespace dietreport {
@@ -26,6 +32,28 @@ int CurrentInt(dataset::DataSet& set, const QString& field, int fallback)
 }
 
 } // namespace
+
+std::shared_ptr<const QTextDocument> CargarPremisa(const QString& file, bool ligero)
+{
+    QFile f(file);
+    if (f.size() <= 0 || !f.open(QIODevice::ReadOnly))
+        return nullptr;
+    // RTF is 7-bit text; its other characters are written as escapes.
+    const QString text = QString::fromLatin1(f.readAll());
+    auto document = std::make_shared<QTextDocument>();
+    RichText::LoadStoredText(text, *document);
+    if (ligero) {
+        // A light PDF prints no bold, italics or underlining.
+        QTextCursor cursor(document.get());
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat plain;
+        plain.setFontWeight(QFont::Normal);
+        plain.setFontItalic(false);
+        plain.setFontUnderline(false);
+        cursor.mergeCharFormat(plain);
+    }
+    return document;
+}
 
 DietReportRun::DietReportRun(DietReportInputs inputs) : m_in(std::move(inputs))
 {
@@ -602,16 +630,26 @@ void DietReportRun::RptBeforePrint(ReportComponent& component)
         return;
     }
     if (name == QLatin1String("MdPremisas")) {
+        // The sheet is cleared first, so that a sheet whose file is missing or
+        // empty prints nothing rather than the sheet before it.
+        auto* memo = dynamic_cast<MemoObject*>(band.findObject(QStringLiteral("RtfPremisa")));
+        if (!memo)
+            return;
+        memo->document.reset();
+        memo->text.clear();
         const QString sheet = m_layout->CdsPremisas.fieldByName(u"Fichero").asString();
-        QString text;
+        auto copy = [&](const char* from) {
+            if (auto* rich = dynamic_cast<MemoObject*>(m_layout->rpt.findObject(QString::fromLatin1(from)))) {
+                memo->text = pdfLigero ? QuitarEtiquetas(rich->text) : rich->text;
+                memo->document = rich->document;
+            }
+        };
         if (sheet == QLatin1String("Base 1"))
-            text = HojaDeConsejos(1);
+            copy("Rich1");
         else if (sheet == QLatin1String("Base 2"))
-            text = HojaDeConsejos(2);
-        else if (m_in.textoPremisa)
-            text = m_in.textoPremisa(sheet);
-        if (auto* memo = dynamic_cast<MemoObject*>(band.findObject(QStringLiteral("RtfPremisa"))))
-            memo->text = pdfLigero ? QuitarEtiquetas(text) : text;
+            copy("Rich2");
+        else if (!m_in.carpetaPremisas.isEmpty() && !sheet.contains(u'/') && !sheet.contains(u'\\'))
+            memo->document = CargarPremisa(QDir(m_in.carpetaPremisas).filePath(sheet + QStringLiteral(".Premisa")), pdfLigero);
         return;
     }
     if (name == QLatin1String("GroupHeader2")) {

@@ -63,8 +63,8 @@ struct DietReportInputs
     DietReportChoices choices = DietReportChoices::Defaults();
     // The advice sheets chosen ("Base 1", "Base 2" or a sheet's name).
     QStringList premisas;
-    // The text of an advice sheet that is not built in.
-    std::function<QString(const QString&)> textoPremisa;
+    // The folder of the advice sheets that are not built in ("<name>.Premisa", rich text).
+    QString carpetaPremisas;
     // The logo: the file, and the switches "Mostrar Logotipo" and "Logotipo a la derecha".
     QString logo;
     bool usarLogo = false;
@@ -92,6 +92,9 @@ struct DietReportInputs
     // The photo file of a recipe in the data folder.
     std::function<QString(int recipeId)> fotoReceta;
 };
+
+// An advice sheet's file as a rich-text document; null when it is missing or empty.
+std::shared_ptr<const QTextDocument> CargarPremisa(const QString& file, bool ligero);
 
 // The vertical planning's meal column width: the columns start after the day
 // column (dayRight + gap) and share the band, at most twice that start.

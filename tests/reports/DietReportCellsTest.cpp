@@ -6,6 +6,12 @@
 #include "reports/DietReportRun.h"
 #include "support/QStringPrinter.h"
 
+#include "platform/report/PdfExport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -361,4 +367,50 @@ TEST_F(DietReportCellsTest, PagesPrintWeekendsPlanningRowsAndLegends)
     ASSERT_NE(rpt.findObject("MmoComida2"), nullptr) << "a memo per meal, made once";
     ASSERT_NE(rpt.findObject("MmoNombreComida2"), nullptr);
     EXPECT_EQ(rpt.findObject("MmoComida2")->rect.left(), rpt.findObject("MmoNombreComida2")->rect.left());
+}
+
+TEST_F(DietReportCellsTest, AdviceSheetsFromRichTextFilesOverSeveralPages)
+{
+    QTemporaryDir dir;
+    // A long hand-written sheet in the rich-edit dialect: a centred bold title
+    // and numbered paragraphs with accented words.
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\n"
+                                 "\\viewkind4\\uc1\\pard\\qc\\b\\f0\\fs32 Consejos de verano\\b0\\par\n\\pard\\fs20 ");
+    for (int i = 1; i <= 120; ++i)
+        rtf += QStringLiteral("P\\'e1rrafo %1: beba agua a menudo y evite el sol de mediod\\'eda.\\par\n").arg(i);
+    rtf += u'}';
+    QFile sheet(dir.filePath("Verano.Premisa"));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write(rtf.toLatin1());
+    sheet.close();
+    QFile(dir.filePath("Vacia.Premisa")).open(QIODevice::WriteOnly); // a deleted sheet: 0 bytes
+
+    in.choices.kinds[KindPremisas].checked = true;
+    in.premisas = {"Verano", "Vacia", "Base 1"};
+    in.carpetaPremisas = dir.path();
+    DietReportRun run(in);
+    const report::PreparedReport prepared = run.Preparar();
+    ASSERT_GE(prepared.pages.size(), 4u) << "three pages of the sheet and the base sheet";
+    const QString pdf = dir.filePath("consejos.pdf");
+    report::writePdf(prepared, pdf);
+    QProcess tool;
+    tool.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(tool.waitForFinished(20000));
+    const QString text = QString::fromUtf8(tool.readAllStandardOutput());
+    qsizetype at = text.indexOf("Consejos de verano");
+    ASSERT_GE(at, 0);
+    for (int i = 1; i <= 120; ++i) {
+        const qsizetype next = text.indexOf(QStringLiteral("Párrafo %1: beba agua a menudo y evite el sol de mediodía.").arg(i), at);
+        ASSERT_GT(next, at) << "paragraph " << i << " in order";
+        at = next;
+    }
+    EXPECT_EQ(text.count("Párrafo 120:"), 1) << "the empty sheet does not print the one before it again";
+    EXPECT_GE(text.count(QChar(0x0C)), 3) << "the sheet runs over three pages";
+    // The title keeps its paragraph's centring and its bold run.
+    for (const report::PreparedPage& page : prepared.pages)
+        for (const report::DisplayItem& item : page.items)
+            if (item.text == QLatin1String("Consejos")) {
+                EXPECT_TRUE(item.font.bold());
+                EXPECT_GT(item.rect.left(), 200);
+            }
 }

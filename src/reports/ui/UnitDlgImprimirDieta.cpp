@@ -573,6 +573,7 @@ dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
     in.nutrientes = m_nutrientes.get();
     in.kCalTotal = kCalTotal;
     const QString root = m_context.dataRoot();
+    in.carpetaPremisas = QDir(root).filePath(QStringLiteral("Informes"));
     in.fotoReceta = [root](int id) { return QDir(root).filePath(QStringLiteral("Datos/") + TVM_Q11::GetRecPhotoFileName(id)); };
     return in;
 }
