@@ -2,6 +2,7 @@
 // small bank in memory, and whole runs of the planning, grid and menu pages.
 
 #include "core/DateText.h"
+#include "reports/AdviceSheets.h"
 #include "reports/DietReportCells.h"
 #include "reports/DietReportRun.h"
 #include "support/QStringPrinter.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -413,4 +415,35 @@ TEST_F(DietReportCellsTest, AdviceSheetsFromRichTextFilesOverSeveralPages)
                 EXPECT_TRUE(item.font.bold());
                 EXPECT_GT(item.rect.left(), 200);
             }
+}
+
+TEST(AdviceSheetFilesTest, ListNamesProposalsRenameAndDelete)
+{
+    QTemporaryDir dir;
+    QStringList registered;
+    const RegistrarFichero reg = [&](const QString& file) { registered << QFileInfo(file).fileName(); };
+    // Names typed by the user become file names; paths and folders are refused.
+    EXPECT_EQ(NombreDePremisa("  Verano: \"sol\"  "), "Verano sol");
+    for (const char* bad : {"../x", "..", ".", "a/b", "a\\b", "  "})
+        EXPECT_EQ(NombreDePremisa(bad), "") << bad;
+
+    EXPECT_EQ(PropuestaDeNombre(dir.path(), "Hoja de Consejos"), "Hoja de Consejos (1)");
+    ASSERT_TRUE(CrearPremisa(dir.path(), "Hoja de Consejos (1)", "Escriba aqui", reg));
+    EXPECT_EQ(PropuestaDeNombre(dir.path(), "Hoja de Consejos"), "Hoja de Consejos (2)");
+    EXPECT_FALSE(CrearPremisa(dir.path(), "Hoja de Consejos (1)", "otra", reg)) << "the name is taken";
+
+    ASSERT_TRUE(RenombrarPremisa(dir.path(), "Hoja de Consejos (1)", "Verano", reg));
+    EXPECT_EQ(ListaDePremisas(dir.path()), QStringList{"Verano"}) << "the old name is an empty file, not listed";
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("Hoja de Consejos (1).Premisa")));
+    EXPECT_EQ(QFileInfo(dir.filePath("Hoja de Consejos (1).Premisa")).size(), 0);
+    EXPECT_EQ(registered, (QStringList{"Hoja de Consejos (1).Premisa", "Verano.Premisa", "Hoja de Consejos (1).Premisa"}));
+    auto doc = CargarPremisa(dir.filePath("Verano.Premisa"), false);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->toPlainText(), "Escriba aqui") << "renaming keeps the content";
+    EXPECT_EQ(PropuestaDeNombre(dir.path(), "Hoja de Consejos"), "Hoja de Consejos (1)") << "an emptied name is free again";
+
+    BorrarPremisa(dir.path(), "Verano", reg);
+    EXPECT_TRUE(ListaDePremisas(dir.path()).isEmpty());
+    EXPECT_EQ(registered.back(), "Verano.Premisa");
+    EXPECT_FALSE(CargarPremisa(dir.filePath("Verano.Premisa"), false)) << "a deleted sheet prints nothing";
 }
