@@ -18,7 +18,10 @@
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ui/ReportPrinting.h"
+#include "reports/AdviceSheets.h"
+#include "reports/ui/UnitDlgRtf.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
+#include "uikit/StyleFiles.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PdfExportSettings.h"
 #include "shell/PatientPageState.h"
@@ -34,6 +37,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -283,11 +288,131 @@ void TDlgImprimirDieta::crearPremisas()
         PaintedImageButton* b = NewButton(PnlPremisas, QStringLiteral("BtnChkPremisa%1").arg(BtnChkPremisa.size() + 1), sheet);
         b->setGeometry(0, y, PnlPremisas->width() - 5, 33);
         b->CheckState = QStringLiteral("On");
-        connect(b, &PaintedImageButton::clicked, this, [b] { SetBtnChk(*b, !BtnChkIsOn(*b)); });
+        connect(b, &PaintedImageButton::clicked, this, [this, b] { PremisaClick(b); });
         BtnChkPremisa.push_back(b);
         y += 33;
     }
-    PnlPremisas->setFixedHeight(y + 10);
+    CargarListaDeConsejos(m_context.appIni());
+}
+
+QString TDlgImprimirDieta::CarpetaPremisas() const { return QDir(m_context.dataRoot()).filePath(QStringLiteral("Informes")); }
+
+void TDlgImprimirDieta::CargarListaDeConsejos(const ini::IniFile& ini)
+{
+    // The practice's sheets follow the two base sheets, each with its edit
+    // button; one more button after them adds a sheet.
+    while (BtnChkPremisa.size() > 2) {
+        delete BtnChkPremisa.back();
+        BtnChkPremisa.pop_back();
+    }
+    for (PaintedImageButton* b : BtnVrPremisaEdit)
+        delete b;
+    BtnVrPremisaEdit.clear();
+    const int width = PnlPremisas->width() - 5;
+    int y = 10;
+    for (PaintedImageButton* b : BtnChkPremisa) {
+        SetBtnChk(*b, ini.ReadBool(SeccionDialogo(), QStringLiteral("Premisa_") + b->property("spanish").toString(), true));
+        y = b->geometry().bottom() + 1;
+    }
+    const QStringList sheets = ListaDePremisas(CarpetaPremisas());
+    for (int i = 0; i <= int(sheets.size()) && i < 99; ++i) {
+        const bool add = i == int(sheets.size());
+        PaintedImageButton* edit =
+            NewButton(PnlPremisas, QStringLiteral("BtnVrPremisaEdit%1").arg(i + 3), add ? QStringLiteral("Nueva Hoja de Consejos") : sheets[i]);
+        edit->IconName = add ? QStringLiteral("EditarAñadir") : QStringLiteral("Editar");
+        edit->setGeometry(width - 33, y, 33, 33);
+        edit->show();
+        BtnVrPremisaEdit.push_back(edit);
+        connect(edit, &PaintedImageButton::clicked, this, [this, edit, add] { PremisaEditClick(edit, add); });
+        if (add)
+            break;
+        PaintedImageButton* b = NewButton(PnlPremisas, QStringLiteral("BtnChkPremisa%1").arg(i + 3), sheets[i]);
+        b->setGeometry(0, y, width - 38, 33);
+        b->CheckState = QStringLiteral("Off");
+        SetBtnChk(*b, ini.ReadBool(SeccionDialogo(), QStringLiteral("Premisa_") + sheets[i], false));
+        connect(b, &PaintedImageButton::clicked, this, [this, b] { PremisaClick(b); });
+        b->show();
+        BtnChkPremisa.push_back(b);
+        y += 33;
+    }
+    PnlPremisas->setFixedHeight(qMax(y + 33 + 10, Sbx ? Sbx->viewport()->height() : 0));
+}
+
+void TDlgImprimirDieta::PremisaClick(PaintedImageButton* b)
+{
+    const bool on = !BtnChkIsOn(*b);
+    SetBtnChk(*b, on);
+    // The switch is stored at once.
+    m_context.appIni().WriteBool(SeccionDialogo(), QStringLiteral("Premisa_") + b->property("spanish").toString(), on);
+    if (on && !choices.kinds[KindPremisas].checked) {
+        choices.kinds[KindPremisas].checked = true;
+        SincronizarMiniaturas();
+    }
+}
+
+void TDlgImprimirDieta::PremisaEditClick(PaintedImageButton* button, bool add)
+{
+    const QString folder = CarpetaPremisas();
+    auto registrar = [](const QString& file) { StyleFileOperationsOfTheRun().registrarFicheroParaSincro(file); };
+    QString name = button->property("spanish").toString();
+    QString action = QStringLiteral("Editar");
+    if (!add) {
+        QMenu menu(this);
+        QAction* editar = menu.addAction(Tra(QStringLiteral("Editar")));
+        QAction* renombrar = menu.addAction(Tra(QStringLiteral("Renombrar")));
+        menu.addSeparator();
+        QAction* borrar = menu.addAction(Tra(QStringLiteral("Borrar")));
+        QAction* chosen = menu.exec(button->mapToGlobal(QPoint(button->width(), 0)));
+        if (!chosen)
+            return;
+        if (chosen == borrar) {
+            const int answer = CallMessageDlgChoice(
+                Tra(QStringLiteral("¿Esta seguro?")),
+                Tra(QStringLiteral("Se va a proceder a borrar de forma permanente la hoja de consejos ")) + u'"' + name.toUpper() + u'"',
+                Tra(QStringLiteral("Sí|No")), 2, false);
+            if (answer == 1)
+                BorrarPremisa(folder, name, registrar);
+            CargarListaDeConsejos(m_context.appIni());
+            return;
+        }
+        action = chosen == renombrar ? QStringLiteral("Renombrar") : chosen == editar ? QStringLiteral("Editar") : QString();
+    }
+    if (add || action == QLatin1String("Renombrar")) {
+        const QString proposal = add ? PropuestaDeNombre(folder, Tra(QStringLiteral("Hoja de Consejos"))) : name;
+        bool ok = false;
+        const QString typed = QInputDialog::getText(this, Tra(QStringLiteral("Nueva Hoja de Consejos")),
+                                                    Tra(QStringLiteral("Indique el nombre para la nueva Hoja de Consejos")),
+                                                    QLineEdit::Normal, proposal, &ok);
+        const QString nuevo = NombreDePremisa(typed);
+        if (!ok || nuevo.isEmpty())
+            return;
+        if (nuevo != name && ListaDePremisas(folder).contains(nuevo)) {
+            CallMessageDlgChoice(Tra(QStringLiteral("Nueva Hoja de Consejos")),
+                                 Tra(QStringLiteral("Ya existen una Hoja de Consejos con el nombre \"%s\". Use otro nombre."))
+                                     .replace(QStringLiteral("%s"), nuevo),
+                                 QString(), 1, false);
+            return;
+        }
+        if (add) {
+            CrearPremisa(folder, nuevo,
+                         Tra(QStringLiteral("Escriba aqui el texto de la Hoja de Consejos")) + QStringLiteral(" \"") + nuevo.toUpper() + u'"',
+                         {});
+            name = nuevo;
+        } else if (nuevo != name) {
+            RenombrarPremisa(folder, name, nuevo, registrar);
+            CargarListaDeConsejos(m_context.appIni());
+            return;
+        }
+    }
+    if (action == QLatin1String("Editar") || add) {
+        const QString file = QDir(folder).filePath(name + QStringLiteral(".Premisa"));
+        TDlgRtf editor(this);
+        if (editor.Cargar(file) && editor.exec() == QDialog::Accepted)
+            registrar(file);
+        else if (add)
+            QFile::remove(file); // a new sheet left without OK is not created
+    }
+    CargarListaDeConsejos(m_context.appIni());
 }
 
 void TDlgImprimirDieta::crearSalidas()
@@ -372,8 +497,8 @@ void TDlgImprimirDieta::CargarOpciones()
     choices.redondeo = UdnRedondeoGramos->value();
     choices.Cargar(m_context.appIni());
     const ini::IniFile& ini = m_context.appIni();
-    for (PaintedImageButton* b : BtnChkPremisa)
-        SetBtnChk(*b, ini.ReadBool(SeccionDialogo(), QStringLiteral("Premisa_") + b->property("spanish").toString(), true));
+    // The sheets are listed afresh at every show.
+    CargarListaDeConsejos(ini);
     {
         const QSignalBlocker block(UdnRedondeoGramos);
         UdnRedondeoGramos->setValue(choices.redondeo);

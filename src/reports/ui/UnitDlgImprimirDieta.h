@@ -6,6 +6,7 @@
 // preview, PDF and e-mail. One instance lives for the whole run; its choices
 // are kept in the application INI file.
 
+#include "platform/ini/IniFile.h"
 #include "platform/report/PdfExport.h"
 #include "reports/DietReportOptions.h"
 #include "reports/DietReportRun.h"
@@ -74,6 +75,11 @@ public:
     QLineEdit* TxtRedondeoGramos = nullptr;
     QSpinBox* UdnRedondeoGramos = nullptr;
     std::vector<PaintedImageButton*> BtnChkPremisa;
+    std::vector<PaintedImageButton*> BtnVrPremisaEdit;
+    // The advice-sheet switches and edit buttons, the switches' states read from the INI.
+    void CargarListaDeConsejos(const ini::IniFile& ini);
+    // A switch's click: toggled, stored at once; turned on, it selects the advice sheets.
+    void PremisaClick(PaintedImageButton* b);
     PaintedImageButton* BtnVrImpresora = nullptr;
     PaintedImageButton* BtnVrPDF = nullptr;
     PaintedImageButton* BtnVrEmail = nullptr;
@@ -126,6 +132,8 @@ private:
     void crearPaneles(QWidget* parent);
     void crearOpciones();
     void crearPremisas();
+    QString CarpetaPremisas() const;
+    void PremisaEditClick(PaintedImageButton* button, bool add);
     void crearSalidas();
     void ContenidoInformeDietaClick(int kindClicked);
     bool ComprobarBancoModificado();

@@ -11,7 +11,9 @@
 #include "diet/ui/UnitFrmMainABS.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportEngine.h"
+#include "reports/AdviceSheets.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
+#include "uikit/ui/PaintedImageButton.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/UnitDlgEmail.h"
@@ -507,4 +509,39 @@ TEST_F(DlgImprimirDietaTest, CollectivitiesGridOnlyForCompaniesWithUpToFiveDishe
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Menú Colectividades")));
     dieta = saved;
     context->moduleHooks().patientState = before;
+}
+
+TEST_F(DlgImprimirDietaTest, PracticeAdviceSheetsAreListedSwitchedAndPrinted)
+{
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("Informes"));
+    ASSERT_TRUE(CrearPremisa(folder, QStringLiteral("Consejos de verano"), QStringLiteral("Beba agua a menudo durante el día."), {}));
+    ASSERT_TRUE(CrearPremisa(folder, QStringLiteral("Vieja"), QStringLiteral("Texto viejo"), {}));
+    BorrarPremisa(folder, QStringLiteral("Vieja"), {});
+    only({KindMenuDiario});
+    dialog->FormShow();
+    ASSERT_EQ(dialog->BtnChkPremisa.size(), 3u) << "two base sheets and the practice's one; an empty file is a deleted sheet";
+    PaintedImageButton* sheet = dialog->BtnChkPremisa[2];
+    EXPECT_EQ(sheet->property("spanish").toString(), "Consejos de verano");
+    EXPECT_EQ(sheet->CheckState, "Off") << "a practice sheet starts off";
+    EXPECT_EQ(dialog->BtnVrPremisaEdit.size(), 2u) << "its edit button and the one that adds a sheet";
+    EXPECT_EQ(dialog->BtnVrPremisaEdit.back()->IconName, QString::fromUtf8("EditarAñadir"));
+    dialog->show();
+    dialog->BtnVrTabClick(2);
+    SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_ConsejosConHojaPropia"));
+
+    // Switching it on stores it at once and selects the advice sheets.
+    dialog->PremisaClick(sheet);
+    EXPECT_TRUE(context->appIni().ReadBool(QStringLiteral("DlgImprimirDieta"), QStringLiteral("Premisa_Consejos de verano"), false));
+    EXPECT_TRUE(dialog->choices.kinds[KindPremisas].checked);
+    for (int i = 0; i < 2; ++i)
+        dialog->PremisaClick(dialog->BtnChkPremisa[size_t(i)]);
+    only({KindPremisas});
+    const QString file = pdf(QStringLiteral("consejos.pdf"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Beba agua a menudo durante el día."))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("La Dieta personalizada"))) << "the base sheets switched off";
+    EXPECT_FALSE(text.contains(QStringLiteral("Texto viejo")));
 }
