@@ -320,6 +320,8 @@ void TDlgImprimirDieta::CargarListaDeConsejos(const ini::IniFile& ini)
         PaintedImageButton* edit =
             NewButton(PnlPremisas, QStringLiteral("BtnVrPremisaEdit%1").arg(i + 3), add ? QStringLiteral("Nueva Hoja de Consejos") : sheets[i]);
         edit->IconName = add ? QStringLiteral("EditarAñadir") : QStringLiteral("Editar");
+        // An icon without caption; the hint tells what it does.
+        edit->SetHint(u'|' + Tra(add ? QStringLiteral("Nueva Hoja de Consejos") : QStringLiteral("Editar")));
         edit->setGeometry(width - 33, y, 33, 33);
         edit->show();
         BtnVrPremisaEdit.push_back(edit);
@@ -641,8 +643,18 @@ void TDlgImprimirDieta::BtnVrTabClick(int tab)
         panel->setFixedWidth(area.width());
     else
         panel->setFixedSize(area);
-    for (PaintedImageButton* b : panel->findChildren<PaintedImageButton*>())
-        b->setFixedWidth(area.width() - 5);
+    for (PaintedImageButton* b : panel->findChildren<PaintedImageButton*>()) {
+        // The advice sheets' edit buttons sit at the right of their switches.
+        const bool edit = b->objectName().startsWith(QLatin1String("BtnVrPremisaEdit"));
+        const bool practiceSheet = std::find(BtnChkPremisa.begin() + qMin<size_t>(2, BtnChkPremisa.size()), BtnChkPremisa.end(), b)
+                                   != BtnChkPremisa.end();
+        if (edit) {
+            b->setFixedWidth(33);
+            b->move(area.width() - 5 - 33, b->y());
+        } else {
+            b->setFixedWidth(area.width() - 5 - (practiceSheet ? 38 : 0));
+        }
+    }
     if (tab == kTabOpciones)
         UdnRedondeoGramos->move(area.width() - 5 - 70 - 10, UdnRedondeoGramos->y());
     Sbx->widget()->resize(panel->size());
