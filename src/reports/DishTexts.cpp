@@ -50,6 +50,8 @@ std::optional<QString> SqlDishBank::grupo(int id)
 
 std::vector<IngredienteReceta> SqlDishBank::ingredientes(int idReceta)
 {
+    if (auto it = m_ingredientes.find(idReceta); it != m_ingredientes.end())
+        return it->second;
     std::vector<IngredienteReceta> out;
     db::Query q(m_db, QStringLiteral("SELECT r.IdIngrediente, r.Gramos, COALESCE(i.Nombre, '') FROM RecIng r "
                                      "LEFT JOIN Ing i ON i.Id = r.IdIngrediente WHERE r.IdReceta = ? "
@@ -57,6 +59,7 @@ std::vector<IngredienteReceta> SqlDishBank::ingredientes(int idReceta)
                 {idReceta});
     while (q.next())
         out.push_back({int(q.integer(0)), q.real(1), q.text(2)});
+    m_ingredientes[idReceta] = out;
     return out;
 }
 
@@ -89,19 +92,26 @@ std::vector<int> SqlDishBank::recetasDelGrupo(int idGrupo)
 
 std::vector<int> SqlDishBank::alergenosDeIngrediente(int idIngrediente)
 {
+    if (auto it = m_alergenosDe.find(idIngrediente); it != m_alergenosDe.end())
+        return it->second;
     std::vector<int> out;
     db::Query q(m_db, QStringLiteral("SELECT IdAlergenico FROM IngAle WHERE IdIngrediente = ? ORDER BY rowid"), {idIngrediente});
     while (q.next())
         out.push_back(int(q.integer(0)));
+    m_alergenosDe[idIngrediente] = out;
     return out;
 }
 
 std::optional<Alergeno> SqlDishBank::alergeno(int id)
 {
+    if (auto it = m_alergenos.find(id); it != m_alergenos.end())
+        return it->second;
     db::Query q(m_db, QStringLiteral("SELECT ID, Nombre, Oculto FROM Ale WHERE ID = ?"), {id});
-    if (!q.next())
-        return std::nullopt;
-    return Alergeno{int(q.integer(0)), q.text(1), q.integer(2) == 1};
+    std::optional<Alergeno> out;
+    if (q.next())
+        out = Alergeno{int(q.integer(0)), q.text(1), q.integer(2) == 1};
+    m_alergenos[id] = out;
+    return out;
 }
 
 std::vector<Alergeno> SqlDishBank::alergenos()

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -101,6 +102,11 @@ public:
 
 private:
     db::Database& m_db;
+    // The bank does not change during a run: what the texts ask again and
+    // again (a dish's ingredients and allergens in every cell) is read once.
+    std::map<int, std::vector<IngredienteReceta>> m_ingredientes;
+    std::map<int, std::vector<int>> m_alergenosDe;
+    std::map<int, std::optional<Alergeno>> m_alergenos;
 };
 
 // The state the builders read and the two totals they add to.
