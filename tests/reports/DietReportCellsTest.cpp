@@ -4,6 +4,7 @@
 #include "core/DateText.h"
 #include "reports/AdviceSheets.h"
 #include "reports/DietReportCells.h"
+#include "reports/ReportTemplates.h"
 #include "reports/DietReportRun.h"
 #include "support/QStringPrinter.h"
 
@@ -446,4 +447,51 @@ TEST(AdviceSheetFilesTest, ListNamesProposalsRenameAndDelete)
     EXPECT_TRUE(ListaDePremisas(dir.path()).isEmpty());
     EXPECT_EQ(registered.back(), "Verano.Premisa");
     EXPECT_FALSE(CargarPremisa(dir.filePath("Verano.Premisa"), false)) << "a deleted sheet prints nothing";
+}
+
+TEST(ReportTemplateTest, WrittenAndReadBackExactly)
+{
+    QTemporaryDir dir;
+    PlantillaInforme p;
+    for (int i = 0; i < KindCount; ++i)
+        p.choices.kinds[size_t(i)].checked = i % 3 == 0;
+    for (int i = 0; i < OptionCount; ++i)
+        p.choices.options[size_t(i)].checked = i % 2 == 1;
+    p.choices.redondeo = 25;
+    p.estilo = QStringLiteral("Orvane11 Moderno");
+    for (int i = 0; i < 8; ++i)
+        p.portada.lineas[i] = QStringLiteral("Línea %1").arg(i + 1);
+    p.portada.textoAlternativoAPaciente = QStringLiteral("Cliente");
+    p.portada.textoAPieDePagina = QStringLiteral("© Clínica");
+    p.usarLogo = true;
+    p.calidadImagenes = 3;
+    p.premisas = {{"Base 1", false}, {"Base 2", true}, {"Verano", true}, {"Borrada", true}};
+    const QString file = dir.filePath("Mi plantilla.PID_Q11");
+    {
+        ini::IniFile ini(file);
+        GuardarPlantilla(ini, p);
+    }
+    const ini::IniFile ini(file);
+    const PlantillaInforme back = LeerPlantilla(ini, {"Base 1", "Base 2", "Verano", "Nueva"});
+    for (int i = 0; i < KindCount; ++i)
+        EXPECT_EQ(back.choices.kinds[size_t(i)].checked, p.choices.kinds[size_t(i)].checked) << "kind " << i;
+    for (int i = 0; i < OptionCount; ++i)
+        EXPECT_EQ(back.choices.options[size_t(i)].checked, p.choices.options[size_t(i)].checked) << "option " << i;
+    EXPECT_EQ(back.choices.redondeo, 25);
+    EXPECT_EQ(back.estilo, p.estilo);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(back.portada.lineas[i], p.portada.lineas[i]);
+    EXPECT_EQ(back.portada.textoAlternativoAPaciente, "Cliente");
+    EXPECT_EQ(back.portada.textoAPieDePagina, "© Clínica");
+    EXPECT_TRUE(back.usarLogo);
+    EXPECT_FALSE(back.logoALaDerecha);
+    EXPECT_EQ(back.calidadImagenes, 3);
+    // Sheets that exist now: stored ones restored, a new one off, a deleted one ignored.
+    EXPECT_EQ(back.premisas, (std::vector<std::pair<QString, bool>>{{"Base 1", false}, {"Base 2", true}, {"Verano", true}, {"Nueva", false}}));
+
+    ini::IniFile odd(dir.filePath("raro.PID_Q11"));
+    odd.WriteInteger("DlgImprimirDieta", "CbxImageQuality", 9);
+    EXPECT_EQ(LeerPlantilla(odd, {}).calidadImagenes, 4);
+    odd.WriteInteger("DlgImprimirDieta", "CbxImageQuality", 0);
+    EXPECT_EQ(LeerPlantilla(odd, {}).calidadImagenes, 1);
 }

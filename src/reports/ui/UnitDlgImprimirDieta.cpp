@@ -19,6 +19,8 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ui/ReportPrinting.h"
 #include "reports/AdviceSheets.h"
+#include "reports/ReportTemplates.h"
+#include "shell/ui/SharedChoiceMenus.h"
 #include "reports/ui/UnitDlgRtf.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "uikit/StyleFiles.h"
@@ -444,9 +446,10 @@ void TDlgImprimirDieta::crearSalidas()
             } catch (const AbortError&) {
             }
         });
-    // The web diet and the report templates belong to work not built yet: each says so.
-    for (PaintedImageButton* b : {BtnVrMenzoraWhatsApp, BtnVrMenzoraEmail, BtnVrPlantillaLeer, BtnVrPlantillaGuardar,
-                                  BtnVrPlantillaEliminar})
+    for (PaintedImageButton* b : {BtnVrPlantillaLeer, BtnVrPlantillaGuardar, BtnVrPlantillaEliminar})
+        connect(b, &PaintedImageButton::clicked, this, [this, b] { PlantillaClick(b); });
+    // The web diet belongs to work not built yet: it says so.
+    for (PaintedImageButton* b : {BtnVrMenzoraWhatsApp, BtnVrMenzoraEmail})
         connect(b, &PaintedImageButton::clicked, this, [this, b] {
             CallMessageDlgChoice(Tra(ShortHint(b->Hint())), Tra(QStringLiteral("Esta función no está disponible.")), QString(), 1,
                                  false);
@@ -455,6 +458,67 @@ void TDlgImprimirDieta::crearSalidas()
     BtnOK->setProperty("spanish", QStringLiteral("Cerrar"));
     BtnVrAutoSize(BtnOK);
     BtnCancelar->hide();
+}
+
+void TDlgImprimirDieta::PlantillaClick(PaintedImageButton* sender)
+{
+    const tMenuPlantilla mode = sender == BtnVrPlantillaLeer      ? tMenuPlantilla::mmAbrir
+                                : sender == BtnVrPlantillaGuardar ? tMenuPlantilla::mmGuardar
+                                                                  : tMenuPlantilla::mmEliminar;
+    QString file;
+    if (elegirPlantilla) {
+        file = elegirPlantilla(mode);
+    } else {
+        SharedChoiceMenus menus(m_context, this);
+        file = menus.MenuPlantilla(Tra(QStringLiteral("Plantilla")) + u' ' + Tra(QStringLiteral("Informe")) + u' '
+                                       + Tra(QStringLiteral("Dieta")),
+                                   QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/*.PID_Q11")), mode, sender);
+    }
+    if (file.isEmpty())
+        return;
+    auto registrar = [](const QString& path) { StyleFileOperationsOfTheRun().registrarFicheroParaSincro(path); };
+    if (mode == tMenuPlantilla::mmEliminar) {
+        // A deleted template is an empty file, so that the deletion reaches the other computers.
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.close();
+        registrar(file);
+        return;
+    }
+    QStringList hojas;
+    for (PaintedImageButton* b : BtnChkPremisa)
+        hojas << b->property("spanish").toString();
+    if (mode == tMenuPlantilla::mmGuardar) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ini::IniFile ini(file);
+        PlantillaInforme p;
+        p.choices = choices;
+        p.choices.redondeo = UdnRedondeoGramos->value();
+        p.portada = portada;
+        p.calidadImagenes = FactorCalidadImagenes;
+        for (PaintedImageButton* b : BtnChkPremisa)
+            p.premisas.emplace_back(b->property("spanish").toString(), BtnChkIsOn(*b));
+        GuardarPlantilla(ini, p);
+        registrar(file);
+        return;
+    }
+    const ini::IniFile ini(file);
+    const PlantillaInforme p = LeerPlantilla(ini, hojas);
+    const DietReportChoices previous = choices;
+    choices = p.choices;
+    for (int i = 0; i < KindCount; ++i)
+        choices.kinds[size_t(i)].enabled = previous.kinds[size_t(i)].enabled;
+    choices.ActualizarDisponibilidad();
+    portada = p.portada;
+    FactorCalidadImagenes = p.calidadImagenes;
+    {
+        const QSignalBlocker block(UdnRedondeoGramos);
+        UdnRedondeoGramos->setValue(choices.redondeo);
+    }
+    // The switches follow the template; sheets it does not name keep their defaults.
+    CargarListaDeConsejos(ini);
+    SincronizarMiniaturas();
+    SincronizarBotonesOpciones();
 }
 
 // ---------------------------------------------------------------- life cycle

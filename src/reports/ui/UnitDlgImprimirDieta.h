@@ -7,6 +7,7 @@
 // are kept in the application INI file.
 
 #include "platform/ini/IniFile.h"
+#include "shell/ChoiceMenus.h"
 #include "platform/report/PdfExport.h"
 #include "reports/DietReportOptions.h"
 #include "reports/DietReportRun.h"
@@ -89,6 +90,10 @@ public:
     PaintedImageButton* BtnVrPlantillaLeer = nullptr;
     PaintedImageButton* BtnVrPlantillaGuardar = nullptr;
     PaintedImageButton* BtnVrPlantillaEliminar = nullptr;
+    // The template chosen, new or to delete (the shell's template menu); empty: none.
+    std::function<QString(tMenuPlantilla mode)> elegirPlantilla;
+    // A template button's click: read, save or delete a template.
+    void PlantillaClick(PaintedImageButton* sender);
 
     // ---- Handlers, public so that the diet window and the tests drive them
     void MiniaturaMouseDown(int kind);

@@ -12,7 +12,12 @@
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportEngine.h"
 #include "reports/AdviceSheets.h"
+#include "reports/DietReportRun.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
+#include "reports/ui/UnitDlgRtf.h"
+#include "uikit/ui/RichTextEditor.h"
+#include <QTextDocument>
+#include <QTextEdit>
 #include "uikit/ui/PaintedImageButton.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ShellContext.h"
@@ -544,4 +549,47 @@ TEST_F(DlgImprimirDietaTest, PracticeAdviceSheetsAreListedSwitchedAndPrinted)
     EXPECT_TRUE(text.contains(QStringLiteral("Beba agua a menudo durante el día."))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("La Dieta personalizada"))) << "the base sheets switched off";
     EXPECT_FALSE(text.contains(QStringLiteral("Texto viejo")));
+
+    // The sheet's editor shows the file and writes it back as rich text on OK only.
+    TDlgRtf editor(dialog.get());
+    ASSERT_TRUE(editor.Cargar(QDir(folder).filePath(QStringLiteral("Consejos de verano.Premisa"))));
+    EXPECT_EQ(editor.Notas->Notas->toPlainText(), "Beba agua a menudo durante el día.");
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    SaveScreenshot(&editor, QStringLiteral("DlgRtf_HojaDeConsejos"));
+    editor.Notas->Notas->setPlainText(QStringLiteral("Texto nuevo"));
+    editor.reject();
+    EXPECT_TRUE(CargarPremisa(QDir(folder).filePath(QStringLiteral("Consejos de verano.Premisa")), false)->toPlainText()
+                    .startsWith(QStringLiteral("Beba agua"))) << "cancelled: unchanged";
+    ASSERT_TRUE(editor.Guardar());
+    EXPECT_EQ(CargarPremisa(QDir(folder).filePath(QStringLiteral("Consejos de verano.Premisa")), false)->toPlainText(), "Texto nuevo");
+}
+
+TEST_F(DlgImprimirDietaTest, TemplatesSaveReadAndDelete)
+{
+    dialog->FormShow();
+    const QString file = QDir(root.path()).filePath(QStringLiteral("Recursos/Semanal.PID_Q11"));
+    dialog->elegirPlantilla = [file](tMenuPlantilla) { return file; };
+    only({KindPortada, KindPlanning});
+    dialog->choices.options[OptNotasPlanning].checked = true;
+    dialog->portada.lineas[0] = QStringLiteral("Primera línea");
+    dialog->PremisaClick(dialog->BtnChkPremisa[1]); // Base 2 off
+    dialog->PlantillaClick(dialog->BtnVrPlantillaGuardar);
+    ASSERT_GT(QFileInfo(file).size(), 0);
+
+    only({KindMenuDiario});
+    dialog->choices.options[OptNotasPlanning].checked = false;
+    dialog->portada.lineas[0].clear();
+    dialog->PremisaClick(dialog->BtnChkPremisa[1]); // Base 2 on again
+    dialog->PlantillaClick(dialog->BtnVrPlantillaLeer);
+    EXPECT_TRUE(dialog->choices.kinds[KindPortada].checked);
+    EXPECT_TRUE(dialog->choices.kinds[KindPlanning].checked);
+    EXPECT_FALSE(dialog->choices.kinds[KindMenuDiario].checked);
+    EXPECT_TRUE(dialog->choices.options[OptNotasPlanning].checked);
+    EXPECT_EQ(dialog->portada.lineas[0], "Primera línea");
+    EXPECT_EQ(dialog->BtnChkPremisa[1]->CheckState, "Off") << "the advice switch as the template keeps it";
+
+    dialog->PlantillaClick(dialog->BtnVrPlantillaEliminar);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).size(), 0) << "a deleted template is an empty file";
 }
