@@ -21,7 +21,8 @@ void GuardarPlantilla(ini::IniFile& ini, const PlantillaInforme& p)
     ini.WriteString(d, QStringLiteral("TxtTextoAlternativoAPaciente"), p.portada.textoAlternativoAPaciente);
     ini.WriteString(d, QStringLiteral("TxtTextoAPieDePagina"), p.portada.textoAPieDePagina);
     ini.WriteString(d, QStringLiteral("TxtLinkMenzora"), p.portada.linkMenzora);
-    ini.WriteInteger(d, QStringLiteral("CbxImageQuality"), qBound(1, p.calidadImagenes, 4));
+    // The image quality is stored as the item index of its list ("1" to "4").
+    ini.WriteInteger(d, QStringLiteral("CbxImageQuality"), qBound(1, p.calidadImagenes, 4) - 1);
     ini.WriteBool(d, QStringLiteral("BtnMiniaturas"), true);
     for (const auto& [name, on] : p.premisas)
         ini.WriteBool(d, Premisa(name), on);
@@ -41,7 +42,7 @@ PlantillaInforme LeerPlantilla(const ini::IniFile& ini, const QStringList& hojas
     p.portada.textoAPieDePagina = ini.ReadString(d, QStringLiteral("TxtTextoAPieDePagina"), QString());
     p.portada.linkMenzora = ini.ReadString(d, QStringLiteral("TxtLinkMenzora"), QString());
     // The image quality is held to 1..4 whatever the file holds.
-    p.calidadImagenes = qBound(1, ini.ReadInteger(d, QStringLiteral("CbxImageQuality"), 2), 4);
+    p.calidadImagenes = qBound(1, ini.ReadInteger(d, QStringLiteral("CbxImageQuality"), 3) + 1, 4);
     for (const QString& name : hojas) {
         const bool base = name == QLatin1String("Base 1") || name == QLatin1String("Base 2");
         p.premisas.emplace_back(name, ini.ReadBool(d, Premisa(name), base));

@@ -4,6 +4,7 @@
 #include "core/DateText.h"
 #include "reports/AdviceSheets.h"
 #include "reports/DietReportCells.h"
+#include "reports/ReportStyles.h"
 #include "reports/ReportTemplates.h"
 #include "reports/DietReportRun.h"
 #include "support/QStringPrinter.h"
@@ -492,6 +493,50 @@ TEST(ReportTemplateTest, WrittenAndReadBackExactly)
     ini::IniFile odd(dir.filePath("raro.PID_Q11"));
     odd.WriteInteger("DlgImprimirDieta", "CbxImageQuality", 9);
     EXPECT_EQ(LeerPlantilla(odd, {}).calidadImagenes, 4);
-    odd.WriteInteger("DlgImprimirDieta", "CbxImageQuality", 0);
+    odd.WriteInteger("DlgImprimirDieta", "CbxImageQuality", -3);
     EXPECT_EQ(LeerPlantilla(odd, {}).calidadImagenes, 1);
+    odd.WriteInteger("DlgImprimirDieta", "CbxImageQuality", 0);
+    EXPECT_EQ(LeerPlantilla(odd, {}).calidadImagenes, 1) << "item index 0 is quality 1";
+}
+
+TEST(ReportStyleTest, FileRoundTripOlderKeysDefaultsAndTheStyleAtLoad)
+{
+    QTemporaryDir dir;
+    EstiloDieta e = EstiloDieta::Defaults("DejaVu Sans");
+    e.cfp = 0x123456;
+    e.ap = 1;
+    e.ttp = 40;
+    e.fuentes = "Liberation Serif";
+    e.cts = 0x00FF00;
+    e.ttd = 24;
+    e.fuentes2 = "Ñandú Sans";
+    const QString file = QDir(dir.path()).filePath("Recursos/Mío.QBE");
+    ASSERT_TRUE(GuardarEstiloDieta(file, e));
+    EXPECT_EQ(CargarEstiloDieta(file, "Otra"), e) << "the nineteen values come back";
+    const QString text = TextoEstilo(e);
+    EXPECT_TRUE(text.startsWith("|BtnFuentes2:")) << "the last key written is first: " << text.toStdString();
+    EXPECT_LT(text.indexOf("BtnTTD:"), text.indexOf("BtnCFP:"));
+
+    // Older files name the keys "Cbo"; a file holding only one key takes the defaults for the rest.
+    const EstiloDieta old = LeerEstilo("|CboTTP:44|CboCFT:255|", "DejaVu Sans");
+    EXPECT_EQ(old.ttp, 44);
+    EXPECT_EQ(old.cft, 255);
+    const EstiloDieta only = LeerEstilo("|BtnTTP:36|", "DejaVu Sans");
+    EstiloDieta expected = EstiloDieta::Defaults("DejaVu Sans");
+    expected.ttp = 36;
+    EXPECT_EQ(only, expected);
+    EXPECT_EQ(CargarEstiloDieta(dir.filePath("Falta.QBE"), "X"), EstiloDieta::Defaults("X"));
+    EXPECT_EQ(AEstiloInforme(e).cfp, QColor(0x56, 0x34, 0x12)) << "Windows colour values are $BBGGRR";
+
+    // The style at load: the named one when not empty, else the first non-empty file, else none.
+    const QString folder = QDir(dir.path()).filePath("Recursos");
+    EXPECT_EQ(EstiloAlCargar(folder, "Mío"), "Mío");
+    QFile(QDir(folder).filePath("Vacío.QBE")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(EstiloAlCargar(folder, "Vacío"), "Mío");
+    EXPECT_EQ(EstiloAlCargar(dir.filePath("Nada"), "Orvane11 Moderno"), "");
+
+    EXPECT_EQ(TamanosDe("BtnTTM"), QStringList({"8", "9", "10"}));
+    EXPECT_EQ(TamanosDe("BtnTTD"), QStringList({"14", "16", "18", "20", "22", "24", "26"}));
+    EXPECT_EQ(TamanosDe("BtnTTP").size(), 22);
+    EXPECT_EQ(TamanosDe("Btn").size(), 22) << "short names are padded";
 }

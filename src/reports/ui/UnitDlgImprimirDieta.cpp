@@ -19,6 +19,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ui/ReportPrinting.h"
 #include "reports/AdviceSheets.h"
+#include "reports/ReportStyles.h"
 #include "reports/ReportTemplates.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "reports/ui/UnitDlgRtf.h"
@@ -495,6 +496,7 @@ void TDlgImprimirDieta::PlantillaClick(PaintedImageButton* sender)
         p.choices = choices;
         p.choices.redondeo = UdnRedondeoGramos->value();
         p.portada = portada;
+        p.estilo = EstiloNombre;
         p.calidadImagenes = FactorCalidadImagenes;
         for (PaintedImageButton* b : BtnChkPremisa)
             p.premisas.emplace_back(b->property("spanish").toString(), BtnChkIsOn(*b));
@@ -565,6 +567,13 @@ void TDlgImprimirDieta::CargarOpciones()
     const ini::IniFile& ini = m_context.appIni();
     // The sheets are listed afresh at every show.
     CargarListaDeConsejos(ini);
+    // The style: the INI's when its file is there, else the first style file;
+    // without any the report keeps its built-in look.
+    const QString recursos = QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos"));
+    EstiloNombre = EstiloAlCargar(recursos, ini.ReadString(SeccionDialogo(), QStringLiteral("EstiloInforme"),
+                                                            QStringLiteral("Orvane11 Moderno")));
+    if (!EstiloNombre.isEmpty())
+        estilo = AEstiloInforme(CargarEstiloDieta(QDir(recursos).filePath(EstiloNombre + QStringLiteral(".QBE")), font().family()));
     {
         const QSignalBlocker block(UdnRedondeoGramos);
         UdnRedondeoGramos->setValue(choices.redondeo);

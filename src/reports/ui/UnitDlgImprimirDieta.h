@@ -61,6 +61,8 @@ public:
     dietreport::DietReportChoices choices = dietreport::DietReportChoices::Defaults();
     dietreport::TextosPortada portada;
     dietreport::EstiloInforme estilo;
+    // The chosen style's name (its file "Recursos\<name>.QBE"); empty: the built-in look.
+    QString EstiloNombre;
 
     // ---- Controls
     std::array<PaintedImageButton*, dietreport::KindCount> miniaturas{};

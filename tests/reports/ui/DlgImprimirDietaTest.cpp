@@ -12,6 +12,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportEngine.h"
 #include "reports/AdviceSheets.h"
+#include "reports/ReportStyles.h"
 #include "reports/DietReportRun.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
 #include "reports/ui/UnitDlgRtf.h"
@@ -592,4 +593,16 @@ TEST_F(DlgImprimirDietaTest, TemplatesSaveReadAndDelete)
     dialog->PlantillaClick(dialog->BtnVrPlantillaEliminar);
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(QFileInfo(file).size(), 0) << "a deleted template is an empty file";
+}
+
+TEST_F(DlgImprimirDietaTest, TheStyleFileChosenAtLoadReachesTheReport)
+{
+    EstiloDieta e = EstiloDieta::Defaults(QStringLiteral("DejaVu Sans"));
+    e.ctt = 0x0000FF; // red titles
+    e.ttt = 22;
+    ASSERT_TRUE(GuardarEstiloDieta(QDir(root.path()).filePath(QStringLiteral("Recursos/Clínica.QBE")), e));
+    dialog->FormShow();
+    EXPECT_EQ(dialog->EstiloNombre, QString::fromUtf8("Clínica")) << "the only style file, the INI's one being absent";
+    EXPECT_EQ(dialog->estilo.ctt, QColor(0xFF, 0, 0));
+    EXPECT_EQ(dialog->estilo.ttt, 22);
 }
