@@ -444,6 +444,16 @@ TEST(AdviceSheetFilesTest, ListNamesProposalsRenameAndDelete)
     EXPECT_EQ(doc->toPlainText(), "Escriba aqui") << "renaming keeps the content";
     EXPECT_EQ(PropuestaDeNombre(dir.path(), "Hoja de Consejos"), "Hoja de Consejos (1)") << "an emptied name is free again";
 
+    // A real RTF reader reads the sheet written, accents included.
+    ASSERT_TRUE(CrearPremisa(dir.path(), "Otoño", "Coma castañas y setas con moderación.", {}));
+    QProcess unrtf;
+    unrtf.start("unrtf", {"--text", dir.filePath("Otoño.Premisa")});
+    ASSERT_TRUE(unrtf.waitForFinished(20000));
+    // unrtf writes its text mode in Latin-1.
+    EXPECT_TRUE(QString::fromLatin1(unrtf.readAllStandardOutput()).contains("Coma castañas y setas con moderación."))
+        << "unrtf must be installed (scripts/install-deps.sh)";
+    BorrarPremisa(dir.path(), "Otoño", {});
+
     BorrarPremisa(dir.path(), "Verano", reg);
     EXPECT_TRUE(ListaDePremisas(dir.path()).isEmpty());
     EXPECT_EQ(registered.back(), "Verano.Premisa");
