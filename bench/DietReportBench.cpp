@@ -4,6 +4,7 @@
 //   written as a PDF (goal: under 2 s), and again with both plannings and
 //   the allergens on (same goal);
 // - a 30-page advice sheet read from its rich-text file and written back;
+// - the fifteen report-kind thumbnails repainted after a style change (goal: under 16 ms);
 // - the report dialog's show on the demo diet as the diet window opens it
 //   (goal: under 200 ms).
 #include "app/ProgramContext.h"
@@ -14,7 +15,9 @@
 #include "platform/db/Query.h"
 #include "platform/report/PdfExport.h"
 #include "platform/richtext/RtfCodec.h"
+#include "platform/canvas/ImageCanvas.h"
 #include "reports/DietReportRun.h"
+#include "reports/ReportThumbnails.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
 #include "support/DemoBank.h"
 #include "support/GuiBenchmarkMain.h"
@@ -124,6 +127,29 @@ void BM_AdviceSheet30PagesReadAndWrite(benchmark::State& state)
     state.counters["rtf_bytes"] = double(bytes);
 }
 BENCHMARK(BM_AdviceSheet30PagesReadAndWrite)->Unit(benchmark::kMillisecond);
+
+// The fifteen report-kind thumbnails repainted after a style change (goal: under 16 ms).
+void BM_FifteenThumbnailsRepaint(benchmark::State& state)
+{
+    dietreport::EstiloInforme estilo;
+    dietreport::TextosPortada portada;
+    std::vector<QImage> images;
+    for (int kind = 0; kind < dietreport::KindCount; ++kind) {
+        const bool shortOne = kind == 4 || kind == 6 || kind == 8 || kind == 11 || kind == 14;
+        images.emplace_back(121, shortOne ? 113 : 177, QImage::Format_ARGB32_Premultiplied);
+    }
+    int n = 0;
+    for (auto _ : state) {
+        estilo.cfs = QColor::fromHsv((n++ * 37) % 360, 200, 200);
+        for (int kind = 0; kind < dietreport::KindCount; ++kind) {
+            ImageCanvas canvas(images[size_t(kind)]);
+            dietreport::PintarMiniatura(canvas, images[size_t(kind)].size(), kind, kind % 2 == 0, QStringLiteral("Informe"),
+                                        estilo, portada, QFont(QStringLiteral("DejaVu Sans"), 8));
+        }
+        benchmark::DoNotOptimize(images.front().constBits());
+    }
+}
+BENCHMARK(BM_FifteenThumbnailsRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_DialogShowOnTheDemoDiet(benchmark::State& state)
 {

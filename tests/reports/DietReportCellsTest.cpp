@@ -4,7 +4,10 @@
 #include "core/DateText.h"
 #include "reports/AdviceSheets.h"
 #include "reports/DietReportCells.h"
+#include "platform/canvas/ImageCanvas.h"
 #include "reports/ReportStyles.h"
+#include "reports/ReportThumbnails.h"
+#include "support/Screenshot.h"
 #include "reports/ReportTemplates.h"
 #include "reports/DietReportRun.h"
 #include "support/QStringPrinter.h"
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -549,4 +553,61 @@ TEST(ReportStyleTest, FileRoundTripOlderKeysDefaultsAndTheStyleAtLoad)
     EXPECT_EQ(TamanosDe("BtnTTD"), QStringList({"14", "16", "18", "20", "22", "24", "26"}));
     EXPECT_EQ(TamanosDe("BtnTTP").size(), 22);
     EXPECT_EQ(TamanosDe("Btn").size(), 22) << "short names are padded";
+}
+
+namespace {
+
+QImage Miniatura(int kind, bool selected, const EstiloInforme& e)
+{
+    static const int shortKinds[] = {4, 6, 8, 11, 14};
+    const bool shortOne = std::find(std::begin(shortKinds), std::end(shortKinds), kind) != std::end(shortKinds);
+    QImage image(121, shortOne ? 113 : 177, QImage::Format_ARGB32_Premultiplied);
+    TextosPortada portada;
+    portada.lineas[5] = "Centro";
+    portada.lineas[6] = "Doctor";
+    {
+        ImageCanvas canvas(image);
+        PintarMiniatura(canvas, image.size(), kind, selected, QString::fromUtf8(Kinds()[size_t(kind)].hint), e, portada,
+                        QFont("DejaVu Sans", 7));
+    }
+    return image;
+}
+
+} // namespace
+
+TEST(ReportThumbnailTest, EachStyleColourShowsWhereItsPartIs)
+{
+    EstiloInforme base;
+    EstiloInforme cover = base;
+    cover.cfp = QColor(0x12, 0x34, 0x56);
+    EstiloInforme title = base;
+    title.cft = QColor(0x65, 0x43, 0x21);
+    EstiloInforme sub = base;
+    sub.cfs = QColor(0x0A, 0xBC, 0x0D);
+    for (int kind = 0; kind < KindCount; ++kind) {
+        const QImage plain = Miniatura(kind, true, base);
+        EXPECT_EQ(Miniatura(kind, true, cover) == plain, kind != KindPortada) << "cover colour, kind " << kind;
+        EXPECT_EQ(Miniatura(kind, true, title) == plain, kind == KindPortada) << "title colour, kind " << kind;
+        // The subtitle colour is in every subtitle bar and the cover's second block.
+        EXPECT_EQ(Miniatura(kind, true, sub) == plain, kind == KindPremisas || kind == KindFicha) << "subtitle colour, kind " << kind;
+        EXPECT_NE(Miniatura(kind, false, base), plain) << "an unselected page is veiled";
+    }
+    // Probes: the cover block and a subtitle bar's header.
+    const QImage c = Miniatura(KindPortada, true, cover);
+    const qreal u = (121.0 - 10) / 15.5;
+    EXPECT_EQ(c.pixelColor(int(std::round(u * 2.5)) + 5, int(std::round(u * 9.5)) + 23), cover.cfp);
+    const QImage m = Miniatura(KindMenuDiario, true, sub);
+    EXPECT_EQ(m.pixelColor(int(std::round(u * 6)) + 5, int(std::round(u * 4.3)) + 23), sub.cfs);
+
+    // The sheet of the fifteen, selected and not.
+    QImage sheet(15 * 125, 2 * 181, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    {
+        QPainter p(&sheet);
+        for (int kind = 0; kind < KindCount; ++kind)
+            for (int s = 0; s < 2; ++s)
+                p.drawImage(kind * 125, s * 181, Miniatura(kind, s == 0, base));
+    }
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ScreenshotPath("x")).absolutePath()));
+    EXPECT_TRUE(sheet.save(ScreenshotPath("DietReportThumbnails")));
 }

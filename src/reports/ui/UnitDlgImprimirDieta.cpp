@@ -21,6 +21,7 @@
 #include "reports/AdviceSheets.h"
 #include "reports/ReportStyles.h"
 #include "reports/ReportTemplates.h"
+#include "reports/ReportThumbnails.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "reports/ui/UnitDlgRtf.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
@@ -159,37 +160,9 @@ void TDlgImprimirDieta::crearMiniaturas(QWidget* parent)
             b->setGeometry(16 + 128 * column, r.y, 121, r.height);
             b->setCursor(Qt::PointingHandCursor);
             b->setToolTip(QString::fromUtf8(info.caption));
-            // A card: a sketch of the page, the kind's caption, and the
-            // selection shown by the card's colour and a check mark.
-            b->CustomPainter = [b](Canvas& canvas, const QColor& line, const QColor& fill) {
-                const QRectF card = QRectF(QPointF(0, 0), QSizeF(b->size())).adjusted(1, 1, -1, -1);
-                const bool chosen = b->HelpContext == 1;
-                canvas.fillRoundedRect(card, 6, chosen ? QColor(0xD6, 0xE4, 0xF0) : QColor(Qt::white));
-                canvas.strokeRoundedRect(card, 6, QPen(chosen ? QColor(0x1F, 0x3A, 0x5F) : QColor(0xC0, 0xC0, 0xC0), chosen ? 2 : 1));
-                const bool landscape = b->property("landscape").toBool();
-                const qreal pageH = card.height() - 40;
-                const qreal pageW = landscape ? qMin(card.width() - 24, pageH * 1.41) : qMin(card.width() - 24, pageH / 1.41);
-                const QRectF page(card.center().x() - pageW / 2, card.top() + 8, pageW, pageH - 8);
-                canvas.fillRect(page, Qt::white);
-                canvas.strokeRect(page, QPen(QColor(0x80, 0x80, 0x80), 1));
-                canvas.fillRect(QRectF(page.left() + 4, page.top() + 4, page.width() - 8, 6), QColor(0x1F, 0x3A, 0x5F));
-                for (qreal y = page.top() + 16; y < page.bottom() - 6; y += 7)
-                    canvas.drawLine(QPointF(page.left() + 6, y), QPointF(page.right() - 6, y), QPen(QColor(0xB0, 0xB0, 0xB0), 1));
-                QFont small = b->font();
-                small.setPointSizeF(8);
-                canvas.setFont(small);
-                canvas.drawTextInRect(QRectF(card.left() + 2, card.bottom() - 30, card.width() - 4, 28), Qt::AlignCenter,
-                                      b->Caption(), chosen ? QColor(0x1F, 0x3A, 0x5F) : QColor(0x50, 0x50, 0x50));
-                if (chosen) {
-                    const QRectF mark(card.right() - 22, card.top() + 4, 18, 18);
-                    canvas.fillEllipse(mark, QColor(0x1F, 0x3A, 0x5F));
-                    QPolygonF tick;
-                    tick << QPointF(mark.left() + 4, mark.center().y()) << QPointF(mark.center().x() - 1, mark.bottom() - 5)
-                         << QPointF(mark.right() - 4, mark.top() + 5);
-                    canvas.strokePolyline(tick, QPen(Qt::white, 2), false);
-                }
-                Q_UNUSED(line);
-                Q_UNUSED(fill);
+            // A mock-up of the kind's page in the current style and cover texts.
+            b->CustomPainter = [this, b, kind](Canvas& canvas, const QColor&, const QColor&) {
+                PintarMiniatura(canvas, b->size(), kind, b->HelpContext == 1, b->Caption(), estilo, portada, b->font());
             };
             b->setProperty("landscape", kind == 4 || kind == 6 || kind == 8 || kind == 11 || kind == 14);
             b->setProperty("kind", kind);
