@@ -158,8 +158,10 @@ void PintarMiniatura(Canvas& canvas, const QSize& size, int kind, bool selected,
     canvas.drawText(QPointF(5, 3), caption, QColor(0x1F, 0x3A, 0x5F));
     if (!DlgVectorRenders())
         CargaIconosVectoriales();
-    canvas.drawImage(QRectF(w - 80, -15, 80, 80),
-                     DlgVectorRenders()->Icon(selected ? QStringLiteral("Informe_On") : QStringLiteral("Informe_Off"), 80, 80));
+    // Our icons fill their square, so the mark is drawn small in the corner,
+    // clear of the caption.
+    canvas.drawImage(QRectF(w - 24, 0, 22, 22),
+                     DlgVectorRenders()->Icon(selected ? QStringLiteral("Informe_On") : QStringLiteral("Informe_Off"), 22, 22));
 }
 
 } // namespace dietreport
