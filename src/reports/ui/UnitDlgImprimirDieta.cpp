@@ -25,10 +25,10 @@
 #include "shell/ui/SharedChoiceMenus.h"
 #include "reports/ui/UnitDlgRtf.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
-#include "uikit/StyleFiles.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PdfExportSettings.h"
 #include "shell/PatientPageState.h"
+#include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/SettingsStore.h"
 #include "shell/UnitGlobal_SES.h"
@@ -331,7 +331,7 @@ void TDlgImprimirDieta::PremisaClick(PaintedImageButton* b)
 void TDlgImprimirDieta::PremisaEditClick(PaintedImageButton* button, bool add)
 {
     const QString folder = CarpetaPremisas();
-    auto registrar = [](const QString& file) { StyleFileOperationsOfTheRun().registrarFicheroParaSincro(file); };
+    auto registrar = [this](const QString& file) { m_context.facade().RegistrarFicheroParaSincro(file); };
     QString name = button->property("spanish").toString();
     QString action = QStringLiteral("Editar");
     if (!add) {
@@ -385,6 +385,7 @@ void TDlgImprimirDieta::PremisaEditClick(PaintedImageButton* button, bool add)
     if (action == QLatin1String("Editar") || add) {
         const QString file = QDir(folder).filePath(name + QStringLiteral(".Premisa"));
         TDlgRtf editor(this);
+        editor.UsarFragmentos(m_context);
         if (editor.Cargar(file) && editor.exec() == QDialog::Accepted)
             registrar(file);
         else if (add)
@@ -450,7 +451,7 @@ void TDlgImprimirDieta::PlantillaClick(PaintedImageButton* sender)
     }
     if (file.isEmpty())
         return;
-    auto registrar = [](const QString& path) { StyleFileOperationsOfTheRun().registrarFicheroParaSincro(path); };
+    auto registrar = [this](const QString& path) { m_context.facade().RegistrarFicheroParaSincro(path); };
     if (mode == tMenuPlantilla::mmEliminar) {
         // A deleted template is an empty file, so that the deletion reaches the other computers.
         QFile f(file);

@@ -1,7 +1,12 @@
 #include "reports/ui/UnitDlgRtf.h"
 
 #include "platform/richtext/RtfCodec.h"
+#include "shell/RecordFacade.h"
+#include "shell/ShellContext.h"
+#include "shell/ui/SharedChoiceMenus.h"
 #include "uikit/ui/RichTextEditor.h"
+
+#include <QDir>
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -23,6 +28,24 @@ TDlgRtf::TDlgRtf(QWidget* parent) : QDialog(parent)
             accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TDlgRtf::UsarFragmentos(ShellContext& context)
+{
+    const QString filtro = QDir(context.dataRoot()).filePath(QStringLiteral("Recursos/*.PDT"));
+    Notas->ChooseTemplate = [this, &context, filtro](bool save) {
+        SharedChoiceMenus menus(context, this);
+        return menus.MenuPlantilla(QStringLiteral("Plantilla Texto"), filtro, save ? tMenuPlantilla::mmGuardar : tMenuPlantilla::mmAbrir,
+                                   Notas->Notas);
+    };
+    Notas->TemplateExists = [filtro] {
+        const QFileInfo filter(filtro);
+        for (const QFileInfo& file : QDir(filter.path()).entryInfoList({filter.fileName()}, QDir::Files))
+            if (file.size() > 0)
+                return true;
+        return false;
+    };
+    Notas->TemplateSaved = [&context](const QString& path) { context.facade().RegistrarFicheroParaSincro(path); };
 }
 
 bool TDlgRtf::Cargar(const QString& file)

@@ -6,12 +6,17 @@
 #include <QDialog>
 #include <QString>
 
+class ShellContext;
 class TRichTextEditor;
 
 class TDlgRtf : public QDialog
 {
 public:
     explicit TDlgRtf(QWidget* parent = nullptr);
+    // The text snippets ("Recursos\*.PDT", plain Windows-1252 text) of the
+    // editor's context menu, through the shell's template menu; each snippet
+    // written is registered for synchronisation.
+    void UsarFragmentos(ShellContext& context);
 
     TRichTextEditor* Notas = nullptr;
     QString CurrentFileName;
