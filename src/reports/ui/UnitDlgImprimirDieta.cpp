@@ -318,8 +318,8 @@ void TDlgImprimirDieta::CargarListaDeConsejos(const ini::IniFile& ini)
 
 void TDlgImprimirDieta::PremisaClick(PaintedImageButton* b)
 {
-    const bool on = !BtnChkIsOn(*b);
-    SetBtnChk(*b, on);
+    // The shell's press has toggled the switch already.
+    const bool on = BtnChkIsOn(*b);
     // The switch is stored at once.
     m_context.appIni().WriteBool(SeccionDialogo(), QStringLiteral("Premisa_") + b->property("spanish").toString(), on);
     if (on && !choices.kinds[KindPremisas].checked) {

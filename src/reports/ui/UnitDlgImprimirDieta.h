@@ -81,7 +81,7 @@ public:
     std::vector<PaintedImageButton*> BtnVrPremisaEdit;
     // The advice-sheet switches and edit buttons, the switches' states read from the INI.
     void CargarListaDeConsejos(const ini::IniFile& ini);
-    // A switch's click: toggled, stored at once; turned on, it selects the advice sheets.
+    // A switch's click, after the press toggled it: stored at once; turned on, it selects the advice sheets.
     void PremisaClick(PaintedImageButton* b);
     PaintedImageButton* BtnVrImpresora = nullptr;
     PaintedImageButton* BtnVrPDF = nullptr;

@@ -536,11 +536,11 @@ TEST_F(DlgImprimirDietaTest, PracticeAdviceSheetsAreListedSwitchedAndPrinted)
     SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_ConsejosConHojaPropia"));
 
     // Switching it on stores it at once and selects the advice sheets.
-    dialog->PremisaClick(sheet);
+    sheet->Click();
     EXPECT_TRUE(context->appIni().ReadBool(QStringLiteral("DlgImprimirDieta"), QStringLiteral("Premisa_Consejos de verano"), false));
     EXPECT_TRUE(dialog->choices.kinds[KindPremisas].checked);
     for (int i = 0; i < 2; ++i)
-        dialog->PremisaClick(dialog->BtnChkPremisa[size_t(i)]);
+        dialog->BtnChkPremisa[size_t(i)]->Click();
     only({KindPremisas});
     const QString file = pdf(QStringLiteral("consejos.pdf"));
     QProcess p;
@@ -574,14 +574,14 @@ TEST_F(DlgImprimirDietaTest, TemplatesSaveReadAndDelete)
     only({KindPortada, KindPlanning});
     dialog->choices.options[OptNotasPlanning].checked = true;
     dialog->portada.lineas[0] = QStringLiteral("Primera línea");
-    dialog->PremisaClick(dialog->BtnChkPremisa[1]); // Base 2 off
+    dialog->BtnChkPremisa[1]->Click(); // Base 2 off
     dialog->PlantillaClick(dialog->BtnVrPlantillaGuardar);
     ASSERT_GT(QFileInfo(file).size(), 0);
 
     only({KindMenuDiario});
     dialog->choices.options[OptNotasPlanning].checked = false;
     dialog->portada.lineas[0].clear();
-    dialog->PremisaClick(dialog->BtnChkPremisa[1]); // Base 2 on again
+    dialog->BtnChkPremisa[1]->Click(); // Base 2 on again
     dialog->PlantillaClick(dialog->BtnVrPlantillaLeer);
     EXPECT_TRUE(dialog->choices.kinds[KindPortada].checked);
     EXPECT_TRUE(dialog->choices.kinds[KindPlanning].checked);
