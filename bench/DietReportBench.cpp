@@ -1,7 +1,10 @@
 // The diet report:
 // - a report of about 200 pages (daily menus in three layouts and the
 //   alternative recipes of a 120-day diet over the demo bank) prepared and
-//   written as a PDF (goal: under 2 s);
+//   written as a PDF (goal: under 2 s), and again with both plannings and
+//   the allergens on (same goal);
+// - a 30-page advice sheet read from its rich-text file and written back;
+// - the fifteen report-kind thumbnails repainted after a style change (goal: under 16 ms);
 // - the report dialog's show on the demo diet as the diet window opens it
 //   (goal: under 200 ms).
 #include "app/ProgramContext.h"
@@ -11,14 +14,20 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/PdfExport.h"
+#include "platform/richtext/RtfCodec.h"
+#include "platform/canvas/ImageCanvas.h"
 #include "reports/DietReportRun.h"
+#include "reports/ReportThumbnails.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
 #include "support/DemoBank.h"
 #include "support/GuiBenchmarkMain.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +76,14 @@ void BM_DietReport200PagesToPdf(benchmark::State& state)
         k.checked = false;
     for (int k : {3, 4, 5, 10})
         in.choices.kinds[size_t(k)].checked = true;
+    // About as many pages with both plannings in place of one daily layout,
+    // and the allergens' texts and icons on.
+    if (state.range(0) == 1) {
+        in.choices.kinds[5].checked = false;
+        for (int k : {8, 14})
+            in.choices.kinds[size_t(k)].checked = true;
+        in.choices.options[dietreport::OptAlergenos].checked = true;
+    }
     int pages = 0;
     qsizetype bytes = 0;
     for (auto _ : state) {
@@ -79,7 +96,60 @@ void BM_DietReport200PagesToPdf(benchmark::State& state)
     state.counters["pages"] = pages;
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_DietReport200PagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DietReport200PagesToPdf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 30-page advice sheet: its rich-text file read into the report's document
+// and the document written back as RTF (figures reported).
+void BM_AdviceSheet30PagesReadAndWrite(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    QTextDocument source;
+    QTextCursor cursor(&source);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    for (int i = 1; i <= 1500; ++i) {
+        cursor.insertText(QStringLiteral("Consejo %1: ").arg(i), bold);
+        cursor.insertText(QStringLiteral("beba agua a menudo, coma despacio y evite el sol de mediodía en verano."), {});
+        cursor.insertBlock();
+    }
+    const QString file = dir.filePath(QStringLiteral("Treinta.Premisa"));
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(RichText::DocumentToRtf(source).toLatin1());
+    }
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const auto document = dietreport::CargarPremisa(file, false);
+        bytes = RichText::DocumentToRtf(*document).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["rtf_bytes"] = double(bytes);
+}
+BENCHMARK(BM_AdviceSheet30PagesReadAndWrite)->Unit(benchmark::kMillisecond);
+
+// The fifteen report-kind thumbnails repainted after a style change (goal: under 16 ms).
+void BM_FifteenThumbnailsRepaint(benchmark::State& state)
+{
+    dietreport::EstiloInforme estilo;
+    dietreport::TextosPortada portada;
+    std::vector<QImage> images;
+    for (int kind = 0; kind < dietreport::KindCount; ++kind) {
+        const bool shortOne = kind == 4 || kind == 6 || kind == 8 || kind == 11 || kind == 14;
+        images.emplace_back(121, shortOne ? 113 : 177, QImage::Format_ARGB32_Premultiplied);
+    }
+    int n = 0;
+    for (auto _ : state) {
+        estilo.cfs = QColor::fromHsv((n++ * 37) % 360, 200, 200);
+        for (int kind = 0; kind < dietreport::KindCount; ++kind) {
+            ImageCanvas canvas(images[size_t(kind)]);
+            dietreport::PintarMiniatura(canvas, images[size_t(kind)].size(), kind, kind % 2 == 0, QStringLiteral("Informe"),
+                                        estilo, portada, QFont(QStringLiteral("DejaVu Sans"), 8));
+        }
+        benchmark::DoNotOptimize(images.front().constBits());
+    }
+}
+BENCHMARK(BM_FifteenThumbnailsRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_DialogShowOnTheDemoDiet(benchmark::State& state)
 {

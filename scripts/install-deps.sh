@@ -16,6 +16,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # tools the tests use: an SMTP server, PDF and ZIP checks, a virtual display, the UI font, test certificates, a QR-code reader
   python3-aiosmtpd poppler-utils unzip zip xvfb xauth fonts-dejavu-core fonts-liberation2 fontconfig openssl zbar-tools
+  # a rich-text reader that checks the written RTF files
+  unrtf
   # spreadsheet readers that check the exported XLSX and ODS files
   python3-openpyxl libreoffice-calc-nogui
   # sets EXIF orientation on the photos of the thumbnail tests

@@ -1,5 +1,13 @@
 #include "reports/AdviceSheets.h"
 
+#include "core/Files.h"
+#include "platform/richtext/RtfCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+
 namespace dietreport {
 
 namespace {
@@ -49,6 +57,90 @@ QString HojaDeConsejos(int n)
     if (n == 2)
         return QString::fromUtf8(kHoja2);
     return {};
+}
+
+namespace {
+
+QString Fichero(const QString& folder, const QString& name) { return QDir(folder).filePath(name + QStringLiteral(".Premisa")); }
+
+bool Existe(const QString& folder, const QString& name) { return QFileInfo(Fichero(folder, name)).size() > 0; }
+
+bool Escribir(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+QStringList ListaDePremisas(const QString& folder)
+{
+    QStringList out;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.Premisa")}, QDir::Files, QDir::NoSort);
+    for (const QFileInfo& file : files)
+        if (file.size() > 0)
+            out << file.completeBaseName();
+    return out;
+}
+
+QString NombreDePremisa(const QString& typed)
+{
+    if (typed.contains(u'/') || typed.contains(u'\\'))
+        return {};
+    const QString name = CleanFileName(typed, QChar()).trimmed();
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
+    return name;
+}
+
+QString PropuestaDeNombre(const QString& folder, const QString& base)
+{
+    for (int n = 1;; ++n) {
+        const QString name = base + QStringLiteral(" (%1)").arg(n);
+        if (!Existe(folder, name))
+            return name;
+    }
+}
+
+bool CrearPremisa(const QString& folder, const QString& name, const QString& text, const RegistrarFichero& registrar)
+{
+    if (name.isEmpty() || Existe(folder, name) || !QDir().mkpath(folder))
+        return false;
+    QTextDocument document;
+    document.setPlainText(text);
+    const QString file = Fichero(folder, name);
+    if (!Escribir(file, RichText::DocumentToRtf(document).toLatin1()))
+        return false;
+    if (registrar)
+        registrar(file);
+    return true;
+}
+
+bool RenombrarPremisa(const QString& folder, const QString& from, const QString& to, const RegistrarFichero& registrar)
+{
+    if (to.isEmpty() || from == to || Existe(folder, to))
+        return false;
+    QFile old(Fichero(folder, from));
+    if (!old.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = old.readAll();
+    old.close();
+    if (!Escribir(Fichero(folder, to), bytes) || !Escribir(Fichero(folder, from), {}))
+        return false;
+    if (registrar) {
+        registrar(Fichero(folder, to));
+        registrar(Fichero(folder, from));
+    }
+    return true;
+}
+
+void BorrarPremisa(const QString& folder, const QString& name, const RegistrarFichero& registrar)
+{
+    if (!QFileInfo::exists(Fichero(folder, name)))
+        return;
+    Escribir(Fichero(folder, name), {});
+    if (registrar)
+        registrar(Fichero(folder, name));
 }
 
 } // namespace dietreport

@@ -50,7 +50,9 @@ bool ConEtiquetas(const QString& text)
         QStringLiteral("[FichaTecnica]"),  QStringLiteral("[FichaTecnicaC1]"), QStringLiteral("[FichaTecnicaC2]"),
         QStringLiteral("[Hora]"),          QStringLiteral("[Ingredientes]"),  QStringLiteral("[Notas]"),
         QStringLiteral("[RecetasAlternativas]"), QStringLiteral("[RepartoComidas]")};
-    return names.contains(text) || text.startsWith(QLatin1String("[ComidaP")) || text.startsWith(QLatin1String("[RecetaMc"));
+    // The cells and dish titles that carry allergen icons are markup too.
+    return names.contains(text) || text == QLatin1String("[RecetaSG]") || text.startsWith(QLatin1String("[ComidaP"))
+           || text.startsWith(QLatin1String("[RecetaMc")) || text.startsWith(QLatin1String("[ComidaDiaPV_"));
 }
 
 class Builder

@@ -4,7 +4,13 @@
 #include "platform/report/ReportEngine.h"
 #include "reports/AdviceSheets.h"
 
+#include "platform/richtext/RtfCodec.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QImageReader>
 
 namespace dietreport {
@@ -26,6 +32,28 @@ int CurrentInt(dataset::DataSet& set, const QString& field, int fallback)
 }
 
 } // namespace
+
+std::shared_ptr<const QTextDocument> CargarPremisa(const QString& file, bool ligero)
+{
+    QFile f(file);
+    if (f.size() <= 0 || !f.open(QIODevice::ReadOnly))
+        return nullptr;
+    // RTF is 7-bit text; its other characters are written as escapes.
+    const QString text = QString::fromLatin1(f.readAll());
+    auto document = std::make_shared<QTextDocument>();
+    RichText::LoadStoredText(text, *document);
+    if (ligero) {
+        // A light PDF prints no bold, italics or underlining.
+        QTextCursor cursor(document.get());
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat plain;
+        plain.setFontWeight(QFont::Normal);
+        plain.setFontItalic(false);
+        plain.setFontUnderline(false);
+        cursor.mergeCharFormat(plain);
+    }
+    return document;
+}
 
 DietReportRun::DietReportRun(DietReportInputs inputs) : m_in(std::move(inputs))
 {
@@ -55,11 +83,11 @@ report::PreparedReport DietReportRun::Preparar()
 int DietReportRun::dia() const { return CurrentInt(m_layout->CdsDias, QStringLiteral("IdDia"), 0); }
 int DietReportRun::hora() const { return CurrentInt(m_layout->CdsHoras, QStringLiteral("IdHora"), 0); }
 
-QString DietReportRun::respuesta(Respuesta which, const QString& name) const
+QString DietReportRun::respuesta(Respuesta which, const QString& name)
 {
     if (m_in.respuesta)
         return m_in.respuesta(which, name);
-    return {};
+    return respuestaPropia(which, name);
 }
 
 QString DietReportRun::fecha(const QString& format, const QDate& date) const
@@ -88,7 +116,8 @@ void DietReportRun::fillPremisas()
 void DietReportRun::fillSemanasYComidas()
 {
     const int days = m_in.dieta ? m_in.dieta->GetNumDias() : 0;
-    const int meals = m_in.dieta ? m_in.dieta->GetNumPlatos() : 0;
+    // The weekly planning has one row per meal in use.
+    const int meals = m_in.dieta ? int(ComidasEnUso(*m_in.dieta).size()) : 0;
     dataset::DataSet& weeks = m_layout->CdsSemanas;
     weeks.emptyDataSet();
     if (days > 0)
@@ -128,6 +157,8 @@ void DietReportRun::RptBeginDoc()
     m_ctx.money = m_in.money;
     m_ctx.strDE = u' ' + m_in.traVM(QStringLiteral("de")) + u' ';
     metadata.clear();
+    m_alergenosMC.clear();
+    m_impreso.reset();
     if (hacerMenzora) {
         AnyadirMetadato(metadata, QStringLiteral("Titulo"), m_in.portada.lineas[7]);
         AnyadirMetadato(metadata, QStringLiteral("FechaInicio"), QString::number(qint64(dieta.FechaInicio)));
@@ -183,6 +214,12 @@ void DietReportRun::RptBeginDoc()
     // 9-11. Logo, then shapes and memos by their style tag.
     ponerLogo();
     aplicarEstilo();
+    leyendasPlanning();
+    // The texts of the daily menus print without frame lines.
+    for (const char* name : {"Memo284", "Memo285", "Memo290", "Memo291", "Memo292", "Memo128", "Memo243", "Memo27", "Memo29",
+                             "Memo24", "Memo25", "Memo26", "Memo279", "Memo28"})
+        if (report::ReportObject* object = rpt.findObject(QString::fromLatin1(name)))
+            object->frame.setAll(false);
 
     // 12. Family.
     m_ctx.factorFamilia = m_in.familia ? m_in.factorFamilia : 1;
@@ -483,8 +520,6 @@ void DietReportRun::RptGetValue(const QString& rawName, QVariant& value)
         answer = respuesta(Respuesta::DiaMc, name);
     } else if (is("RecetaSG")) {
         answer = respuesta(Respuesta::RecetaSG, name);
-        if (answer.isEmpty())
-            answer = ObtenerTituloPlato(m_ctx, d, p, false, !c.option(OptOcultarGramosTitulo));
     } else if (starts("RecetaMc")) {
         answer = respuesta(Respuesta::RecetaMc, name);
     } else if (is("AlérgenosMC")) {
@@ -520,9 +555,6 @@ void DietReportRun::RptGetValue(const QString& rawName, QVariant& value)
         answer = ObtenerRecetasAlternativas(m_ctx, d, p);
     } else if (is("Aceite")) {
         answer = respuesta(Respuesta::Aceite, name);
-        if (answer.isEmpty() && !m_in.respuesta)
-            answer = m_ctx.textoNotasAlPie;
-        m_ctx.gao = 0;
     } else if (is("RepartoComidas")) {
         answer = respuesta(Respuesta::RepartoComidas, name);
     } else if (is("Notas")) {
@@ -556,19 +588,36 @@ void DietReportRun::RptGetValue(const QString& rawName, QVariant& value)
             AnyadirMetadato(metadata, webKey, answer.trimmed());
     }
     // A light PDF prints no bold, italics or underlining.
+    if (m_impreso) {
+        answer = *m_impreso;
+        m_impreso.reset();
+    }
     value = pdfLigero ? QuitarEtiquetas(answer) : answer;
 }
 
 void DietReportRun::RptBeforePrint(ReportComponent& component)
 {
-    if (!component.isBand())
+    if (!component.isBand()) {
+        if (component.kind() == ReportComponent::Kind::Memo)
+            m_memo = static_cast<const MemoObject*>(&component);
+        else if (component.kind() == ReportComponent::Kind::Picture
+                 && component.name().compare(QLatin1String("PicturePhotoReceta"), Qt::CaseInsensitive) == 0)
+            fotoReceta(static_cast<report::PictureObject&>(component));
         return;
+    }
     auto& band = static_cast<Band&>(component);
     const QString& name = band.name();
     const TDieta_Q11& dieta = *m_in.dieta;
+    if (reglasDeBanda(band))
+        return;
     if (BandasDeComidas().contains(name)) {
         const int d = dia();
         band.visible = HayQueMostrarComida(hora(), d, dieta.Comidas, m_ctx.repetidos);
+        // The meal-row bands that carry the dish print only with a dish.
+        if (band.visible && (name == QLatin1String("DetailData5") || name == QLatin1String("DetailData7")))
+            band.visible = !platoVacio(d, hora());
+        if (ocultarFinDeSemana(d))
+            band.visible = false;
         return;
     }
     if (PiesDeDia().contains(name)) {
@@ -581,16 +630,26 @@ void DietReportRun::RptBeforePrint(ReportComponent& component)
         return;
     }
     if (name == QLatin1String("MdPremisas")) {
+        // The sheet is cleared first, so that a sheet whose file is missing or
+        // empty prints nothing rather than the sheet before it.
+        auto* memo = dynamic_cast<MemoObject*>(band.findObject(QStringLiteral("RtfPremisa")));
+        if (!memo)
+            return;
+        memo->document.reset();
+        memo->text.clear();
         const QString sheet = m_layout->CdsPremisas.fieldByName(u"Fichero").asString();
-        QString text;
+        auto copy = [&](const char* from) {
+            if (auto* rich = dynamic_cast<MemoObject*>(m_layout->rpt.findObject(QString::fromLatin1(from)))) {
+                memo->text = pdfLigero ? QuitarEtiquetas(rich->text) : rich->text;
+                memo->document = rich->document;
+            }
+        };
         if (sheet == QLatin1String("Base 1"))
-            text = HojaDeConsejos(1);
+            copy("Rich1");
         else if (sheet == QLatin1String("Base 2"))
-            text = HojaDeConsejos(2);
-        else if (m_in.textoPremisa)
-            text = m_in.textoPremisa(sheet);
-        if (auto* memo = dynamic_cast<MemoObject*>(band.findObject(QStringLiteral("RtfPremisa"))))
-            memo->text = pdfLigero ? QuitarEtiquetas(text) : text;
+            copy("Rich2");
+        else if (!m_in.carpetaPremisas.isEmpty() && !sheet.contains(u'/') && !sheet.contains(u'\\'))
+            memo->document = CargarPremisa(QDir(m_in.carpetaPremisas).filePath(sheet + QStringLiteral(".Premisa")), pdfLigero);
         return;
     }
     if (name == QLatin1String("GroupHeader2")) {

@@ -6,6 +6,7 @@
 // (which only records the answers).
 
 #include "platform/report/PreparedReport.h"
+#include "reports/DietReportCells.h"
 #include "reports/DietReportLayout.h"
 #include "reports/DietReportRules.h"
 #include "reports/DishTexts.h"
@@ -62,8 +63,8 @@ struct DietReportInputs
     DietReportChoices choices = DietReportChoices::Defaults();
     // The advice sheets chosen ("Base 1", "Base 2" or a sheet's name).
     QStringList premisas;
-    // The text of an advice sheet that is not built in.
-    std::function<QString(const QString&)> textoPremisa;
+    // The folder of the advice sheets that are not built in ("<name>.Premisa", rich text).
+    QString carpetaPremisas;
     // The logo: the file, and the switches "Mostrar Logotipo" and "Logotipo a la derecha".
     QString logo;
     bool usarLogo = false;
@@ -83,7 +84,21 @@ struct DietReportInputs
     std::function<void(dataset::DataSet&)> calcularListaCompra;
     // Where a skipped logo is told.
     std::function<void(const QString&)> log;
+    // The nutrient lines' source; without it they print empty.
+    NutrientSource* nutrientes = nullptr;
+    // The family members and their summed daily consumption.
+    std::vector<MiembroFamilia> fam;
+    double kCalTotal = 0;
+    // The photo file of a recipe in the data folder.
+    std::function<QString(int recipeId)> fotoReceta;
 };
+
+// An advice sheet's file as a rich-text document; null when it is missing or empty.
+std::shared_ptr<const QTextDocument> CargarPremisa(const QString& file, bool ligero);
+
+// The vertical planning's meal column width: the columns start after the day
+// column (dayRight + gap) and share the band, at most twice that start.
+qreal AnchoColumnaPV(qreal bandWidth, qreal dayRight, int meals, qreal gap = 10);
 
 class DietReportRun
 {
@@ -119,7 +134,24 @@ private:
     void aplicarEstilo();
     void ponerLogo();
     void colapsar(const ContentFlags& flags);
-    QString respuesta(Respuesta which, const QString& name) const;
+    QString respuesta(Respuesta which, const QString& name);
+    QString respuestaPropia(Respuesta which, const QString& name);
+    // Cells, allergens and nutrient lines (DietReportCells).
+    QString iconoAlergeno(int position);
+    QString iconosDe(const QString& ids);
+    QString marcasAlergenos(int d, int p, QString& impreso);
+    QString leyendaAlergenos(const QString& separator);
+    QString celdaPlanning(int column, QString& impreso);
+    QString celdaPlanningVertical(const QString& name, QString& impreso);
+    QString lineaPlato(int d, int q, const QString& t);
+    void planningVerticalFila(report::Band& band);
+    void planningVerticalSemana(report::Band& band);
+    bool reglasDeBanda(report::Band& band);
+    void fotoReceta(report::PictureObject& picture);
+    void quitarDiaMenosUno();
+    void leyendasPlanning();
+    bool platoVacio(int d, int p);
+    bool ocultarFinDeSemana(int d) const;
     QString fecha(const QString& format, const QDate& date) const;
 
     DietReportInputs m_in;
@@ -132,6 +164,12 @@ private:
     bool m_aceite = false;
     bool m_familia = false;
     bool m_reparto = false;
+    // The allergen names met by the numbered marks of this run.
+    QStringList m_alergenosMC;
+    // The memo being printed: inline icons take its line height.
+    const report::MemoObject* m_memo = nullptr;
+    // The printed form of the last answer when it differs from what the web diet records.
+    std::optional<QString> m_impreso;
 };
 
 } // namespace dietreport

@@ -50,6 +50,8 @@ std::optional<QString> SqlDishBank::grupo(int id)
 
 std::vector<IngredienteReceta> SqlDishBank::ingredientes(int idReceta)
 {
+    if (auto it = m_ingredientes.find(idReceta); it != m_ingredientes.end())
+        return it->second;
     std::vector<IngredienteReceta> out;
     db::Query q(m_db, QStringLiteral("SELECT r.IdIngrediente, r.Gramos, COALESCE(i.Nombre, '') FROM RecIng r "
                                      "LEFT JOIN Ing i ON i.Id = r.IdIngrediente WHERE r.IdReceta = ? "
@@ -57,6 +59,7 @@ std::vector<IngredienteReceta> SqlDishBank::ingredientes(int idReceta)
                 {idReceta});
     while (q.next())
         out.push_back({int(q.integer(0)), q.real(1), q.text(2)});
+    m_ingredientes[idReceta] = out;
     return out;
 }
 
@@ -84,6 +87,39 @@ std::vector<int> SqlDishBank::recetasDelGrupo(int idGrupo)
     db::Query q(m_db, QStringLiteral("SELECT IdReceta FROM RecGru WHERE IdGrupo = ? ORDER BY IdReceta"), {idGrupo});
     while (q.next())
         out.push_back(int(q.integer(0)));
+    return out;
+}
+
+std::vector<int> SqlDishBank::alergenosDeIngrediente(int idIngrediente)
+{
+    if (auto it = m_alergenosDe.find(idIngrediente); it != m_alergenosDe.end())
+        return it->second;
+    std::vector<int> out;
+    db::Query q(m_db, QStringLiteral("SELECT IdAlergenico FROM IngAle WHERE IdIngrediente = ? ORDER BY rowid"), {idIngrediente});
+    while (q.next())
+        out.push_back(int(q.integer(0)));
+    m_alergenosDe[idIngrediente] = out;
+    return out;
+}
+
+std::optional<Alergeno> SqlDishBank::alergeno(int id)
+{
+    if (auto it = m_alergenos.find(id); it != m_alergenos.end())
+        return it->second;
+    db::Query q(m_db, QStringLiteral("SELECT ID, Nombre, Oculto FROM Ale WHERE ID = ?"), {id});
+    std::optional<Alergeno> out;
+    if (q.next())
+        out = Alergeno{int(q.integer(0)), q.text(1), q.integer(2) == 1};
+    m_alergenos[id] = out;
+    return out;
+}
+
+std::vector<Alergeno> SqlDishBank::alergenos()
+{
+    std::vector<Alergeno> out;
+    db::Query q(m_db, QStringLiteral("SELECT ID, Nombre, Oculto FROM Ale ORDER BY ID"));
+    while (q.next())
+        out.push_back({int(q.integer(0)), q.text(1), q.integer(2) == 1});
     return out;
 }
 
@@ -220,8 +256,6 @@ QString ObtenerTextoIngredientes(DishTextContext& c, int d, int p)
     for (const IngredienteReceta& row : c.bank->ingredientes(plato.Receta)) {
         double g = receta->gramosBase != 0 ? Round(row.gramos) / receta->gramosBase * plato.Gramos * c.factorFamilia : 0;
         const bool aceite = row.idIngrediente == IngredienteAceite;
-        if (aceite)
-            c.gao += Round(g);
         if (opt1 && !aceite) {
             const qint64 t = qint64(g);
             if (t < 2)
@@ -336,6 +370,25 @@ QString ObtenerRecetasAlternativas(DishTextContext& c, int d, int p)
     for (size_t i = 0; i < candidates.size() && i < 3; ++i)
         names << candidates[i].name;
     return names.isEmpty() ? QString() : names.join(QStringLiteral(", ")) + u'.';
+}
+
+double AceiteDelDia(const DishTextContext& c, int d)
+{
+    if (c.choices.option(OptSoloGrupos) || !c.dieta || d < 0 || d >= int(c.dieta->Platos.size()))
+        return 0;
+    double total = 0;
+    for (int p = 0; p < int(c.dieta->Platos[size_t(d)].size()); ++p) {
+        const tPlato plato = PlatoEn(*c.dieta, d, p);
+        if (plato.Receta == 0)
+            continue;
+        const std::optional<RecetaBanco> receta = c.bank->receta(plato.Receta);
+        if (!receta || receta->gramosBase == 0)
+            continue;
+        for (const IngredienteReceta& row : c.bank->ingredientes(plato.Receta))
+            if (row.idIngrediente == IngredienteAceite)
+                total += Round(Round(row.gramos) / receta->gramosBase * plato.Gramos * c.factorFamilia);
+    }
+    return total;
 }
 
 } // namespace dietreport

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -55,11 +56,24 @@ struct NombreMedida
     bool ocultar = false;
 };
 
+// An allergen of the bank's table Ale.
+struct Alergeno
+{
+    int id = 0;
+    QString nombre;
+    bool oculto = false;
+};
+
 // What the dish texts read of the food bank.
 class DishBank
 {
 public:
     virtual ~DishBank() = default;
+    // The allergen ids of an ingredient in the table's order.
+    virtual std::vector<int> alergenosDeIngrediente(int) { return {}; }
+    virtual std::optional<Alergeno> alergeno(int) { return std::nullopt; }
+    // Every allergen of the table.
+    virtual std::vector<Alergeno> alergenos() { return {}; }
     virtual std::optional<RecetaBanco> receta(int id) = 0;
     virtual std::optional<QString> grupo(int id) = 0;
     // The recipe's ingredients, most grams first (equal grams: ingredient id).
@@ -82,9 +96,17 @@ public:
     std::vector<Medida> medidas(int idIngrediente) override;
     std::optional<NombreMedida> medida(int idEquivalencia) override;
     std::vector<int> recetasDelGrupo(int idGrupo) override;
+    std::vector<int> alergenosDeIngrediente(int idIngrediente) override;
+    std::optional<Alergeno> alergeno(int id) override;
+    std::vector<Alergeno> alergenos() override;
 
 private:
     db::Database& m_db;
+    // The bank does not change during a run: what the texts ask again and
+    // again (a dish's ingredients and allergens in every cell) is read once.
+    std::map<int, std::vector<IngredienteReceta>> m_ingredientes;
+    std::map<int, std::vector<int>> m_alergenosDe;
+    std::map<int, std::optional<Alergeno>> m_alergenos;
 };
 
 // The state the builders read and the two totals they add to.
@@ -103,15 +125,17 @@ struct DishTextContext
     Translate traVM = [](const QString& s) { return s; };
     std::function<QString(double)> money;
 
-    // Footnotes of the day and olive oil of the ingredient lists since the last footer.
+    // Footnotes of the day.
     QString textoNotasAlPie;
-    double gao = 0;
     // The day whose footnotes textoNotasAlPie holds.
     int diaNotas = -2;
 };
 
 QString ObtenerTituloPlato(DishTextContext& c, int d, int p, bool conRepetidos, bool conGramos);
 QString ObtenerTextoIngredientes(DishTextContext& c, int d, int p);
+// Grams of olive oil in the dishes of day d, each ingredient line rounded to
+// whole grams and scaled by the family factor as the ingredient lists print it.
+double AceiteDelDia(const DishTextContext& c, int d);
 QString ObtenerNombreMedida(const NombreMedida& medida, double count, const QString& strDE);
 QString ObtenerTextoElaboracion(DishTextContext& c, int d, int p);
 QString ObtenerRecetasAlternativas(DishTextContext& c, int d, int p);

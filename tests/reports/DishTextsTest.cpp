@@ -159,11 +159,11 @@ TEST_F(DishTextsTest, HouseholdMeasuresPluralsPinchAndOil)
     c.choices.options[OptRedondeo].checked = false;
     EXPECT_EQ(ingredient(8), "Ingredientes: 8 g. de Harina.");
 
-    // Olive oil: its grams go to the day's total and, with option 5, it shows by name only.
+    // Olive oil: the day's total counts the dishes, however often their lists are built.
     c.choices = DietReportChoices::Defaults();
-    c.gao = 0;
     EXPECT_EQ(ingredient(12, IngredienteAceite, "Aceite de oliva"), "Ingredientes: Aceite de oliva (12 g.).");
-    EXPECT_EQ(c.gao, 12);
+    ObtenerTextoIngredientes(c, 0, 0);
+    EXPECT_EQ(AceiteDelDia(c, 0), 12);
 }
 
 TEST_F(DishTextsTest, MeasureTieRulesAndListJoining)

@@ -422,7 +422,8 @@ BandLayout ReportEngine::measure(Band& band)
                     text.clear();
             }
             const std::vector<TextRun> runs =
-                memo.allowHtml
+                memo.document ? documentRuns(*memo.document, memo.font, memo.colour)
+                : memo.allowHtml
                     ? htmlRuns(text, memo.font, memo.colour, [this](const QString& name) { return m_report.image(name); })
                     : plainRuns(text, memo.font, memo.colour);
             placed.lines = layoutRuns(runs, memo.rect.width() - 2 * memo.gapX, memo.wordWrap, m_report.metrics());
@@ -607,9 +608,10 @@ void ReportEngine::emitMemo(const MemoObject& memo, const Placed& placed, const 
         if (memo.clip && !memo.stretch && y + line.height > content.bottom() + kFitTolerance)
             break;
         qreal x = content.left();
-        if (memo.alignment & Qt::AlignHCenter)
+        const Qt::Alignment alignment = line.alignment ? line.alignment : memo.alignment;
+        if (alignment & Qt::AlignHCenter)
             x += (content.width() - line.width) / 2;
-        else if (memo.alignment & Qt::AlignRight)
+        else if (alignment & Qt::AlignRight)
             x += content.width() - line.width;
         for (const LaidPiece& piece : line.pieces) {
             const QRectF box(x + piece.x, y + line.ascent - piece.ascent, piece.width, piece.height);

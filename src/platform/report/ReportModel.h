@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVariant>
 
+class QTextDocument;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -129,6 +131,10 @@ public:
     // Prints its text only when it differs from what it printed for the
     // previous row of its band; a new master row starts afresh.
     bool suppressRepeated = false;
+    // A rich-text document printed instead of the text: measured at the memo's
+    // width, growing it when it stretches, split at line boundaries with its
+    // band, and kept as text in the PDF. Shared when copied from another memo.
+    std::shared_ptr<const QTextDocument> document;
 };
 
 class PictureObject : public ReportObject

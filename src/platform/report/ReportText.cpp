@@ -1,5 +1,8 @@
 #include "platform/report/ReportText.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+
 #include <QRegularExpression>
 
 namespace report {
@@ -157,6 +160,43 @@ QString stripHtml(const QString& text)
     return result;
 }
 
+std::vector<TextRun> documentRuns(const QTextDocument& document, const QFont& font, const QColor& colour)
+{
+    std::vector<TextRun> runs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const Qt::Alignment align = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+        const Qt::Alignment alignment = align & (Qt::AlignHCenter | Qt::AlignRight) ? align : Qt::AlignLeft;
+        if (block != document.begin())
+            runs.push_back(TextRun{QString(), runs.empty() ? font : runs.back().font, colour, QImage(), true, alignment});
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid())
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            QFont f = font;
+            const QStringList families = format.fontFamilies().toStringList();
+            if (!families.isEmpty() && !families.front().isEmpty())
+                f.setFamily(families.front());
+            if (format.fontPointSize() > 0)
+                f.setPointSizeF(format.fontPointSize());
+            f.setBold(format.fontWeight() >= QFont::Bold);
+            f.setItalic(format.fontItalic());
+            f.setUnderline(format.fontUnderline());
+            f.setStrikeOut(format.fontStrikeOut());
+            const QColor c = format.foreground().style() != Qt::NoBrush ? format.foreground().color() : colour;
+            // Line separators inside a paragraph are forced breaks.
+            const QStringList parts = fragment.text().replace(u'\t', QStringLiteral("    ")).split(QChar(0x2028));
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (i > 0)
+                    runs.push_back(TextRun{QString(), f, c, QImage(), true, alignment});
+                if (!parts[i].isEmpty())
+                    runs.push_back(TextRun{parts[i], f, c, QImage(), false, alignment});
+            }
+        }
+    }
+    return runs;
+}
+
 namespace {
 
 struct Token
@@ -213,14 +253,21 @@ public:
                 piece.colour = run.colour;
                 piece.x = x;
                 piece.width = token.width;
-                piece.height = run.image.isNull() ? m_metrics.height(run.font) : run.image.height();
-                piece.ascent = run.image.isNull() ? m_metrics.ascent(run.font) : run.image.height();
+                // An inline image takes its size in layout units from its device pixel
+                // ratio, so that a finer image keeps its detail in the PDF.
+                const qreal imageHeight = run.image.deviceIndependentSize().height();
+                piece.height = run.image.isNull() ? m_metrics.height(run.font) : imageHeight;
+                piece.ascent = run.image.isNull() ? m_metrics.ascent(run.font) : imageHeight;
                 line.pieces.push_back(std::move(piece));
             }
             m_lastRun = token.run;
             x += token.width;
         }
         line.width = x;
+        if (!m_tokens.empty())
+            line.alignment = m_runs[size_t(m_tokens.front().run)].alignment;
+        else if (emptyRun >= 0)
+            line.alignment = m_runs[size_t(emptyRun)].alignment;
         for (const LaidPiece& piece : line.pieces)
             line.ascent = qMax(line.ascent, piece.ascent);
         for (const LaidPiece& piece : line.pieces)
@@ -247,7 +294,7 @@ std::vector<Token> tokensOf(const TextRun& run, int index, const FontMetricsSour
 {
     std::vector<Token> tokens;
     if (!run.image.isNull()) {
-        tokens.push_back(Token{Token::Kind::Image, QString(), index, qreal(run.image.width())});
+        tokens.push_back(Token{Token::Kind::Image, QString(), index, run.image.deviceIndependentSize().width()});
         return tokens;
     }
     qsizetype start = 0;

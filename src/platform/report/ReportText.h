@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QString>
 
+class QTextDocument;
+
 #include <functional>
 #include <vector>
 
@@ -27,6 +29,8 @@ struct TextRun
     QColor colour;
     QImage image;           // an inline image instead of text
     bool lineBreak = false; // a forced line break instead of text
+    // The horizontal alignment of the run's paragraph; none: the memo's.
+    Qt::Alignment alignment = {};
 };
 
 // Plain text: one run per line, with breaks between them.
@@ -37,6 +41,10 @@ std::vector<TextRun> plainRuns(const QString& text, const QFont& font, const QCo
 // draws nothing).
 std::vector<TextRun> htmlRuns(const QString& text, const QFont& font, const QColor& colour,
                               const std::function<QImage(const QString&)>& images);
+// A rich-text document: a run per fragment with its font, size, styles and
+// colour, tabs as blanks, a break after each paragraph but the last, and
+// each paragraph's alignment on its runs.
+std::vector<TextRun> documentRuns(const QTextDocument& document, const QFont& font, const QColor& colour);
 // The text without its HTML-lite tags, entities decoded.
 QString stripHtml(const QString& text);
 
@@ -55,6 +63,7 @@ struct LaidPiece
 struct LaidLine
 {
     std::vector<LaidPiece> pieces;
+    Qt::Alignment alignment = {}; // the paragraph's; none: the memo's
     qreal width = 0;
     qreal height = 0;
     qreal ascent = 0;

@@ -12,15 +12,23 @@
 #include "diet/DietWorkspace.h"
 #include "diet/ui/UnitFrmMainABS.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/db/Query.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ui/ReportPrinting.h"
+#include "reports/AdviceSheets.h"
+#include "reports/ReportStyles.h"
+#include "reports/ReportTemplates.h"
+#include "reports/ReportThumbnails.h"
+#include "shell/ui/SharedChoiceMenus.h"
+#include "reports/ui/UnitDlgRtf.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PdfExportSettings.h"
 #include "shell/PatientPageState.h"
+#include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/SettingsStore.h"
 #include "shell/UnitGlobal_SES.h"
@@ -33,6 +41,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +61,29 @@
 using namespace dietreport;
 
 namespace {
+
+// The nutrient lines read from the open diet module.
+class VmNutrientSource : public NutrientSource
+{
+public:
+    explicit VmNutrientSource(TVM_Q11& vm) : m_vm(vm) {}
+    std::optional<FilaNut> nut(int id) override
+    {
+        db::Query q(m_vm.database(), QStringLiteral("SELECT Campo, Formato FROM Nut WHERE Id = ?"), {id});
+        if (!q.next())
+            return std::nullopt;
+        return FilaNut{q.text(0), q.text(1)};
+    }
+    void ingesta(const QString& campo, int d, int meal, double& dia, double& hora) override
+    {
+        m_vm.CalculaIngestaDiaHora(campo, d, meal, dia, hora);
+    }
+    TotalesDia totales(int d) override { return m_vm.CalculaTotalesDia(d); }
+    bool bancoFitness() override { return m_vm.EsBancoFitness; }
+
+private:
+    TVM_Q11& m_vm;
+};
 
 // Thumbnails: rows of kinds, their y and height.
 struct ThumbRow
@@ -127,37 +160,9 @@ void TDlgImprimirDieta::crearMiniaturas(QWidget* parent)
             b->setGeometry(16 + 128 * column, r.y, 121, r.height);
             b->setCursor(Qt::PointingHandCursor);
             b->setToolTip(QString::fromUtf8(info.caption));
-            // A card: a sketch of the page, the kind's caption, and the
-            // selection shown by the card's colour and a check mark.
-            b->CustomPainter = [b](Canvas& canvas, const QColor& line, const QColor& fill) {
-                const QRectF card = QRectF(QPointF(0, 0), QSizeF(b->size())).adjusted(1, 1, -1, -1);
-                const bool chosen = b->HelpContext == 1;
-                canvas.fillRoundedRect(card, 6, chosen ? QColor(0xD6, 0xE4, 0xF0) : QColor(Qt::white));
-                canvas.strokeRoundedRect(card, 6, QPen(chosen ? QColor(0x1F, 0x3A, 0x5F) : QColor(0xC0, 0xC0, 0xC0), chosen ? 2 : 1));
-                const bool landscape = b->property("landscape").toBool();
-                const qreal pageH = card.height() - 40;
-                const qreal pageW = landscape ? qMin(card.width() - 24, pageH * 1.41) : qMin(card.width() - 24, pageH / 1.41);
-                const QRectF page(card.center().x() - pageW / 2, card.top() + 8, pageW, pageH - 8);
-                canvas.fillRect(page, Qt::white);
-                canvas.strokeRect(page, QPen(QColor(0x80, 0x80, 0x80), 1));
-                canvas.fillRect(QRectF(page.left() + 4, page.top() + 4, page.width() - 8, 6), QColor(0x1F, 0x3A, 0x5F));
-                for (qreal y = page.top() + 16; y < page.bottom() - 6; y += 7)
-                    canvas.drawLine(QPointF(page.left() + 6, y), QPointF(page.right() - 6, y), QPen(QColor(0xB0, 0xB0, 0xB0), 1));
-                QFont small = b->font();
-                small.setPointSizeF(8);
-                canvas.setFont(small);
-                canvas.drawTextInRect(QRectF(card.left() + 2, card.bottom() - 30, card.width() - 4, 28), Qt::AlignCenter,
-                                      b->Caption(), chosen ? QColor(0x1F, 0x3A, 0x5F) : QColor(0x50, 0x50, 0x50));
-                if (chosen) {
-                    const QRectF mark(card.right() - 22, card.top() + 4, 18, 18);
-                    canvas.fillEllipse(mark, QColor(0x1F, 0x3A, 0x5F));
-                    QPolygonF tick;
-                    tick << QPointF(mark.left() + 4, mark.center().y()) << QPointF(mark.center().x() - 1, mark.bottom() - 5)
-                         << QPointF(mark.right() - 4, mark.top() + 5);
-                    canvas.strokePolyline(tick, QPen(Qt::white, 2), false);
-                }
-                Q_UNUSED(line);
-                Q_UNUSED(fill);
+            // A mock-up of the kind's page in the current style and cover texts.
+            b->CustomPainter = [this, b, kind](Canvas& canvas, const QColor&, const QColor&) {
+                PintarMiniatura(canvas, b->size(), kind, b->HelpContext == 1, b->Caption(), estilo, portada, b->font());
             };
             b->setProperty("landscape", kind == 4 || kind == 6 || kind == 8 || kind == 11 || kind == 14);
             b->setProperty("kind", kind);
@@ -259,11 +264,134 @@ void TDlgImprimirDieta::crearPremisas()
         PaintedImageButton* b = NewButton(PnlPremisas, QStringLiteral("BtnChkPremisa%1").arg(BtnChkPremisa.size() + 1), sheet);
         b->setGeometry(0, y, PnlPremisas->width() - 5, 33);
         b->CheckState = QStringLiteral("On");
-        connect(b, &PaintedImageButton::clicked, this, [b] { SetBtnChk(*b, !BtnChkIsOn(*b)); });
+        connect(b, &PaintedImageButton::clicked, this, [this, b] { PremisaClick(b); });
         BtnChkPremisa.push_back(b);
         y += 33;
     }
-    PnlPremisas->setFixedHeight(y + 10);
+    CargarListaDeConsejos(m_context.appIni());
+}
+
+QString TDlgImprimirDieta::CarpetaPremisas() const { return QDir(m_context.dataRoot()).filePath(QStringLiteral("Informes")); }
+
+void TDlgImprimirDieta::CargarListaDeConsejos(const ini::IniFile& ini)
+{
+    // The practice's sheets follow the two base sheets, each with its edit
+    // button; one more button after them adds a sheet.
+    while (BtnChkPremisa.size() > 2) {
+        delete BtnChkPremisa.back();
+        BtnChkPremisa.pop_back();
+    }
+    for (PaintedImageButton* b : BtnVrPremisaEdit)
+        delete b;
+    BtnVrPremisaEdit.clear();
+    const int width = PnlPremisas->width() - 5;
+    int y = 10;
+    for (PaintedImageButton* b : BtnChkPremisa) {
+        SetBtnChk(*b, ini.ReadBool(SeccionDialogo(), QStringLiteral("Premisa_") + b->property("spanish").toString(), true));
+        y = b->geometry().bottom() + 1;
+    }
+    const QStringList sheets = ListaDePremisas(CarpetaPremisas());
+    for (int i = 0; i <= int(sheets.size()) && i < 99; ++i) {
+        const bool add = i == int(sheets.size());
+        PaintedImageButton* edit =
+            NewButton(PnlPremisas, QStringLiteral("BtnVrPremisaEdit%1").arg(i + 3), add ? QStringLiteral("Nueva Hoja de Consejos") : sheets[i]);
+        edit->IconName = add ? QStringLiteral("EditarAñadir") : QStringLiteral("Editar");
+        // An icon without caption; the hint tells what it does.
+        edit->SetHint(u'|' + Tra(add ? QStringLiteral("Nueva Hoja de Consejos") : QStringLiteral("Editar")));
+        edit->setGeometry(width - 33, y, 33, 33);
+        edit->show();
+        BtnVrPremisaEdit.push_back(edit);
+        connect(edit, &PaintedImageButton::clicked, this, [this, edit, add] { PremisaEditClick(edit, add); });
+        if (add)
+            break;
+        PaintedImageButton* b = NewButton(PnlPremisas, QStringLiteral("BtnChkPremisa%1").arg(i + 3), sheets[i]);
+        b->setGeometry(0, y, width - 38, 33);
+        b->CheckState = QStringLiteral("Off");
+        SetBtnChk(*b, ini.ReadBool(SeccionDialogo(), QStringLiteral("Premisa_") + sheets[i], false));
+        connect(b, &PaintedImageButton::clicked, this, [this, b] { PremisaClick(b); });
+        b->show();
+        BtnChkPremisa.push_back(b);
+        y += 33;
+    }
+    PnlPremisas->setFixedHeight(qMax(y + 33 + 10, Sbx ? Sbx->viewport()->height() : 0));
+}
+
+void TDlgImprimirDieta::PremisaClick(PaintedImageButton* b)
+{
+    // The shell's press has toggled the switch already.
+    const bool on = BtnChkIsOn(*b);
+    // The switch is stored at once.
+    m_context.appIni().WriteBool(SeccionDialogo(), QStringLiteral("Premisa_") + b->property("spanish").toString(), on);
+    if (on && !choices.kinds[KindPremisas].checked) {
+        choices.kinds[KindPremisas].checked = true;
+        SincronizarMiniaturas();
+    }
+}
+
+void TDlgImprimirDieta::PremisaEditClick(PaintedImageButton* button, bool add)
+{
+    const QString folder = CarpetaPremisas();
+    auto registrar = [this](const QString& file) { m_context.facade().RegistrarFicheroParaSincro(file); };
+    QString name = button->property("spanish").toString();
+    QString action = QStringLiteral("Editar");
+    if (!add) {
+        QMenu menu(this);
+        QAction* editar = menu.addAction(Tra(QStringLiteral("Editar")));
+        QAction* renombrar = menu.addAction(Tra(QStringLiteral("Renombrar")));
+        menu.addSeparator();
+        QAction* borrar = menu.addAction(Tra(QStringLiteral("Borrar")));
+        QAction* chosen = menu.exec(button->mapToGlobal(QPoint(button->width(), 0)));
+        if (!chosen)
+            return;
+        if (chosen == borrar) {
+            const int answer = CallMessageDlgChoice(
+                Tra(QStringLiteral("¿Esta seguro?")),
+                Tra(QStringLiteral("Se va a proceder a borrar de forma permanente la hoja de consejos ")) + u'"' + name.toUpper() + u'"',
+                Tra(QStringLiteral("Sí|No")), 2, false);
+            if (answer == 1)
+                BorrarPremisa(folder, name, registrar);
+            CargarListaDeConsejos(m_context.appIni());
+            return;
+        }
+        action = chosen == renombrar ? QStringLiteral("Renombrar") : chosen == editar ? QStringLiteral("Editar") : QString();
+    }
+    if (add || action == QLatin1String("Renombrar")) {
+        const QString proposal = add ? PropuestaDeNombre(folder, Tra(QStringLiteral("Hoja de Consejos"))) : name;
+        bool ok = false;
+        const QString typed = QInputDialog::getText(this, Tra(QStringLiteral("Nueva Hoja de Consejos")),
+                                                    Tra(QStringLiteral("Indique el nombre para la nueva Hoja de Consejos")),
+                                                    QLineEdit::Normal, proposal, &ok);
+        const QString nuevo = NombreDePremisa(typed);
+        if (!ok || nuevo.isEmpty())
+            return;
+        if (nuevo != name && ListaDePremisas(folder).contains(nuevo)) {
+            CallMessageDlgChoice(Tra(QStringLiteral("Nueva Hoja de Consejos")),
+                                 Tra(QStringLiteral("Ya existen una Hoja de Consejos con el nombre \"%s\". Use otro nombre."))
+                                     .replace(QStringLiteral("%s"), nuevo),
+                                 QString(), 1, false);
+            return;
+        }
+        if (add) {
+            CrearPremisa(folder, nuevo,
+                         Tra(QStringLiteral("Escriba aqui el texto de la Hoja de Consejos")) + QStringLiteral(" \"") + nuevo.toUpper() + u'"',
+                         {});
+            name = nuevo;
+        } else if (nuevo != name) {
+            RenombrarPremisa(folder, name, nuevo, registrar);
+            CargarListaDeConsejos(m_context.appIni());
+            return;
+        }
+    }
+    if (action == QLatin1String("Editar") || add) {
+        const QString file = QDir(folder).filePath(name + QStringLiteral(".Premisa"));
+        TDlgRtf editor(this);
+        editor.UsarFragmentos(m_context);
+        if (editor.Cargar(file) && editor.exec() == QDialog::Accepted)
+            registrar(file);
+        else if (add)
+            QFile::remove(file); // a new sheet left without OK is not created
+    }
+    CargarListaDeConsejos(m_context.appIni());
 }
 
 void TDlgImprimirDieta::crearSalidas()
@@ -293,9 +421,10 @@ void TDlgImprimirDieta::crearSalidas()
             } catch (const AbortError&) {
             }
         });
-    // The web diet and the report templates belong to work not built yet: each says so.
-    for (PaintedImageButton* b : {BtnVrMenzoraWhatsApp, BtnVrMenzoraEmail, BtnVrPlantillaLeer, BtnVrPlantillaGuardar,
-                                  BtnVrPlantillaEliminar})
+    for (PaintedImageButton* b : {BtnVrPlantillaLeer, BtnVrPlantillaGuardar, BtnVrPlantillaEliminar})
+        connect(b, &PaintedImageButton::clicked, this, [this, b] { PlantillaClick(b); });
+    // The web diet belongs to work not built yet: it says so.
+    for (PaintedImageButton* b : {BtnVrMenzoraWhatsApp, BtnVrMenzoraEmail})
         connect(b, &PaintedImageButton::clicked, this, [this, b] {
             CallMessageDlgChoice(Tra(ShortHint(b->Hint())), Tra(QStringLiteral("Esta función no está disponible.")), QString(), 1,
                                  false);
@@ -304,6 +433,68 @@ void TDlgImprimirDieta::crearSalidas()
     BtnOK->setProperty("spanish", QStringLiteral("Cerrar"));
     BtnVrAutoSize(BtnOK);
     BtnCancelar->hide();
+}
+
+void TDlgImprimirDieta::PlantillaClick(PaintedImageButton* sender)
+{
+    const tMenuPlantilla mode = sender == BtnVrPlantillaLeer      ? tMenuPlantilla::mmAbrir
+                                : sender == BtnVrPlantillaGuardar ? tMenuPlantilla::mmGuardar
+                                                                  : tMenuPlantilla::mmEliminar;
+    QString file;
+    if (elegirPlantilla) {
+        file = elegirPlantilla(mode);
+    } else {
+        SharedChoiceMenus menus(m_context, this);
+        file = menus.MenuPlantilla(Tra(QStringLiteral("Plantilla")) + u' ' + Tra(QStringLiteral("Informe")) + u' '
+                                       + Tra(QStringLiteral("Dieta")),
+                                   QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/*.PID_Q11")), mode, sender);
+    }
+    if (file.isEmpty())
+        return;
+    auto registrar = [this](const QString& path) { m_context.facade().RegistrarFicheroParaSincro(path); };
+    if (mode == tMenuPlantilla::mmEliminar) {
+        // A deleted template is an empty file, so that the deletion reaches the other computers.
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.close();
+        registrar(file);
+        return;
+    }
+    QStringList hojas;
+    for (PaintedImageButton* b : BtnChkPremisa)
+        hojas << b->property("spanish").toString();
+    if (mode == tMenuPlantilla::mmGuardar) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ini::IniFile ini(file);
+        PlantillaInforme p;
+        p.choices = choices;
+        p.choices.redondeo = UdnRedondeoGramos->value();
+        p.portada = portada;
+        p.estilo = EstiloNombre;
+        p.calidadImagenes = FactorCalidadImagenes;
+        for (PaintedImageButton* b : BtnChkPremisa)
+            p.premisas.emplace_back(b->property("spanish").toString(), BtnChkIsOn(*b));
+        GuardarPlantilla(ini, p);
+        registrar(file);
+        return;
+    }
+    const ini::IniFile ini(file);
+    const PlantillaInforme p = LeerPlantilla(ini, hojas);
+    const DietReportChoices previous = choices;
+    choices = p.choices;
+    for (int i = 0; i < KindCount; ++i)
+        choices.kinds[size_t(i)].enabled = previous.kinds[size_t(i)].enabled;
+    choices.ActualizarDisponibilidad();
+    portada = p.portada;
+    FactorCalidadImagenes = p.calidadImagenes;
+    {
+        const QSignalBlocker block(UdnRedondeoGramos);
+        UdnRedondeoGramos->setValue(choices.redondeo);
+    }
+    // The switches follow the template; sheets it does not name keep their defaults.
+    CargarListaDeConsejos(ini);
+    SincronizarMiniaturas();
+    SincronizarBotonesOpciones();
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -348,8 +539,15 @@ void TDlgImprimirDieta::CargarOpciones()
     choices.redondeo = UdnRedondeoGramos->value();
     choices.Cargar(m_context.appIni());
     const ini::IniFile& ini = m_context.appIni();
-    for (PaintedImageButton* b : BtnChkPremisa)
-        SetBtnChk(*b, ini.ReadBool(SeccionDialogo(), QStringLiteral("Premisa_") + b->property("spanish").toString(), true));
+    // The sheets are listed afresh at every show.
+    CargarListaDeConsejos(ini);
+    // The style: the INI's when its file is there, else the first style file;
+    // without any the report keeps its built-in look.
+    const QString recursos = QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos"));
+    EstiloNombre = EstiloAlCargar(recursos, ini.ReadString(SeccionDialogo(), QStringLiteral("EstiloInforme"),
+                                                            QStringLiteral("Orvane11 Moderno")));
+    if (!EstiloNombre.isEmpty())
+        estilo = AEstiloInforme(CargarEstiloDieta(QDir(recursos).filePath(EstiloNombre + QStringLiteral(".QBE")), font().family()));
     {
         const QSignalBlocker block(UdnRedondeoGramos);
         UdnRedondeoGramos->setValue(choices.redondeo);
@@ -492,8 +690,18 @@ void TDlgImprimirDieta::BtnVrTabClick(int tab)
         panel->setFixedWidth(area.width());
     else
         panel->setFixedSize(area);
-    for (PaintedImageButton* b : panel->findChildren<PaintedImageButton*>())
-        b->setFixedWidth(area.width() - 5);
+    for (PaintedImageButton* b : panel->findChildren<PaintedImageButton*>()) {
+        // The advice sheets' edit buttons sit at the right of their switches.
+        const bool edit = b->objectName().startsWith(QLatin1String("BtnVrPremisaEdit"));
+        const bool practiceSheet = std::find(BtnChkPremisa.begin() + qMin<size_t>(2, BtnChkPremisa.size()), BtnChkPremisa.end(), b)
+                                   != BtnChkPremisa.end();
+        if (edit) {
+            b->setFixedWidth(33);
+            b->move(area.width() - 5 - 33, b->y());
+        } else {
+            b->setFixedWidth(area.width() - 5 - (practiceSheet ? 38 : 0));
+        }
+    }
     if (tab == kTabOpciones)
         UdnRedondeoGramos->move(area.width() - 5 - 70 - 10, UdnRedondeoGramos->y());
     Sbx->widget()->resize(panel->size());
@@ -545,6 +753,12 @@ dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
         return MealSlots::GetNombreComida(comidas, slot, [this](const QString& s) { return Tra(s); });
     };
     in.log = [](const QString& line) { qWarning().noquote() << line; };
+    m_nutrientes = std::make_unique<VmNutrientSource>(vm);
+    in.nutrientes = m_nutrientes.get();
+    in.kCalTotal = kCalTotal;
+    const QString root = m_context.dataRoot();
+    in.carpetaPremisas = QDir(root).filePath(QStringLiteral("Informes"));
+    in.fotoReceta = [root](int id) { return QDir(root).filePath(QStringLiteral("Datos/") + TVM_Q11::GetRecPhotoFileName(id)); };
     return in;
 }
 

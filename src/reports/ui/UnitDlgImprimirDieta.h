@@ -6,6 +6,8 @@
 // preview, PDF and e-mail. One instance lives for the whole run; its choices
 // are kept in the application INI file.
 
+#include "platform/ini/IniFile.h"
+#include "shell/ChoiceMenus.h"
 #include "platform/report/PdfExport.h"
 #include "reports/DietReportOptions.h"
 #include "reports/DietReportRun.h"
@@ -59,6 +61,8 @@ public:
     dietreport::DietReportChoices choices = dietreport::DietReportChoices::Defaults();
     dietreport::TextosPortada portada;
     dietreport::EstiloInforme estilo;
+    // The chosen style's name (its file "Recursos\<name>.QBE"); empty: the built-in look.
+    QString EstiloNombre;
 
     // ---- Controls
     std::array<PaintedImageButton*, dietreport::KindCount> miniaturas{};
@@ -74,6 +78,11 @@ public:
     QLineEdit* TxtRedondeoGramos = nullptr;
     QSpinBox* UdnRedondeoGramos = nullptr;
     std::vector<PaintedImageButton*> BtnChkPremisa;
+    std::vector<PaintedImageButton*> BtnVrPremisaEdit;
+    // The advice-sheet switches and edit buttons, the switches' states read from the INI.
+    void CargarListaDeConsejos(const ini::IniFile& ini);
+    // A switch's click, after the press toggled it: stored at once; turned on, it selects the advice sheets.
+    void PremisaClick(PaintedImageButton* b);
     PaintedImageButton* BtnVrImpresora = nullptr;
     PaintedImageButton* BtnVrPDF = nullptr;
     PaintedImageButton* BtnVrEmail = nullptr;
@@ -83,6 +92,10 @@ public:
     PaintedImageButton* BtnVrPlantillaLeer = nullptr;
     PaintedImageButton* BtnVrPlantillaGuardar = nullptr;
     PaintedImageButton* BtnVrPlantillaEliminar = nullptr;
+    // The template chosen, new or to delete (the shell's template menu); empty: none.
+    std::function<QString(tMenuPlantilla mode)> elegirPlantilla;
+    // A template button's click: read, save or delete a template.
+    void PlantillaClick(PaintedImageButton* sender);
 
     // ---- Handlers, public so that the diet window and the tests drive them
     void MiniaturaMouseDown(int kind);
@@ -126,6 +139,8 @@ private:
     void crearPaneles(QWidget* parent);
     void crearOpciones();
     void crearPremisas();
+    QString CarpetaPremisas() const;
+    void PremisaEditClick(PaintedImageButton* button, bool add);
     void crearSalidas();
     void ContenidoInformeDietaClick(int kindClicked);
     bool ComprobarBancoModificado();
@@ -140,6 +155,7 @@ private:
     ShellContext& m_context;
     QPointer<TFrmMainABS> m_window;
     std::unique_ptr<dietreport::DishBank> m_bank;
+    std::unique_ptr<dietreport::NutrientSource> m_nutrientes;
     std::optional<std::set<int>> m_excluidas;
     QString m_titulo;
     QString m_ultimoPdf;

@@ -11,7 +11,15 @@
 #include "diet/ui/UnitFrmMainABS.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/ReportEngine.h"
+#include "reports/AdviceSheets.h"
+#include "reports/ReportStyles.h"
+#include "reports/DietReportRun.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
+#include "reports/ui/UnitDlgRtf.h"
+#include "uikit/ui/RichTextEditor.h"
+#include <QTextDocument>
+#include <QTextEdit>
+#include "uikit/ui/PaintedImageButton.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/UnitDlgEmail.h"
@@ -507,4 +515,94 @@ TEST_F(DlgImprimirDietaTest, CollectivitiesGridOnlyForCompaniesWithUpToFiveDishe
     EXPECT_TRUE(messages.last().contains(QStringLiteral("Menú Colectividades")));
     dieta = saved;
     context->moduleHooks().patientState = before;
+}
+
+TEST_F(DlgImprimirDietaTest, PracticeAdviceSheetsAreListedSwitchedAndPrinted)
+{
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("Informes"));
+    ASSERT_TRUE(CrearPremisa(folder, QStringLiteral("Consejos de verano"), QStringLiteral("Beba agua a menudo durante el día."), {}));
+    ASSERT_TRUE(CrearPremisa(folder, QStringLiteral("Vieja"), QStringLiteral("Texto viejo"), {}));
+    BorrarPremisa(folder, QStringLiteral("Vieja"), {});
+    only({KindMenuDiario});
+    dialog->FormShow();
+    ASSERT_EQ(dialog->BtnChkPremisa.size(), 3u) << "two base sheets and the practice's one; an empty file is a deleted sheet";
+    PaintedImageButton* sheet = dialog->BtnChkPremisa[2];
+    EXPECT_EQ(sheet->property("spanish").toString(), "Consejos de verano");
+    EXPECT_EQ(sheet->CheckState, "Off") << "a practice sheet starts off";
+    EXPECT_EQ(dialog->BtnVrPremisaEdit.size(), 2u) << "its edit button and the one that adds a sheet";
+    EXPECT_EQ(dialog->BtnVrPremisaEdit.back()->IconName, QString::fromUtf8("EditarAñadir"));
+    dialog->show();
+    dialog->BtnVrTabClick(2);
+    SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_ConsejosConHojaPropia"));
+
+    // Switching it on stores it at once and selects the advice sheets.
+    sheet->Click();
+    EXPECT_TRUE(context->appIni().ReadBool(QStringLiteral("DlgImprimirDieta"), QStringLiteral("Premisa_Consejos de verano"), false));
+    EXPECT_TRUE(dialog->choices.kinds[KindPremisas].checked);
+    for (int i = 0; i < 2; ++i)
+        dialog->BtnChkPremisa[size_t(i)]->Click();
+    only({KindPremisas});
+    const QString file = pdf(QStringLiteral("consejos.pdf"));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Beba agua a menudo durante el día."))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("La Dieta personalizada"))) << "the base sheets switched off";
+    EXPECT_FALSE(text.contains(QStringLiteral("Texto viejo")));
+
+    // The sheet's editor shows the file and writes it back as rich text on OK only.
+    TDlgRtf editor(dialog.get());
+    ASSERT_TRUE(editor.Cargar(QDir(folder).filePath(QStringLiteral("Consejos de verano.Premisa"))));
+    EXPECT_EQ(editor.Notas->Notas->toPlainText(), "Beba agua a menudo durante el día.");
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    SaveScreenshot(&editor, QStringLiteral("DlgRtf_HojaDeConsejos"));
+    editor.Notas->Notas->setPlainText(QStringLiteral("Texto nuevo"));
+    editor.reject();
+    EXPECT_TRUE(CargarPremisa(QDir(folder).filePath(QStringLiteral("Consejos de verano.Premisa")), false)->toPlainText()
+                    .startsWith(QStringLiteral("Beba agua"))) << "cancelled: unchanged";
+    ASSERT_TRUE(editor.Guardar());
+    EXPECT_EQ(CargarPremisa(QDir(folder).filePath(QStringLiteral("Consejos de verano.Premisa")), false)->toPlainText(), "Texto nuevo");
+}
+
+TEST_F(DlgImprimirDietaTest, TemplatesSaveReadAndDelete)
+{
+    dialog->FormShow();
+    const QString file = QDir(root.path()).filePath(QStringLiteral("Recursos/Semanal.PID_Q11"));
+    dialog->elegirPlantilla = [file](tMenuPlantilla) { return file; };
+    only({KindPortada, KindPlanning});
+    dialog->choices.options[OptNotasPlanning].checked = true;
+    dialog->portada.lineas[0] = QStringLiteral("Primera línea");
+    dialog->BtnChkPremisa[1]->Click(); // Base 2 off
+    dialog->PlantillaClick(dialog->BtnVrPlantillaGuardar);
+    ASSERT_GT(QFileInfo(file).size(), 0);
+
+    only({KindMenuDiario});
+    dialog->choices.options[OptNotasPlanning].checked = false;
+    dialog->portada.lineas[0].clear();
+    dialog->BtnChkPremisa[1]->Click(); // Base 2 on again
+    dialog->PlantillaClick(dialog->BtnVrPlantillaLeer);
+    EXPECT_TRUE(dialog->choices.kinds[KindPortada].checked);
+    EXPECT_TRUE(dialog->choices.kinds[KindPlanning].checked);
+    EXPECT_FALSE(dialog->choices.kinds[KindMenuDiario].checked);
+    EXPECT_TRUE(dialog->choices.options[OptNotasPlanning].checked);
+    EXPECT_EQ(dialog->portada.lineas[0], "Primera línea");
+    EXPECT_EQ(dialog->BtnChkPremisa[1]->CheckState, "Off") << "the advice switch as the template keeps it";
+
+    dialog->PlantillaClick(dialog->BtnVrPlantillaEliminar);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(QFileInfo(file).size(), 0) << "a deleted template is an empty file";
+}
+
+TEST_F(DlgImprimirDietaTest, TheStyleFileChosenAtLoadReachesTheReport)
+{
+    EstiloDieta e = EstiloDieta::Defaults(QStringLiteral("DejaVu Sans"));
+    e.ctt = 0x0000FF; // red titles
+    e.ttt = 22;
+    ASSERT_TRUE(GuardarEstiloDieta(QDir(root.path()).filePath(QStringLiteral("Recursos/Clínica.QBE")), e));
+    dialog->FormShow();
+    EXPECT_EQ(dialog->EstiloNombre, QString::fromUtf8("Clínica")) << "the only style file, the INI's one being absent";
+    EXPECT_EQ(dialog->estilo.ctt, QColor(0xFF, 0, 0));
+    EXPECT_EQ(dialog->estilo.ttt, 22);
 }
