@@ -267,7 +267,8 @@ void TFrmMainABS::ActVerModo7Execute()
     VM_Q11->Piramide_Llenar();
     ChPiramide->raise();
     ChPiramide->Repintar();
-    if (PaintedImageButton* b = boton(QStringLiteral("BtnIcoPiramide")); b && b->BtnState != PaintedButtonState::Pressed) {
+    if (PaintedImageButton* b = boton(QStringLiteral("BtnIcoPiramide"))) {
+        b->StaysPressed = true;
         b->BtnState = PaintedButtonState::Pressed;
         b->RepaintButton();
     }
@@ -283,7 +284,8 @@ void TFrmMainABS::OcultarPiramide()
 {
     if (ChPiramide)
         ChPiramide->hide();
-    if (PaintedImageButton* b = boton(QStringLiteral("BtnIcoPiramide")); b && b->BtnState == PaintedButtonState::Pressed) {
+    if (PaintedImageButton* b = boton(QStringLiteral("BtnIcoPiramide")); b && b->StaysPressed) {
+        b->StaysPressed = false;
         b->BtnState = PaintedButtonState::Released;
         b->RepaintButton();
     }
@@ -294,13 +296,13 @@ void TFrmMainABS::BtnIcoPiramideClick()
     PaintedImageButton* b = boton(QStringLiteral("BtnIcoPiramide"));
     if (!b || b->BtnState == PaintedButtonState::Disabled)
         return;
-    if (b->BtnState == PaintedButtonState::Pressed) {
+    // The button stays down while the pyramid shows (the click's own press
+    // animation says nothing of that).
+    if (ChPiramide->isVisible()) {
         OcultarPiramide();
         return;
     }
     ReleaseAutomata();
-    b->BtnState = PaintedButtonState::Pressed;
-    b->RepaintButton();
     ActVerModo7Execute();
 }
 

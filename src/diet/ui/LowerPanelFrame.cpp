@@ -54,6 +54,8 @@ LowerPanelFrame::LowerPanelFrame(TFrmMainABS& window, QWidget* parent) : QWidget
     // The filter's hint; a click does nothing.
     m_opts = boton(QStringLiteral("BtnRecetasOpts"), QStringLiteral("del Grupo Actual"), QStringLiteral("Filtro"), 300);
     m_opts->hide();
+    m_lista->setProperty("hintDinamico", true);
+    m_opts->setProperty("hintDinamico", true);
     m_orden = boton(QStringLiteral("BtnRecetasOrden"), QStringLiteral("Ordenado por:"), QString(), 110);
     m_orden->hide();
     m_lblReceta = new QLabel(this);

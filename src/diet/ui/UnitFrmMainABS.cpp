@@ -600,6 +600,9 @@ void TFrmMainABS::TraducirSiCambioIdioma()
     if (idioma == UltimoIdiomaEnEsteForm)
         return;
     for (PaintedImageButton* b : std::as_const(botones)) {
+        // Hints that state what a view shows are set by the view.
+        if (b->property("hintDinamico").toBool())
+            continue;
         b->SetHint(Tra(b->property("hintSource").toString()));
         // The toolbar's buttons show their hint over them (the panels'
         // buttons carry their caption on their face).
