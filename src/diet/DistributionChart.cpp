@@ -6,6 +6,8 @@
 #include "core/NumberText.h"
 #include "platform/canvas/Canvas.h"
 
+#include <QPainterPath>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -153,18 +155,16 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
             c.setAlpha(a);
             return c;
         };
-        QPointF prev;
+        // The joining lines (1 pixel above and below) and the markers of a
+        // series are drawn as one shape each.
+        QPolygonF arriba, abajo;
+        QPainterPath marcas;
         for (int j = 0; j < n; ++j) {
             const double v = d.Val[size_t(i)][size_t(j)];
             const QPointF pt(XColumna(j, n, W), YValor(v, mn, mx, H));
-            if (j > 0) {
-                canvas.drawLine(prev + QPointF(0, -1), pt + QPointF(0, -1), QPen(conAlfa(0x60), 1));
-                canvas.drawLine(prev + QPointF(0, 1), pt + QPointF(0, 1), QPen(conAlfa(0x60), 1));
-            }
-            prev = pt;
-            const QRectF marca(pt.x() - 3, pt.y() - 3, 6, 6);
-            canvas.fillRect(marca, conAlfa(0x40));
-            canvas.strokeRect(marca, QPen(conAlfa(0x80), 1));
+            arriba << pt + QPointF(0, -1);
+            abajo << pt + QPointF(0, 1);
+            marcas.addRect(QRectF(pt.x() - 3, pt.y() - 3, 6, 6));
             const int fila = d.NutInCca[size_t(i)];
             if (fila >= 0 && fila < int(cca.size())) {
                 const QRect zona = EdgesRect(int(std::lround(pt.x() - 8)), int(std::lround(pt.y() - 8)),
@@ -172,6 +172,13 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
                 focos.Append(zona, j + i * 1000, TextoPunto(j, fechaInicio, v, cca[size_t(fila)].Nut.Nombre, tra));
             }
         }
+        if (n > 1) {
+            canvas.strokePolyline(arriba, QPen(conAlfa(0x60), 1), false);
+            canvas.strokePolyline(abajo, QPen(conAlfa(0x60), 1), false);
+        }
+        marcas.setFillRule(Qt::WindingFill);
+        canvas.fillPath(marcas, conAlfa(0x40));
+        canvas.strokePath(marcas, QPen(conAlfa(0x80), 1));
     }
     // Hover glow.
     if (hover >= 0 && hover < focos.Count()) {
