@@ -946,6 +946,10 @@ bool TFrameGridDietaABS::TxtKeyKeyPress(QChar key)
 
 void TFrameGridDietaABS::keyPressEvent(QKeyEvent* event)
 {
+    if (!TxtKeyHabilitado) {
+        event->ignore();
+        return;
+    }
     const int key = TypedEntry::CodigoTecla(event->key());
     if (key != 0 && TxtKeyKeyDown(key, event->modifiers())) {
         event->accept();
