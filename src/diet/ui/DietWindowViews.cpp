@@ -467,7 +467,10 @@ void TFrmMainABS::BtnVrAspectoClick()
     const DietGridOptions o = m_gridFrame ? m_gridFrame->Opciones() : DietGridOptions{};
     for (const EntradaAspecto& e : entradasAspecto(*this, o))
         menu->AddMenu(e.texto, e.enabled, e.icono, e.tecla);
-    menu->ColocaSegunControl(b, TAlign::alBottom);
+    // A button moved into the overflow menu is out of sight: the menu hangs
+    // below the "..." button instead.
+    QWidget* ancla = ListaMenuResto.contains(b) ? boton(QStringLiteral("BtnVrResto")) : b;
+    menu->ColocaSegunControl(ancla, TAlign::alBottom);
     QPointer<TFrmMainABS> self(this);
     menu->PopupListas([self, soltar](int n) {
         soltar();
