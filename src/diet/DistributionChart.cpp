@@ -121,9 +121,13 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
     canvas.drawLine(QPointF(ML, H - 1 - MB), QPointF(W - 1 - MR, H - 1 - MB), QPen(argb(0x8000007F), 1));
     // Day columns.
     const QColor colorDias = ColorToQColor(TColor(MixColor(0x800000, 50, int(QColorToColor(fondo)))));
+    // Lines of one colour are drawn as one path: every call on the canvas
+    // costs far more than its pixels.
+    QPainterPath rejilla;
     for (int j = 0; j < n; ++j) {
         const double x = XColumna(j, n, W);
-        canvas.drawLine(QPointF(x, MT), QPointF(x, MT + Q), QPen(argb(0x207F7F7F), 1));
+        rejilla.moveTo(x, MT);
+        rejilla.lineTo(x, MT + Q);
         const QString label = tra(QStringLiteral("Día")) + u' ' + QString::number(j + 1);
         canvas.drawText(QPointF(x - canvas.textWidth(label) / 2, MT + Q + 1), label, colorDias);
     }
@@ -133,7 +137,8 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
     double limite = H - 1;
     for (int m : LineasGrid(mn, mx)) {
         const double y = YValor(m, mn, mx, H);
-        canvas.drawLine(QPointF(ML, y), QPointF(ML + P, y), QPen(argb(0x207F7F7F), 1));
+        rejilla.moveTo(ML, y);
+        rejilla.lineTo(ML + P, y);
         const QString label = NumToText(99, false, m) + QStringLiteral("% ");
         const double top = y - th / 2;
         if (top + th <= limite) {
@@ -141,10 +146,19 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
             limite = top;
         }
     }
+    // Axis-parallel lines need no antialiasing (and cost half as much without).
+    canvas.save();
+    canvas.setAntialiasing(false);
+    canvas.strokePath(rejilla, QPen(argb(0x207F7F7F), 1));
     // Even share band.
     const double yb = YValor(n > 0 ? 100.0 / n : 0, mn, mx, H);
-    for (int k = -1; k <= 1; ++k)
-        canvas.drawLine(QPointF(ML, yb + k), QPointF(ML + P, yb + k), QPen(argb(0x2000007F), 1));
+    QPainterPath banda;
+    for (int k = -1; k <= 1; ++k) {
+        banda.moveTo(ML, yb + k);
+        banda.lineTo(ML + P, yb + k);
+    }
+    canvas.strokePath(banda, QPen(argb(0x2000007F), 1));
+    canvas.restore();
     // Series.
     const int k = int(d.Val.size());
     for (int i = 0; i < k; ++i) {
@@ -173,8 +187,10 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
             }
         }
         if (n > 1) {
-            canvas.strokePolyline(arriba, QPen(conAlfa(0x60), 1), false);
-            canvas.strokePolyline(abajo, QPen(conAlfa(0x60), 1), false);
+            QPainterPath uniones;
+            uniones.addPolygon(arriba);
+            uniones.addPolygon(abajo);
+            canvas.strokePath(uniones, QPen(conAlfa(0x60), 1));
         }
         marcas.setFillRule(Qt::WindingFill);
         canvas.fillPath(marcas, conAlfa(0x40));
