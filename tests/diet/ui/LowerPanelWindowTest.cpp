@@ -20,6 +20,7 @@
 #include "shell/ShellContext.h"
 #include "support/DemoBank.h"
 #include "support/ProgramFixture.h"
+#include "support/ProgramWalk.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
@@ -382,6 +383,19 @@ TEST_F(LowerPanelWindowTest, CellsMenuOffersTheRecipeAndGroupViews)
 {
     TFrmMainABS& w = open();
     activate(0, 2);
+    // The two menus as the user sees them.
+    w.BtnVrCeldasClick(true);
+    TDlgMenu* celdas = WaitForMenu();
+    ASSERT_NE(celdas, nullptr);
+    EXPECT_EQ(MenuItem(*celdas, QStringLiteral("Ver Receta...")), 14);
+    EXPECT_EQ(MenuItem(*celdas, QStringLiteral("Ver Grupo...")), 15);
+    SaveScreenshotWithMenu(&w, celdas, QStringLiteral("FrmMainABS-cells-menu"));
+    celdas->hide();
+    w.BtnVrAspectoClick();
+    TDlgMenu* aspecto = WaitForMenu(celdas);
+    ASSERT_NE(aspecto, nullptr);
+    SaveScreenshotWithMenu(&w, aspecto, QStringLiteral("FrmMainABS-appearance-menu"));
+    aspecto->hide();
     BankEditorRequest pedido;
     w.editorDeBanco = [&](const BankEditorRequest& r) {
         pedido = r;
