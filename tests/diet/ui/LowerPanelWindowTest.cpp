@@ -6,6 +6,7 @@
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "diet/DemoData.h"
+#include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/LowerPanelFrame.h"
 #include "diet/ui/PyramidChartFrame.h"
@@ -409,4 +410,18 @@ TEST_F(LowerPanelWindowTest, CellsMenuOffersTheRecipeAndGroupViews)
     EXPECT_EQ(w.accion(QStringLiteral("ActVerReceta"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     EXPECT_EQ(w.accion(QStringLiteral("ActVerGrupo"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
     EXPECT_EQ(w.accion(QStringLiteral("ActVerModo7"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_6));
+}
+
+TEST_F(LowerPanelWindowTest, MealNamesOfATemplateComeFromItsRow)
+{
+    TFrmMainABS& w = open();
+    w.VM_Q11->database().exec(
+        QStringLiteral("INSERT INTO \"Formatos\" (\"ID\", \"Nombre\", \"ComidasTextos\") VALUES (?, ?, ?)"),
+        {1500999, QStringLiteral("Plantilla X"), QStringLiteral("| Desayuno fuerte ||Comida|")});
+    auto tra = [&](const QString& s) { return w.Tra(s); };
+    EXPECT_EQ(w.GetNombreComidaDeFormato(0, QStringLiteral("Plantilla X")), QStringLiteral("Desayuno fuerte"));
+    EXPECT_EQ(w.GetNombreComidaDeFormato(2, QStringLiteral("Plantilla X")), QStringLiteral("Comida"));
+    // An empty field, or a template the bank does not hold: the slot's default name.
+    EXPECT_EQ(w.GetNombreComidaDeFormato(1, QStringLiteral("Plantilla X")), MealSlots::GetNombreComida(QString(), 1, tra));
+    EXPECT_EQ(w.GetNombreComidaDeFormato(0, QStringLiteral("Otra")), MealSlots::GetNombreComida(QString(), 0, tra));
 }
