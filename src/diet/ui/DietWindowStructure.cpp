@@ -724,7 +724,7 @@ void TFrmMainABS::BtnVrCeldasClick(bool bySender)
     else
         menu->ColocaSegunRaton();
     QPointer<TFrmMainABS> self(this);
-    menu->PopupListas([self, b, bySender](int n) {
+    menu->PopupListas([self, b = QPointer<PaintedImageButton>(b), bySender](int n) {
         if (bySender && b) {
             b->BtnState = PaintedButtonState::Released;
             b->RepaintButton();

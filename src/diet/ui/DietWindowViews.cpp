@@ -446,7 +446,10 @@ void TFrmMainABS::BtnVrAspectoClick()
         return;
     b->BtnState = PaintedButtonState::Pressed;
     b->RepaintButton();
-    auto soltar = [b] {
+    // The menu may answer after the window is gone: the button is guarded.
+    auto soltar = [b = QPointer<PaintedImageButton>(b)] {
+        if (!b)
+            return;
         b->BtnState = PaintedButtonState::Released;
         b->RepaintButton();
     };
