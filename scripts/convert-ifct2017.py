@@ -130,6 +130,31 @@ GROUPS = {
 }
 ANIMAL_FATS = {"T013"}  # ghee
 
+# Display colour of each family (a Windows colour value, $00BBGGRR): the
+# diet window paints recipes in the hue of their main ingredient's family.
+FAMILY_COLOURS = {
+    "Cereals and Millets": 0x3CB4E6,
+    "Grain Legumes": 0x2A6AA0,
+    "Green Leafy Vegetables": 0x30A030,
+    "Other Vegetables": 0x60C890,
+    "Fruits": 0x2080F0,
+    "Roots and Tubers": 0x4090C0,
+    "Condiments and Spices": 0x2020C0,
+    "Nuts and Oil Seeds": 0x305A8C,
+    "Sugars": 0xB070F0,
+    "Mushrooms": 0x708090,
+    "Miscellaneous Foods": 0xA09080,
+    "Milk and Milk Products": 0xF0C080,
+    "Egg and Egg Products": 0x40E0F0,
+    "Poultry": 0x7090F0,
+    "Animal Meat": 0x3030D0,
+    "Marine Fish": 0xD08030,
+    "Marine Shellfish": 0x5070F0,
+    "Marine Mollusks": 0xC05090,
+    "Fresh Water Fish and Shellfish": 0xA0A020,
+    "Edible Oils and Fats": 0x20C0C0,
+}
+
 # The recipe groups of the built-in new diet.
 RECIPE_GROUPS = [
     (17, "Desayunos", 1), (104, "Media mañana", 2), (37, "Primeros platos", 3),
@@ -299,7 +324,8 @@ def convert(folder, out_folder):
     families, measures = {}, {}
     for i, (group, (name, _, measure, _)) in enumerate(sorted(GROUPS.items())):
         families[group] = FAM_BASE + i + 1
-        lines.append(row(TAG_FAM, families[group], 0, [("Nombre", name), ("Orden", i + 1)]))
+        lines.append(row(TAG_FAM, families[group], 0, [("Nombre", name), ("Orden", i + 1),
+                                                       ("Color", FAMILY_COLOURS[group])]))
         if measure[:2] not in measures:
             measures[measure[:2]] = EQU_BASE + len(measures) + 1
             lines.append(row(TAG_EQU, measures[measure[:2]], 0, [("Nombre", measure[0]), ("Plural", measure[1])]))

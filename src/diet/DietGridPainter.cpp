@@ -1,5 +1,7 @@
 #include "diet/DietGridPainter.h"
 
+#include "diet/LowerPanelRules.h"
+
 #include "core/ColourScheme.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "platform/canvas/Canvas.h"
@@ -65,9 +67,9 @@ DietGridBank DietGridBank::load(TVM_Q11& vm)
         return names;
     }();
     auto col = [&](const QString& n) { return cols.contains(n, Qt::CaseInsensitive) ? QString("\"%1\"").arg(n) : QStringLiteral("0"); };
-    db::Query rec(d, QStringLiteral("SELECT \"Id\", \"Nombre\", %1, %2, %3, %4, %5, %6, %7, \"IdIngrediente\", \"GrMin\", \"GrMax\" FROM \"Rec\"")
+    db::Query rec(d, QStringLiteral("SELECT \"Id\", \"Nombre\", %1, %2, %3, %4, %5, %6, %7, \"IdIngrediente\", \"GrMin\", \"GrMax\", %8, %9 FROM \"Rec\"")
                          .arg(col("kcalorias"), col("Protidos"), col("Glucidos"), col("Lipidos"), col("GrasasSatur"),
-                              col("GrasasPoliInSatur"), col("GrasasMonoInSatur")));
+                              col("GrasasPoliInSatur"), col("GrasasMonoInSatur"), col("Agua"), col("Fibra")));
     while (rec.next()) {
         DietGridRecipe r;
         r.Nombre = rec.text(1);
@@ -81,6 +83,8 @@ DietGridBank DietGridBank::load(TVM_Q11& vm)
         r.IdIngrediente = int(rec.integer(9));
         r.GrMin = int(std::floor(rec.real(10)));
         r.GrMax = int(std::floor(rec.real(11)));
+        r.Agua = rec.real(12);
+        r.Fibra = rec.real(13);
         bank.m_recipes.insert(int(rec.integer(0)), r);
     }
     // The colour of the family of the main ingredient: the first of up to
@@ -93,15 +97,8 @@ DietGridBank DietGridBank::load(TVM_Q11& vm)
     db::Query links(d, QStringLiteral("SELECT \"IdIngrediente\", \"IdFamilia\" FROM \"IngFam\" ORDER BY \"IdIngrediente\", \"IdFamilia\""));
     while (links.next())
         ingFam[int(links.integer(0))].append(int(links.integer(1)));
-    for (auto it = bank.m_recipes.begin(); it != bank.m_recipes.end(); ++it) {
-        const QList<int> fams = ingFam.value(it->IdIngrediente);
-        if (fams.isEmpty() || !famColour.contains(fams.first()))
-            continue;
-        TColor c = 0;
-        for (int i = 0; i < std::min<int>(4, int(fams.size())) && c == 0; ++i)
-            c = famColour.value(fams[i], 0);
-        it->Color = c;
-    }
+    for (auto it = bank.m_recipes.begin(); it != bank.m_recipes.end(); ++it)
+        it->Color = LowerPanel::BuscaColorReceta(true, ingFam.value(it->IdIngrediente), famColour);
     db::Query gru(d, QStringLiteral("SELECT \"Id\", \"Nombre\" FROM \"Gru\""));
     while (gru.next())
         bank.addGroup(int(gru.integer(0)), gru.text(1));

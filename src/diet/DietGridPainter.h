@@ -45,6 +45,8 @@ struct DietGridRecipe
     int IdIngrediente = 0;
     int GrMin = 0;
     int GrMax = 0;
+    double Agua = 0;
+    double Fibra = 0;
 };
 
 class DietGridBank
@@ -61,6 +63,9 @@ public:
     bool tieneGrupo(int id) const { return m_groups.contains(id); }
     QString nombreGrupo(int id) const { return m_groups.value(id); }
     bool enGrupo(int idGrupo, int idReceta) const;
+    // Every group (id, name), and every recipe id.
+    const QHash<int, QString>& grupos() const { return m_groups; }
+    QList<int> recetas() const { return m_recipes.keys(); }
     // Recipes linked to the group, in id order.
     QList<int> recetasDelGrupo(int idGrupo) const;
     // Display colour of a recipe ($FFE6CE when the bank has no colour for it).

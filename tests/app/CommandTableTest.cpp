@@ -6,6 +6,7 @@
 // diet open, and what came of it is read from the screen.
 #include "core/ProcessHooks.h"
 #include "diet/ui/TotalsStripFrame.h"
+#include "diet/ui/PyramidChartFrame.h"
 #include "diet/ui/UnitFrmMainABS.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "shell/RecordFacade.h"
@@ -145,8 +146,8 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
     // Every toolbar button shows its icon in every state (undo, cut, copy
     // and paste are disabled here) and its hint.
     const std::pair<const char*, const char*> hints[] = {
-        {"BtnVrDieta", "Dieta"},       {"BtnVrBanco", "Banco"},     {"BtnVrCeldas", "Celdas"},
-        {"BtnVrInforme", "Informes"},  {"BtnVrAspecto", "Aspecto"}, {"BtnVrUndo", "Deshacer"},
+        {"BtnVrDieta", "Dieta"},       {"BtnVrBanco", "BDA"},          {"BtnVrCeldas", "Celdas"},
+        {"BtnVrInforme", "Informes"},  {"BtnVrAspecto", "Apariencia"}, {"BtnVrUndo", "Deshacer"},
         {"BtnVrCut", "Cortar"},        {"BtnVrCopy", "Copiar"},     {"BtnVrPaste", "Pegar"},
         {"BtnIcoAutomata", "Autómata (F5)"}, {"BtnIcoPiramide", "Pirámide de los Alimentos"},
         {"BtnVrCerrar", "Cerrar"},
@@ -184,10 +185,10 @@ TEST_F(CommandTableTest, EveryButtonOfTheDietWindowDoesItsWorkOrSaysItIsNotAvail
         {"BtnVrBanco", "menu", {}},
         {"BtnVrCeldas", "menu", {}},
         {"BtnVrInforme", "window", {}},
-        {"BtnVrAspecto", "not available", {}},
+        {"BtnVrAspecto", "menu", {}},
         {"BtnVrUndo", "change", [&] { return diet->undo.LastUndo() != undoBefore; }},
         {"BtnIcoAutomata", "menu", {}},
-        {"BtnIcoPiramide", "not available", {}},
+        {"BtnIcoPiramide", "change", [&] { return static_cast<QWidget*>(diet->ChPiramide)->isVisible(); }},
         {"BtnVRPlantillasPremisas", "menu", {}},
         {"BtnLista", "menu", {}},
         {"BtnDia_o_Media", "change", [&] { return diet->VistaDia(); }},

@@ -2,6 +2,7 @@
 // menu, choosing another bank, loading a type, saving the menu as a type,
 // deleting a type, and the bank editor with the reload that follows it.
 #include "diet/ui/UnitFrmMainABS.h"
+#include "diet/ui/LowerPanelFrame.h"
 
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
@@ -31,6 +32,9 @@ void TFrmMainABS::CargarBancoABS(const QString& fn)
     caches->CerrarExclusionesYBorrarCaches();
     if (m_gridFrame)
         m_gridFrame->RecargarBanco();
+    // The lists show the new bank's groups and recipes.
+    if (m_abajo && ChPiramide)
+        m_abajo->BtnListaClick(false);
 }
 
 void TFrmMainABS::CargarBancoDefault_O_Pregunta(const std::function<QString()>& obtener)

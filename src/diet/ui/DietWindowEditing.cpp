@@ -150,17 +150,29 @@ void TFrmMainABS::SeleccionaCelda(int dia, int comida)
         m_desplaza = new QTimer(this);
         m_desplaza->setInterval(10);
         connect(m_desplaza, &QTimer::timeout, this, [this] {
-            if (m_pasos.empty() || !m_gridFrame) {
+            // The typing box is enabled and focused again at the end, also
+            // when the grid went away meanwhile.
+            auto fin = [this] {
                 m_desplaza->stop();
+                m_pasos.clear();
+                if (m_gridFrame) {
+                    m_gridFrame->TxtKeyHabilitado = true;
+                    m_gridFrame->setFocus();
+                }
+            };
+            if (m_pasos.empty() || !m_gridFrame) {
+                fin();
                 return;
             }
             const QPointF p = m_pasos.front();
             m_pasos.erase(m_pasos.begin());
             m_gridFrame->SetOffsets(p.x(), p.y());
             if (m_pasos.empty())
-                m_desplaza->stop();
+                fin();
         });
     }
+    // No typing while the grid moves.
+    g->TxtKeyHabilitado = false;
     m_desplaza->start();
 }
 

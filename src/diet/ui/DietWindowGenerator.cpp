@@ -49,6 +49,8 @@ void TFrmMainABS::StartAutomata(GeneratorMode modo)
         ReleaseAutomata();
         return;
     }
+    // The grid shows the run: the pyramid makes way.
+    OcultarPiramide();
     ModoReadOnly_Verifica();
     ReleaseAutomata();
     SoloGramos = modo == GeneratorMode::SoloGramos;

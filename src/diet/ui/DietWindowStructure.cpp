@@ -151,6 +151,10 @@ bool TFrmMainABS::AccionPuedeEjecutar(const QString& name) const
         return PuedeAnadirSemana(d) && d.GetNumDias() > 0;
     if (name == QLatin1String("ActQuitarSemana"))
         return PuedeEliminarSemana(d);
+    if (name == QLatin1String("ActVerReceta"))
+        return ActVerRecetaUpdate();
+    if (name == QLatin1String("ActVerGrupo"))
+        return ActVerGrupoUpdate();
     if (name == QLatin1String("ActBloquear"))
         return HaySeleccion(d);
     if (name == QLatin1String("EditDelete"))
@@ -171,7 +175,8 @@ void TFrmMainABS::ActualizarAccionesDeCeldas()
 {
     for (const char* n : {"ActInsertarDia", "ActEliminarDia", "ActInsertarComida", "ActEliminarComida",
                           "ActAgregarSemana", "ActQuitarSemana", "ActBloquear", "EditDelete", "ActEditarNota",
-                          "ActEditarNotaRecetaAlternativa", "EditCopy", "EditCut", "EditPaste"}) {
+                          "ActEditarNotaRecetaAlternativa", "EditCopy", "EditCut", "EditPaste", "ActVerReceta",
+                          "ActVerGrupo"}) {
         const QString name = QString::fromLatin1(n);
         if (QAction* a = accion(name))
             a->setEnabled(AccionPuedeEjecutar(name));
@@ -669,6 +674,8 @@ const EntradaCeldas entradasCeldas[] = {
     {"Resaltar", "ActResaltar", "", "Dieta_Resaltar"},
     {"Día Libre", "ActDiaLibre", "", "Dieta_DiaLibre"},
     {"-", nullptr, "", ""},
+    {"Ver Receta...", "ActVerReceta", "Ctrl+R", "Ojo"},
+    {"Ver Grupo...", "ActVerGrupo", "Ctrl+G", "Ojo"},
     {"Excluir Receta", "ActExcluirRecetaActual", "Ctrl+E", "Receta+_Eliminar"},
 };
 } // namespace
@@ -717,7 +724,7 @@ void TFrmMainABS::BtnVrCeldasClick(bool bySender)
     else
         menu->ColocaSegunRaton();
     QPointer<TFrmMainABS> self(this);
-    menu->PopupListas([self, b, bySender](int n) {
+    menu->PopupListas([self, b = QPointer<PaintedImageButton>(b), bySender](int n) {
         if (bySender && b) {
             b->BtnState = PaintedButtonState::Released;
             b->RepaintButton();

@@ -946,13 +946,21 @@ bool TFrameGridDietaABS::TxtKeyKeyPress(QChar key)
 
 void TFrameGridDietaABS::keyPressEvent(QKeyEvent* event)
 {
+    if (!TxtKeyHabilitado) {
+        event->ignore();
+        return;
+    }
     const int key = TypedEntry::CodigoTecla(event->key());
     if (key != 0 && TxtKeyKeyDown(key, event->modifiers())) {
         event->accept();
         return;
     }
+    // Typed entry takes characters (and Enter); a key with Ctrl or Alt is
+    // a command of the window.
     const QString text = event->text();
-    if (text.size() == 1 && TxtKeyKeyPress(text.at(0))) {
+    const bool tecleado = text.size() == 1 && (text.at(0).isPrint() || text.at(0) == QChar(13))
+                          && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (tecleado && TxtKeyKeyPress(text.at(0))) {
         event->accept();
         return;
     }

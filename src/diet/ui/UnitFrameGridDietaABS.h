@@ -148,6 +148,9 @@ public:
     // cell (and scrolls smoothly to it); TxtKeyKeyPress turns an accepted
     // character into grams, a recipe or a group. Both return true when they
     // handled the key.
+    // The typing box (`TxtKey`) takes keys only while enabled: the window
+    // disables it while it scrolls a cell into view.
+    bool TxtKeyHabilitado = true;
     bool TxtKeyKeyDown(int key, Qt::KeyboardModifiers shift);
     bool TxtKeyKeyPress(QChar key);
     // The wheel and zoom handler (Ctrl with delta +1, -1, 0 zooms).

@@ -15,12 +15,14 @@
 #include "diet/ui/PremisesPanelFrame.h"
 #include "diet/ui/LowerPanelFrame.h"
 #include "diet/ui/PanelResizeBar.h"
+#include "diet/ui/PyramidChartFrame.h"
 #include "diet/ui/TotalsStripFrame.h"
 #include "diet/ui/UnitDlgAutomata.h"
 #include "uikit/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
 #include "core/Errors.h"
+#include "platform/canvas/Canvas.h"
 #include "core/Files.h"
 #include "core/UnitModDic.h"
 #include "platform/ini/IniFile.h"
@@ -207,6 +209,9 @@ void TFrmMainABS::FormCreate()
     fechaInicial->setMinimumWidth(84);
     auto* verTotales = panelButton(QStringLiteral("BtnVrVerTotales"), QString(), QStringLiteral("_FlechaArriba"));
     verTotales->setFixedWidth(32);
+    // The width toggle of the panel: its arrow says which way a click goes.
+    auto* zoom = panelButton(QStringLiteral("BtnVrZoom"), QString(), QStringLiteral("_FlechaIzquierda"));
+    zoom->setFixedWidth(32);
     right->addLayout(buttonsRow);
     FlaPremisasTotales = new TotalsStripFrame(*this, rightColumn);
     right->addWidget(FlaPremisasTotales);
@@ -215,6 +220,7 @@ void TFrmMainABS::FormCreate()
     connect(diaOMedia, &PaintedImageButton::clicked, this, [this] { runCommand([this] { BtnDia_o_MediaClick(); }); });
     connect(bloqueo, &PaintedImageButton::clicked, this, [this] { BtnVrBloqueoPremisas_ABAJOClick(); });
     connect(verTotales, &PaintedImageButton::clicked, this, [this] { BtnVrVerTotalesClick(); });
+    connect(zoom, &PaintedImageButton::clicked, this, [this] { BtnVrZoomClick(true); });
     connect(fechaInicial, &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnFechaInicialClick(true); }); });
     FptPremisas = Premisas;
@@ -289,6 +295,7 @@ void TFrmMainABS::FormCreate()
     connect(TimPaso, &QTimer::timeout, this, [this] { PasoAutomata(); });
 
     buildGrid();
+    buildViews();
 
     resize(1100, 720);
     doc.saveEnabled = false;
@@ -361,6 +368,7 @@ void TFrmMainABS::buildGrid()
         });
     };
     calls.MenuCeldas = [this] { runCommand([this] { BtnVrCeldasClick(false); }); };
+    calls.CeldaSeleccionada = [this](int dia, int comida) { runCommand([&] { CeldaSeleccionada(dia, comida); }); };
     calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString& fmt, QChar key) {
         return AjustaValor(vMin, vMax, v, cap, fmt, key);
     };
@@ -374,6 +382,7 @@ void TFrmMainABS::buildGrid()
         return link ? link->ElegirGrupo(*this, filtro, punto) : std::nullopt;
     };
     grid->SetLlamadas(calls);
+    grid->SetArmado(&Selected);
     SetGridFrame(grid);
     m_gridFrame = grid;
     AplicarOpcionesDeRejilla();
@@ -386,28 +395,37 @@ void TFrmMainABS::buildGrid()
 
 void TFrmMainABS::buildToolbar()
 {
-    auto* row = new QHBoxLayout(PnlMenu);
-    row->setContentsMargins(6, 4, 6, 4);
-    row->setSpacing(4);
+    // The buttons in their layout order; PnlMenuResize places them and moves
+    // the ones that do not fit into the "..." menu.
     const struct
     {
         const char* name;
         const char* hint;
         const char* icon;
+        int ancho;
     } buttons[] = {
-        {"BtnVrDieta", "Dieta", "Dieta_Velmora"},
-        {"BtnVrBanco", "Banco", "DatosBanco"},
-        {"BtnVrCeldas", "Celdas", "Celdas"},
-        {"BtnVrInforme", "Informes", "Informes"},
-        {"BtnVrAspecto", "Aspecto", "Paleta"},
-        {"BtnVrUndo", "Deshacer", "undo"},
-        {"BtnVrCut", "Cortar", "cortar"},
-        {"BtnVrCopy", "Copiar", "copiar"},
-        {"BtnVrPaste", "Pegar", "pegar"},
-        {"BtnIcoAutomata", "Autómata (F5)", "Sincronizar"},
-        {"BtnVrBloquear", "Bloquear Celda...", "Dieta_Candado"},
-        {"BtnIcoPiramide", "Pirámide de los Alimentos", "Pera"},
-        {"BtnVrCerrar", "Cerrar", "Salir"},
+        {"BtnVrCerrar", "Cerrar", "Salir", 42},
+        {"BtnVrBanco", "BDA", "DatosBanco", 105},
+        {"BtnVrDieta", "Dieta", "Dieta_Velmora", 103},
+        {"BtnVrCeldas", "Celdas", "Celdas", 103},
+        {"BtnIcoAutomata", "Autómata (F5)", "Sincronizar", 42},
+        {"Image321", "", "", 10},
+        {"BtnVrBloquear", "Bloquear Celda...", "Dieta_Candado", 42},
+        {"BtnIcoPiramide", "Pirámide de los Alimentos", "Pera", 42},
+        {"BtnVrCut", "Cortar", "cortar", 42},
+        {"BtnVrCopy", "Copiar", "copiar", 42},
+        {"BtnVrPaste", "Pegar", "pegar", 42},
+        {"BtnVrUndo", "Deshacer", "undo", 42},
+        {"Image323", "", "", 10},
+        {"BtnVrInforme", "Informes", "Informes", 42},
+        {"BtnVrPantalla", "Pantalla", "Pantalla", 42},
+        {"BtnVrImpresora", "Impresora", "Impresora", 42},
+        {"BtnVrPDF", "PDF", "PDF", 42},
+        {"BtnVrEmailPDF", "eMailPDF", "Email", 42},
+        {"BtnVrMenzoraWhatsApp", "Menzora WhatsApp", "WhatsApp", 42},
+        {"BtnVrMenzoraEmail", "Menzora eMail", "Email", 42},
+        {"BtnVrAspecto", "Apariencia", "Paleta", 42},
+        {"BtnVrResto", "...", "TresPuntos", 42},
     };
     for (const auto& b : buttons) {
         auto* button = new PaintedImageButton(QString::fromLatin1(b.name), PnlMenu);
@@ -418,26 +436,27 @@ void TFrmMainABS::buildToolbar()
         button->SetHint(Tra(QString::fromUtf8(b.hint)));
         button->setToolTip(button->Caption());
         button->IconName = QString::fromLatin1(b.icon);
+        button->setFixedSize(b.ancho, 42);
         botones.insert(button->objectName(), button);
-        row->addWidget(button);
+        m_barra.append(button);
+        if (b.ancho == 10) {
+            // Separators: disabled images that only draw a line.
+            button->BtnState = PaintedButtonState::Disabled;
+            button->OwnColourNone = true;
+            button->CustomPainter = [](Canvas& c, const QColor& line, const QColor&) {
+                QColor l = line;
+                l.setAlpha(120);
+                c.drawLine(QPointF(5, 6), QPointF(5, c.size().height() - 6), QPen(l, 1));
+            };
+        }
     }
+    boton(QStringLiteral("BtnVrResto"))->hide();
     // The caption takes the room the buttons leave (cut when it is short of it).
     auto* caption = new QLabel(PnlMenu);
     caption->setObjectName(QStringLiteral("LblCaption"));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LblCaption = caption;
-    row->addWidget(caption, 1);
-    // The reports, appearance and pyramid commands belong to work not
-    // built yet: each says so.
-    const std::pair<const char*, const char*> notYet[] = {
-        {"BtnVrAspecto", "Aspecto"},
-        {"BtnIcoPiramide", "Pirámide de los Alimentos"},
-    };
-    for (const auto& [name, what] : notYet) {
-        const QString que = QString::fromUtf8(what);
-        connect(boton(QString::fromLatin1(name)), &PaintedImageButton::clicked, this, [this, que] { NoDisponible(que); });
-    }
+    PnlMenu->installEventFilter(this);
     connect(boton(QStringLiteral("BtnVrCeldas")), &PaintedImageButton::clicked, this,
             [this] { runCommand([this] { BtnVrCeldasClick(true); }); });
     connect(boton(QStringLiteral("BtnIcoAutomata")), &PaintedImageButton::clicked, this,
@@ -592,6 +611,9 @@ void TFrmMainABS::TraducirSiCambioIdioma()
     if (idioma == UltimoIdiomaEnEsteForm)
         return;
     for (PaintedImageButton* b : std::as_const(botones)) {
+        // Hints that state what a view shows are set by the view.
+        if (b->property("hintDinamico").toBool())
+            continue;
         b->SetHint(Tra(b->property("hintSource").toString()));
         // The toolbar's buttons show their hint over them (the panels'
         // buttons carry their caption on their face).
@@ -655,6 +677,12 @@ bool TFrmMainABS::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (event->type() == QEvent::Resize && watched == PnlCentro && ChPiramide && ChPiramide->isVisible())
+        ChPiramide->setGeometry(PnlCentro->rect());
+    if (event->type() == QEvent::Resize && watched == PnlMenu)
+        PnlMenuResize();
+    if (event->type() == QEvent::Resize && watched == PnlDerecha)
+        PnlDerechaResize();
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
         (watched == PnlAbajo || watched == PnlDerecha))
         RepintarMargenes();

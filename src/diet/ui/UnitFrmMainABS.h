@@ -14,6 +14,7 @@
 #include "diet/DietFileActions.h"
 #include "diet/DietGenerator.h"
 #include "diet/DietWindowRules.h"
+#include "diet/LowerPanelRules.h"
 #include "diet/DietWorkspace.h"
 #include "diet/RepetitionRules.h"
 #include "diet/UndoStack.h"
@@ -39,6 +40,7 @@ class TFrameGridDietaABS;
 class TotalsStripFrame;
 class DietFilesPanel;
 class LowerPanelFrame;
+class PyramidChartFrame;
 class SeparatorBar;
 class TVM_Q11;
 
@@ -242,8 +244,67 @@ public:
     // `BtnListaClick`: the view menu (bySender) or, without a sender, the
     // view saved in the INI file again.
     void BtnListaClick(bool bySender);
-    // The view shown (1..4).
+    // The view shown (1..4; 5 the recipe card).
     int VistaInferior() const;
+    LowerPanelFrame* PanelInferior() const { return m_abajo; }
+
+    // ---- The lists, the card and the recipe actions (DietWindowViews.cpp)
+    // The pending placement a list armed (`Selected`): the grid puts its
+    // group or recipe into the next cell clicked.
+    tPlato Selected;
+    // The recipe list's filter (`VerRecetasGrupoActual`, `VerRecetasIdGrupo`,
+    // `VerRecetasIdPalabra`). Nothing in the window sets the word filter.
+    LowerPanel::FiltroRecetas VerRecetas;
+    // The recipe the card shows (`LblReceta.Tag`).
+    int RecetaActualId = 0;
+    // The premises panel scrolls with the wheel (pointer tracking pauses).
+    bool PremisasEnScroll() const;
+    void BtnGruposClick();
+    void BtnRecetasClick();
+    void BtnRecetaActualClick();
+    // Without a sender: the filter brought up to date and its hint shown; a
+    // click on the button does nothing.
+    void BtnRecetasOptsClick(bool bySender);
+    void MostrarRecetaActual();
+    // The grid's active cell changed: lists and card follow it.
+    void CeldaSeleccionada(int dia, int comida);
+    // "Ver Receta..." (Ctrl+R) and "Ver Grupo..." (Ctrl+G): the bank editor
+    // on the active cell's recipe or group.
+    void ActVerRecetaExecute();
+    void ActVerGrupoExecute();
+    bool ActVerRecetaUpdate() const;
+    bool ActVerGrupoUpdate() const;
+    // `DesactivaSiDiaLibre`: false when a selected cell lies on a free day.
+    bool DesactivaSiDiaLibre() const;
+    // The meal name of slot i in the current template row (`Formatos`) of the
+    // bank; the default slot names when there is none.
+    QString GetNombreComidaDeFormato(int i, const QString& formato) const;
+    // A text shown in the standard message box (tests replace it).
+    std::function<void(const QString&)> mostrarTexto;
+
+    // ---- The food pyramid over the grid
+    PyramidChartFrame* ChPiramide = nullptr;
+    // `ActVerModo7` (Ctrl+6): shows the pyramid with its shares computed anew.
+    void ActVerModo7Execute();
+    void BtnIcoPiramideClick();
+    // Hides the pyramid and releases its button.
+    void OcultarPiramide();
+
+    // ---- Toolbar, menus and panels (DietWindowViews.cpp)
+    // The toolbar buttons in the overflow menu, in menu order.
+    QList<QWidget*> ListaMenuResto;
+    void PnlMenuResize();
+    void BtnVrRestoClick();
+    // The six direct report outputs.
+    void BtnIcoRepClick(const QString& name);
+    void BtnVrAspectoClick();
+    // The appearance menu's entries for the current state, and the run of entry n.
+    QStringList EntradasAspecto(QList<bool>* enabled = nullptr, QStringList* teclas = nullptr) const;
+    void EjecutarMenuAspecto(int n);
+    void ActModoVerticalHorizontalExecute();
+    // The right panel's width toggle (bySender false: the arrow only).
+    void BtnVrZoomClick(bool bySender);
+    void PnlDerechaResize();
 
     // ---- Exclusions and the diet-adjustment dialog
     // After the exclusions editor's OK: one undo step "Exclusiones", the new
@@ -486,6 +547,7 @@ signals:
 private:
     void FormCreate();
     void buildToolbar();
+    void buildViews();
     void buildGrid();
     void buildActions();
     void buildEditActions();
@@ -517,4 +579,7 @@ private:
     std::unique_ptr<TDlgMenu> m_menuDieta;
     std::unique_ptr<TDlgMenu> m_menuCeldas;
     LowerPanelFrame* m_abajo = nullptr;
+    // The toolbar's buttons in layout order ("Cerrar" first, "..." last).
+    QList<QWidget*> m_barra;
+    std::unique_ptr<TDlgMenu> m_menuAspecto;
 };

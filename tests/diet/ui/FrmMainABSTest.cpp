@@ -834,7 +834,13 @@ TEST_F(FrmMainABSTest, SelectingACellScrollsItIntoViewInSteps)
 
     w.SeleccionaCelda(6, 1); // the last day lies right of the view
     EXPECT_TRUE(w.desplazando());
+    // No typing while the grid moves: the key goes on to the window.
+    EXPECT_FALSE(g->TxtKeyHabilitado);
+    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(g, &tecla);
+    EXPECT_EQ(g->Activa_Plato(), 6);
     EXPECT_TRUE(WaitFor([&] { return !w.desplazando(); }, 2000));
+    EXPECT_TRUE(g->TxtKeyHabilitado);
     const int right = (g->Activa.x() + 1) * g->CeldaAncho();
     EXPECT_DOUBLE_EQ(g->OffsetHorz(), double(g->ImaCeldas()->width() - right));
     EXPECT_EQ(g->Activa_Plato(), 6);

@@ -640,15 +640,14 @@ TEST_F(PremisesPanelTest, LowerPanelBarResizesWithinLimitsAndKeepsTheHeight)
     }
 }
 
-TEST_F(PremisesPanelTest, LowerPanelViewMenuShowsTheDietsAndKeepsTheChoice)
+TEST_F(PremisesPanelTest, LowerPanelViewMenuShowsTheViewsAndKeepsTheChoice)
 {
     ini::IniFile& ini = context->appIni();
     PaintedImageButton* lista = window->boton(QStringLiteral("BtnLista"));
     ASSERT_NE(lista, nullptr);
-    // No saved choice (default 1, the groups, not part of the window yet): the
-    // diets show, and nothing is written.
-    EXPECT_EQ(window->VistaInferior(), 4);
-    EXPECT_TRUE(window->FlaDietas->isVisible());
+    // No saved choice (default 5, which means 1): the groups, nothing written.
+    EXPECT_EQ(window->VistaInferior(), 1);
+    EXPECT_FALSE(window->FlaDietas->isVisible());
     EXPECT_FALSE(ini.ValueExists(DietWindow::IniSection, QStringLiteral("BtnLista")));
 
     QStringList offered;
@@ -660,18 +659,16 @@ TEST_F(PremisesPanelTest, LowerPanelViewMenuShowsTheDietsAndKeepsTheChoice)
         enabledSeen = enabled;
         return pick;
     };
-    // The menu lists the four views; only the diets can be chosen today.
     lista->Click();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Grupos"), QStringLiteral("Recetas del Grupo Actual"),
                                     QStringLiteral("Gráfico Reparto Dieta"), QStringLiteral("Dietas")}));
-    EXPECT_EQ(enabledSeen, (QList<bool>{false, false, false, true}));
+    EXPECT_EQ(enabledSeen, (QList<bool>{true, true, true, true}));
     EXPECT_FALSE(ini.ValueExists(DietWindow::IniSection, QStringLiteral("BtnLista")));
-    // A disabled entry (or any other number) changes nothing.
-    for (int n : {1, 2, 3, 9, -1}) {
+    // Any other number changes nothing.
+    for (int n : {9, -1}) {
         pick = n;
         window->BtnListaClick(true);
         EXPECT_FALSE(ini.ValueExists(DietWindow::IniSection, QStringLiteral("BtnLista"))) << n;
-        EXPECT_TRUE(window->FlaDietas->isVisible()) << n;
     }
     pick = 4;
     window->BtnListaClick(true);
@@ -682,11 +679,12 @@ TEST_F(PremisesPanelTest, LowerPanelViewMenuShowsTheDietsAndKeepsTheChoice)
     window->FlaDietas->ImaBitmapResize();
     SaveScreenshot(window->PnlAbajo, QStringLiteral("FrmMainABS-lower-panel-diets"));
 
-    // A saved view the window cannot show is kept for a later run.
+    // The saved view 3 restores the distribution chart.
     ini.WriteInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), 3);
     window->BtnListaClick(false);
-    EXPECT_EQ(window->VistaInferior(), 4);
-    EXPECT_EQ(ini.ReadInteger(DietWindow::IniSection, QStringLiteral("BtnLista"), 0), 3);
+    EXPECT_EQ(window->VistaInferior(), 3);
+    EXPECT_FALSE(window->FlaDietas->isVisible());
+    EXPECT_EQ(lista->Hint(), QStringLiteral("Rep. Dieta"));
 }
 
 TEST_F(PremisesPanelTest, StartDateButtonAsksShowsTheDateAndIsOneUndoStep)
