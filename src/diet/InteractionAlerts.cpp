@@ -217,7 +217,14 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
     QString resultado;
     if (medicamentos.empty() || receta.id == 0 || receta.gramos == 0)
         return resultado;
-    const QString nombre = receta.nombre ? Mayusculas(*receta.nombre) : QStringLiteral("<REC%1>").arg(receta.id);
+    std::optional<QString> nombreLeido;
+    auto NOMBRE = [&]() -> const QString& {
+        if (!nombreLeido) {
+            const std::optional<QString> n = receta.nombre ? receta.nombre() : std::nullopt;
+            nombreLeido = n ? Mayusculas(*n) : QStringLiteral("<REC%1>").arg(receta.id);
+        }
+        return *nombreLeido;
+    };
     const double P = receta.protidos * 3.9;
     const double G = receta.glucidos * 4.1;
     const double L = receta.lipidos * 9;
@@ -235,7 +242,7 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                 continue;
             const Interaccion* inter = banco.interaccion(rel.idI);
             const QString ALI = ali->alimento;
-            const QString cabeza = QStringLiteral("En la Receta ") + nombre + QStringLiteral(" (") + ALI + u')' + CRLF;
+            auto cabeza = [&] { return QStringLiteral("En la Receta ") + NOMBRE() + QStringLiteral(" (") + ALI + u')' + CRLF; };
             switch (ali->id) {
             case AlimentoGlucidos:
             case AlimentoProtidos:
@@ -246,7 +253,7 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                     const QString de = ali->id == AlimentoGlucidos   ? QStringLiteral("Glúcidos")
                                        : ali->id == AlimentoProtidos ? QStringLiteral("Prótidos")
                                                                      : QStringLiteral("Lípidos");
-                    Anadir(resultado, cabeza + QStringLiteral("más del 20% de las calorias proceden de ") + de
+                    Anadir(resultado, cabeza() + QStringLiteral("más del 20% de las calorias proceden de ") + de
                                           + QStringLiteral(" (") + FormatFloat(QStringLiteral("0.0%"), cuota)
                                           + u')' + CRLF + Cola(MED, inter, QStringLiteral(">>")));
                 }
@@ -258,11 +265,11 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                 const double fibra = receta.fibra / 100 * receta.gramos;
                 const QString F = FormatFloat(QStringLiteral("0.0"), fibra);
                 if (fibra > limite)
-                    Anadir(resultado, cabeza + QStringLiteral("hay más de 3 g de fibra x cada 100 kcal (") + F
+                    Anadir(resultado, cabeza() + QStringLiteral("hay más de 3 g de fibra x cada 100 kcal (") + F
                                           + QStringLiteral(" g >") + NumToText(-2, false, limite) + u')' + CRLF
                                           + Cola(MED, inter, QStringLiteral(">>")));
                 if (fibra > 6)
-                    Anadir(resultado, cabeza + QStringLiteral("hay más de 6 g de fibra (") + F + QStringLiteral(" g)")
+                    Anadir(resultado, cabeza() + QStringLiteral("hay más de 6 g de fibra (") + F + QStringLiteral(" g)")
                                           + CRLF + Cola(MED, inter, QStringLiteral(">>")));
                 break;
             }
@@ -274,7 +281,7 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                     switch (item.tipo) {
                     case Item::Tipo::Receta:
                         if (regla->listaConTipologia && item.id == receta.id)
-                            Anadir(resultado, QStringLiteral("La Receta ") + nombre + QStringLiteral(" (") + ALI
+                            Anadir(resultado, QStringLiteral("La Receta ") + NOMBRE() + QStringLiteral(" (") + ALI
                                                   + u')' + CRLF + Cola(MED, inter, QStringLiteral(">>")));
                         break;
                     case Item::Tipo::General: {

@@ -134,7 +134,9 @@ struct CellRecipe
 {
     int id = 0;
     int gramos = 0;
-    std::optional<QString> nombre; // unset when the bank lacks the recipe
+    // The recipe's name, asked for only when a block names it; unset when the
+    // bank lacks the recipe.
+    std::function<std::optional<QString>()> nombre;
     double protidos = 0;
     double glucidos = 0;
     double lipidos = 0;

@@ -34,7 +34,7 @@ struct Fixture
         CellRecipe r;
         r.id = 77;
         r.gramos = gramos;
-        r.nombre = QStringLiteral("Lentejas");
+        r.nombre = [] { return std::optional<QString>(QStringLiteral("Lentejas")); };
         r.protidos = P;
         r.glucidos = G;
         r.lipidos = L;
@@ -226,7 +226,7 @@ TEST(InteractionAlerts, TokenListsOfImplicitFoodsAndEmptyCases)
     EXPECT_TRUE(f.generales.isEmpty());
     // A recipe the bank lacks is named by its id.
     CellRecipe perdida = f.receta(100, 0, 0, 10);
-    perdida.nombre.reset();
+    perdida.nombre = [] { return std::optional<QString>(); };
     EXPECT_TRUE(f.alerta(perdida).contains(QStringLiteral("En la Receta <REC77> (Grasas)")));
 
     EXPECT_EQ(LeerMedicamentos(QStringLiteral("500|501||x|")), (std::vector<int>{500, 501}));
