@@ -86,6 +86,7 @@ TFrmMainABS::TFrmMainABS(ShellContext* context, const QString& programFolder, QW
     setFocusPolicy(Qt::StrongFocus);
     editarExclusiones = [this] { EditarExclusionesDeLaDieta(); };
     FormCreate();
+    CrearBtnVrTresmo();
     if (recalculo)
         connect(recalculo, &DietRecalculation::daysChanged, this, [this] { MarcarAlertas(); });
 }
