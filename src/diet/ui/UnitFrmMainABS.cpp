@@ -15,6 +15,7 @@
 #include "diet/ui/PanelResizeBar.h"
 #include "diet/ui/TotalsStripFrame.h"
 #include "diet/ui/UnitDlgAutomata.h"
+#include "diet/ui/UnitDlgAvendra.h"
 #include "uikit/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
@@ -87,6 +88,7 @@ TFrmMainABS::TFrmMainABS(ShellContext* context, const QString& programFolder, QW
     editarExclusiones = [this] { EditarExclusionesDeLaDieta(); };
     FormCreate();
     CrearBtnVrTresmo();
+    dlgAvendra = AvendraDeLaVentana(*this);
     if (recalculo)
         connect(recalculo, &DietRecalculation::daysChanged, this, [this] { MarcarAlertas(); });
 }
