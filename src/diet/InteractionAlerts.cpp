@@ -140,6 +140,11 @@ ReglaAlimento LeerRegla(const Alimento& a)
         } else {
             continue;
         }
+        if (it.tipo == Item::Tipo::Receta) {
+            if (r.listaConTipologia)
+                r.recetas[it.id].push_back(int(r.items.size()));
+            continue;
+        }
         r.items.push_back(it);
     }
     return r;
@@ -277,12 +282,22 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                 const ReglaAlimento* regla = banco.regla(ali->id);
                 if (!regla)
                     break;
-                for (const Item& item : regla->items) {
+                // The cell's recipe named in the list: its block where the
+                // item stands among the others.
+                auto it = regla->recetas.constFind(receta.id);
+                const std::vector<int>* posiciones = it == regla->recetas.cend() ? nullptr : &*it;
+                size_t siguiente = 0;
+                auto bloquesDeReceta = [&](int antesDe) {
+                    for (; posiciones && siguiente < posiciones->size() && (*posiciones)[siguiente] <= antesDe;
+                         ++siguiente)
+                        Anadir(resultado, QStringLiteral("La Receta ") + NOMBRE() + QStringLiteral(" (") + ALI
+                                              + u')' + CRLF + Cola(MED, inter, QStringLiteral(">>")));
+                };
+                for (size_t k = 0; k < regla->items.size(); ++k) {
+                    bloquesDeReceta(int(k));
+                    const Item& item = regla->items[k];
                     switch (item.tipo) {
                     case Item::Tipo::Receta:
-                        if (regla->listaConTipologia && item.id == receta.id)
-                            Anadir(resultado, QStringLiteral("La Receta ") + NOMBRE() + QStringLiteral(" (") + ALI
-                                                  + u')' + CRLF + Cola(MED, inter, QStringLiteral(">>")));
                         break;
                     case Item::Tipo::General: {
                         const QString clave = QStringLiteral("%1_%2").arg(med->id).arg(ali->id);
@@ -328,12 +343,39 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                         break;
                     }
                 }
+                bloquesDeReceta(int(regla->items.size()));
                 break;
             }
             }
         }
     }
     return resultado;
+}
+
+void CellAlertCache::validar(const Clave& clave)
+{
+    if (m_clave && *m_clave == clave)
+        return;
+    m_clave = clave;
+    m_entradas.clear();
+}
+
+QString CellAlertCache::texto(int receta, int gramos, GeneralAlerts& generales,
+                              const std::function<QString(GeneralAlerts&)>& calcular)
+{
+    const qint64 k = (qint64(receta) << 32) | quint32(gramos);
+    auto it = m_entradas.constFind(k);
+    if (it == m_entradas.cend()) {
+        GeneralAlerts propias;
+        Entrada e;
+        e.texto = calcular(propias);
+        e.generales = propias.lineas();
+        ++m_calculadas;
+        it = m_entradas.insert(k, e);
+    }
+    for (const auto& [clave, texto] : it->generales)
+        generales.anadir(clave, texto);
+    return it->texto;
 }
 
 std::vector<int> LeerMedicamentos(const QString& lista)

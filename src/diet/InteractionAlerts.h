@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +96,10 @@ struct ReglaAlimento
 {
     std::vector<Item> items;
     bool listaConTipologia = false;
+    // The recipe items apart, so that a long implicit list costs one lookup
+    // per cell: for each recipe id, where it stands, as the number of other
+    // items before it (only in a list that starts with a word type).
+    QHash<int, std::vector<int>> recetas;
 };
 
 // The token list of a food: its `Implicitas` when not empty (with the first
@@ -187,6 +193,40 @@ private:
 // Medicines the bank lacks give nothing.
 QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicamentos, const CellRecipe& receta,
                       const InteractionLookups& lookups, GeneralAlerts& generales);
+
+// The cells' texts kept from one marking to the next: a cell's text and the
+// general alerts it reaches depend only on its recipe and grams while the
+// bank, the interaction rows and the medicines stay the same, so a marking
+// after a change of one cell computes that cell alone.
+class CellAlertCache
+{
+public:
+    struct Clave
+    {
+        std::uint64_t banco = 0;               // the bank's generation
+        const void* filas = nullptr;           // the interaction rows given
+        std::vector<int> medicamentos;
+        bool operator==(const Clave&) const = default;
+    };
+    // Empties the cache when the key changed.
+    void validar(const Clave& clave);
+    // The cell's text from the cache or `calcular` (which adds the general
+    // alerts it reaches to the list it is given); the general alerts of the
+    // cell are added to `generales` either way.
+    QString texto(int receta, int gramos, GeneralAlerts& generales,
+                  const std::function<QString(GeneralAlerts&)>& calcular);
+    int calculadas() const { return m_calculadas; }
+
+private:
+    struct Entrada
+    {
+        QString texto;
+        std::vector<std::pair<QString, QString>> generales;
+    };
+    std::optional<Clave> m_clave;
+    QHash<qint64, Entrada> m_entradas;
+    int m_calculadas = 0;
+};
 
 // The medicine ids of the patient page's list ("|"-separated), one whole
 // number per item in order; items that are no number are left out.

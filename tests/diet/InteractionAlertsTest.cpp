@@ -190,6 +190,18 @@ TEST(InteractionAlerts, IngredientPerLineRecipeOnlyInWordTypeListsAndGenerals)
     EXPECT_EQ(r.alerta(r.receta(100, 1, 1, 1)),
               QStringLiteral("La Receta LENTEJAS (Pomelo)\r\n") + Cola(QStringLiteral(">>"), 3003));
 
+    // A recipe block stands where its item does among the others.
+    for (const bool recetaPrimero : {false, true}) {
+        Fixture o;
+        o.ingredientes = {9};
+        o.relacion(3003, QStringLiteral("Pomelo"), QStringLiteral(".P5."),
+                   recetaPrimero ? QStringLiteral(".P5.R77.I9.") : QStringLiteral(".P5.I9.R77."));
+        const QString receta = QStringLiteral("La Receta LENTEJAS (Pomelo)\r\n") + Cola(QStringLiteral(">>"), 3003);
+        const QString ingrediente = QStringLiteral("El ingrediente AJO (Pomelo)\r\n") + Cola(QStringLiteral(">"), 3003);
+        EXPECT_EQ(o.alerta(o.receta(100, 1, 1, 1)), recetaPrimero ? receta + QStringLiteral("\r\n\r\n") + ingrediente
+                                                               : ingrediente + QStringLiteral("\r\n\r\n") + receta);
+    }
+
     // General alerts: listed once whatever the number of cells; a medicine
     // the bank lacks gives nothing.
     Fixture g;
@@ -230,6 +242,50 @@ TEST(InteractionAlerts, TokenListsOfImplicitFoodsAndEmptyCases)
     EXPECT_TRUE(f.alerta(perdida).contains(QStringLiteral("En la Receta <REC77> (Grasas)")));
 
     EXPECT_EQ(LeerMedicamentos(QStringLiteral("500|501||x|")), (std::vector<int>{500, 501}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InteractionAlerts, CellTextsAreKeptBetweenMarkingsWhileNothingChanges)
+{
+    CellAlertCache cache;
+    int calculos = 0;
+    auto calcular = [&](int receta) {
+        return [&calculos, receta](GeneralAlerts& g) {
+            ++calculos;
+            g.anadir(QStringLiteral("500_%1").arg(receta % 2), QStringLiteral("general %1").arg(receta % 2));
+            return QStringLiteral("texto %1").arg(receta);
+        };
+    };
+    auto marcar = [&](const std::vector<std::pair<int, int>>& celdas) {
+        GeneralAlerts g;
+        QStringList textos;
+        for (const auto& [receta, gramos] : celdas)
+            textos << cache.texto(receta, gramos, g, calcular(receta));
+        QStringList claves;
+        for (const auto& l : g.lineas())
+            claves << l.first;
+        return textos.join(u',') + u'|' + claves.join(u',');
+    };
+    cache.validar({1, nullptr, {500}});
+    EXPECT_EQ(marcar({{3, 100}, {4, 100}, {3, 100}}), QStringLiteral("texto 3,texto 4,texto 3|500_1,500_0"));
+    EXPECT_EQ(calculos, 2);
+    // The same key: nothing computed again, the general alerts listed as before.
+    cache.validar({1, nullptr, {500}});
+    EXPECT_EQ(marcar({{4, 100}, {3, 100}}), QStringLiteral("texto 4,texto 3|500_0,500_1"));
+    EXPECT_EQ(calculos, 2);
+    // Other grams: that cell alone.
+    marcar({{4, 120}, {3, 100}});
+    EXPECT_EQ(calculos, 3);
+    // Another medicine list or bank: everything again.
+    cache.validar({1, nullptr, {500, 501}});
+    marcar({{4, 120}});
+    EXPECT_EQ(calculos, 4);
+    cache.validar({2, nullptr, {500, 501}});
+    marcar({{4, 120}});
+    EXPECT_EQ(calculos, 5);
 }
 
 } // namespace

@@ -21,12 +21,16 @@
 struct TFrmMainABS::AlertasTresmo
 {
     const NutrientMatrix* matriz = nullptr;
+    bool cacheValidada = false;
     int colProtidos = -1;
     int colGlucidos = -1;
     int colLipidos = -1;
     int colFibra = -1;
     QHash<int, std::optional<Interactions::NutrienteInfo>> nutrientes;
     QHash<int, std::optional<QString>> ingredientes;
+    // Recipe names and ingredient lines, each read once per marking.
+    QHash<int, std::optional<QString>> recetas;
+    QHash<int, std::vector<int>> lineas;
     Interactions::InteractionLookups lookups;
 };
 
@@ -179,6 +183,20 @@ QString TFrmMainABS::alertaTresmo(AlertasTresmo& ctx, int dia, int comida)
             return n;
         };
     }
+    if (!ctx.cacheValidada) {
+        m_alertasTresmo.validar({ctx.matriz->generation(), rows.get(), Medicamentos});
+        ctx.cacheValidada = true;
+    }
+    return m_alertasTresmo.texto(plato.Receta, plato.Gramos, ListaAlertasTresmo,
+                                 [&](Interactions::GeneralAlerts& generales) {
+                                     return calculaAlertaTresmo(ctx, plato, generales);
+                                 });
+}
+
+QString TFrmMainABS::calculaAlertaTresmo(AlertasTresmo& ctx, const tPlato& plato,
+                                         Interactions::GeneralAlerts& generales)
+{
+    db::Database& database = VM_Q11->database();
     const NutrientMatrix& m = *ctx.matriz;
     const int fila = m.rowOf(plato);
     auto valor = [&m, fila](int col) { return fila < 0 || col < 0 ? 0.0 : m.valueOrZero(fila, col); };
@@ -192,8 +210,18 @@ QString TFrmMainABS::alertaTresmo(AlertasTresmo& ctx, int dia, int comida)
     receta.fibra = valor(ctx.colFibra);
     receta.valor = [&m, valor](const QString& campo) { return valor(m.columnOf(campo)); };
     const int idReceta = plato.Receta;
-    receta.nombre = [&database, idReceta] { return NombreDe(database, QStringLiteral("Rec"), idReceta); };
-    receta.ingredientes = [&database, idReceta] {
+    receta.nombre = [&ctx, &database, idReceta] {
+        auto it = ctx.recetas.constFind(idReceta);
+        if (it != ctx.recetas.cend())
+            return *it;
+        const std::optional<QString> n = NombreDe(database, QStringLiteral("Rec"), idReceta);
+        ctx.recetas.insert(idReceta, n);
+        return n;
+    };
+    receta.ingredientes = [&ctx, &database, idReceta] {
+        auto it = ctx.lineas.constFind(idReceta);
+        if (it != ctx.lineas.cend())
+            return *it;
         std::vector<int> r;
         try {
             db::Query q(database,
@@ -201,12 +229,13 @@ QString TFrmMainABS::alertaTresmo(AlertasTresmo& ctx, int dia, int comida)
                                        "ORDER BY \"IdIngrediente\""),
                         {idReceta});
             while (q.next())
-                r.push_back(q.integer(0));
+                r.push_back(int(q.integer(0)));
         } catch (const std::exception&) {
         }
+        ctx.lineas.insert(idReceta, r);
         return r;
     };
-    return Interactions::AlertaDeCelda(*m_tresmo, Medicamentos, receta, ctx.lookups, ListaAlertasTresmo);
+    return Interactions::AlertaDeCelda(*m_tresmo, Medicamentos, receta, ctx.lookups, generales);
 }
 
 void TFrmMainABS::BtnVrTresmoClick()

@@ -531,8 +531,10 @@ private:
     void CrearBtnVrTresmo();
     struct AlertasTresmo;
     QString alertaTresmo(AlertasTresmo& ctx, int dia, int comida);
+    QString calculaAlertaTresmo(AlertasTresmo& ctx, const tPlato& plato, Interactions::GeneralAlerts& generales);
     std::shared_ptr<const Interactions::BankRows> m_tresmoRows;
     std::unique_ptr<Interactions::PreparedBank> m_tresmo;
+    Interactions::CellAlertCache m_alertasTresmo;
     std::unique_ptr<TDlgMenu> m_menuDieta;
     std::unique_ptr<TDlgMenu> m_menuCeldas;
     LowerPanelFrame* m_abajo = nullptr;
