@@ -75,7 +75,8 @@ struct BankRows
 // The interaction bank as the diet reads it: registered by the food-bank
 // module in the context's table (`context.moduleTable<InteractionBankLink>()`).
 // `rows` gives the bank's current rows; null (or the link unset) when there
-// is no interaction bank.
+// is no interaction bank. A change of the bank gives new rows (another
+// pointer): the diet keeps its cells' texts while the pointer stays.
 struct InteractionBankLink
 {
     std::function<std::shared_ptr<const BankRows>()> rows;

@@ -125,6 +125,18 @@ TEST_F(DietWindowAlertsTest, CellsAndGeneralListFollowTheBankThePatientAndHisMed
     EXPECT_EQ(window->VM_Q11->Dieta.Platos[size_t(dia)][size_t(comida)].AlertaTresmo, texto);
     SaveScreenshot(window.get(), QStringLiteral("FrmMainABS-alerts"));
 
+    // No interaction texts while the generator runs.
+    window->StartAutomata(GeneratorMode::Flex);
+    if (window->BtnAutomataDown()) {
+        window->MarcarAlertas();
+        EXPECT_EQ(celdasConAlerta(), 0);
+        window->ReleaseAutomata();
+        window->MarcarAlertas();
+    } else {
+        ADD_FAILURE() << "the generator did not start";
+    }
+    EXPECT_EQ(celdasConAlerta(), veces);
+
     // The button shows the general list in the text window.
     QString mostrado;
     window->mostrarTexto = [&](const QString& t) { mostrado = t; };
