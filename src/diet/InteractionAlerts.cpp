@@ -160,8 +160,18 @@ PreparedBank::PreparedBank(const BankRows& rows)
     }
     for (const Interaccion& i : rows.interacciones)
         m_interacciones.insert(i.id, i);
-    for (const Relacion& r : rows.relaciones)
-        m_relaciones[r.idF].push_back(r);
+    // Built once every table is in place: the pointers stay valid.
+    for (const Relacion& r : rows.relaciones) {
+        RelacionPreparada p;
+        p.relacion = r;
+        p.alimento = alimento(r.idA);
+        p.interaccion = interaccion(r.idI);
+        const Medicamento* med = medicamento(r.idF);
+        const QString MED = med ? Mayusculas(med->nombre) : QString();
+        p.colaDoble = Cola(MED, p.interaccion, QStringLiteral(">>"));
+        p.colaSimple = Cola(MED, p.interaccion, QStringLiteral(">"));
+        m_relaciones[r.idF].push_back(p);
+    }
 }
 
 const Medicamento* PreparedBank::medicamento(int id) const
@@ -188,7 +198,7 @@ const ReglaAlimento* PreparedBank::regla(int idAlimento) const
     return it == m_reglas.cend() ? nullptr : &*it;
 }
 
-const std::vector<Relacion>& PreparedBank::relaciones(int idMedicamento) const
+const std::vector<PreparedBank::RelacionPreparada>& PreparedBank::relaciones(int idMedicamento) const
 {
     auto it = m_relaciones.constFind(idMedicamento);
     return it == m_relaciones.cend() ? m_ninguna : *it;
@@ -241,12 +251,12 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
         if (!med)
             continue;
         const QString MED = Mayusculas(med->nombre);
-        for (const Relacion& rel : banco.relaciones(idMed)) {
-            const Alimento* ali = banco.alimento(rel.idA);
+        for (const PreparedBank::RelacionPreparada& rel : banco.relaciones(idMed)) {
+            const Alimento* ali = rel.alimento;
             if (!ali)
                 continue;
-            const Interaccion* inter = banco.interaccion(rel.idI);
-            const QString ALI = ali->alimento;
+            const Interaccion* inter = rel.interaccion;
+            const QString& ALI = ali->alimento;
             auto cabeza = [&] { return QStringLiteral("En la Receta ") + NOMBRE() + QStringLiteral(" (") + ALI + u')' + CRLF; };
             switch (ali->id) {
             case AlimentoGlucidos:
@@ -260,7 +270,7 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                                                                      : QStringLiteral("Lípidos");
                     Anadir(resultado, cabeza() + QStringLiteral("más del 20% de las calorias proceden de ") + de
                                           + QStringLiteral(" (") + FormatFloat(QStringLiteral("0.0%"), cuota)
-                                          + u')' + CRLF + Cola(MED, inter, QStringLiteral(">>")));
+                                          + u')' + CRLF + rel.colaDoble);
                 }
                 break;
             }
@@ -272,10 +282,10 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                 if (fibra > limite)
                     Anadir(resultado, cabeza() + QStringLiteral("hay más de 3 g de fibra x cada 100 kcal (") + F
                                           + QStringLiteral(" g >") + NumToText(-2, false, limite) + u')' + CRLF
-                                          + Cola(MED, inter, QStringLiteral(">>")));
+                                          + rel.colaDoble);
                 if (fibra > 6)
                     Anadir(resultado, cabeza() + QStringLiteral("hay más de 6 g de fibra (") + F + QStringLiteral(" g)")
-                                          + CRLF + Cola(MED, inter, QStringLiteral(">>")));
+                                          + CRLF + rel.colaDoble);
                 break;
             }
             default: {
@@ -291,7 +301,7 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                     for (; posiciones && siguiente < posiciones->size() && (*posiciones)[siguiente] <= antesDe;
                          ++siguiente)
                         Anadir(resultado, QStringLiteral("La Receta ") + NOMBRE() + QStringLiteral(" (") + ALI
-                                              + u')' + CRLF + Cola(MED, inter, QStringLiteral(">>")));
+                                              + u')' + CRLF + rel.colaDoble);
                 };
                 for (size_t k = 0; k < regla->items.size(); ++k) {
                     bloquesDeReceta(int(k));
@@ -322,7 +332,7 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                             Anadir(resultado, QStringLiteral("El nutriente ") + Mayusculas(nut->nombre)
                                                   + QStringLiteral(" >") + FormatFloat(nut->formato, limite)
                                                   + QStringLiteral(" (") + FormatFloat(nut->formato, v) + u')' + CRLF
-                                                  + Cola(MED, inter, QStringLiteral(">")));
+                                                  + rel.colaSimple);
                         break;
                     }
                     case Item::Tipo::Ingrediente: {
@@ -335,7 +345,7 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                                 = lookups.ingrediente ? lookups.ingrediente(idIng) : std::nullopt;
                             const QString n = ing ? Mayusculas(*ing) : QStringLiteral("<ING%1>").arg(idIng);
                             Anadir(resultado, QStringLiteral("El ingrediente ") + n + QStringLiteral(" (") + ALI
-                                                  + u')' + CRLF + Cola(MED, inter, QStringLiteral(">")));
+                                                  + u')' + CRLF + rel.colaSimple);
                         }
                         break;
                     }

@@ -124,16 +124,26 @@ public:
     const Alimento* alimento(int id) const;
     const Interaccion* interaccion(int id) const;
     const ReglaAlimento* regla(int idAlimento) const;
+    // A relation with its food and interaction found and the closing lines
+    // of its blocks written once (" >> " and " > " forms).
+    struct RelacionPreparada
+    {
+        Relacion relacion;
+        const Alimento* alimento = nullptr;
+        const Interaccion* interaccion = nullptr;
+        QString colaDoble;
+        QString colaSimple;
+    };
     // The relations of a medicine, in the bank's order.
-    const std::vector<Relacion>& relaciones(int idMedicamento) const;
+    const std::vector<RelacionPreparada>& relaciones(int idMedicamento) const;
 
 private:
     QHash<int, Medicamento> m_medicamentos;
     QHash<int, Alimento> m_alimentos;
     QHash<int, Interaccion> m_interacciones;
     QHash<int, ReglaAlimento> m_reglas;
-    QHash<int, std::vector<Relacion>> m_relaciones;
-    std::vector<Relacion> m_ninguna;
+    QHash<int, std::vector<RelacionPreparada>> m_relaciones;
+    std::vector<RelacionPreparada> m_ninguna;
 };
 
 // What the rules read of the cell's recipe. Values are per 100 g, 0 when empty.
