@@ -18,6 +18,8 @@ PACKAGES=(
   python3-aiosmtpd poppler-utils unzip zip xvfb xauth fonts-dejavu-core fonts-liberation2 fontconfig openssl zbar-tools
   # spreadsheet readers that check the exported XLSX and ODS files
   python3-openpyxl libreoffice-calc-nogui
+  # sets EXIF orientation on the photos of the thumbnail tests
+  libimage-exiftool-perl
 )
 
 missing=()

@@ -8,6 +8,8 @@
 #include "core/Scramblers.h"
 #include "patients/Anthropometry.h"
 #include "patients/ExerciseCatalogue.h"
+#include "patients/ExercisePlan.h"
+#include "patients/MeasurementRecords.h"
 #include "patients/ObjectivesPlan.h"
 #include "patients/PatientNotes.h"
 #include "patients/TanitaFields.h"
@@ -352,10 +354,7 @@ public:
         QString reg = record(fecha);
         SetRegStr(reg, QStringLiteral("Peso"), FloatToGeneralText(peso));
         SetRegStr(reg, QStringLiteral("Altura"), FloatToGeneralText(m_p.altura));
-        SetRegStr(reg, QStringLiteral("IMC"), FormatFloat(QStringLiteral("0.0"), CalculaIMC(peso, m_p.altura)));
-        SetRegStr(reg, QStringLiteral("MB"),
-                  FormatFloat(QStringLiteral("0"), HarrisBenedict(m_p.hombre, peso, m_p.altura,
-                                                                  CalculaEdad(m_p.nacimiento, fecha))));
+        DerivaRegistroDeMedidas(MeasurementKind::ControlDePeso, reg, m_p.hombre, m_p.nacimiento);
         post(reg, "PesoIdeal");
     }
 
@@ -426,9 +425,7 @@ public:
         SetRegFloat(reg, QStringLiteral("ColesterolHdl"), at(c.hdl));
         SetRegStr(reg, QStringLiteral("TabaquismoId"), c.fumador ? QStringLiteral("1") : QStringLiteral("2"));
         SetRegStr(reg, QStringLiteral("IdDiabetes"), QStringLiteral("2"));
-        const int riesgo = RiesgoFramingham(m_p.hombre, false, c.fumador, AnyosEntreFechas(m_p.nacimiento, fecha),
-                                            at(c.colesterol), at(c.hdl), at(c.sistolica), at(c.diastolica));
-        SetRegFloat(reg, QStringLiteral("Riesgo"), riesgo);
+        DerivaRegistroDeRiesgo(reg, m_p.hombre, m_p.nacimiento);
         post(reg, "Riesgo");
     }
 
@@ -440,8 +437,7 @@ public:
         SetRegFloat(reg, QStringLiteral("Peso"), peso);
         SetRegFloat(reg, QStringLiteral("Altura"), m_p.altura);
         SetRegFloat(reg, QStringLiteral("MBC"), mbc);
-        SetRegFloat(reg, QStringLiteral("MB"), mbc);
-        SetRegStr(reg, QStringLiteral("IMC"), FormatFloat(QStringLiteral("0.0"), CalculaIMC(peso, m_p.altura)));
+        DerivaRegistroDeMedidas(MeasurementKind::Calorimetria, reg, m_p.hombre, m_p.nacimiento);
         post(reg, "Calorimetría");
     }
 
@@ -464,7 +460,7 @@ public:
         SetRegFloat(reg, QStringLiteral("PerimetroBrazo"), RoundToDigits(along(c.brazo, k, c.visits, 0.2), -1));
         SetRegFloat(reg, QStringLiteral("PliegueTriceps"), RoundToDigits(grasa * 0.62, -1));
         SetRegFloat(reg, QStringLiteral("PliegueSubEscapular"), RoundToDigits(grasa * 0.45, -1));
-        SetRegFloat(reg, QStringLiteral("BMI"), CalculaIMC(peso, RoundToDigits(altura, -1)));
+        DerivaRegistroDeMedidas(MeasurementKind::Percentiles, reg, m_p.hombre, m_p.nacimiento);
         post(reg, "Percentiles");
     }
 
@@ -473,30 +469,17 @@ public:
         QString reg = record(fecha);
         SetRegFloat(reg, QStringLiteral("Peso"), peso);
         const QStringList fields = rows.split(u'|');
-        QString detalles = QStringLiteral("|");
-        float consumo = 0;
+        std::vector<ExercisePlanRow> plan;
         for (qsizetype i = 0; i + 2 < fields.size(); i += 3) {
-            const qint64 id = FirstExerciseId + fields[i].toLongLong();
-            detalles += QString::number(id) + u'|' + fields[i + 1] + u'|' + fields[i + 2] + u'|';
             ExercisePlanRow row;
+            row.IdEje = FirstExerciseId + fields[i].toLongLong();
             row.Minutos = fields[i + 1].toInt();
-            if (const Exercise* e = catalogue.find(id))
-                row.Consumo = e->Consumo;
-            const int dias = int(QString(fields[i + 2]).remove(u'-').remove(u' ').size());
-            consumo += float(row.Kcal(peso) * dias / 7);
+            row.Dias = fields[i + 2];
+            ConsumoDeFila(row, catalogue);
+            plan.push_back(row);
         }
-        detalles.replace(u'|', QStringLiteral("<126>"));
-        SetRegStr(reg, QStringLiteral("Detalles"), detalles);
-        SetRegFloat(reg, QStringLiteral("Consumo"), consumo);
-        const int edad = AnyosEntreFechas(m_p.nacimiento, fecha);
-        const int fcm = 220 - edad;
-        SetRegFloat(reg, QStringLiteral("Edad"), edad);
-        SetRegFloat(reg, QStringLiteral("FCM"), fcm);
-        SetRegFloat(reg, QStringLiteral("FCES"), RoundHalfEven(fcm * 0.7));
-        SetRegFloat(reg, QStringLiteral("FCEI"), RoundHalfEven(fcm * 0.6));
-        SetRegStr(reg, QStringLiteral("FCE"), QStringLiteral("Entre %1 y %2 p.p.m.")
-                                                  .arg(std::floor(fcm * 0.6 + 0.5))
-                                                  .arg(std::floor(fcm * 0.7 + 0.5)));
+        ActualizaConsumoDelPlan(reg, plan);
+        DerivaPlanDeEjercicios(reg, plan, m_p.nacimiento, QStringLiteral("Entre %.0f y %.0f p.p.m."));
         post(reg, "PlanEjercicios");
     }
 
@@ -574,6 +557,9 @@ void SeedOne(RecordFacade& facade, DataFolderFilesHook* files, const Entry& entr
     SetRegStr(ficha, QStringLiteral("Estado"), QStringLiteral("0"));
     SetRegDate(ficha, QStringLiteral("FechaRGPD"), visitDate(0));
     SetRegBool(ficha, QStringLiteral("SinAvisos"), false);
+    // The first patient takes a drug of the demo interaction bank (Levotiroxina).
+    if (p.id == QStringLiteral("12000001"))
+        SetRegStr(ficha, QStringLiteral("Medicamentos"), QStringLiteral("2~"));
     if (!facade.PostReg(p.id, ficha))
         throw AppError(QStringLiteral("E9810DEMO: Demo patient not written. ") + p.id);
 

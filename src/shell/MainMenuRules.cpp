@@ -71,9 +71,9 @@ SaveBeforeLeavingOutcome GuardarDietaActualOutcome(bool dietWindowActive, bool d
 
 MenuLists VelmoraMenu(bool privilegeP, bool privilegeA)
 {
-    return {QStringLiteral("Crear Dieta...|Buscar Dieta...|Personalizar BDA"),
-            QStringLiteral("Añadir|Lupa|Personalizar BDA+Pera_ID"),
-            QStringLiteral("T|T|") + Flag(privilegeP || privilegeA)};
+    return {QStringLiteral("Crear Dieta...|Buscar Dieta...|Personalizar BDA|Banco de Interacciones..."),
+            QStringLiteral("Añadir|Lupa|Personalizar BDA+Pera_ID|Lupa"),
+            QStringLiteral("T|T|") + Flag(privilegeP || privilegeA) + u'|' + Flag(privilegeP || privilegeA)};
 }
 
 MenuLists CrearDietaMenu(bool patientLoaded)

@@ -124,6 +124,8 @@ public:
     virtual void toggleHistoryPanel() {}
 };
 
+class ClientRedrawLock;
+
 // The list of measurements taken at home: whether some wait to be reviewed
 // (the utilities button then shows its alert mark).
 class HomeMeasurementsHook
@@ -134,6 +136,14 @@ public:
     // The count is taken again at the next hasPending (after a manual
     // synchronisation and when the list closes).
     virtual void reset() {}
+    // The list window next to the anchor, modally; the redraw lock is held
+    // while it loads a patient. False when there is no window.
+    virtual bool openList(QWidget* anchor, ClientRedrawLock* redrawLock)
+    {
+        (void)anchor;
+        (void)redrawLock;
+        return false;
+    }
 };
 
 class ChatHook;
@@ -256,6 +266,15 @@ public:
     virtual BankEditorResult open(const BankEditorRequest& request) = 0;
 };
 
+// The food-drug interaction bank's maintenance window ("Banco de
+// Interacciones..."); the food-bank module registers it.
+class InteractionBankHook
+{
+public:
+    virtual ~InteractionBankHook() = default;
+    virtual void open() = 0;
+};
+
 // The data exchange windows: the export of patient records and of a
 // window's list, and the purge of old data. The exchange module registers
 // them; until then the buttons that open them say they are not available.
@@ -305,6 +324,15 @@ public:
     virtual bool editEntry(const QString& entryId, QWidget* anchor) = 0;
 };
 
+// The photo library (`TFrmCorvista`) in patient-photo mode, modal over the
+// anchor's window; created on first use and kept.
+class PhotoLibraryHook
+{
+public:
+    virtual ~PhotoLibraryHook() = default;
+    virtual void openPhotoLibrary(QWidget* anchor) = 0;
+};
+
 class DietWindowHook;
 class ImportSuggestionHook;
 class PatientListFrame;
@@ -345,6 +373,7 @@ struct ModuleHooks
     ListPickerHook* listPicker = nullptr;
     // The food-bank editor.
     BankEditorHook* bankEditor = nullptr;
+    InteractionBankHook* interactionBank = nullptr;
     // The file page's current patient state (`PatientPageState.h`).
     PatientPageState* patientState = nullptr;
     PracticeListsHook* practiceLists = nullptr;
@@ -354,6 +383,8 @@ struct ModuleHooks
     ReportPreviewHook* reportPreview = nullptr;
     // The imports from the older generations (LegacyImportHook below).
     LegacyImportHook* legacyImport = nullptr;
+    // The photo library of the Utilidades menu.
+    PhotoLibraryHook* photoLibrary = nullptr;
 };
 
 // Shows a one-page picture report (a chart, an image) in the program's

@@ -234,6 +234,8 @@ TEST_F(CommandTableTest, EveryButtonOfThePatientsManagementSectionOpensItsEditor
         const QString outcome = React([b] { b->onClick(Qt::NoModifier); });
         if (editors.contains(QString::fromLatin1(name)))
             EXPECT_EQ(outcome, QStringLiteral("window:DlgEditComun")) << name;
+        else if (QLatin1String(name) == QLatin1String("BtnEditMedicamentos")) // the interaction bank's drugs
+            EXPECT_EQ(outcome, QStringLiteral("window:DlgSelectCds")) << name;
         else // the record editor on its section, the photo's menu, or what is missing
             EXPECT_TRUE(SaysNotAvailable(outcome) || outcome == QStringLiteral("window:DlgEditComun")
                         || outcome == QStringLiteral("menu"))

@@ -237,8 +237,10 @@ TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
     window->BarraMenu->BtnMenuSoporte->BtnState = 100;
     openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora");
     EXPECT_EQ(window->BarraMenu->BtnMenuSoporte->BtnState, 0);
-    EXPECT_EQ(Captions(menu()), (QStringList{"Crear Dieta...", "Buscar Dieta...", "Personalizar BDA"}));
+    EXPECT_EQ(Captions(menu()),
+              (QStringList{"Crear Dieta...", "Buscar Dieta...", "Personalizar BDA", "Banco de Interacciones..."}));
     EXPECT_TRUE(menu().Entries().at(2).enabled); // privilege P
+    EXPECT_TRUE(menu().Entries().at(3).enabled);
     menu().ClickItem(1);
     ASSERT_TRUE(WaitFor([this] { return window->MenuDispatch->SubMenu && window->MenuDispatch->SubMenu->isVisible(); }));
     TDlgMenu& sub = *window->MenuDispatch->SubMenu;

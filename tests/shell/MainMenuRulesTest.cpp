@@ -85,9 +85,9 @@ TEST(MainMenuRules, SaveBeforeLeavingOutcomes)
 
 TEST(MainMenuRules, DietAndUtilitiesMenusEnableByPrivilegeAndContext)
 {
-    EXPECT_EQ(VelmoraMenu(false, false).enables, "T|T|F");
-    EXPECT_EQ(VelmoraMenu(true, false).enables, "T|T|T");
-    EXPECT_EQ(VelmoraMenu(false, true).enables, "T|T|T");
+    EXPECT_EQ(VelmoraMenu(false, false).enables, "T|T|F|F");
+    EXPECT_EQ(VelmoraMenu(true, false).enables, "T|T|T|T");
+    EXPECT_EQ(VelmoraMenu(false, true).enables, "T|T|T|T");
     EXPECT_EQ(CrearDietaMenu(false).enables, "F|T|T");
     EXPECT_EQ(CrearDietaMenu(true).enables, "T|T|T");
     EXPECT_EQ(BuscarDietaMenu(false, false).enables, "F|F");

@@ -4,8 +4,19 @@
 // ModuleSetup; the table is the context's (`ShellContext::moduleTable<DietLinks>()`).
 // Until a link is filled in, the window says the feature is not available.
 
+#include "diet/InteractionBankRows.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
 class ShellContext;
 class TFrmMainABS;
+struct DietGridRecipeChoice;
+struct DietGridRecipeRequest;
 
 // The diet report dialog as the diet window starts it.
 class DietReportLink
@@ -19,9 +30,25 @@ public:
     virtual void run(TFrmMainABS& window, Output output, double kCal) = 0;
 };
 
+// The food-bank module's pickers for one cell of the grid: the recipe finder
+// and the recipe-group picker, both modal, both kept for the run.
+class DietPickerLink
+{
+public:
+    virtual ~DietPickerLink() = default;
+    // The recipe finder at the window's active cell; nullopt on Cancel.
+    virtual std::optional<DietGridRecipeChoice> ElegirReceta(TFrmMainABS& window, const DietGridRecipeRequest& request) = 0;
+    // The group picker filtered by the typed text; nullopt on Cancel.
+    virtual std::optional<int> ElegirGrupo(TFrmMainABS& window, const QString& filtro, const QPoint& puntoPantalla) = 0;
+};
+
 struct DietLinks
 {
     DietReportLink* report = nullptr;
+    DietPickerLink* pickers = nullptr;
+    // The interaction bank for the interaction alerts, read from its file on
+    // first use and kept (null when the food-bank module is not there).
+    std::function<std::shared_ptr<const InteractionBankRows>()> bancoDeInteracciones;
 };
 
 DietLinks& DietLinksOf(ShellContext& context);

@@ -5,6 +5,8 @@
 // DietWindow*.cpp beside this one, and the lower panel in LowerPanelFrame.
 #include "diet/ui/UnitFrmMainABS.h"
 
+#include "diet/ui/DietLinks.h"
+
 #include "diet/DietClipboard.h"
 #include "diet/DietStructure.h"
 #include "diet/EnergyRing.h"
@@ -364,6 +366,15 @@ void TFrmMainABS::buildGrid()
     calls.MenuCeldas = [this] { runCommand([this] { BtnVrCeldasClick(false); }); };
     calls.AjustaValor = [](double vMin, double vMax, double& v, const QString& cap, const QString& fmt, QChar key) {
         return AjustaValor(vMin, vMax, v, cap, fmt, key);
+    };
+    // The recipe finder and the group picker live in the food-bank module.
+    calls.ElegirReceta = [this](const DietGridRecipeRequest& req) -> std::optional<DietGridRecipeChoice> {
+        DietPickerLink* link = m_context ? DietLinksOf(*m_context).pickers : nullptr;
+        return link ? link->ElegirReceta(*this, req) : std::nullopt;
+    };
+    calls.ElegirGrupo = [this](const QString& filtro, const QPoint& punto) -> std::optional<int> {
+        DietPickerLink* link = m_context ? DietLinksOf(*m_context).pickers : nullptr;
+        return link ? link->ElegirGrupo(*this, filtro, punto) : std::nullopt;
     };
     grid->SetLlamadas(calls);
     SetGridFrame(grid);

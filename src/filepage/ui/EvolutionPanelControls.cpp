@@ -11,6 +11,8 @@
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
+#include "platform/canvas/Canvas.h"
+#include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/ui/PaintedImageButton.h"
 
 #include <QGuiApplication>
@@ -50,6 +52,19 @@ QWidget* TChdScroll::crearControlesEvolutivo()
     BtnVrMasGraficos = make("BtnVrMasGraficos", "Evolutivo", Tra(QString::fromUtf8("Gráficos Evolutivos")));
     BtnVrConfigGraficos = make("BtnVrConfigGraficos", "Evolutivo+Fade+_Llave", Tra(QString::fromUtf8("Gráficos Evolutivos")));
     BtnVrRptEvo = make("BtnVrRptEvo", "Informes", Tra(QString::fromUtf8("Informe Sección")) + QStringLiteral("|"));
+    // The button kinds draw these two from a drawing in their hint; the
+    // panel shows their icons like its other buttons.
+    for (PaintedImageButton* b : {BtnVrConfigGraficos, BtnVrRptEvo}) {
+        b->CustomPainter = [b](Canvas& canvas, const QColor&, const QColor& fill) {
+            if (b->IsHovered() || b->IsPressed())
+                canvas.fillRect(QRectF(QPointF(0, 0), QSizeF(b->size())), fill);
+            if (TDlgVectorRenders* icons = DlgVectorRenders()) {
+                const int h = b->height();
+                icons->RenderIcon(canvas, b->IconName, h, h, 0, 0, !b->isEnabled(), false);
+            }
+        };
+        b->RepaintButton();
+    }
     BtnVREvoIzquierda = make("BtnVREvoIzquierda", "_FlechaIzquierda", QString());
     BtnVREvoDerecha = make("BtnVREvoDerecha", "_FlechaDerecha", QString());
     layout->addStretch(1);

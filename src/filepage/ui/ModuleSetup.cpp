@@ -4,6 +4,7 @@
 #include "diet/AttachmentRenameLink.h"
 #include "filepage/ui/PageSheets.h"
 #include "filepage/ui/UnitFrameHistorico.h"
+#include "charts/ChartContext.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "patients/ui/PatientsLinks.h"
 #include "shell/DietOpener.h"
@@ -164,6 +165,19 @@ public:
     QImage paintElement(const QStringList& label, const QSize& size) override
     {
         return m_window ? m_window->GenEndDrag(label, size) : QImage();
+    }
+    QImage paintPlanChart(const QStringList& label, const QSize& size, const QString& plan, const QColor& colorZonas,
+                          PlanChartMarks& marks) override
+    {
+        if (!m_window)
+            return {};
+        ThermometerMarks kept;
+        QImage image = m_window->PintaGraficoDelPlan(label, size, plan, colorZonas, kept);
+        for (int i = 0; i < 4; ++i)
+            marks.zona[i] = kept.Pdo_Zona[i];
+        for (int i = 0; i < 2; ++i)
+            marks.unidadesPorPixel[i] = kept.Pdo_UnidadesPorPixel[i];
+        return image;
     }
 
 private:

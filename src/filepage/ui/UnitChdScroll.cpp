@@ -3,6 +3,7 @@
 #include "core/ProcessHooks.h"
 
 #include "core/ColourScheme.h"
+#include "shell/HintVectorDrawing.h"
 #include "core/LogFile.h"
 #include "core/NumberText.h"
 #include "core/UnitModDic.h"
@@ -366,10 +367,48 @@ private:
 
 // ---- PageButton ----------------------------------------------------------
 
+// The text of a button without an icon: its name without the first three
+// characters, or the short part of its hint, "_" shown as blanks; an edit
+// text becomes "=", an add text "+", a menu text "..".
+QString PageButtonText(const QString& name, const QString& hint)
+{
+    QString text = hint.isEmpty() ? name.mid(3) : hint.section(u'|', 0, 0);
+    text.replace(u'_', u' ');
+    const QString lower = text.toLower();
+    if (lower.contains(QStringLiteral("edit")))
+        return QStringLiteral("=");
+    if (lower.contains(QString::fromUtf8("añadir")) || lower.contains(QStringLiteral("insert")))
+        return QStringLiteral("+");
+    if (lower.contains(QStringLiteral("menu")))
+        return QStringLiteral("..");
+    return text;
+}
+
+// The hover fade's next level: up by 15 while the mouse is over the button
+// (at most 99), down by 15 once it left (at least 0).
+int PageButtonFadeStep(int tag, bool over)
+{
+    if (tag < 1 || tag > 99)
+        return tag;
+    return over ? std::min(tag + 15, 99) : std::max(tag - 15, 0);
+}
+
 PageButton::PageButton(const QString& name, const QString& icon, QWidget* parent) : QWidget(parent), HelpKeyword(icon)
 {
     setObjectName(name);
     setCursor(Qt::PointingHandCursor);
+    m_fade.setInterval(30);
+    connect(&m_fade, &QTimer::timeout, this, [this] {
+        const int next = PageButtonFadeStep(Tag, underMouse());
+        if (next == Tag || Tag < 1 || Tag > 99) {
+            m_fade.stop();
+            return;
+        }
+        Tag = next;
+        render(0);
+        if (Tag == 0)
+            m_fade.stop();
+    });
 }
 
 void PageButton::render(int)
@@ -382,10 +421,15 @@ void PageButton::render(int)
         background = palette.ColorBotonInactivo.isValid() ? palette.ColorBotonInactivo : QColor(192, 192, 192);
     else if (Tag == 100)
         background = MixColor(palette.ColorFondo.isValid() ? palette.ColorFondo : QColor(Qt::white), 10, QColor(Qt::black));
-    const bool edit = objectName().startsWith(QStringLiteral("BtnEdit"));
+    else if (Tag >= 1 && Tag <= 99)
+        background = MixColor(background, Tag, palette.ColorRelleno.isValid() ? palette.ColorRelleno : QColor(255, 200, 120));
+    const QString name = objectName();
+    const bool edit = name.startsWith(QStringLiteral("BtnEdit"));
+    const bool expand = name.startsWith(QStringLiteral("BtnIcoExp"));
     ImageCanvas canvas(size().expandedTo(QSize(1, 1)));
-    canvas.clear(edit ? QColor(Qt::white) : background);
-    if (TDlgVectorRenders* icons = DlgVectorRenders(); icons && !HelpKeyword.isEmpty()) {
+    canvas.clear(edit && !HelpKeyword.isEmpty() ? QColor(Qt::white) : background);
+    TDlgVectorRenders* icons = DlgVectorRenders();
+    if (icons && !HelpKeyword.isEmpty()) {
         const int h = std::max(1, height());
         if (edit && !Tile) {
             // Larger than the button by a quarter of its height on every side.
@@ -394,10 +438,61 @@ void PageButton::render(int)
         } else {
             icons->RenderIcon(canvas, HelpKeyword, h, h, 0, 0, Tag < 0, false);
         }
+    } else if (name.startsWith(QStringLiteral("BtnIco"))) {
+        // The drawing of the hint's long part (an expand button's by its state).
+        QString hint = Hint;
+        if (expand)
+            hint = hint.section(u'|', 0, 0) + u'|'
+                   + (HelpKeyword == QStringLiteral("Compress")
+                          ? QStringLiteral("p,navy(20),black(0),-8,-2,8,-2,8,2,-8,2,-8,-2")
+                          : QStringLiteral("p,navy(40),black(0),-8,1,0,12,8,1"));
+        if (!hint.section(u'|', 1).isEmpty()) {
+            HintDrawingContext context;
+            context.Disabled = Tag < 0;
+            ProcesaVectores(canvas, hint, TRect{0, 0, 0, 0}, 0, context);
+        }
+    } else {
+        QString text = PageButtonText(name, Hint);
+        for (const QObject* child : children())
+            if (const auto* label = qobject_cast<const QLabel*>(child))
+                text = label->text();
+        QFont f = font();
+        canvas.setFont(f);
+        const int tw = QFontMetrics(f).horizontalAdvance(text);
+        const int x = (width() - 22) / 2 - tw / 2 + 11;
+        canvas.drawText(QPointF(x, -1), text,
+                        Tag < 0 ? QColor(128, 128, 128) : (palette.ColorTexto.isValid() ? palette.ColorTexto : QColor(Qt::black)));
     }
     m_bitmap = canvas.takeImage();
-    setToolTip(Hint);
+    setToolTip(Hint.section(u'|', 0, 0));
     update();
+}
+
+void PageButton::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (Tag == 0 || (Tag >= 1 && Tag <= 99)) {
+        Tag = std::max(Tag, 1);
+        render(0);
+        m_fade.start();
+    }
+}
+
+void PageButton::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (Tag >= 1 && Tag <= 99)
+        m_fade.start();
+}
+
+void PageButton::mousePressEvent(QMouseEvent* event)
+{
+    if (Tag >= 0 && rect().contains(event->position().toPoint())) {
+        m_fade.stop();
+        Tag = 100;
+        render(0);
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void PageButton::paintEvent(QPaintEvent*)
@@ -417,6 +512,12 @@ void PageButton::resizeEvent(QResizeEvent* event)
 
 void PageButton::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (Tag == 100) {
+        // Released: the hover level fades out from the top.
+        Tag = 99;
+        render(0);
+        m_fade.start();
+    }
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && Tag >= 0 && onClick)
         onClick(event->modifiers());
     else if (event->button() == Qt::RightButton && rect().contains(event->position().toPoint()) && Tag >= 0 && onRightClick)
@@ -447,8 +548,32 @@ void PageImage::resizeEvent(QResizeEvent* event)
 
 void PageImage::mouseMoveEvent(QMouseEvent* event)
 {
-    m_page.GenMouseMove(*this, event);
+    if (objectName() == QStringLiteral("PtTablaDeDatos"))
+        m_page.PtTablaDeDatosMouseMove(*this, event);
+    else
+        m_page.GenMouseMove(*this, event);
     QWidget::mouseMoveEvent(event);
+}
+
+void PageImage::mousePressEvent(QMouseEvent* event)
+{
+    if (objectName() != QStringLiteral("PtTablaDeDatos")) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // Taken here, so that the drag's moves and the release come here too.
+    event->accept();
+    m_page.PtTablaDeDatosMouseDown(*this, event->button(), event->modifiers(), event->position().toPoint());
+}
+
+void PageImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (objectName() != QStringLiteral("PtTablaDeDatos")) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    m_page.PtTablaDeDatosMouseUp(*this);
 }
 
 void PageImage::mouseDoubleClickEvent(QMouseEvent* event)
@@ -559,6 +684,12 @@ void TChdScroll::FormCreate()
         m_evolutionSource = std::make_unique<FacadeRecordSource>(m_context.facade());
         FrameGraficoEvolutivo1->setRecordSource(m_evolutionSource.get());
         layout->addWidget(FrameGraficoEvolutivo1);
+        // The chart's pop-up of the hovered day's records; a double click
+        // opens the day's only record at once.
+        connect(FrameGraficoEvolutivo1, &TFrameGraficoEvolutivo::imaPressed, this,
+                [this](Qt::MouseButton button, int x, int y) { FrameGraficoEvolutivo1ImaMouseDown(button, x, y); });
+        connect(FrameGraficoEvolutivo1, &TFrameGraficoEvolutivo::imaDoubleClicked, this,
+                [this](int, int) { EvolutivoDobleClick(); });
     }
     BtnResizeHistorico = new ResizeBar(*this, QStringLiteral("BtnResizeHistorico"), false, PnlHistorico);
     BtnResize = new ResizeBar(*this, QStringLiteral("BtnResize"), false, PnlScroll);
@@ -593,6 +724,9 @@ void TChdScroll::FormCreate()
     TimImaScroll.setInterval(30);
     TimImaScroll.setSingleShot(true);
     connect(&TimImaScroll, &QTimer::timeout, this, &TChdScroll::TimImaScrollTimer);
+    TimHisScroll.setInterval(30);
+    TimHisScroll.setSingleShot(true);
+    connect(&TimHisScroll, &QTimer::timeout, this, &TChdScroll::TimHisScrollTimer);
 
     // The sections start collapsed unless their key says expanded; a
     // missing key is written collapsed.
@@ -647,7 +781,8 @@ void TChdScroll::syncImages()
             for (const auto& [header, name] : ExpandButtons) {
                 if (S(header) != e.name)
                     continue;
-                auto* b = new PageButton(S(name), QString(), im);
+                auto* b = new PageButton(S(name), e.tag == 0 ? QStringLiteral("Compress") : QStringLiteral("Expand"), im);
+                b->Hint = Tra(e.tag == 0 ? QStringLiteral("Contraer") : QStringLiteral("Expandir"));
                 b->setGeometry(8, 3, 24, 24);
                 const QString h = e.name;
                 b->onClick = [this, h](Qt::KeyboardModifiers m) { BtnExpandClick(h, m); };
@@ -1003,6 +1138,25 @@ void TChdScroll::ScrollTo(int target)
     TimImaScroll.start();
 }
 
+void TChdScroll::ScrollHistoricoTo(int target)
+{
+    const int lowest = -std::max(0, FrameHistorico1->MaxOffsetVertical);
+    NewPosHisScroll = std::clamp(target, lowest, 0);
+    TimHisScroll.start();
+}
+
+void TChdScroll::TimHisScrollTimer()
+{
+    TimHisScroll.stop();
+    EstaHaciendoScroll = true;
+    FrameHistorico1->SetOffsetVertical(int((2 * FrameHistorico1->OffsetVertical + NewPosHisScroll) / 3));
+    if (std::abs(NewPosHisScroll - FrameHistorico1->OffsetVertical) > 2)
+        TimHisScroll.start();
+    else if (FrameHistorico1->OffsetVertical != NewPosHisScroll)
+        FrameHistorico1->SetOffsetVertical(NewPosHisScroll);
+    EstaHaciendoScroll = TimHisScroll.isActive() || TimImaScroll.isActive();
+}
+
 void TChdScroll::TimImaScrollTimer()
 {
     TimImaScroll.stop();
@@ -1168,6 +1322,7 @@ void TChdScroll::Rellenar(bool MantenerOffset)
     // A refill from the top unless the offsets are kept.
     if (m_decisions.resetOffsets) {
         TimImaScroll.stop();
+        TimHisScroll.stop();
         m_page.SbxOfsetY = 0;
         NewPosImaScroll = 0;
         NewPosHisScroll = 0;
@@ -1325,6 +1480,53 @@ QImage TChdScroll::GenEndDrag(const QStringList& label, const QSize& size)
     if (!titulo.isEmpty())
         frame.title = Tra(GetFieldNameInBody(titulo, false, false, m_state.EsInBody), false);
     PintaElementoBasico(canvas, frame);
+    return canvas.takeImage();
+}
+
+namespace {
+
+// The chart context of a target chart of the objectives plan's panel.
+class PlanChartContext : public PageChartContext
+{
+public:
+    PlanChartContext(PageModel& page, const PageElement& element, const QSize& size, int topMargin, int pxFinalTitulo,
+                     const PageChartEnv& env, const QColor& colorZonas, ThermometerMarks& marks)
+        : PageChartContext(page, element, size, topMargin, pxFinalTitulo, env), m_colorZonas(colorZonas), m_marks(marks)
+    {
+    }
+    bool ModoCompacto() const override { return false; }
+    QColor Pdo_ColorZonas() const override { return m_colorZonas; }
+    ThermometerMarks* Marcas() override { return &m_marks; }
+
+private:
+    QColor m_colorZonas;
+    ThermometerMarks& m_marks;
+};
+
+} // namespace
+
+QImage TChdScroll::PintaGraficoDelPlan(const QStringList& label, const QSize& size, const QString& plan,
+                                       const QColor& colorZonas, ThermometerMarks& marks)
+{
+    PageElement e;
+    e.label = label;
+    e.width = std::max(1, size.width());
+    e.height = std::max(1, size.height());
+    PatientPageState state = m_state;
+    state.RegPlanDeObjetivos = plan;
+    RenderEnv env = renderEnv(e);
+    env.zona = QRect();
+    env.zonaExtra = QRect();
+    env.grafico = [&](PageElement& el, Canvas& canvas, int pass, int top, int px) {
+        PageChartEnv ce = chartEnv();
+        ce.state = &state;
+        ce.zonas = [](const QRect&, const QString&) {};
+        PlanChartContext context(m_page, el, canvas.size(), top, px, ce, colorZonas, marks);
+        PintarGrafico(context, canvas, pass, 2);
+    };
+    ImageCanvas canvas(QSize(e.width, e.height));
+    canvas.setFont(font());
+    ::GenEndDrag(e, canvas, 0, env);
     return canvas.takeImage();
 }
 

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 
+struct ThermometerMarks;
 class PageSheets;
 class PaintedImageButton;
 struct RenderEnv;
@@ -70,12 +71,21 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QImage m_bitmap;
     int m_renders = 0;
+    QTimer m_fade; // the hover fade's steps
 };
+
+// The text a button without an icon shows (`GenBtnEndDrag`).
+QString PageButtonText(const QString& name, const QString& hint);
+// The hover fade's next level.
+int PageButtonFadeStep(int tag, bool over);
 
 // One element image of the page surface.
 class PageImage : public QWidget
@@ -90,6 +100,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -141,6 +153,11 @@ public:
     void ScrollTo(int target);
     // One step of the eased scroll (each tick of TimImaScroll).
     void TimImaScrollTimer();
+    // The history panel's eased scroll: towards the target (0 or negative,
+    // not below the list's end), a step each tick of TimHisScroll.
+    QTimer TimHisScroll;
+    void ScrollHistoricoTo(int target);
+    void TimHisScrollTimer();
     // Expands the section when collapsed and eases the page so that its
     // header lies 8 pixels below the top.
     void ShowTitle(const QString& header);
@@ -150,6 +167,12 @@ public:
     // lines ("Título=...") at the size given: the charts the objectives plan
     // shows beside its frames.
     QImage GenEndDrag(const QStringList& label, const QSize& size);
+    // A target chart of the objectives plan's panel painted apart: the plan
+    // text `plan` stands for the page's (which stays as it is), the markers
+    // are drawn in `colorZonas` in the classic layout and kept in `marks`; the
+    // chart gives the page no hot zones.
+    QImage PintaGraficoDelPlan(const QStringList& label, const QSize& size, const QString& plan,
+                               const QColor& colorZonas, ThermometerMarks& marks);
     // A double click on a chart element: the chart enlarged in the zoom
     // dialog (`PtGenDblClick`). MostrarZoom, when set, shows the prepared
     // dialog instead of running it modally (tests).
@@ -293,6 +316,47 @@ public:
     // The style text the last report button handed to the customiser.
     QString UltimoEstiloInforme;
 
+    // ---- The data table's mouse (DataTableMouse.cpp) ----
+    // A press right of the fixed column begins a sideways drag; on a row,
+    // the right button hides or shows the variable in reports, the left
+    // button puts it alone on the evolution chart, with Ctrl adds it (once:
+    // a second time beeps).
+    void PtTablaDeDatosMouseDown(PageImage& image, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                 const QPoint& p);
+    // During a sideways drag the table scrolls (never before its start);
+    // otherwise the zone hints.
+    void PtTablaDeDatosMouseMove(PageImage& image, QMouseEvent* event);
+    void PtTablaDeDatosMouseUp(PageImage& image);
+    bool ArrastrandoTablaDeDatos() const { return m_arrastreTDD; }
+    // The random colour of a variable added with Ctrl (tests fix it).
+    std::function<QColor()> ColorAleatorio;
+
+    // ---- The evolution chart's pop-up menu (EvolutionChartMenu.cpp) ----
+    // The items of the pop-up over the chart (`PumPnlEvolutivoPopup`): the
+    // panel's caption, with the hovered day, then an "Editar" item for each
+    // record of that day (the patient's records and control values).
+    struct EvoMenuItem
+    {
+        QString caption;
+        QString name;   // "MnuEvoElement" + number
+        qint64 tag = 0; // the record's id
+    };
+    std::vector<EvoMenuItem> PumPnlEvolutivoPopup();
+    // Opens the record of an item (`MnuEvoElementClick`).
+    void MnuEvoElementClick(qint64 recordId);
+    // The chart's right click: the pop-up, the chosen record opened; its
+    // double click opens the day's only record at once.
+    void EvolutivoMenu(const QPoint& globalPos);
+    // The chart's double click (`FrameGraficoEvolutivo1ImaDblClick`): the
+    // day's only record opened at once, else the pop-up at the mouse.
+    void EvolutivoDobleClick();
+    // A press on the chart (`FrameGraficoEvolutivo1ImaMouseDown`) on a
+    // plotted day selects that day on the page and brings its column of the
+    // data table into view; the right button then shows the pop-up.
+    void FrameGraficoEvolutivo1ImaMouseDown(Qt::MouseButton button, int x, int y);
+    // Shows the pop-up's items; the 1-based item chosen, 0 for none (tests replace it).
+    std::function<int(const std::vector<EvoMenuItem>&, const QPoint&)> ElegirEnMenuEvolutivo;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -319,6 +383,8 @@ private:
     QWidget* crearControlesEvolutivo();
     QTimer m_panTimer;
     bool m_panDerecha = false;
+    bool m_arrastreTDD = false;
+    int m_posxTDD = 0; // `Posx`
     // Those buttons at the header's right end.
     void colocaBotonesDeSeccion(PageImage& image);
     int m_anchoHistoricoInicial = 0;

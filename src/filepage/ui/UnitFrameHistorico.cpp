@@ -193,10 +193,10 @@ bool TFrameHistorico::eventFilter(QObject* watched, QEvent* event)
             ImaDblClick();
         return true;
     case QEvent::Wheel: {
-        // Three entries a notch, within the list's length.
+        // Three entries a notch, within the list's length, eased by the page.
         const int step = std::lround(static_cast<QWheelEvent*>(event)->angleDelta().y() / 120.0 * 3 * fontMetrics().height() * 1.7);
-        const int lowest = -std::max(0, MaxOffsetVertical);
-        SetOffsetVertical(std::max(lowest, std::min(0, OffsetVertical + step)));
+        const int from = m_page.TimHisScroll.isActive() ? m_page.NewPosHisScroll : OffsetVertical;
+        m_page.ScrollHistoricoTo(from + step);
         return true;
     }
     default: return QWidget::eventFilter(watched, event);

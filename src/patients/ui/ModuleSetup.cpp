@@ -1,8 +1,13 @@
 #include "patients/ModuleSetup.h"
 
+#include "foodbank/InteractionBank.h"
+#include "foodbank/ModuleSetup.h"
 #include "patients/HomeMeasurements.h"
+#include "patients/MedicinesSelection.h"
+#include "patients/ui/HomeMeasurementsWindow.h"
 #include "patients/ui/PatientListHooks.h"
 #include "patients/ui/RecordEditorService.h"
+#include "patients/ui/UnitFrmCorvista.h"
 #include "patients/ui/UnitFramePacientes.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PatientPageState.h"
@@ -12,9 +17,9 @@
 
 void SetupPatients(ShellContext& context)
 {
-    // The count of home measurements to review, behind the utilities button's alert mark.
-    context.moduleHooks().homeMeasurements =
-        &context.keep(std::make_unique<HomeMeasurementsPending>(context.data()));
+    // The count of home measurements to review, behind the utilities
+    // button's alert mark, and their list window.
+    context.moduleHooks().homeMeasurements = &context.keep(std::make_unique<HomeMeasurementsWindow>(context));
     auto& frames = context.keep(std::make_unique<PatientListFrames>());
     context.moduleHooks().patientList = &frames;
     context.moduleHooks().patientListFrame = &context.keep(std::make_unique<MainPatientListFrame>(context, frames));
@@ -26,4 +31,19 @@ void SetupPatients(ShellContext& context)
     // The current patient state: the file page (a later module) fills it,
     // the patient windows and the others read it.
     context.moduleHooks().patientState = &context.keep(std::make_unique<PatientPageState>());
+    // The medicines come from the interaction bank's drugs.
+    context.moduleTable<InteractionDrugsLink>().drugs = [&context] {
+        std::vector<InteractionDrug> drugs;
+        InteractionBank& bank = BancoDeInteracciones(context);
+        const int id = bank.CdsF.fieldByName(u"Id").index();
+        const int nombre = bank.CdsF.fieldByName(u"Nombre").index();
+        const bool filtrado = bank.CdsF.filtered();
+        bank.CdsF.setFiltered(false);
+        for (int r = 0; r < bank.CdsF.recordCount(); ++r)
+            drugs.push_back({bank.CdsF.rowAt(r).at(id).toInt(), bank.CdsF.rowAt(r).at(nombre).toString()});
+        bank.CdsF.setFiltered(filtrado);
+        return drugs;
+    };
+    // The photo library: the utilities menu's patient photos, the bank editor's recipe photos.
+    RegisterPhotoLibrary(context);
 }

@@ -5,6 +5,9 @@
 // the table is the context's (`ShellContext::moduleTable<PatientsLinks>()`).
 // Until a link is filled in, the windows do without it.
 
+#include "patients/PlanSummaries.h"
+
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -28,6 +31,18 @@ public:
     // ("Título=...") at the size given: the objectives plan's charts beside
     // its frames. A null image while the page does not exist.
     virtual QImage paintElement(const QStringList& label, const QSize& size) = 0;
+    // One of the objectives plan's target charts (a thermometer element from
+    // its label lines) painted apart at the size given, for the plan text
+    // `plan` in place of the page's own plan (which is left alone), with its
+    // drag markers in `colorZonas` and always in the layout that has them.
+    // `marks` receives the markers' rectangles and the units per pixel. A
+    // null image while the page does not exist.
+    virtual QImage paintPlanChart(const QStringList& label, const QSize& size, const QString& plan,
+                                  const QColor& colorZonas, PlanChartMarks& marks)
+    {
+        (void)label, (void)size, (void)plan, (void)colorZonas, (void)marks;
+        return {};
+    }
 };
 
 struct PatientsLinks

@@ -18,6 +18,8 @@
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlListasPaciente.h"
+#include "patients/ui/PnlMedidas.h"
+#include "patients/ui/PnlPlanDeEjercicios.h"
 #include "patients/ui/PnlMedicamentos.h"
 #include "patients/ui/PnlNotas.h"
 #include "patients/ui/PnlViscan.h"
@@ -584,6 +586,10 @@ std::unique_ptr<TDlgEditComun> NewRecordEditor(ShellContext& context, QWidget* p
     editor->AddSection(std::make_unique<TPnlFicherosAdjuntos>(*editor));
     editor->AddSection(std::make_unique<TPnlApuntesDeCaja>(*editor));
     editor->AddSection(std::make_unique<TPnlCitasEnLaAgenda>(*editor));
+    for (MeasurementKind kind : {MeasurementKind::ControlDePeso, MeasurementKind::Calorimetria,
+                                 MeasurementKind::Percentiles, MeasurementKind::Riesgo})
+        editor->AddSection(std::make_unique<TPnlMedidas>(*editor, kind));
+    editor->AddSection(std::make_unique<TPnlPlanDeEjercicios>(*editor));
     editor->AddSection(std::make_unique<TPnlBioimpedancia>(*editor));
     editor->AddSection(std::make_unique<TPnlNotas>(*editor));
     editor->AddSection(std::make_unique<TPnlViscan>(*editor));

@@ -306,8 +306,10 @@ void TDlgEditEjercicio::MostrarFila()
     BtnEjercicio->SetHint(nombre);
     BtnMinutos->SetHint(QString::number(Row.Minutos));
     for (int d = 0; d < 7; ++d) {
-        BtnDias[size_t(d)]->BtnState =
-            DiaPracticado(Row.Dias, d) ? PaintedButtonState::Pressed : PaintedButtonState::AtRest;
+        const bool on = DiaPracticado(Row.Dias, d);
+        // A day that is on keeps its pressed look after the click's release.
+        BtnDias[size_t(d)]->StaysPressed = on;
+        BtnDias[size_t(d)]->BtnState = on ? PaintedButtonState::Pressed : PaintedButtonState::AtRest;
         BtnDias[size_t(d)]->RepaintButton();
     }
     BtnEjercicio->RepaintButton();
@@ -376,14 +378,15 @@ void TDlgEditEjercicio::BtnMinutosClick()
 
 void TDlgEditEjercicio::BtnDiaClick(int d)
 {
-    PaintedImageButton* b = BtnDias[size_t(d)];
-    b->BtnState = b->BtnState == PaintedButtonState::Pressed ? PaintedButtonState::AtRest : PaintedButtonState::Pressed;
-    b->RepaintButton();
+    // The days come from the line, not from the buttons' looks: a click
+    // passes through the pressed look on its own before it gets here.
     std::array<bool, 7> on{};
     for (int i = 0; i < 7; ++i)
-        on[size_t(i)] = BtnDias[size_t(i)]->BtnState == PaintedButtonState::Pressed;
+        on[size_t(i)] = DiaPracticado(Row.Dias, i);
+    on[size_t(d)] = !on[size_t(d)];
     Row.Dias = DiasDeBotones(on, Tra(QStringLiteral("LMXJVSD")));
     Editado = true;
+    MostrarFila();
 }
 
 void TDlgEditEjercicio::BtnVrEditarEjerciciosClick()

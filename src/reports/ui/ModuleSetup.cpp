@@ -3,6 +3,8 @@
 #include "diet/ui/DietLinks.h"
 #include "diet/ui/UnitFrmMainABS.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
+#include "reports/ui/UnitDlgPersonalizarInformes.h"
+#include "filepage/SectionReports.h"
 #include "shell/ShellContext.h"
 
 namespace {
@@ -62,4 +64,8 @@ private:
 void SetupReports(ShellContext& context)
 {
     DietLinksOf(context).report = &context.keep(std::make_unique<DietReportOpener>(context));
+    // The file page's quick reports and the evolution panel's report.
+    context.moduleTable<SectionReportLink>().imprimirSeccion = [&context](const QString& estilo) {
+        DlgPersonalizarInformes(context).ImprimirSeccion(estilo);
+    };
 }

@@ -404,8 +404,18 @@ void MainMenuDispatch::showVelmora()
             closeMainMenu();
             if (chosen == 3)
                 openBankEditor();
+            else if (chosen == 4)
+                openInteractionBank();
         }
     });
+}
+
+void MainMenuDispatch::openInteractionBank()
+{
+    if (InteractionBankHook* hook = m_context.moduleHooks().interactionBank)
+        hook->open();
+    else
+        NotAvailable(tra(QStringLiteral("El banco de interacciones no está disponible.")));
 }
 
 void MainMenuDispatch::openBankEditor()
@@ -589,7 +599,10 @@ void MainMenuDispatch::showUtilidades()
                 NotAvailable(tra(QStringLiteral("Las estadísticas no están disponibles.")));
             return;
         case UtilidadesItem::Corvista:
-            NotAvailable(tra(QStringLiteral("La fototeca no está disponible.")));
+            if (PhotoLibraryHook* photos = m_context.moduleHooks().photoLibrary)
+                photos->openPhotoLibrary(&m_window);
+            else
+                NotAvailable(tra(QStringLiteral("La fototeca no está disponible.")));
             return;
         case UtilidadesItem::Actualizaciones:
             if (!m_updateCheck) {
@@ -599,9 +612,17 @@ void MainMenuDispatch::showUtilidades()
             m_updateCheck->CompruebaActualizaciones(0);
             return;
         case UtilidadesItem::Sincronizar: SincronizaNube(false); return;
-        case UtilidadesItem::Ferlune:
-            NotAvailable(tra(QStringLiteral("La lista de mediciones en casa no está disponible.")));
+        case UtilidadesItem::Ferlune: {
+            HomeMeasurementsHook* home = m_context.moduleHooks().homeMeasurements;
+            if (!home || !home->openList(m_window.BarraMenu->BtnMenuUtilidades, &m_window.RedrawLock())) {
+                NotAvailable(tra(QStringLiteral("La lista de mediciones en casa no está disponible.")));
+                return;
+            }
+            // Counted again after the list, and the alert mark follows.
+            home->reset();
+            m_window.ActualizaBotones();
             return;
+        }
         }
     });
 }

@@ -37,6 +37,8 @@ public:
     void NotAvailable(const QString& what);
     // "Personalizar BDA": the food-bank editor, through the diet window when it exists.
     void openBankEditor();
+    // "Banco de Interacciones...": the interaction bank's window.
+    void openInteractionBank();
     // `OpenWhatsApp`: a chat with the patient `sId` (its telephone) or with
     // the telephone `sTelefono`, prefilled with `sTexto`; asks when the
     // number is not in international form. Both given raise AppError.

@@ -774,6 +774,10 @@ void TFrmMDI::EjecutaPostArranque(const QString& chosen)
             if (command == u"Corvista" || command == u"Editar Ultimo Registro" || command.startsWith(u"Crear")
                 || command.startsWith(u"Personalizar I") || command.startsWith(u"Personalizar G"))
                 lastPatient();
+            if (command == u"Corvista" && m_context.moduleHooks().photoLibrary) {
+                m_context.moduleHooks().photoLibrary->openPhotoLibrary(this);
+                continue;
+            }
             MenuDispatch->NotAvailable(command + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")));
         }
     }

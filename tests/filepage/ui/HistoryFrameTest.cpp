@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -82,6 +84,25 @@ TEST_F(HistoryFrameTest, ListsClicksScrollsAndOffersTheRecordMenu)
     SaveScreenshot(page, QStringLiteral("ChdScroll-history-panel-scrolled"));
     h->SetOffsetVertical(50);
     EXPECT_EQ(h->OffsetVertical, 0);
+
+    // The wheel scrolls the list eased: a third of the way each tick, to
+    // the target; never past the list's end.
+    QWheelEvent wheel(QPointF(20, 20), h->Ima->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(h->Ima, &wheel);
+    const int target = page->NewPosHisScroll;
+    EXPECT_LT(target, 0);
+    EXPECT_TRUE(page->TimHisScroll.isActive());
+    page->TimHisScrollTimer();
+    EXPECT_EQ(h->OffsetVertical, target / 3);
+    for (int i = 0; i < 100 && page->TimHisScroll.isActive(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(h->OffsetVertical, target);
+    EXPECT_FALSE(page->EstaHaciendoScroll);
+    page->ScrollHistoricoTo(-99999);
+    EXPECT_EQ(page->NewPosHisScroll, -std::max(0, h->MaxOffsetVertical));
+    page->TimHisScroll.stop();
+    h->SetOffsetVertical(0);
 
     // The menu of the diet file: rename and delete, neither show nor open.
     qint64 diet = 0, pdf = 0, other = 0;

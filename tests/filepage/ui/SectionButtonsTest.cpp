@@ -113,6 +113,8 @@ TEST_F(SectionButtonsTest, EvolutionButtonsShowTheirChartAndKeepASavedSectionSty
 TEST_F(SectionButtonsTest, ReportButtonsPrintThroughTheCustomiserOrSaySo)
 {
     open();
+    // Without the reports module's link the buttons say so.
+    context->moduleTable<SectionReportLink>().imprimirSeccion = nullptr;
     page->BtnIcoRptClick(QStringLiteral("BtnIcoRptCDP"));
     EXPECT_EQ(mensajes, QStringList{QString::fromUtf8("Los informes no están disponibles.")});
 

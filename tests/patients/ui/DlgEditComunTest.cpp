@@ -624,7 +624,7 @@ TEST_F(DlgEditComunTest, SharedFieldChecksGiveTheValueOrRefuseWithTheirMessage)
 TEST_F(DlgEditComunTest, KindsWithoutASectionOpenNothing)
 {
     EXPECT_EQ(editor->Execute(QStringLiteral("Pliegues"), 0), 0);
-    EXPECT_EQ(editor->Execute(QStringLiteral("Control de Peso"), 0), 0); // its section is not built yet
+    EXPECT_EQ(editor->Execute(QStringLiteral("Plan de Dieta"), 0), 0);
     EXPECT_FALSE(editor->isVisible());
 }
 

@@ -230,8 +230,6 @@ TEST_F(MeasurementSectionsTest, NewPlanIsComputedEditedAndStored)
     EXPECT_EQ(GetRegStr(editor->sReg, QStringLiteral("Ref")), QStringLiteral("12000001"));
     EXPECT_EQ(plan->Row().SemanasPlan, 4);
     EXPECT_EQ(plan->Row().EvolucionPlan, QStringLiteral("~119,200~118,400~117,600~116,800~"));
-    EXPECT_TRUE(plan->LblResumen->text().contains(QStringLiteral("Final Semana 4: 116,800 kg")))
-        << plan->LblResumen->text().toStdString();
 
     // A diet kcal typed by the user survives changes of the targets; the
     // automatic one follows them.

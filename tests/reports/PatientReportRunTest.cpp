@@ -1,0 +1,253 @@
+// A patient report run without windows over the file page's element list:
+// the control-value pictures made and hidden between runs, the percentile
+// slots, the data-table copy (hidden rows left out, emptied for a patient
+// without a table, group titles once per group and again on the next pass),
+// the cash entries hidden from users without billing, and the pictures drawn
+// at the quality's size on the final pass only.
+
+#include "filepage/PageModel.h"
+#include "platform/dataset/DataSet.h"
+#include "reports/PatientReportLayout.h"
+#include "reports/PatientReportRun.h"
+#include "support/QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+using namespace patientreport;
+
+namespace {
+
+class PatientReportRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (PageElement& e : page.elements())
+            e.available = false;
+        layout = BuildPatientReportLayout();
+    }
+    void avail(std::initializer_list<const char*> names)
+    {
+        for (const char* n : names)
+            if (PageElement* e = page.find(QString::fromUtf8(n)))
+                e->available = true;
+    }
+    void addValor(int n)
+    {
+        PageElement e;
+        e.name = QStringLiteral("PtValor") + QString::number(n);
+        e.available = true;
+        page.elements().push_back(e);
+    }
+    PatientReportRun& prepare(const QString& estilo)
+    {
+        tree.Llenar(ElementIndex(page.elements()), {}, QString(), {});
+        QString s = estilo;
+        StyleControls c;
+        tree.ReadStyle(s, c);
+        SelectionInput in;
+        in.tree = &tree;
+        in.page = ElementIndex(page.elements());
+        env.tree = &tree;
+        env.page = ElementIndex(page.elements());
+        env.selection = AplicarCambios(in);
+        env.tabla = &tabla;
+        env.elemento = [this](const QString& name, const QSize& size, int escala) {
+            drawn << QStringLiteral("%1:%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(escala);
+            QImage img(size, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            return img;
+        };
+        run = std::make_unique<PatientReportRun>(*layout, env);
+        run->Aplicar();
+        return *run;
+    }
+    QString text(const report::PreparedReport& r)
+    {
+        QStringList out;
+        for (const auto& p : r.pages)
+            out << p.texts();
+        return out.join(u'\n');
+    }
+
+    PageModel page;
+    ContentTree tree;
+    RunEnv env;
+    DataTable tabla;
+    QStringList drawn;
+    std::unique_ptr<PatientReportLayout> layout;
+    std::unique_ptr<PatientReportRun> run;
+};
+
+TEST_F(PatientReportRunTest, ControlValuePicturesAreStackedAndHiddenOnALaterRun)
+{
+    for (int n = 1; n <= 3; ++n)
+        addValor(n);
+    prepare(QStringLiteral("|CbxValores:1|")).RptBeginDoc();
+    report::Band* band = layout->rpt.findBand(QStringLiteral("MasterData36"));
+    ASSERT_NE(band, nullptr);
+    auto* p1 = band->findObject(QStringLiteral("PicValor1"));
+    auto* p2 = band->findObject(QStringLiteral("PicValor2"));
+    auto* p3 = band->findObject(QStringLiteral("PicValor3"));
+    ASSERT_TRUE(p1 && p2 && p3);
+    EXPECT_EQ(p1->tag, QStringLiteral("PtValor1"));
+    EXPECT_EQ(p2->tag, QStringLiteral("PtValor2"));
+    EXPECT_EQ(p3->tag, QStringLiteral("PtValor3"));
+    EXPECT_GT(p2->rect.top(), p1->rect.bottom());
+    EXPECT_GT(p3->rect.top(), p2->rect.bottom());
+    EXPECT_GE(band->height, p3->rect.bottom());
+    // One element on a later run: the two added pictures no longer print.
+    page.elements().pop_back();
+    page.elements().pop_back();
+    prepare(QStringLiteral("|CbxValores:1|")).RptBeginDoc();
+    EXPECT_TRUE(p1->visible);
+    EXPECT_FALSE(band->findObject(QStringLiteral("PicValor2"))->visible);
+    EXPECT_FALSE(band->findObject(QStringLiteral("PicValor3"))->visible);
+    EXPECT_LT(band->height, p2->rect.bottom());
+}
+
+TEST_F(PatientReportRunTest, PercentileSlotsTakeTheAvailableChartsInOrder)
+{
+    avail({"TiPercentiles", "PtCcPa", "PtCcPg"});
+    prepare(QStringLiteral("|TiPercentiles:1|")).RptBeginDoc();
+    EXPECT_EQ(layout->rpt.findObject(QStringLiteral("PP1"))->tag, QStringLiteral("PtCcPa"));
+    EXPECT_EQ(layout->rpt.findObject(QStringLiteral("PP2"))->tag, QStringLiteral("PtCcPg"));
+    for (int i = 3; i <= 11; ++i)
+        EXPECT_FALSE(layout->rpt.findObject(QStringLiteral("PP") + QString::number(i))->visible) << i;
+    for (int k = 2; k <= 6; ++k)
+        EXPECT_FALSE(layout->rpt.findBand(QStringLiteral("MDPP") + QString::number(k))->visible) << k;
+}
+
+TEST_F(PatientReportRunTest, DataTableCopyLeavesHiddenRowsOutAndPrintsEachGroupOnce)
+{
+    avail({"TiTablaDeDatos"});
+    tabla.open = true;
+    tabla.columnas = {QStringLiteral("10032025"), QStringLiteral("DIF1"), QStringLiteral("01032025")};
+    tabla.filas = {{QStringLiteral("Composición"), QStringLiteral("Peso|Peso|kg"), {QStringLiteral("70"), QStringLiteral("+0,4"), QStringLiteral("69,6")}},
+                   {QStringLiteral("Composición"), QStringLiteral("Grasa|MG|kg"), {QStringLiteral("20"), QStringLiteral("-1,2"), QStringLiteral("21,2")}},
+                   {QStringLiteral("Composición"), QStringLiteral("Oculta|Oculta|kg"), {QStringLiteral("1"), QString(), QStringLiteral("1")}},
+                   {QStringLiteral("Riesgo"), QStringLiteral("Cintura|Cintura|cm"), {QStringLiteral("80"), QString(), QStringLiteral("80")}}};
+    env.filaOculta = [](const QString& row) { return row == QLatin1String("Oculta"); };
+    const QString out = text(prepare(QStringLiteral("|TiTablaDeDatos:1|")).Preparar());
+    EXPECT_EQ(layout->CdsTablaDeDatosLOCAL.recordCount(), 3);
+    EXPECT_FALSE(out.contains(QStringLiteral("Oculta")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Peso")));
+    EXPECT_TRUE(out.contains(QStringLiteral("10/03/2025")));
+    EXPECT_TRUE(out.contains(QStringLiteral("+9")));
+    EXPECT_EQ(out.count(QStringLiteral("Composición")), 1) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("Riesgo")), 1);
+    // A table of a single group prints its title on every run (the last
+    // group is cleared at each pass, not compared with the previous run's).
+    tabla.filas.pop_back();
+    prepare(QStringLiteral("|TiTablaDeDatos:1|"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(text(run->Preparar()).count(QStringLiteral("Composición")), 1) << i;
+
+    // Another patient without a table: the copy is empty, not the previous patient's.
+    tabla = DataTable();
+    const QString other = text(prepare(QStringLiteral("|TiTablaDeDatos:1|")).Preparar());
+    EXPECT_EQ(layout->CdsTablaDeDatosLOCAL.recordCount(), 0);
+    EXPECT_FALSE(other.contains(QStringLiteral("Peso")));
+}
+
+TEST_F(PatientReportRunTest, UsersWithoutBillingNeverSeeTheCashEntries)
+{
+    avail({"TiFichaPaciente", "PtCaja"});
+    prepare(QStringLiteral("|TiFichaPaciente:1|PtCaja:1|")).RptBeginDoc();
+    EXPECT_TRUE(layout->rpt.findBand(QStringLiteral("MdCaja"))->visible);
+    env.options.privilegioF = true;
+    prepare(QStringLiteral("|TiFichaPaciente:1|PtCaja:1|")).RptBeginDoc();
+    for (const char* b : {"MdCaja", "Header1", "Footer1"})
+        EXPECT_FALSE(layout->rpt.findBand(QString::fromUtf8(b))->visible) << b;
+}
+
+TEST_F(PatientReportRunTest, ElementPicturesAreDrawnOnceAtTheQualitysSize)
+{
+    avail({"TiRiesgo", "PtRcv", "PtRsc3"});
+    for (int calidad : {0, 2}) {
+        drawn.clear();
+        env.options.calidad = calidad;
+        prepare(QStringLiteral("|TiRiesgo:1|")).Preparar();
+        const int f = calidad + 1;
+        // 469 x 92 units at the page's width, drawn once (final pass) at (quality + 1) times.
+        ASSERT_EQ(drawn.size(), 2) << drawn.join(u',').toStdString();
+        EXPECT_EQ(drawn[0], QStringLiteral("PtRcv:%1x%2@%3").arg(469 * f).arg(92 * f).arg(f));
+    }
+}
+
+TEST_F(PatientReportRunTest, EvolutionBandDrawsTheChosenChartsInOrder)
+{
+    tree.Llenar(ElementIndex(page.elements()), {QStringLiteral("Peso"), QStringLiteral("Grasa")}, QString(), {});
+    env.estiloActual = QStringLiteral("|TxtTitulo:Actual de la página|");
+    env.estiloGrafico = [](const QString& name) { return QStringLiteral("|Campo_1:") + name + u'|'; };
+    QStringList estilos;
+    env.evolutivo = [&](const QString& estilo, const QSize& size, int) {
+        estilos << estilo;
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        return img;
+    };
+    QString s = QStringLiteral("|Evolutivo_<Actual>:1|Evolutivo_Peso:3|Evolutivo_Grasa:1|");
+    StyleControls c;
+    tree.ReadStyle(s, c);
+    SelectionInput in;
+    in.tree = &tree;
+    in.page = ElementIndex(page.elements());
+    env.tree = &tree;
+    env.page = in.page;
+    env.selection = AplicarCambios(in);
+    EXPECT_EQ(env.selection.listaDeGraficosEvolutivos, QStringLiteral("<Actual>|Grasa|"));
+    run = std::make_unique<PatientReportRun>(*layout, env);
+    run->Aplicar();
+    const report::PreparedReport r = run->Preparar();
+    ASSERT_EQ(estilos.size(), 2);
+    EXPECT_EQ(estilos[0], env.estiloActual);
+    EXPECT_TRUE(estilos[1].contains(QStringLiteral("Campo_1:Grasa")));
+    EXPECT_TRUE(estilos[1].contains(QStringLiteral("TxtTitulo:Grasa"))) << "the style's name is its title";
+    ASSERT_GE(r.pageCount(), 1);
+    EXPECT_GT(r.pages[0].size.width(), r.pages[0].size.height()) << "landscape";
+}
+
+TEST_F(PatientReportRunTest, PatientManagementBandsFollowTheirData)
+{
+    avail({"TiFichaPaciente", "PtDatosPersonales", "PtNotasPublicas", "PtMedicamentos", "PtCondicionesDieta"});
+    env.values.regFichaPaciente = QStringLiteral("|EsEmpresa:True|Telefono:600|");
+    env.values.nombrePaciente = QStringLiteral("ACME");
+    env.values.notasPublicas = QStringLiteral("   ");
+    env.values.notasPrivadas = QStringLiteral("secreto");
+    env.values.condicionesDieta = [] { return QString(); };
+    env.options.ocultarBarraSuperior = true;
+    const QString style = QStringLiteral("|TiFichaPaciente:1|PtDatosPersonales:1|PtNotasPublicas:1|PtMedicamentos:1|"
+                                         "PtCondicionesDieta:1|PtNotasPrivadas:1|");
+    const report::PreparedReport r = prepare(style).Preparar();
+    const QString out = text(r);
+    EXPECT_TRUE(out.contains(QStringLiteral("Razón Social"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("Sexo")));
+    EXPECT_FALSE(out.contains(QStringLiteral("Notas Públicas"))) << "blank public notes";
+    EXPECT_FALSE(out.contains(QStringLiteral("secreto"))) << "private notes never print";
+    EXPECT_FALSE(out.contains(QStringLiteral("Medicamentos"))) << "no medicines";
+    EXPECT_FALSE(out.contains(QStringLiteral("Condiciones de la Dieta")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Página 1 de 1"))) << "[Pie3] footers print the page number";
+    // The hidden bar: no bar shape, its memos still print.
+    bool bar = false;
+    for (const auto& item : r.pages[0].items)
+        bar = bar || item.source == QLatin1String("PageHeader2Barra");
+    EXPECT_FALSE(bar);
+    EXPECT_TRUE(out.contains(QStringLiteral("ACME")));
+
+    env.values.notasPublicas = QStringLiteral("Revisar en un mes");
+    env.values.regFichaPaciente = QStringLiteral("|Medicamentos:12|");
+    env.values.medicamento = [](const QString&) { return QStringLiteral("Metformina"); };
+    env.options.ocultarBarraSuperior = false;
+    const report::PreparedReport r2 = prepare(style).Preparar();
+    const QString out2 = text(r2);
+    EXPECT_TRUE(out2.contains(QStringLiteral("Revisar en un mes")));
+    EXPECT_TRUE(out2.contains(QStringLiteral("Metformina.")));
+    EXPECT_TRUE(out2.contains(QStringLiteral("Sexo")));
+    bar = false;
+    for (const auto& item : r2.pages[0].items)
+        bar = bar || item.source == QLatin1String("PageHeader2Barra");
+    EXPECT_TRUE(bar);
+}
+
+} // namespace

@@ -1,0 +1,380 @@
+// The patient report as a user meets it, on the demo patients: the file
+// page's report buttons reach the customiser and print through it, every
+// demo patient's full report is a PDF that the PDF tools read, the dialog
+// keeps its unnamed report and its header settings, and every name the
+// handlers look up is in the layout.
+
+#include "core/DateText.h"
+#include "core/ProcessHooks.h"
+#include "filepage/ui/UnitChdScroll.h"
+#include "patients/DemoPatients.h"
+#include "platform/ini/IniFile.h"
+#include "platform/report/PdfExport.h"
+#include "reports/PatientReportLayout.h"
+#include "reports/ui/UnitDlgPersonalizarInformes.h"
+#include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
+#include "shell/StartupModules.h"
+#include "shell/ui/UnitFrmMDI.h"
+#include "core/Errors.h"
+#include "shell/SettingsStore.h"
+#include "shell/UnitGlobal_SES.h"
+#include "shell/ui/ShellWindows.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include "support/MimeReader.h"
+#include "support/ProgramFixture.h"
+#include "support/SmtpTestServer.h"
+#include "support/QStringPrinter.h"
+#include "support/Screenshot.h"
+#include "uikit/StyleFiles.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QPlainTextEdit>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+}
+
+class PatientReportWindowTest : public ProgramFixture
+{
+protected:
+    void TearDown() override
+    {
+        // The main window goes before the context it reads while closing.
+        window.reset();
+        ProgramFixture::TearDown();
+    }
+    void open(int patient = 0)
+    {
+        if (ids.isEmpty())
+            ids = DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, EncodeDate(2026, 12, 18));
+        ASSERT_FALSE(ids.isEmpty());
+        if (!window) {
+            window = std::make_unique<TFrmMDI>(*context);
+            window->resize(1500, 900);
+            context->moduleHooks().filePageWindow->create();
+        }
+        ASSERT_TRUE(context->facade().CargarPacienteID(ids.value(patient), true));
+        page = window->ClientArea->findChild<TChdScroll*>();
+        ASSERT_NE(page, nullptr);
+        window->show();
+        QApplication::processEvents();
+        Hooks().messageDlgChoice = [this](const QString&, const QString& text, const QString&, int, bool) {
+            mensajes << text;
+            return 1;
+        };
+        dlg = &DlgPersonalizarInformes(*context);
+        dlg->paginaFicha = [this] { return page; };
+        dlg->mostrarVistaPrevia = [this](const std::function<report::PreparedReport()>& build) { vistas.push_back(build()); };
+        dlg->pedirFicheroPdf = [this](const QString& proposed) {
+            propuesto = proposed;
+            return folder.filePath(QStringLiteral("informe.pdf"));
+        };
+        dlg->abrirFichero = [](const QString&) {};
+    }
+    QString pdfText(const QString& file) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}); }
+
+    QStringList ids;
+    std::unique_ptr<TFrmMDI> window;
+    TChdScroll* page = nullptr;
+    TDlgPersonalizarInformes* dlg = nullptr;
+    QStringList mensajes;
+    std::vector<report::PreparedReport> vistas;
+    QString propuesto;
+    QTemporaryDir folder;
+    QTemporaryDir folder_;
+};
+
+TEST_F(PatientReportWindowTest, LayoutHoldsEveryNameTheHandlersUse)
+{
+    auto layout = patientreport::BuildPatientReportLayout();
+    for (const QString& name : patientreport::NombresUsadosInformePaciente()) {
+        const bool found = layout->rpt.findPage(name) || layout->rpt.findBand(name) || layout->rpt.findObject(name);
+        EXPECT_TRUE(found) << name.toStdString();
+    }
+}
+
+TEST_F(PatientReportWindowTest, FilePageReportButtonPrintsThroughTheCustomiser)
+{
+    open();
+    page->BtnIcoRptClick(QStringLiteral("BtnIcoRptCDP"));
+    ASSERT_EQ(vistas.size(), 1u);
+    const report::PreparedReport& r = vistas.front();
+    ASSERT_GE(r.pageCount(), 1);
+    QStringList texts;
+    for (const auto& p : r.pages)
+        texts << p.texts();
+    const QString all = texts.join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("CONTROL DE PESO"))) << all.left(400).toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("GESTIÓN PACIENTE")));
+    // The page-break option is put back after the quick report.
+    EXPECT_TRUE(dlg->Estilo_NombreActual.isEmpty());
+    EXPECT_FALSE(dlg->Estilo_HayCambios);
+    EXPECT_EQ(dlg->TxtTitulo->text(), QStringLiteral("Control de Peso"));
+}
+
+TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
+{
+    open();
+    const QString full = QStringLiteral("|CbxPortada:1|TiFichaPaciente:1|CbxMF:1|TiControlDePeso:1|TitCC1:1|TiCCS:1|"
+                                        "MdSegmentalHomo:1|TiAntropometria:1|TiRiesgo:1|TiPlanDeObjetivos:1|CbxValores:1|"
+                                        "CbxFirma:1|TiTablaDeDatos:1|Evolutivo_<Actual>:1|CbxMRCV:1|CbxMCCS:1|CbxMCCtarvex:1|"
+                                        "PtFotoPaciente:1|PtDatosPersonales:1|TxtTitulo:Control|");
+    for (int i = 0; i < ids.size(); ++i) {
+        open(i);
+        dlg->LlenarContenido();
+        dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(false);
+        dlg->Estilo_Estilo = full;
+        dlg->GetSetEstiloString(true);
+        dlg->AplicarCambios();
+        dlg->BtnAClick(dlg->BtnVrPDF);
+        const QString pdf = folder.filePath(QStringLiteral("informe.pdf"));
+        ASSERT_TRUE(QFile::exists(pdf)) << i;
+        EXPECT_TRUE(propuesto.endsWith(QStringLiteral(".PDF")));
+        const QString text = pdfText(pdf);
+        EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de"))) << i;
+        EXPECT_TRUE(text.contains(QStringLiteral("Control"))) << i;
+        EXPECT_TRUE(text.contains(context->facade().NombrePaciente.toUpper())) << i;
+        // Element pictures at quality "Alta": three times their page size (469 x 92 units).
+        const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral("image\\s+1407\\s+276")))) << images.left(600).toStdString();
+        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        EXPECT_TRUE(info.contains(QStringLiteral("Pages:"))) << info.toStdString();
+        const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors"))) << check.toStdString();
+        QFile::copy(pdf, QDir(QStringLiteral("/tmp")).filePath(QStringLiteral("patreport-demo-%1.pdf").arg(i)));
+        QFile::remove(pdf);
+    }
+}
+
+TEST_F(PatientReportWindowTest, CancelWithChangesKeepsTheUnnamedReportAndTheHeaderSettings)
+{
+    open();
+    dlg->PrepararMostrar();
+    dlg->resize(860, 700);
+    dlg->show();
+    QApplication::processEvents();
+    SaveScreenshot(dlg, QStringLiteral("DlgPersonalizarInformes-tree"));
+    const int riesgo = dlg->tree.findElement(QStringLiteral("TiRiesgo"));
+    ASSERT_GE(riesgo, 0);
+    const int before = dlg->tree.entries[size_t(riesgo)].state;
+    dlg->ClickEntrada(riesgo);
+    const int after = dlg->tree.entries[size_t(riesgo)].state;
+    EXPECT_NE(before, after);
+    EXPECT_TRUE(dlg->Estilo_HayCambios);
+    dlg->TxtLinea[2]->setText(QStringLiteral("A"));
+    dlg->TxtLinea[3]->setText(QString());
+    dlg->TxtLinea[4]->setText(QStringLiteral("C"));
+    dlg->TxtLinea[5]->setText(QString());
+    dlg->TxtLinea[6]->setText(QString());
+    dlg->BtnCancelarClick();
+    EXPECT_EQ(context->appIni().ReadString(QStringLiteral("DlgPersonalizarInformes"), QStringLiteral("TxtTextoPortada"), QString()),
+              QStringLiteral("A<cr><cr>C<cr><cr>"));
+    EXPECT_TRUE(QFile::exists(QDir(context->dataRoot()).filePath(QStringLiteral("Recursos/.QBI"))));
+    // The next show loads the unnamed report.
+    dlg->PrepararMostrar();
+    EXPECT_EQ(dlg->tree.entries[size_t(riesgo)].state, after);
+    EXPECT_EQ(dlg->TxtLinea[4]->text(), QStringLiteral("C"));
+    dlg->hide();
+}
+
+TEST_F(PatientReportWindowTest, DecliningTheChangeQuestionKeepsTheChanges)
+{
+    open();
+    dlg->PrepararMostrar();
+    dlg->ClickEntrada(1);
+    int asked = 0;
+    dlg->preguntarCambios = [&] {
+        ++asked;
+        return 0;
+    };
+    EXPECT_FALSE(dlg->ComprobarCambios());
+    EXPECT_TRUE(dlg->Estilo_HayCambios);
+    dlg->preguntarCambios = [&] {
+        ++asked;
+        return 3;
+    };
+    EXPECT_TRUE(dlg->ComprobarCambios());
+    EXPECT_FALSE(dlg->Estilo_HayCambios);
+    EXPECT_TRUE(dlg->ComprobarCambios()) << "no question once the changes were declined";
+    EXPECT_EQ(asked, 2);
+    dlg->preguntarCambios = nullptr;
+}
+
+TEST_F(PatientReportWindowTest, EmailSendsThePdfFromAPrivateFolderAndRemovesIt)
+{
+    SmtpTestServer server;
+    ASSERT_TRUE(server.started());
+    settings::TEmail& e = context->settings().Live().Email;
+    e.TxtEmailHost = QStringLiteral("127.0.0.1");
+    e.TxtEmailPort = QString::number(server.port());
+    e.TxtEmailUser = QStringLiteral("user");
+    e.TxtEmailPassword = QStringLiteral("secret");
+    e.TxtEmailRemitente = QStringLiteral("Consulta <consulta@example.com>");
+    e.TxtFinalDeTexto = QStringLiteral("Un saludo");
+    e.BtnChkTLS = false;
+    e.Opciones.MnuUseTLSAutomatic = false;
+    e.Opciones.MnuUseTLSNone = true;
+    ShellWindows(*context)->SmtpPrueba.useTLS = 3;
+    open();
+    Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 1; };
+    dlg->ImprimirSeccion(QStringLiteral("|TiRiesgo:1|TxtTitulo:Riesgo|"));
+    QString attached, recipient;
+    QFile::Permissions folder;
+    dlg->mostrarEmail = [&](TDlgEmail& email) {
+        attached = email.FicherosAdosados.section(u'|', 0, 0);
+        recipient = email.TxtDestinatario->text();
+        folder = QFileInfo(QFileInfo(attached).path()).permissions();
+        EXPECT_EQ(email.TxtCuerpo->toPlainText(), QStringLiteral("\n\nUn saludo"));
+        email.TxtDestinatario->setText(QStringLiteral("lucia@example.com"));
+        email.BtnOKClick();
+    };
+    dlg->BtnAClick(dlg->BtnVrEmail);
+    ASSERT_FALSE(attached.isEmpty());
+    EXPECT_TRUE(recipient.startsWith(context->facade().NombrePaciente + QStringLiteral(" <")));
+    EXPECT_TRUE(attached.endsWith(QStringLiteral(".PDF")));
+    EXPECT_FALSE(folder & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    EXPECT_FALSE(QFile::exists(attached));
+    EXPECT_FALSE(QDir(QFileInfo(attached).path()).exists());
+    ASSERT_TRUE(server.waitForMessage(1));
+    const QByteArray pdf = FindMimePart(server.message(1), "application/pdf").body;
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    const QString copy = folder_.filePath(QStringLiteral("recibido.pdf"));
+    QFile out(copy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+    out.close();
+    const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), copy});
+    EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors"))) << check.toStdString();
+    EXPECT_TRUE(pdfText(copy).contains(QStringLiteral("RIESGO")));
+    dlg->mostrarEmail = nullptr;
+}
+
+TEST_F(PatientReportWindowTest, HeaderSettingsDefaultsLinkAndLogo)
+{
+    context->settings().Live().Instalacion.Centro = QStringLiteral("Centro Demo");
+    context->settings().Live().Instalacion.Doctor = QStringLiteral("Dra. Demo");
+    open();
+    dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(false);
+    EXPECT_EQ(dlg->TxtLinea[0]->text(), QStringLiteral("Centro Demo"));
+    EXPECT_EQ(dlg->TxtLinea[1]->text(), QStringLiteral("Dra. Demo"));
+    EXPECT_EQ(dlg->TxtLinea[2]->text(), QStringLiteral("Linea1"));
+    EXPECT_EQ(dlg->TxtLinea[4]->text(), QStringLiteral("Linea3"));
+    EXPECT_TRUE(dlg->TxtLinea[5]->text().isEmpty());
+    EXPECT_EQ(dlg->BtnCalidadGraficos->HelpContext, 2);
+    EXPECT_FALSE(BtnChkIsOn(*dlg->BtnChkSaltoDePagina));
+    EXPECT_FALSE(BtnImaEnabled(*dlg->BtnChkUsarLogo)) << "no logo file";
+    EXPECT_TRUE(dlg->PrefijoIdUsuarioVinculado.isEmpty());
+
+    // A logo file enables the option; an empty one (a removed logo) disables it again.
+    QImage logo(80, 40, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QDir().mkpath(QFileInfo(dlg->fnLogoInforme).absolutePath());
+    ASSERT_TRUE(logo.save(dlg->fnLogoInforme, "JPG"));
+    dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(false);
+    EXPECT_TRUE(BtnImaEnabled(*dlg->BtnChkUsarLogo));
+    SetBtnChk(*dlg->BtnChkUsarLogo, true);
+    dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(true);
+    vistas.clear();
+    dlg->ImprimirSeccion(QStringLiteral("|TiRiesgo:1|"));
+    ASSERT_EQ(vistas.size(), 1u);
+    bool logoDrawn = false;
+    for (const auto& item : vistas[0].pages[0].items)
+        logoDrawn = logoDrawn || item.source.endsWith(QStringLiteral("Logo"));
+    EXPECT_TRUE(logoDrawn);
+    QFile f(dlg->fnLogoInforme);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.close();
+    dlg->ComprobarOpciones();
+    EXPECT_FALSE(BtnImaEnabled(*dlg->BtnChkUsarLogo));
+    EXPECT_FALSE(BtnChkIsOn(*dlg->BtnChkUsarLogo));
+    vistas.clear();
+    dlg->ImprimirSeccion(QStringLiteral("|TiRiesgo:1|"));
+    for (const auto& item : vistas[0].pages[0].items)
+        EXPECT_FALSE(item.source.endsWith(QStringLiteral("Logo")));
+
+    // Linking the user switches the files; unlinking returns to the practice's settings.
+    TSES& ses = context->session();
+    const qint64 userId = 11000077;
+    ASSERT_TRUE(context->facade().PostReg(QString::number(userId), QStringLiteral("|Nombre:admin|")));
+    {
+        ses.IdUsuario = int(userId);
+        ses.NombreUsuario = QStringLiteral("admin");
+        dlg->VincularUsuario(true);
+        EXPECT_EQ(dlg->PrefijoIdUsuarioVinculado, QString::number(userId) + u'_');
+        EXPECT_TRUE(dlg->fnLogoInforme.endsWith(QString::number(userId) + QStringLiteral("_LogoInformes.JPG")));
+        EXPECT_EQ(dlg->TxtLinea[2]->text(), QStringLiteral("Linea1")) << "a newly linked user starts from the defaults";
+        dlg->TxtLinea[2]->setText(QStringLiteral("Del usuario"));
+        dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(true);
+        EXPECT_TRUE(QFile::exists(QDir(context->dataRoot()).filePath(QStringLiteral("Recursos/") + QString::number(userId)
+                                                                     + QStringLiteral("_EstiloInforme.INI"))));
+        dlg->VincularUsuario(false);
+        EXPECT_TRUE(dlg->PrefijoIdUsuarioVinculado.isEmpty());
+        EXPECT_EQ(dlg->TxtLinea[2]->text(), QStringLiteral("Linea1"));
+    }
+}
+
+TEST_F(PatientReportWindowTest, WhatsAppSendsTheWebAreaLinkAfterOneQuickPass)
+{
+    open();
+    struct FakeSync : SyncDialogHook
+    {
+        QList<QPair<bool, bool>> calls;
+        void open(bool startAndClose, bool full) override { calls << qMakePair(startAndClose, full); }
+    } sync;
+    SyncDialogHook* saved = context->moduleHooks().syncDialog;
+    context->moduleHooks().syncDialog = &sync;
+    context->settings().Live().Instalacion.PortalWeb = QStringLiteral("portal.example.com");
+    context->settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks = false;
+    QStringList sent;
+    dlg->enviarWhatsApp = [&](const QString& id, const QString& text) { sent << id << text; };
+    dlg->PrepararMostrar();
+    EXPECT_TRUE(BtnImaEnabled(*dlg->BtnVrWhatsApp));
+    dlg->BtnVrWhatsAppClick();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0], QString::number(context->facade().IdPacienteActual()));
+    EXPECT_TRUE(sent[1].startsWith(QStringLiteral("Nuevo Informe.\nEste es su informe de Composición Corporal: http://portal.example.com"))) << sent[1].toStdString();
+    EXPECT_EQ(sync.calls, (QList<QPair<bool, bool>>{qMakePair(true, false)}));
+    // A text without its line-break mark sends nothing.
+    context->settings().Live().Mensajes.TxtTextoWhatsAppInformes = QStringLiteral("Informe %1");
+    EXPECT_THROW(dlg->BtnVrWhatsAppClick(), AppError);
+    EXPECT_EQ(sent.size(), 2);
+    context->moduleHooks().syncDialog = saved;
+    dlg->enviarWhatsApp = nullptr;
+}
+
+TEST_F(PatientReportWindowTest, SavedReportsPrintByNameAndTheLastOneStraightToPdf)
+{
+    open();
+    EXPECT_FALSE(dlg->ImprimirUltimo(true, folder.filePath(QStringLiteral("x.pdf")))) << "no report remembered";
+    StyleFiles(StyleFileOperationsOfTheRun(), QStringLiteral("QBI"))
+        .Guardar(QStringLiteral("Riesgo"), QStringLiteral("|TiRiesgo:1|TxtTitulo:Riesgo anual|"));
+    dlg->ImprimirGuardado(QStringLiteral("Riesgo"));
+    ASSERT_EQ(vistas.size(), 1u);
+    EXPECT_EQ(context->appIni().ReadString(QStringLiteral("Last"), QStringLiteral("InformeImpreso"), QString()),
+              QStringLiteral("Riesgo"));
+    const QString pdf = folder.filePath(QStringLiteral("ultimo.pdf"));
+    ASSERT_TRUE(dlg->ImprimirUltimo(true, pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("RIESGO")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Riesgo anual")));
+    EXPECT_FALSE(text.contains(QStringLiteral("GESTIÓN PACIENTE")));
+    // A remembered report whose file was deleted (left empty) prints nothing.
+    StyleFiles(StyleFileOperationsOfTheRun(), QStringLiteral("QBI")).Borrar(QStringLiteral("Riesgo"));
+    EXPECT_FALSE(dlg->ImprimirUltimo(true, pdf));
+}
+
+} // namespace
