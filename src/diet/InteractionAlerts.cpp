@@ -1,5 +1,7 @@
 #include "diet/InteractionAlerts.h"
 
+#include "diet/InteractionBankRows.h"
+
 #include "core/NumberText.h"
 
 namespace Interactions {
@@ -386,6 +388,21 @@ QString CellAlertCache::texto(int receta, int gramos, GeneralAlerts& generales,
     for (const auto& [clave, texto] : it->generales)
         generales.anadir(clave, texto);
     return it->texto;
+}
+
+BankRows FilasDe(const InteractionBankRows& banco)
+{
+    BankRows r;
+    for (const auto& f : banco.farmacos)
+        r.medicamentos.push_back({f.Id, f.Nombre});
+    for (const auto& a : banco.alimentos)
+        r.alimentos.push_back({a.Id, a.Alimento, a.Exclusiones, a.Implicitas});
+    for (const auto& i : banco.interacciones)
+        r.interacciones.push_back({i.Id, i.Interaccion, i.Recomendacion});
+    for (const auto& lista : banco.relaciones)
+        for (const auto& rel : lista)
+            r.relaciones.push_back({rel.IdF, rel.IdA, rel.IdI});
+    return r;
 }
 
 std::vector<int> LeerMedicamentos(const QString& lista)

@@ -2,8 +2,8 @@
 // Food-drug interaction alerts of a diet's cells. The interaction bank comes
 // as plain rows (medicines, relations medicine - food or condition -
 // interaction, foods with their exclusion tokens, interaction texts) through
-// `InteractionBankLink`, which the food-bank module fills in; unset, the diet
-// has no interaction alerts. The rules read the cell's recipe through
+// `DietLinks::bancoDeInteracciones`, which the food-bank module fills in;
+// unset, the diet has no interaction alerts. The rules read the cell's recipe through
 // `CellRecipe` and the bank's nutrients and ingredients through
 // `InteractionLookups`, so they run over any source of rows.
 //
@@ -26,6 +26,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+struct InteractionBankRows;
 
 namespace Interactions {
 
@@ -72,15 +74,9 @@ struct BankRows
     std::vector<Interaccion> interacciones;
 };
 
-// The interaction bank as the diet reads it: registered by the food-bank
-// module in the context's table (`context.moduleTable<InteractionBankLink>()`).
-// `rows` gives the bank's current rows; null (or the link unset) when there
-// is no interaction bank. A change of the bank gives new rows (another
-// pointer): the diet keeps its cells' texts while the pointer stays.
-struct InteractionBankLink
-{
-    std::function<std::shared_ptr<const BankRows>()> rows;
-};
+// The bank's rows as the food-bank module gives them to the diet window
+// (`DietLinks::bancoDeInteracciones`), in the bank's order of each drug's relations.
+BankRows FilasDe(const InteractionBankRows& banco);
 
 // One item of a food's token list, read once.
 struct Item

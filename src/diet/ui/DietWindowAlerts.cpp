@@ -5,7 +5,9 @@
 #include "diet/DietAlerts.h"
 #include "diet/DietWorkspace.h"
 #include "diet/NutrientMatrix.h"
+#include "diet/InteractionBankRows.h"
 #include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/DietLinks.h"
 
 #include "core/ui/RunTimeWindows.h"
 #include "platform/db/Query.h"
@@ -137,15 +139,16 @@ QString TFrmMainABS::alertaTresmo(AlertasTresmo& ctx, int dia, int comida)
     if (plato.Receta == 0 || plato.Gramos == 0)
         return {};
     // The interaction bank, prepared again only when its rows changed.
-    const Interactions::InteractionBankLink& link = m_context->moduleTable<Interactions::InteractionBankLink>();
-    std::shared_ptr<const Interactions::BankRows> rows = link.rows ? link.rows() : nullptr;
+    const DietLinks& links = DietLinksOf(*m_context);
+    std::shared_ptr<const InteractionBankRows> rows
+        = links.bancoDeInteracciones ? links.bancoDeInteracciones() : nullptr;
     if (!rows) {
         m_tresmo.reset();
         m_tresmoRows.reset();
         return {};
     }
     if (rows != m_tresmoRows || !m_tresmo) {
-        m_tresmo = std::make_unique<Interactions::PreparedBank>(*rows);
+        m_tresmo = std::make_unique<Interactions::PreparedBank>(Interactions::FilasDe(*rows));
         m_tresmoRows = rows;
     }
     if (Medicamentos.empty())

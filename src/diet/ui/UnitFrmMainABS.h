@@ -42,6 +42,7 @@ class DietFilesPanel;
 class LowerPanelFrame;
 class SeparatorBar;
 class TVM_Q11;
+struct InteractionBankRows;
 
 // The one cycle "the diet changed -> recalculate -> repaint what shows it":
 // panels and charts connect to its signals and never call the evaluation
@@ -532,7 +533,7 @@ private:
     struct AlertasTresmo;
     QString alertaTresmo(AlertasTresmo& ctx, int dia, int comida);
     QString calculaAlertaTresmo(AlertasTresmo& ctx, const tPlato& plato, Interactions::GeneralAlerts& generales);
-    std::shared_ptr<const Interactions::BankRows> m_tresmoRows;
+    std::shared_ptr<const InteractionBankRows> m_tresmoRows;
     std::unique_ptr<Interactions::PreparedBank> m_tresmo;
     Interactions::CellAlertCache m_alertasTresmo;
     std::unique_ptr<TDlgMenu> m_menuDieta;

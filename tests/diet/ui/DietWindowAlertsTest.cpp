@@ -1,8 +1,10 @@
 // The diet window's interaction alerts on the demo root: the interaction bank
-// through its link, the patient's medicines through the patient page state,
+// through the diet links (as the food-bank module gives it), the patient's medicines through the patient page state,
 // the cells' texts, the general list and its toolbar button.
 #include "diet/DemoData.h"
 #include "diet/InteractionAlerts.h"
+#include "diet/InteractionBankRows.h"
+#include "diet/ui/DietLinks.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrmMainABS.h"
 
@@ -64,13 +66,14 @@ protected:
     // word-type list) and to a general food.
     void registrarBanco(int receta)
     {
-        auto rows = std::make_shared<Interactions::BankRows>();
-        rows->medicamentos = {{500, QStringLiteral("Warfarina")}};
-        rows->alimentos = {{3001, QStringLiteral("Pomelo"), QStringLiteral(".P1."), QStringLiteral(".P1.R%1.").arg(receta)},
-                           {3002, QStringLiteral("Alcohol"), QStringLiteral(".AEG."), {}}};
-        rows->interacciones = {{1, QStringLiteral("Potencia el efecto"), QStringLiteral("Evitar")}};
-        rows->relaciones = {{500, 3001, 1}, {500, 3002, 1}};
-        context->moduleTable<Interactions::InteractionBankLink>().rows = [rows] { return rows; };
+        auto rows = std::make_shared<InteractionBankRows>();
+        rows->farmacos.insert(500, {500, QStringLiteral("Warfarina")});
+        rows->alimentos.insert(3001, {3001, QStringLiteral("Pomelo"), QStringLiteral(".P1."),
+                                      QStringLiteral(".P1.R%1.").arg(receta)});
+        rows->alimentos.insert(3002, {3002, QStringLiteral("Alcohol"), QStringLiteral(".AEG."), {}});
+        rows->interacciones.insert(1, {1, QStringLiteral("Potencia el efecto"), QStringLiteral("Evitar")});
+        rows->relaciones[500] = {{500, 3001, 1}, {500, 3002, 1}};
+        DietLinksOf(*context).bancoDeInteracciones = [rows] { return std::shared_ptr<const InteractionBankRows>(rows); };
     }
 
     int celdasConAlerta() const
