@@ -100,6 +100,9 @@ void TFrmMainABS::AplicarAvendra(const QString& exclusiones)
 {
     DownUndo(QStringLiteral("Avendra"));
     VM_Q11->Dieta.Exclusiones = exclusiones;
+    for (auto& day : VM_Q11->Dieta.Platos)
+        for (tPlato& p : day)
+            p.Selected = false;
     doc.saveEnabled = true;
     caches->CerrarExclusionesYBorrarCaches();
     if (!PremisasBloqueadas() && Premisas)

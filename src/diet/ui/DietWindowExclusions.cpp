@@ -1,7 +1,6 @@
 // The diet window's use of the exclusions editor.
 #include "diet/ui/UnitFrmMainABS.h"
 
-#include "diet/DietAlerts.h"
 #include "diet/DietWorkspace.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgExclusiones3ABS.h"
@@ -24,23 +23,6 @@ void TFrmMainABS::EditarExclusionesDeLaDieta()
         request.mejorarVisibilidad = [context] { return context->settings().Live().Ajustes.BtnChkMejorarVisibilidadDeColores; };
     if (const std::optional<QString> exclusiones = EditarExclusiones(request))
         AplicarExclusiones(*exclusiones);
-}
-
-void TFrmMainABS::MarcarAlertas()
-{
-    if (!VM_Q11 || !caches)
-        return;
-    CargarFuentesDeExclusion();
-    const QString expansion = caches->expansion();
-    const DietAlerts::MarcaDeExclusiones r
-        = DietAlerts::MarcaAlertasDeExclusion(VM_Q11->Dieta, expansion, [this](int idReceta) {
-              return Tra(QStringLiteral("339"),
-                         QStringLiteral("La receta \"%s\" no es compatible con las exclusiones establecidas."))
-                  .replace(QStringLiteral("%s"), VM_Q11->GetRtlName(QStringLiteral("Rec"), idReceta));
-          });
-    ListaUltimoMarcaAlertas = r.lista;
-    if (r.cambiado && RepintaTodasLasCeldas)
-        RepintaTodasLasCeldas();
 }
 
 bool TFrmMainABS::AvisaDeAlertasTRV()

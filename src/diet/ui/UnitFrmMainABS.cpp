@@ -18,6 +18,7 @@
 #include "diet/ui/PyramidChartFrame.h"
 #include "diet/ui/TotalsStripFrame.h"
 #include "diet/ui/UnitDlgAutomata.h"
+#include "diet/ui/UnitDlgAvendra.h"
 #include "uikit/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
@@ -90,6 +91,8 @@ TFrmMainABS::TFrmMainABS(ShellContext* context, const QString& programFolder, QW
     setFocusPolicy(Qt::StrongFocus);
     editarExclusiones = [this] { EditarExclusionesDeLaDieta(); };
     FormCreate();
+    CrearBtnVrTresmo();
+    dlgAvendra = AvendraDeLaVentana(*this);
     if (recalculo)
         connect(recalculo, &DietRecalculation::daysChanged, this, [this] { MarcarAlertas(); });
 }

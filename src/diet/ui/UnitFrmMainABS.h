@@ -16,6 +16,7 @@
 #include "diet/DietWindowRules.h"
 #include "diet/LowerPanelRules.h"
 #include "diet/DietWorkspace.h"
+#include "diet/InteractionAlerts.h"
 #include "diet/RepetitionRules.h"
 #include "diet/UndoStack.h"
 #include "shell/ModuleHooks.h"
@@ -43,6 +44,7 @@ class LowerPanelFrame;
 class PyramidChartFrame;
 class SeparatorBar;
 class TVM_Q11;
+struct InteractionBankRows;
 
 // The one cycle "the diet changed -> recalculate -> repaint what shows it":
 // panels and charts connect to its signals and never call the evaluation
@@ -324,6 +326,17 @@ public:
     bool AvisaDeAlertasTRV();
     // "day:meal:recipe|" of every cell the last marking found excluded.
     QString ListaUltimoMarcaAlertas;
+    // The marking also writes each cell's interaction alert (none while the
+    // generator runs, without a patient with medicines or without the
+    // interaction bank) and the general alerts `ListaAlertasTresmo`, which
+    // `BtnVrTresmo` shows; the button is enabled while there are any.
+    Interactions::GeneralAlerts ListaAlertasTresmo;
+    // The patient's medicines, read again by the first cell after each marking.
+    std::vector<int> Medicamentos;
+    QString CalculaAlertaTresmo(int dia, int comida);
+    void BtnVrTresmoClick();
+    // The text window of the general alerts; tests replace it.
+    std::function<void(const QString&)> mostrarTexto;
     // `ActAvendra` (Ctrl+I): nothing in template mode; the read-only guard;
     // the dialog (`dlgAvendra`) and, when it saved, its diet exclusions.
     void ActAvendraExecute(bool noAdquirirDeLaCelda = false);
@@ -576,6 +589,15 @@ private:
     // What the status window says after a run that stopped finding
     // improvements; it stays shown with it.
     QString m_avisoFinal;
+    // The interaction alerts' bank (prepared for lookups while the rows given
+    // by the food-bank module stay the same) and the toolbar button.
+    void CrearBtnVrTresmo();
+    struct AlertasTresmo;
+    QString alertaTresmo(AlertasTresmo& ctx, int dia, int comida);
+    QString calculaAlertaTresmo(AlertasTresmo& ctx, const tPlato& plato, Interactions::GeneralAlerts& generales);
+    std::shared_ptr<const InteractionBankRows> m_tresmoRows;
+    std::unique_ptr<Interactions::PreparedBank> m_tresmo;
+    Interactions::CellAlertCache m_alertasTresmo;
     std::unique_ptr<TDlgMenu> m_menuDieta;
     std::unique_ptr<TDlgMenu> m_menuCeldas;
     LowerPanelFrame* m_abajo = nullptr;
