@@ -54,22 +54,15 @@ std::optional<QString> NombreDe(db::Database& database, const QString& tabla, in
 
 void TFrmMainABS::CrearBtnVrTresmo()
 {
-    auto* row = qobject_cast<QBoxLayout*>(PnlMenu ? PnlMenu->layout() : nullptr);
-    if (!row || boton(QStringLiteral("BtnVrTresmo")))
+    // The toolbar made the button beside the generator's; it starts disabled
+    // and is enabled while the general list of interaction alerts has lines.
+    PaintedImageButton* button = boton(QStringLiteral("BtnVrTresmo"));
+    if (!button)
         return;
-    auto* button = new PaintedImageButton(QStringLiteral("BtnVrTresmo"), PnlMenu);
-    button->Kind = PaintedButtonKind::IconBar;
-    button->setProperty("hintSource", QStringLiteral("Tresmo"));
     button->SetHint(Tra(QStringLiteral("Tresmo")) + QStringLiteral("|Tresmo"));
     button->setToolTip(button->Caption());
-    button->IconName = QStringLiteral("Tresmo");
     button->setProperty("HelpKeyword", QStringLiteral("Dieta_AlertaTresmo"));
     button->BtnState = PaintedButtonState::Disabled;
-    button->OwnColourNone = true;
-    botones.insert(button->objectName(), button);
-    // Beside the generator's button.
-    int at = row->indexOf(boton(QStringLiteral("BtnIcoAutomata")));
-    row->insertWidget(at < 0 ? row->count() : at + 1, button);
     // Shown only where the patient file page keeps a medication list.
     button->setVisible(m_context && m_context->moduleHooks().patientState);
     connect(button, &PaintedImageButton::clicked, this, [this] { BtnVrTresmoClick(); });

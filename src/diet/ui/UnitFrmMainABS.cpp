@@ -412,6 +412,7 @@ void TFrmMainABS::buildToolbar()
         {"BtnVrDieta", "Dieta", "Dieta_Velmora", 103},
         {"BtnVrCeldas", "Celdas", "Celdas", 103},
         {"BtnIcoAutomata", "Autómata (F5)", "Sincronizar", 42},
+        {"BtnVrTresmo", "Tresmo", "Tresmo", 42},
         {"Image321", "", "", 10},
         {"BtnVrBloquear", "Bloquear Celda...", "Dieta_Candado", 42},
         {"BtnIcoPiramide", "Pirámide de los Alimentos", "Pera", 42},

@@ -334,9 +334,7 @@ public:
     // The patient's medicines, read again by the first cell after each marking.
     std::vector<int> Medicamentos;
     QString CalculaAlertaTresmo(int dia, int comida);
-    void BtnVrTresmoClick();
-    // The text window of the general alerts; tests replace it.
-    std::function<void(const QString&)> mostrarTexto;
+    void BtnVrTresmoClick(); // the general alerts through `mostrarTexto`
     // `ActAvendra` (Ctrl+I): nothing in template mode; the read-only guard;
     // the dialog (`dlgAvendra`) and, when it saved, its diet exclusions.
     void ActAvendraExecute(bool noAdquirirDeLaCelda = false);
