@@ -9,6 +9,7 @@
 #include "diet/UnitVelmora_Q11.h"
 #include "platform/db/Query.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -219,3 +220,93 @@ std::optional<QString> ElegirRuta(int idPaciente, const QString& strFilename, co
 }
 
 } // namespace NewDietCreation
+
+namespace NewDietForm {
+
+namespace {
+
+void normaliza(Valores& v)
+{
+    if (v.kCaloriasMin > v.kCaloriasMax)
+        std::swap(v.kCaloriasMin, v.kCaloriasMax);
+    v.PorPro = std::clamp(v.PorPro, 5.0, 75.0);
+    v.PorGlu = std::clamp(v.PorGlu, 5.0, 95.0 - v.PorPro);
+    v.PorLip = 100 - v.PorPro - v.PorGlu;
+}
+
+QString miles(int n)
+{
+    return QLocale().toString(n);
+}
+
+} // namespace
+
+bool AjustaFinEscalaIngesta(Valores& v)
+{
+    v.kCaloriasMax = std::min(v.kCaloriasMax, NewDietCreation::EnergiaSinMaximo);
+    const int antes = v.FinEscalaIngesta;
+    v.FinEscalaIngesta = v.kCaloriasMax < 1900 ? 2000 : v.kCaloriasMax < 2900 ? 3000 : v.kCaloriasMax >= 3900 ? 5000 : 4000;
+    return antes != v.FinEscalaIngesta;
+}
+
+void CargaKcalDelPaciente(Valores& v, double kcDieta)
+{
+    v.kCaloriasMin = int(RoundHalfEvenInt(kcDieta)) - 100;
+    if (v.kCaloriasMin < 0)
+        v.kCaloriasMin = 1400;
+    v.kCaloriasMax = v.kCaloriasMin + 200;
+}
+
+void ArrastraMinimo(Valores& v, double dkcal)
+{
+    v.kCaloriasMin = std::clamp(int(RoundHalfEvenInt(v.kCaloriasMin + dkcal)), 0, v.FinEscalaIngesta);
+    if (v.kCaloriasMax < v.kCaloriasMin + 100)
+        v.kCaloriasMax = v.kCaloriasMin + 100;
+    normaliza(v);
+}
+
+void ArrastraMaximo(Valores& v, double dkcal)
+{
+    v.kCaloriasMax = std::clamp(int(RoundHalfEvenInt(v.kCaloriasMax + dkcal)), 100, v.FinEscalaIngesta);
+    if (v.kCaloriasMin > v.kCaloriasMax - 100)
+        v.kCaloriasMin = v.kCaloriasMax - 100;
+    normaliza(v);
+}
+
+void ArrastraProtidos(Valores& v, double dpercent)
+{
+    v.PorPro += dpercent;
+    normaliza(v);
+}
+
+void ArrastraGlucidos(Valores& v, double dpercent)
+{
+    v.PorGlu += dpercent;
+    normaliza(v);
+}
+
+QString TextoEnergia(const Valores& v, const std::function<QString(const QString&)>& tra)
+{
+    const auto t = [&](const QString& s) { return tra ? tra(s) : s; };
+    if (v.kCaloriasMin == 0)
+        return t(QStringLiteral("< %s")).replace(QStringLiteral("%s"), miles(v.kCaloriasMax)) + u' ' + t(QStringLiteral("kcal"));
+    if (v.kCaloriasMax >= NewDietCreation::EnergiaSinMaximo)
+        return t(QStringLiteral("> %s")).replace(QStringLiteral("%s"), miles(v.kCaloriasMin)) + u' ' + t(QStringLiteral("kcal"));
+    QString s = t(QStringLiteral("Entre %s y %s kcal"));
+    s.replace(s.indexOf(QStringLiteral("%s")), 2, miles(v.kCaloriasMin));
+    s.replace(s.indexOf(QStringLiteral("%s")), 2, miles(v.kCaloriasMax));
+    return s;
+}
+
+int kCalMedia(const Valores& v)
+{
+    if (v.kCaloriasMin == 0 && v.kCaloriasMax >= NewDietCreation::EnergiaSinMaximo)
+        return 2500;
+    if (v.kCaloriasMax >= NewDietCreation::EnergiaSinMaximo)
+        return v.kCaloriasMin;
+    if (v.kCaloriasMin == 0)
+        return v.kCaloriasMax;
+    return (v.kCaloriasMin + v.kCaloriasMax) / 2;
+}
+
+} // namespace NewDietForm

@@ -85,3 +85,36 @@ std::optional<QString> ElegirRuta(int idPaciente, const QString& strFilename, co
                                   const std::function<std::optional<QString>(const QString& propuesto)>& pedirNombre);
 
 } // namespace NewDietCreation
+
+// ---- The wizard's form values
+
+namespace NewDietForm {
+
+// The energy and distribution values the wizard's bars edit.
+struct Valores
+{
+    int kCaloriasMin = 1450;
+    int kCaloriasMax = 1550;
+    double PorPro = 25, PorGlu = 50, PorLip = 25;
+    int FinEscalaIngesta = 2000;
+};
+
+// The scale end of the energy bar for the maximum (cut to 5000): 2000 below
+// 1900, 3000 below 2900, 4000 below 3900, else 5000. True when it changed.
+bool AjustaFinEscalaIngesta(Valores& v);
+// The energy range from the patient's newest "KcDieta": min = kcal - 100
+// (1400 when below 0 or unknown), max = min + 200.
+void CargaKcalDelPaciente(Valores& v, double kcDieta);
+// A drag of the energy handles by dkcal (0: minimum, 1: maximum) and of the
+// distribution handles by dpercent (0: protein, 1: carbohydrate).
+void ArrastraMinimo(Valores& v, double dkcal);
+void ArrastraMaximo(Valores& v, double dkcal);
+void ArrastraProtidos(Valores& v, double dpercent);
+void ArrastraGlucidos(Valores& v, double dpercent);
+// The energy line: "< %s" + "kcal" with minimum 0, "> %s" + "kcal" with the
+// maximum at 5000, else "Entre %s y %s kcal".
+QString TextoEnergia(const Valores& v, const std::function<QString(const QString&)>& tra);
+// The reference energy of the gram figures.
+int kCalMedia(const Valores& v);
+
+} // namespace NewDietForm

@@ -215,3 +215,33 @@ TEST_F(NewDietCreationTest, SavedDietReadBackWithSqlite3)
               }, {}),
               QStringLiteral("Datos\\57_Dieta 2.VM11D"));
 }
+
+TEST(NewDietFormRules, EnergyAndDistributionDrags)
+{
+    using namespace NewDietForm;
+    Valores v;
+    CargaKcalDelPaciente(v, 0);
+    EXPECT_EQ(v.kCaloriasMin, 1400) << "no KcDieta";
+    EXPECT_EQ(v.kCaloriasMax, 1600);
+    AjustaFinEscalaIngesta(v);
+    EXPECT_EQ(v.FinEscalaIngesta, 2000);
+    ArrastraMinimo(v, 450);
+    EXPECT_EQ(v.kCaloriasMin, 1850);
+    EXPECT_EQ(v.kCaloriasMax, 1950);
+    EXPECT_TRUE(AjustaFinEscalaIngesta(v));
+    EXPECT_EQ(v.FinEscalaIngesta, 3000);
+
+    ArrastraProtidos(v, 55); // to 80 %
+    EXPECT_EQ(v.PorPro, 75);
+    EXPECT_EQ(v.PorGlu, 20);
+    EXPECT_EQ(v.PorLip, 5);
+
+    Valores e{0, 1600};
+    EXPECT_EQ(TextoEnergia(e, {}), QStringLiteral("< 1,600 kcal").replace(u',', QLocale().groupSeparator()));
+    e = Valores{1200, 5000};
+    EXPECT_TRUE(TextoEnergia(e, {}).startsWith(QStringLiteral("> ")));
+    EXPECT_EQ(kCalMedia(e), 1200);
+    e.kCaloriasMin = 0;
+    EXPECT_EQ(kCalMedia(e), 2500);
+    EXPECT_TRUE(TextoEnergia(e, {}).startsWith(QStringLiteral("< ")));
+}
