@@ -2,12 +2,14 @@
 
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/AttachmentRenameLink.h"
+#include "diet/ui/UnitDlgDieta3ABS.h"
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
 #include "shell/DietOpener.h"
+#include "shell/RecordFacade.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
@@ -180,6 +182,33 @@ public:
         }
     }
 
+    bool newDietWizard(int idPaciente, const QString& fileName) override
+    {
+        TFrmMainABS& w = window();
+        if (!m_wizard) {
+            m_wizard = new TDlgDieta3ABS(w, &m_context, &w);
+            TFrmMDI* mdi = mainWindow();
+            m_wizard->marcarDietaActual = [mdi] {
+                if (mdi && mdi->Choices)
+                    mdi->Choices->MarcarDietaActualComoCerradaTRV();
+            };
+            m_wizard->pedirPacienteNuevo = [this] {
+                RecordEditorHook* editor = m_context.moduleHooks().recordEditorWindow;
+                NewRecordRequest request;
+                request.kind = QStringLiteral("Datos Personales");
+                return editor && editor->newRecord(request) == 1 && m_context.facade().IdPacienteActual() > 0;
+            };
+        }
+        m_wizard->IdPaciente = idPaciente;
+        m_wizard->StrFilename = fileName;
+        if (m_wizard->exec() != QDialog::Accepted)
+            return false;
+        if (auto* stack = qobject_cast<QStackedLayout*>(w.parentWidget() ? w.parentWidget()->layout() : nullptr))
+            stack->setCurrentWidget(&w);
+        w.Present(w.doc.FullFilePath, w.doc.NombrePaciente);
+        return true;
+    }
+
     TFrmMainABS* windowIfAny() const { return m_window; }
 
 private:
@@ -191,6 +220,7 @@ private:
 
     ShellContext& m_context;
     QPointer<TFrmMainABS> m_window;
+    QPointer<TDlgDieta3ABS> m_wizard;
 };
 
 } // namespace

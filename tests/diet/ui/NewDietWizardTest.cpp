@@ -1,0 +1,102 @@
+// The new-diet wizard in the whole program on the demo root: opened from the
+// Velmora menu, it creates the diet in the diet window and saves it.
+#include "diet/DemoData.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/UnitDlgDieta3ABS.h"
+#include "diet/ui/UnitFrmMainABS.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
+#include "support/Screenshot.h"
+#include "support/WindowDriver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+class NewDietWizard : public DemoRootWindowTest
+{
+protected:
+    TFrmMainABS* dietWindow() const
+    {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TFrmMainABS*>(w))
+                return f;
+        return nullptr;
+    }
+};
+
+TEST_F(NewDietWizard, FolderDietIsCreatedShownAndSaved)
+{
+    int preguntas = 0;
+    const OpenedWindow opened = OpenModuleWindow(
+        QStringLiteral("BtnMenuVelmora"), {QStringLiteral("Crear Dieta..."), QStringLiteral("Carpeta")}, [&](QWidget* w) {
+            auto* dlg = qobject_cast<TDlgDieta3ABS*>(w);
+            ASSERT_NE(dlg, nullptr) << w->objectName().toStdString();
+            EXPECT_EQ(dlg->IdPaciente, 0);
+            EXPECT_EQ(dlg->Formato, QStringLiteral("Normal"));
+            EXPECT_EQ(dlg->valores.kCaloriasMin, 1400) << "no patient: no KcDieta";
+            dlg->NewNumDias = 3;
+            dlg->pedirNombreFichero = [&](const QString&) {
+                ++preguntas;
+                return std::optional<QString>(QStringLiteral("Prueba Asistente"));
+            };
+            SaveScreenshot(dlg, QStringLiteral("NewDietWizard-Normal"));
+            ClickPaintedButton(dlg, QStringLiteral("BtnOK"));
+        });
+    EXPECT_TRUE(opened.notice.isEmpty()) << opened.notice.toStdString();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+    EXPECT_EQ(preguntas, 1);
+    const QString file = QDir(root.path()).filePath(QStringLiteral("DietasCarpeta/Prueba Asistente.VM11D"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    TFrmMainABS* w = dietWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->VM_Q11->Dieta.GetNumDias(), 3);
+    EXPECT_FALSE(w->doc.saveEnabled) << "saved";
+    EXPECT_TRUE(w->doc.FullFilePath.endsWith(QStringLiteral("Prueba Asistente.VM11D")));
+}
+
+TEST_F(NewDietWizard, CancelledFileNameSavesNothingAndKeepsTheWindowsDiet)
+{
+    OpenModuleWindow(QStringLiteral("BtnMenuVelmora"), {QStringLiteral("Crear Dieta..."), QStringLiteral("Carpeta")},
+                     [&](QWidget* w) {
+                         auto* dlg = qobject_cast<TDlgDieta3ABS*>(w);
+                         ASSERT_NE(dlg, nullptr);
+                         dlg->pedirNombreFichero = [](const QString&) { return std::optional<QString>(); };
+                         ClickPaintedButton(dlg, QStringLiteral("BtnOK"));
+                         EXPECT_TRUE(dlg->isVisible()) << "the wizard stays open";
+                         dlg->reject();
+                     });
+    EXPECT_TRUE(QDir(QDir(root.path()).filePath(QStringLiteral("DietasCarpeta"))).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(NewDietWizard, PatientDietIsNamedAfterThePatientAndAttached)
+{
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, true));
+    window->ActualizaBotones();
+    OpenModuleWindow(QStringLiteral("BtnMenuVelmora"), {QStringLiteral("Crear Dieta..."), QStringLiteral("Paciente Actual")},
+                     [&](QWidget* w) {
+                         auto* dlg = qobject_cast<TDlgDieta3ABS*>(w);
+                         ASSERT_NE(dlg, nullptr);
+                         EXPECT_EQ(QString::number(dlg->IdPaciente), DemoData::PatientId);
+                         ClickPaintedButton(dlg, QStringLiteral("BtnOK"));
+                     });
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+    const QString file = QStringLiteral("Datos/") + DemoData::PatientId + QStringLiteral("_Dieta.VM11D");
+    EXPECT_TRUE(QFileInfo::exists(QDir(root.path()).filePath(file)));
+    EXPECT_TRUE(context->facade().Registros().active());
+    bool adjunto = false;
+    dataset::DataSet c;
+    c.cloneCursor(context->facade().Registros());
+    for (c.first(); !c.eof(); c.next())
+        if (c.fieldByName(u"Tabla").asString() == QLatin1String("Fichero")
+            && c.fieldByName(u"Campos").asString().contains(DemoData::PatientId + QStringLiteral("_Dieta.VM11D")))
+            adjunto = true;
+    EXPECT_TRUE(adjunto);
+}
+
+} // namespace
