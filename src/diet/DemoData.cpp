@@ -115,6 +115,7 @@ SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco, const 
     if (!QFileInfo::exists(banco)) {
         buildBank(QDir(carpetaBanco).filePath(RowsFile), banco);
         addDietTypes(banco);
+        buildFitnessBank(banco, dir.filePath(QStringLiteral("Bancos/VelmoraFitness2022.VM11B")));
         hecho.bankCreated = true;
     }
 

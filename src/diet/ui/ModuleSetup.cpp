@@ -3,6 +3,7 @@
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/AttachmentRenameLink.h"
 #include "diet/ui/UnitDlgDieta3ABS.h"
+#include "diet/ui/UnitDlgDietaFitness.h"
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "core/Errors.h"
@@ -12,6 +13,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
+#include "shell/PatientPageState.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/UnitFrmMDI.h"
@@ -191,6 +193,25 @@ public:
             m_wizard->marcarDietaActual = [mdi] {
                 if (mdi && mdi->Choices)
                     mdi->Choices->MarcarDietaActualComoCerradaTRV();
+            };
+            m_wizard->prepararPlan = [this, mdi](TDlgDietaFitness& plan) {
+                const QString filtro = QDir(m_context.dataRoot()).absoluteFilePath(QStringLiteral("Recursos")) + QStringLiteral("/*.PVMF11");
+                QDir(m_context.dataRoot()).mkpath(QStringLiteral("Recursos"));
+                QPointer<SharedChoiceMenus> choices = mdi ? mdi->Choices : nullptr;
+                plan.menuPlantilla = [this, choices, filtro, &plan](int modo) {
+                    if (!choices)
+                        return QString();
+                    return choices->MenuPlantilla(m_context.dictionary().Tra(QStringLiteral("Plantilla Fitness")), filtro,
+                                                  modo == 0 ? tMenuPlantilla::mmAbrir
+                                                  : modo == 1 ? tMenuPlantilla::mmGuardar
+                                                              : tMenuPlantilla::mmEliminar,
+                                                  &plan);
+                };
+                plan.registrarParaSincro = [this](const QString& ruta) { m_context.facade().RegistrarFicheroParaSincro(ruta); };
+            };
+            m_wizard->esMasculino = [this] {
+                const PatientPageState* state = m_context.moduleHooks().patientState;
+                return state && state->Ficha_EsMasculino;
             };
             m_wizard->pedirPacienteNuevo = [this] {
                 RecordEditorHook* editor = m_context.moduleHooks().recordEditorWindow;

@@ -7,8 +7,11 @@
 #include "core/UnitModDic.h"
 #include "diet/DietFileActions.h"
 #include "diet/DietWorkspace.h"
+#include "core/Files.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
+#include "diet/FitnessDiet.h"
+#include "diet/ui/UnitDlgDietaFitness.h"
 #include "diet/ui/UnitDlgExclusiones3ABS.h"
 #include "diet/ui/UnitFrmMainABS.h"
 #include "platform/db/Query.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QDate>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -282,11 +286,32 @@ void TDlgDieta3ABS::pintar(QPainter& p, int ancho)
     const int anchoBarra = std::max(100, ancho - 2 * margen - derecha - 20);
     const int xBarra = margen + 10;
 
+    if (IdPaciente != 0 && titulo(7, QStringLiteral("Tipo de Dieta"))) {
+        const bool fit = m_context && m_context->appIni().ReadBool(IniSection, QStringLiteral("UltimoTipoEsFitness"), false);
+        int x = margen + 10;
+        for (auto [texto, z] : {std::pair{QStringLiteral("Dieta Normal"), 61}, std::pair{QStringLiteral("Dieta de Fitness"), 62}}) {
+            QFont f = normal;
+            f.setStrikeOut((z == 62) != fit);
+            p.setFont(f);
+            const QString t = Tra(texto);
+            const QRect r(x, y - 1, p.fontMetrics().horizontalAdvance(t) + 14, p.fontMetrics().height() + 4);
+            p.setPen(Qt::NoPen);
+            p.setBrush((z == 62) == fit ? QColor(210, 230, 250) : QColor(235, 235, 235));
+            p.drawRoundedRect(r, 4, 4);
+            p.setPen((z == 62) == fit ? Qt::black : Qt::gray);
+            p.drawText(r, Qt::AlignCenter, t);
+            m_zonas.push_back({z, r});
+            x = r.right() + 8;
+        }
+        y += p.fontMetrics().height() + 10;
+    }
     if (titulo(0, QStringLiteral("Características"))) {
         linea(Tra(QStringLiteral("Banco: ")), QFileInfo(vm.BancoActual).completeBaseName(), ZonaBanco);
         linea(Tra(QStringLiteral("Fecha Inicial: ")), Fecha == 0 ? QStringLiteral("- - -") : ShortDateText(Fecha), ZonaFecha);
         if (EsDietaFitness) {
-            linea(Tra(QStringLiteral("Plantilla Fitness: ")), u'<' + Tra(QStringLiteral("Elegir")) + u'>', 1008);
+            const QString nombre = m_plan ? m_plan->NombrePlantillaActual() : QString();
+            linea(Tra(QStringLiteral("Plantilla Fitness: ")), nombre.isEmpty() ? u'<' + Tra(QStringLiteral("Elegir")) + u'>' : nombre, 1008);
+            linea(QString(), Tra(QStringLiteral("Ver")), 1009, QColor(200, 30, 30));
         } else {
             linea(Tra(QStringLiteral("Número de Días: ")), QString::number(NewNumDias), ZonaDias);
             linea(Tra(QStringLiteral("Plantilla: ")), Formato.isEmpty() ? QStringLiteral("- - -") : Formato, ZonaFormato);
@@ -564,10 +589,66 @@ void TDlgDieta3ABS::PulsaZona(int id, QPoint global)
         } else if (id == ZonaBanco) {
             m_window.ElegirBDA();
             Preparar();
+        } else if (id == 61 || id == 62) {
+            if (m_context)
+                m_context->appIni().WriteBool(IniSection, QStringLiteral("UltimoTipoEsFitness"), id == 62);
+            CargaBancoDeDieta(id == 62);
+            Preparar();
+        } else if (id == 1008) {
+            TDlgDietaFitness& plan = PlanFitness();
+            plan.FormShow();
+            plan.Plantilla(1);
+            if (plan.NombrePlantillaActual().isEmpty())
+                plan.exec();
+        } else if (id == 1009) {
+            TDlgDietaFitness& plan = PlanFitness();
+            plan.FormShow();
+            plan.exec();
         }
     } catch (const AbortError&) {
+    } catch (const Q11Error& e) {
+        CallMessageDlgChoice(windowTitle(), e.message(), Tra(QStringLiteral("Cerrar")), 1, true);
     }
     m_canvas->update();
+}
+
+TDlgDietaFitness& TDlgDieta3ABS::PlanFitness()
+{
+    if (!m_plan) {
+        m_plan = new TDlgDietaFitness(m_context, this);
+        if (prepararPlan)
+            prepararPlan(*m_plan);
+    }
+    return *m_plan;
+}
+
+void TDlgDieta3ABS::CargaBancoDeDieta(bool fitness)
+{
+    const QString dir = m_window.DirBancos;
+    const auto existe = [&dir](const QString& n) {
+        const QFileInfo f(QDir(dir).filePath(QFileInfo(n).completeBaseName() + QStringLiteral(".VM11B")));
+        return !n.isEmpty() && f.exists() && f.size() > 0;
+    };
+    QString nombre;
+    if (fitness && IdPaciente != 0) {
+        nombre = m_context ? m_context->appIni().ReadString(QStringLiteral("LastFitness"), QStringLiteral("VM11B"), QString()) : QString();
+        if (!existe(nombre))
+            nombre = QStringLiteral("VelmoraFitness2022");
+    } else {
+        nombre = m_context ? m_context->appIni().ReadString(QStringLiteral("LastNoFitness"), QStringLiteral("VM11B"), QString()) : QString();
+        if (!existe(nombre) && m_context)
+            nombre = m_context->appIni().ReadString(QStringLiteral("Last"), QStringLiteral("VM11B"), QString());
+        if (!existe(nombre))
+            nombre = QStringLiteral("Estandar2022");
+    }
+    const QString ruta = FileInFolderAnyCase(dir, QFileInfo(nombre).completeBaseName() + QStringLiteral(".VM11B"));
+    if (ruta.isEmpty() || !existe(nombre))
+        throw AppError(Tra(QStringLiteral("Banco no encontrado")) + QStringLiteral(": ") + nombre);
+    m_window.CargarBancoABS(ruta);
+    m_window.VM_Q11->CcaRefresh();
+    if (m_context)
+        m_context->appIni().WriteString(m_window.VM_Q11->EsBancoFitness ? QStringLiteral("LastFitness") : QStringLiteral("LastNoFitness"),
+                                        QStringLiteral("VM11B"), QFileInfo(ruta).fileName());
 }
 
 NewDietCreation::Inputs TDlgDieta3ABS::inputs() const
@@ -596,11 +677,8 @@ bool TDlgDieta3ABS::Crear()
     w.EsPlantilla = false;
     const QString paciente = IdPaciente > 0 && m_context ? m_context->facade().NombrePaciente : QString();
     TVM_Q11& vm = *w.VM_Q11;
-    if (vm.EsBancoFitness) {
-        if (IdPaciente < 1)
-            throw AppError(Tra(QStringLiteral("No se puede hacer una dieta de Fitness en Carpeta")));
-        throw AppError(Tra(QStringLiteral("La dieta de Fitness no está disponible.")));
-    }
+    if (vm.EsBancoFitness && IdPaciente < 1)
+        throw AppError(Tra(QStringLiteral("No se puede hacer una dieta de Fitness en Carpeta")));
     const TDieta_Q11 dietaAntes = vm.Dieta;
     const tArrayCCa ccaAntes = vm.CCA;
     const DietDocument docAntes = w.doc;
@@ -614,8 +692,15 @@ bool TDlgDieta3ABS::Crear()
         w.CalculaYRepinta();
     };
     try {
-        NewDietCreation::CrearNormal(w.doc, *w.fileCtx, inputs(),
-                                     [this](const QString& key, const QString& t) { return Tra(key, t); });
+        if (vm.EsBancoFitness) {
+            TDlgDietaFitness& plan = PlanFitness();
+            FitnessDiet::CreaDietaFitness(w.doc, *w.fileCtx, plan.plan, plan.NombresFilas(), esMasculino && esMasculino());
+            NewDietCreation::AplicarComunes(vm.Dieta, Condiciones, Fecha);
+            w.doc.EsDietaFitness = true;
+        } else {
+            NewDietCreation::CrearNormal(w.doc, *w.fileCtx, inputs(),
+                                         [this](const QString& key, const QString& t) { return Tra(key, t); });
+        }
     } catch (...) {
         volver();
         throw;

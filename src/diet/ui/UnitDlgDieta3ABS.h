@@ -16,6 +16,7 @@
 #include <optional>
 
 class ShellContext;
+class TDlgDietaFitness;
 class TFrmMainABS;
 class WizardCanvas;
 
@@ -46,6 +47,15 @@ public:
     std::function<bool()> pedirPacienteNuevo;
     // After a patient's diet was saved: the shell marks it as the current diet.
     std::function<void()> marcarDietaActual;
+    // Gives the fitness plan its template menu and synchronisation when created.
+    std::function<void(TDlgDietaFitness&)> prepararPlan;
+    // The patient of the file page is a man (the fitness diet's fixed minimums).
+    std::function<bool()> esMasculino;
+
+    // The fitness plan, created on first use.
+    TDlgDietaFitness& PlanFitness();
+    // Loads the bank of the kind chosen: fitness or normal (`CargaBancoDeDieta`).
+    void CargaBancoDeDieta(bool fitness);
 
     // The showing's reset of the inputs (energy from the patient, exclusions).
     void Preparar();
@@ -90,4 +100,5 @@ private:
     double m_kcalPorPixel = 1;
     double m_porcentajePorPixel = 1;
     double m_factorReparto = 1;
+    TDlgDietaFitness* m_plan = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgDieta3ABS.h"
+#include "diet/ui/UnitDlgDietaFitness.h"
 #include "diet/ui/UnitFrmMainABS.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
@@ -97,6 +98,51 @@ TEST_F(NewDietWizard, PatientDietIsNamedAfterThePatientAndAttached)
             && c.fieldByName(u"Campos").asString().contains(DemoData::PatientId + QStringLiteral("_Dieta.VM11D")))
             adjunto = true;
     EXPECT_TRUE(adjunto);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NewDietWizard, FitnessDietFromThePlanOnTheDemoStandInBank)
+{
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, true));
+    window->ActualizaBotones();
+    OpenModuleWindow(QStringLiteral("BtnMenuVelmora"), {QStringLiteral("Crear Dieta..."), QStringLiteral("Paciente Actual")},
+                     [&](QWidget* w) {
+                         auto* dlg = qobject_cast<TDlgDieta3ABS*>(w);
+                         ASSERT_NE(dlg, nullptr);
+                         dlg->PulsaZona(62, QPoint());
+                         TFrmMainABS* diet = nullptr;
+                         for (QWidget* x : QApplication::allWidgets())
+                             if (auto* f = qobject_cast<TFrmMainABS*>(x))
+                                 diet = f;
+                         ASSERT_NE(diet, nullptr);
+                         ASSERT_TRUE(diet->VM_Q11->EsBancoFitness) << diet->VM_Q11->BancoActual.toStdString();
+                         TDlgDietaFitness& plan = dlg->PlanFitness();
+                         plan.vPeso = 62;
+                         plan.vPorFat = 24;
+                         for (int d = 0; d < 3; ++d) {
+                             Fitness::Soltar(plan.plan, d, 1, d == 2 ? Fitness::KindDescanso : 10 + d * 7, 62, 24, QStringLiteral("<P>"));
+                             Fitness::PonContenido(plan.plan, d, QStringLiteral("Pescado_I+Carne_D"));
+                         }
+                         plan.ArrastraSobre(15, 3, 2);
+                         SaveScreenshot(&plan, QStringLiteral("NewDietWizard-FitnessPlanDragPreview"));
+                         plan.Suelta(15);
+                         Fitness::QuitaDia(plan.plan, 3);
+                         plan.hide();
+                         SaveScreenshot(dlg, QStringLiteral("NewDietWizard-Fitness"));
+                         ClickPaintedButton(dlg, QStringLiteral("BtnOK"));
+                     });
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+    TFrmMainABS* w = dietWindow();
+    ASSERT_NE(w, nullptr);
+    const TDieta_Q11& d = w->VM_Q11->Dieta;
+    EXPECT_EQ(d.GetNumDias(), 3);
+    EXPECT_EQ(d.GetNumPlatos(), 8);
+    EXPECT_EQ(d.Platos[0][1].Grupo, 999001);
+    EXPECT_TRUE(w->doc.FullFilePath.endsWith(QStringLiteral("_Dieta.VM11D")));
+    EXPECT_FALSE(w->doc.saveEnabled);
 }
 
 } // namespace
