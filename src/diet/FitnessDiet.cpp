@@ -1,6 +1,7 @@
 #include "diet/FitnessDiet.h"
 
 #include "core/Errors.h"
+#include "diet/BankSchema.h"
 #include "diet/DietStructure.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
@@ -183,6 +184,44 @@ int BuscaColumnaDeComida(TDieta_Q11& dieta, tArrayCCa& cca, tComidaQ11 K, int N,
         }
     }
     return -1;
+}
+
+bool TieneGrupoFitness(TVM_Q11& banco)
+{
+    return banco.database().scalar(QStringLiteral("SELECT COUNT(*) FROM \"Gru\" WHERE \"ID\" = ?"), {GrupoFitness}).toInt() > 0;
+}
+
+bool ActualizaGrupoFitness(TVM_Q11& banco, TVM_Q11& referencia)
+{
+    const auto tieneGrupo = [](TVM_Q11& vm) { return TieneGrupoFitness(vm); };
+    if (tieneGrupo(banco))
+        return false;
+    if (!tieneGrupo(referencia))
+        throw AppError(QStringLiteral("E471: Group Fitness not found."));
+    const QString nombreGrupo = referencia.GetRtlName(QStringLiteral("Gru"), GrupoFitness);
+    QList<int> recetas;
+    {
+        db::Query q(referencia.database(),
+                    QStringLiteral("SELECT \"IdReceta\" FROM \"RecGru\" WHERE \"IdGrupo\" = ? ORDER BY \"IdGrupo\", \"IdReceta\""),
+                    {GrupoFitness});
+        while (q.next())
+            recetas << int(q.integer(0));
+    }
+    QList<QPair<int, QString>> filas;
+    for (int id : recetas) {
+        db::Query q(referencia.database(), QStringLiteral("SELECT \"Nombre\" FROM \"Rec\" WHERE \"Id\" = ?"), {id});
+        if (!q.next())
+            throw AppError(QStringLiteral("E496: Rec Fitness not found."));
+        filas << qMakePair(id, q.text(0));
+    }
+    db::Database::Transaction tx(banco.database());
+    banco.PostRow(BankSchema::TagGru, {{QStringLiteral("ID"), GrupoFitness}, {QStringLiteral("Nombre"), nombreGrupo}});
+    for (const auto& [id, nombre] : filas) {
+        banco.PostRow(BankSchema::TagRec, {{QStringLiteral("Id"), id}, {QStringLiteral("Nombre"), nombre}});
+        banco.PostRow(BankSchema::TagRecGru, {{QStringLiteral("IdReceta"), id}, {QStringLiteral("IdGrupo"), GrupoFitness}});
+    }
+    tx.commit();
+    return true;
 }
 
 void CreaDietaFitness(DietDocument& doc, DietFileContext& ctx, const Fitness::Plan& plan,

@@ -29,4 +29,13 @@ int BuscaColumnaDeComida(TDieta_Q11& dieta, tArrayCCa& cca, tComidaQ11 K, int N,
 void CreaDietaFitness(DietDocument& doc, DietFileContext& ctx, const Fitness::Plan& plan,
                       const std::array<QString, 3>& nombresFilas, bool esMasculino);
 
+// A fitness bank without the training group gets it from the reference
+// fitness bank: the group, its recipe links and the recipes (id and name).
+// False when the bank has the group already. Raises "E471: Group Fitness not
+// found." when the reference lacks the group and "E496: Rec Fitness not
+// found." when a linked recipe is missing there.
+bool ActualizaGrupoFitness(TVM_Q11& banco, TVM_Q11& referencia);
+// The bank's group table holds the training group.
+bool TieneGrupoFitness(TVM_Q11& banco);
+
 } // namespace FitnessDiet

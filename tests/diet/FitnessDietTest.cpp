@@ -166,3 +166,35 @@ TEST_F(FitnessDietTest, ErrorsLeaveTheDietAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FitnessDietTest, TrainingGroupTakenFromTheReferenceBank)
+{
+    TVM_Q11 ref(QStringLiteral("VmFitnessQ11"), root.path());
+    ref.OpenBDA(bankPath(QStringLiteral("Ref.VM11B")), true);
+    try {
+        FitnessDiet::ActualizaGrupoFitness(*vm, ref);
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("E471: Group Fitness not found."));
+    }
+    ref.PostRow(BankSchema::TagGru, {{QStringLiteral("ID"), FitnessDiet::GrupoFitness}, {QStringLiteral("Nombre"), QStringLiteral("Fitness")}});
+    ref.PostRow(BankSchema::TagRec, {{QStringLiteral("Id"), 1500001}, {QStringLiteral("Nombre"), QStringLiteral("> Fuerza 45")}});
+    ref.PostRow(BankSchema::TagRecGru, {{QStringLiteral("IdReceta"), 1500001}, {QStringLiteral("IdGrupo"), FitnessDiet::GrupoFitness}});
+    ref.PostRow(BankSchema::TagRecGru, {{QStringLiteral("IdReceta"), 1500002}, {QStringLiteral("IdGrupo"), FitnessDiet::GrupoFitness}});
+    try {
+        FitnessDiet::ActualizaGrupoFitness(*vm, ref);
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("E496: Rec Fitness not found."));
+    }
+    EXPECT_FALSE(FitnessDiet::TieneGrupoFitness(*vm)) << "nothing written";
+    ref.database().exec(QStringLiteral("DELETE FROM \"RecGru\" WHERE \"IdReceta\" = 1500002"));
+    EXPECT_TRUE(FitnessDiet::ActualizaGrupoFitness(*vm, ref));
+    EXPECT_EQ(vm->GetRtlName(QStringLiteral("Rec"), 1500001), QStringLiteral("> Fuerza 45"));
+    EXPECT_FALSE(FitnessDiet::ActualizaGrupoFitness(*vm, ref)) << "once";
+    ref.CloseBDA();
+}
+
+} // namespace

@@ -645,6 +645,27 @@ void TDlgDieta3ABS::CargaBancoDeDieta(bool fitness)
     if (ruta.isEmpty() || !existe(nombre))
         throw AppError(Tra(QStringLiteral("Banco no encontrado")) + QStringLiteral(": ") + nombre);
     m_window.CargarBancoABS(ruta);
+    TVM_Q11& vm = *m_window.VM_Q11;
+    if (vm.EsBancoFitness && !FitnessDiet::TieneGrupoFitness(vm)) {
+        // The training group comes from the reference fitness bank.
+        const QString refRuta = FileInFolderAnyCase(dir, QStringLiteral("VelmoraFitness2022.VM11B"));
+        if (refRuta.isEmpty())
+            throw AppError(QStringLiteral("E471: Group Fitness not found."));
+        TVM_Q11 ref(QStringLiteral("VmFitnessQ11"), m_window.programFolder());
+        ref.OpenBDAComoTemporal(refRuta, QStringLiteral("VmFitnessQ11"), false);
+        bool cambiado = false;
+        try {
+            cambiado = FitnessDiet::ActualizaGrupoFitness(vm, ref);
+        } catch (...) {
+            ref.CloseBDA();
+            throw;
+        }
+        ref.CloseBDA();
+        if (cambiado) {
+            vm.SaveBDATemporal();
+            m_window.CargarBancoABS(ruta);
+        }
+    }
     m_window.VM_Q11->CcaRefresh();
     if (m_context)
         m_context->appIni().WriteString(m_window.VM_Q11->EsBancoFitness ? QStringLiteral("LastFitness") : QStringLiteral("LastNoFitness"),
