@@ -58,6 +58,15 @@ TEST_F(NewDietWizard, FolderDietIsCreatedShownAndSaved)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->VM_Q11->Dieta.GetNumDias(), 3);
     EXPECT_FALSE(w->doc.saveEnabled) << "saved";
+    for (int nut = 1; nut <= 4; ++nut) {
+        const int i = w->VM_Q11->CcaFind(nut, tcRangoNutriente_Q11);
+        ASSERT_GE(i, 0);
+        const tCcaRegQ11& r = w->VM_Q11->CCA[size_t(i)];
+        // The window's check of the percentage totals then widens the fat
+        // range to what the other two leave: 100 - (30 + 55) to 100 - (20 + 45).
+        const std::pair<double, double> esperado[4] = {{1400, 1600}, {20, 30}, {45, 55}, {15, 35}};
+        EXPECT_EQ(std::make_pair(r.Min, r.Max), esperado[nut - 1]) << "nutrient " << nut << " row " << i << " of " << w->VM_Q11->CCA.size() << " hora " << r.Hora;
+    }
     EXPECT_TRUE(w->doc.FullFilePath.endsWith(QStringLiteral("Prueba Asistente.VM11D")));
 }
 
