@@ -195,6 +195,16 @@ void TDlgDieta3ABS::showEvent(QShowEvent* event)
             return;
         }
     }
+    // The bank of the kind last chosen (fitness only for a patient's diet).
+    const bool fitness = IdPaciente != 0 && m_context
+                         && m_context->appIni().ReadBool(IniSection, QStringLiteral("UltimoTipoEsFitness"), false);
+    if (m_window.VM_Q11->EsBancoFitness != fitness) {
+        try {
+            CargaBancoDeDieta(fitness);
+        } catch (const Q11Error& e) {
+            CallMessageDlgChoice(windowTitle(), e.message(), Tra(QStringLiteral("Cerrar")), 1, true);
+        }
+    }
     Preparar();
     m_canvas->update();
 }

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -152,6 +153,21 @@ TEST_F(NewDietWizard, FitnessDietFromThePlanOnTheDemoStandInBank)
     EXPECT_EQ(d.Platos[0][1].Grupo, 999001);
     EXPECT_TRUE(w->doc.FullFilePath.endsWith(QStringLiteral("_Dieta.VM11D")));
     EXPECT_FALSE(w->doc.saveEnabled);
+
+    // A diet without patient is never a fitness diet: the wizard brings the
+    // normal bank back when it opens.
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<TDlgDieta3ABS*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        visto = true;
+        EXPECT_FALSE(w->VM_Q11->EsBancoFitness);
+        EXPECT_TRUE(w->VM_Q11->BancoActual.endsWith(DemoData::BankName));
+        dlg->reject();
+    });
+    EXPECT_FALSE(context->moduleHooks().dietWindow->newDietWizard(0, QString()));
+    EXPECT_TRUE(visto);
 }
 
 } // namespace
