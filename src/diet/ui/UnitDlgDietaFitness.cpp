@@ -101,10 +101,14 @@ protected:
                 p.setBrush(QColor(225, 230, 235));
                 p.drawRect(l);
                 p.setPen(Qt::black);
+                QFont pequena = p.font();
+                pequena.setPointSize(8);
+                p.setFont(pequena);
                 const int slot = TDlgDietaFitness::SlotDeFila(fila);
                 const QString texto = slot >= 0 ? m_dlg.NombresFilas()[size_t(slot)]
                                                 : m_dlg.Tra(QString::fromUtf8(HintsFilas[fila]));
-                p.drawText(l.adjusted(5, 0, -5, 0), Qt::AlignVCenter | Qt::TextWordWrap, texto);
+                p.drawText(l.adjusted(5, 0, -5, 0), Qt::AlignVCenter | Qt::TextWrapAnywhere, texto);
+                p.setFont(f);
             }
             for (int d = 0; d < Fitness::Dias; ++d)
                 pintaCelda(p, fila, d, plan.dias[size_t(d)]);
@@ -233,6 +237,8 @@ TDlgDietaFitness::TDlgDietaFitness(ShellContext* context, QWidget* parent) : TPa
         b->SetHint(QString::fromUtf8(comandos[i]));
         BtnVrAutoSize(b);
         BottomLayout()->insertWidget(i, b);
+        b->setProperty("hintSource", QString::fromUtf8(comandos[i]));
+        m_botones << b;
         connect(b, &PaintedImageButton::clicked, this, [this, i] {
             try {
                 Plantilla(i);
@@ -304,6 +310,19 @@ void TDlgDietaFitness::FormShow()
     vPorFat = int(std::lround(f.BuscaValor(QStringLiteral("PorFAT"), QString(), 0, 0)));
     if (vPorFat == 0)
         throw AppError(Tra(QStringLiteral("Porcentaje de Grasa Desconocido")));
+}
+
+void TDlgDietaFitness::TraducirSiCambioIdioma()
+{
+    for (PaintedImageButton* b : std::as_const(m_botones)) {
+        b->SetHint(Tra(b->property("hintSource").toString()));
+        BtnVrAutoSize(b);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->Caption()) + 48);
+    }
+    BtnOK->SetHint(Tra(QStringLiteral("Guardar")));
+    BtnCancelar->SetHint(Tra(QStringLiteral("Cancelar")));
+    BtnVrAutoSize(BtnOK);
+    BtnVrAutoSize(BtnCancelar);
 }
 
 void TDlgDietaFitness::showEvent(QShowEvent* event)

@@ -62,6 +62,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void TraducirSiCambioIdioma() override;
 
 private:
     friend class FitnessGrid;
@@ -73,4 +74,5 @@ private:
     int m_diaPreview = -1;
     int m_slotPreview = -1;
     std::array<QString, 3> m_preview;
+    QList<PaintedImageButton*> m_botones;
 };
