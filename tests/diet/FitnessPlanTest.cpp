@@ -78,6 +78,10 @@ TEST(FitnessPlan, RemoveDayCompletenessAndTemplateRoundTrip)
     p.NombrePlantillaActual.clear();
     EXPECT_EQ(LeePVMF11(EscribePVMF11(p), 70, 18), p);
     EXPECT_EQ(LeePVMF11(QString(), 70, 18), Plan{}) << "a missing file is an empty plan";
+    // Damaged text: lines without "=", keys of another section and numbers
+    // that are not numbers take the defaults.
+    const Plan roto = LeePVMF11(QStringLiteral("basura\r\n[]\r\nBtnProtidos0=abc\r\n[Otra]\r\nBtnDia0=3\r\n"), 70, 18);
+    EXPECT_EQ(roto, Plan{});
 
     // Grams typed into a day with a kind are replaced on reading.
     Plan t = p;
