@@ -217,6 +217,11 @@ public:
                 RecordEditorHook* editor = m_context.moduleHooks().recordEditorWindow;
                 NewRecordRequest request;
                 request.kind = QStringLiteral("Datos Personales");
+                // Beside the wizard, on its right.
+                if (m_wizard) {
+                    request.left = m_wizard->frameGeometry().right() + 1;
+                    request.top = m_wizard->frameGeometry().top();
+                }
                 return editor && editor->newRecord(request) == 1 && m_context.facade().IdPacienteActual() > 0;
             };
         }
