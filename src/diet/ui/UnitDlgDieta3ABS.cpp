@@ -173,9 +173,14 @@ void TDlgDieta3ABS::Preparar()
         const qint64 pac = f.IdPacienteActual();
         CondicionesHeredadadas = (pac > 0 ? GetRegStr(f.GetReg(pac), item) : QString())
                                  + GetRegStr(f.GetReg(RecordKinds::IdExclusionesYCondiciones), item);
-        if (pac > 0)
+        // The patient's energy when the patient's records are open; else the
+        // range keeps its minimum.
+        if (pac > 0) {
             kc = f.BuscaValor(QStringLiteral("KcDieta"), QString(), 0, 0);
-        NewDietForm::CargaKcalDelPaciente(valores, kc);
+            NewDietForm::CargaKcalDelPaciente(valores, kc);
+        } else {
+            valores.kCaloriasMax = valores.kCaloriasMin + 200;
+        }
     }
     NewDietForm::AjustaFinEscalaIngesta(valores);
 }

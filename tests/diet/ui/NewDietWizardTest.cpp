@@ -40,7 +40,8 @@ TEST_F(NewDietWizard, FolderDietIsCreatedShownAndSaved)
             ASSERT_NE(dlg, nullptr) << w->objectName().toStdString();
             EXPECT_EQ(dlg->IdPaciente, 0);
             EXPECT_EQ(dlg->Formato, QStringLiteral("Normal"));
-            EXPECT_EQ(dlg->valores.kCaloriasMin, 1400) << "no patient: no KcDieta";
+            EXPECT_EQ(dlg->valores.kCaloriasMin, 1450) << "no patient records open: the first range stays";
+            EXPECT_EQ(dlg->valores.kCaloriasMax, 1650);
             dlg->NewNumDias = 3;
             dlg->pedirNombreFichero = [&](const QString&) {
                 ++preguntas;
@@ -65,7 +66,7 @@ TEST_F(NewDietWizard, FolderDietIsCreatedShownAndSaved)
         const tCcaRegQ11& r = w->VM_Q11->CCA[size_t(i)];
         // The window's check of the percentage totals then widens the fat
         // range to what the other two leave: 100 - (30 + 55) to 100 - (20 + 45).
-        const std::pair<double, double> esperado[4] = {{1400, 1600}, {20, 30}, {45, 55}, {15, 35}};
+        const std::pair<double, double> esperado[4] = {{1450, 1650}, {20, 30}, {45, 55}, {15, 35}};
         EXPECT_EQ(std::make_pair(r.Min, r.Max), esperado[nut - 1]) << "nutrient " << nut << " row " << i << " of " << w->VM_Q11->CCA.size() << " hora " << r.Hora;
     }
     EXPECT_TRUE(w->doc.FullFilePath.endsWith(QStringLiteral("Prueba Asistente.VM11D")));
