@@ -1,4 +1,5 @@
 #include "diet/DemoData.h"
+#include "diet/DemoDietTypes.h"
 #include "diet/DietFileActions.h"
 
 #include "diet/DietFile.h"
@@ -113,6 +114,8 @@ SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco, const 
     const QString banco = dir.filePath(QStringLiteral("Bancos/") + BankName);
     if (!QFileInfo::exists(banco)) {
         buildBank(QDir(carpetaBanco).filePath(RowsFile), banco);
+        addDietTypes(banco);
+        buildFitnessBank(banco, dir.filePath(QStringLiteral("Bancos/VelmoraFitness2022.VM11B")));
         hecho.bankCreated = true;
     }
 

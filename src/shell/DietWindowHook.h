@@ -70,4 +70,14 @@ public:
     // editor on the window's bank, the diet recalculated when the bank file
     // changed. False when the window does not offer it.
     virtual bool editBank() { return false; }
+    // The new-diet wizard, modal: for the patient idPaciente (> 0), a new
+    // patient whose personal data it asks first (-1) or no patient (0, the
+    // diet then named with fileName proposed). True when a diet was created
+    // and saved; false when cancelled or when the window does not offer it.
+    virtual bool newDietWizard(int idPaciente, const QString& fileName)
+    {
+        (void)idPaciente;
+        (void)fileName;
+        return false;
+    }
 };

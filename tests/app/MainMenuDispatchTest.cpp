@@ -250,7 +250,9 @@ TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
     EXPECT_TRUE(menu().isVisible());
     EXPECT_GE(sub.x(), menu().x() + menu().width() - 1);
     EXPECT_FALSE(sub.Entries().at(0).enabled); // "Paciente Actual" without a patient
-    EXPECT_TRUE(choose(sub, 2).contains("no está disponible"));
+    // "Paciente Nuevo" opens the new-diet wizard, which closes itself when
+    // no patient was entered; nothing is said.
+    EXPECT_TRUE(choose(sub, 2).isEmpty());
     // A choice in the sub-menu closes both.
     EXPECT_FALSE(menu().isVisible());
 

@@ -2,14 +2,18 @@
 
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/AttachmentRenameLink.h"
+#include "diet/ui/UnitDlgDieta3ABS.h"
+#include "diet/ui/UnitDlgDietaFitness.h"
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
 #include "shell/DietOpener.h"
+#include "shell/RecordFacade.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
+#include "shell/PatientPageState.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/UnitFrmMDI.h"
@@ -180,6 +184,57 @@ public:
         }
     }
 
+    bool newDietWizard(int idPaciente, const QString& fileName) override
+    {
+        TFrmMainABS& w = window();
+        if (!m_wizard) {
+            m_wizard = new TDlgDieta3ABS(w, &m_context, &w);
+            TFrmMDI* mdi = mainWindow();
+            m_wizard->marcarDietaActual = [mdi] {
+                if (mdi && mdi->Choices)
+                    mdi->Choices->MarcarDietaActualComoCerradaTRV();
+            };
+            m_wizard->prepararPlan = [this, mdi](TDlgDietaFitness& plan) {
+                const QString filtro = QDir(m_context.dataRoot()).absoluteFilePath(QStringLiteral("Recursos")) + QStringLiteral("/*.PVMF11");
+                QDir(m_context.dataRoot()).mkpath(QStringLiteral("Recursos"));
+                QPointer<SharedChoiceMenus> choices = mdi ? mdi->Choices : nullptr;
+                plan.menuPlantilla = [this, choices, filtro, &plan](int modo) {
+                    if (!choices)
+                        return QString();
+                    return choices->MenuPlantilla(m_context.dictionary().Tra(QStringLiteral("Plantilla Fitness")), filtro,
+                                                  modo == 0 ? tMenuPlantilla::mmAbrir
+                                                  : modo == 1 ? tMenuPlantilla::mmGuardar
+                                                              : tMenuPlantilla::mmEliminar,
+                                                  &plan);
+                };
+                plan.registrarParaSincro = [this](const QString& ruta) { m_context.facade().RegistrarFicheroParaSincro(ruta); };
+            };
+            m_wizard->esMasculino = [this] {
+                const PatientPageState* state = m_context.moduleHooks().patientState;
+                return state && state->Ficha_EsMasculino;
+            };
+            m_wizard->pedirPacienteNuevo = [this] {
+                RecordEditorHook* editor = m_context.moduleHooks().recordEditorWindow;
+                NewRecordRequest request;
+                request.kind = QStringLiteral("Datos Personales");
+                // Beside the wizard, on its right.
+                if (m_wizard) {
+                    request.left = m_wizard->frameGeometry().right() + 1;
+                    request.top = m_wizard->frameGeometry().top();
+                }
+                return editor && editor->newRecord(request) == 1 && m_context.facade().IdPacienteActual() > 0;
+            };
+        }
+        m_wizard->IdPaciente = idPaciente;
+        m_wizard->StrFilename = fileName;
+        if (m_wizard->exec() != QDialog::Accepted)
+            return false;
+        if (auto* stack = qobject_cast<QStackedLayout*>(w.parentWidget() ? w.parentWidget()->layout() : nullptr))
+            stack->setCurrentWidget(&w);
+        w.Present(w.doc.FullFilePath, w.doc.NombrePaciente);
+        return true;
+    }
+
     TFrmMainABS* windowIfAny() const { return m_window; }
 
 private:
@@ -191,6 +246,7 @@ private:
 
     ShellContext& m_context;
     QPointer<TFrmMainABS> m_window;
+    QPointer<TDlgDieta3ABS> m_wizard;
 };
 
 } // namespace

@@ -447,10 +447,25 @@ void MainMenuDispatch::crearDieta(int choice)
     if (choice <= 0)
         return;
     QDir(m_context.dataRoot()).mkpath(QStringLiteral("DietasCarpeta"));
-    if (!m_context.moduleHooks().dietWindow)
+    DietWindowHook* diet = m_context.moduleHooks().dietWindow;
+    if (!diet) {
         NotAvailable(tra(QStringLiteral("La ventana de dietas no está disponible.")));
+        return;
+    }
+    RecordFacade& facade = m_context.facade();
+    int id = 0;
+    if (choice == 1)
+        id = int(facade.IdPacienteActual());
+    else if (choice == 2)
+        id = -1;
     else
-        NotAvailable(tra(QStringLiteral("El asistente de nueva dieta no está disponible.")));
+        facade.CerrarPaciente();
+    try {
+        diet->newDietWizard(id, QString());
+    } catch (const AbortError&) {
+    } catch (const Q11Error& e) {
+        NotAvailable(e.message());
+    }
 }
 
 void MainMenuDispatch::chooseFromList(const QString& title, const QStringList& names,
@@ -763,7 +778,12 @@ void MainMenuDispatch::CrearDietaDelPaciente()
     }
     QString source;
     if (choice == 1) {
-        NotAvailable(tra(QStringLiteral("El asistente de nueva dieta no está disponible.")));
+        try {
+            m_context.moduleHooks().dietWindow->newDietWizard(int(id), QString());
+        } catch (const AbortError&) {
+        } catch (const Q11Error& e) {
+            NotAvailable(e.message());
+        }
         return;
     } else if (choice == 2) {
         source = earlier.first();

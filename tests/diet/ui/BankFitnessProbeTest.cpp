@@ -141,6 +141,7 @@ TEST_F(DietBankMenu, DietWindowChoosesBanksOfItsKindThroughTheShellMenu)
     w->doc.EsDietaFitness = true;
     onMenu(1);
     w->ElegirBDA();
-    EXPECT_EQ(enabled, QStringList{QStringLiteral("Gimnasio")});
+    // Beside the demo root's fitness stand-in bank.
+    EXPECT_EQ(enabled, (QStringList{QStringLiteral("Gimnasio"), QStringLiteral("VelmoraFitness2022")}));
     EXPECT_TRUE(w->VM_Q11->BancoActual.endsWith(QStringLiteral("Gimnasio.VM11B")));
 }

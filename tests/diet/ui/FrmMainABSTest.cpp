@@ -637,8 +637,9 @@ TEST_F(FrmMainABSTest, ChoosingAnotherBankAndLoadingATypeAreUndoSteps)
     };
     w.doc.ModoReadOnly = true;
     w.ElegirBDA();
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("Estandar2022"), QStringLiteral("Otro")}));
-    EXPECT_EQ(enables, (QList<bool>{false, true})); // the connected bank is not offered again
+    // The demo root's fitness stand-in bank is listed too.
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Estandar2022"), QStringLiteral("Otro"), QStringLiteral("VelmoraFitness2022")}));
+    EXPECT_EQ(enables, (QList<bool>{false, true, true})); // the connected bank is not offered again
     EXPECT_TRUE(w.VM_Q11->BancoActual.endsWith(QStringLiteral("Otro.VM11B")));
     EXPECT_FALSE(w.doc.ModoReadOnly);
     EXPECT_EQ(w.undo.slot(9).Texto, QStringLiteral("Elegir BDA"));
