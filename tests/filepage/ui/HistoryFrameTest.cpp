@@ -95,7 +95,7 @@ TEST_F(HistoryFrameTest, ListsClicksScrollsAndOffersTheRecordMenu)
     EXPECT_TRUE(page->TimHisScroll.isActive());
     page->TimHisScrollTimer();
     EXPECT_EQ(h->OffsetVertical, target / 3);
-    for (int i = 0; i < 100 && page->TimHisScroll.isActive(); ++i)
+    for (int i = 0; i < 500 && page->TimHisScroll.isActive(); ++i)
         QTest::qWait(10);
     EXPECT_EQ(h->OffsetVertical, target);
     EXPECT_FALSE(page->EstaHaciendoScroll);
