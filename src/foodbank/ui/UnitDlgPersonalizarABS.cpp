@@ -8,8 +8,10 @@
 #include "core/ui/RunTimeWindows.h"
 #include "diet/BankSchema.h"
 #include "foodbank/ui/BankPanelFrames.h"
+#include "foodbank/RecipePhotosLink.h"
 #include "foodbank/ui/BankRowsModel.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
@@ -413,9 +415,7 @@ QWidget* TDlgPersonalizarABS::construyeTabla(Tabla t)
             b->addWidget(recalcular);
             auto* platvista = new QPushButton(Tra(QStringLiteral("Platvista...")), p->widget);
             platvista->setObjectName(QStringLiteral("BtnPlatvista"));
-            connect(platvista, &QPushButton::clicked, this, [this] {
-                informa(Tra(QStringLiteral("Platvista...")), Tra(QStringLiteral("La fototeca no está disponible.")));
-            });
+            connect(platvista, &QPushButton::clicked, this, [this] { ejecuta([&] { BtnPlatvistaClick(); }); });
             b->addWidget(platvista);
             p->convertirAIngrediente = add(QStringLiteral("Convertir a Ingrediente"), QStringLiteral("BtnRecetaAIngrediente"),
                                            &TDlgPersonalizarABS::BtnRecetaAIngredienteClick);
@@ -1452,3 +1452,22 @@ void TDlgPersonalizarABS::AbrirCopiaDelFichero()
 }
 
 #endif
+
+void TDlgPersonalizarABS::BtnPlatvistaClick()
+{
+    // The photo library in recipe mode over the bank being edited: its file
+    // name and its recipes in id order.
+    const RecipePhotosLink& link = m_context.moduleTable<RecipePhotosLink>();
+    if (!link.open) {
+        informa(Tra(QStringLiteral("Platvista...")), Tra(QStringLiteral("La fototeca no está disponible.")));
+        return;
+    }
+    RecipePhotosLink::Recipes recipes;
+    TVM_Q11& vm = motor().vm();
+    if (vm.estaAbierta()) {
+        db::Query q(vm.database(), QStringLiteral("SELECT \"Id\", \"Nombre\" FROM \"Rec\" ORDER BY \"Id\""));
+        while (q.next())
+            recipes.append({q.integer(0), q.text(1)});
+    }
+    link.open(this, vm.BancoActual, recipes);
+}

@@ -75,6 +75,8 @@ public:
     void BtnEliminarClick();
     void BtnRenombrarClick();
     void BtnRecalcularTodasClick(bool preguntar);
+    // "Platvista...": the photo library in recipe mode over this bank.
+    void BtnPlatvistaClick();
     void BtnRecetaAIngredienteClick();
     void BtnConvertirIng2RecClick();
     void BtnCsvClick();

@@ -9,10 +9,12 @@
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrmMainABS.h"
+#include "foodbank/RecipePhotosLink.h"
 #include "foodbank/ui/BankRowsModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "shell/ModuleHooks.h"
+#include "shell/ShellContext.h"
 #include "support/DemoBank.h"
 #include "support/ProgramFixture.h"
 #include "support/QStringPrinter.h"
@@ -345,3 +347,33 @@ TEST_F(BankEditorWindowTest, TheDietWindowReloadsABankSavedInTheEditor)
 }
 
 } // namespace
+
+TEST_F(BankEditorWindowTest, PlatvistaOpensThePhotoLibraryOnTheBankAndItsRecipes)
+{
+    TDlgPersonalizarABS dlg(*context);
+    dlg.show();
+    dlg.motor().peticion = {DemoData::BankName, 0, 0};
+    dlg.AfterShow();
+    auto* platvista = dlg.findChild<QPushButton*>("BtnPlatvista");
+    ASSERT_NE(platvista, nullptr);
+
+    // Without the library the button says so.
+    context->moduleTable<RecipePhotosLink>().open = nullptr;
+    platvista->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("no está disponible"));
+
+    QString bank;
+    RecipePhotosLink::Recipes recipes;
+    context->moduleTable<RecipePhotosLink>().open = [&](QWidget*, const QString& file,
+                                                         const RecipePhotosLink::Recipes& r) {
+        bank = file;
+        recipes = r;
+    };
+    platvista->click();
+    EXPECT_TRUE(bank.endsWith(DemoData::BankName)) << bank.toStdString();
+    EXPECT_EQ(QString::number(recipes.size()), sqlite("SELECT count(*) FROM Rec"));
+    ASSERT_FALSE(recipes.isEmpty());
+    EXPECT_EQ(QString::number(recipes.first().first), sqlite("SELECT min(Id) FROM Rec"));
+    context->moduleTable<RecipePhotosLink>().open = nullptr;
+}
