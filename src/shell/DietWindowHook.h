@@ -42,6 +42,9 @@ public:
     virtual void askSaveAndClose() {}
 
     // The panels whose toggles the menu bar shows.
+    // The window's report action (`ActReport`), for the menu bar's "Informes"
+    // while the diet window is in front.
+    virtual void runReport() {}
     virtual bool isActive() const = 0;
     virtual bool bottomPanelVisible() const = 0; // `PnlAbajo`
     virtual bool rightPanelVisible() const = 0;  // `PnlDerecha`

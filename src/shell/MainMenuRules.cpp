@@ -76,6 +76,20 @@ MenuLists VelmoraMenu(bool privilegeP, bool privilegeA)
             QStringLiteral("T|T|") + Flag(privilegeP || privilegeA) + u'|' + Flag(privilegeP || privilegeA)};
 }
 
+MenuLists InformesMenu(const QStringList& savedReports)
+{
+    QStringList items = savedReports;
+    items << QStringLiteral("-") << QStringLiteral("Personalizar Informes...");
+    QString icons;
+    for (qsizetype i = 0; i <= savedReports.size(); ++i)
+        icons += QStringLiteral("Informes|");
+    icons += QStringLiteral("Informes+Fade+_Llave");
+    QStringList enables;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        enables << QStringLiteral("T");
+    return {items.join(u'|'), icons, enables.join(u'|')};
+}
+
 MenuLists CrearDietaMenu(bool patientLoaded)
 {
     return {QStringLiteral("Paciente Actual|Paciente Nuevo|Carpeta"), QStringLiteral("Pacientes|NuevoPaciente|Carpeta"),

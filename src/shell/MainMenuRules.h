@@ -70,6 +70,9 @@ struct MenuLists
     QString enables;
 };
 MenuLists VelmoraMenu(bool privilegeP, bool privilegeA);
+// The "Informes" menu: the saved reports (the current one marked ">> "), a
+// separator and "Personalizar Informes...", all enabled.
+MenuLists InformesMenu(const QStringList& savedReports);
 MenuLists CrearDietaMenu(bool patientLoaded);
 MenuLists BuscarDietaMenu(bool patientLoaded, bool folderHasFiles);
 

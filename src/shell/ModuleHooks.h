@@ -333,6 +333,20 @@ public:
     virtual void openPhotoLibrary(QWidget* anchor) = 0;
 };
 
+// The patient reports, for the menu bar's "Informes" button and F4: the saved
+// report styles (the current one marked with ">> "), one printed to the
+// full-screen preview, the customiser dialog beside the button, and the last
+// report printed again (false when there is none).
+class PatientReportsHook
+{
+public:
+    virtual ~PatientReportsHook() = default;
+    virtual QStringList savedReports() = 0;
+    virtual void printSaved(const QString& name) = 0;
+    virtual void customise(QWidget* anchor) = 0;
+    virtual bool printLast() = 0;
+};
+
 class DietWindowHook;
 class ImportSuggestionHook;
 class PatientListFrame;
@@ -385,6 +399,7 @@ struct ModuleHooks
     LegacyImportHook* legacyImport = nullptr;
     // The photo library of the Utilidades menu.
     PhotoLibraryHook* photoLibrary = nullptr;
+    PatientReportsHook* patientReports = nullptr;
 };
 
 // Shows a one-page picture report (a chart, an image) in the program's

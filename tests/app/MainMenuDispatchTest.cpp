@@ -943,7 +943,7 @@ TEST_F(DemoRootMenuTest, EveryMenuBarButtonOpensItsMenuOrModuleOrSaysItIsNotAvai
         {bar.BtnMenuPacientes, "Demo-Pacientes", {"bar"}},
         {bar.BtnMenuAnadir, "Demo-MainMenu-Anadir", {"menu"}},
         {bar.BtnMenuAgenda, "Demo-Agenda", {"window:DlgAgendaAbs"}},
-        {bar.BtnMenuInformes, "Demo-Informes", {"Los informes no están disponibles."}},
+        {bar.BtnMenuInformes, "Demo-MainMenu-Informes", {"menu"}},
         {bar.BtnMenuVelmora, "Demo-MainMenu-Velmora", {"menu"}},
         {bar.BtnMenuUtilidades, "Demo-MainMenu-Utilidades", {"menu"}},
         {bar.BtnMenuSoporte, "Demo-MainMenu-Soporte", {"menu"}},
@@ -1016,3 +1016,38 @@ TEST_F(DemoRootMenuTest, AddMenuOpensTheRecordEditorWithTheSurveyLinkOfThePatien
 }
 
 } // namespace
+
+TEST_F(DemoRootMenuTest, InformesOffersTheCustomiserBesideTheButtonAndF4BeepsWithoutALastReport)
+{
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, true));
+    window->ActualizaBotones();
+    PatientReportsHook* reports = context->moduleHooks().patientReports;
+    ASSERT_NE(reports, nullptr);
+
+    // Nothing printed yet: F4 only beeps.
+    int beeps = 0;
+    Hooks().beep = [&beeps] { ++beeps; };
+    window->MenuDispatch->ActInformeExecute();
+    EXPECT_EQ(beeps, 1);
+
+    // The menu: the saved reports, a separator and the customiser, which opens beside the button.
+    TDlgMenu& menu = *window->MenuDispatch->MainMenu;
+    emit window->BarraMenu->BtnMenuInformes->clicked();
+    ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
+    QStringList items;
+    for (const MenuEntry& e : menu.Entries())
+        items << e.text;
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items.last(), "Personalizar Informes...");
+    QString shown;
+    WhenShown([&shown] {
+        QWidget* w = QApplication::activeModalWidget();
+        shown = w->objectName();
+        w->close();
+    });
+    menu.ClickItem(int(items.size()));
+    ASSERT_TRUE(WaitFor([&shown] { return !shown.isEmpty(); }, 5000));
+    EXPECT_EQ(shown, "DlgPersonalizarInformes");
+    Hooks().beep = nullptr;
+}
+

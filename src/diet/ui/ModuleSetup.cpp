@@ -128,6 +128,11 @@ public:
             mdi->GuardarDietaActualTRV_SeCancela(true);
     }
     bool isActive() const override { return m_window && m_window->isVisible(); }
+    void runReport() override
+    {
+        if (m_window)
+            m_window->ActReportExecute();
+    }
     bool editBank() override
     {
         if (!m_window)

@@ -5,7 +5,10 @@
 #include "reports/ui/UnitDlgImprimirDieta.h"
 #include "reports/ui/UnitDlgPersonalizarInformes.h"
 #include "filepage/SectionReports.h"
+#include "platform/ini/IniFile.h"
+#include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
+#include "uikit/ui/UnitPatronDlg2.h"
 
 namespace {
 
@@ -59,6 +62,40 @@ private:
     ShellContext& m_context;
 };
 
+// The menu bar's reports over the one customiser dialog of the run.
+class PatientReports : public PatientReportsHook
+{
+public:
+    explicit PatientReports(ShellContext& context) : m_context(context) {}
+
+    QStringList savedReports() override
+    {
+        const QString current =
+            m_context.appIni().ReadString(QStringLiteral("Last"), QStringLiteral("InformeImpreso"), QString());
+        QStringList names = DlgPersonalizarInformes(m_context).Estilo_ObtenerLista().split(u'|', Qt::SkipEmptyParts);
+        for (QString& name : names) {
+            name = name.trimmed();
+            if (!current.isEmpty() && name.compare(current, Qt::CaseInsensitive) == 0)
+                name.prepend(QStringLiteral(">> "));
+        }
+        names.removeAll(QString());
+        return names;
+    }
+    void printSaved(const QString& name) override { DlgPersonalizarInformes(m_context).ImprimirGuardado(name); }
+    void customise(QWidget* anchor) override
+    {
+        TDlgPersonalizarInformes& dialog = DlgPersonalizarInformes(m_context);
+        dialog.PrepararMostrar();
+        if (anchor)
+            dialog.ColocaSegunControl(anchor, TAlign::alRight);
+        dialog.exec();
+    }
+    bool printLast() override { return DlgPersonalizarInformes(m_context).ImprimirUltimo(); }
+
+private:
+    ShellContext& m_context;
+};
+
 } // namespace
 
 void SetupReports(ShellContext& context)
@@ -68,4 +105,6 @@ void SetupReports(ShellContext& context)
     context.moduleTable<SectionReportLink>().imprimirSeccion = [&context](const QString& estilo) {
         DlgPersonalizarInformes(context).ImprimirSeccion(estilo);
     };
+    // The menu bar's "Informes" and F4.
+    context.moduleHooks().patientReports = &context.keep(std::make_unique<PatientReports>(context));
 }

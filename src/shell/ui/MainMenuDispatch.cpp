@@ -35,6 +35,7 @@
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -205,10 +206,7 @@ void MainMenuDispatch::BtnMenuClick(MenuButton button)
             else
                 NotAvailable(tra(QStringLiteral("La agenda no está disponible.")));
             break;
-        case MenuButton::Informes:
-            release(button);
-            NotAvailable(tra(QStringLiteral("Los informes no están disponibles.")));
-            break;
+        case MenuButton::Informes: showInformes(); break;
         case MenuButton::Velmora: showVelmora(); break;
         case MenuButton::Utilidades: showUtilidades(); break;
         case MenuButton::Soporte: showSoporte(); break;
@@ -231,13 +229,56 @@ void MainMenuDispatch::ActRefreshExecute()
 
 void MainMenuDispatch::ActInformeExecute()
 {
-    // The report dialog of the last style printed belongs to the reports
-    // module; without it (or with the button disabled) there is nothing to print.
-    if (m_window.BarraMenu->BtnMenuInformes->BtnState == BtnTag::Disabled) {
+    // The last report printed, again; a beep when the button is disabled or
+    // no report was printed yet (or its style file is gone).
+    PatientReportsHook* reports = m_context.moduleHooks().patientReports;
+    if (m_window.BarraMenu->BtnMenuInformes->BtnState == BtnTag::Disabled || !reports) {
         CallBeep();
         return;
     }
-    NotAvailable(tra(QStringLiteral("Los informes no están disponibles.")));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool printed = false;
+    try {
+        printed = reports->printLast();
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!printed)
+        CallBeep();
+}
+
+void MainMenuDispatch::showInformes()
+{
+    // While the diet window is in front its own report runs.
+    if (DietWindowHook* diet = m_context.moduleHooks().dietWindow; diet && diet->isActive()) {
+        release(MenuButton::Informes);
+        diet->runReport();
+        return;
+    }
+    PatientReportsHook* reports = m_context.moduleHooks().patientReports;
+    if (!reports) {
+        release(MenuButton::Informes);
+        NotAvailable(tra(QStringLiteral("Los informes no están disponibles.")));
+        return;
+    }
+    const QStringList saved = reports->savedReports();
+    MainMenu->ResetMenu();
+    MainMenu->BarraMaster = m_window.BarraMenu;
+    MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuInformes, TAlign::alRight);
+    popupKeepingOpen(MenuButton::Informes, tra(QStringLiteral("Menú: Informes")), InformesMenu(saved),
+                     [this, saved, reports](int chosen) {
+                         closeMainMenu();
+                         if (chosen >= 1 && chosen <= saved.size()) {
+                             QString name = saved.at(chosen - 1);
+                             if (name.startsWith(QStringLiteral(">> ")))
+                                 name.remove(0, 3);
+                             reports->printSaved(name);
+                         } else if (chosen == saved.size() + 2) {
+                             reports->customise(m_window.BarraMenu->BtnMenuInformes);
+                         }
+                     });
 }
 
 void MainMenuDispatch::showPacientes()

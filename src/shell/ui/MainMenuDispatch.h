@@ -64,6 +64,7 @@ private:
     void release(MenuButton b);
     void showPacientes();
     void showVelmora();
+    void showInformes();
     void crearDieta(int choice);
     void buscarDieta(int choice);
     void showUtilidades();
