@@ -1,5 +1,7 @@
 #include "reports/ui/UnitDlgPersonalizarInformes.h"
 
+#include "patients/MedicinesSelection.h"
+
 #include "charts/ChartContext.h"
 #include "charts/FacadeRecordSource.h"
 #include "core/DateText.h"
@@ -678,6 +680,14 @@ RunEnv TDlgPersonalizarInformes::Entorno()
     for (int i = 0; i < 7; ++i)
         v.lineas[i] = TxtLinea[i]->text();
     v.practica = m_context.settings().Live().Instalacion.Centro;
+    // Medicine names from the interaction bank's drugs, read when the report asks.
+    if (const auto& drugs = m_context.moduleTable<InteractionDrugsLink>().drugs)
+        v.medicamento = [drugs](const QString& id) -> QString {
+            for (const InteractionDrug& d : drugs())
+                if (QString::number(d.id) == id)
+                    return d.nombre;
+            return {};
+        };
     const bool inBody = s && s->EsInBody;
     v.nombreMasaMuscular = Tra(GetFieldNameInBody(QStringLiteral("Masa Muscular Total"), false,
                                                   m_context.settings().Live().Ajustes.BtnChkUsarMasaMuscularTotal, inBody));

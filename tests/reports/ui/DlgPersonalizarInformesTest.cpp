@@ -8,6 +8,8 @@
 #include "core/ProcessHooks.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "patients/DemoPatients.h"
+#include "patients/MedicinesSelection.h"
+#include "reports/PatientReportValues.h"
 #include "platform/ini/IniFile.h"
 #include "platform/report/PdfExport.h"
 #include "reports/PatientReportLayout.h"
@@ -378,3 +380,16 @@ TEST_F(PatientReportWindowTest, SavedReportsPrintByNameAndTheLastOneStraightToPd
 }
 
 } // namespace
+
+TEST_F(PatientReportWindowTest, MedicinesPrintByTheirNamesFromTheInteractionBank)
+{
+    open();
+    context->moduleTable<InteractionDrugsLink>().drugs = [] {
+        return std::vector<InteractionDrug>{{2, QStringLiteral("Levotiroxina")}, {5, QStringLiteral("Metformina")}};
+    };
+    const patientreport::ValueEnv env = dlg->Entorno().values;
+    ASSERT_TRUE(env.medicamento);
+    EXPECT_EQ(patientreport::ListaMedicamentos(QStringLiteral("2~5~7"), env.medicamento), "Levotiroxina, Metformina, <7>.");
+    context->moduleTable<InteractionDrugsLink>().drugs = nullptr;
+    EXPECT_FALSE(dlg->Entorno().values.medicamento);
+}
