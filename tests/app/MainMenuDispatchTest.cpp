@@ -1051,3 +1051,17 @@ TEST_F(DemoRootMenuTest, InformesOffersTheCustomiserBesideTheButtonAndF4BeepsWit
     Hooks().beep = nullptr;
 }
 
+TEST_F(DemoRootMenuTest, TheFilePageComesBackInFrontOfTheDietWindow)
+{
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, true));
+    FilePagePanelsHook* page = context->moduleHooks().filePagePanels;
+    DietWindowHook* diet = context->moduleHooks().dietWindow;
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(diet, nullptr);
+    diet->create();
+    diet->present(QString(), QString());
+    ASSERT_TRUE(WaitFor([&] { return diet->isActive(); }));
+    window->MenuDispatch->ActVerChdScrollExecute();
+    EXPECT_TRUE(WaitFor([&] { return page->isActive(); }));
+}
+

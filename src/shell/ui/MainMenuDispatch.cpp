@@ -227,6 +227,18 @@ void MainMenuDispatch::ActRefreshExecute()
     m_context.facade().CargarPacienteID(QString::number(id), true);
 }
 
+void MainMenuDispatch::ActVerChdScrollExecute()
+{
+    ModuleHooks& hooks = m_context.moduleHooks();
+    ClientRedrawLocker lock(m_window.RedrawLock());
+    if (hooks.filePageWindow && !hooks.filePageWindow->exists())
+        hooks.filePageWindow->create();
+    if (PatientFilePageHook* page = hooks.filePage) {
+        page->relayout();
+        page->bringToFront();
+    }
+}
+
 void MainMenuDispatch::ActInformeExecute()
 {
     // The last report printed, again; a beep when the button is disabled or

@@ -54,6 +54,9 @@ public:
     void SincronizaNube(bool fullSincro, bool startAndClose = false);
     // `ActRefreshExecute` (F5): loads the patient on screen again.
     void ActRefreshExecute();
+    // `ActVerChdScrollExecute`: the file page (made when missing) laid out
+    // again and brought in front of the other module windows.
+    void ActVerChdScrollExecute();
     // `ActInformeExecute` (F4): prints the last report style.
     void ActInformeExecute();
     // Set while the dispatch shows a message (tests read it).
