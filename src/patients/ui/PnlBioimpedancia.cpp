@@ -1,5 +1,6 @@
 #include "patients/ui/PnlBioimpedancia.h"
 
+#include "patients/ui/InPlaceValueEditor.h"
 #include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
@@ -352,19 +353,7 @@ void TPnlBioimpedancia::AbreEditor(const QString& typed)
     if (row < 1 || row > m_rows.size())
         return;
     m_editorType = m_rows[row - 1].type;
-    QTableWidgetItem* cell = GrdBioImpedancia->item(row - 1, 1);
-    GrdBioImpedancia->scrollToItem(cell);
-    TxtBioimpedancia->setGeometry(GrdBioImpedancia->visualItemRect(cell));
-    TxtBioimpedancia->show();
-    TxtBioimpedancia->raise();
-    if (typed.isEmpty()) {
-        TxtBioimpedancia->setText(cell->text());
-        TxtBioimpedancia->selectAll();
-    } else {
-        TxtBioimpedancia->setText(typed);
-        TxtBioimpedancia->end(false);
-    }
-    TxtBioimpedancia->setFocus();
+    InPlaceValueEditor::Open(*GrdBioImpedancia, *TxtBioimpedancia, row - 1, typed);
 }
 
 void TPnlBioimpedancia::closeEditor()
@@ -442,35 +431,10 @@ void TPnlBioimpedancia::CopiaGrid()
 bool TPnlBioimpedancia::KeyDown(QObject* receiver, QKeyEvent* key)
 {
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (receiver == TxtBioimpedancia) {
-        if (key->key() == Qt::Key_Escape) {
-            closeEditor();
-            return true;
-        }
-        if (key->key() == Qt::Key_Tab) {
-            CallBeep();
-            return true;
-        }
-        if (enter) {
-            if (CommitEditor())
-                nextRowOrOk();
-            return true;
-        }
-        const QString t = key->text();
-        if (t.size() == 1 && t[0].isPrint()) {
-            bool beep = false;
-            const QChar mapped = ControlValuesGrid::MapKey(m_editorType, t[0], beep);
-            if (beep) {
-                CallBeep();
-                return true;
-            }
-            if (mapped != t[0]) {
-                TxtBioimpedancia->insert(mapped);
-                return true;
-            }
-        }
-        return false;
-    }
+    if (receiver == TxtBioimpedancia)
+        return InPlaceValueEditor::Key(
+            *TxtBioimpedancia, m_editorType, *key, [this] { closeEditor(); }, [this] { return CommitEditor(); },
+            [this] { nextRowOrOk(); });
     if (receiver != GrdBioImpedancia && receiver != GrdBioImpedancia->viewport())
         return false;
     if (key->key() == Qt::Key_Control) {

@@ -1,5 +1,6 @@
 #include "patients/ui/PnlValoresdeControl.h"
 
+#include "patients/ui/InPlaceValueEditor.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -209,19 +210,7 @@ void TPnlValoresdeControl::AbreEditor(const QString& typed)
     if (row < 1 || row > m_rows.size())
         return;
     m_editorType = m_rows[row - 1].type;
-    QTableWidgetItem* cell = GrdVDA->item(row - 1, 1);
-    GrdVDA->scrollToItem(cell);
-    TxtVDA->setGeometry(GrdVDA->visualItemRect(cell));
-    TxtVDA->show();
-    TxtVDA->raise();
-    if (typed.isEmpty()) {
-        TxtVDA->setText(cell->text());
-        TxtVDA->selectAll();
-    } else {
-        TxtVDA->setText(typed);
-        TxtVDA->end(false);
-    }
-    TxtVDA->setFocus();
+    InPlaceValueEditor::Open(*GrdVDA, *TxtVDA, row - 1, typed);
 }
 
 void TPnlValoresdeControl::closeEditor()
@@ -263,35 +252,10 @@ void TPnlValoresdeControl::nextRowOrOk()
 bool TPnlValoresdeControl::KeyDown(QObject* receiver, QKeyEvent* key)
 {
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (receiver == TxtVDA) {
-        if (key->key() == Qt::Key_Escape) {
-            closeEditor();
-            return true;
-        }
-        if (key->key() == Qt::Key_Tab) {
-            CallBeep();
-            return true;
-        }
-        if (enter) {
-            if (CommitEditor())
-                nextRowOrOk();
-            return true;
-        }
-        const QString t = key->text();
-        if (t.size() == 1 && t[0].isPrint()) {
-            bool beep = false;
-            const QChar mapped = MapKey(m_editorType, t[0], beep);
-            if (beep) {
-                CallBeep();
-                return true;
-            }
-            if (mapped != t[0]) {
-                TxtVDA->insert(mapped);
-                return true;
-            }
-        }
-        return false;
-    }
+    if (receiver == TxtVDA)
+        return InPlaceValueEditor::Key(
+            *TxtVDA, m_editorType, *key, [this] { closeEditor(); }, [this] { return CommitEditor(); },
+            [this] { nextRowOrOk(); });
     if (receiver == GrdVDA || receiver == GrdVDA->viewport()) {
         if (enter) {
             nextRowOrOk();

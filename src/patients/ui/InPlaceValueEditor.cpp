@@ -1,0 +1,63 @@
+#include "patients/ui/InPlaceValueEditor.h"
+
+#include "core/ProcessHooks.h"
+#include "patients/ControlValuesGrid.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+
+namespace InPlaceValueEditor {
+
+void Open(QTableWidget& grid, QLineEdit& edit, int row, const QString& typed)
+{
+    QTableWidgetItem* cell = grid.item(row, 1);
+    if (!cell)
+        return;
+    grid.scrollToItem(cell);
+    edit.setGeometry(grid.visualItemRect(cell));
+    edit.show();
+    edit.raise();
+    if (typed.isEmpty()) {
+        edit.setText(cell->text());
+        edit.selectAll();
+    } else {
+        edit.setText(typed);
+        edit.end(false);
+    }
+    edit.setFocus();
+}
+
+bool Key(QLineEdit& edit, const QString& type, const QKeyEvent& key, const std::function<void()>& close,
+         const std::function<bool()>& commit, const std::function<void()>& moveOn)
+{
+    if (key.key() == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if (key.key() == Qt::Key_Tab) {
+        CallBeep();
+        return true;
+    }
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        if (commit())
+            moveOn();
+        return true;
+    }
+    const QString t = key.text();
+    if (t.size() == 1 && t[0].isPrint()) {
+        bool beep = false;
+        const QChar mapped = ControlValuesGrid::MapKey(type, t[0], beep);
+        if (beep) {
+            CallBeep();
+            return true;
+        }
+        if (mapped != t[0]) {
+            edit.insert(mapped);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace InPlaceValueEditor
