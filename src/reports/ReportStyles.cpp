@@ -89,6 +89,30 @@ QString EstiloAlCargar(const QString& folder, const QString& nombreIni)
     return {};
 }
 
+QStringList ClavesEstilo()
+{
+    QStringList out;
+    for (const Clave& k : kClaves)
+        out << QString::fromLatin1(k.nombre);
+    return out;
+}
+
+int* ValorEstilo(EstiloDieta& estilo, const QString& clave)
+{
+    for (const Clave& k : kClaves)
+        if (k.valor && clave == QLatin1String(k.nombre))
+            return &(estilo.*k.valor);
+    return nullptr;
+}
+
+QString* FuenteEstilo(EstiloDieta& estilo, const QString& clave)
+{
+    for (const Clave& k : kClaves)
+        if (k.texto && clave == QLatin1String(k.nombre))
+            return &(estilo.*k.texto);
+    return nullptr;
+}
+
 QStringList TamanosDe(const QString& boton)
 {
     const QString name = boton + QStringLiteral("XXXXXXXX");

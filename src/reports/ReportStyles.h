@@ -43,6 +43,12 @@ bool GuardarEstiloDieta(const QString& file, const EstiloDieta& estilo);
 QString EstiloAlCargar(const QString& folder, const QString& nombreIni);
 // The sizes the size menu of a style button offers, by the button's name.
 QStringList TamanosDe(const QString& boton);
+// The nineteen keys (the style buttons' names) in the table's order.
+QStringList ClavesEstilo();
+// The number a key holds (colour, alignment or size); null for the font keys and unknown keys.
+int* ValorEstilo(EstiloDieta& estilo, const QString& clave);
+// The font name a font key holds; null for the other keys.
+QString* FuenteEstilo(EstiloDieta& estilo, const QString& clave);
 // The style as the report run applies it.
 EstiloInforme AEstiloInforme(const EstiloDieta& estilo);
 
