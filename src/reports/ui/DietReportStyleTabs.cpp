@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace dietreport;
@@ -85,6 +86,35 @@ PaintedImageButton* NewStyleButton(QWidget* parent, const QString& name, const Q
     return b;
 }
 
+// Keeps the cover and style panels filling the scroll box's area once the
+// window has its size (the first tab is chosen before the window is laid out),
+// never smaller than their controls need.
+class PanelSizer : public QObject
+{
+public:
+    PanelSizer(QScrollArea* box, std::initializer_list<QWidget*> panels, QObject* parent)
+        : QObject(parent), m_box(box), m_panels(panels)
+    {
+        box->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            for (QWidget* panel : m_panels)
+                if (panel->isVisible()) {
+                    const QSize area = m_box->viewport()->size();
+                    const QSize need = panel->layout() ? panel->layout()->minimumSize() : QSize();
+                    panel->setFixedSize(area.expandedTo(QSize(0, need.height())));
+                    m_box->widget()->resize(panel->size());
+                }
+        return false;
+    }
+
+private:
+    QScrollArea* m_box;
+    std::vector<QWidget*> m_panels;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- the style tab
@@ -124,7 +154,7 @@ void TDlgImprimirDieta::crearEstilos()
         heading->setObjectName(QStringLiteral("LblColumna%1").arg(c));
         grid->addWidget(heading, 0, c + 1);
         if (c == 2)
-            heading->setText(QString()); // the alignment column goes without heading
+            heading->setVisible(false); // the alignment column goes without heading
     }
     std::map<QString, PaintedImageButton*> byName;
     for (int r = 0; r < int(std::size(kFilas)); ++r) {
@@ -165,6 +195,7 @@ void TDlgImprimirDieta::crearEstilos()
         BtnEstilo.push_back(byName.at(key));
     AplicarEstilo();
     BtnEstiloElegirClick(false);
+    new PanelSizer(Sbx, {PnlEstilo, PnlPortada}, this);
 }
 
 PaintedImageButton* TDlgImprimirDieta::BotonEstilo(const QString& clave) const
@@ -413,7 +444,7 @@ void TDlgImprimirDieta::crearPortada()
     BtnVrBuscarLogotipo = NewStyleButton(PnlPortada, QStringLiteral("BtnVrBuscarLogotipo"), QStringLiteral("Logotipo..."));
     BtnVrBuscarLogotipo->IconName = QStringLiteral("Logotipo");
     BtnVrVincular = NewStyleButton(PnlPortada, QStringLiteral("BtnVrVincular"), QStringLiteral("Vincular estilo..."));
-    BtnVrVincular->IconName = QStringLiteral("Vincular");
+    BtnVrVincular->IconName = QStringLiteral("Paciente_ID");
     BtnVrVincular->setProperty("spanish", QVariant()); // its hint tells the link's state
     for (PaintedImageButton* b : {BtnVrBuscarLogotipo, BtnVrVincular}) {
         b->setFixedHeight(33);

@@ -358,6 +358,45 @@ TEST_F(DietReportStyleTabsTest, CoverTextsTypedReachThePdf)
     EXPECT_EQ(dialog->TxtLinea[0]->text(), QStringLiteral("Clínica Norte"));
 }
 
+TEST_F(DietReportStyleTabsTest, TemplateKeepsStyleNameCoverTextsAndLogoSwitches)
+{
+    EstiloDieta rojo = EstiloDieta::Defaults(QStringLiteral("DejaVu Sans"));
+    rojo.cft = 0x0000FF;
+    ASSERT_TRUE(GuardarEstiloDieta(recursos(QStringLiteral("Rojo.QBE")), rojo));
+    ASSERT_TRUE(GuardarEstiloDieta(recursos(QStringLiteral("Azul.QBE")), EstiloDieta::Defaults(QStringLiteral("DejaVu Sans"))));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(recursos(QStringLiteral("LogoDietas.JPG")), "JPG"));
+    context->appIni().WriteString(QStringLiteral("DlgImprimirDieta"), QStringLiteral("EstiloInforme"), QStringLiteral("Rojo"));
+    dialog->FormShow();
+    ASSERT_EQ(dialog->EstiloNombre, QStringLiteral("Rojo"));
+    dialog->TxtLinea[2]->setText(QStringLiteral("Tercera"));
+    dialog->TxtTextoAPieDePagina->setText(QStringLiteral("Pie propio"));
+    dialog->GenChange();
+    SetBtnChk(*dialog->BtnChkUsarLogotipo, true);
+    SetBtnChk(*dialog->BtnChkLogoALaDerecha, true);
+    const QString file = recursos(QStringLiteral("Verano.PID_Q11"));
+    dialog->elegirPlantilla = [file](tMenuPlantilla) { return file; };
+    dialog->PlantillaClick(dialog->BtnVrPlantillaGuardar);
+
+    // Everything changed, then the template read back.
+    dialog->EstiloNombre = QStringLiteral("Azul");
+    dialog->CargarEstiloDieta();
+    dialog->TxtLinea[2]->setText(QStringLiteral("Otra"));
+    dialog->TxtTextoAPieDePagina->clear();
+    dialog->GenChange();
+    SetBtnChk(*dialog->BtnChkUsarLogotipo, false);
+    SetBtnChk(*dialog->BtnChkLogoALaDerecha, false);
+    dialog->PlantillaClick(dialog->BtnVrPlantillaLeer);
+    EXPECT_EQ(dialog->EstiloNombre, QStringLiteral("Rojo"));
+    EXPECT_EQ(dialog->estiloDieta.cft, 0x0000FF);
+    EXPECT_EQ(dialog->TxtLinea[2]->text(), QStringLiteral("Tercera")) << "the edit shows the template's text";
+    EXPECT_EQ(dialog->portada.textoAPieDePagina, QStringLiteral("Pie propio"));
+    EXPECT_EQ(dialog->TxtTextoAPieDePagina->text(), QStringLiteral("Pie propio"));
+    EXPECT_TRUE(BtnChkIsOn(*dialog->BtnChkUsarLogotipo));
+    EXPECT_TRUE(BtnChkIsOn(*dialog->BtnChkLogoALaDerecha));
+}
+
 TEST(DietReportCover, LinkPrecedenceQualityAndColourNames)
 {
     const QString on = QStringLiteral("|EstiloVinculado:True|");
