@@ -41,6 +41,9 @@ bool GuardarEstiloDieta(const QString& file, const EstiloDieta& estilo);
 // The style chosen when the dialog starts: the INI's name when its file in
 // the folder is not empty, else the first non-empty ".QBE" file, else none.
 QString EstiloAlCargar(const QString& folder, const QString& nombreIni);
+// A style name names a file inside "Recursos": no folder separators, not
+// "." or ".." nor any name starting with a dot.
+bool NombreDeEstiloValido(const QString& nombre);
 // The sizes the size menu of a style button offers, by the button's name.
 QStringList TamanosDe(const QString& boton);
 // The nineteen keys (the style buttons' names) in the table's order.

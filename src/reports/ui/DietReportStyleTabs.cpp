@@ -269,7 +269,8 @@ void TDlgImprimirDieta::BtnEstiloElegirClick(bool menu)
 void TDlgImprimirDieta::CargarEstiloDieta()
 {
     const QString file = QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/") + EstiloNombre + QStringLiteral(".QBE"));
-    if (EstiloNombre.isEmpty() || !QFileInfo::exists(file)) {
+    // A name that would leave "Recursos" names no style.
+    if (!NombreDeEstiloValido(EstiloNombre) || !QFileInfo::exists(file)) {
         estiloDieta = EstiloDieta::Defaults(font().family());
     } else {
         QFile f(file);

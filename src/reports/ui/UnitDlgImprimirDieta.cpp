@@ -500,7 +500,7 @@ void TDlgImprimirDieta::PlantillaClick(PaintedImageButton* sender)
     SetBtnChk(*BtnChkUsarLogotipo, p.usarLogo && BtnImaEnabled(*BtnChkUsarLogotipo));
     SetBtnChk(*BtnChkLogoALaDerecha, p.logoALaDerecha);
     ActualizarLogo();
-    if (!p.estilo.isEmpty() && QFileInfo(QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/") + p.estilo
+    if (NombreDeEstiloValido(p.estilo) && QFileInfo(QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/") + p.estilo
                                                                               + QStringLiteral(".QBE"))).size() > 0) {
         EstiloNombre = p.estilo;
         CargarEstiloDieta();

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 using namespace dietreport;
@@ -410,4 +411,18 @@ TEST(DietReportCover, LinkPrecedenceQualityAndColourNames)
     EXPECT_EQ(NombreColor(0x000080), QStringLiteral("Maroon"));
     EXPECT_EQ(NombreColor(0x0080FF), QStringLiteral("$0080FF"));
     EXPECT_EQ(NombreColor(0xFFFFFF), QStringLiteral("White"));
+}
+
+TEST(DietReportCover, StyleNamesStayInsideTheirFolder)
+{
+    for (const char* bad : {"../x", "..", ".", "a/b", "a\\b", ".oculto", ""})
+        EXPECT_FALSE(NombreDeEstiloValido(QString::fromUtf8(bad))) << bad;
+    EXPECT_TRUE(NombreDeEstiloValido(QStringLiteral("Orvane11 Moderno")));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString recursos = QDir(dir.path()).filePath(QStringLiteral("Recursos"));
+    ASSERT_TRUE(GuardarEstiloDieta(QDir(dir.path()).filePath(QStringLiteral("Fuera.QBE")), EstiloDieta::Defaults(QStringLiteral("x"))));
+    ASSERT_TRUE(GuardarEstiloDieta(QDir(recursos).filePath(QStringLiteral("Dentro.QBE")), EstiloDieta::Defaults(QStringLiteral("x"))));
+    EXPECT_EQ(EstiloAlCargar(recursos, QStringLiteral("../Fuera")), QStringLiteral("Dentro")) << "a name leaving the folder is not used";
+    EXPECT_EQ(EstiloAlCargar(recursos, QStringLiteral("Dentro")), QStringLiteral("Dentro"));
 }
