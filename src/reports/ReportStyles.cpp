@@ -78,15 +78,44 @@ bool GuardarEstiloDieta(const QString& file, const EstiloDieta& estilo)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+bool NombreDeEstiloValido(const QString& nombre)
+{
+    return !nombre.isEmpty() && !nombre.contains(u'/') && !nombre.contains(u'\\') && !nombre.startsWith(u'.');
+}
+
 QString EstiloAlCargar(const QString& folder, const QString& nombreIni)
 {
     const QDir dir(folder);
-    if (!nombreIni.isEmpty() && QFileInfo(dir.filePath(nombreIni + QStringLiteral(".QBE"))).size() > 0)
+    if (NombreDeEstiloValido(nombreIni) && QFileInfo(dir.filePath(nombreIni + QStringLiteral(".QBE"))).size() > 0)
         return nombreIni;
     for (const QFileInfo& file : dir.entryInfoList({QStringLiteral("*.QBE")}, QDir::Files, QDir::NoSort))
         if (file.size() > 0)
             return file.completeBaseName();
     return {};
+}
+
+QStringList ClavesEstilo()
+{
+    QStringList out;
+    for (const Clave& k : kClaves)
+        out << QString::fromLatin1(k.nombre);
+    return out;
+}
+
+int* ValorEstilo(EstiloDieta& estilo, const QString& clave)
+{
+    for (const Clave& k : kClaves)
+        if (k.valor && clave == QLatin1String(k.nombre))
+            return &(estilo.*k.valor);
+    return nullptr;
+}
+
+QString* FuenteEstilo(EstiloDieta& estilo, const QString& clave)
+{
+    for (const Clave& k : kClaves)
+        if (k.texto && clave == QLatin1String(k.nombre))
+            return &(estilo.*k.texto);
+    return nullptr;
 }
 
 QStringList TamanosDe(const QString& boton)

@@ -41,8 +41,17 @@ bool GuardarEstiloDieta(const QString& file, const EstiloDieta& estilo);
 // The style chosen when the dialog starts: the INI's name when its file in
 // the folder is not empty, else the first non-empty ".QBE" file, else none.
 QString EstiloAlCargar(const QString& folder, const QString& nombreIni);
+// A style name names a file inside "Recursos": no folder separators, not
+// "." or ".." nor any name starting with a dot.
+bool NombreDeEstiloValido(const QString& nombre);
 // The sizes the size menu of a style button offers, by the button's name.
 QStringList TamanosDe(const QString& boton);
+// The nineteen keys (the style buttons' names) in the table's order.
+QStringList ClavesEstilo();
+// The number a key holds (colour, alignment or size); null for the font keys and unknown keys.
+int* ValorEstilo(EstiloDieta& estilo, const QString& clave);
+// The font name a font key holds; null for the other keys.
+QString* FuenteEstilo(EstiloDieta& estilo, const QString& clave);
 // The style as the report run applies it.
 EstiloInforme AEstiloInforme(const EstiloDieta& estilo);
 

@@ -38,6 +38,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -140,6 +141,8 @@ TDlgImprimirDieta::TDlgImprimirDieta(ShellContext& context, QWidget* parent) : T
     crearSalidas();
     crearOpciones();
     crearPremisas();
+    crearEstilos();
+    crearPortada();
     Metadata.clear();
     HacerMenzora = false;
     PDFLigero = false;
@@ -472,6 +475,8 @@ void TDlgImprimirDieta::PlantillaClick(PaintedImageButton* sender)
         p.portada = portada;
         p.estilo = EstiloNombre;
         p.calidadImagenes = FactorCalidadImagenes;
+        p.usarLogo = BtnChkIsOn(*BtnChkUsarLogotipo);
+        p.logoALaDerecha = BtnChkIsOn(*BtnChkLogoALaDerecha);
         for (PaintedImageButton* b : BtnChkPremisa)
             p.premisas.emplace_back(b->property("spanish").toString(), BtnChkIsOn(*b));
         GuardarPlantilla(ini, p);
@@ -487,6 +492,20 @@ void TDlgImprimirDieta::PlantillaClick(PaintedImageButton* sender)
     choices.ActualizarDisponibilidad();
     portada = p.portada;
     FactorCalidadImagenes = p.calidadImagenes;
+    MostrarPortada();
+    {
+        const QSignalBlocker block(CbxImageQuality);
+        CbxImageQuality->setCurrentIndex(p.calidadImagenes - 1);
+    }
+    SetBtnChk(*BtnChkUsarLogotipo, p.usarLogo && BtnImaEnabled(*BtnChkUsarLogotipo));
+    SetBtnChk(*BtnChkLogoALaDerecha, p.logoALaDerecha);
+    ActualizarLogo();
+    if (NombreDeEstiloValido(p.estilo) && QFileInfo(QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/") + p.estilo
+                                                                              + QStringLiteral(".QBE"))).size() > 0) {
+        EstiloNombre = p.estilo;
+        CargarEstiloDieta();
+        BtnEstiloElegirClick(false);
+    }
     {
         const QSignalBlocker block(UdnRedondeoGramos);
         UdnRedondeoGramos->setValue(choices.redondeo);
@@ -546,8 +565,10 @@ void TDlgImprimirDieta::CargarOpciones()
     const QString recursos = QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos"));
     EstiloNombre = EstiloAlCargar(recursos, ini.ReadString(SeccionDialogo(), QStringLiteral("EstiloInforme"),
                                                             QStringLiteral("Orvane11 Moderno")));
-    if (!EstiloNombre.isEmpty())
-        estilo = AEstiloInforme(CargarEstiloDieta(QDir(recursos).filePath(EstiloNombre + QStringLiteral(".QBE")), font().family()));
+    // Without a style file every value takes its default.
+    CargarEstiloDieta();
+    BtnEstiloElegirClick(false);
+    CargarGuardarPortada(0);
     {
         const QSignalBlocker block(UdnRedondeoGramos);
         UdnRedondeoGramos->setValue(choices.redondeo);
@@ -563,6 +584,8 @@ void TDlgImprimirDieta::GuardarOpciones()
 {
     ini::IniFile& ini = m_context.appIni();
     choices.Guardar(ini);
+    ini.WriteString(SeccionDialogo(), QStringLiteral("EstiloInforme"), EstiloNombre);
+    CargarGuardarPortada(1);
     for (PaintedImageButton* b : BtnChkPremisa)
         ini.WriteBool(SeccionDialogo(), QStringLiteral("Premisa_") + b->property("spanish").toString(), BtnChkIsOn(*b));
     ini.WriteBool(SeccionDialogo(), QStringLiteral("BtnMiniaturas"), true);
@@ -691,6 +714,8 @@ void TDlgImprimirDieta::BtnVrTabClick(int tab)
     else
         panel->setFixedSize(area);
     for (PaintedImageButton* b : panel->findChildren<PaintedImageButton*>()) {
+        if (b->property("anchoPropio").toBool())
+            continue; // sized by its panel's own layout
         // The advice sheets' edit buttons sit at the right of their switches.
         const bool edit = b->objectName().startsWith(QLatin1String("BtnVrPremisaEdit"));
         const bool practiceSheet = std::find(BtnChkPremisa.begin() + qMin<size_t>(2, BtnChkPremisa.size()), BtnChkPremisa.end(), b)
@@ -740,6 +765,8 @@ dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
     const QString logo = QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/") + PrefijoIdVinculado
                                                              + QStringLiteral("LogoDietas.JPG"));
     in.logo = logo;
+    in.usarLogo = BtnChkIsOn(*BtnChkUsarLogotipo) && BtnImaEnabled(*BtnChkUsarLogotipo);
+    in.logoALaDerecha = BtnChkIsOn(*BtnChkLogoALaDerecha);
     in.factorFamilia = FactorFamilia;
     in.excluidas = m_excluidas;
     TVM_Q11* module = &vm;

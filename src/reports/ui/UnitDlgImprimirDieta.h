@@ -11,6 +11,7 @@
 #include "platform/report/PdfExport.h"
 #include "reports/DietReportOptions.h"
 #include "reports/DietReportRun.h"
+#include "reports/ReportStyles.h"
 #include "uikit/ui/UnitPatronDlg2.h"
 
 #include <QPointer>
@@ -19,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+class Canvas;
+class QComboBox;
 class QLineEdit;
 class QPrinter;
 class QScrollArea;
@@ -97,6 +100,52 @@ public:
     // A template button's click: read, save or delete a template.
     void PlantillaClick(PaintedImageButton* sender);
 
+    // ---- The "Estilos" tab: the nineteen values of the style behind their
+    // buttons (named after the style file's keys), the style chosen, saved and deleted.
+    dietreport::EstiloDieta estiloDieta;
+    std::vector<PaintedImageButton*> BtnEstilo; // in the style file's key order
+    PaintedImageButton* BtnEstiloElegir = nullptr;
+    PaintedImageButton* BtnVrEstiloGuardar = nullptr;
+    PaintedImageButton* BtnVrEstiloQuitar = nullptr;
+    PaintedImageButton* BotonEstilo(const QString& clave) const;
+    // Chooses a style file through the template menu (with `menu`); always refreshes the button's hint.
+    void BtnEstiloElegirClick(bool menu);
+    // Changes one style value through its colour dialog or menu; a cancel changes nothing.
+    void BtnEstiloClick(PaintedImageButton* sender);
+    // Reads the style file of `EstiloNombre` (the defaults when missing) into the buttons.
+    void CargarEstiloDieta();
+    void BtnVrEstiloGuardarClick();
+    void BtnVrEstiloQuitarClick();
+    // The colour chosen starting from a colour; invalid cancels.
+    std::function<QColor(const QColor&)> elegirColor;
+    // The style file chosen, new or to delete (the shell's template menu); empty: none.
+    std::function<QString(tMenuPlantilla mode)> elegirEstilo;
+
+    // ---- The "Portada" tab: cover texts, logo and style link
+    std::array<QLineEdit*, 8> TxtLinea{};
+    QLineEdit* TxtTextoAlternativoAPaciente = nullptr;
+    QLineEdit* TxtTextoAPieDePagina = nullptr;
+    QLineEdit* TxtLinkMenzora = nullptr;
+    QComboBox* CbxImageQuality = nullptr;
+    PaintedImageButton* BtnChkUsarLogotipo = nullptr;
+    PaintedImageButton* BtnChkLogoALaDerecha = nullptr;
+    PaintedImageButton* BtnVrBuscarLogotipo = nullptr;
+    PaintedImageButton* BtnVrVincular = nullptr;
+    // Mode 0 loads, mode 1 saves the cover keys: in `plantilla` when given,
+    // else in the linked prefix's "EstiloDieta.INI", else in the application INI.
+    void CargarGuardarPortada(int mode, ini::IniFile* plantilla = nullptr);
+    // The link menu (with `menu`); always re-reads the link from the records.
+    void BtnVrVincularClick(bool menu);
+    void BtnVrBuscarLogotipoClick();
+    void BtnChkLogoALaDerechaClick();
+    // A cover text typed: kept, and the thumbnails repainted.
+    void GenChange();
+    void CbxImageQualityChange();
+    // The logo file of the current link.
+    QString FicheroLogo() const;
+    // The picture menu on the logo file; true when it changed something.
+    std::function<bool(const QString& title, const QString& file)> elegirLogo;
+
     // ---- Handlers, public so that the diet window and the tests drive them
     void MiniaturaMouseDown(int kind);
     void OpcionClick(int option);
@@ -142,6 +191,12 @@ private:
     QString CarpetaPremisas() const;
     void PremisaEditClick(PaintedImageButton* button, bool add);
     void crearSalidas();
+    void crearEstilos();
+    void crearPortada();
+    void PintarBotonEstilo(PaintedImageButton* b, Canvas& canvas, const QColor& line, const QColor& fill);
+    void AplicarEstilo();
+    void MostrarPortada();
+    void ActualizarLogo();
     void ContenidoInformeDietaClick(int kindClicked);
     bool ComprobarBancoModificado();
     bool PrepararDatosInforme();
