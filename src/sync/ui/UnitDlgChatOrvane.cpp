@@ -179,6 +179,7 @@ void TDlgChatOrvane::run(std::function<void(SupportChatClient&)> job, std::funct
 void TDlgChatOrvane::showConversation(QList<ChatMsg> chat)
 {
     Chat = std::move(chat);
+    m_bubbleHeights.clear();
     Fpt->ImaBitmapResize();
     Fpt->SetOffset(-1000000000); // the end of the conversation
     Fpt->update();
@@ -350,6 +351,11 @@ void TDlgChatOrvane::paintChat(FramePaint32Page& page)
     const int textHeight = QFontMetrics(page.FrameFont).height();
     const QList<bool> starts = chat::DayHeaderStarts(Chat);
     const QColor navy(0, 0, 128);
+    if (m_bubbleHeights.size() != Chat.size() || m_heightsWidth != page.Width() || m_heightsFor != Chat.constData()) {
+        m_bubbleHeights.fill(-1, Chat.size());
+        m_heightsWidth = page.Width();
+        m_heightsFor = Chat.constData();
+    }
     for (qsizetype i = 0; i < Chat.size(); ++i) {
         const ChatMsg& m = Chat[i];
         if (starts[i]) {
@@ -368,7 +374,18 @@ void TDlgChatOrvane::paintChat(FramePaint32Page& page)
             page.NewLine();
         }
         page.FontColour = Qt::black;
+        // A bubble wholly outside the frame only moves the cursor by the
+        // height it had at the last paint of this width.
+        const int top = page.CursorY;
+        const int known = i < m_bubbleHeights.size() ? m_bubbleHeights[i] : -1;
+        if (known >= 0 && (top + known < 0 || top > page.Height())) {
+            page.CursorY += known;
+            page.CursorX = page.MargenIzquierdo;
+            continue;
+        }
         page.PintaPastillaChat(chat::BubbleText(m), !m.Saliente);
+        if (i < m_bubbleHeights.size())
+            m_bubbleHeights[i] = page.CursorY - top;
     }
     page.NewLine(2);
 }

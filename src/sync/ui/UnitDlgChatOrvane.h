@@ -89,6 +89,10 @@ private:
     int m_busy = 0;
     int m_pollMs = PollMs;
     bool m_offline = false;
+    // Each bubble's height at the last paint of width m_heightsWidth (-1: not painted yet).
+    QList<int> m_bubbleHeights;
+    int m_heightsWidth = -1;
+    const void* m_heightsFor = nullptr; // the conversation they were measured for
     QImage m_captura;
     QByteArray m_capturaJpeg;
 };
