@@ -6,8 +6,6 @@
 #include "sync/LinkProtocol.h"
 #include "sync/TxData.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 #include <cmath>
 #include <condition_variable>
@@ -194,7 +192,7 @@ QList<ChatMsg> SupportChatClient::ReadConversation()
     return chat;
 }
 
-QString SupportChatClient::post(const QString& text, const QString& /*refusalPrefix*/)
+QString SupportChatClient::post(const QString& text)
 {
     const QString next = m_client->EnviarBG(QStringLiteral("|NextId|67000000"));
     if (!Ok(next))
@@ -225,13 +223,13 @@ QString SupportChatClient::Send(const QString& text)
     if (clean.isEmpty())
         throw TxDataError(QStringLiteral("Invalid Text"));
     Connect();
-    return post(clean, {});
+    return post(clean);
 }
 
 QString SupportChatClient::SendCapture(const QByteArray& jpeg)
 {
     Connect();
-    const QString id = post(CapturaText, {});
+    const QString id = post(CapturaText);
     // A failure from here on leaves the message without its picture.
     m_client->GrabaBytesAlServidor(id + QStringLiteral("_Captura.JPG"), jpeg, m_globalBlockSize);
     return id;

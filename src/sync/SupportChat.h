@@ -97,7 +97,7 @@ public:
     void SetClosingFlag(const std::atomic<bool>* flag);
 
 private:
-    QString post(const QString& text, const QString& refusalPrefix);
+    QString post(const QString& text);
     QString idsReversed(const QString& reply) const;
 
     ChatEndpoint m_endpoint;

@@ -99,6 +99,7 @@ TEST_F(ChatDialogTest, APollWhileTheServerIsDownIsQuietAndBacksOff)
     ASSERT_TRUE(WaitUntil([&] { return dlg->Chat.size() == 1 && !dlg->Busy(); }));
 
     // A new support message is seen by the next poll.
+    dlg->Timer1.stop();
     post(QStringLiteral("67000002"), QStringLiteral("|Ref:13000001|Texto:¿sigue ahí?|Saliente:Si|Estado:35000002|Fecha:46000.1|"));
     dlg->Timer1Timer();
     ASSERT_TRUE(WaitUntil([&] { return dlg->Chat.size() == 2 && !dlg->Busy(); }));
@@ -107,6 +108,7 @@ TEST_F(ChatDialogTest, APollWhileTheServerIsDownIsQuietAndBacksOff)
     server->stop();
     support.reset();
     for (int expected : {6000, 12000, 24000, 48000, 60000, 60000}) {
+        dlg->Timer1.stop(); // only the polls asked here
         dlg->Timer1Timer();
         ASSERT_TRUE(WaitUntil([&] { return !dlg->Busy(); }));
         EXPECT_EQ(dlg->PollIntervalMs(), expected);
@@ -121,6 +123,7 @@ TEST_F(ChatDialogTest, APollWhileTheServerIsDownIsQuietAndBacksOff)
     EXPECT_THROW(dlg->NumeroDeMensajesXLeer(), TxDataError);
 
     startServer(was);
+    dlg->Timer1.stop();
     dlg->Timer1Timer();
     ASSERT_TRUE(WaitUntil([&] { return !dlg->Busy(); }));
     EXPECT_FALSE(dlg->Offline());
