@@ -32,6 +32,9 @@
 #include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/UnitDlgNovedades.h"
 #include "shell/ui/UnitFrmMDI.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "sync/ui/SyncLinesPanel.h"
+#endif
 #include "shell/ui/UnitFrmSplash.h"
 #include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/ui/UnitDlgEdit.h"
@@ -264,6 +267,27 @@ void ProgramStartup::protectedSteps()
         sync->onProbeDone = [&cycle](const CloudProbeOutcome& outcome) { cycle.ProbeDone(outcome); };
         sync->onPassDone = [&cycle](bool) { cycle.PassDone(); };
         sync->onStatusLine = [](const QString& line, bool) { AppendToLog(line); };
+#ifdef Q11_DEVELOPER_TOOLS
+        // Developer builds with the option "Debug": the status lines also go
+        // to the sync-lines panel under the cloud button.
+        if (m_options.debug) {
+            QPointer<TPnlNubeRT> panel = new TPnlNubeRT(&window);
+            panel->resize(300, 160);
+            panel->hide();
+            QPointer<TFrmMDI> frame = &window;
+            sync->onStatusLine = [panel, frame](const QString& line, bool deleteAll) {
+                AppendToLog(line);
+                if (!panel || !frame)
+                    return;
+                const QWidget* button = frame->BtnNubeRT;
+                const QPoint corner = button->mapTo(frame.data(), QPoint(button->width(), button->height()));
+                panel->move(std::max(0, corner.x() - panel->width()), corner.y());
+                panel->setVisible(button->isVisibleTo(frame.data()));
+                panel->raise();
+                panel->AddLine(line, deleteAll);
+            };
+        }
+#endif
     }
 
     status(QStringLiteral("Loading: ChdScroll"));
@@ -483,6 +507,12 @@ void ProgramStartup::pedirContrasenasNoLegibles()
 
 void ProgramStartup::synchroniseAndWait(const QString& what)
 {
+    // The manual synchronisation dialog, starting at once and closing itself
+    // when the pass ends; it is modal, so this waits for it.
+    if (m_context->moduleHooks().syncDialog && m_window && m_window->MenuDispatch) {
+        m_window->MenuDispatch->SincronizaNube(false, true);
+        return;
+    }
     CloudSyncService* sync = m_context->moduleHooks().cloudSync;
     if (!sync->requestManualPass(false)) {
         AppendToLog(QStringLiteral("Start-up: ") + what + QStringLiteral(" not started (a pass is running)."));

@@ -628,6 +628,7 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     EXPECT_TRUE(notices.isEmpty());
 
     // A click on the chats label without a chat dialog says so.
+    context->moduleHooks().chat = nullptr;
     window->LblChats->resize(60, 20);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), window->LblChats->mapToGlobal(QPointF(5, 5)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);

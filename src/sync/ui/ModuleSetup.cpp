@@ -6,7 +6,9 @@
 #include "shell/UnitGlobal_SES.h"
 #include "sync/CloudSync.h"
 #include "sync/DataFolderFilesHookImpl.h"
+#include "sync/CloudLinkSettings.h"
 #include "sync/SetupRevisionQuery.h"
+#include "sync/ui/UnitDlgChatOrvane.h"
 #include "sync/ui/UnitDlgSincronizaNubeQ11.h"
 
 #include <QApplication>
@@ -43,12 +45,50 @@ private:
     std::unique_ptr<TDlgSincronizaNubeQ11> m_dialog;
 };
 
+// The support chat, made on first use (by the chat counter or its label) and
+// kept for the run with its connection and conversation.
+class SupportChatHook : public ChatHook
+{
+public:
+    explicit SupportChatHook(ShellContext& context) : m_context(context) {}
+
+    TDlgChatOrvane& dialog()
+    {
+        if (!m_dialog) {
+            // Read here, on the interface thread; the worker gets a copy.
+            const SetupRevisionEndpoint link = SetupRevisionEndpoint::Read(m_context.appIni());
+            chat::ChatEndpoint endpoint;
+            endpoint.host = link.host;
+            endpoint.port = link.port;
+            endpoint.security = link.security;
+            endpoint.account = m_context.session().Numero();
+            endpoint.accountSecret = CloudLinkSettings::Read(m_context.appIni()).accountSecret;
+            endpoint.customerCode = m_context.session().Cliente();
+            m_dialog = std::make_unique<TDlgChatOrvane>([endpoint] { return endpoint; });
+        }
+        return *m_dialog;
+    }
+
+    int unreadCount() override { return dialog().NumeroDeMensajesXLeer(); }
+    bool dialogVisible() const override { return m_dialog && m_dialog->isVisible(); }
+    bool openDialog() override
+    {
+        dialog().exec();
+        return true;
+    }
+
+private:
+    ShellContext& m_context;
+    std::unique_ptr<TDlgChatOrvane> m_dialog;
+};
+
 } // namespace
 
 void SetupSync(ShellContext& context)
 {
     // The dialog is kept before the service it shows, so that it goes first.
     context.moduleHooks().syncDialog = &context.keep(std::make_unique<SyncDialog>(context));
+    context.moduleHooks().chat = &context.keep(std::make_unique<SupportChatHook>(context));
     context.moduleHooks().dataFolderFiles = &context.keep(std::make_unique<DataFolderFilesHookImpl>(context.dataRoot()));
     context.moduleHooks().cloudSync = &context.keep(std::make_unique<CloudSync>(
         context.data(), context.facade(), context.dataRoot(),
