@@ -23,6 +23,9 @@ QColor WithAlpha(QColor c, int a)
     return c;
 }
 
+// The point size of a font given in pixels (as widgets' fonts may be).
+double PointsOf(const QFont& f) { return f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize() > 0 ? f.pixelSize() * 0.75 : 9; }
+
 QFont Sized(const QFont& base, double points)
 {
     QFont f = base;
@@ -309,7 +312,7 @@ void TFrameGrafico::Repintar(Canvas& canvas, int width, int height, bool ResetZo
     const double titleHeight = canvas.textHeight();
     msup = int(titleHeight) + 5 * D;
     const double yL = std::round(0.6 * titleHeight + 5 * D);
-    const QFont axisFont = Sized(font, font.pointSizeF() * D);
+    const QFont axisFont = Sized(font, PointsOf(font) * D);
     canvas.setFont(axisFont);
     minf = int(canvas.textHeight()) + 5 * D;
     mizq = int(canvas.textWidth(QStringLiteral("1234"))) + 10 * D;
@@ -568,7 +571,7 @@ void TFrameGrafico::PintarPastel(Canvas& canvas, const FrameStyle& st, bool Rese
     canvas.drawText(QPointF(5, std::round(5 - 0.2 * titleHeight)), st.Titulo2.isEmpty() ? st.Titulo : st.Titulo2,
                     titleColour);
     const double yT = std::round(0.6 * titleHeight + 5);
-    const QFont small = Sized(font, font.pointSizeF() * D);
+    const QFont small = Sized(font, PointsOf(font) * D);
     canvas.setFont(small);
     const double th = canvas.textHeight();
     minf = mizq = mder = 5 * D;
