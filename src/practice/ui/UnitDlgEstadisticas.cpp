@@ -6,6 +6,10 @@
 #include "patients/UnitModBio.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/ini/IniFile.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportModel.h"
+#include "practice/ui/ReportPreview.h"
+#include "shell/UnitGlobal_SES.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/SettingsStore.h"
@@ -149,6 +153,9 @@ TDlgEstadisticas::TDlgEstadisticas(ShellContext& context, QWidget* parent)
     BtnActualizarDatos = new QPushButton(Tra(QStringLiteral("Actualizar")), Client);
     BtnActualizarDatos->setObjectName(QStringLiteral("BtnActualizarDatos"));
     left->addWidget(BtnActualizarDatos);
+    BtnInforme = new QPushButton(Tra(QStringLiteral("Informe")), Client);
+    BtnInforme->setObjectName(QStringLiteral("BtnInforme"));
+    left->addWidget(BtnInforme);
     LblFechaDatos = new QLabel(Client);
     LblFechaDatos->setObjectName(QStringLiteral("LblFechaDatos"));
     left->addWidget(LblFechaDatos);
@@ -175,6 +182,7 @@ TDlgEstadisticas::TDlgEstadisticas(ShellContext& context, QWidget* parent)
     connect(BtnPeriodoMenos, &QPushButton::clicked, this, [this] { CbxPeriodoChange(-1); });
     connect(BtnPeriodoMas, &QPushButton::clicked, this, [this] { CbxPeriodoChange(1); });
     connect(CbxOcultarMonoCitas, &QCheckBox::clicked, this, [this] { Calcular(); });
+    connect(BtnInforme, &QPushButton::clicked, this, [this] { Informe(); });
     connect(BtnActualizarDatos, &QPushButton::clicked, this, [this] {
         CargarDatos(true);
         Calcular();
@@ -419,4 +427,152 @@ void TDlgEstadisticas::Execute(QWidget* anchor)
     if (anchor)
         ColocaSegunControl(anchor, TAlign::alRight);
     exec();
+}
+
+// ---- report
+
+QString TDlgEstadisticas::AgregarLeyenda(const QString& frameName) const
+{
+    QString out;
+    FrameGraficoWidget* g = Grafico(frameName);
+    if (!g)
+        return out;
+    for (const stats::tTmZonas& z : g->frame.Zonas) {
+        QString t = z.Texto;
+        t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        while (t.contains(QStringLiteral("  ")))
+            t.replace(QStringLiteral("  "), QStringLiteral(" "));
+        if (!t.contains(QStringLiteral(" 0%")))
+            out += u'\n' + t;
+    }
+    return out;
+}
+
+std::unique_ptr<report::Report> TDlgEstadisticas::GenerarInforme()
+{
+    const int remembered = IdEstilo;
+    auto rep = std::make_unique<report::Report>();
+    report::ReportPage& page = rep->addPage(QStringLiteral("Page1"));
+    page.leftMarginMm = page.topMarginMm = page.rightMarginMm = page.bottomMarginMm = 14;
+    const QRectF area = page.printableRect();
+    const qreal W = area.width();
+    // Page header: the centre and doctor, the page number and the title.
+    report::Band& header = page.addBand(report::BandKind::PageHeader, QStringLiteral("PageHeader1"), 40);
+    const TSES& ses = m_context.session();
+    header.addMemo(QStringLiteral("Memo4"), QRectF(0, 0, W * 0.6, 20), ses.Centro() + QStringLiteral(" - ") + ses.Doctor())
+        .allowExpressions = false;
+    report::MemoObject& pageNo = header.addMemo(QStringLiteral("Memo1"), QRectF(W * 0.6, 0, W * 0.4, 20),
+                                                Tra(QStringLiteral("Página [Page#] de [TotalPages#]")));
+    pageNo.alignment = Qt::AlignRight | Qt::AlignTop;
+    report::MemoObject& title = header.addMemo(QStringLiteral("Memo2"), QRectF(0, 20, W, 20),
+                                               Tra(QStringLiteral("Informe Estadístico")));
+    title.font.setBold(true);
+    title.allowExpressions = false;
+
+    report::Band* last = &page.addBand(report::BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 0);
+    int bandNo = 0;
+    const auto addText = [&](const QString& heading, const QString& body) {
+        report::Band& band = page.addBand(report::BandKind::Child, QStringLiteral("Texto%1").arg(++bandNo), 1);
+        band.stretch = true;
+        band.allowSplit = true;
+        qreal y = 0;
+        if (!heading.isEmpty()) {
+            report::MemoObject& h = band.addMemo(QStringLiteral("Titulo%1").arg(bandNo), QRectF(0, 0, W, 22), heading);
+            h.font = QFont(QStringLiteral("Liberation Sans"), 14, QFont::Bold);
+            h.allowExpressions = false;
+            h.stretch = true;
+            y = 26;
+        }
+        report::MemoObject& m = band.addMemo(QStringLiteral("Rich%1").arg(bandNo), QRectF(0, y, W, 14), body);
+        m.stretch = true;
+        m.allowExpressions = false;
+        band.height = y + 14;
+        last->child = &band;
+        last = &band;
+    };
+    const auto addPicture = [&](const QImage& image) {
+        if (image.isNull())
+            return;
+        const qreal width = W * (image.width() > image.height() ? 500.0 : 225.0) / 688.0;
+        const qreal height = width * image.height() / image.width();
+        report::Band& band = page.addBand(report::BandKind::Child, QStringLiteral("Imagen%1").arg(++bandNo), height + 4);
+        report::PictureObject& p = band.addPicture(QStringLiteral("Picture%1").arg(bandNo), QRectF((W - width) / 2, 2, width, height));
+        p.image = image;
+        last->child = &band;
+        last = &band;
+    };
+    const auto capture = [&](const QString& name, int w, int h) {
+        FrameGraficoWidget* g = Grafico(name);
+        return g ? g->Capturar(w, h, 2) : QImage();
+    };
+    const auto nodeText = [&](int estilo) {
+        for (QTreeWidgetItemIterator it(TvwEstilos); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == estilo && (*it)->parent())
+                return (*it)->text(0);
+        return QString();
+    };
+    const QString periodo = LblPeriodo->isVisible() ? u' ' + LblPeriodo->text() : QString();
+
+    // Steps 1-4: visits and controls.
+    const double total = double(Datos.pac.size());
+    double mujeres = 0, hombres = 0;
+    for (const clinical::PacRow& p : Datos.pac) {
+        if (p.sexo == 1)
+            ++hombres;
+        else if (p.sexo == 2)
+            ++mujeres;
+    }
+    const auto n0 = [](double v) { return NumToText(0, true, v); };
+    QString t366 = Tra(QStringLiteral("366"), QStringLiteral("En la base de datos hay un total de %.0n pacientes de los cuales "
+                                                             "%.0n (%.0n%%) son mujeres y %.0n (%.0n%%) hombres."));
+    for (const QString& v : {n0(total), n0(mujeres), n0(mujeres * SafeDiv(100, total)), n0(hombres),
+                             n0(hombres * SafeDiv(100, total))})
+        t366.replace(t366.indexOf(QStringLiteral("%.0n")), 4, v);
+    t366.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    SetEstiloId(12);
+    addText(Tra(QStringLiteral("364"), QStringLiteral("Estadísticas de pacientes")),
+            u'\n' + Tra(QStringLiteral("365"), QStringLiteral("El siguiente informe se realizó a partir de la información existente en fecha"))
+                + u' ' + Datos.fechaDatos.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(".\n") + t366 + u'\n'
+                + Tra(QStringLiteral("367"), QStringLiteral("Estos gráficos muestran la evolución, por meses y por años, del número de "
+                                                            "pacientes que han sido visitados. Se considera que existe una visita "
+                                                            "cuando se ha añadido cualquier elemento al historio del paciente. Si "
+                                                            "existen varios elementos en una misma fecha no se consideran en el gráfico.")));
+    addPicture(capture(QStringLiteral("G1"), 713, 280));
+    addPicture(capture(QStringLiteral("G2"), 713, 122));
+    SetEstiloId(11);
+    addText(Tra(QStringLiteral("368"), QStringLiteral("Estadísticas de Registros")),
+            u'\n' + Tra(QStringLiteral("369"), QStringLiteral("Estos gráficos muestran la evolución, por meses y por años, del número de "
+                                                              "elementos de Bioimpedancia y Dietas realizadas.")));
+    addPicture(capture(QStringLiteral("G1"), 713, 280));
+    addPicture(capture(QStringLiteral("G2"), 713, 122));
+
+    // Steps 5-16: the groups, men and women.
+    struct Grupo { int estilo; const char* key; const char* text; };
+    const QString muscular = Tra(QStringLiteral("Masa Muscular Total"));
+    const Grupo grupos[] = {
+        {31, "370", "Este gráfico muestra el Estado por Imc actual de cada uno de los pacientes."},
+        {32, "371", "Este gráfico muestra el Estado por Masa Grasa actual de cada uno de los pacientes."},
+        {35, "372", "Este gráfico muestra los cambios relativos de Peso entre la primera y la última visita de cada uno de los pacientes."},
+        {33, "373", "Este gráfico muestra los cambios relativos de Peso entre la primera y la última visita de cada uno de los pacientes."},
+        {34, "374", "Este gráfico muestra los cambios relativos de Masa Grasa entre la primera y la última visita de cada uno de los pacientes."},
+        {36, "375", "Este gráfico muestra los cambios relativos de %s entre la primera y la última visita de cada uno de los pacientes."},
+    };
+    for (const Grupo& g : grupos) {
+        SetEstiloId(g.estilo);
+        QString text = Tra(QString::fromLatin1(g.key), QString::fromUtf8(g.text));
+        text.replace(QStringLiteral("%s"), muscular);
+        addText(nodeText(g.estilo), u'\n' + text + periodo + u'\n' + AgregarLeyenda(QStringLiteral("G1")));
+        addPicture(capture(QStringLiteral("G1"), 304, 407));
+        addText(QString(), AgregarLeyenda(QStringLiteral("G2")));
+        addPicture(capture(QStringLiteral("G2"), 304, 407));
+    }
+    SetEstiloId(remembered);
+    return rep;
+}
+
+void TDlgEstadisticas::Informe()
+{
+    std::unique_ptr<report::Report> rep = GenerarInforme();
+    practice::ShowReportPreview(m_context, this, [&rep] { return report::prepareReport(*rep); },
+                                Tra(QStringLiteral("Informe Estadístico")), practice::PreviewEmail::NotAvailable);
 }

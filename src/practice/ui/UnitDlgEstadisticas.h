@@ -21,6 +21,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class ShellContext;
 class TBio;
+namespace report {
+class Report;
+}
 
 // One chart frame on screen: the painted image, hover hints at once, clicks.
 class FrameGraficoWidget : public QWidget
@@ -81,6 +84,14 @@ public:
     void ColocarGraficos();
     FrameGraficoWidget* Grafico(const QString& name) const;
     void Execute(QWidget* anchor);
+
+    // The statistics report: sixteen steps, each an explanatory text and a
+    // chart captured at twice its size; the selected style is kept.
+    std::unique_ptr<report::Report> GenerarInforme();
+    void Informe();
+    // The texts of a chart frame's hover zones (leaving out those at 0 %).
+    QString AgregarLeyenda(const QString& frameName) const;
+    QPushButton* BtnInforme = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,9 @@
 // arrows, the period arrows, the refresh of the extracts' date.
 
 #include "core/DateText.h"
+#include "platform/report/PdfExport.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportModel.h"
 #include "practice/ui/UnitDlgEstadisticas.h"
 #include "support/PracticeGenerator.h"
 #include "support/ProgramFixture.h"
@@ -13,6 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -82,6 +87,40 @@ TEST_F(ClinicalStatisticsWindowTest, EachFamilyDrawsItsCharts)
     // Counts by month disable the period.
     w.SetEstiloId(11);
     EXPECT_FALSE(w.CbxPeriodo->isEnabled());
+    w.close();
+}
+
+TEST_F(ClinicalStatisticsWindowTest, ReportHoldsTheSixteenStepsTexts)
+{
+    PracticeSize size{60, 2, 1, 40, 5};
+    size.clinical = true;
+    GeneratePractice(context->data(), size);
+    TDlgEstadisticas w(*context);
+    w.resize(1121, 579);
+    w.show();
+    QTest::qWait(50);
+    w.SetEstiloId(23);
+    auto rep = w.GenerarInforme();
+    // The selected style comes back after the report.
+    EXPECT_EQ(w.IdEstilo, 23);
+    int pictures = 0;
+    for (const auto& band : rep->pages().front()->bands())
+        for (const auto& object : band->objects())
+            pictures += object->kind() == report::ReportComponent::Kind::Picture ? 1 : 0;
+    EXPECT_EQ(pictures, 16);
+    const QString pdf = root.filePath(QStringLiteral("estadisticas.pdf"));
+    report::writePdf(report::prepareReport(*rep), pdf);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    QString out = QString::fromUtf8(text.readAllStandardOutput());
+    out.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    for (const char* expected : {"Estadísticas de pacientes", "En la base de datos hay un total de 60 pacientes",
+                                 "Estadísticas de Registros", "Estado por IMC actual" /* 370 */,
+                                 "Estado por Masa Grasa actual", "cambios relativos de Peso",
+                                 "cambios relativos de Masa Grasa", "cambios relativos de Masa Muscular Total",
+                                 "Informe Estadístico"})
+        EXPECT_TRUE(out.contains(QString::fromUtf8(expected), Qt::CaseInsensitive)) << expected;
     w.close();
 }
 
