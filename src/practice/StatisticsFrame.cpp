@@ -285,7 +285,8 @@ void TFrameGrafico::Repintar(Canvas& canvas, int width, int height, bool ResetZo
         Definicion = 1;
     Width = width;
     Height = height;
-    if (st.Modo == QLatin1String("Pastel")) {
+    m_pastel = st.Modo == QLatin1String("Pastel");
+    if (m_pastel) {
         PintarPastel(canvas, st, ResetZonas, ResetOffset);
         return;
     }

@@ -91,6 +91,13 @@ public:
     double PixelXaValor(double px) const;
     double PixelYaValor(double py) const;
 
+    // Only the pie changes colours with the hovered zone; the other charts
+    // change only by the glow, so a hover may redraw the glow over the
+    // chart painted without it.
+    bool HoverOnlyGlows() const { return !m_pastel; }
+    // The outline glow around the hovered zone.
+    void PintaResalte(Canvas& canvas) const { Glow(canvas); }
+
     // The hover text of the zone under the mouse, after a move (true when
     // the hovered zone changed and the chart must repaint).
     bool MouseMove(int X, int Y);
@@ -106,6 +113,7 @@ public:
     double lRadInt = 0, lRadExt = 0;
 
 private:
+    bool m_pastel = false;
     void PintarPastel(Canvas& canvas, const FrameStyle& st, bool ResetZonas, bool ResetOffset);
     void PintaFlecha(Canvas& canvas, double xs, double xe, double y, double d) const;
     void Glow(Canvas& canvas) const;

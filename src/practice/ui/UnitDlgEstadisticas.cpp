@@ -49,9 +49,25 @@ void FrameGraficoWidget::paintImage(bool resetZonas, bool resetOffset)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    m_image = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    ImageCanvas canvas(m_image);
-    frame.Repintar(canvas, width(), height(), resetZonas, resetOffset);
+    const bool glowOnly = !resetZonas && !resetOffset && frame.HoverOnlyGlows() && m_base.size() == size();
+    if (!glowOnly) {
+        // The chart without the glow, kept for the hover repaints.
+        const int hovered = frame.ZonaBajoElRaton;
+        if (frame.HoverOnlyGlows())
+            frame.ZonaBajoElRaton = -1;
+        m_base = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            ImageCanvas canvas(m_base);
+            frame.Repintar(canvas, width(), height(), resetZonas, resetOffset);
+        }
+        if (frame.HoverOnlyGlows() && !resetZonas)
+            frame.ZonaBajoElRaton = hovered;
+    }
+    m_image = m_base;
+    if (frame.HoverOnlyGlows()) {
+        ImageCanvas canvas(m_image);
+        frame.PintaResalte(canvas);
+    }
     update();
 }
 

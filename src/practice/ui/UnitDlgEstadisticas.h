@@ -49,6 +49,7 @@ protected:
 private:
     void paintImage(bool resetZonas, bool resetOffset);
     QImage m_image;
+    QImage m_base; // the chart without the hover glow
 };
 
 class TDlgEstadisticas : public TPatronDlg2
