@@ -84,8 +84,8 @@ private:
 };
 
 // The statistics window: created on first use and kept for the run; it
-// needs the privilege "E". With the option "Debug" and Shift held the
-// clinical statistics window opens instead, likewise kept.
+// needs the privilege "E". In a developer build, with the option "Debug"
+// and Shift held, the clinical statistics window opens instead, likewise kept.
 class StatisticsOpener : public StatisticsHook
 {
 public:
@@ -100,12 +100,16 @@ public:
     {
         if (!m_context.session().TienePrivilegios(QStringLiteral("E")))
             return;
+#ifdef Q11_DEVELOPER_TOOLS
         if (clinical && IsDebugOption()) {
             if (!m_clinical)
                 m_clinical = new TDlgEstadisticas(m_context);
             m_clinical->Execute(anchor);
             return;
         }
+#else
+        Q_UNUSED(clinical);
+#endif
         if (!m_dialog)
             m_dialog = new TDlgEstadisticasABS(m_context);
         m_dialog->Execute(anchor);
