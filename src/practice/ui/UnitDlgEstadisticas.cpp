@@ -289,6 +289,7 @@ void TDlgEstadisticas::CargarDatos(bool refresh)
         return true;
     };
     clinical::CargarDatos(m_context.data(), clinical::CachePath(m_context.dataRoot()), refresh, Datos, progress);
+    m_nombres.clear();
     LblStatus->hide();
     LblFechaDatos->setText(Tra(QStringLiteral("Datos del día")) + u'\n'
                            + Datos.fechaDatos.toString(QStringLiteral("dd/MM/yyyy")));
@@ -372,7 +373,10 @@ void TDlgEstadisticas::CrearGrafico(const QString& name, int x0, int x1, int y0,
         g->frame.ColorFondo = palette().color(QPalette::Window);
         g->frame.services.tra = [this](const QString& s) { return Tra(s); };
         g->frame.services.nombrePaciente = [this](qint64 id) {
-            return GetRegStr(m_context.facade().GetReg(QString::number(id)), QStringLiteral("Nombre"));
+            auto it = m_nombres.find(id);
+            if (it == m_nombres.end())
+                it = m_nombres.insert(id, GetRegStr(m_context.facade().GetReg(QString::number(id)), QStringLiteral("Nombre")));
+            return it.value();
         };
         g->frame.services.bio = m_bio.get();
         g->onClick = [this](FrameGraficoWidget* w) {

@@ -8,6 +8,7 @@
 #include "practice/StatisticsFrame.h"
 #include "uikit/ui/UnitPatronDlg2.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -109,4 +110,6 @@ private:
     ShellContext& m_context;
     std::unique_ptr<TBio> m_bio;
     bool m_restored = false;
+    // Patients' names for the arrows' hints, read once per set of extracts.
+    QHash<qint64, QString> m_nombres;
 };
