@@ -1,5 +1,6 @@
 #include "practice/ui/UnitDlgEstadisticas.h"
 
+#include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
@@ -245,7 +246,7 @@ void TDlgEstadisticas::showEvent(QShowEvent* event)
     AsegurateQueNoEsteFuera();
     QTimer::singleShot(10, this, [this] {
         CargarDatos(false);
-        SetEstiloId(11);
+        SetEstiloId(IsDebugOption() ? 27 : 11);
     });
 }
 
