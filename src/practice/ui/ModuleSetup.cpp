@@ -1,5 +1,6 @@
 #include "practice/ModuleSetup.h"
 
+#include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
@@ -8,6 +9,7 @@
 #include "practice/ui/UnitDlgAgendaAbs.h"
 #include "practice/ui/UnitDlgEditApunte2.h"
 #include "practice/ui/UnitDlgEditCita2.h"
+#include "practice/ui/UnitDlgEstadisticas.h"
 #include "practice/ui/UnitDlgEstadisticasABS.h"
 #include "practice/ui/UnitDlgGestionDeCaja.h"
 #include "practice/ui/UnitDlgGestionDeContactos.h"
@@ -82,23 +84,32 @@ private:
 };
 
 // The statistics window: created on first use and kept for the run; it
-// needs the privilege "E". The clinical statistics window is not built yet.
+// needs the privilege "E". In a developer build, with the option "Debug"
+// and Shift held, the clinical statistics window opens instead, likewise kept.
 class StatisticsOpener : public StatisticsHook
 {
 public:
     explicit StatisticsOpener(ShellContext& context) : m_context(context) {}
-    ~StatisticsOpener() override { delete m_dialog; }
+    ~StatisticsOpener() override
+    {
+        delete m_dialog;
+        delete m_clinical;
+    }
 
     void openStatistics(QWidget* anchor, bool clinical) override
     {
         if (!m_context.session().TienePrivilegios(QStringLiteral("E")))
             return;
-        if (clinical) {
-            CallMessageDlgChoice(QStringLiteral("Estadísticas"),
-                                 m_context.dictionary().Tra(QStringLiteral("Las estadísticas clínicas no están disponibles.")),
-                                 QString(), 1, false);
+#ifdef Q11_DEVELOPER_TOOLS
+        if (clinical && IsDebugOption()) {
+            if (!m_clinical)
+                m_clinical = new TDlgEstadisticas(m_context);
+            m_clinical->Execute(anchor);
             return;
         }
+#else
+        Q_UNUSED(clinical);
+#endif
         if (!m_dialog)
             m_dialog = new TDlgEstadisticasABS(m_context);
         m_dialog->Execute(anchor);
@@ -107,6 +118,7 @@ public:
 private:
     ShellContext& m_context;
     QPointer<TDlgEstadisticasABS> m_dialog;
+    QPointer<TDlgEstadisticas> m_clinical;
 };
 
 // The cash-entry editor as the patient's cash panel calls it: one dialog for

@@ -100,16 +100,15 @@ TDlgEstadisticasABS::TDlgEstadisticasABS(ShellContext& context, QWidget* parent)
     BtnTipoEstadistica = selector(QStringLiteral("BtnTipoEstadistica"), pnlTipo);
     QWidget* pnlPeriodo = panel(QStringLiteral("PnlPeriodo"), QString());
     auto* periodoRow = new QHBoxLayout;
-    BtnVrPeriodoMenos = new PaintedImageButton(PaintedButtonKind::Generic, pnlPeriodo);
-    BtnVrPeriodoMenos->setObjectName(QStringLiteral("BtnVrPeriodoMenos"));
-    BtnVrPeriodoMenos->IconName = QStringLiteral("Anterior"); // the arrow icons of the program
+    // The arrows are icon buttons (their names give the kind).
+    BtnVrPeriodoMenos = new PaintedImageButton(QStringLiteral("BtnVrPeriodoMenos"), pnlPeriodo);
+    BtnVrPeriodoMenos->IconName = QStringLiteral("_FlechaAbajo");
     BtnVrPeriodoMenos->setFixedSize(33, 33);
     BtnPeriodo = new PaintedImageButton(PaintedButtonKind::Generic, pnlPeriodo);
     BtnPeriodo->setObjectName(QStringLiteral("BtnPeriodo"));
     BtnPeriodo->setFixedHeight(33);
-    BtnVrPeriodoMas = new PaintedImageButton(PaintedButtonKind::Generic, pnlPeriodo);
-    BtnVrPeriodoMas->setObjectName(QStringLiteral("BtnVrPeriodoMas"));
-    BtnVrPeriodoMas->IconName = QStringLiteral("Siguiente");
+    BtnVrPeriodoMas = new PaintedImageButton(QStringLiteral("BtnVrPeriodoMas"), pnlPeriodo);
+    BtnVrPeriodoMas->IconName = QStringLiteral("_FlechaArriba");
     BtnVrPeriodoMas->setFixedSize(33, 33);
     LbPeriodo = new QLabel(pnlPeriodo);
     LbPeriodo->setObjectName(QStringLiteral("LbPeriodo"));
