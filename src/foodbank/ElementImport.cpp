@@ -134,6 +134,19 @@ QString TablaDeTipo(tTipoElemento t)
     return tablasDeTipo().at(int(t) - 1);
 }
 
+QString Llena(QString mensaje, const QStringList& args)
+{
+    qsizetype desde = 0;
+    for (const QString& a : args) {
+        const qsizetype p = mensaje.indexOf(QStringLiteral("%s"), desde);
+        if (p < 0)
+            break;
+        mensaje.replace(p, 2, a);
+        desde = p + a.size();
+    }
+    return mensaje;
+}
+
 QString CaptionTipo(tTipoElemento t)
 {
     static const QStringList c = QStringLiteral(
@@ -390,10 +403,10 @@ void Analisis::AnalizarElemento(QChar letra, int idO)
             default: iguales = nov || MismoContenido(tabla, idD, idO); break;
             }
             if (iguales) {
-                sug << tAccion{taNoHacerNada, {}, 0, true,
+                sug << tAccion{taNoHacerNada, {}, idD, true,
                                t(QStringLiteral("No hacer nada porque existe un\r\nelemento identico.")), {}};
             } else {
-                sug << tAccion{taNoHacerNada, {}, 0, false, t(QStringLiteral("No hacer nada.")), {}};
+                sug << tAccion{taNoHacerNada, {}, idD, false, t(QStringLiteral("No hacer nada.")), {}};
                 QString hint = t(QStringLiteral("Como existe un elemento con el mismo nombre\r\ny distinto contenido, "
                                                 "se sobreescribe el contenido\r\nexistente para adaptarlo al nuevo."));
                 if (!MotivoDiferencia.isEmpty())
@@ -428,7 +441,7 @@ void Analisis::AnalizarElemento(QChar letra, int idO)
             }
             if (h != 0) {
                 const QString n = GetRtlName(m_dst, tabla, h);
-                sug << tAccion{taNoHacerNada, {}, 0, false,
+                sug << tAccion{taNoHacerNada, {}, h, false,
                                t(QStringLiteral("Como ya existe un elemento\r\n\"%s\"\r\nparecido se mantiene el "
                                                 "existente."))
                                    .replace(QStringLiteral("%s"), n),

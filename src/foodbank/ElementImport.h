@@ -52,6 +52,8 @@ QChar LetraDeTipo(tTipoElemento t);
 tTipoElemento TipoDeLetra(QChar letra);
 // The bank table of a kind (empty for teCero and the two modes).
 QString TablaDeTipo(tTipoElemento t);
+// The message with each "%s" filled in turn with the next argument.
+QString Llena(QString mensaje, const QStringList& args);
 // Untranslated captions.
 QString CaptionTipo(tTipoElemento t);
 QString CaptionAccion(tTipoAccion a);
@@ -60,6 +62,9 @@ struct tAccion
 {
     tTipoAccion TipoAccion = taCero;
     QString NombreFinal;
+    // The destination row the action works on (0 when none is known yet);
+    // for "No hacer nada" of a matched element, the row kept, so that the
+    // links of other imported elements point at it.
     int IdFinal = 0;
     bool Seleccionada = false;
     QString Hint;
