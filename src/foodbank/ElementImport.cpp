@@ -163,6 +163,36 @@ QString CaptionAccion(tTipoAccion a)
     return (a >= 0 && a < c.size()) ? c.at(int(a)) : QString();
 }
 
+bool Visible(int filtro, const tElemento& e)
+{
+    const tTipoAccion a = e.Accion.TipoAccion;
+    switch (filtro) {
+    case 2: return a == taCero || a == taAnadir || a == taAnadirConOtroNombre;
+    case 3: return a == taCero || a == taSobreescribirExistente || a == taCambiarNombre;
+    case 4: return a == taCero || a == taUsarElExistente || a == taNoHacerNada;
+    default: return true;
+    }
+}
+
+bool ZonaDeSugerencia(int zona, int& elemento, int& sugerencia)
+{
+    if (zona < 2000000 || zona > 2999999)
+        return false;
+    elemento = zona / 1000 - 2000;
+    sugerencia = zona % 1000;
+    return true;
+}
+
+QString TextoSugerencia(const tAccion& s, const std::function<QString(const QString&)>& tra)
+{
+    QString c = CaptionAccion(s.TipoAccion);
+    if (tra)
+        c = tra(c);
+    if (!s.NombreFinal.isEmpty())
+        c += QStringLiteral(" \"") + QString(s.NombreFinal).replace(u'|', u' ') + u'"';
+    return c;
+}
+
 // ---------------------------------------------------------------- tElemento
 
 tAccion* tElemento::Sugerencia(tTipoAccion a)
@@ -225,6 +255,39 @@ const tElemento* Analisis::Elemento(tTipoElemento t, int idO) const
 {
     const int i = IndiceElemento(t, idO);
     return i < 0 ? nullptr : &Elementos[i];
+}
+
+bool Analisis::ElegirSugerencia(int elemento, int sugerencia)
+{
+    if (elemento < 0 || elemento >= Elementos.size() || sugerencia < 0 ||
+        sugerencia >= Elementos[elemento].Sugerencias.size())
+        return false;
+    tElemento& e = Elementos[elemento];
+    if (e.Sugerencias[sugerencia].Seleccionada)
+        return false;
+    for (int i = 0; i < e.Sugerencias.size(); ++i)
+        e.Sugerencias[i].Seleccionada = i == sugerencia;
+    e.RecalculaAccion();
+    ActualizarElementos();
+    return true;
+}
+
+void Analisis::MarcarTodas(int elemento, int sugerencia)
+{
+    if (elemento < 0 || elemento >= Elementos.size() || sugerencia < 0 ||
+        sugerencia >= Elementos[elemento].Sugerencias.size())
+        return;
+    const tTipoElemento tipo = Elementos[elemento].TipoElemento;
+    const tTipoAccion accion = Elementos[elemento].Sugerencias[sugerencia].TipoAccion;
+    for (tElemento& e : Elementos) {
+        if (e.TipoElemento != tipo || sugerencia >= e.Sugerencias.size() ||
+            e.Sugerencias[sugerencia].TipoAccion != accion)
+            continue;
+        for (int i = 0; i < e.Sugerencias.size(); ++i)
+            e.Sugerencias[i].Seleccionada = i == sugerencia;
+        e.RecalculaAccion();
+    }
+    ActualizarElementos();
 }
 
 void Analisis::ReiniciarListas()

@@ -90,6 +90,16 @@ struct tElemento
     void RecalculaAccion();
 };
 
+// The list filters: 1 all, 2 new, 3 modified, 4 same. Undecided elements
+// show under every filter.
+bool Visible(int filtro, const tElemento& e);
+// Click zones of the suggestions in the painted list.
+constexpr int ZonaSugerencia(int elemento, int sugerencia) { return 2000000 + 1000 * elemento + sugerencia; }
+// false for a zone outside 2,000,000..2,999,999.
+bool ZonaDeSugerencia(int zona, int& elemento, int& sugerencia);
+// The action caption, then the final name in double quotes when not empty.
+QString TextoSugerencia(const tAccion& s, const std::function<QString(const QString&)>& tra = {});
+
 // (kind letter, source id), ordered by letter then id.
 using Clave = std::pair<char16_t, int>;
 using ConjuntoClaves = std::set<Clave>;
@@ -125,6 +135,13 @@ public:
     void ReiniciarListas();
     static bool AgregarSiNuevo(ConjuntoClaves& cds, QChar letra, int id);
     static bool EstaEnLista(const ConjuntoClaves& cds, QChar letra, int id);
+
+    // A left click on a suggestion not yet selected: it becomes the
+    // element's action and the choice is analysed again. False when nothing changed.
+    bool ElegirSugerencia(int elemento, int sugerencia);
+    // "Marcar Todas...": every element of that element's kind whose suggestion
+    // at the same position has the same action takes it; then re-analysis.
+    void MarcarTodas(int elemento, int sugerencia);
 
     // ---- Pieces of the analysis, public for the processing and for tests
     void AnalizarElemento(QChar letra, int idO);
