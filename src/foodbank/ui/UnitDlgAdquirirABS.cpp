@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace AdquirirABS;
@@ -86,6 +87,8 @@ TDlgAdquirirABS::TDlgAdquirirABS(ShellContext& context, BankEditor::Motor& edito
     lay->setSpacing(0);
     FptTop = new TFramePaint32(body);
     FptTop->setObjectName(QStringLiteral("FptTop"));
+    // Its height then follows its content.
+    FptTop->setFixedHeight(3 * fontMetrics().height() + 8);
     auto* linea = new QFrame(body);
     linea->setFixedHeight(1);
     linea->setFrameShape(QFrame::HLine);
@@ -93,6 +96,7 @@ TDlgAdquirirABS::TDlgAdquirirABS(ShellContext& context, BankEditor::Motor& edito
     Fpt->setObjectName(QStringLiteral("Fpt"));
     FptBot = new TFramePaint32(body);
     FptBot->setObjectName(QStringLiteral("FptBot"));
+    FptBot->setFixedHeight(fontMetrics().height() + 14);
     lay->addWidget(FptTop);
     lay->addWidget(linea);
     lay->addWidget(Fpt, 1);
@@ -342,9 +346,10 @@ void TDlgAdquirirABS::paintTop()
                      SeleccionadosNombres.isEmpty() ? ninguno : SeleccionadosNombres, 3);
         p.NewLine();
     }
+    // The height follows the content once this paint is over.
     const int h = p.PageLength() + 8;
     if (FptTop->height() != h)
-        FptTop->setFixedHeight(h);
+        QTimer::singleShot(0, this, [this, h] { FptTop->setFixedHeight(h); });
 }
 
 void TDlgAdquirirABS::paintLista()
@@ -376,7 +381,10 @@ void TDlgAdquirirABS::paintLista()
             p.CursorY += lh / 2;
             QFont f = c->font();
             const QFont normal = f;
-            f.setPointSizeF(f.pointSizeF() + 2);
+            if (f.pointSizeF() > 0)
+                f.setPointSizeF(f.pointSizeF() + 2);
+            else
+                f.setPixelSize(f.pixelSize() + 3);
             c->setFont(f);
             escribe(p, 8, Tra(QStringLiteral("Acciones con")) + u' ' + Tra(CaptionTipo(e.TipoElemento)),
                     QColor(0, 0, 128));
@@ -452,7 +460,7 @@ void TDlgAdquirirABS::paintBot()
     }
     const int h = lh + 14;
     if (FptBot->height() != h)
-        FptBot->setFixedHeight(h);
+        QTimer::singleShot(0, this, [this, h] { FptBot->setFixedHeight(h); });
 }
 
 bool TDlgAdquirirABS::ControlKeyDown(QObject* receiver, QKeyEvent* key)
