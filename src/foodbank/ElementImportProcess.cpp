@@ -147,7 +147,7 @@ void Proceso::DecidirTodos(int boton)
 
 bool Proceso::cubierto(tTipoElemento tipo, int idO) const
 {
-    const tElemento* e = m_a.Elemento(tipo, idO);
+    const tElemento* e = elemento(tipo, idO);
     if (!e)
         return false;
     const tTipoAccion a = e->Accion.TipoAccion;
@@ -160,6 +160,7 @@ bool Proceso::cubierto(tTipoElemento tipo, int idO) const
 std::optional<Proceso::Fallo> Proceso::CompruebaDependencias() const
 {
     db::Database& org = m_a.origen();
+    indexa();
     for (const tElemento& e : m_a.Elementos) {
         if (!copia(e.Accion.TipoAccion))
             continue;
@@ -216,6 +217,19 @@ void Proceso::avisa(const QString& nombre)
         throw AppError(QStringLiteral("Canceled by user"));
 }
 
+void Proceso::indexa() const
+{
+    m_indice.clear();
+    for (int i = 0; i < m_a.Elementos.size(); ++i)
+        m_indice.insert(qint64(m_a.Elementos[i].TipoElemento) << 32 | quint32(m_a.Elementos[i].IdO), i);
+}
+
+const tElemento* Proceso::elemento(tTipoElemento tipo, int idO) const
+{
+    const auto it = m_indice.constFind(qint64(tipo) << 32 | quint32(idO));
+    return it == m_indice.constEnd() ? nullptr : &m_a.Elementos[*it];
+}
+
 Proceso::Resultado Proceso::Copiar()
 {
     TVM_Q11& vm = m_ed.vm();
@@ -223,6 +237,7 @@ Proceso::Resultado Proceso::Copiar()
     const bool estabaModificado = m_ed.Modificado();
     const bool masiva = m_ed.EditarSinActualizarRecetas;
     std::memset(m_contador, 0, sizeof m_contador);
+    indexa();
     m_ultimoAviso = 0;
     try {
         db::Database::Transaction tx(vm.database());
@@ -240,10 +255,6 @@ Proceso::Resultado Proceso::Copiar()
             }
         }
         m_ed.EditarSinActualizarRecetas = masiva;
-        // Recipes read their lines only now that every line is in place.
-        for (const tElemento& e : m_a.Elementos)
-            if (e.TipoElemento == teReceta && copia(e.Accion.TipoAccion) && !m_ed.EsSuplemento(e.Accion.IdFinal))
-                m_ed.RecalculaReceta(e.Accion.IdFinal);
         m_ed.TerminaEdicionMasiva();
         tx.commit();
     } catch (...) {
@@ -339,13 +350,16 @@ void Proceso::copiaElemento(tElemento& e)
             valores.append({QStringLiteral("Nombre"), nombre});
     }
 
+    // A recipe's lines go first: posting the recipe computes it from them.
+    const bool lineasAntes = e.TipoElemento == teReceta && copia(a);
+    if (lineasAntes)
+        enlaces(e);
     Tabla te;
     if (tablaEditor(e.TipoElemento, te))
         m_ed.Post(te, valores);
     else
         vm.PostRow(def->tag, valores);
-
-    if (copia(a))
+    if (copia(a) && !lineasAntes)
         enlaces(e);
 
     if (anade(a) && e.TipoElemento == teIngrediente) {
@@ -401,7 +415,7 @@ void Proceso::mezclaSit(const tElemento& e, QVariantMap& destino, const QVariant
         if (!ok || !tablaDeLetra.contains(l))
             continue;
         const tTipoElemento tipo = tipoDeExclusion(l);
-        if (const tElemento* m = m_a.Elemento(tipo, id); m && anade(m->Accion.TipoAccion) && m->Accion.IdFinal != 0)
+        if (const tElemento* m = elemento(tipo, id); m && anade(m->Accion.TipoAccion) && m->Accion.IdFinal != 0)
             id = m->Accion.IdFinal;
         const QString nuevo = l + QString::number(id);
         if (!existe(dst, tablaDeLetra.value(l), id))
@@ -419,7 +433,7 @@ void Proceso::mezclaSit(const tElemento& e, QVariantMap& destino, const QVariant
 
 int Proceso::idMiembro(tTipoElemento tipo, int idO, bool soloComo) const
 {
-    const tElemento* m = m_a.Elemento(tipo, idO);
+    const tElemento* m = elemento(tipo, idO);
     if (!m || m->Accion.TipoAccion == taCero)
         return 0;
     if (m->Accion.IdFinal != 0)
@@ -482,7 +496,7 @@ void Proceso::enlaces(const tElemento& e)
         while (q.next())
             lineas << qMakePair(int(q.integer(0)), q.value(1));
         for (const auto& [ingO, gramos] : lineas) {
-            const tElemento* m = m_a.Elemento(teIngrediente, ingO);
+            const tElemento* m = elemento(teIngrediente, ingO);
             const int ing = m && m->Accion.IdFinal != 0 ? m->Accion.IdFinal : ingO;
             // Grams as the source holds them: 0.4 g of salt stays 0.4 g.
             vm.PostRow(BankSchema::TagRecIng, {{QStringLiteral("IdReceta"), idFinal},

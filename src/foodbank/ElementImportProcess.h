@@ -8,6 +8,7 @@
 #include "foodbank/BankEditorEngine.h"
 #include "foodbank/ElementImport.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -65,10 +66,14 @@ private:
     void mezclaSit(const tElemento& e, QVariantMap& destino, const QVariantMap& origen);
     int idMiembro(tTipoElemento tipo, int idO, bool soloComo) const;
     void avisa(const QString& nombre);
+    // The element of that kind and source id during the copy (indexed once).
+    const tElemento* elemento(tTipoElemento tipo, int idO) const;
 
     Analisis& m_a;
     BankEditor::Motor& m_ed;
     int m_contador[10][7] = {};
+    mutable QHash<qint64, int> m_indice;
+    void indexa() const;
     qint64 m_ultimoAviso = 0;
 };
 
