@@ -361,8 +361,10 @@ void TDlgAdquirirABS::paintLista()
     c->clear(Qt::white);
     p.MargenIzquierdo = 8;
     p.MargenDerecho = 25;
-    if (!m_analisis)
+    if (!m_analisis) {
+        c->fillRect(QRectF(0, 0, p.Width(), p.Height()), ColorPanel);
         return;
+    }
     const int lh = alto(p);
     const QColor gris = MixColor(QColor(128, 128, 128), 50, Qt::black);
     tTipoElemento anterior = teCero;

@@ -1,0 +1,121 @@
+// The USDA converters: the line readers, the translation key, the
+// translation lists and the SR 2016 cache, on small files in the public formats.
+#include "foodbank/UsdaConverters.h"
+
+#include "core/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Usda;
+
+namespace {
+
+void escribe(const QString& path, const QByteArray& texto)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texto);
+}
+
+} // namespace
+
+TEST(UsdaConverters, NutDataLines)
+{
+    const auto v = LeeLineaNutData(QStringLiteral("~01001~^~203~^0.85^16^0.074^~1~^~~^~~^~~^^^^^^^~~^11/1976^"));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->idUsa, 1001);
+    EXPECT_EQ(v->idNut, 203);
+    EXPECT_DOUBLE_EQ(v->cantidad, 0.85);
+    EXPECT_FALSE(LeeLineaNutData(QStringLiteral("~01001~^~203~")));
+    EXPECT_FALSE(LeeLineaNutData(QString()));
+}
+
+TEST(UsdaConverters, CsvLines)
+{
+    struct Case { const char* line; QStringList fields; };
+    const QList<Case> cases{
+        {R"("319874","sr_legacy_food","HORMEL SPAM, Lite","1999","2019-04-01")",
+         {"319874", "sr_legacy_food", "HORMEL SPAM, Lite", "1999", "2019-04-01"}},
+        {R"("1","Milk, ""whole"", 3.25%","2.5")", {"1", "Milk, \"whole\", 3.25%", "2.5"}},
+        {R"("1","",3)", {"1", "", "3"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LeeLineaCsv(QString::fromUtf8(c.line)), c.fields) << c.line;
+}
+
+TEST(UsdaConverters, TranslationKey)
+{
+    struct Case { const char* in; const char* out; };
+    const QList<Case> cases{
+        {"Cheese, cheddar, KRAFT, sliced", "Cheese, cheddar"},
+        {"Apples, raw, with skin", "Apples, raw, with skin"},
+        {"Beans, snap, green -", "Beans, snap, green"},
+        {"Tuna, light, BUMBLEBEE, canned", "Tuna, light"},
+        {"Yogurt, plain, LOT 2, whole", "Yogurt, plain, whole"},
+        {"Soup, tomato (Campbell's)", "Soup, tomato"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LimpiaNombreUSDA(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(UsdaConverters, TranslationListsInOrderAndOfEqualLength)
+{
+    QTemporaryDir dir;
+    escribe(dir.filePath("Ingrediente2Trans_1.TXT"), "Cheese, cheddar\nApples, raw\n");
+    escribe(dir.filePath("Ingrediente2Trans_1sp.TXT"), "Queso cheddar\nManzanas crudas\n");
+    escribe(dir.filePath("Ingrediente2Trans_2.TXT"), "apples, RAW\n");
+    escribe(dir.filePath("Ingrediente2Trans_2spAA.TXT"), "Manzana cruda\n");
+    const auto listas = ListasDeTraduccion(dir.path());
+    ASSERT_EQ(listas.size(), 2);
+    const QHash<qint64, QString> foods{{1, QStringLiteral("Cheese, cheddar, KRAFT, sliced")},
+                                       {2, QStringLiteral("Apples, raw")},
+                                       {3, QStringLiteral("Pears, raw")}};
+    const auto sp = Traduce(foods, listas);
+    EXPECT_EQ(sp.value(1), QStringLiteral("Queso cheddar"));
+    EXPECT_EQ(sp.value(2), QStringLiteral("Manzana cruda"));
+    EXPECT_FALSE(sp.contains(3));
+
+    escribe(dir.filePath("Ingrediente2Trans_3.TXT"), "a\nb\n");
+    escribe(dir.filePath("Ingrediente2Trans_3sp.TXT"), "a\n");
+    try {
+        Traduce(foods, ListasDeTraduccion(dir.path()));
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("E262 Número de lineas diferente. 2:1"));
+    }
+}
+
+TEST(UsdaConverters, SR2016CacheWrittenOnlyAfterACompleteImport)
+{
+    QTemporaryDir dir;
+    QByteArray txt;
+    for (int food = 1; food <= 3000; ++food)
+        for (int nut : {203, 204, 205})
+            txt += QStringLiteral("~%1~^~%2~^%3^1^^~1~\r\n").arg(food, 5, 10, QChar(u'0')).arg(nut).arg(food * 0.5 + nut).toLatin1();
+    escribe(dir.filePath("NUT_DATA.txt"), txt);
+
+    // Escape on the first progress step: nothing is cached.
+    ValoresSR2016 cancelado;
+    EXPECT_FALSE(cancelado.Abrir(dir.path(), [](qint64, qint64) { return true; }));
+    EXPECT_FALSE(QFile::exists(dir.filePath("NUT_DATA.sqlite")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("NUT_DATA.sqlite.part")));
+
+    QFile::remove(dir.filePath("NUT_DATA.sqlite"));
+    ValoresSR2016 a;
+    ASSERT_TRUE(a.Abrir(dir.path()));
+    EXPECT_TRUE(a.leyoTexto());
+    EXPECT_EQ(a.filas(), 9000);
+    EXPECT_DOUBLE_EQ(a.Cantidad(12, 204).value_or(-1), 12 * 0.5 + 204);
+    EXPECT_FALSE(a.Cantidad(12, 999));
+
+    // With the cache present the text file is not read.
+    QFile::remove(dir.filePath("NUT_DATA.txt"));
+    ValoresSR2016 b;
+    ASSERT_TRUE(b.Abrir(dir.path()));
+    EXPECT_FALSE(b.leyoTexto());
+    EXPECT_EQ(b.Valores(7).size(), 3);
+}
