@@ -295,4 +295,162 @@ qint64 ValoresSR2016::filas()
     return m_db.scalar(QStringLiteral("SELECT count(*) FROM Cds")).toLongLong();
 }
 
+// ---------------------------------------------------------------- FoodData Central 2021
+
+namespace {
+
+// Reads CSV records (a quoted field may span lines) after the header line.
+class LectorCsv
+{
+public:
+    explicit LectorCsv(const QString& path) : m_f(path) { m_ok = m_f.open(QIODevice::ReadOnly); if (m_ok) m_f.readLine(); }
+    bool ok() const { return m_ok; }
+    qint64 pos() const { return m_f.pos(); }
+    qint64 size() const { return m_f.size(); }
+    bool siguiente(QStringList& campos)
+    {
+        QString registro;
+        while (!m_f.atEnd()) {
+            registro += QString::fromUtf8(m_f.readLine());
+            if (registro.count(u'"') % 2 == 0)
+                break;
+        }
+        while (registro.endsWith(u'\n') || registro.endsWith(u'\r'))
+            registro.chop(1);
+        if (registro.isEmpty())
+            return !m_f.atEnd() ? siguiente(campos) : false;
+        campos = LeeLineaCsv(registro);
+        return true;
+    }
+
+private:
+    QFile m_f;
+    bool m_ok = false;
+};
+
+} // namespace
+
+bool FoodDataCentral2021::Abrir(const QString& carpeta, const Progreso& progreso)
+{
+    m_db.close();
+    m_leyoCsv = false;
+    const QDir dir(carpeta);
+    const QString cache = dir.filePath(QStringLiteral("FDC2021.sqlite"));
+    const QStringList tablas{QStringLiteral("Valores"), QStringLiteral("Ing"), QStringLiteral("Nut"),
+                             QStringLiteral("Relaciones"), QStringLiteral("Leg")};
+    if (QFileInfo::exists(cache)) {
+        try {
+            m_db.open(cache);
+            bool todas = true;
+            for (const QString& t : tablas)
+                todas = todas && m_db.tableExists(t);
+            if (todas)
+                return true;
+        } catch (const Q11Error&) {
+        }
+        m_db.close();
+        QFile::remove(cache);
+    }
+    m_leyoCsv = true;
+    const QString parte = cache + QStringLiteral(".part");
+    QFile::remove(parte);
+    bool cancelado = false;
+    {
+        db::Database tmp;
+        tmp.open(parte, {.create = true});
+        tmp.exec(QStringLiteral("CREATE TABLE Valores (Id INTEGER PRIMARY KEY, FDC_ID INTEGER, Nutrient_Id INTEGER, Valor REAL)"));
+        tmp.exec(QStringLiteral("CREATE TABLE Ing (FDC_ID INTEGER PRIMARY KEY, NombreUSDA TEXT, NombreSp TEXT)"));
+        tmp.exec(QStringLiteral("CREATE TABLE Nut (IdUsa INTEGER PRIMARY KEY, NombreUsa TEXT, Unit_USA TEXT, NutNBR TEXT)"));
+        tmp.exec(QStringLiteral("CREATE TABLE Relaciones (fdc_id INTEGER, NDB_number INTEGER)"));
+        tmp.exec(QStringLiteral("CREATE TABLE Leg (fdc_id INTEGER, NDB_number INTEGER)"));
+        db::Database::Transaction tx(tmp);
+        qint64 ultimo = 0;
+        auto importa = [&](const char* fichero, const QString& sql, const std::function<QVariantList(const QStringList&)>& fila) {
+            LectorCsv csv(dir.filePath(QString::fromLatin1(fichero)));
+            if (!csv.ok())
+                throw AppError(QStringLiteral("File \"%1\" not found.").arg(QString::fromLatin1(fichero)));
+            db::Query ins(tmp, sql);
+            QStringList campos;
+            qint64 n = 0;
+            while (!cancelado && csv.siguiente(campos)) {
+                if (progreso && (++n & 1023) == 0) {
+                    const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+                    if (ahora - ultimo >= 250) {
+                        ultimo = ahora;
+                        if (progreso(csv.pos(), csv.size())) {
+                            cancelado = true;
+                            break;
+                        }
+                    }
+                }
+                ins.bindAll(fila(campos));
+                ins.exec();
+                ins.reset();
+            }
+        };
+        auto entero = [](const QString& s) { return QVariant(s.trimmed().toLongLong()); };
+        auto real = [](const QString& s) {
+            bool ok = false;
+            const double v = s.trimmed().toDouble(&ok);
+            return ok ? QVariant(v) : QVariant();
+        };
+        importa("food_nutrient.csv", QStringLiteral("INSERT OR REPLACE INTO Valores VALUES (?, ?, ?, ?)"),
+                [&](const QStringList& c) {
+                    return QVariantList{entero(c.value(0)), entero(c.value(1)), entero(c.value(2)), real(c.value(3))};
+                });
+        importa("food.csv", QStringLiteral("INSERT OR REPLACE INTO Ing VALUES (?, ?, NULL)"),
+                [&](const QStringList& c) { return QVariantList{entero(c.value(0)), c.value(2).trimmed()}; });
+        importa("nutrient.csv", QStringLiteral("INSERT OR REPLACE INTO Nut VALUES (?, ?, ?, ?)"),
+                [&](const QStringList& c) {
+                    return QVariantList{entero(c.value(0)), c.value(1), c.value(2), c.value(3)};
+                });
+        importa("foundation_food.csv", QStringLiteral("INSERT INTO Relaciones VALUES (?, ?)"),
+                [&](const QStringList& c) { return QVariantList{entero(c.value(0)), entero(c.value(1))}; });
+        importa("sr_legacy_food.csv", QStringLiteral("INSERT INTO Leg VALUES (?, ?)"),
+                [&](const QStringList& c) { return QVariantList{entero(c.value(0)), entero(c.value(1))}; });
+        if (!cancelado) {
+            QHash<qint64, QString> desc;
+            {
+                db::Query q(tmp, QStringLiteral("SELECT FDC_ID, NombreUSDA FROM Ing"));
+                while (q.next())
+                    desc.insert(q.integer(0), q.text(1));
+            }
+            const auto sp = Traduce(desc, ListasDeTraduccion(carpeta));
+            db::Query up(tmp, QStringLiteral("UPDATE Ing SET NombreSp = ? WHERE FDC_ID = ?"));
+            for (auto it = sp.constBegin(); it != sp.constEnd(); ++it) {
+                up.bindAll({it.value(), it.key()});
+                up.exec();
+                up.reset();
+            }
+            tmp.exec(QStringLiteral("CREATE INDEX IndValoresFdc ON Valores (FDC_ID, Nutrient_Id)"));
+            tmp.exec(QStringLiteral("CREATE INDEX IndValoresNut ON Valores (Nutrient_Id)"));
+            tx.commit();
+        }
+    }
+    if (cancelado) {
+        QFile::remove(parte);
+        return false;
+    }
+    QFile::rename(parte, cache);
+    m_db.open(cache);
+    return true;
+}
+
+qint64 FoodDataCentral2021::filas(const QString& tabla)
+{
+    static const QStringList validas{QStringLiteral("Valores"), QStringLiteral("Ing"), QStringLiteral("Nut"),
+                                     QStringLiteral("Relaciones"), QStringLiteral("Leg")};
+    if (!validas.contains(tabla))
+        return 0;
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(tabla)).toLongLong();
+}
+
+std::optional<int> Nutriente997Discrepante(db::Database& banco)
+{
+    db::Query q(banco, QStringLiteral("SELECT IdUsa FROM Nut WHERE Id = 997"));
+    if (!q.next() || (!q.isNull(0) && q.integer(0) == 314))
+        return std::nullopt;
+    return int(q.integer(0));
+}
+
 } // namespace Usda

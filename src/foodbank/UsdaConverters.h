@@ -69,4 +69,29 @@ private:
     bool m_leyoTexto = false;
 };
 
+// The FoodData Central files of October 2021 in the cache "FDC2021.sqlite":
+// tables Ing (FDC_ID, NombreUSDA, NombreSp), Nut (IdUsa, NombreUsa,
+// Unit_USA, NutNBR), Valores (Id, FDC_ID, Nutrient_Id, Valor), Relaciones
+// and Leg (fdc_id, NDB_number).
+class FoodDataCentral2021
+{
+public:
+    // Opens the cache, or imports the five CSV files of the folder (with the
+    // translation lists) and writes the cache. False when stopped: nothing
+    // is cached then.
+    bool Abrir(const QString& carpeta, const Progreso& progreso = {});
+    bool leyoCsv() const { return m_leyoCsv; }
+    db::Database& database() { return m_db; }
+    qint64 filas(const QString& tabla);
+
+private:
+    db::Database m_db;
+    bool m_leyoCsv = false;
+};
+
+// The bank nutrient 997's USDA number when it is not 314 (the FoodData
+// Central numbering); nothing when it matches or is absent. Changing it is
+// the caller's explicit command.
+std::optional<int> Nutriente997Discrepante(db::Database& banco);
+
 } // namespace Usda

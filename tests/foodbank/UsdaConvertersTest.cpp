@@ -119,3 +119,44 @@ TEST(UsdaConverters, SR2016CacheWrittenOnlyAfterACompleteImport)
     EXPECT_FALSE(b.leyoTexto());
     EXPECT_EQ(b.Valores(7).size(), 3);
 }
+
+TEST(UsdaConverters, FoodDataCentralImportAndCache)
+{
+    QTemporaryDir dir;
+    QByteArray valores = "\"id\",\"fdc_id\",\"nutrient_id\",\"amount\"\n";
+    for (int i = 1; i <= 2000; ++i)
+        valores += QStringLiteral("\"%1\",\"%2\",\"%3\",\"%4\"\n").arg(i).arg(100 + i % 2).arg(1000 + i).arg(i * 0.25).toLatin1();
+    escribe(dir.filePath("food_nutrient.csv"), valores);
+    escribe(dir.filePath("food.csv"), "\"fdc_id\",\"data_type\",\"description\"\n"
+                                      "\"100\",\"sr_legacy_food\",\"Cheese, cheddar, KRAFT, sliced\"\n"
+                                      "\"101\",\"sr_legacy_food\",\"Milk, \"\"whole\"\"\"\n");
+    escribe(dir.filePath("nutrient.csv"), "\"id\",\"name\",\"unit_name\",\"nutrient_nbr\"\n"
+                                          "\"1003\",\"Protein\",\"G\",\"203\"\n");
+    escribe(dir.filePath("foundation_food.csv"), "\"fdc_id\",\"NDB_number\"\n\"100\",\"1009\"\n");
+    escribe(dir.filePath("sr_legacy_food.csv"), "\"fdc_id\",\"NDB_number\"\n\"101\",\"1077\"\n");
+    escribe(dir.filePath("Ingrediente2Trans_1.TXT"), "Cheese, cheddar\n");
+    escribe(dir.filePath("Ingrediente2Trans_1sp.TXT"), "Queso cheddar\n");
+
+    // Escape: no cache.
+    FoodDataCentral2021 parado;
+    EXPECT_FALSE(parado.Abrir(dir.path(), [](qint64, qint64) { return true; }));
+    EXPECT_FALSE(QFile::exists(dir.filePath("FDC2021.sqlite")));
+
+    FoodDataCentral2021 a;
+    ASSERT_TRUE(a.Abrir(dir.path()));
+    EXPECT_TRUE(a.leyoCsv());
+    EXPECT_EQ(a.filas("Valores"), 2000);
+    EXPECT_DOUBLE_EQ(a.database().scalar("SELECT Valor FROM Valores WHERE Id = 3").toDouble(), 0.75);
+    EXPECT_EQ(a.database().scalar("SELECT NombreUSDA FROM Ing WHERE FDC_ID = 101").toString(), QStringLiteral("Milk, \"whole\""));
+    EXPECT_EQ(a.database().scalar("SELECT NombreSp FROM Ing WHERE FDC_ID = 100").toString(), QStringLiteral("Queso cheddar"));
+    EXPECT_EQ(a.database().scalar("SELECT NutNBR FROM Nut WHERE IdUsa = 1003").toString(), QStringLiteral("203"));
+    EXPECT_EQ(a.filas("Leg"), 1);
+
+    // With the cache present no CSV is read.
+    for (const char* f : {"food_nutrient.csv", "food.csv", "nutrient.csv", "foundation_food.csv", "sr_legacy_food.csv"})
+        QFile::remove(dir.filePath(f));
+    FoodDataCentral2021 b;
+    ASSERT_TRUE(b.Abrir(dir.path()));
+    EXPECT_FALSE(b.leyoCsv());
+    EXPECT_EQ(b.filas("Ing"), 2);
+}
