@@ -295,6 +295,55 @@ qint64 ValoresSR2016::filas()
     return m_db.scalar(QStringLiteral("SELECT count(*) FROM Cds")).toLongLong();
 }
 
+QList<FilaComparada> Compara(ValoresSR2016& sr, int idUsa, db::Database& banco, int idIngrediente)
+{
+    struct NutBanco
+    {
+        QString nombre, campo;
+    };
+    QHash<int, NutBanco> nuts;
+    {
+        db::Query q(banco, QStringLiteral("SELECT IdUsa, Nombre, Campo FROM Nut WHERE IdUsa IS NOT NULL AND IdUsa <> 0"));
+        while (q.next())
+            if (!nuts.contains(int(q.integer(0))))
+                nuts.insert(int(q.integer(0)), {q.text(1), q.text(2)});
+    }
+    QVariantMap ing;
+    {
+        db::Query q(banco, QStringLiteral("SELECT * FROM Ing WHERE Id = ?"), {idIngrediente});
+        if (q.next())
+            for (int c = 0; c < q.columnCount(); ++c)
+                ing.insert(q.columnName(c).toLower(), q.value(c));
+    }
+    QList<FilaComparada> l;
+    for (const ValorSR& v : sr.Valores(idUsa)) {
+        FilaComparada f;
+        f.idNut = v.idNut;
+        f.usda = v.cantidad;
+        const auto it = nuts.constFind(v.idNut);
+        if (it != nuts.constEnd()) {
+            f.nutriente = it->nombre;
+            const QVariant x = ing.value(it->campo.toLower());
+            if (x.isValid() && !x.isNull())
+                f.bda = x.toDouble();
+        }
+        l << f;
+    }
+    return l;
+}
+
+int SiguienteCambio(const QList<FilaComparada>& filas, int desde)
+{
+    for (int i = qMax(0, desde); i < filas.size(); ++i) {
+        const FilaComparada& f = filas[i];
+        if (f.nutriente.isEmpty())
+            continue;
+        if (!f.bda || !qFuzzyCompare(1.0 + f.usda, 1.0 + *f.bda))
+            return i;
+    }
+    return -1;
+}
+
 // ---------------------------------------------------------------- FoodData Central 2021
 
 namespace {

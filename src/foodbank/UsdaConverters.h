@@ -69,6 +69,22 @@ private:
     bool m_leyoTexto = false;
 };
 
+// One SR value of a food beside the bank: the bank nutrient whose `IdUsa`
+// is the USDA nutrient number (empty name when the bank lacks it) and its
+// value in the bank ingredient.
+struct FilaComparada
+{
+    int idNut = 0;
+    double usda = 0;
+    QString nutriente;
+    std::optional<double> bda;
+};
+// The rows of a food beside an ingredient of the bank; reads only.
+QList<FilaComparada> Compara(ValoresSR2016& sr, int idUsa, db::Database& banco, int idIngrediente);
+// The change search ([F3]): the first row from `desde` on whose nutrient the
+// bank has and whose values differ; -1 at the end ("Final").
+int SiguienteCambio(const QList<FilaComparada>& filas, int desde);
+
 // The FoodData Central files of October 2021 in the cache "FDC2021.sqlite":
 // tables Ing (FDC_ID, NombreUSDA, NombreSp), Nut (IdUsa, NombreUsa,
 // Unit_USA, NutNBR), Valores (Id, FDC_ID, Nutrient_Id, Valor), Relaciones

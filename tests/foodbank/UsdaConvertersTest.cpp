@@ -160,3 +160,31 @@ TEST(UsdaConverters, FoodDataCentralImportAndCache)
     EXPECT_FALSE(b.leyoCsv());
     EXPECT_EQ(b.filas("Ing"), 2);
 }
+
+TEST(UsdaConverters, ChangeSearchSkipsNutrientsTheBankLacks)
+{
+    QTemporaryDir dir;
+    escribe(dir.filePath("NUT_DATA.txt"), "~01001~^~203~^10^\n~01001~^~204~^3.5^\n~01001~^~205~^7^\n~01001~^~301~^24^\n");
+    ValoresSR2016 sr;
+    ASSERT_TRUE(sr.Abrir(dir.path()));
+
+    db::Database banco;
+    banco.open(dir.filePath("banco.sqlite"), {.create = true});
+    banco.exec("CREATE TABLE Nut (Id INTEGER, Nombre TEXT, Campo TEXT, IdUsa INTEGER)");
+    banco.exec("CREATE TABLE Ing (Id INTEGER, Nombre TEXT, Protidos REAL, Lipidos REAL, Calcio REAL)");
+    banco.exec("INSERT INTO Nut VALUES (1, 'Prótidos', 'Protidos', 203), (2, 'Lípidos', 'Lipidos', 204), (3, 'Calcio', 'Calcio', 301)");
+    banco.exec("INSERT INTO Ing VALUES (11, 'Queso', 10, 3.0, 24)");
+    const auto filas = Compara(sr, 1001, banco, 11);
+    ASSERT_EQ(filas.size(), 4);
+    // 203 equal, 204 differs, 205 missing in the bank, 301 equal.
+    EXPECT_EQ(SiguienteCambio(filas, 0), 1);
+    EXPECT_EQ(SiguienteCambio(filas, 2), -1);
+    EXPECT_TRUE(filas[2].nutriente.isEmpty());
+    // Reading changed nothing in the bank.
+    EXPECT_DOUBLE_EQ(banco.scalar("SELECT Lipidos FROM Ing WHERE Id = 11").toDouble(), 3.0);
+
+    banco.exec("INSERT INTO Nut VALUES (997, 'Otro', 'Otro', 315)");
+    EXPECT_EQ(Nutriente997Discrepante(banco), 315);
+    banco.exec("UPDATE Nut SET IdUsa = 314 WHERE Id = 997");
+    EXPECT_FALSE(Nutriente997Discrepante(banco));
+}
