@@ -3,6 +3,7 @@
 #include "core/ColourGeometry.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
+#include "core/ui/ProgressPanel.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "foodbank/BankEditorEngine.h"
 #include "foodbank/ElementImportProcess.h"
@@ -155,8 +156,11 @@ void TDlgAdquirirABS::ejecuta(const std::function<void()>& accion)
         parentWidget()->setEnabled(false);
     try {
         accion();
+        WaitPanelHide(WaitPanel);
     } catch (const AbortError&) {
+        WaitPanelHide(WaitPanel);
     } catch (const Q11Error& e) {
+        WaitPanelHide(WaitPanel);
         CallMessageDlgChoice(Tra(QStringLiteral("Error")), e.message(), Tra(QStringLiteral("Cerrar")), 1, true);
     }
     if (parentWidget())
@@ -186,6 +190,8 @@ void TDlgAdquirirABS::AbrirOrigen(const QString& path)
     m_origen = path;
     m_analisis = std::make_unique<Analisis>(m_vmAdq->database(), m_editor.vm().database(), path);
     m_analisis->tra = [this](const QString& s) { return Tra(s); };
+    // The wait panel shows the element analysed; a held Escape stops.
+    m_analisis->progreso = [](const QString& texto) { return WaitPanelStep(WaitPanel, texto); };
     m_analisis->TipoSeleccionado = teReceta;
     SeleccionadosNombres.clear();
 }
@@ -492,6 +498,7 @@ void TDlgAdquirirABS::BtnOKClick()
         return;
     Proceso proceso(*m_analisis, m_editor);
     proceso.tra = [this](const QString& s) { return Tra(s); };
+    proceso.progreso = [](const QString& texto) { return WaitPanelStep(WaitPanel, texto); };
     bool terminado = false;
     ejecuta([&] {
         for (;;) {
