@@ -10,6 +10,7 @@
 #include "foodbank/ui/BankPanelFrames.h"
 #include "foodbank/RecipePhotosLink.h"
 #include "foodbank/ui/BankRowsModel.h"
+#include "foodbank/ui/UnitDlgAdquirirABS.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
@@ -241,8 +242,21 @@ void TDlgPersonalizarABS::construye()
     connect(BtnImportar, &PaintedImageButton::clicked, this, [this] {
         if (BtnImportar->BtnState == PaintedButtonState::Disabled)
             return;
-        informa(Tra(QStringLiteral("Importar...")),
-                Tra(QStringLiteral("La importación de elementos de otro banco no está disponible.")));
+        // The element import opens beside the editor, without modality, and
+        // keeps its state between openings.
+        auto* dlg = findChild<TDlgAdquirirABS*>();
+        if (!dlg) {
+            dlg = new TDlgAdquirirABS(m_context, *m_motor, this);
+            dlg->bancoDelEditor = [this] { return m_motor->UltimoBancoCargado; };
+            dlg->alTerminarProceso = [this] {
+                SetModificado(m_motor->Modificado());
+                BtnClick(m_pestana);
+            };
+        }
+        dlg->setMinimumHeight(height());
+        dlg->move(frameGeometry().topRight());
+        dlg->show();
+        dlg->raise();
     });
     SetModificado(false);
 }

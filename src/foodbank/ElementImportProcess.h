@@ -1,0 +1,80 @@
+#pragma once
+// Carries out the actions chosen in the element import's list: writes the
+// chosen source elements into the bank editor's bank through its write path,
+// gives added elements their ids, rebuilds their links and reports what was
+// done. The whole copy runs in one transaction of the editor's working copy,
+// so an error or a cancel leaves the destination as it was.
+
+#include "foodbank/BankEditorEngine.h"
+#include "foodbank/ElementImport.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace AdquirirABS {
+
+// The family and group that receive every added ingredient and recipe.
+constexpr int IdImportados = 2999999;
+
+class Proceso
+{
+public:
+    Proceso(Analisis& analisis, BankEditor::Motor& editor);
+
+    // Translation of the texts shown (default: as given).
+    std::function<QString(const QString&)> tra;
+    // Progress at most every 250 ms; true when the user asks to stop.
+    std::function<bool(const QString& texto)> progreso;
+
+    // Undecided elements (action 0), in list order.
+    QList<int> Indecisos() const;
+    // The text asking for a decision (upper case names of the first four).
+    QString MensajeIndecisos() const;
+    // The choices of that message ("Mostrar=...|Añadir Todos=...|...").
+    QString BotonesIndecisos() const;
+    // Button 2 "Añadir Todos", 3 "Sobreescribir Todos", 4 "No Hacer Nada":
+    // every undecided element takes that suggestion when it has one; the
+    // list is analysed again.
+    void DecidirTodos(int boton);
+
+    struct Fallo
+    {
+        int indice = -1;   // element to show
+        QString mensaje;
+    };
+    // The first element whose dependencies the import would not cover.
+    std::optional<Fallo> CompruebaDependencias() const;
+
+    struct Resultado
+    {
+        QString titulo;    // "Importar de "file""
+        QString texto;     // the summary and its note, or nothing to import
+        bool escrito = false;
+    };
+    // The nine copy passes and the summary. Throws AppError (a missing row,
+    // "Canceled by user") after rolling the whole copy back.
+    Resultado Copiar();
+
+private:
+    QString t(const QString& s) const { return tra ? tra(s) : s; }
+    bool cubierto(tTipoElemento tipo, int idO) const;
+    void copiaElemento(tElemento& e);
+    void enlaces(const tElemento& e);
+    void mezclaSit(const tElemento& e, QVariantMap& destino, const QVariantMap& origen);
+    int idMiembro(tTipoElemento tipo, int idO, bool soloComo) const;
+    void avisa(const QString& nombre);
+    // The element of that kind and source id during the copy (indexed once).
+    const tElemento* elemento(tTipoElemento tipo, int idO) const;
+
+    Analisis& m_a;
+    BankEditor::Motor& m_ed;
+    int m_contador[10][7] = {};
+    mutable QHash<qint64, int> m_indice;
+    void indexa() const;
+    qint64 m_ultimoAviso = 0;
+};
+
+} // namespace AdquirirABS

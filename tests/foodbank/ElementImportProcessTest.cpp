@@ -1,0 +1,178 @@
+// The element import's processing: the source elements written into the bank
+// editor's working copy through its write path.
+
+#include "ImportBanksFixture.h"
+
+#include "core/Errors.h"
+#include "foodbank/BankEditorEngine.h"
+#include "foodbank/ElementImport.h"
+#include "foodbank/ElementImportProcess.h"
+#include "platform/db/Query.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace AdquirirABS;
+
+namespace {
+
+class ElementImportProcess : public ::testing::Test
+{
+protected:
+    ImportBanks banks;
+    std::unique_ptr<BankEditor::Motor> editor;
+    std::unique_ptr<Analisis> a;
+
+    // Closes the destination file and opens it in the editor; the analysis
+    // of the chosen kind and ids follows.
+    void analiza(tTipoElemento tipo, QList<int> ids)
+    {
+        if (!editor) {
+            banks.dst.CloseBDA();
+            editor = std::make_unique<BankEditor::Motor>(banks.root.path());
+            editor->CargarBanco(banks.dstPath);
+        }
+        a = std::make_unique<Analisis>(banks.org.database(), editor->vm().database(), banks.orgPath);
+        a->TipoSeleccionado = tipo;
+        a->Seleccionados = ids;
+        a->ActualizarElementos();
+    }
+    db::Database& dst() { return editor->vm().database(); }
+    QVariant valor(const QString& sql, const QVariantList& p = {}) { return dst().scalar(sql, p); }
+};
+
+} // namespace
+
+TEST_F(ElementImportProcess, NothingToDoWritesNothing)
+{
+    banks.ingredient(banks.org, 11, "Garbanzos", 10);
+    banks.ingredient(banks.dst, 11, "Garbanzos", 10);
+    analiza(teIngrediente, {11});
+    Proceso p(*a, *editor);
+    ASSERT_TRUE(p.Indecisos().isEmpty());
+    const auto r = p.Copiar();
+    EXPECT_FALSE(r.escrito);
+    EXPECT_EQ(r.texto, QStringLiteral("No se encontrarón datos a importar."));
+    EXPECT_EQ(r.titulo, QStringLiteral("Importar de \"Origen.VM11B\""));
+    EXPECT_FALSE(editor->Modificado());
+}
+
+TEST_F(ElementImportProcess, AddedElementsTakeIdsAndLinks)
+{
+    banks.ingredient(banks.org, 41, "Sal", 0);
+    banks.ingredient(banks.org, 42, "Alubias", 21);
+    banks.ingredient(banks.dst, 42, "Quinoa", 14);
+    banks.recipe(banks.org, 101, "Fabada", {{41, 0.4}, {42, 120}});
+    banks.row(banks.org, "Ale", {{"ID", 3}, {"Nombre", "Sulfitos"}});
+    banks.link(banks.org, "IngAle", {{"IdIngrediente", 42}, {"IdAlergenico", 3}});
+    analiza(teReceta, {101});
+    Proceso p(*a, *editor);
+    // Alubias: no match, its id used by Quinoa: undecided.
+    ASSERT_EQ(p.Indecisos().size(), 1);
+    EXPECT_EQ(p.MensajeIndecisos(), QStringLiteral("ANTES DE PROCESAR ES NECESARIO QUE DECIDA QUE DESEA HACER CON "
+                                                   "ALGUNOS DE LOS ELEMENTOS DE LA LISTA, COMO POR EJEMPLO CON "
+                                                   "\"ALUBIAS\"."));
+    p.DecidirTodos(2);
+    ASSERT_TRUE(p.Indecisos().isEmpty());
+    ASSERT_FALSE(p.CompruebaDependencias());
+    const auto r = p.Copiar();
+    EXPECT_TRUE(r.escrito);
+    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Receta, Añadir x 1\r\nIngrediente, Añadir x 2\r\nAlérgenos, Añadir x 1\r\n")))
+        << r.texto.toStdString();
+
+    const int alubias = a->Elemento(teIngrediente, 42)->Accion.IdFinal;
+    EXPECT_NE(alubias, 42);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre FROM Ing WHERE Id = ?"), {alubias}).toString(), QStringLiteral("Alubias"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre FROM Ing WHERE Id = 42")).toString(), QStringLiteral("Quinoa"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre FROM Ing WHERE Id = 41")).toString(), QStringLiteral("Sal"));
+    // Lines with the new id and the grams as they were.
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Gramos FROM RecIng WHERE IdReceta = 101 AND IdIngrediente = 41")).toDouble(), 0.4);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Gramos FROM RecIng WHERE IdReceta = 101 AND IdIngrediente = ?"), {alubias}).toDouble(), 120);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM IngAle WHERE IdAlergenico = 3 AND IdIngrediente = ?"), {alubias}).toInt(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre FROM Gru WHERE Id = 2999999")).toString(), QStringLiteral("> Recetas Importadas"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM RecGru WHERE IdGrupo = 2999999 AND IdReceta = 101")).toInt(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre FROM Fam WHERE Id = 2999999")).toString(), QStringLiteral("> Ingredientes Importados"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM IngFam WHERE IdFamilia = 2999999")).toInt(), 2);
+    EXPECT_TRUE(editor->Modificado());
+
+    // The saved bank is sound.
+    editor->GuardarCopiaDeTrabajo();
+    TVM_Q11 check(QStringLiteral("Check"));
+    check.OpenBDA(banks.dstPath, false);
+    EXPECT_EQ(check.database().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(check.database().scalar(QStringLiteral("SELECT count(*) FROM RecIng WHERE IdReceta = 101")).toInt(), 2);
+}
+
+TEST_F(ElementImportProcess, UncoveredIngredientStopsBeforeWriting)
+{
+    banks.ingredient(banks.org, 41, "Sal", 0);
+    banks.recipe(banks.org, 101, "Fabada", {{41, 1}});
+    analiza(teReceta, {101});
+    Proceso p(*a, *editor);
+    ASSERT_TRUE(a->Elementos[a->IndiceElemento(teIngrediente, 41)].Elegir(taNoHacerNada));
+    const auto f = p.CompruebaDependencias();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->indice, a->IndiceElemento(teIngrediente, 41));
+    EXPECT_EQ(f->mensaje, QStringLiteral("Para procesar la receta \"Fabada\" es necesario que el ingrediente \"Sal\" este en el banco de alimentos."));
+}
+
+TEST_F(ElementImportProcess, SixUndecidedNameFourAndTheRest)
+{
+    const char* nombres[] = {"Uno", "Dos", "Tres", "Cuatro", "Cinco", "Seis"};
+    QList<int> ids;
+    for (int i = 0; i < 6; ++i) {
+        banks.ingredient(banks.org, 50 + i, nombres[i], i + 1);
+        banks.ingredient(banks.dst, 50 + i, "Otro", 100 + i);
+        ids << 50 + i;
+    }
+    analiza(teIngrediente, ids);
+    Proceso p(*a, *editor);
+    EXPECT_EQ(p.Indecisos().size(), 6);
+    EXPECT_TRUE(p.MensajeIndecisos().endsWith(QStringLiteral("\"UNO, DOS, TRES, CUATRO ... Y 2 MAS.\".")))
+        << p.MensajeIndecisos().toStdString();
+}
+
+TEST_F(ElementImportProcess, SinOverwriteMergesItsLists)
+{
+    banks.row(banks.org, "Fam", {{"ID", 4}, {"Nombre", "Lácteos"}});
+    banks.row(banks.org, "Pal", {{"ID", 7}, {"Nombre", "Frito"}});
+    banks.row(banks.dst, "Pal", {{"ID", 7}, {"Nombre", "Hervido"}});
+    banks.row(banks.dst, "Ale", {{"ID", 2}, {"Nombre", "Gluten"}});
+    banks.row(banks.org, "Sit", {{"ID", 9}, {"Nombre", "Celiaquía"},
+                                 {"Exclusiones", ".F4.P7.A2."}, {"Condiciones", ".Sodio~<~200.Azucar~<~10."}});
+    banks.row(banks.dst, "Sit", {{"ID", 9}, {"Nombre", "Celiaquía"},
+                                 {"Exclusiones", ".I500."}, {"Condiciones", ".Sodio~<~500.Grasa~<~30."}});
+    banks.ingredient(banks.dst, 500, "Pan", 8);
+    banks.recipe(banks.dst, 300, "Sopa", {});
+    banks.link(banks.dst, "RecPal", {{"IdReceta", 300}, {"IdPalabra", 7}});
+    analiza(teSit, {9});
+    // The family is added; the typology 7 is not the destination's 7 (another
+    // name and other recipes), so it is undecided: added as a new one.
+    Proceso p(*a, *editor);
+    p.DecidirTodos(2);
+    ASSERT_TRUE(p.Indecisos().isEmpty());
+    ASSERT_EQ(a->Elemento(teSit, 9)->Accion.TipoAccion, taSobreescribirExistente);
+    p.Copiar();
+    const int pal = a->Elemento(tePalabra, 7)->Accion.IdFinal;
+    ASSERT_NE(pal, 7);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Condiciones FROM Sit WHERE Id = 9")).toString(),
+              QStringLiteral(".Sodio~<~200.Grasa~<~30.Azucar~<~10."));
+    EXPECT_EQ(valor(QStringLiteral("SELECT Exclusiones FROM Sit WHERE Id = 9")).toString(),
+              QStringLiteral(".I500.F4.P%1.A2.").arg(pal));
+}
+
+TEST_F(ElementImportProcess, FailureHalfWayLeavesTheBankAsItWas)
+{
+    banks.ingredient(banks.org, 41, "Sal", 0);
+    banks.recipe(banks.org, 101, "Fabada", {{41, 1}});
+    banks.row(banks.dst, "Rec", {{"Id", 101}, {"Nombre", "Fabada"}, {"Elaboracion", "Cocer"}});
+    analiza(teReceta, {101});
+    Proceso p(*a, *editor);
+    // The recipe's overwrite names a row that has gone meanwhile.
+    a->Elementos[a->IndiceElemento(teReceta, 101)].Accion.IdFinal = 777;
+    EXPECT_THROW(p.Copiar(), AppError);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Fam WHERE Id = 2999999")).toInt(), 0);
+    EXPECT_EQ(a->Elemento(teIngrediente, 41)->Accion.IdFinal, 0);
+}
