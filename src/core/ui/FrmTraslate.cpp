@@ -401,8 +401,21 @@ void TFrmTraslate::Add(const QString& key, const QString& def)
     const int before = Master.rowCount();
     const bool changedBefore = Master.HayCambios;
     Master.Add(key, def);
-    if (Master.rowCount() != before || Master.HayCambios != changedBefore)
-        FillGrid();
+    // Only what changed is copied into the grid: keys are offered while the
+    // program runs, and refilling thousands of rows each time would stall it.
+    for (int r = before; r < Master.rowCount(); ++r) {
+        G->insertRow(r - 1);
+        for (int c = 0; c < TraslateMaster::ColumnCount; ++c)
+            G->setItem(r - 1, c, new QTableWidgetItem(Master.Rows[r][c]));
+        G->resizeRowToContents(r - 1);
+    }
+    if (Master.rowCount() == before && Master.HayCambios != changedBefore) {
+        for (int r = 1; r < Master.rowCount(); ++r)
+            if (G->item(r - 1, 1)->text() != Master.Rows[r][1])
+                G->item(r - 1, 1)->setText(Master.Rows[r][1]);
+    }
+    SetCambiado(Master.HayCambios);
+    updatePosition();
 }
 
 void TFrmTraslate::GuardaMaster()
