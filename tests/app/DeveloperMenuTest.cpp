@@ -1,6 +1,10 @@
 // The "DEBUG" button of the title bar: only a developer build run with the
 // option "Debug" shows it; its menu holds the developer commands.
 #include "core/CommandLine.h"
+#include "core/ProcessHooks.h"
+#include "platform/db/Database.h"
+#include "shell/RecordFacade.h"
+#include "shell/UnitData_Q11.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
@@ -36,6 +40,24 @@ TEST_F(DeveloperMenu, TheDebugButtonExistsOnlyInDeveloperBuildsWithTheOption)
     QCoreApplication::processEvents();
     SaveScreenshot(menu, QStringLiteral("PumDebug"));
     menu->hide();
+
+    // The page size commands rewrite the data file with SQLite's page size.
+    ASSERT_TRUE(context->facade().PostReg(QStringLiteral("13000001"), QStringLiteral("|Tabla:X|")));
+    QStringList shown;
+    Hooks().showText = [&](const QString&, const QString& text) { shown.append(text); };
+    auto trigger = [&](const QString& caption) {
+        for (QAction* a : menu->actions())
+            if (a->text() == caption)
+                a->trigger();
+    };
+    trigger(QStringLiteral("Aumentar el PageSize y PageCount..."));
+    EXPECT_EQ(context->data().Db().pageSize(), 65536);
+    trigger(QStringLiteral("Reducir el PageSize y PageCount..."));
+    EXPECT_EQ(context->data().Db().pageSize(), 4096);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("PageSize: 4096")));
+    EXPECT_FALSE(context->facade().GetReg(13000001).isEmpty());
+    Hooks().showText = nullptr;
 #else
     EXPECT_EQ(button, nullptr);
     EXPECT_EQ(menu, nullptr);

@@ -11,6 +11,8 @@
 #include "platform/db/Database.h"
 #include "platform/ini/IniFile.h"
 #include "shell/RecordFacade.h"
+#include "shell/CloudSyncService.h"
+#include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
@@ -110,11 +112,19 @@ QMenu* BuildPumDebug(TFrmMDI& mdi, QWidget* parent)
         };
     };
 
-    add(QStringLiteral("Activar el Thread de Sincro Back  ahora"), {});
+    // One more background pass of the sync service; it never runs two at once.
+    auto backgroundPass = [&context] {
+        CloudSyncService* sync = context.moduleHooks().cloudSync;
+        if (!sync)
+            throw AppError(QStringLiteral("No hay servicio de sincronización."));
+        if (sync->backgroundRunning() || !sync->requestBackgroundPass(0))
+            ShowText(QStringLiteral("Sincro"), QStringLiteral("La sincronización en segundo plano ya está en marcha."));
+    };
+    add(QStringLiteral("Activar el Thread de Sincro Back  ahora"), backgroundPass);
     add(QStringLiteral("Ejecutar otra Instancia del EXE..."), {});
     menu->addSeparator();
     add(QStringLiteral("Editor de Iconos..."), {});
-    add(QStringLiteral("Otro Thread de Sincro!!!"), {});
+    add(QStringLiteral("Otro Thread de Sincro!!!"), backgroundPass);
     menu->addSeparator();
     add(QStringLiteral("Ver Resumen ABS..."), summary);
     add(QStringLiteral("Ver Carpeta..."), [&context] {
@@ -137,8 +147,28 @@ QMenu* BuildPumDebug(TFrmMDI& mdi, QWidget* parent)
         TFrmComunShowDatabases frm(QDir(context.dataRoot()).filePath(QStringLiteral("FrmComunShowDatabases.INI")), &mdi);
         frm.Execute(QStringLiteral("Data_Q11:TData_Q11"), reg.listing());
     });
-    add(QStringLiteral("Aumentar el PageSize y PageCount..."), {});
-    add(QStringLiteral("Reducir el PageSize y PageCount..."), {});
+    // The storage settings of the data file: SQLite has a page size only (the
+    // other values of the setting change are fixed), applied by rewriting the file.
+    auto pageSize = [&context, summary](int bytes) {
+        return [&context, summary, bytes] {
+            {
+                auto lock = context.data().LockStore();
+                db::Database& db = context.data().Db();
+                const QVariant mode = db.scalar(QStringLiteral("PRAGMA journal_mode"));
+                // A file in WAL mode keeps its page size: leave WAL while it is rewritten.
+                db.scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+                db.exec(QStringLiteral("PRAGMA page_size=%1").arg(bytes));
+                db.compact();
+                db.scalar(QStringLiteral("PRAGMA journal_mode=") + mode.toString());
+            }
+            ShowText(QStringLiteral("PageSize"), QStringLiteral("PageSize: %1\r\nPageCount: %2\r\n\r\n")
+                                                     .arg(context.data().Db().pageSize())
+                                                     .arg(context.data().Db().pageCount()) +
+                                                     context.data().GetResumen());
+        };
+    };
+    add(QStringLiteral("Aumentar el PageSize y PageCount..."), pageSize(65536));
+    add(QStringLiteral("Reducir el PageSize y PageCount..."), pageSize(4096));
     menu->addSeparator();
     add(QStringLiteral("Cambiar Nombres de Pacientes por Números..."),
         writing(QStringLiteral("Cambia el nombre, apellidos, e-mail, teléfono y NIF de todos los pacientes (salvo los "
