@@ -14,6 +14,7 @@
 #include "shell/CloudSyncService.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
+#include "shell/StartupModules.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/DeveloperData.h"
@@ -24,9 +25,15 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -121,7 +128,17 @@ QMenu* BuildPumDebug(TFrmMDI& mdi, QWidget* parent)
             ShowText(QStringLiteral("Sincro"), QStringLiteral("La sincronización en segundo plano ya está en marcha."));
     };
     add(QStringLiteral("Activar el Thread de Sincro Back  ahora"), backgroundPass);
-    add(QStringLiteral("Ejecutar otra Instancia del EXE..."), {});
+    // Another copy of the program on a second data root (a developer setting),
+    // started with an argument vector.
+    add(QStringLiteral("Ejecutar otra Instancia del EXE..."), [&context] {
+        const QString root =
+            context.appIni().ReadString(QStringLiteral("Desarrollo"), QStringLiteral("CarpetaOtraInstancia"), QString());
+        if (root.isEmpty() || !QFileInfo(root).isDir())
+            throw AppError(QStringLiteral("Falta la carpeta de la otra instancia (Desarrollo, CarpetaOtraInstancia)."));
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                     {QStringLiteral("--data-root"), root, QStringLiteral("/ShowPath"), QStringLiteral("/Debug")}))
+            throw AppError(QStringLiteral("No se pudo iniciar la otra instancia."));
+    });
     menu->addSeparator();
     add(QStringLiteral("Editor de Iconos..."), {});
     add(QStringLiteral("Otro Thread de Sincro!!!"), backgroundPass);
@@ -130,7 +147,22 @@ QMenu* BuildPumDebug(TFrmMDI& mdi, QWidget* parent)
     add(QStringLiteral("Ver Carpeta..."), [&context] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(context.data().FileName()).absolutePath()));
     });
-    add(QStringLiteral("Abrir Copia del Fichero ABS..."), {});
+    // A consistent copy (backup API) of the data file in a private folder
+    // (owner only), removed when the program ends.
+    add(QStringLiteral("Abrir Copia del Fichero ABS..."), [&context] {
+        static std::unique_ptr<QTemporaryDir> folder;
+        if (!folder)
+            folder = std::make_unique<QTemporaryDir>();
+        if (!folder->isValid())
+            throw AppError(QStringLiteral("No se pudo crear la carpeta privada de la copia."));
+        const QString target = QDir(folder->path()).filePath(QStringLiteral("Datos_NOCRIP.sqlite"));
+        QFile::remove(target);
+        {
+            auto lock = context.data().LockStore();
+            context.data().Db().backupTo(target);
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    });
     add(QStringLiteral("Show Database LIVE..."), [&context, &mdi] {
         auto& reg = BrowsableDatasets();
         reg.add({QStringLiteral("Datos"), BrowsableDataset::Database, &context.data().Db(), {}, nullptr, {}, {}});
@@ -228,7 +260,10 @@ QMenu* BuildPumDebug(TFrmMDI& mdi, QWidget* parent)
                     summary();
                 }));
     menu->addSeparator();
-    add(QStringLiteral("Importar Datos y Bancos..."), {});
+    add(QStringLiteral("Importar Datos y Bancos..."), [&context] {
+        if (ImportSuggestionHook* import = context.moduleHooks().importData)
+            import->showWithSearch();
+    });
     add(QStringLiteral("Lista de Iconos..."), [] {
         if (TDlgVectorRenders* renders = DlgVectorRenders())
             ShowText(QStringLiteral("Iconos"), renders->IconNames().join(QStringLiteral("\r\n")));
