@@ -10,6 +10,8 @@
 #include "support/Screenshot.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 
@@ -58,6 +60,23 @@ TEST_F(DeveloperMenu, TheDebugButtonExistsOnlyInDeveloperBuildsWithTheOption)
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral("PageSize: 4096")));
     EXPECT_FALSE(context->facade().GetReg(13000001).isEmpty());
     Hooks().showText = nullptr;
+
+    // "Show Database LIVE..." opens the browser on the data file, modally.
+    bool browserShown = false;
+    QTimer::singleShot(100, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("FrmComunShowDatabases") && w->isVisible()) {
+                browserShown = true;
+                w->close();
+            }
+    });
+    QTimer::singleShot(3000, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("FrmComunShowDatabases"))
+                w->close();
+    });
+    trigger(QStringLiteral("Show Database LIVE..."));
+    EXPECT_TRUE(browserShown);
 #else
     EXPECT_EQ(button, nullptr);
     EXPECT_EQ(menu, nullptr);
