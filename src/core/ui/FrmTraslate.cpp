@@ -236,7 +236,14 @@ TFrmTraslate::TFrmTraslate(ini::IniFile* appIni, QWidget* parent)
     }
 
     // Keys the dictionary lacks reach Add while this window exists.
-    ModDic().EditorAdd = [this](const QString& key, const QString& def) { Add(key, def); };
+    // A refusal or "Detener" ends only the offer: the lookup that offered the
+    // key may run inside any event handler, which an exception must not cross.
+    ModDic().EditorAdd = [this](const QString& key, const QString& def) {
+        try {
+            Add(key, def);
+        } catch (const Q11Error&) {
+        }
+    };
 }
 
 TFrmTraslate::~TFrmTraslate()

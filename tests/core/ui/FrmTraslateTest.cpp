@@ -80,6 +80,12 @@ TEST_F(FrmTraslateTest, ToggleOffersMissingKeysAndEditsCells)
     EXPECT_EQ(frm->Master.Rows[7][1], QStringLiteral("N"));
     EXPECT_TRUE(asked.last().contains(QStringLiteral("Desea añadir el Key \"900\"")));
 
+    // "Detener" and a key with "=" end only the offer: the lookup returns its default.
+    answers = {3};
+    EXPECT_EQ(ModDic().Tra(QStringLiteral("901"), QStringLiteral("Otro"), true), QStringLiteral("Otro"));
+    EXPECT_EQ(ModDic().Tra(QStringLiteral("a=b"), QStringLiteral("Igual"), true), QStringLiteral("Igual"));
+    EXPECT_EQ(frm->grid()->rowCount(), 7);
+
     // The cell editor commits with Enter; line breaks become "<13><10>".
     frm->grid()->setCurrentCell(2, 3);
     frm->grid()->setFocus();
