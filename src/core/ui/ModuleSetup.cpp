@@ -2,6 +2,7 @@
 
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
+#include "core/ui/FrmTraslate.h"
 #include "core/ui/MessageDlgChoice.h"
 #include "core/ui/RunTimeWindows.h"
 #include "platform/dataset/FieldNumberText.h"
@@ -15,4 +16,5 @@ void SetupCore(ProcessHooks& hooks)
     hooks.messageDlgChoice = &MessageDlgChoice;
     hooks.showText = [](const QString&, const QString& text) { ShowTextWindow(text); };
     hooks.beep = [] { QApplication::beep(); };
+    hooks.showDictionaryEditor = [] { ToggleFrmTraslate(); };
 }

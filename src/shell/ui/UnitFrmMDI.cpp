@@ -26,6 +26,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
 #include "shell/ui/BtnNubeRT.h"
+#include "shell/ui/PumDebug.h"
 #include "shell/ui/HintPanel.h"
 #include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/SharedChoiceMenus.h"
@@ -48,6 +49,8 @@
 #include <QPointer>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QMenu>
+#include <QPushButton>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QStackedLayout>
@@ -208,6 +211,15 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     auto* titleRow = new QHBoxLayout(BarraTitulo);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->addStretch(1);
+#ifdef Q11_DEVELOPER_TOOLS
+    if (IsDebugOption()) {
+        auto* debug = new QPushButton(QStringLiteral("DEBUG"), BarraTitulo);
+        debug->setObjectName(QStringLiteral("BtnDebug"));
+        QMenu* pum = BuildPumDebug(*this, this);
+        connect(debug, &QPushButton::clicked, this, [pum] { pum->popup(QCursor::pos()); });
+        titleRow->addWidget(debug, 0, Qt::AlignTop);
+    }
+#endif
     BtnNubeRT = new TBtnNubeRT(BarraTitulo);
     titleRow->addWidget(BtnNubeRT, 0, Qt::AlignTop);
     BtnNubeRT->setVisible(context.session().ConServidorLocal() && context.session().SincroEnVivo());

@@ -1,0 +1,87 @@
+// The "DEBUG" button of the title bar: only a developer build run with the
+// option "Debug" shows it; its menu holds the developer commands.
+#include "core/CommandLine.h"
+#include "core/ProcessHooks.h"
+#include "platform/db/Database.h"
+#include "shell/RecordFacade.h"
+#include "shell/UnitData_Q11.h"
+#include "shell/ui/UnitFrmMDI.h"
+#include "support/ProgramFixture.h"
+#include "support/Screenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+using DeveloperMenu = ProgramFixture;
+
+TEST_F(DeveloperMenu, TheDebugButtonExistsOnlyInDeveloperBuildsWithTheOption)
+{
+    tMyCommandLine& options = MyCommandLine();
+    options.InicializaTRV();
+    options.Elementos.append({QStringLiteral("Debug"), true});
+    TFrmMDI window(*context);
+    auto* button = window.findChild<QPushButton*>(QStringLiteral("BtnDebug"));
+    auto* menu = window.findChild<QMenu*>(QStringLiteral("PumDebug"));
+#ifdef Q11_DEVELOPER_TOOLS
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("DEBUG"));
+    QStringList captions;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            captions.append(a->text());
+    EXPECT_EQ(captions.size(), 20);
+    EXPECT_TRUE(captions.contains(QStringLiteral("Show Database LIVE...")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Crear Pacientes...")));
+    menu->popup(QPoint(10, 10));
+    QCoreApplication::processEvents();
+    SaveScreenshot(menu, QStringLiteral("PumDebug"));
+    menu->hide();
+
+    // The page size commands rewrite the data file with SQLite's page size.
+    ASSERT_TRUE(context->facade().PostReg(QStringLiteral("13000001"), QStringLiteral("|Tabla:X|")));
+    QStringList shown;
+    Hooks().showText = [&](const QString&, const QString& text) { shown.append(text); };
+    auto trigger = [&](const QString& caption) {
+        for (QAction* a : menu->actions())
+            if (a->text() == caption)
+                a->trigger();
+    };
+    trigger(QStringLiteral("Aumentar el PageSize y PageCount..."));
+    EXPECT_EQ(context->data().Db().pageSize(), 65536);
+    trigger(QStringLiteral("Reducir el PageSize y PageCount..."));
+    EXPECT_EQ(context->data().Db().pageSize(), 4096);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("PageSize: 4096")));
+    EXPECT_FALSE(context->facade().GetReg(13000001).isEmpty());
+    Hooks().showText = nullptr;
+
+    // "Show Database LIVE..." opens the browser on the data file, modally.
+    bool browserShown = false;
+    QTimer::singleShot(100, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("FrmComunShowDatabases") && w->isVisible()) {
+                browserShown = true;
+                w->close();
+            }
+    });
+    QTimer::singleShot(3000, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("FrmComunShowDatabases"))
+                w->close();
+    });
+    trigger(QStringLiteral("Show Database LIVE..."));
+    EXPECT_TRUE(browserShown);
+#else
+    EXPECT_EQ(button, nullptr);
+    EXPECT_EQ(menu, nullptr);
+#endif
+    options.InicializaTRV();
+}
+
+} // namespace
