@@ -24,6 +24,8 @@
 #include "reports/ReportThumbnails.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "reports/ui/UnitDlgRtf.h"
+#include "reports/ui/FamilyPanel.h"
+#include "reports/FamilyDiet.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PdfExportSettings.h"
@@ -140,6 +142,7 @@ TDlgImprimirDieta::TDlgImprimirDieta(ShellContext& context, QWidget* parent) : T
     crearSalidas();
     crearOpciones();
     crearPremisas();
+    crearFamilia();
     Metadata.clear();
     HacerMenzora = false;
     PDFLigero = false;
@@ -557,10 +560,12 @@ void TDlgImprimirDieta::CargarOpciones()
         StrY = u' ' + m_window->VM_Q11->TraVM(QStringLiteral("y")) + u' ';
     }
     SincronizarBotonesOpciones();
+    CargarFamilia();
 }
 
 void TDlgImprimirDieta::GuardarOpciones()
 {
+    GuardarFamilia();
     ini::IniFile& ini = m_context.appIni();
     choices.Guardar(ini);
     for (PaintedImageButton* b : BtnChkPremisa)
@@ -755,7 +760,32 @@ dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
     in.log = [](const QString& line) { qWarning().noquote() << line; };
     m_nutrientes = std::make_unique<VmNutrientSource>(vm);
     in.nutrientes = m_nutrientes.get();
+    // A family of one is the patient alone: no scaling.
+    RecalcularFamilia();
+    if (FpFam->Fam.size() < 2)
+        FactorFamilia = 1;
+    in.familia = FpFam->Fam.size() >= 2;
+    in.factorFamilia = FactorFamilia;
+    for (const PersonaFamilia& p : FpFam->Fam)
+        in.fam.push_back({p.nombre, double(p.consumo)});
     in.kCalTotal = kCalTotal;
+    {
+        std::shared_ptr<BancoCompra> compra = NuevoBancoCompra(vm.database());
+        const double factor = in.familia ? FactorFamilia : 1;
+        in.calcularListaCompra = [compra, factor, module](dataset::DataSet& cds) {
+            for (const LineaListaCompra& row : CalcularListaCompra(module->Dieta, *compra, factor)) {
+                cds.append();
+                cds.fieldByName(u"Semana").setAsInteger(row.semana);
+                cds.fieldByName(u"ID").setAsInteger(row.id);
+                cds.fieldByName(u"Nombre").setAsString(row.nombre.left(45));
+                cds.fieldByName(u"Gramos").setAsFloat(row.gramos);
+                cds.fieldByName(u"Familia").setAsString(row.familia.left(40));
+                cds.fieldByName(u"PrecioKg").setAsFloat(row.precioKg);
+                cds.fieldByName(u"Precio").setAsFloat(row.precio);
+                cds.post();
+            }
+        };
+    }
     const QString root = m_context.dataRoot();
     in.carpetaPremisas = QDir(root).filePath(QStringLiteral("Informes"));
     in.fotoReceta = [root](int id) { return QDir(root).filePath(QStringLiteral("Datos/") + TVM_Q11::GetRecPhotoFileName(id)); };
@@ -1061,4 +1091,84 @@ TDlgImprimirDieta& DlgImprimirDieta(ShellContext& context)
 void TDlgImprimirDieta::SetVentana(TFrmMainABS* window)
 {
     m_window = window;
+}
+
+// ---------------------------------------------------------------- family diet
+
+void TDlgImprimirDieta::crearFamilia()
+{
+    // The family list replaces the panel's "not available" note.
+    if (auto* note = PnlDietaFamiliar->findChild<QLabel*>(PnlDietaFamiliar->objectName() + QStringLiteral("NoDisponible")))
+        delete note;
+    auto* layout = new QVBoxLayout(PnlDietaFamiliar);
+    layout->setContentsMargins(0, 8, 0, 0);
+    FpFam = new TFamilyPanel(PnlDietaFamiliar);
+    FpFam->tra = [this](const QString& s) { return Tra(s); };
+    FpFam->alCambiar = [this] { RecalcularFamilia(); };
+    layout->addWidget(FpFam);
+}
+
+void TDlgImprimirDieta::RecalcularFamilia()
+{
+    if (!FpFam)
+        return;
+    std::optional<std::pair<double, double>> rango;
+    QString titular = QStringLiteral("Titular");
+    if (m_window && m_window->VM_Q11) {
+        TVM_Q11& vm = *m_window->VM_Q11;
+        titular = vm.TraVM(titular);
+        const int i = vm.CcaFind(1, tcRangoNutriente_Q11);
+        if (i >= 0)
+            rango = std::make_pair(vm.CCA[size_t(i)].Min, vm.CCA[size_t(i)].Max);
+    }
+    for (PersonaFamilia& p : FpFam->Fam)
+        p.consumo = ConsumoPersona(p, p.nombre == titular, rango);
+    // A diet of 0 kcal keeps the factor at 1: its grams cannot be scaled.
+    const FactorResultado r = FactorDeFamilia(FpFam->Fam, kCal);
+    kCalTotal = r.kCalTotal;
+    FactorFamilia = r.factor;
+}
+
+void TDlgImprimirDieta::CargarFamilia()
+{
+    if (!FpFam)
+        return;
+    std::vector<PersonaFamilia>& fam = FpFam->Fam;
+    fam.clear();
+    if (m_window && m_window->VM_Q11) {
+        TVM_Q11& vm = *m_window->VM_Q11;
+        fam = FamiliaDesdeTexto(vm.Dieta.Familia);
+        if (fam.empty())
+            fam.emplace_back();
+        PersonaFamilia& titular = fam.front();
+        titular.nombre = vm.TraVM(QStringLiteral("Titular"));
+        try {
+            RecordFacade& f = m_context.facade();
+            const auto valor = [&f](const char* name) {
+                return int(std::lround(f.BuscaValor(QString::fromLatin1(name), QString(), 0, 0)));
+            };
+            PersonaFamilia p = titular;
+            p.sexo = valor("Sexo") == 1 ? QStringLiteral("H") : QStringLiteral("M");
+            p.peso = valor("Peso");
+            p.edad = valor("Edad");
+            p.altura = valor("Altura");
+            p.actividad = valor("ActividadFisicaObj");
+            titular = p;
+        } catch (const Q11Error&) {
+            // The patient's values cannot be read: the row stays as stored.
+        }
+    }
+    RecalcularFamilia();
+    FpFam->Repintar();
+}
+
+void TDlgImprimirDieta::GuardarFamilia()
+{
+    if (!FpFam || !m_window || !m_window->VM_Q11)
+        return;
+    const QString line = FamiliaATexto(FpFam->Fam);
+    if (line == m_window->VM_Q11->Dieta.Familia)
+        return;
+    m_window->DownUndo(Tra(QStringLiteral("Dieta de Familia")));
+    m_window->VM_Q11->Dieta.Familia = line;
 }

@@ -26,6 +26,7 @@ class QSpinBox;
 class ShellContext;
 class TDlgEmail;
 class TFrmMainABS;
+class TFamilyPanel;
 
 class TDlgImprimirDieta : public TPatronDlg2
 {
@@ -97,6 +98,15 @@ public:
     // A template button's click: read, save or delete a template.
     void PlantillaClick(PaintedImageButton* sender);
 
+    // ---- Family diet: the persons who eat the diet, the patient first
+    TFamilyPanel* FpFam = nullptr;
+    // Rebuilds the persons from the diet's stored line and refreshes the patient's row.
+    void CargarFamilia();
+    // Stores the persons into the diet when they changed (undo step "Dieta de Familia").
+    void GuardarFamilia();
+    // Every person's need, the family's total and factor (after every change of a person).
+    void RecalcularFamilia();
+
     // ---- Handlers, public so that the diet window and the tests drive them
     void MiniaturaMouseDown(int kind);
     void OpcionClick(int option);
@@ -139,6 +149,7 @@ private:
     void crearPaneles(QWidget* parent);
     void crearOpciones();
     void crearPremisas();
+    void crearFamilia();
     QString CarpetaPremisas() const;
     void PremisaEditClick(PaintedImageButton* button, bool add);
     void crearSalidas();
