@@ -42,6 +42,11 @@ TFamilyPanel::TFamilyPanel(QWidget* parent) : QWidget(parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
+    // The list fills the panel it sits on.
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(parent->rect().adjusted(0, 8, 0, 0));
+    }
     pedirTexto = [](const QString& title, const QString& question, QString& text) {
         return DlgEdit()->Texto(title, question, text);
     };
@@ -96,6 +101,13 @@ QRect TFamilyPanel::RectDeZona(int zona) const
 {
     auto it = m_zonas.find(zona);
     return it == m_zonas.end() ? QRect() : it->second;
+}
+
+bool TFamilyPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        setGeometry(parentWidget()->rect().adjusted(0, 8, 0, 0));
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFamilyPanel::Repintar()

@@ -42,6 +42,7 @@ public:
     static QString TextoActividad(int nivel, const std::function<QString(const QString&)>& tra);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

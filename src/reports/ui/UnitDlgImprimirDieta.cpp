@@ -1100,12 +1100,9 @@ void TDlgImprimirDieta::crearFamilia()
     // The family list replaces the panel's "not available" note.
     if (auto* note = PnlDietaFamiliar->findChild<QLabel*>(PnlDietaFamiliar->objectName() + QStringLiteral("NoDisponible")))
         delete note;
-    auto* layout = new QVBoxLayout(PnlDietaFamiliar);
-    layout->setContentsMargins(0, 8, 0, 0);
     FpFam = new TFamilyPanel(PnlDietaFamiliar);
     FpFam->tra = [this](const QString& s) { return Tra(s); };
     FpFam->alCambiar = [this] { RecalcularFamilia(); };
-    layout->addWidget(FpFam);
 }
 
 void TDlgImprimirDieta::RecalcularFamilia()

@@ -1,0 +1,167 @@
+// The family diet tab of the diet report dialog on the demo diet: the
+// patient's row, persons added and edited through the list's zones, the
+// persons stored into the diet with one undo step, and the family factor
+// scaling the shopping list of the run.
+
+#include "core/ProcessHooks.h"
+#include "diet/DemoData.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/UnitFrmMainABS.h"
+#include "platform/dataset/DataSet.h"
+#include "reports/DietReportRun.h"
+#include "reports/FamilyDiet.h"
+#include "reports/ui/FamilyPanel.h"
+#include "reports/ui/UnitDlgImprimirDieta.h"
+#include "support/DemoBank.h"
+#include "support/ProgramFixture.h"
+#include "support/QStringPrinter.h"
+#include "support/Screenshot.h"
+
+#include <QDir>
+#include <QtTest/QTest>
+#include <QTemporaryDir>
+
+using namespace dietreport;
+
+namespace {
+
+class DlgImprimirDietaFamiliaTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        DemoData::seedDemoRoot(root.path(), DemoBankSource());
+        ProgramFixture::SetUp();
+        window = std::make_unique<TFrmMainABS>(context.get(), root.path());
+        window->CargarBancoDefault_O_Pregunta(
+            [this] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
+        window->LoadDiet(DemoData::DietPath, false);
+        window->Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+        dialog = std::make_unique<TDlgImprimirDieta>(*context);
+        dialog->SetVentana(window.get());
+        dialog->kCal = 1750;
+        Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 1; };
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        window.reset();
+        ProgramFixture::TearDown();
+    }
+    // Adds a person with the given values through the list's zones.
+    void addPerson(const QString& name, int sexItem, int peso, int edad, int altura, int actividad)
+    {
+        TFamilyPanel& fp = *dialog->FpFam;
+        fp.ClickZona(ZonaAnyadir);
+        const int row = int(fp.Fam.size());
+        fp.pedirTexto = [name](const QString&, const QString&, QString& t) {
+            t = name;
+            return true;
+        };
+        fp.ClickZona(ZonaFam(ZonaNombre, row));
+        fp.elegirMenu = [sexItem](const QString&) { return sexItem; };
+        fp.ClickZona(ZonaFam(ZonaSexo, row));
+        for (auto [col, v] : {std::pair{ZonaPeso, peso}, {ZonaEdad, edad}, {ZonaAltura, altura}}) {
+            fp.pedirValor = [v = v](int, int, int& out, const QString&, const QString&) {
+                out = v;
+                return true;
+            };
+            fp.ClickZona(ZonaFam(col, row));
+        }
+        fp.elegirMenu = [actividad](const QString&) { return actividad; };
+        fp.ClickZona(ZonaFam(ZonaActividad, row));
+    }
+    double shoppingGrams()
+    {
+        DietReportInputs in = dialog->Entradas();
+        DietReportRun run(in);
+        run.Construir();
+        dataset::DataSet& cds = run.layout().CdsCompra;
+        cds.emptyDataSet();
+        in.calcularListaCompra(cds);
+        double total = 0;
+        for (cds.first(); !cds.eof(); cds.next())
+            total += cds.fieldByName(u"Gramos").asFloat();
+        return total;
+    }
+
+    QTemporaryDir root;
+    std::unique_ptr<TFrmMainABS> window;
+    std::unique_ptr<TDlgImprimirDieta> dialog;
+};
+
+} // namespace
+
+TEST_F(DlgImprimirDietaFamiliaTest, PatientRowStoredOnceWithItsUndoStep)
+{
+    ASSERT_TRUE(window->VM_Q11->Dieta.Familia.isEmpty());
+    dialog->FormShow();
+    ASSERT_EQ(dialog->FpFam->Fam.size(), 1u);
+    EXPECT_EQ(dialog->FpFam->Fam[0].nombre, "Titular");
+    EXPECT_TRUE(dialog->FpFam->RectDeZona(ZonaFam(ZonaEliminar, 1)).isEmpty()) << "the patient cannot be deleted";
+    EXPECT_FALSE(dialog->FpFam->RectDeZona(ZonaAnyadir).isEmpty());
+    window->doc.saveEnabled = false;
+    dialog->GuardarOpciones();
+    EXPECT_TRUE(window->VM_Q11->Dieta.Familia.startsWith("Titular,"));
+    EXPECT_TRUE(window->doc.saveEnabled);
+    EXPECT_TRUE(window->EditUndoUpdate());
+    // Reopened and closed unchanged: no further step.
+    window->doc.saveEnabled = false;
+    dialog->FormShow();
+    dialog->GuardarOpciones();
+    EXPECT_FALSE(window->doc.saveEnabled);
+}
+
+TEST_F(DlgImprimirDietaFamiliaTest, PersonsEditedThroughTheZonesScaleTheShoppingList)
+{
+    dialog->FormShow();
+    const double alone = shoppingGrams();
+    ASSERT_GT(alone, 0);
+    addPerson(QStringLiteral("Pedro, hijo"), 1, 70, 40, 178, 2);
+    addPerson(QStringLiteral("Ana"), 2, 55, 12, 150, 3);
+    TFamilyPanel& fp = *dialog->FpFam;
+    ASSERT_EQ(fp.Fam.size(), 3u);
+    EXPECT_EQ(fp.Fam[1].nombre, "Pedro, hijo");
+    EXPECT_EQ(fp.Fam[1].sexo, "H");
+    EXPECT_EQ(fp.Fam[2].sexo, "M");
+    EXPECT_EQ(fp.Fam[2].actividad, 3);
+    EXPECT_GT(fp.Fam[1].consumo, 1500);
+    double sum = 0;
+    for (const PersonaFamilia& p : fp.Fam)
+        sum += p.consumo;
+    EXPECT_DOUBLE_EQ(dialog->kCalTotal, sum);
+    EXPECT_DOUBLE_EQ(dialog->FactorFamilia, sum / 1750);
+    EXPECT_NEAR(shoppingGrams(), alone * dialog->FactorFamilia, alone * 1e-9);
+
+    // An empty name is refused and the row keeps its name.
+    QString told;
+    fp.error = [&told](const QString& t) { told = t; };
+    fp.pedirTexto = [](const QString&, const QString&, QString& t) {
+        t = QStringLiteral("  ");
+        return true;
+    };
+    fp.ClickZona(ZonaFam(ZonaNombre, 2));
+    EXPECT_EQ(told, "Error. No puede estar en blanco.");
+    EXPECT_EQ(fp.Fam[1].nombre, "Pedro, hijo");
+
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->BtnVrTabClick(4);
+    EXPECT_TRUE(dialog->FpFam->isVisible());
+    SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_DietaFamiliar"));
+
+    // Stored with the comma escaped, read back the same at the next show.
+    dialog->GuardarOpciones();
+    EXPECT_TRUE(window->VM_Q11->Dieta.Familia.contains("Pedro<44> hijo,H,40,178,2,70,"));
+    dialog->FormShow();
+    ASSERT_EQ(dialog->FpFam->Fam.size(), 3u);
+    EXPECT_EQ(dialog->FpFam->Fam[1].nombre, "Pedro, hijo");
+
+    // Deleting row 2 renumbers the rows: the last delete zone is now 7002.
+    dialog->FpFam->ClickZona(ZonaFam(ZonaEliminar, 2));
+    ASSERT_EQ(dialog->FpFam->Fam.size(), 2u);
+    EXPECT_EQ(dialog->FpFam->Fam[1].nombre, "Ana");
+    EXPECT_FALSE(dialog->FpFam->RectDeZona(ZonaFam(ZonaEliminar, 2)).isEmpty());
+    EXPECT_TRUE(dialog->FpFam->RectDeZona(ZonaFam(ZonaEliminar, 3)).isEmpty());
+}
