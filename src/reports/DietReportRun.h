@@ -89,6 +89,8 @@ struct DietReportInputs
     // The family members and their summed daily consumption.
     std::vector<MiembroFamilia> fam;
     double kCalTotal = 0;
+    // The technical sheet's text ("[FichaTecnica]"); empty without it.
+    std::function<QString()> fichaTecnica;
     // The photo file of a recipe in the data folder.
     std::function<QString(int recipeId)> fotoReceta;
 };

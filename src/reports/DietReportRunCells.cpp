@@ -360,6 +360,7 @@ QString DietReportRun::respuestaPropia(Respuesta which, const QString& name)
         return TextoPieDelDia(pie, d, m_in.traVM);
     }
     case Respuesta::FichaTecnica:
+        return m_in.fichaTecnica ? m_in.fichaTecnica() : QString();
     case Respuesta::FichaTecnicaColumna:
         return {};
     }

@@ -26,6 +26,11 @@
 #include "reports/ui/UnitDlgRtf.h"
 #include "reports/ui/FamilyPanel.h"
 #include "reports/FamilyDiet.h"
+#include "reports/TechnicalSheet.h"
+#include "filepage/ui/UnitChdScroll.h"
+#include "patients/ExerciseCatalogue.h"
+#include "shell/RecordKinds.h"
+#include "core/RecordText.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PdfExportSettings.h"
@@ -769,6 +774,7 @@ dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
     for (const PersonaFamilia& p : FpFam->Fam)
         in.fam.push_back({p.nombre, double(p.consumo)});
     in.kCalTotal = kCalTotal;
+    in.fichaTecnica = [this, module] { return FichaTecnica(*module); };
     {
         std::shared_ptr<BancoCompra> compra = NuevoBancoCompra(vm.database());
         const double factor = in.familia ? FactorFamilia : 1;
@@ -1168,4 +1174,83 @@ void TDlgImprimirDieta::GuardarFamilia()
         return;
     m_window->DownUndo(Tra(QStringLiteral("Dieta de Familia")));
     m_window->VM_Q11->Dieta.Familia = line;
+}
+
+// ---------------------------------------------------------------- technical sheet
+
+QString TDlgImprimirDieta::ExclusionesEnVigorDeLaDieta(TVM_Q11& vm)
+{
+    QString paciente, siempre;
+    try {
+        RecordFacade& facade = m_context.facade();
+        siempre = GetRegStr(facade.GetReg(RecordKinds::IdExclusionesYCondiciones), QStringLiteral("Exclusiones"));
+        const qint64 id = facade.IdPacienteActual();
+        if (id > 0)
+            paciente = GetRegStr(facade.GetReg(id), QStringLiteral("Exclusiones"));
+    } catch (const Q11Error&) {
+        // Without the records the diet's own exclusions are listed.
+    }
+    return ExclusionesEnVigor(vm.Dieta.Exclusiones, paciente, siempre);
+}
+
+QString TDlgImprimirDieta::FichaTecnica(TVM_Q11& vm)
+{
+    vm.Calcula(tafTodo, 0);
+    FichaTecnicaEntrada in;
+    in.banco = QFileInfo(vm.Dieta.DataBank.Fichero).fileName();
+    // The exercise plan of the file page, when the page is there and its plan is loaded.
+    QWidget* main = DlgMainWindow();
+    if (TChdScroll* page = main ? main->findChild<TChdScroll*>() : nullptr) {
+        const PatientPageState* state = m_context.moduleHooks().patientState;
+        const double peso = state ? PesoDelPlan(state->RegPlanDeEjercicios) : 0;
+        std::vector<EjercicioFicha> rows;
+        for (const ExercisePlanRow& r : page->decisions().exerciseRows)
+            rows.push_back({r.EjercicioTraslate.isEmpty() ? r.Ejercicio : r.EjercicioTraslate, r.Minutos, r.Dias, r.Kcal(peso)});
+        in.ejercicios = rows;
+    }
+    in.exclusiones = ExclusionesEnVigorDeLaDieta(vm);
+    db::Database* database = &vm.database();
+    in.nombre = [database](QChar kind, const QString& id) -> std::optional<QString> {
+        const char* table = kind == u'S' ? "Sit" : kind == u'F' ? "Fam" : kind == u'I' ? "Ing" : kind == u'R' ? "Rec" : "Pal";
+        if (!database->tableExists(QString::fromLatin1(table)))
+            return std::nullopt;
+        db::Query q(*database, QStringLiteral("SELECT Nombre FROM \"%1\" WHERE Id = ?").arg(QString::fromLatin1(table)), {id});
+        if (!q.next())
+            return std::nullopt;
+        return q.text(0);
+    };
+    const std::vector<tTotReg>& tot = vm.Tot();
+    const int days = int(vm.Dieta.Platos.size());
+    for (size_t i = 0; i < vm.CCA.size(); ++i) {
+        CondicionFicha c;
+        c.cca = vm.CCA[i];
+        if (i < tot.size()) {
+            c.totalComida = tot[i].Horas;
+            c.totalDia = tot[i].Dia;
+        }
+        for (int d = 0; d < days; ++d)
+            c.totalPorDia.push_back(vm.TotDia(int(i), d));
+        in.condiciones.push_back(c);
+    }
+    in.comidasEnUso = vm.ComidasEnUso;
+    const QString comidas = vm.Dieta.ComidasTextos;
+    in.nombreComida = [comidas, this](int slot) {
+        return MealSlots::GetNombreComida(comidas, slot, [this](const QString& s) { return Tra(s); });
+    };
+    const TDateTime inicio = vm.Dieta.FechaInicio;
+    const QString dia = Tra(QStringLiteral("Día"));
+    TModDic* dic = &m_context.dictionary();
+    in.nombreDia = [inicio, dia, dic](int d) {
+        return MealSlots::GetNombreDia(d, inicio, dia, [dic](TDateTime t) { return dic->TraFecha(QStringLiteral("dddd"), t); });
+    };
+    in.numDias = days;
+    in.modoDeportivo = m_window && m_window->EsModoDeportivo;
+    in.dieta = &vm.Dieta;
+    in.strY = StrY;
+    in.pdfLigero = PDFLigero;
+    in.traVM = [&vm](const QString& s) { return vm.TraVM(s); };
+    in.tra = [this](const QString&, const QString& def) { return Tra(def); };
+    const QString text = ObtenerFichaTecnica(in);
+    vm.CalculaTotBro();
+    return text;
 }

@@ -27,6 +27,7 @@ class ShellContext;
 class TDlgEmail;
 class TFrmMainABS;
 class TFamilyPanel;
+class TVM_Q11;
 
 class TDlgImprimirDieta : public TPatronDlg2
 {
@@ -150,6 +151,8 @@ private:
     void crearOpciones();
     void crearPremisas();
     void crearFamilia();
+    QString ExclusionesEnVigorDeLaDieta(TVM_Q11& vm);
+    QString FichaTecnica(TVM_Q11& vm);
     QString CarpetaPremisas() const;
     void PremisaEditClick(PaintedImageButton* button, bool add);
     void crearSalidas();

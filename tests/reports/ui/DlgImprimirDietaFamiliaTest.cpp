@@ -18,6 +18,7 @@
 #include "support/Screenshot.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QtTest/QTest>
 #include <QTemporaryDir>
 
@@ -164,4 +165,29 @@ TEST_F(DlgImprimirDietaFamiliaTest, PersonsEditedThroughTheZonesScaleTheShopping
     EXPECT_EQ(dialog->FpFam->Fam[1].nombre, "Ana");
     EXPECT_FALSE(dialog->FpFam->RectDeZona(ZonaFam(ZonaEliminar, 2)).isEmpty());
     EXPECT_TRUE(dialog->FpFam->RectDeZona(ZonaFam(ZonaEliminar, 3)).isEmpty());
+}
+
+// The technical sheet and the family's shopping list in a real PDF.
+TEST_F(DlgImprimirDietaFamiliaTest, TechnicalSheetAndShoppingListInThePdf)
+{
+    dialog->FormShow();
+    addPerson(QStringLiteral("Pedro"), 1, 70, 40, 178, 2);
+    for (CheckItem& k : dialog->choices.kinds)
+        k.checked = false;
+    dialog->choices.kinds[KindFicha].checked = true;
+    dialog->choices.kinds[KindCompra].checked = true;
+    const QString file = QDir(root.path()).filePath(QStringLiteral("ficha.pdf"));
+    dialog->pedirFicheroPdf = [file](const QString&) { return file; };
+    dialog->abrirFichero = [](const QString&) {};
+    ASSERT_TRUE(dialog->BtnAClick(dialog->BtnVrPDF));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Banco de Datos:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Exclusiones Realizadas:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Condiciones:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Valores Bromatológicos (Media Diaria):"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Lista de la Compra"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<b>")));
 }
