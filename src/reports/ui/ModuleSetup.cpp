@@ -6,6 +6,11 @@
 #include "reports/ui/UnitDlgPersonalizarInformes.h"
 #include "filepage/SectionReports.h"
 #include "shell/ShellContext.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
+#include "core/ui/DialogSupport.h"
+#include "patients/ui/PatientsLinks.h"
+#include "shell/RecordFacade.h"
 
 namespace {
 
@@ -67,5 +72,21 @@ void SetupReports(ShellContext& context)
     // The file page's quick reports and the evolution panel's report.
     context.moduleTable<SectionReportLink>().imprimirSeccion = [&context](const QString& estilo) {
         DlgPersonalizarInformes(context).ImprimirSeccion(estilo);
+    };
+    // The record editor's exclusions form: the diet window created when
+    // missing, given the current patient's name, and the form of its bank.
+    PatientsLinksOf(context).formularioExclusiones = [&context] {
+        DietWindowHook* hook = context.moduleHooks().dietWindow;
+        if (hook && !hook->exists())
+            hook->create();
+        QWidget* main = DlgMainWindow();
+        TFrmMainABS* window = main ? main->findChild<TFrmMainABS*>() : nullptr;
+        if (!window)
+            return;
+        window->doc.NombrePaciente = context.facade().NombrePaciente;
+        TDlgImprimirDieta& dialog = DlgImprimirDieta(context);
+        dialog.SetVentana(window);
+        dialog.CargarOpciones();
+        dialog.MostrarFormularioExclusiones();
     };
 }

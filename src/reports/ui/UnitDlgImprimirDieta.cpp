@@ -1254,3 +1254,42 @@ QString TDlgImprimirDieta::FichaTecnica(TVM_Q11& vm)
     vm.CalculaTotBro();
     return text;
 }
+
+// ---------------------------------------------------------------- exclusions form
+
+std::shared_ptr<dietreport::FormularioExclusiones> TDlgImprimirDieta::FormularioExclusiones()
+{
+    if (!m_window || !m_window->VM_Q11)
+        throw AppError(Tra(QStringLiteral("No hay ninguna dieta abierta.")));
+    TVM_Q11& vm = *m_window->VM_Q11;
+    TextosExclusiones t;
+    t.titulo = Tra(QStringLiteral("Formulario de  Exclusiones"));
+    t.instrucciones = Tra(QStringLiteral("<b>Instrucciones:</b> Marque con una cruz las familias e ingredientes que no desea que "
+                                         "aparezcan en su dieta. Marque también las tipologias que no sean de su agrado. Tenga en "
+                                         "cuenta que una mayor diversidad de ingredientes ofrecerá dietas más variadas."));
+    t.textoDerecha = m_window->doc.NombrePaciente.toUpper() + QStringLiteral(" - ") + LongDateText(NowLocal());
+    // A header line left at its default takes the session's centre and doctor.
+    const auto linea = [](const QString& text, const QString& session) {
+        return text.isEmpty() || text.startsWith(QLatin1String("txtlinea"), Qt::CaseInsensitive) ? session : text;
+    };
+    t.centro = linea(portada.lineas[5], m_context.session().Centro());
+    t.doctor = linea(portada.lineas[6], m_context.session().Doctor());
+    t.copyright = portada.textoAPieDePagina;
+    TVM_Q11* module = &vm;
+    return std::make_shared<dietreport::FormularioExclusiones>(vm.database(), t,
+                                                               [module](const QString& s) { return module->TraVM(s); });
+}
+
+void TDlgImprimirDieta::MostrarFormularioExclusiones()
+{
+    std::shared_ptr<dietreport::FormularioExclusiones> form = FormularioExclusiones();
+    auto build = [form] { return report::prepareReport(form->rpt); };
+    if (mostrarVistaPrevia) {
+        mostrarVistaPrevia(build);
+        return;
+    }
+    TDlgVistaPrevia preview(m_context, this);
+    if (choices.option(OptPantallaCompleta))
+        preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    preview.Preview(build);
+}

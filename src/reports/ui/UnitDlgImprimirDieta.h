@@ -11,6 +11,7 @@
 #include "platform/report/PdfExport.h"
 #include "reports/DietReportOptions.h"
 #include "reports/DietReportRun.h"
+#include "reports/ExclusionsForm.h"
 #include "uikit/ui/UnitPatronDlg2.h"
 
 #include <QPointer>
@@ -107,6 +108,12 @@ public:
     void GuardarFamilia();
     // Every person's need, the family's total and factor (after every change of a person).
     void RecalcularFamilia();
+
+    // The exclusions form of the window's food bank in the preview, maximised
+    // with option 0 (`RptExclusiones`).
+    void MostrarFormularioExclusiones();
+    // The form over the window's bank, its texts set (the tests prepare it).
+    std::shared_ptr<dietreport::FormularioExclusiones> FormularioExclusiones();
 
     // ---- Handlers, public so that the diet window and the tests drive them
     void MiniaturaMouseDown(int kind);

@@ -11,6 +11,7 @@
 #include "reports/DietReportRun.h"
 #include "reports/FamilyDiet.h"
 #include "reports/ui/FamilyPanel.h"
+#include "platform/report/PdfExport.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
 #include "support/DemoBank.h"
 #include "support/ProgramFixture.h"
@@ -189,5 +190,26 @@ TEST_F(DlgImprimirDietaFamiliaTest, TechnicalSheetAndShoppingListInThePdf)
     EXPECT_TRUE(text.contains(QStringLiteral("Condiciones:"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Valores Bromatológicos (Media Diaria):"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Lista de la Compra"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<b>")));
+}
+
+// The exclusions form of the demo bank from the dialog: the patient's name,
+// the session's centre for a header left at its default, typologies and ingredients.
+TEST_F(DlgImprimirDietaFamiliaTest, ExclusionsFormOfTheDemoBank)
+{
+    dialog->FormShow();
+    std::function<report::PreparedReport()> shown;
+    dialog->mostrarVistaPrevia = [&shown](const std::function<report::PreparedReport()>& build) { shown = build; };
+    dialog->MostrarFormularioExclusiones();
+    ASSERT_TRUE(shown);
+    const QString file = QDir(root.path()).filePath(QStringLiteral("exclusiones.pdf"));
+    report::writePdf(shown(), file);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("LUCÍA - "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Instrucciones:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ingredientes"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("<b>")));
 }
