@@ -23,7 +23,7 @@ bool DietaWebAdmitida(const std::array<bool, KindCount>& k)
 QString FicheroDietaWeb(const QString& dietFile)
 {
     const QString name = CleanFileName(QFileInfo(dietFile).completeBaseName(), QChar(0));
-    return QStringLiteral("Menzora/") + name + QStringLiteral(".VM11W");
+    return QStringLiteral("Menzora\\") + name + QStringLiteral(".VM11W");
 }
 
 QByteArray BytesDietaWeb(const QStringList& metadata)

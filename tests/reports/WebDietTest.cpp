@@ -37,7 +37,7 @@ TEST(WebDietTest, SelectionsRefusedAndAccepted)
 
 TEST(WebDietTest, FileNameAndBytes)
 {
-    EXPECT_EQ(FicheroDietaWeb("C:/Dietas/Lucía: semana?.VM11D"), "Menzora/Lucía semana.VM11W");
+    EXPECT_EQ(FicheroDietaWeb("C:/Dietas/Lucía: semana?.VM11D"), "Menzora\\Lucía semana.VM11W");
     QStringList metadata;
     AnyadirMetadato(metadata, "Titulo", "Dieta de Lucía");
     AnyadirMetadato(metadata, "RecetaP:1:1", "Tortilla\r\ncon patatas");

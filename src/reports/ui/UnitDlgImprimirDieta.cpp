@@ -27,6 +27,13 @@
 #include "reports/ui/FamilyPanel.h"
 #include "reports/FamilyDiet.h"
 #include "reports/TechnicalSheet.h"
+#include "reports/WebDiet.h"
+#include "core/LocalServers.h"
+#include "core/Files.h"
+#include "shell/CloudSyncService.h"
+#include "uikit/ui/UnitDlgEdit.h"
+#include "shell/PatientLinks.h"
+#include "platform/text/AnsiCodec.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "patients/ExerciseCatalogue.h"
 #include "shell/RecordKinds.h"
@@ -431,11 +438,14 @@ void TDlgImprimirDieta::crearSalidas()
         });
     for (PaintedImageButton* b : {BtnVrPlantillaLeer, BtnVrPlantillaGuardar, BtnVrPlantillaEliminar})
         connect(b, &PaintedImageButton::clicked, this, [this, b] { PlantillaClick(b); });
-    // The web diet belongs to work not built yet: it says so.
     for (PaintedImageButton* b : {BtnVrMenzoraWhatsApp, BtnVrMenzoraEmail})
         connect(b, &PaintedImageButton::clicked, this, [this, b] {
-            CallMessageDlgChoice(Tra(ShortHint(b->Hint())), Tra(QStringLiteral("Esta función no está disponible.")), QString(), 1,
-                                 false);
+            try {
+                BtnVrMenzoraClick(b);
+            } catch (const AbortError&) {
+            } catch (const AppError& e) {
+                CallMessageDlgChoice(Tra(QStringLiteral("Error")), e.message(), QString(), 1, false);
+            }
         });
     BtnOK->SetHint(QStringLiteral("Cerrar"));
     BtnOK->setProperty("spanish", QStringLiteral("Cerrar"));
@@ -1069,8 +1079,12 @@ void TDlgImprimirDieta::InitTimer()
     PaintedImageButton* output = BtnInmediato;
     BtnInmediato = nullptr;
     if (output == BtnVrMenzoraWhatsApp || output == BtnVrMenzoraEmail) {
-        CallMessageDlgChoice(Tra(ShortHint(output->Hint())), Tra(QStringLiteral("Esta función no está disponible.")), QString(), 1,
-                             false);
+        try {
+            BtnVrMenzoraClick(output);
+        } catch (const AbortError&) {
+        } catch (const AppError& e) {
+            CallMessageDlgChoice(Tra(QStringLiteral("Error")), e.message(), QString(), 1, false);
+        }
     } else if (output) {
         try {
             BtnAClick(output);
@@ -1292,4 +1306,141 @@ void TDlgImprimirDieta::MostrarFormularioExclusiones()
     if (choices.option(OptPantallaCompleta))
         preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.Preview(build);
+}
+
+// ---------------------------------------------------------------- web diet
+
+QString TDlgImprimirDieta::ObtenerLinkMenzora()
+{
+    const settings::TSettings& live = m_context.settings().Live();
+    RecordFacade& facade = m_context.facade();
+    const QString id = QString::number(facade.IdPacienteActual());
+    const bool includePassword = live.OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks;
+    const QString hash = includePassword ? GetRegStr(facade.GetReg(id), QStringLiteral("HashClave")) : QString();
+    if (includePassword && hash.isEmpty()) {
+        CallBeep();
+        CallMessageDlgChoice(QString(),
+                             QStringLiteral("E587ufp: El paciente no tiene Password. Asígnele uno en sus Datos Personales para "
+                                            "enviarle el link."),
+                             QString(), 2, false);
+        throw AbortError();
+    }
+    return LinkDietaWeb(PortalHost(live.Instalacion.PortalWeb, LocalServers()),
+                        TokenDietaWeb(m_context.session().Numero(), id, includePassword, hash));
+}
+
+void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
+{
+    std::array<bool, KindCount> kinds{};
+    for (int i = 0; i < KindCount; ++i)
+        kinds[size_t(i)] = choices.kind(i);
+    if (!DietaWebAdmitida(kinds)) {
+        CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
+                             Tra(QStringLiteral("Los informes Menú Colectividades, Menú con Fotos, Planning Comidas y Menú del día no "
+                                                "son compatibles con la Dieta en Web. Seleccione alguno de los menús: diario, "
+                                                "columnas, distribuido o Planning Días para poder continuar.")),
+                             Tra(QStringLiteral("Cerrar")), 1, false);
+        if (!isVisible() && !property("testing").toBool())
+            exec();
+        return;
+    }
+    if (!m_window || !m_window->VM_Q11)
+        throw AppError(Tra(QStringLiteral("No hay ninguna dieta abierta.")));
+    // The message template is checked before anything is written.
+    const settings::TSettings& live = m_context.settings().Live();
+    const QString plantilla = live.Mensajes.TxtTextoWhatsAppMenzora;
+    const bool whatsApp = sender == BtnVrMenzoraWhatsApp;
+    if (whatsApp)
+        MensajeWhatsAppDietaWeb(plantilla, QString());
+    else
+        MensajeEmailDietaWeb(plantilla, QString());
+
+    TVM_Q11& vm = *m_window->VM_Q11;
+    HacerMenzora = true;
+    try {
+        BtnAClick(sender);
+        if (choices.option(OptPiramideWeb)) {
+            vm.Piramide_Borrar();
+            vm.Piramide_Llenar();
+            std::array<double, 7> levels{};
+            for (size_t i = 0; i < 7; ++i)
+                levels[i] = vm.Piramide[i];
+            AnyadirMetadato(Metadata, QStringLiteral("Piramide"), TextoPiramide(levels));
+        }
+        if (choices.option(OptAlergenos) && (choices.kind(KindPlanning) || choices.kind(KindPlanningVertical))) {
+            SqlDishBank bank(vm.database());
+            AnyadirMetadato(Metadata, QStringLiteral("LeyendaAlergenos"),
+                            TextoLeyendaAlergenos([&bank](int id) -> std::optional<std::pair<QString, bool>> {
+                                const std::optional<Alergeno> a = bank.alergeno(id);
+                                if (!a)
+                                    return std::nullopt;
+                                return std::make_pair(a->nombre, a->oculto);
+                            }));
+        }
+        Metadata << QStringLiteral("Final=Final");
+    } catch (...) {
+        HacerMenzora = false;
+        throw;
+    }
+    HacerMenzora = false;
+    const QString file = FicheroDietaWeb(m_window->doc.FullFilePath);
+    const QByteArray bytes = BytesDietaWeb(Metadata);
+    if (DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles) {
+        files->grabaFicheroBytes(file, bytes);
+    } else {
+        const QString path = QDir(m_context.dataRoot()).filePath(QString(file).replace(u'\\', u'/'));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        BytesToFile(path, bytes);
+    }
+    m_ultimoFicheroWeb = file;
+    const QString link = ObtenerLinkMenzora();
+    // The file must reach the server before the patient opens the link.
+    if (sincronizar)
+        sincronizar();
+    else if (CloudSyncService* sync = m_context.moduleHooks().cloudSync)
+        sync->requestBackgroundPass(m_context.facade().IdPacienteActual());
+
+    const QString id = QString::number(m_context.facade().IdPacienteActual());
+    if (whatsApp) {
+        const QString text = MensajeWhatsAppDietaWeb(plantilla, link);
+        if (abrirWhatsApp)
+            abrirWhatsApp(id, text);
+        else if (auto* mdi = qobject_cast<TFrmMDI*>(DlgMainWindow()))
+            mdi->OpenWhatsApp(id, QString(), text);
+        return;
+    }
+    RecordFacade& facade = m_context.facade();
+    QString reg = facade.GetReg(id);
+    QString address = GetRegStr(reg, QStringLiteral("Email")).trimmed();
+    if (address.isEmpty()) {
+        QString answer;
+        const QString who = (GetRegStr(reg, QStringLiteral("Nombre")) + u' ' + GetRegStr(reg, QStringLiteral("Apellidos"))).trimmed();
+        const QString question = Tra(QStringLiteral("Introduzca un correo electrónico para el paciente")) + QStringLiteral(" \"")
+                                 + who + u'"';
+        const bool ok = pedirTexto ? pedirTexto(Tra(QStringLiteral("Email")), question, answer)
+                                   : DlgEdit()->Texto(Tra(QStringLiteral("Email")), question, answer);
+        if (!ok || answer.trimmed().isEmpty())
+            return;
+        SetRegStr(reg, QStringLiteral("email"), answer.trimmed());
+        facade.PostReg(id, reg);
+        reg = facade.GetReg(id);
+        address = GetRegStr(reg, QStringLiteral("Email")).trimmed();
+        if (address.isEmpty())
+            return;
+    }
+    TShellWindows* windows = ShellWindows(m_context);
+    if (!windows)
+        return;
+    const MensajeEmailWeb m = MensajeEmailDietaWeb(plantilla, link);
+    TDlgEmail& email = windows->DlgEmail();
+    email.ModoAutomatico = false;
+    email.TxtDestinatario->setText(address);
+    email.TxtAsunto->setText(m.asunto);
+    email.TxtCuerpo->setPlainText(m.cuerpo);
+    email.FicherosAdosados.clear();
+    email.ActualizaLblAdjunto();
+    if (mostrarEmail)
+        mostrarEmail(email);
+    else
+        email.exec();
 }

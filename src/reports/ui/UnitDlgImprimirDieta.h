@@ -115,6 +115,20 @@ public:
     // The form over the window's bank, its texts set (the tests prepare it).
     std::shared_ptr<dietreport::FormularioExclusiones> FormularioExclusiones();
 
+    // ---- Web diet
+    // A web-diet button's click (`BtnVrMenzoraClick`): the file written and
+    // synchronised, the link sent by e-mail or WhatsApp.
+    void BtnVrMenzoraClick(PaintedImageButton* sender);
+    // The link of the current patient's web diet (`ObtenerLinkMenzora`).
+    QString ObtenerLinkMenzora();
+    // The web diet file written last (relative to the data folder).
+    QString UltimoFicheroWeb() const { return m_ultimoFicheroWeb; }
+    // Seams: the synchronisation pass that sends the file, and the WhatsApp opener.
+    std::function<void()> sincronizar;
+    std::function<void(const QString& patientId, const QString& text)> abrirWhatsApp;
+    // The one-line question for a missing e-mail address; false cancels.
+    std::function<bool(const QString& title, const QString& question, QString& text)> pedirTexto;
+
     // ---- Handlers, public so that the diet window and the tests drive them
     void MiniaturaMouseDown(int kind);
     void OpcionClick(int option);
@@ -181,6 +195,7 @@ private:
     QString m_titulo;
     QString m_ultimoPdf;
     bool m_kindsAvailabilityKnown = false;
+    QString m_ultimoFicheroWeb;
 };
 
 // The kept dialog of the run, created on first use.

@@ -4,6 +4,14 @@
 // scaling the shopping list of the run.
 
 #include "core/ProcessHooks.h"
+#include "core/RecordText.h"
+#include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
+#include "shell/ShellContext.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QFile>
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrmMainABS.h"
@@ -88,7 +96,6 @@ protected:
         return total;
     }
 
-    QTemporaryDir root;
     std::unique_ptr<TFrmMainABS> window;
     std::unique_ptr<TDlgImprimirDieta> dialog;
 };
@@ -212,4 +219,58 @@ TEST_F(DlgImprimirDietaFamiliaTest, ExclusionsFormOfTheDemoBank)
     EXPECT_TRUE(text.contains(QStringLiteral("Instrucciones:"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Ingredientes"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("<b>")));
+}
+
+// The web diet by e-mail for a patient without address: the selection
+// checked, the file written (CR LF, "Final=Final" last), the address asked
+// for and stored, and the message carrying the link.
+TEST_F(DlgImprimirDietaFamiliaTest, WebDietByEmail)
+{
+    ASSERT_TRUE(context->facade().PostReg(DemoData::PatientId, QStringLiteral("|Nombre:Lucía|Apellidos:Gil|")));
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, false));
+    context->settings().Live().Instalacion.PortalWeb = QStringLiteral("portal.example.org");
+    context->settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks = false;
+    dialog->FormShow();
+    dialog->setProperty("testing", true);
+    for (CheckItem& k : dialog->choices.kinds)
+        k.checked = false;
+    dialog->choices.kinds[KindMenuConFotos].checked = true;
+    QStringList told;
+    Hooks().messageDlgChoice = [&told](const QString&, const QString& text, const QString&, int, bool) {
+        told << text;
+        return 1;
+    };
+    dialog->BtnVrMenzoraClick(dialog->BtnVrMenzoraEmail);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("Los informes Menú Colectividades")) << told[0].toStdString();
+    EXPECT_TRUE(dialog->UltimoFicheroWeb().isEmpty());
+
+    dialog->choices.kinds[KindMenuDiario].checked = true;
+    int syncs = 0;
+    dialog->sincronizar = [&syncs] { ++syncs; };
+    dialog->pedirTexto = [](const QString&, const QString& question, QString& text) {
+        EXPECT_TRUE(question.endsWith("\"Lucía Gil\"")) << question.toStdString();
+        text = QStringLiteral(" lucia@example.org ");
+        return true;
+    };
+    QString to, subject, body;
+    dialog->mostrarEmail = [&](TDlgEmail& email) {
+        to = email.TxtDestinatario->text();
+        subject = email.TxtAsunto->text();
+        body = email.TxtCuerpo->toPlainText();
+    };
+    dialog->BtnVrMenzoraClick(dialog->BtnVrMenzoraEmail);
+    EXPECT_EQ(syncs, 1);
+    ASSERT_FALSE(dialog->UltimoFicheroWeb().isEmpty());
+    QFile file(QDir(root.path()).filePath(QString(dialog->UltimoFicheroWeb()).replace(u'\\', u'/')));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("\r\nNumeroDias=7\r\n")) << bytes.left(200).toStdString();
+    EXPECT_TRUE(bytes.endsWith("\r\nFinal=Final\r\n"));
+    EXPECT_FALSE(bytes.contains("\n\n"));
+    EXPECT_EQ(to, "lucia@example.org");
+    EXPECT_EQ(subject, "Nueva Dieta.");
+    EXPECT_TRUE(body.startsWith("Esta es su dieta personalizada: http://portal.example.org:9004/?VM=")) << body.toStdString();
+    EXPECT_TRUE(body.endsWith(".END"));
+    EXPECT_EQ(GetRegStr(context->facade().GetReg(DemoData::PatientId), "Email"), "lucia@example.org");
 }
