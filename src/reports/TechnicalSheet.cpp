@@ -195,4 +195,37 @@ QString ObtenerFichaTecnica(const FichaTecnicaEntrada& in)
     return s;
 }
 
+std::pair<QString, QString> ColumnasFichaTecnica(const std::vector<TotalFicha>& totales, const std::vector<FilaResFam>& familias,
+                                                 double grtotal, const std::function<QString(const QString&, const QString&)>& traVM)
+{
+    QString c1, c2;
+    const int h = int(totales.size()) - 1;
+    for (int i = 0; i <= h; ++i) {
+        const TotalFicha& t = totales[size_t(i)];
+        const QString line = QStringLiteral("<b>") + t.nombre + QStringLiteral("</b>, ") + FormatFloat(t.formato, t.total) + CR;
+        (i <= h / 2 ? c1 : c2) += line;
+    }
+    c1 += CR + QStringLiteral("<b><u>") + traVM(QStringLiteral("Ingesta Total por Familias"), QString()) + QStringLiteral(":</u></b>") + CR;
+    c2 += CR + CR;
+    if (h >= 0 && h % 2 == 0)
+        c2 += CR;
+    // The rows most grams first: in ascending order the later half is the upper one.
+    const int n = int(familias.size());
+    for (int i = 0; i < n; ++i) {
+        const FilaResFam& f = familias[size_t(i)];
+        QString name = f.nombre;
+        if (name.size() > 28)
+            name = name.left(28) + u'.';
+        const QString line = FormatFloat(QStringLiteral("0.00%"), grtotal != 0 ? f.gramos * 100 / grtotal : 0)
+                             + QStringLiteral(" de <b>") + name + QStringLiteral("</b> (") + FormatFloat(QString(), f.gramos)
+                             + u')' + CR;
+        const int recNo = n - i;
+        (recNo > n / 2 ? c1 : c2) += line;
+    }
+    c1 += QStringLiteral("\n") + CR
+          + traVM(QStringLiteral("001"), QStringLiteral("Resultados obtenidos con la información disponible") + CR
+                                             + QStringLiteral("en la base de datos actual."));
+    return {c1, c2};
+}
+
 } // namespace dietreport

@@ -5,6 +5,7 @@
 // sport mode, and the heading of the nutrient values.
 
 #include "diet/DietModel.h"
+#include "reports/FamilyDiet.h"
 
 #include <QString>
 
@@ -64,5 +65,18 @@ struct FichaTecnicaEntrada
 };
 
 QString ObtenerFichaTecnica(const FichaTecnicaEntrada& in);
+
+// One nutrient total under the sheet.
+struct TotalFicha
+{
+    QString nombre;
+    QString formato;
+    double total = 0;
+};
+// The two columns under the sheet ("[FichaTecnicaC1]", "[FichaTecnicaC2]"):
+// the nutrient totals split in two, then the intake by family (rows most
+// grams first), the larger half in column 1 with the closing note.
+std::pair<QString, QString> ColumnasFichaTecnica(const std::vector<TotalFicha>& totales, const std::vector<FilaResFam>& familias,
+                                                 double grtotal, const std::function<QString(const QString&, const QString&)>& traVM);
 
 } // namespace dietreport

@@ -124,3 +124,21 @@ TEST(TechnicalSheetTest, ExercisePlanAverageAndSportPremises)
     EXPECT_TRUE(s.contains("      Prótidos:   Objetivo = 30 g.   Real = 28 g.   Error = -6,67%\r\n")) << s.toStdString();
     EXPECT_FALSE(s.contains("kCalorías"));
 }
+
+TEST(TechnicalSheetTest, ColumnsSplitTotalsAndFamilyIntake)
+{
+    const std::vector<TotalFicha> totales = {{"Energía", "0", 1800}, {"Prótidos", "0.0", 80.25}, {"Lípidos", "0.0", 60}};
+    const std::vector<FilaResFam> familias = {{3, "Verduras y hortalizas de temporada", 500}, {2, "Carnes", 300}, {1, "Lácteos", 200}};
+    const auto [c1, c2] = ColumnasFichaTecnica(totales, familias, 1000,
+                                               [](const QString& key, const QString& def) { return def.isEmpty() ? key : def; });
+    EXPECT_TRUE(c1.startsWith("<b>Energía</b>, 1800\r<b>Prótidos</b>, 80,3\r\r<b><u>Ingesta Total por Familias:</u></b>\r"))
+        << c1.toStdString();
+    // Three families: record numbers 3 and 2 (most grams) in column 1, the last in column 2.
+    EXPECT_TRUE(c1.contains("50,00% de <b>Verduras y hortalizas de tem.</b> (500)\r30,00% de <b>Carnes</b> (300)\r\n\r"))
+        << c1.toStdString();
+    EXPECT_TRUE(c1.endsWith("Resultados obtenidos con la información disponible\ren la base de datos actual."));
+    EXPECT_EQ(c2, "<b>Lípidos</b>, 60,0\r\r\r\r20,00% de <b>Lácteos</b> (200)\r");
+    // No grams at all: shares of 0.
+    const auto empty = ColumnasFichaTecnica({}, {{1, "A", 0}}, 0, [](const QString& k, const QString& d) { return d.isEmpty() ? k : d; });
+    EXPECT_TRUE(empty.first.contains("0,00% de <b>A</b> (0)")) << empty.first.toStdString();
+}

@@ -786,6 +786,20 @@ dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
     in.kCalTotal = kCalTotal;
     in.fichaTecnica = [this, module] { return FichaTecnica(*module); };
     {
+        std::shared_ptr<BancoCompra> porFamilias = NuevoBancoCompra(vm.database());
+        const double factor = in.familia ? FactorFamilia : 1;
+        in.fichaTecnicaColumna = [module, porFamilias, factor](const QString& name) {
+            std::vector<TotalFicha> totales;
+            for (const tTotBroReg& t : module->TotBro)
+                totales.push_back({t.Nut.Nombre, t.Nut.Formato, t.Total});
+            double grtotal = 0;
+            const std::vector<FilaResFam> familias = CalcularIngestaPorFamilias(module->Dieta, *porFamilias, factor, &grtotal);
+            const auto columns = ColumnasFichaTecnica(
+                totales, familias, grtotal, [module](const QString& key, const QString& def) { return module->TraVM(key, def); });
+            return name.compare(QLatin1String("FichaTecnicaC1"), Qt::CaseInsensitive) == 0 ? columns.first : columns.second;
+        };
+    }
+    {
         std::shared_ptr<BancoCompra> compra = NuevoBancoCompra(vm.database());
         const double factor = in.familia ? FactorFamilia : 1;
         in.calcularListaCompra = [compra, factor, module](dataset::DataSet& cds) {

@@ -197,6 +197,7 @@ TEST_F(DlgImprimirDietaFamiliaTest, TechnicalSheetAndShoppingListInThePdf)
     EXPECT_TRUE(text.contains(QStringLiteral("Condiciones:"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Valores Bromatológicos (Media Diaria):"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Lista de la Compra"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ingesta Total por Familias:"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("<b>")));
 }
 
