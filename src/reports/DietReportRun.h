@@ -89,6 +89,10 @@ struct DietReportInputs
     // The family members and their summed daily consumption.
     std::vector<MiembroFamilia> fam;
     double kCalTotal = 0;
+    // The technical sheet's text ("[FichaTecnica]"); empty without it.
+    std::function<QString()> fichaTecnica;
+    // Its two columns, by name ("FichaTecnicaC1", "FichaTecnicaC2").
+    std::function<QString(const QString& name)> fichaTecnicaColumna;
     // The photo file of a recipe in the data folder.
     std::function<QString(int recipeId)> fotoReceta;
 };

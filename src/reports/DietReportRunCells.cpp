@@ -360,8 +360,9 @@ QString DietReportRun::respuestaPropia(Respuesta which, const QString& name)
         return TextoPieDelDia(pie, d, m_in.traVM);
     }
     case Respuesta::FichaTecnica:
+        return m_in.fichaTecnica ? m_in.fichaTecnica() : QString();
     case Respuesta::FichaTecnicaColumna:
-        return {};
+        return m_in.fichaTecnicaColumna ? m_in.fichaTecnicaColumna(name) : QString();
     }
     if (impreso != answer)
         m_impreso = impreso;

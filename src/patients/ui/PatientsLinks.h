@@ -8,6 +8,7 @@
 #include "patients/PlanSummaries.h"
 
 #include <QColor>
+#include <functional>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -48,6 +49,9 @@ public:
 struct PatientsLinks
 {
     FilePageLink* filePage = nullptr;
+    // The record editor's exclusions form button: the form of the current
+    // food bank in the preview (the reports module fills it in).
+    std::function<void()> formularioExclusiones;
 };
 
 // The context's table of the patient windows' links.

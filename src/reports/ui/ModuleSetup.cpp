@@ -9,6 +9,10 @@
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
 #include "uikit/ui/UnitPatronDlg2.h"
+#include "shell/DietWindowHook.h"
+#include "core/ui/DialogSupport.h"
+#include "patients/ui/PatientsLinks.h"
+#include "shell/RecordFacade.h"
 
 namespace {
 
@@ -107,4 +111,20 @@ void SetupReports(ShellContext& context)
     };
     // The menu bar's "Informes" and F4.
     context.moduleHooks().patientReports = &context.keep(std::make_unique<PatientReports>(context));
+    // The record editor's exclusions form: the diet window created when
+    // missing, given the current patient's name, and the form of its bank.
+    PatientsLinksOf(context).formularioExclusiones = [&context] {
+        DietWindowHook* hook = context.moduleHooks().dietWindow;
+        if (hook && !hook->exists())
+            hook->create();
+        QWidget* main = DlgMainWindow();
+        TFrmMainABS* window = main ? main->findChild<TFrmMainABS*>() : nullptr;
+        if (!window)
+            return;
+        window->doc.NombrePaciente = context.facade().NombrePaciente;
+        TDlgImprimirDieta& dialog = DlgImprimirDieta(context);
+        dialog.SetVentana(window);
+        dialog.CargarOpciones();
+        dialog.MostrarFormularioExclusiones();
+    };
 }

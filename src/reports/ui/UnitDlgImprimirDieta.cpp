@@ -24,6 +24,20 @@
 #include "reports/ReportThumbnails.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "reports/ui/UnitDlgRtf.h"
+#include "reports/ui/FamilyPanel.h"
+#include "reports/FamilyDiet.h"
+#include "reports/TechnicalSheet.h"
+#include "reports/WebDiet.h"
+#include "core/LocalServers.h"
+#include "core/Files.h"
+#include "shell/CloudSyncService.h"
+#include "uikit/ui/UnitDlgEdit.h"
+#include "shell/PatientLinks.h"
+#include "platform/text/AnsiCodec.h"
+#include "filepage/ui/UnitChdScroll.h"
+#include "patients/ExerciseCatalogue.h"
+#include "shell/RecordKinds.h"
+#include "core/RecordText.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PdfExportSettings.h"
@@ -143,6 +157,7 @@ TDlgImprimirDieta::TDlgImprimirDieta(ShellContext& context, QWidget* parent) : T
     crearPremisas();
     crearEstilos();
     crearPortada();
+    crearFamilia();
     Metadata.clear();
     HacerMenzora = false;
     PDFLigero = false;
@@ -426,11 +441,14 @@ void TDlgImprimirDieta::crearSalidas()
         });
     for (PaintedImageButton* b : {BtnVrPlantillaLeer, BtnVrPlantillaGuardar, BtnVrPlantillaEliminar})
         connect(b, &PaintedImageButton::clicked, this, [this, b] { PlantillaClick(b); });
-    // The web diet belongs to work not built yet: it says so.
     for (PaintedImageButton* b : {BtnVrMenzoraWhatsApp, BtnVrMenzoraEmail})
         connect(b, &PaintedImageButton::clicked, this, [this, b] {
-            CallMessageDlgChoice(Tra(ShortHint(b->Hint())), Tra(QStringLiteral("Esta función no está disponible.")), QString(), 1,
-                                 false);
+            try {
+                BtnVrMenzoraClick(b);
+            } catch (const AbortError&) {
+            } catch (const AppError& e) {
+                CallMessageDlgChoice(Tra(QStringLiteral("Error")), e.message(), QString(), 1, false);
+            }
         });
     BtnOK->SetHint(QStringLiteral("Cerrar"));
     BtnOK->setProperty("spanish", QStringLiteral("Cerrar"));
@@ -578,10 +596,12 @@ void TDlgImprimirDieta::CargarOpciones()
         StrY = u' ' + m_window->VM_Q11->TraVM(QStringLiteral("y")) + u' ';
     }
     SincronizarBotonesOpciones();
+    CargarFamilia();
 }
 
 void TDlgImprimirDieta::GuardarOpciones()
 {
+    GuardarFamilia();
     ini::IniFile& ini = m_context.appIni();
     choices.Guardar(ini);
     ini.WriteString(SeccionDialogo(), QStringLiteral("EstiloInforme"), EstiloNombre);
@@ -782,7 +802,47 @@ dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
     in.log = [](const QString& line) { qWarning().noquote() << line; };
     m_nutrientes = std::make_unique<VmNutrientSource>(vm);
     in.nutrientes = m_nutrientes.get();
+    // A family of one is the patient alone: no scaling.
+    RecalcularFamilia();
+    if (FpFam->Fam.size() < 2)
+        FactorFamilia = 1;
+    in.familia = FpFam->Fam.size() >= 2;
+    in.factorFamilia = FactorFamilia;
+    for (const PersonaFamilia& p : FpFam->Fam)
+        in.fam.push_back({p.nombre, double(p.consumo)});
     in.kCalTotal = kCalTotal;
+    in.fichaTecnica = [this, module] { return FichaTecnica(*module); };
+    {
+        std::shared_ptr<BancoCompra> porFamilias = NuevoBancoCompra(vm.database());
+        const double factor = in.familia ? FactorFamilia : 1;
+        in.fichaTecnicaColumna = [module, porFamilias, factor](const QString& name) {
+            std::vector<TotalFicha> totales;
+            for (const tTotBroReg& t : module->TotBro)
+                totales.push_back({t.Nut.Nombre, t.Nut.Formato, t.Total});
+            double grtotal = 0;
+            const std::vector<FilaResFam> familias = CalcularIngestaPorFamilias(module->Dieta, *porFamilias, factor, &grtotal);
+            const auto columns = ColumnasFichaTecnica(
+                totales, familias, grtotal, [module](const QString& key, const QString& def) { return module->TraVM(key, def); });
+            return name.compare(QLatin1String("FichaTecnicaC1"), Qt::CaseInsensitive) == 0 ? columns.first : columns.second;
+        };
+    }
+    {
+        std::shared_ptr<BancoCompra> compra = NuevoBancoCompra(vm.database());
+        const double factor = in.familia ? FactorFamilia : 1;
+        in.calcularListaCompra = [compra, factor, module](dataset::DataSet& cds) {
+            for (const LineaListaCompra& row : CalcularListaCompra(module->Dieta, *compra, factor)) {
+                cds.append();
+                cds.fieldByName(u"Semana").setAsInteger(row.semana);
+                cds.fieldByName(u"ID").setAsInteger(row.id);
+                cds.fieldByName(u"Nombre").setAsString(row.nombre.left(45));
+                cds.fieldByName(u"Gramos").setAsFloat(row.gramos);
+                cds.fieldByName(u"Familia").setAsString(row.familia.left(40));
+                cds.fieldByName(u"PrecioKg").setAsFloat(row.precioKg);
+                cds.fieldByName(u"Precio").setAsFloat(row.precio);
+                cds.post();
+            }
+        };
+    }
     const QString root = m_context.dataRoot();
     in.carpetaPremisas = QDir(root).filePath(QStringLiteral("Informes"));
     in.fotoReceta = [root](int id) { return QDir(root).filePath(QStringLiteral("Datos/") + TVM_Q11::GetRecPhotoFileName(id)); };
@@ -1060,8 +1120,12 @@ void TDlgImprimirDieta::InitTimer()
     PaintedImageButton* output = BtnInmediato;
     BtnInmediato = nullptr;
     if (output == BtnVrMenzoraWhatsApp || output == BtnVrMenzoraEmail) {
-        CallMessageDlgChoice(Tra(ShortHint(output->Hint())), Tra(QStringLiteral("Esta función no está disponible.")), QString(), 1,
-                             false);
+        try {
+            BtnVrMenzoraClick(output);
+        } catch (const AbortError&) {
+        } catch (const AppError& e) {
+            CallMessageDlgChoice(Tra(QStringLiteral("Error")), e.message(), QString(), 1, false);
+        }
     } else if (output) {
         try {
             BtnAClick(output);
@@ -1088,4 +1152,336 @@ TDlgImprimirDieta& DlgImprimirDieta(ShellContext& context)
 void TDlgImprimirDieta::SetVentana(TFrmMainABS* window)
 {
     m_window = window;
+}
+
+// ---------------------------------------------------------------- family diet
+
+void TDlgImprimirDieta::crearFamilia()
+{
+    // The family list replaces the panel's "not available" note.
+    if (auto* note = PnlDietaFamiliar->findChild<QLabel*>(PnlDietaFamiliar->objectName() + QStringLiteral("NoDisponible")))
+        delete note;
+    FpFam = new TFamilyPanel(PnlDietaFamiliar);
+    FpFam->tra = [this](const QString& s) { return Tra(s); };
+    FpFam->alCambiar = [this] { RecalcularFamilia(); };
+}
+
+void TDlgImprimirDieta::RecalcularFamilia()
+{
+    if (!FpFam)
+        return;
+    std::optional<std::pair<double, double>> rango;
+    QString titular = QStringLiteral("Titular");
+    if (m_window && m_window->VM_Q11) {
+        TVM_Q11& vm = *m_window->VM_Q11;
+        titular = vm.TraVM(titular);
+        const int i = vm.CcaFind(1, tcRangoNutriente_Q11);
+        if (i >= 0)
+            rango = std::make_pair(vm.CCA[size_t(i)].Min, vm.CCA[size_t(i)].Max);
+    }
+    for (PersonaFamilia& p : FpFam->Fam)
+        p.consumo = ConsumoPersona(p, p.nombre == titular, rango);
+    // A diet of 0 kcal keeps the factor at 1: its grams cannot be scaled.
+    const FactorResultado r = FactorDeFamilia(FpFam->Fam, kCal);
+    kCalTotal = r.kCalTotal;
+    FactorFamilia = r.factor;
+}
+
+void TDlgImprimirDieta::CargarFamilia()
+{
+    if (!FpFam)
+        return;
+    std::vector<PersonaFamilia>& fam = FpFam->Fam;
+    fam.clear();
+    if (m_window && m_window->VM_Q11) {
+        TVM_Q11& vm = *m_window->VM_Q11;
+        fam = FamiliaDesdeTexto(vm.Dieta.Familia);
+        if (fam.empty())
+            fam.emplace_back();
+        PersonaFamilia& titular = fam.front();
+        titular.nombre = vm.TraVM(QStringLiteral("Titular"));
+        try {
+            RecordFacade& f = m_context.facade();
+            const auto valor = [&f](const char* name) {
+                return int(std::lround(f.BuscaValor(QString::fromLatin1(name), QString(), 0, 0)));
+            };
+            PersonaFamilia p = titular;
+            p.sexo = valor("Sexo") == 1 ? QStringLiteral("H") : QStringLiteral("M");
+            p.peso = valor("Peso");
+            p.edad = valor("Edad");
+            p.altura = valor("Altura");
+            p.actividad = valor("ActividadFisicaObj");
+            titular = p;
+        } catch (const Q11Error&) {
+            // The patient's values cannot be read: the row stays as stored.
+        }
+    }
+    RecalcularFamilia();
+    FpFam->Repintar();
+}
+
+void TDlgImprimirDieta::GuardarFamilia()
+{
+    if (!FpFam || !m_window || !m_window->VM_Q11)
+        return;
+    const QString line = FamiliaATexto(FpFam->Fam);
+    if (line == m_window->VM_Q11->Dieta.Familia)
+        return;
+    m_window->DownUndo(Tra(QStringLiteral("Dieta de Familia")));
+    m_window->VM_Q11->Dieta.Familia = line;
+}
+
+// ---------------------------------------------------------------- technical sheet
+
+QString TDlgImprimirDieta::ExclusionesEnVigorDeLaDieta(TVM_Q11& vm)
+{
+    QString paciente, siempre;
+    try {
+        RecordFacade& facade = m_context.facade();
+        siempre = GetRegStr(facade.GetReg(RecordKinds::IdExclusionesYCondiciones), QStringLiteral("Exclusiones"));
+        const qint64 id = facade.IdPacienteActual();
+        if (id > 0)
+            paciente = GetRegStr(facade.GetReg(id), QStringLiteral("Exclusiones"));
+    } catch (const Q11Error&) {
+        // Without the records the diet's own exclusions are listed.
+    }
+    return ExclusionesEnVigor(vm.Dieta.Exclusiones, paciente, siempre);
+}
+
+QString TDlgImprimirDieta::FichaTecnica(TVM_Q11& vm)
+{
+    vm.Calcula(tafTodo, 0);
+    FichaTecnicaEntrada in;
+    in.banco = QFileInfo(vm.Dieta.DataBank.Fichero).fileName();
+    // The exercise plan of the file page, when the page is there and its plan is loaded.
+    QWidget* main = DlgMainWindow();
+    if (TChdScroll* page = main ? main->findChild<TChdScroll*>() : nullptr) {
+        const PatientPageState* state = m_context.moduleHooks().patientState;
+        const double peso = state ? PesoDelPlan(state->RegPlanDeEjercicios) : 0;
+        std::vector<EjercicioFicha> rows;
+        for (const ExercisePlanRow& r : page->decisions().exerciseRows)
+            rows.push_back({r.EjercicioTraslate.isEmpty() ? r.Ejercicio : r.EjercicioTraslate, r.Minutos, r.Dias, r.Kcal(peso)});
+        in.ejercicios = rows;
+    }
+    in.exclusiones = ExclusionesEnVigorDeLaDieta(vm);
+    db::Database* database = &vm.database();
+    in.nombre = [database](QChar kind, const QString& id) -> std::optional<QString> {
+        const char* table = kind == u'S' ? "Sit" : kind == u'F' ? "Fam" : kind == u'I' ? "Ing" : kind == u'R' ? "Rec" : "Pal";
+        if (!database->tableExists(QString::fromLatin1(table)))
+            return std::nullopt;
+        db::Query q(*database, QStringLiteral("SELECT Nombre FROM \"%1\" WHERE Id = ?").arg(QString::fromLatin1(table)), {id});
+        if (!q.next())
+            return std::nullopt;
+        return q.text(0);
+    };
+    const std::vector<tTotReg>& tot = vm.Tot();
+    const int days = int(vm.Dieta.Platos.size());
+    for (size_t i = 0; i < vm.CCA.size(); ++i) {
+        CondicionFicha c;
+        c.cca = vm.CCA[i];
+        if (i < tot.size()) {
+            c.totalComida = tot[i].Horas;
+            c.totalDia = tot[i].Dia;
+        }
+        for (int d = 0; d < days; ++d)
+            c.totalPorDia.push_back(vm.TotDia(int(i), d));
+        in.condiciones.push_back(c);
+    }
+    in.comidasEnUso = vm.ComidasEnUso;
+    const QString comidas = vm.Dieta.ComidasTextos;
+    in.nombreComida = [comidas, this](int slot) {
+        return MealSlots::GetNombreComida(comidas, slot, [this](const QString& s) { return Tra(s); });
+    };
+    const TDateTime inicio = vm.Dieta.FechaInicio;
+    const QString dia = Tra(QStringLiteral("Día"));
+    TModDic* dic = &m_context.dictionary();
+    in.nombreDia = [inicio, dia, dic](int d) {
+        return MealSlots::GetNombreDia(d, inicio, dia, [dic](TDateTime t) { return dic->TraFecha(QStringLiteral("dddd"), t); });
+    };
+    in.numDias = days;
+    in.modoDeportivo = m_window && m_window->EsModoDeportivo;
+    in.dieta = &vm.Dieta;
+    in.strY = StrY;
+    in.pdfLigero = PDFLigero;
+    in.traVM = [&vm](const QString& s) { return vm.TraVM(s); };
+    in.tra = [this](const QString&, const QString& def) { return Tra(def); };
+    const QString text = ObtenerFichaTecnica(in);
+    vm.CalculaTotBro();
+    return text;
+}
+
+// ---------------------------------------------------------------- exclusions form
+
+std::shared_ptr<dietreport::FormularioExclusiones> TDlgImprimirDieta::FormularioExclusiones()
+{
+    if (!m_window || !m_window->VM_Q11)
+        throw AppError(Tra(QStringLiteral("No hay ninguna dieta abierta.")));
+    TVM_Q11& vm = *m_window->VM_Q11;
+    TextosExclusiones t;
+    t.titulo = Tra(QStringLiteral("Formulario de  Exclusiones"));
+    t.instrucciones = Tra(QStringLiteral("<b>Instrucciones:</b> Marque con una cruz las familias e ingredientes que no desea que "
+                                         "aparezcan en su dieta. Marque también las tipologias que no sean de su agrado. Tenga en "
+                                         "cuenta que una mayor diversidad de ingredientes ofrecerá dietas más variadas."));
+    t.textoDerecha = m_window->doc.NombrePaciente.toUpper() + QStringLiteral(" - ") + LongDateText(NowLocal());
+    // A header line left at its default takes the session's centre and doctor.
+    const auto linea = [](const QString& text, const QString& session) {
+        return text.isEmpty() || text.startsWith(QLatin1String("txtlinea"), Qt::CaseInsensitive) ? session : text;
+    };
+    t.centro = linea(portada.lineas[5], m_context.session().Centro());
+    t.doctor = linea(portada.lineas[6], m_context.session().Doctor());
+    t.copyright = portada.textoAPieDePagina;
+    TVM_Q11* module = &vm;
+    return std::make_shared<dietreport::FormularioExclusiones>(vm.database(), t,
+                                                               [module](const QString& s) { return module->TraVM(s); });
+}
+
+void TDlgImprimirDieta::MostrarFormularioExclusiones()
+{
+    std::shared_ptr<dietreport::FormularioExclusiones> form = FormularioExclusiones();
+    auto build = [form] { return report::prepareReport(form->rpt); };
+    if (mostrarVistaPrevia) {
+        mostrarVistaPrevia(build);
+        return;
+    }
+    TDlgVistaPrevia preview(m_context, this);
+    if (choices.option(OptPantallaCompleta))
+        preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    preview.Preview(build);
+}
+
+// ---------------------------------------------------------------- web diet
+
+QString TDlgImprimirDieta::ObtenerLinkMenzora()
+{
+    const settings::TSettings& live = m_context.settings().Live();
+    RecordFacade& facade = m_context.facade();
+    const QString id = QString::number(facade.IdPacienteActual());
+    const bool includePassword = live.OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks;
+    const QString hash = includePassword ? GetRegStr(facade.GetReg(id), QStringLiteral("HashClave")) : QString();
+    if (includePassword && hash.isEmpty()) {
+        CallBeep();
+        CallMessageDlgChoice(QString(),
+                             QStringLiteral("E587ufp: El paciente no tiene Password. Asígnele uno en sus Datos Personales para "
+                                            "enviarle el link."),
+                             QString(), 2, false);
+        throw AbortError();
+    }
+    return LinkDietaWeb(PortalHost(live.Instalacion.PortalWeb, LocalServers()),
+                        TokenDietaWeb(m_context.session().Numero(), id, includePassword, hash));
+}
+
+void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
+{
+    std::array<bool, KindCount> kinds{};
+    for (int i = 0; i < KindCount; ++i)
+        kinds[size_t(i)] = choices.kind(i);
+    if (!DietaWebAdmitida(kinds)) {
+        CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
+                             Tra(QStringLiteral("Los informes Menú Colectividades, Menú con Fotos, Planning Comidas y Menú del día no "
+                                                "son compatibles con la Dieta en Web. Seleccione alguno de los menús: diario, "
+                                                "columnas, distribuido o Planning Días para poder continuar.")),
+                             Tra(QStringLiteral("Cerrar")), 1, false);
+        if (!isVisible() && !property("testing").toBool())
+            exec();
+        return;
+    }
+    if (!m_window || !m_window->VM_Q11)
+        throw AppError(Tra(QStringLiteral("No hay ninguna dieta abierta.")));
+    // The message template is checked before anything is written.
+    const settings::TSettings& live = m_context.settings().Live();
+    const QString plantilla = live.Mensajes.TxtTextoWhatsAppMenzora;
+    const bool whatsApp = sender == BtnVrMenzoraWhatsApp;
+    if (whatsApp)
+        MensajeWhatsAppDietaWeb(plantilla, QString());
+    else
+        MensajeEmailDietaWeb(plantilla, QString());
+
+    TVM_Q11& vm = *m_window->VM_Q11;
+    HacerMenzora = true;
+    try {
+        BtnAClick(sender);
+        if (choices.option(OptPiramideWeb)) {
+            vm.Piramide_Borrar();
+            vm.Piramide_Llenar();
+            std::array<double, 7> levels{};
+            for (size_t i = 0; i < 7; ++i)
+                levels[i] = vm.Piramide[i];
+            AnyadirMetadato(Metadata, QStringLiteral("Piramide"), TextoPiramide(levels));
+        }
+        if (choices.option(OptAlergenos) && (choices.kind(KindPlanning) || choices.kind(KindPlanningVertical))) {
+            SqlDishBank bank(vm.database());
+            AnyadirMetadato(Metadata, QStringLiteral("LeyendaAlergenos"),
+                            TextoLeyendaAlergenos([&bank](int id) -> std::optional<std::pair<QString, bool>> {
+                                const std::optional<Alergeno> a = bank.alergeno(id);
+                                if (!a)
+                                    return std::nullopt;
+                                return std::make_pair(a->nombre, a->oculto);
+                            }));
+        }
+        Metadata << QStringLiteral("Final=Final");
+    } catch (...) {
+        HacerMenzora = false;
+        throw;
+    }
+    HacerMenzora = false;
+    const QString file = FicheroDietaWeb(m_window->doc.FullFilePath);
+    const QByteArray bytes = BytesDietaWeb(Metadata);
+    if (DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles) {
+        files->grabaFicheroBytes(file, bytes);
+    } else {
+        const QString path = QDir(m_context.dataRoot()).filePath(QString(file).replace(u'\\', u'/'));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        BytesToFile(path, bytes);
+    }
+    m_ultimoFicheroWeb = file;
+    const QString link = ObtenerLinkMenzora();
+    // The file must reach the server before the patient opens the link.
+    if (sincronizar)
+        sincronizar();
+    else if (CloudSyncService* sync = m_context.moduleHooks().cloudSync)
+        sync->requestBackgroundPass(m_context.facade().IdPacienteActual());
+
+    const QString id = QString::number(m_context.facade().IdPacienteActual());
+    if (whatsApp) {
+        const QString text = MensajeWhatsAppDietaWeb(plantilla, link);
+        if (abrirWhatsApp)
+            abrirWhatsApp(id, text);
+        else if (auto* mdi = qobject_cast<TFrmMDI*>(DlgMainWindow()))
+            mdi->OpenWhatsApp(id, QString(), text);
+        return;
+    }
+    RecordFacade& facade = m_context.facade();
+    QString reg = facade.GetReg(id);
+    QString address = GetRegStr(reg, QStringLiteral("Email")).trimmed();
+    if (address.isEmpty()) {
+        QString answer;
+        const QString who = (GetRegStr(reg, QStringLiteral("Nombre")) + u' ' + GetRegStr(reg, QStringLiteral("Apellidos"))).trimmed();
+        const QString question = Tra(QStringLiteral("Introduzca un correo electrónico para el paciente")) + QStringLiteral(" \"")
+                                 + who + u'"';
+        const bool ok = pedirTexto ? pedirTexto(Tra(QStringLiteral("Email")), question, answer)
+                                   : DlgEdit()->Texto(Tra(QStringLiteral("Email")), question, answer);
+        if (!ok || answer.trimmed().isEmpty())
+            return;
+        SetRegStr(reg, QStringLiteral("email"), answer.trimmed());
+        facade.PostReg(id, reg);
+        reg = facade.GetReg(id);
+        address = GetRegStr(reg, QStringLiteral("Email")).trimmed();
+        if (address.isEmpty())
+            return;
+    }
+    TShellWindows* windows = ShellWindows(m_context);
+    if (!windows)
+        return;
+    const MensajeEmailWeb m = MensajeEmailDietaWeb(plantilla, link);
+    TDlgEmail& email = windows->DlgEmail();
+    email.ModoAutomatico = false;
+    email.TxtDestinatario->setText(address);
+    email.TxtAsunto->setText(m.asunto);
+    email.TxtCuerpo->setPlainText(m.cuerpo);
+    email.FicherosAdosados.clear();
+    email.ActualizaLblAdjunto();
+    if (mostrarEmail)
+        mostrarEmail(email);
+    else
+        email.exec();
 }

@@ -12,6 +12,7 @@
 #include "reports/DietReportOptions.h"
 #include "reports/DietReportRun.h"
 #include "reports/ReportStyles.h"
+#include "reports/ExclusionsForm.h"
 #include "uikit/ui/UnitPatronDlg2.h"
 
 #include <QPointer>
@@ -29,6 +30,8 @@ class QSpinBox;
 class ShellContext;
 class TDlgEmail;
 class TFrmMainABS;
+class TFamilyPanel;
+class TVM_Q11;
 
 class TDlgImprimirDieta : public TPatronDlg2
 {
@@ -145,6 +148,34 @@ public:
     QString FicheroLogo() const;
     // The picture menu on the logo file; true when it changed something.
     std::function<bool(const QString& title, const QString& file)> elegirLogo;
+    // ---- Family diet: the persons who eat the diet, the patient first
+    TFamilyPanel* FpFam = nullptr;
+    // Rebuilds the persons from the diet's stored line and refreshes the patient's row.
+    void CargarFamilia();
+    // Stores the persons into the diet when they changed (undo step "Dieta de Familia").
+    void GuardarFamilia();
+    // Every person's need, the family's total and factor (after every change of a person).
+    void RecalcularFamilia();
+
+    // The exclusions form of the window's food bank in the preview, maximised
+    // with option 0 (`RptExclusiones`).
+    void MostrarFormularioExclusiones();
+    // The form over the window's bank, its texts set (the tests prepare it).
+    std::shared_ptr<dietreport::FormularioExclusiones> FormularioExclusiones();
+
+    // ---- Web diet
+    // A web-diet button's click (`BtnVrMenzoraClick`): the file written and
+    // synchronised, the link sent by e-mail or WhatsApp.
+    void BtnVrMenzoraClick(PaintedImageButton* sender);
+    // The link of the current patient's web diet (`ObtenerLinkMenzora`).
+    QString ObtenerLinkMenzora();
+    // The web diet file written last (relative to the data folder).
+    QString UltimoFicheroWeb() const { return m_ultimoFicheroWeb; }
+    // Seams: the synchronisation pass that sends the file, and the WhatsApp opener.
+    std::function<void()> sincronizar;
+    std::function<void(const QString& patientId, const QString& text)> abrirWhatsApp;
+    // The one-line question for a missing e-mail address; false cancels.
+    std::function<bool(const QString& title, const QString& question, QString& text)> pedirTexto;
 
     // ---- Handlers, public so that the diet window and the tests drive them
     void MiniaturaMouseDown(int kind);
@@ -188,6 +219,9 @@ private:
     void crearPaneles(QWidget* parent);
     void crearOpciones();
     void crearPremisas();
+    void crearFamilia();
+    QString ExclusionesEnVigorDeLaDieta(TVM_Q11& vm);
+    QString FichaTecnica(TVM_Q11& vm);
     QString CarpetaPremisas() const;
     void PremisaEditClick(PaintedImageButton* button, bool add);
     void crearSalidas();
@@ -215,6 +249,7 @@ private:
     QString m_titulo;
     QString m_ultimoPdf;
     bool m_kindsAvailabilityKnown = false;
+    QString m_ultimoFicheroWeb;
 };
 
 // The kept dialog of the run, created on first use.

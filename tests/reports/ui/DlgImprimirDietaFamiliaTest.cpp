@@ -1,0 +1,277 @@
+// The family diet tab of the diet report dialog on the demo diet: the
+// patient's row, persons added and edited through the list's zones, the
+// persons stored into the diet with one undo step, and the family factor
+// scaling the shopping list of the run.
+
+#include "core/ProcessHooks.h"
+#include "core/RecordText.h"
+#include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
+#include "shell/ShellContext.h"
+#include "shell/ui/UnitDlgEmail.h"
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QFile>
+#include "diet/DemoData.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/UnitFrmMainABS.h"
+#include "platform/dataset/DataSet.h"
+#include "reports/DietReportRun.h"
+#include "reports/FamilyDiet.h"
+#include "reports/ui/FamilyPanel.h"
+#include "platform/report/PdfExport.h"
+#include "reports/ui/UnitDlgImprimirDieta.h"
+#include "support/DemoBank.h"
+#include "support/ProgramFixture.h"
+#include "support/QStringPrinter.h"
+#include "support/Screenshot.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest/QTest>
+#include <QTemporaryDir>
+
+using namespace dietreport;
+
+namespace {
+
+class DlgImprimirDietaFamiliaTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        DemoData::seedDemoRoot(root.path(), DemoBankSource());
+        ProgramFixture::SetUp();
+        window = std::make_unique<TFrmMainABS>(context.get(), root.path());
+        window->CargarBancoDefault_O_Pregunta(
+            [this] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
+        window->LoadDiet(DemoData::DietPath, false);
+        window->Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+        dialog = std::make_unique<TDlgImprimirDieta>(*context);
+        dialog->SetVentana(window.get());
+        dialog->kCal = 1750;
+        Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 1; };
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        window.reset();
+        ProgramFixture::TearDown();
+    }
+    // Adds a person with the given values through the list's zones.
+    void addPerson(const QString& name, int sexItem, int peso, int edad, int altura, int actividad)
+    {
+        TFamilyPanel& fp = *dialog->FpFam;
+        fp.ClickZona(ZonaAnyadir);
+        const int row = int(fp.Fam.size());
+        fp.pedirTexto = [name](const QString&, const QString&, QString& t) {
+            t = name;
+            return true;
+        };
+        fp.ClickZona(ZonaFam(ZonaNombre, row));
+        fp.elegirMenu = [sexItem](const QString&) { return sexItem; };
+        fp.ClickZona(ZonaFam(ZonaSexo, row));
+        for (auto [col, v] : {std::pair{ZonaPeso, peso}, {ZonaEdad, edad}, {ZonaAltura, altura}}) {
+            fp.pedirValor = [v = v](int, int, int& out, const QString&, const QString&) {
+                out = v;
+                return true;
+            };
+            fp.ClickZona(ZonaFam(col, row));
+        }
+        fp.elegirMenu = [actividad](const QString&) { return actividad; };
+        fp.ClickZona(ZonaFam(ZonaActividad, row));
+    }
+    double shoppingGrams()
+    {
+        DietReportInputs in = dialog->Entradas();
+        DietReportRun run(in);
+        run.Construir();
+        dataset::DataSet& cds = run.layout().CdsCompra;
+        cds.emptyDataSet();
+        in.calcularListaCompra(cds);
+        double total = 0;
+        for (cds.first(); !cds.eof(); cds.next())
+            total += cds.fieldByName(u"Gramos").asFloat();
+        return total;
+    }
+
+    std::unique_ptr<TFrmMainABS> window;
+    std::unique_ptr<TDlgImprimirDieta> dialog;
+};
+
+} // namespace
+
+TEST_F(DlgImprimirDietaFamiliaTest, PatientRowStoredOnceWithItsUndoStep)
+{
+    ASSERT_TRUE(window->VM_Q11->Dieta.Familia.isEmpty());
+    dialog->FormShow();
+    ASSERT_EQ(dialog->FpFam->Fam.size(), 1u);
+    EXPECT_EQ(dialog->FpFam->Fam[0].nombre, "Titular");
+    EXPECT_TRUE(dialog->FpFam->RectDeZona(ZonaFam(ZonaEliminar, 1)).isEmpty()) << "the patient cannot be deleted";
+    EXPECT_FALSE(dialog->FpFam->RectDeZona(ZonaAnyadir).isEmpty());
+    window->doc.saveEnabled = false;
+    dialog->GuardarOpciones();
+    EXPECT_TRUE(window->VM_Q11->Dieta.Familia.startsWith("Titular,"));
+    EXPECT_TRUE(window->doc.saveEnabled);
+    EXPECT_TRUE(window->EditUndoUpdate());
+    // Reopened and closed unchanged: no further step.
+    window->doc.saveEnabled = false;
+    dialog->FormShow();
+    dialog->GuardarOpciones();
+    EXPECT_FALSE(window->doc.saveEnabled);
+}
+
+TEST_F(DlgImprimirDietaFamiliaTest, PersonsEditedThroughTheZonesScaleTheShoppingList)
+{
+    dialog->FormShow();
+    const double alone = shoppingGrams();
+    ASSERT_GT(alone, 0);
+    addPerson(QStringLiteral("Pedro, hijo"), 1, 70, 40, 178, 2);
+    addPerson(QStringLiteral("Ana"), 2, 55, 12, 150, 3);
+    TFamilyPanel& fp = *dialog->FpFam;
+    ASSERT_EQ(fp.Fam.size(), 3u);
+    EXPECT_EQ(fp.Fam[1].nombre, "Pedro, hijo");
+    EXPECT_EQ(fp.Fam[1].sexo, "H");
+    EXPECT_EQ(fp.Fam[2].sexo, "M");
+    EXPECT_EQ(fp.Fam[2].actividad, 3);
+    EXPECT_GT(fp.Fam[1].consumo, 1500);
+    double sum = 0;
+    for (const PersonaFamilia& p : fp.Fam)
+        sum += p.consumo;
+    EXPECT_DOUBLE_EQ(dialog->kCalTotal, sum);
+    EXPECT_DOUBLE_EQ(dialog->FactorFamilia, sum / 1750);
+    EXPECT_NEAR(shoppingGrams(), alone * dialog->FactorFamilia, alone * 1e-9);
+
+    // An empty name is refused and the row keeps its name.
+    QString told;
+    fp.error = [&told](const QString& t) { told = t; };
+    fp.pedirTexto = [](const QString&, const QString&, QString& t) {
+        t = QStringLiteral("  ");
+        return true;
+    };
+    fp.ClickZona(ZonaFam(ZonaNombre, 2));
+    EXPECT_EQ(told, "Error. No puede estar en blanco.");
+    EXPECT_EQ(fp.Fam[1].nombre, "Pedro, hijo");
+
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->BtnVrTabClick(4);
+    EXPECT_TRUE(dialog->FpFam->isVisible());
+    SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_DietaFamiliar"));
+
+    // Stored with the comma escaped, read back the same at the next show.
+    dialog->GuardarOpciones();
+    EXPECT_TRUE(window->VM_Q11->Dieta.Familia.contains("Pedro<44> hijo,H,40,178,2,70,"));
+    dialog->FormShow();
+    ASSERT_EQ(dialog->FpFam->Fam.size(), 3u);
+    EXPECT_EQ(dialog->FpFam->Fam[1].nombre, "Pedro, hijo");
+
+    // Deleting row 2 renumbers the rows: the last delete zone is now 7002.
+    dialog->FpFam->ClickZona(ZonaFam(ZonaEliminar, 2));
+    ASSERT_EQ(dialog->FpFam->Fam.size(), 2u);
+    EXPECT_EQ(dialog->FpFam->Fam[1].nombre, "Ana");
+    EXPECT_FALSE(dialog->FpFam->RectDeZona(ZonaFam(ZonaEliminar, 2)).isEmpty());
+    EXPECT_TRUE(dialog->FpFam->RectDeZona(ZonaFam(ZonaEliminar, 3)).isEmpty());
+}
+
+// The technical sheet and the family's shopping list in a real PDF.
+TEST_F(DlgImprimirDietaFamiliaTest, TechnicalSheetAndShoppingListInThePdf)
+{
+    dialog->FormShow();
+    addPerson(QStringLiteral("Pedro"), 1, 70, 40, 178, 2);
+    for (CheckItem& k : dialog->choices.kinds)
+        k.checked = false;
+    dialog->choices.kinds[KindFicha].checked = true;
+    dialog->choices.kinds[KindCompra].checked = true;
+    const QString file = QDir(root.path()).filePath(QStringLiteral("ficha.pdf"));
+    dialog->pedirFicheroPdf = [file](const QString&) { return file; };
+    dialog->abrirFichero = [](const QString&) {};
+    ASSERT_TRUE(dialog->BtnAClick(dialog->BtnVrPDF));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Banco de Datos:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Exclusiones Realizadas:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Condiciones:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Valores Bromatológicos (Media Diaria):"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Lista de la Compra"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ingesta Total por Familias:"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<b>")));
+}
+
+// The exclusions form of the demo bank from the dialog: the patient's name,
+// the session's centre for a header left at its default, typologies and ingredients.
+TEST_F(DlgImprimirDietaFamiliaTest, ExclusionsFormOfTheDemoBank)
+{
+    dialog->FormShow();
+    std::function<report::PreparedReport()> shown;
+    dialog->mostrarVistaPrevia = [&shown](const std::function<report::PreparedReport()>& build) { shown = build; };
+    dialog->MostrarFormularioExclusiones();
+    ASSERT_TRUE(shown);
+    const QString file = QDir(root.path()).filePath(QStringLiteral("exclusiones.pdf"));
+    report::writePdf(shown(), file);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("LUCÍA - "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Instrucciones:"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ingredientes"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<b>")));
+}
+
+// The web diet by e-mail for a patient without address: the selection
+// checked, the file written (CR LF, "Final=Final" last), the address asked
+// for and stored, and the message carrying the link.
+TEST_F(DlgImprimirDietaFamiliaTest, WebDietByEmail)
+{
+    ASSERT_TRUE(context->facade().PostReg(DemoData::PatientId, QStringLiteral("|Nombre:Lucía|Apellidos:Gil|")));
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, false));
+    context->settings().Live().Instalacion.PortalWeb = QStringLiteral("portal.example.org");
+    context->settings().Live().OrvaneWeb.BtnChkIncluirElPasswordEnLosLinks = false;
+    dialog->FormShow();
+    dialog->setProperty("testing", true);
+    for (CheckItem& k : dialog->choices.kinds)
+        k.checked = false;
+    dialog->choices.kinds[KindMenuConFotos].checked = true;
+    QStringList told;
+    Hooks().messageDlgChoice = [&told](const QString&, const QString& text, const QString&, int, bool) {
+        told << text;
+        return 1;
+    };
+    dialog->BtnVrMenzoraClick(dialog->BtnVrMenzoraEmail);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("Los informes Menú Colectividades")) << told[0].toStdString();
+    EXPECT_TRUE(dialog->UltimoFicheroWeb().isEmpty());
+
+    dialog->choices.kinds[KindMenuDiario].checked = true;
+    int syncs = 0;
+    dialog->sincronizar = [&syncs] { ++syncs; };
+    dialog->pedirTexto = [](const QString&, const QString& question, QString& text) {
+        EXPECT_TRUE(question.endsWith("\"Lucía Gil\"")) << question.toStdString();
+        text = QStringLiteral(" lucia@example.org ");
+        return true;
+    };
+    QString to, subject, body;
+    dialog->mostrarEmail = [&](TDlgEmail& email) {
+        to = email.TxtDestinatario->text();
+        subject = email.TxtAsunto->text();
+        body = email.TxtCuerpo->toPlainText();
+    };
+    dialog->BtnVrMenzoraClick(dialog->BtnVrMenzoraEmail);
+    EXPECT_EQ(syncs, 1);
+    ASSERT_FALSE(dialog->UltimoFicheroWeb().isEmpty());
+    QFile file(QDir(root.path()).filePath(QString(dialog->UltimoFicheroWeb()).replace(u'\\', u'/')));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("\r\nNumeroDias=7\r\n")) << bytes.left(200).toStdString();
+    EXPECT_TRUE(bytes.endsWith("\r\nFinal=Final\r\n"));
+    EXPECT_FALSE(bytes.contains("\n\n"));
+    EXPECT_EQ(to, "lucia@example.org");
+    EXPECT_EQ(subject, "Nueva Dieta.");
+    EXPECT_TRUE(body.startsWith("Esta es su dieta personalizada: http://portal.example.org:9004/?VM=")) << body.toStdString();
+    EXPECT_TRUE(body.endsWith(".END"));
+    EXPECT_EQ(GetRegStr(context->facade().GetReg(DemoData::PatientId), "Email"), "lucia@example.org");
+}
