@@ -103,7 +103,7 @@ TDlgImportar::TDlgImportar(ShellContext& context, QWidget* parent) : TPatronDlg2
     DBGrid1->verticalHeader()->hide();
     for (int i = 0; i < 6; ++i)
         DBGrid1->setColumnWidth(i, Columns[i].width);
-    DBGrid1->setSortingEnabled(false);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     body->addWidget(DBGrid1, 1);
 
     auto* opts = new QVBoxLayout;
