@@ -291,7 +291,7 @@ TEST_F(CommandTableTest, EveryButtonOfTheSettingsDialogDoesItsWorkOrSaysItIsNotA
     }
     EXPECT_GT(pressed, 10);
     EXPECT_TRUE(silent.isEmpty()) << "buttons that do nothing: " << silent.join(u' ').toStdString();
-    EXPECT_TRUE(notAvailable.contains(QStringLiteral("BtnImportar"))) << notAvailable.join(u' ').toStdString();
+    EXPECT_FALSE(notAvailable.contains(QStringLiteral("BtnImportar"))) << notAvailable.join(u' ').toStdString();
     dialog.close();
 }
 

@@ -1,10 +1,12 @@
 #include "exchange/ModuleSetup.h"
 
 #include "exchange/ui/UnitDlgExportar_Q11.h"
+#include "exchange/ui/UnitDlgImportar.h"
 #include "exchange/ui/UnitDlgImportarDe71.h"
 #include "exchange/ui/UnitDlgLimpiar.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
+#include "shell/StartupModules.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -66,10 +68,40 @@ private:
     QPointer<TDlgImportarDe71> m_from71;
 };
 
+// The import of older data, kept with its loaded source for the run.
+class ImportWindow : public ImportSuggestionHook
+{
+public:
+    explicit ImportWindow(ShellContext& context) : m_context(context) {}
+    ~ImportWindow() override { delete m_dialog; }
+
+    QString automaticSearch() override
+    {
+        dialog().BtnAutomaticoClick(false);
+        return dialog().LastBtnAutomaticoClickResult;
+    }
+    void showWithSearch() override
+    {
+        dialog().HacerBusquedaAutomaticaAlAbrir = true;
+        dialog().exec();
+    }
+
+private:
+    TDlgImportar& dialog()
+    {
+        if (!m_dialog)
+            m_dialog = new TDlgImportar(m_context);
+        return *m_dialog;
+    }
+    ShellContext& m_context;
+    QPointer<TDlgImportar> m_dialog;
+};
+
 } // namespace
 
 void SetupExchange(ShellContext& context)
 {
     context.moduleHooks().exchange = &context.keep(std::make_unique<ExchangeWindows>(context));
     context.moduleHooks().legacyImport = &context.keep(std::make_unique<LegacyImports>(context));
+    context.moduleHooks().importData = &context.keep(std::make_unique<ImportWindow>(context));
 }

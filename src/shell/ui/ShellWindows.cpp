@@ -10,6 +10,7 @@
 #include "shell/BackupRules.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
+#include "shell/StartupModules.h"
 #include "shell/ui/CashExportAction.h"
 #include "shell/ui/UnitDlgBackUp.h"
 #include "shell/ui/UnitDlgConfigurar.h"
@@ -111,6 +112,8 @@ void TShellWindows::AbrirVentanaDeIntercambio(const QString& button, QWidget* se
         return exchange->openExport(sender);
     if (exchange && button == QLatin1String("BtnLimpiar"))
         return exchange->openPurge(sender);
+    if (ImportSuggestionHook* import = m_context.moduleHooks().importData; import && button == QLatin1String("BtnImportar"))
+        return import->showWithSearch();
     const QString what = button == QLatin1String("BtnImportar")
                              ? tra(QStringLiteral("La importación de datos no está disponible."))
                              : tra(QStringLiteral("La exportación de datos no está disponible."));

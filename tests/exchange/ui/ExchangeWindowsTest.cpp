@@ -89,10 +89,11 @@ TEST_F(ExchangeWindowsTest, SettingsButtonsOpenExportAndPurge)
     });
     settings.AbrirVentana(u"BtnLimpiar"_s, settings.BtnLimpiar);
     EXPECT_EQ(opened, u"DlgLimpiar"_s);
-    // The import is not built: the button says so.
+    // The import searches when it opens: nothing is found here, and "Cerrar" is chosen.
+    answer = 3;
+    whenModalShows([&opened](QWidget* w) { opened = w->objectName(); });
     settings.AbrirVentana(u"BtnImportar"_s, settings.BtnImportar);
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.last().contains(u"no está disponible"_s));
+    EXPECT_EQ(opened, u"DlgImportar"_s);
 }
 
 TEST_F(ExchangeWindowsTest, PatientModeWritesTheChosenFieldsToCsv)
