@@ -3,8 +3,10 @@
 #include "core/ClinicalFormulas.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/LegacyKeys.h"
 #include "core/RecordText.h"
+#include "exchange/legacy/ImportLists.h"
 #include "core/Scramblers.h"
 #include "exchange/legacy/LegacyLineCodec.h"
 #include "platform/text/AnsiCodec.h"
@@ -27,6 +29,9 @@ namespace exchange {
 
 namespace {
 
+using legacy::Framed;
+using legacy::Ids;
+
 const QString Datos = QStringLiteral("Datos\\");
 const QStringList MergedItems = {QStringLiteral("Email"),     QStringLiteral("NIF"),       QStringLiteral("SS"),
                                  QStringLiteral("Telefono"),  QStringLiteral("Direccion"), QStringLiteral("Exclusiones"),
@@ -35,26 +40,6 @@ const QStringList MergedItems = {QStringLiteral("Email"),     QStringLiteral("NI
 QString Quoted(const QString& s)
 {
     return u'"' + s + u'"';
-}
-
-QStringList Ids(const QString& list)
-{
-    return list.split(u'|', Qt::SkipEmptyParts);
-}
-
-QString Framed(QString text)
-{
-    if (!text.startsWith(u'|'))
-        text.prepend(u'|');
-    if (!text.endsWith(u'|'))
-        text.append(u'|');
-    return text.replace(QStringLiteral("||"), QStringLiteral("|"));
-}
-
-bool IsPlainName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u".."
-           && !name.contains(u':');
 }
 
 QString FullName(const QString& text)
@@ -490,7 +475,7 @@ void ImportOlder::ImportarPaciente(int index, const ImportOptions& options)
             ++ConFic;
         const QDir folder(QDir(adjuntosFolder()).filePath(base));
         for (const QFileInfo& info : folder.entryInfoList(QDir::Files, QDir::Name)) {
-            if (!IsPlainName(info.fileName()))
+            if (!IsPlainFileName(info.fileName()))
                 continue;
             const QString target = Datos + row.IdLocal + u'_' + info.fileName();
             if (m_files.fileExists(target, false))
@@ -716,7 +701,7 @@ bool ImportOlder::convertLine(const ImportRow& row, int id, const ImportOptions&
     if (isFile) {
         const QString olderName = GetRegStr(older, QStringLiteral("File"));
         const QString newName = GetRegStr(text, QStringLiteral("File"));
-        if (!IsPlainName(olderName) || !IsPlainName(newName))
+        if (!IsPlainFileName(olderName) || !IsPlainFileName(newName))
             return false;
         const QFileInfo source(QDir(adjuntosFolder()).filePath(olderName));
         if (!source.isFile())

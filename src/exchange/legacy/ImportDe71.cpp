@@ -2,7 +2,9 @@
 
 #include "core/DateText.h"
 #include "core/Errors.h"
+#include "core/Files.h"
 #include "core/RecordText.h"
+#include "exchange/legacy/ImportLists.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 
@@ -20,27 +22,6 @@ const QStringList MergedItems = {QStringLiteral("Email"), QStringLiteral("NIF"),
                                  QStringLiteral("Telefono"), QStringLiteral("Direccion")};
 const QStringList FixedFileSuffixes = {QStringLiteral("_FotoFicha.jpg"), QStringLiteral("_NOTAS.TXE"),
                                        QStringLiteral("_NOTAS.TXE2")};
-
-QStringList Ids(const QString& list)
-{
-    return list.split(u'|', Qt::SkipEmptyParts);
-}
-
-QString Framed(QString text)
-{
-    if (!text.startsWith(u'|'))
-        text.prepend(u'|');
-    if (!text.endsWith(u'|'))
-        text.append(u'|');
-    return text.replace(QStringLiteral("||"), QStringLiteral("|"));
-}
-
-// A file name without any folder in it.
-bool IsPlainName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u".."
-           && !name.contains(u':');
-}
 
 QString NormalisedName(const QString& text)
 {
@@ -263,7 +244,7 @@ bool ImportDe71::importRecord(const ImportDe71Row& row, const QString& id)
     if (isFile) {
         const QString olderName = GetRegStr(older, QStringLiteral("File"));
         const QString newName = GetRegStr(text, QStringLiteral("File"));
-        if (!IsPlainName(olderName) || !IsPlainName(newName))
+        if (!IsPlainFileName(olderName) || !IsPlainFileName(newName))
             return false;
         const QString source = QDir(adjuntosFolder()).filePath(olderName);
         const QFileInfo sourceInfo(source);
