@@ -1,4 +1,5 @@
 #include "reports/ui/UnitDlgImprimirDieta.h"
+#include "reports/ui/ReportOutputs.h"
 
 #include "core/DateText.h"
 #include "core/Errors.h"
@@ -1064,52 +1065,22 @@ void TDlgImprimirDieta::Salida(PaintedImageButton* sender)
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (sender == BtnVrPDF) {
-        const report::PreparedReport prepared = Preparar();
-        QApplication::restoreOverrideCursor();
-        const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(fileName);
-        const QString file = pedirFicheroPdf ? pedirFicheroPdf(proposed)
-                                             : QFileDialog::getSaveFileName(this, m_titulo, proposed, QStringLiteral("PDF (*.pdf *.PDF)"));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (file.isEmpty())
-            return;
-        report::writePdf(prepared, file, OpcionesPdf());
-        m_ultimoPdf = file;
-        if (abrirFichero)
-            abrirFichero(file);
-        else
-            os::OpenWithDefaultProgram(file);
+        const QString file = reportoutputs::SavePdf(this, m_titulo, fileName, Preparar(), OpcionesPdf(),
+                                                    pedirFicheroPdf, abrirFichero);
+        if (!file.isEmpty())
+            m_ultimoPdf = file;
     } else if (sender == BtnVrEmail) {
-        TShellWindows* windows = ShellWindows(m_context);
-        if (!windows)
-            throw AppError(Tra(QStringLiteral("El envío por email no está disponible.")));
-        // The PDF waits in a folder of this user's own (mode 0700), removed
-        // with everything in it when the e-mail window has closed.
-        QTemporaryDir folder;
-        if (!folder.isValid())
-            throw AppError(Tra(QStringLiteral("No se puede crear la carpeta temporal del PDF.")));
-        const QString file = folder.filePath(fileName);
-        report::writePdf(Preparar(), file, OpcionesPdf());
-        m_ultimoPdf = file;
-        QApplication::restoreOverrideCursor();
-        TDlgEmail& email = windows->DlgEmail();
-        email.ModoAutomatico = false;
-        QString recipient;
+        reportoutputs::EmailContents contents;
         if (const PatientPageState* patient = m_context.moduleHooks().patientState) {
             const QString address = GetRegStr(patient->RegFichaPaciente, QStringLiteral("Email"));
             if (!address.isEmpty())
-                recipient = m_window->doc.NombrePaciente + QStringLiteral(" <") + address + u'>';
+                contents.recipient = m_window->doc.NombrePaciente + QStringLiteral(" <") + address + u'>';
         }
-        email.TxtDestinatario->setText(recipient);
-        email.TxtAsunto->setText(m_titulo);
-        email.TxtCuerpo->setPlainText(QStringLiteral("\n\n") + m_context.settings().Live().Email.TxtFinalDeTexto);
-        email.FicherosAdosados = file + u'|';
-        email.ActualizaLblAdjunto();
-        if (mostrarEmail)
-            mostrarEmail(email);
-        else
-            email.exec();
-        email.FicherosAdosados.clear();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        contents.subject = m_titulo;
+        reportoutputs::EmailPdf(
+            m_context, fileName, [this] { return Preparar(); }, OpcionesPdf(), contents,
+            [this](const QString& file) { m_ultimoPdf = file; }, mostrarEmail,
+            [this](const QString& t) { return Tra(t); });
     } else {
         Preparar();
     }

@@ -1,4 +1,5 @@
 #include "reports/ui/UnitDlgPersonalizarInformes.h"
+#include "reports/ui/ReportOutputs.h"
 
 #include "patients/MedicinesSelection.h"
 
@@ -872,51 +873,22 @@ void TDlgPersonalizarInformes::salida(PaintedImageButton* sender)
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (sender == BtnVrPDF) {
-        const report::PreparedReport prepared = Preparar();
-        QApplication::restoreOverrideCursor();
-        const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(fileName);
-        const QString file = pedirFicheroPdf ? pedirFicheroPdf(proposed)
-                                             : QFileDialog::getSaveFileName(this, m_textoInforme, proposed, QStringLiteral("PDF (*.pdf *.PDF)"));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (file.isEmpty())
-            return;
-        report::writePdf(prepared, file, opcionesPdf());
-        m_ultimoPdf = file;
-        if (abrirFichero)
-            abrirFichero(file);
-        else
-            os::OpenWithDefaultProgram(file);
+        const QString file = reportoutputs::SavePdf(this, m_textoInforme, fileName, Preparar(), opcionesPdf(),
+                                                    pedirFicheroPdf, abrirFichero);
+        if (!file.isEmpty())
+            m_ultimoPdf = file;
     } else if (sender == BtnVrEmail) {
-        TShellWindows* windows = ShellWindows(m_context);
-        if (!windows)
-            throw AppError(Tra(QStringLiteral("El envío por email no está disponible.")));
-        // The PDF waits in a folder of this user's own (mode 0700), removed
-        // with everything in it when the e-mail window has closed.
-        QTemporaryDir folder;
-        if (!folder.isValid())
-            throw AppError(Tra(QStringLiteral("No se puede crear la carpeta temporal del PDF.")));
-        const QString file = folder.filePath(fileName);
-        report::writePdf(Preparar(), file, opcionesPdf());
-        m_ultimoPdf = file;
-        QApplication::restoreOverrideCursor();
-        TDlgEmail& email = windows->DlgEmail();
-        email.ModoAutomatico = false;
         QString ficha;
         if (const PatientPageState* s = m_context.moduleHooks().patientState)
             ficha = s->RegFichaPaciente;
-        email.TxtDestinatario->setText(m_context.facade().NombrePaciente + QStringLiteral(" <")
-                                       + GetRegStr(ficha, QStringLiteral("Email")) + u'>');
-        email.TxtAsunto->setText(TxtTitulo->text() + QStringLiteral(" - ")
-                                 + m_textoInforme.section(QStringLiteral(" - "), -1));
-        email.TxtCuerpo->setPlainText(QStringLiteral("\n\n") + m_context.settings().Live().Email.TxtFinalDeTexto);
-        email.FicherosAdosados = file + u'|';
-        email.ActualizaLblAdjunto();
-        if (mostrarEmail)
-            mostrarEmail(email);
-        else
-            email.exec();
-        email.FicherosAdosados.clear();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        reportoutputs::EmailContents contents;
+        contents.recipient = m_context.facade().NombrePaciente + QStringLiteral(" <")
+                             + GetRegStr(ficha, QStringLiteral("Email")) + u'>';
+        contents.subject = TxtTitulo->text() + QStringLiteral(" - ") + m_textoInforme.section(QStringLiteral(" - "), -1);
+        reportoutputs::EmailPdf(
+            m_context, fileName, [this] { return Preparar(); }, opcionesPdf(), contents,
+            [this](const QString& file) { m_ultimoPdf = file; }, mostrarEmail,
+            [this](const QString& t) { return Tra(t); });
     }
 }
 
