@@ -184,6 +184,14 @@ public:
     void CrearNutrientesNuevosTRV();
     int AgregarNutriente(const QString& Nombre);
 
+    // ---- Files of earlier generations (OlderBankImport)
+
+    // Loads a version-8 bank file (.VM8B) into the open bank; outside
+    // ModoImportacionMerge the bank is emptied first.
+    void ImportarBancoDeQ8(const QString& fn);
+    // Adds one `Formatos` row made from a version-7 diet-type file (.vmp).
+    void ImportarFormatoDe70(const QString& FilePath_VMP);
+
     // ---- Bank lookups, ids, change list and check (BankLookups, ChangeList, BankCheck)
 
     // Cached views: the same name gives the same cursor; dropped on closing.
