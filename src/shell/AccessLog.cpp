@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QVariant>
 
 const QString AccessLog::StartUser = QStringLiteral(">>>");
 const QString AccessLog::EndUser = QStringLiteral("<<<");
@@ -19,7 +20,13 @@ const QString SchemaName = QStringLiteral("AbsLog");
 const QString TableName = QStringLiteral("Log");
 // The rows written with their records, in the data file, until they are moved
 // into the log file; numbered in the order written, never reusing a number.
-const QString OutboxTable = QStringLiteral("LogPendiente");
+// A row that logs a record as stored holds the record's id in `RecId` and no
+// text until that record changes again.
+const QString OutboxTable = QStringLiteral("LogEnEspera");
+// The same rows in data files of earlier versions, which always held the text.
+const QString OlderOutboxTable = QStringLiteral("LogPendiente");
+// The data file's records, whose text a row waiting by reference takes.
+const QString RecordsTable = QStringLiteral("Main");
 // In the log file: the number of the last outbox row moved into it.
 const QString MovedTable = QStringLiteral("LogMovido");
 constexpr int UserWidth = 19;
@@ -161,21 +168,20 @@ void AccessLog::ensureOpen(db::Database& dataDb, TDateTime nowLocal)
                     .isNull())
                 fail(QStringLiteral("E102ALog: El registro de accesos no tiene la tabla Log: "), {});
             dataDb.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS main.") + OutboxTable
-                        + QStringLiteral(" (Seq INTEGER PRIMARY KEY AUTOINCREMENT, Fecha REAL, ")
-                        + db::quoteIdent(QStringLiteral("User")) + QStringLiteral(" TEXT, Accion TEXT, Texto TEXT)"));
+                        + QStringLiteral(" (Seq INTEGER PRIMARY KEY, Fecha REAL, ") + db::quoteIdent(QStringLiteral("User"))
+                        + QStringLiteral(" TEXT, Accion TEXT, Texto TEXT, RecId INTEGER)"));
             m_movedUpTo = dataDb.scalar(QStringLiteral("SELECT max(Seq) FROM ") + SchemaName + u'.' + MovedTable)
                               .toLongLong();
-            // New rows must number above every row the log has taken, also
-            // when the data file was put back from an older copy.
-            const QVariant seq = dataDb.scalar(QStringLiteral("SELECT seq FROM main.sqlite_sequence WHERE name = ?"),
-                                               {OutboxTable});
-            if (seq.isNull())
-                dataDb.exec(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"),
-                            {OutboxTable, m_movedUpTo});
-            else if (seq.toLongLong() < m_movedUpTo)
-                dataDb.exec(QStringLiteral("UPDATE main.sqlite_sequence SET seq = ? WHERE name = ?"),
-                            {m_movedUpTo, OutboxTable});
+            m_hasRecords = !dataDb.scalar(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
+                                          {RecordsTable})
+                                .isNull();
+            takeOverOlderOutbox(dataDb);
+            // New rows number above every row the log has taken, also when
+            // the data file was put back from an older copy.
+            m_lastSeq = std::max(m_movedUpTo,
+                                 dataDb.scalar(QStringLiteral("SELECT max(Seq) FROM main.") + OutboxTable).toLongLong());
             m_deletedUpTo = 0;
+            m_byReference.clear();
             m_pending = true; // rows a crash left in the data file move now
         }
     } catch (const db::DbError& e) {
@@ -189,6 +195,25 @@ void AccessLog::ensureOpen(db::Database& dataDb, TDateTime nowLocal)
     }
 }
 
+void AccessLog::takeOverOlderOutbox(db::Database& dataDb)
+{
+    // Data files written before rows could wait by reference hold their
+    // waiting rows in an older table: they join the outbox under their own
+    // numbers, in the same transaction that drops the older table.
+    if (dataDb.scalar(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?"),
+                      {OlderOutboxTable})
+            .isNull())
+        return;
+    db::Database::Transaction tx(dataDb);
+    dataDb.exec(QStringLiteral("INSERT OR IGNORE INTO main.") + OutboxTable + QStringLiteral(" (Seq, Fecha, ")
+                    + db::quoteIdent(QStringLiteral("User")) + QStringLiteral(", Accion, Texto) SELECT Seq, Fecha, ")
+                    + db::quoteIdent(QStringLiteral("User")) + QStringLiteral(", Accion, Texto FROM main.")
+                    + OlderOutboxTable + QStringLiteral(" WHERE Seq > ?"),
+                {m_movedUpTo});
+    dataDb.exec(QStringLiteral("DROP TABLE main.") + OlderOutboxTable);
+    tx.commit();
+}
+
 void AccessLog::flush(db::Database& dataDb)
 {
     if (!m_pending || dataDb.transactionDepth() > 0)
@@ -196,15 +221,23 @@ void AccessLog::flush(db::Database& dataDb)
     try {
         // Only the log file is written here, so its rows and the number of
         // the last row moved commit together: a crash leaves the rows in the
-        // data file, to be moved at the next opening, never twice.
+        // data file, to be moved at the next opening, never twice. A row
+        // waiting by reference takes its record's text as it stands.
         db::Database::Transaction tx(dataDb);
         const qint64 last
             = dataDb.scalar(QStringLiteral("SELECT max(Seq) FROM main.") + OutboxTable).toLongLong();
         if (last > m_movedUpTo) {
-            dataDb.exec(QStringLiteral("INSERT INTO ") + SchemaName + QStringLiteral(".Log (Fecha, ")
-                            + db::quoteIdent(QStringLiteral("User")) + QStringLiteral(", Accion, Texto) SELECT Fecha, ")
-                            + db::quoteIdent(QStringLiteral("User")) + QStringLiteral(", Accion, Texto FROM main.")
-                            + OutboxTable + QStringLiteral(" WHERE Seq > ? ORDER BY Seq"),
+            const QString user = db::quoteIdent(QStringLiteral("User"));
+            const QString texto = m_hasRecords ? QStringLiteral("coalesce(o.Texto, r.Campos, '')")
+                                               : QStringLiteral("coalesce(o.Texto, '')");
+            const QString from = m_hasRecords ? QStringLiteral(" FROM main.") + OutboxTable
+                                                    + QStringLiteral(" o LEFT JOIN main.") + RecordsTable
+                                                    + QStringLiteral(" r ON r.Id = o.RecId")
+                                              : QStringLiteral(" FROM main.") + OutboxTable + QStringLiteral(" o");
+            dataDb.exec(QStringLiteral("INSERT INTO ") + SchemaName + QStringLiteral(".Log (Fecha, ") + user
+                            + QStringLiteral(", Accion, Texto) SELECT o.Fecha, o.") + user
+                            + QStringLiteral(", o.Accion, ") + texto + from
+                            + QStringLiteral(" WHERE o.Seq > ? ORDER BY o.Seq"),
                         {m_movedUpTo});
             dataDb.exec(QStringLiteral("DELETE FROM ") + SchemaName + u'.' + MovedTable);
             dataDb.exec(QStringLiteral("INSERT INTO ") + SchemaName + u'.' + MovedTable + QStringLiteral(" VALUES (?)"),
@@ -213,6 +246,7 @@ void AccessLog::flush(db::Database& dataDb)
         tx.commit();
         m_movedUpTo = std::max(m_movedUpTo, last);
         m_pending = false;
+        m_byReference.clear();
     } catch (const db::DbError& e) {
         fail(QStringLiteral("E104ALog: No se puede escribir en el registro de accesos "), e.message());
     }
@@ -230,8 +264,8 @@ void AccessLog::dropMoved(db::Database& dataDb, bool all)
     m_deletedUpTo = m_movedUpTo;
 }
 
-void AccessLog::append(db::Database& dataDb, TDateTime nowLocal, const QString& user, const QString& accion,
-                       const QString& texto)
+void AccessLog::insertRow(db::Database& dataDb, TDateTime nowLocal, const QString& user, const QString& accion,
+                          const QString* texto, qint64 recordId)
 {
     // The row goes into the data file, in the caller's transaction when
     // there is one, so it commits with the record or not at all (a commit
@@ -245,13 +279,22 @@ void AccessLog::append(db::Database& dataDb, TDateTime nowLocal, const QString& 
         try {
             dropMoved(dataDb, false);
             static const QString insertSql = QStringLiteral("INSERT INTO main.") + OutboxTable
-                + QStringLiteral(" (Fecha, ") + db::quoteIdent(QStringLiteral("User"))
-                + QStringLiteral(", Accion, Texto) VALUES (?, ?, ?, ?)");
+                + QStringLiteral(" (Seq, Fecha, ") + db::quoteIdent(QStringLiteral("User"))
+                + QStringLiteral(", Accion, Texto, RecId) VALUES (?, ?, ?, ?, ?, ?)");
             db::Query insert(dataDb, insertSql);
-            insert.bindReal(1, nowLocal);
-            insert.bindText(2, QStringView(user).left(UserWidth));
-            insert.bindText(3, QStringView(accion).left(AccionWidth));
-            insert.bindText(4, SinClaves(texto));
+            // A number is never given twice, also when its row was rolled back.
+            insert.bindInteger(1, ++m_lastSeq);
+            insert.bindReal(2, nowLocal);
+            insert.bindText(3, QStringView(user).left(UserWidth));
+            insert.bindText(4, QStringView(accion).left(AccionWidth));
+            if (texto)
+                insert.bindText(5, SinClaves(*texto));
+            else
+                insert.bind(5, QVariant());
+            if (recordId > 0 && !texto)
+                insert.bindInteger(6, recordId);
+            else
+                insert.bind(6, QVariant());
             insert.exec();
             if (own)
                 dataDb.commit();
@@ -266,6 +309,42 @@ void AccessLog::append(db::Database& dataDb, TDateTime nowLocal, const QString& 
         fail(QStringLiteral("E104ALog: No se puede escribir en el registro de accesos "), e.message());
     }
     flush(dataDb);
+}
+
+void AccessLog::append(db::Database& dataDb, TDateTime nowLocal, const QString& user, const QString& accion,
+                       const QString& texto)
+{
+    insertRow(dataDb, nowLocal, user, accion, &texto, 0);
+}
+
+void AccessLog::appendStoredRecord(db::Database& dataDb, TDateTime nowLocal, const QString& user,
+                                   const QString& accion, qint64 id, const QString& texto)
+{
+    // A text with password items is logged without them, so it is no longer
+    // the record's own: it goes into the outbox as written.
+    if (!m_hasRecords || m_attachedTo != &dataDb || id <= 0 || mentionsClave(texto)) {
+        append(dataDb, nowLocal, user, accion, texto);
+        return;
+    }
+    insertRow(dataDb, nowLocal, user, accion, nullptr, id);
+    m_byReference.insert(id);
+}
+
+void AccessLog::beforeRecordChange(db::Database& dataDb, qint64 id)
+{
+    // The set only says which records may have rows waiting: a row rolled
+    // back with a savepoint leaves its id here, and the update then finds
+    // nothing to copy.
+    if (!m_byReference.contains(id))
+        return;
+    try {
+        static const QString copySql = QStringLiteral("UPDATE main.") + OutboxTable
+            + QStringLiteral(" SET Texto = coalesce((SELECT Campos FROM main.") + RecordsTable
+            + QStringLiteral(" WHERE Id = ?1), '') WHERE Seq > ?2 AND RecId = ?1 AND Texto IS NULL");
+        dataDb.exec(copySql, {id, m_movedUpTo});
+    } catch (const db::DbError& e) {
+        fail(QStringLiteral("E104ALog: No se puede escribir en el registro de accesos "), e.message());
+    }
 }
 
 void AccessLog::close(db::Database& dataDb, TDateTime nowLocal)

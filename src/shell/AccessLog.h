@@ -11,11 +11,18 @@
 // transaction, and moved into the log file when the transaction is over (or
 // at the next opening when a crash came in between): a record and its log
 // row commit together or not at all. Use it under the record-store lock.
+//
+// A row logging a record as the data file now holds it keeps only the
+// record's id in the outbox: its text is the record's own, read when the row
+// moves. Before that record changes again or goes, the row takes a copy of
+// the text it logged (`beforeRecordChange`), so every row moves with the
+// text of its own moment.
 
 #include "core/DateTimeTypes.h"
 #include "platform/db/Schema.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace db {
@@ -60,6 +67,13 @@ public:
     // transaction when there is one. Raises AppError on failure.
     void append(db::Database& dataDb, TDateTime nowLocal, const QString& user, const QString& accion,
                 const QString& texto);
+    // The same for the record `id` whose text the data file holds now, as
+    // `texto`, in the caller's transaction.
+    void appendStoredRecord(db::Database& dataDb, TDateTime nowLocal, const QString& user, const QString& accion,
+                            qint64 id, const QString& texto);
+    // Called before the record `id` changes or goes, in the same transaction:
+    // rows still waiting for its current text take a copy of it.
+    void beforeRecordChange(db::Database& dataDb, qint64 id);
 
     // Moves the rows of committed writes into the log file; nothing inside a
     // transaction. Raises AppError when the log cannot be written; the rows
@@ -76,6 +90,9 @@ private:
     bool attached(db::Database& dataDb);
     void prepareFile();
     void dropMoved(db::Database& dataDb, bool all);
+    void insertRow(db::Database& dataDb, TDateTime nowLocal, const QString& user, const QString& accion,
+                   const QString* texto, qint64 recordId);
+    void takeOverOlderOutbox(db::Database& dataDb);
     [[noreturn]] void fail(const QString& what, const QString& detail) const;
 
     QString m_filePath;
@@ -85,4 +102,9 @@ private:
     bool m_pending = false;   // outbox rows may wait for a move
     qint64 m_movedUpTo = 0;   // the last outbox row in the log file
     qint64 m_deletedUpTo = 0; // the outbox rows up to here are gone from the data file
+    bool m_hasRecords = false; // the data file has the records table rows can refer to
+    qint64 m_lastSeq = 0;     // the number of the last outbox row written (rolled back or not)
+    // The records whose rows in the outbox may still wait for their text;
+    // emptied once every row has moved.
+    QSet<qint64> m_byReference;
 };

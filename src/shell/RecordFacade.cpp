@@ -71,7 +71,14 @@ RecordFacade::RecordFacade(TData_Q11& data, AccessLog& accessLog, ModuleHooks& h
 {
     // The store calls this inside the write's own transaction, so the record
     // and its log row commit together or not at all.
-    m_data.SetAccessLogHook([this](const QString& accion, qint64, const QString& campos) { logLocked(accion, campos); });
+    m_data.SetAccessLogHook(
+        [this](const QString& accion, qint64 id, const QString& campos, bool isStored) {
+            if (isStored)
+                m_log.appendStoredRecord(m_data.Db(), m_nowLocal(), currentUser(), accion, id, campos);
+            else
+                logLocked(accion, campos);
+        },
+        [this](qint64 id) { m_log.beforeRecordChange(m_data.Db(), id); });
 }
 
 RecordFacade::~RecordFacade()

@@ -238,10 +238,11 @@ void TData_Q11::requireOpen() const
         throw AppError(QStringLiteral("The data file is not open"));
 }
 
-void TData_Q11::SetAccessLogHook(AccessLogHook hook)
+void TData_Q11::SetAccessLogHook(AccessLogHook hook, BeforeChangeHook beforeChange)
 {
     auto lock = LockStore();
     m_accessLog = std::move(hook);
+    m_beforeChange = std::move(beforeChange);
 }
 
 // ----- the write path
@@ -353,13 +354,15 @@ bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
     // Joined: inside a batch a record costs no savepoint, and a failed one
     // still cannot be committed in part.
     Database::Transaction tx(m_db, Database::Nesting::Joined);
+    if (m_beforeChange)
+        m_beforeChange(id);
     static const db::TableDef mainDef = MainDef();
     const bool exists = !insertRowIfNew(mainDef, id, text);
     if (exists)
         writeRow(mainDef, id, text, true);
     // In the same transaction: the record and its log row commit together.
     if (m_accessLog)
-        m_accessLog(exists ? QStringLiteral("Edit") : QStringLiteral("Append"), id, text);
+        m_accessLog(exists ? QStringLiteral("Edit") : QStringLiteral("Append"), id, text, true);
     if (RecordKinds::IsPatientId(id))
         TbMainAfterPost(id, text);
     tx.commit();
@@ -413,10 +416,12 @@ bool TData_Q11::DeleteRecord(qint64 id, Stamp stamp)
         // into the copy in `Borrados`: the row about to go is not rewritten.
         SetRegFloat(text, QStringLiteral("FechaRecUTC"), IsLocalOnlyId(QString::number(id)) ? 0.0 : NowUtc());
         if (m_accessLog) {
-            m_accessLog(QStringLiteral("Edit"), id, text);
-            m_accessLog(QStringLiteral("Delete"), id, text);
+            m_accessLog(QStringLiteral("Edit"), id, text, false);
+            m_accessLog(QStringLiteral("Delete"), id, text, false);
         }
     }
+    if (m_beforeChange)
+        m_beforeChange(id);
     TbMainBeforeDelete(id, text);
     m_db.exec(QStringLiteral("DELETE FROM Main WHERE Id = ?"), {id});
     tx.commit();

@@ -109,9 +109,12 @@ public:
 
     // The access log: called inside the write's transaction with "Append",
     // "Edit" or "Delete", the id and the record text (which still holds its
-    // password items: the log must remove them).
-    using AccessLogHook = std::function<void(const QString& accion, qint64 id, const QString& campos)>;
-    void SetAccessLogHook(AccessLogHook hook);
+    // password items: the log must remove them); `isStored` says the text is
+    // the one the data file now holds for that id. `beforeChange` is called
+    // in the same transaction before a record is written again or deleted.
+    using AccessLogHook = std::function<void(const QString& accion, qint64 id, const QString& campos, bool isStored)>;
+    using BeforeChangeHook = std::function<void(qint64 id)>;
+    void SetAccessLogHook(AccessLogHook hook, BeforeChangeHook beforeChange = {});
 
     // ----- reading
     QString SDSGetReg(const QString& id);
@@ -212,6 +215,7 @@ private:
     db::Database m_db;
     QString m_upgradeSummary;
     AccessLogHook m_accessLog;
+    BeforeChangeHook m_beforeChange;
     std::unique_ptr<db::Cursor> m_tbMain, m_tbBorrados, m_tbPacientes;
     std::map<QString, std::unique_ptr<db::Cursor>> m_indexCursors;
     std::map<std::pair<const dataset::DataSet*, QString>, std::unique_ptr<dataset::DataSet>> m_cdsClones;

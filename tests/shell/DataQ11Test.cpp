@@ -230,7 +230,7 @@ TEST_F(DataQ11, AgeGroupTurnsAdultOnTheEighteenthBirthday)
 TEST_F(DataQ11, DeletionLeavesItsCopyInBorrados)
 {
     QStringList log;
-    data.SetAccessLogHook([&](const QString& accion, qint64 id, const QString&) { log << accion + u' ' + QString::number(id); });
+    data.SetAccessLogHook([&](const QString& accion, qint64 id, const QString&, bool) { log << accion + u' ' + QString::number(id); });
     data.PostRecord(12000001, QStringLiteral("|Nombre:Ana|FechaNacimiento:30000|"));
     data.PostRecord(12000001, QStringLiteral("|Nombre:Ana|Apellidos:Ruiz|FechaRecUTC:1|"));
     ASSERT_TRUE(data.DeleteRecord(12000001));
@@ -256,7 +256,7 @@ TEST_F(DataQ11, DeletionLeavesItsCopyInBorrados)
 TEST_F(DataQ11, AFailingWriteChangesNothing)
 {
     data.PostRecord(12000001, QStringLiteral("|Nombre:Ana|"));
-    data.SetAccessLogHook([](const QString&, qint64, const QString&) { throw AppError(QStringLiteral("log full")); });
+    data.SetAccessLogHook([](const QString&, qint64, const QString&, bool) { throw AppError(QStringLiteral("log full")); });
     EXPECT_THROW(data.DeleteRecord(12000001), AppError);
     EXPECT_THROW(data.PostRecord(12000002, QStringLiteral("|Nombre:Eva|")), AppError);
     EXPECT_EQ(rows("Main"), 1);

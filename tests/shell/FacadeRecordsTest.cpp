@@ -223,3 +223,67 @@ TEST_F(FacadeRecords, ActivityRecordsOfOneRunShareTheirSession)
 }
 
 } // namespace
+
+// Rows that wait in the data file for their record's text each move with the
+// text of their own moment: the same record written again, deleted, or
+// written again after a savepoint rolled back, in one transaction, and rows
+// still waiting when the log could not take them.
+TEST_F(FacadeRecords, EveryLogRowKeepsTheTextOfItsOwnWrite)
+{
+    const auto notes = [&](const QString& id) {
+        QStringList found;
+        for (const AccessLogRow& row : logRows())
+            if (row.Texto.contains(QStringLiteral("|Id:") + id + u'|'))
+                found << row.Accion + u' ' + GetRegStr(row.Texto, QStringLiteral("Nota"));
+        return found;
+    };
+    facade->AbrirRegistroDeAccesos();
+    facade->InOneTransaction([&] {
+        facade->PostReg(QStringLiteral("13000001"), QStringLiteral("|Id:1|Nota:uno|"), true);
+        facade->PostReg(QStringLiteral("13000001"), QStringLiteral("|Id:1|Nota:dos|"), true);
+        {
+            db::Database::Transaction inner(db());
+            facade->PostReg(QStringLiteral("13000001"), QStringLiteral("|Id:1|Nota:descartada|"), true);
+        } // rolled back
+        facade->PostReg(QStringLiteral("13000001"), QStringLiteral("|Id:1|Nota:tres|"), true);
+        facade->PostReg(QStringLiteral("13000002"), QStringLiteral("|Id:2|Nota:otro|"), true);
+        facade->DeleteReg(QStringLiteral("13000002"));
+    });
+    EXPECT_EQ(notes(QStringLiteral("1")),
+              (QStringList{QStringLiteral("Append uno"), QStringLiteral("Edit dos"), QStringLiteral("Edit tres")}));
+    EXPECT_EQ(notes(QStringLiteral("2")),
+              (QStringList{QStringLiteral("Append otro"), QStringLiteral("Edit otro"), QStringLiteral("Delete otro")}));
+
+    // With the log file locked a write lands and its row waits in the data
+    // file; the next write is refused until the row has moved, and the row
+    // then moves with the text it logged.
+    ASSERT_TRUE(facade->PostReg(QStringLiteral("13000003"), QStringLiteral("|Id:3|Nota:antes|"), true));
+    db::Database other;
+    other.open(log->filePath(), {.busyTimeoutMs = 0});
+    db().exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    EXPECT_THROW(facade->PostReg(QStringLiteral("13000003"), QStringLiteral("|Id:3|Nota:espera|"), true), AppError);
+    EXPECT_THROW(facade->PostReg(QStringLiteral("13000003"), QStringLiteral("|Id:3|Nota:despues|"), true), AppError);
+    other.exec(QStringLiteral("ROLLBACK"));
+    facade->AbrirRegistroDeAccesos();
+    EXPECT_EQ(notes(QStringLiteral("3")), (QStringList{QStringLiteral("Append antes"), QStringLiteral("Edit espera")}));
+    EXPECT_EQ(GetRegStr(facade->GetReg(13000003), QStringLiteral("Nota")), QStringLiteral("espera"));
+}
+
+// Data files of earlier versions keep their waiting rows in an older table:
+// they move into the log at the opening and the older table goes.
+TEST_F(FacadeRecords, RowsWaitingInTheOlderOutboxMoveAtTheOpening)
+{
+    db().exec(QStringLiteral("CREATE TABLE LogPendiente (Seq INTEGER PRIMARY KEY AUTOINCREMENT, Fecha REAL, "
+                             "\"User\" TEXT, Accion TEXT, Texto TEXT)"));
+    db().exec(QStringLiteral("INSERT INTO LogPendiente (Seq, Fecha, \"User\", Accion, Texto) "
+                             "VALUES (7, 46000, 'Ana', 'Edit', '|Tabla:X|Nota:vieja|')"));
+    facade->AbrirRegistroDeAccesos();
+    ASSERT_TRUE(facade->PostReg(QStringLiteral("13000009"), QStringLiteral("|Tabla:X|Nota:nueva|"), true));
+    QStringList texts;
+    for (const AccessLogRow& row : logRows())
+        texts << row.Accion + u' ' + row.Texto;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Edit |Tabla:X|Nota:vieja|"), QStringLiteral("StartProgram "),
+                                  QStringLiteral("Append |Tabla:X|Nota:nueva|")}));
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'LogPendiente'")).isNull());
+}
