@@ -220,6 +220,24 @@ TEST_F(PatientReportRunTest, EvolutionBandDrawsTheChosenChartsInOrder)
     EXPECT_TRUE(estilos[1].contains(QStringLiteral("TxtTitulo:Grasa"))) << "the style's name is its title";
     ASSERT_GE(r.pageCount(), 1);
     EXPECT_GT(r.pages[0].size.width(), r.pages[0].size.height()) << "landscape";
+
+    // Portrait charts go on under the signature, on its page; landscape ones start a sheet of their own.
+    s = QStringLiteral("|CbxFirma:1|Evolutivo_<Actual>:1|Evolutivo_Peso:3|Evolutivo_Grasa:3|");
+    tree.ReadStyle(s, c);
+    for (const bool vertical : {true, false}) {
+        in.evolutivosVertical = vertical;
+        env.selection = AplicarCambios(in);
+        run = std::make_unique<PatientReportRun>(*layout, env);
+        run->Aplicar();
+        const report::PreparedReport both = run->Preparar();
+        ASSERT_EQ(both.pageCount(), vertical ? 1 : 2) << vertical;
+        EXPECT_EQ(both.pages[0].templateName, QStringLiteral("Informe"));
+        bool chartOnLastPage = false;
+        for (const auto& item : both.pages.back().items)
+            chartOnLastPage = chartOnLastPage || item.source == QLatin1String("PicEvo");
+        EXPECT_TRUE(chartOnLastPage) << vertical;
+        EXPECT_EQ(both.pages.back().size.width() > both.pages.back().size.height(), !vertical);
+    }
 }
 
 TEST_F(PatientReportRunTest, ReducedReportsArePagesOfTheirOwnWithTheirFooterUpTheLeftEdge)
