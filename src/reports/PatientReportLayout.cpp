@@ -580,12 +580,24 @@ std::unique_ptr<PatientReportLayout> BuildPatientReportLayout()
         b.pic(e, QStringLiteral("PicEvo"), QStringLiteral("Evo"), QRectF(0, 4, b.w(), 320));
     }
 
-    // ---- The reduced one-page reports.
-    b.page(QStringLiteral("Modelos"), false);
-    b.parte(QString());
-    b.cabecera(QStringLiteral("PageHeader14"));
-    b.pie(QStringLiteral("PageFooter14"), QStringLiteral("Memo175"));
+    // ---- The reduced one-page reports, each a page of its own with its
+    // header, its page-number footer and the practice's name written up the
+    // page's left edge.
+    const auto modelo = [&](const QString& page, const QString& header, const QString& footer, const QString& pageMemo,
+                            const QString& pieRotado) {
+        b.page(page, false);
+        b.parte(QString());
+        b.cabecera(header);
+        b.pie(footer, pageMemo);
+        MemoObject& pie = b.memo(*b.m_page->findBand(header), pieRotado, QRectF(0, 0, 16, 520), QStringLiteral("[Pie1]"), 7);
+        pie.rotation = 90;
+        pie.wordWrap = false;
+        pie.colour = QColor(0x60, 0x60, 0x60);
+        l.piesRotados << pieRotado;
+    };
     {
+        modelo(QStringLiteral("ModeloRiesgo"), QStringLiteral("PageHeader14"), QStringLiteral("PageFooter14"),
+               QStringLiteral("Memo175"), QStringLiteral("MemoPieRiesgo"));
         b.titulo(QStringLiteral("ModeloRiesgo"), QStringLiteral("MdModeloRiesgoTitulo"), QStringLiteral("MemoModeloRiesgo"),
                  QStringLiteral("[TraCC:Informe Reducido de Riesgo de Salud]"), QString());
         const qreal pw = (b.w() - 8) / 2;
@@ -597,6 +609,8 @@ std::unique_ptr<PatientReportLayout> BuildPatientReportLayout()
         b.pic(r2, QString(), QStringLiteral("EvoModeloRCV4"), QRectF(pw + 8, 4, pw, pw * 0.45));
         b.elemento(QStringLiteral("MdModeloRiesgo3"), QString(), QStringLiteral("PtRcv"), Termometro);
 
+        modelo(QStringLiteral("ModeloCCS"), QStringLiteral("PageHeader16"), QStringLiteral("PageFooter16"),
+               QStringLiteral("Memo205"), QStringLiteral("MemoPieCCS"));
         b.titulo(QStringLiteral("ModeloCCS"), QStringLiteral("MdModeloCCSTitulo"), QStringLiteral("MemoModeloCCS"),
                  QStringLiteral("[TraCC:Informe Reducido de Composición Corporal Segmental]"), QString());
         b.fila(QStringLiteral("MdModeloCCS1"),
@@ -610,6 +624,8 @@ std::unique_ptr<PatientReportLayout> BuildPatientReportLayout()
         Band& c2 = b.band(QStringLiteral("MdModeloCCS4"), b.w() * 0.3 + 8);
         b.pic(c2, QString(), QStringLiteral("EvoModeloCCS2"), QRectF(0, 4, b.w(), b.w() * 0.3));
 
+        modelo(QStringLiteral("ModeloCCTarvex"), QStringLiteral("PageHeader17"), QStringLiteral("PageFooter17"),
+               QStringLiteral("Memo146"), QStringLiteral("MemoPieCCTarvex"));
         b.titulo(QStringLiteral("ModeloCCTarvex"), QStringLiteral("MdModeloCCTarvexTitulo"), QStringLiteral("MemoModeloCCTarvex"),
                  QStringLiteral("[TraCC:Informe Reducido de Composición Corporal]"), QString());
         // Results: the bands differ in how many values the analyser gives.
@@ -633,7 +649,8 @@ std::unique_ptr<PatientReportLayout> BuildPatientReportLayout()
         resultados(QStringLiteral("MasterData29"), {QStringLiteral("Peso"), QStringLiteral("MG"), QStringLiteral("%MG"), QStringLiteral("IMC")});
         Band& md29 = b.band(QStringLiteral("Md29"), 220);
         b.pic(md29, QString(), QStringLiteral("PtCompo"), QRectF(0, 4, 320, 209));
-        b.pic(md29, QString(), QStringLiteral("PtEstado"), QRectF(340, 4, 210, 210));
+        // The state chart drawn for "Picture57" leaves out its side cards.
+        b.pic(md29, QStringLiteral("Picture57"), QStringLiteral("PtEstado"), QRectF(340, 4, 210, 210));
         Band& md38 = b.band(QStringLiteral("Md38"), 220);
         b.pic(md38, QString(), QStringLiteral("PtCompo"), QRectF(0, 4, 320, 209));
         const qreal dw = (b.w() - 8) / 2;
@@ -654,7 +671,8 @@ QStringList NombresUsadosInformePaciente()
 {
     QStringList names = {
         // Pages.
-        QStringLiteral("Portada"), QStringLiteral("Informe"), QStringLiteral("Evolutivos"), QStringLiteral("Modelos"),
+        QStringLiteral("Portada"), QStringLiteral("Informe"), QStringLiteral("Evolutivos"), QStringLiteral("ModeloRiesgo"),
+        QStringLiteral("ModeloCCS"), QStringLiteral("ModeloCCTarvex"),
         // Bands the selection and the handlers switch.
         QStringLiteral("MdCaja"), QStringLiteral("Header1"), QStringLiteral("Footer1"), QStringLiteral("MdCompo1"),
         QStringLiteral("MdCompoBIVA"), QStringLiteral("MdCompo2"), QStringLiteral("MdPeso"), QStringLiteral("MdIMC"),
@@ -675,6 +693,7 @@ QStringList NombresUsadosInformePaciente()
         QStringLiteral("MdCar"), QStringLiteral("HdCarFit"), QStringLiteral("MdCarFit"), QStringLiteral("MdMedicamentos"),
         QStringLiteral("MdCondicionesDieta"), QStringLiteral("MdFirma"), QStringLiteral("MdDatosDelPaciente"),
         QStringLiteral("MasterData2"), QStringLiteral("MasterData12"), QStringLiteral("PageHeader1"), QStringLiteral("PageHeader14"),
+        QStringLiteral("PageHeader16"), QStringLiteral("PageHeader17"),
         // Objects.
         QStringLiteral("Picture14"), QStringLiteral("Picture198"), QStringLiteral("Picture49"), QStringLiteral("Picture50"),
         QStringLiteral("PicValor1"), QStringLiteral("PicTipologia"), QStringLiteral("PicMonigote"), QStringLiteral("FotoFicha"),
@@ -684,7 +703,9 @@ QStringList NombresUsadosInformePaciente()
         QStringLiteral("Memo168"), QStringLiteral("TxtBiva"), QStringLiteral("TxtMM3"), QStringLiteral("TxtMM"),
         QStringLiteral("TxtCalidadMuscular"), QStringLiteral("TxtIndSarcopenia"), QStringLiteral("TxtAEC"),
         QStringLiteral("TxtAIC"), QStringLiteral("TxtAECACT"), QStringLiteral("TxtEcmeBcme"), QStringLiteral("TxtAF"),
-        QStringLiteral("Memo45"), QStringLiteral("Memo48"), QStringLiteral("Memo175"),
+        QStringLiteral("Memo45"), QStringLiteral("Memo48"), QStringLiteral("Memo175"), QStringLiteral("Memo205"),
+        QStringLiteral("Memo146"), QStringLiteral("MemoPieRiesgo"), QStringLiteral("MemoPieCCS"),
+        QStringLiteral("MemoPieCCTarvex"), QStringLiteral("Picture57"),
     };
     for (int i = 1; i <= 11; ++i)
         names << QStringLiteral("PP") + QString::number(i) << QStringLiteral("TDDC") + QString::number(i)

@@ -2,7 +2,7 @@
 // The patient report's layout, built in code: the cover, the report's body
 // (one group of bands per part of the patient's file, each group starting
 // with its heading band), the evolution charts on a landscape page and the
-// three reduced one-page reports. A picture whose tag names a file page
+// three reduced one-page reports, each a page of its own. A picture whose tag names a file page
 // element shows that element; "Evo" and the "EvoModelo..." tags show
 // evolution charts. The bands and objects carry the names the report code
 // looks up.
@@ -34,6 +34,8 @@ struct PatientReportLayout
     QHash<const report::Band*, QString> parteDeBanda;
     // The explanation child bands.
     QStringList explicaciones;
+    // The footers of the reduced reports, turned to read up the page's left edge.
+    QStringList piesRotados;
 
     report::Band* band(const QString& name) const { return rpt.findBand(name); }
 };

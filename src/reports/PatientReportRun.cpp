@@ -162,9 +162,16 @@ void PatientReportRun::Aplicar()
             e->height = pic->rect.bottom() + 6;
         }
     }
-    r.findPage(QStringLiteral("Modelos"))->visible = parteVisible(QStringLiteral("ModeloRiesgo"))
-                                                     || parteVisible(QStringLiteral("ModeloCCS"))
-                                                     || parteVisible(QStringLiteral("ModeloCCTarvex"));
+    // The pages of one part each print on the page before them when their
+    // part may continue there (same sheet size only: a landscape evolution
+    // page always starts its own).
+    evo->printOnPreviousPage = s.continues.value(QStringLiteral("Evolutivos"), false);
+    for (const char* p : {"ModeloRiesgo", "ModeloCCS", "ModeloCCTarvex"}) {
+        const QString parte = QString::fromUtf8(p);
+        ReportPage* page = r.findPage(parte);
+        page->visible = parteVisible(parte);
+        page->printOnPreviousPage = s.continues.value(parte, false);
+    }
     // The distribution pictures under the segmental cards take no room with an InBody analyser.
     if (Band* c3 = r.findBand(QStringLiteral("Child3"))) {
         qreal h = 1;
@@ -233,26 +240,18 @@ void PatientReportRun::valores()
     auto* first = dynamic_cast<PictureObject*>(band->findObject(QStringLiteral("PicValor1")));
     if (!first)
         return;
-    // Pictures of an earlier run are freed: the band keeps only the first.
-    std::vector<PictureObject*> keep;
+    // Pictures of an earlier run are freed, in order, up to the first missing one.
     const QStringList elementos = m_env.page.namesStartingWith(QStringLiteral("PtValor"));
-    // The band's objects are owned by it; rebuild the list of pictures by name.
-    for (int n = 2; n <= 99; ++n) {
-        ReportObject* o = band->findObject(QStringLiteral("PicValor") + QString::number(n));
-        if (!o)
+    for (int n = 2; n <= 99; ++n)
+        if (!band->removeObject(QStringLiteral("PicValor") + QString::number(n)))
             break;
-        o->visible = false;
-    }
     first->visible = !elementos.isEmpty();
     first->tag = elementos.value(0, QStringLiteral("PtValor1"));
     qreal top = first->rect.top();
     const qreal gap = first->rect.left();
     for (int n = 2; n <= elementos.size(); ++n) {
         const QString name = QStringLiteral("PicValor") + QString::number(n);
-        auto* p = dynamic_cast<PictureObject*>(band->findObject(name));
-        if (!p) {
-            p = &band->addPicture(name, first->rect);
-        }
+        PictureObject* p = &band->addPicture(name, first->rect);
         top += first->rect.height() + gap;
         p->rect = QRectF(first->rect.left(), top, first->rect.width(), first->rect.height());
         p->tag = elementos[n - 1];
@@ -311,9 +310,9 @@ void PatientReportRun::logos()
                 logo->visible = true;
                 logo->rect = QRectF(derecha ? width - logoW : 0, 0, logoW, lh);
             } else if (logo) {
-                // The engine keeps objects for the run; a logo switched off prints nothing.
-                logo->visible = false;
-                logo->image = QImage();
+                // Without a logo the header's logo picture is freed.
+                h.removeObject(logoName);
+                logo = nullptr;
             }
             const qreal m = o.ocultarBarraSuperior ? 0 : 5;
             for (const auto& obj : h.objects()) {
@@ -360,6 +359,11 @@ void PatientReportRun::RptBeginDoc()
     valores();
     if (ReportObject* p14 = m_l.rpt.findObject(QStringLiteral("Picture14")))
         p14->tag = page.available(QStringLiteral("PtCsInbody")) ? QStringLiteral("PtCsInbody") : QStringLiteral("PtEstado");
+    // The reduced reports' footers, written up the left edge: most of the
+    // memo in the left margin, its foot 1050 units below the header's top.
+    for (const QString& name : m_l.piesRotados)
+        if (ReportObject* pie = m_l.rpt.findObject(name))
+            pie->rect = QRectF(-0.7 * pie->rect.width(), 1050 - pie->rect.height(), pie->rect.width(), pie->rect.height());
     percentiles();
     if (ReportObject* t = m_l.rpt.findObject(QStringLiteral("PicTipologia")))
         t->visible = page.available(QStringLiteral("PtTipologia"));
@@ -416,8 +420,10 @@ void PatientReportRun::dibujarImagen(PictureObject& p)
     }
     if (!m_env.page.byName(p.tag))
         return;
-    p.image = m_env.elemento ? m_env.elemento(m_env.page.byName(p.tag)->name, TamanoCopia(p.rect.size(), calidad), calidad + 1)
-                             : QImage();
+    // The painter is told which report picture it draws (`GraficoEnInforme`).
+    p.image = m_env.elemento
+                  ? m_env.elemento(m_env.page.byName(p.tag)->name, TamanoCopia(p.rect.size(), calidad), calidad + 1, p.name())
+                  : QImage();
 }
 
 void PatientReportRun::RptBeforePrint(ReportComponent& c)

@@ -61,9 +61,10 @@ struct RunEnv
     dataset::DataSet* adjuntos = nullptr;
     dataset::DataSet* caracteristicas = nullptr;
     dataset::DataSet* carFitness = nullptr;
-    // Painters: a file page element at a size with a chart scale; an
-    // evolution chart style at a size with a drawing scale.
-    std::function<QImage(const QString& element, const QSize& size, int escala)> elemento;
+    // Painters: a file page element at a size with a chart scale, for the
+    // named report picture (`GraficoEnInforme`); an evolution chart style at
+    // a size with a drawing scale.
+    std::function<QImage(const QString& element, const QSize& size, int escala, const QString& grafico)> elemento;
     std::function<QImage(const QString& estilo, const QSize& size, int escala)> evolutivo;
     // A saved chart style's content by name; the page's current chart for "<Actual>".
     std::function<QString(const QString& nombre)> estiloGrafico;

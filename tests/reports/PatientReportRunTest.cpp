@@ -1,5 +1,6 @@
 // A patient report run without windows over the file page's element list:
-// the control-value pictures made and hidden between runs, the percentile
+// the control-value pictures made and freed between runs, the reduced
+// reports as pages of their own with their turned footers, the percentile
 // slots, the data-table copy (hidden rows left out, emptied for a patient
 // without a table, group titles once per group and again on the next pass),
 // the cash entries hidden from users without billing, and the pictures drawn
@@ -25,6 +26,13 @@ protected:
         for (PageElement& e : page.elements())
             e.available = false;
         layout = BuildPatientReportLayout();
+        env.elemento = [this](const QString& name, const QSize& size, int escala, const QString& grafico) {
+            drawn << QStringLiteral("%1:%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(escala);
+            graficos << name + QStringLiteral(" in ") + grafico;
+            QImage img(size, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            return img;
+        };
     }
     void avail(std::initializer_list<const char*> names)
     {
@@ -52,12 +60,6 @@ protected:
         env.page = ElementIndex(page.elements());
         env.selection = AplicarCambios(in);
         env.tabla = &tabla;
-        env.elemento = [this](const QString& name, const QSize& size, int escala) {
-            drawn << QStringLiteral("%1:%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(escala);
-            QImage img(size, QImage::Format_RGB32);
-            img.fill(Qt::white);
-            return img;
-        };
         run = std::make_unique<PatientReportRun>(*layout, env);
         run->Aplicar();
         return *run;
@@ -75,11 +77,12 @@ protected:
     RunEnv env;
     DataTable tabla;
     QStringList drawn;
+    QStringList graficos;
     std::unique_ptr<PatientReportLayout> layout;
     std::unique_ptr<PatientReportRun> run;
 };
 
-TEST_F(PatientReportRunTest, ControlValuePicturesAreStackedAndHiddenOnALaterRun)
+TEST_F(PatientReportRunTest, ControlValuePicturesAreStackedAndFreedOnALaterRun)
 {
     for (int n = 1; n <= 3; ++n)
         addValor(n);
@@ -96,14 +99,25 @@ TEST_F(PatientReportRunTest, ControlValuePicturesAreStackedAndHiddenOnALaterRun)
     EXPECT_GT(p2->rect.top(), p1->rect.bottom());
     EXPECT_GT(p3->rect.top(), p2->rect.bottom());
     EXPECT_GE(band->height, p3->rect.bottom());
-    // One element on a later run: the two added pictures no longer print.
+    const qreal secondBottom = p2->rect.bottom();
+    // One element on a later run: the two added pictures are freed.
     page.elements().pop_back();
     page.elements().pop_back();
     prepare(QStringLiteral("|CbxValores:1|")).RptBeginDoc();
     EXPECT_TRUE(p1->visible);
-    EXPECT_FALSE(band->findObject(QStringLiteral("PicValor2"))->visible);
-    EXPECT_FALSE(band->findObject(QStringLiteral("PicValor3"))->visible);
-    EXPECT_LT(band->height, p2->rect.bottom());
+    EXPECT_EQ(band->findObject(QStringLiteral("PicValor2")), nullptr);
+    EXPECT_EQ(band->findObject(QStringLiteral("PicValor3")), nullptr);
+    EXPECT_EQ(band->objects().size(), 1u);
+    EXPECT_LT(band->height, secondBottom);
+    // Two again: made anew, and the report prints both pictures.
+    addValor(2);
+    const report::PreparedReport r = prepare(QStringLiteral("|CbxValores:1|")).Preparar();
+    ASSERT_NE(band->findObject(QStringLiteral("PicValor2")), nullptr);
+    EXPECT_EQ(band->findObject(QStringLiteral("PicValor2"))->tag, QStringLiteral("PtValor2"));
+    EXPECT_EQ(drawn, (QStringList{QStringLiteral("PtValor1:469x92@1"), QStringLiteral("PtValor2:469x92@1")}));
+    EXPECT_EQ(graficos, (QStringList{QStringLiteral("PtValor1 in PicValor1"), QStringLiteral("PtValor2 in PicValor2")}))
+        << "the painter knows the picture it draws for";
+    EXPECT_GE(r.pageCount(), 1);
 }
 
 TEST_F(PatientReportRunTest, PercentileSlotsTakeTheAvailableChartsInOrder)
@@ -206,6 +220,92 @@ TEST_F(PatientReportRunTest, EvolutionBandDrawsTheChosenChartsInOrder)
     EXPECT_TRUE(estilos[1].contains(QStringLiteral("TxtTitulo:Grasa"))) << "the style's name is its title";
     ASSERT_GE(r.pageCount(), 1);
     EXPECT_GT(r.pages[0].size.width(), r.pages[0].size.height()) << "landscape";
+
+    // Portrait charts go on under the signature, on its page; landscape ones start a sheet of their own.
+    s = QStringLiteral("|CbxFirma:1|Evolutivo_<Actual>:1|Evolutivo_Peso:3|Evolutivo_Grasa:3|");
+    tree.ReadStyle(s, c);
+    for (const bool vertical : {true, false}) {
+        in.evolutivosVertical = vertical;
+        env.selection = AplicarCambios(in);
+        run = std::make_unique<PatientReportRun>(*layout, env);
+        run->Aplicar();
+        const report::PreparedReport both = run->Preparar();
+        ASSERT_EQ(both.pageCount(), vertical ? 1 : 2) << vertical;
+        EXPECT_EQ(both.pages[0].templateName, QStringLiteral("Informe"));
+        bool chartOnLastPage = false;
+        for (const auto& item : both.pages.back().items)
+            chartOnLastPage = chartOnLastPage || item.source == QLatin1String("PicEvo");
+        EXPECT_TRUE(chartOnLastPage) << vertical;
+        EXPECT_EQ(both.pages.back().size.width() > both.pages.back().size.height(), !vertical);
+    }
+}
+
+TEST_F(PatientReportRunTest, ReducedReportsArePagesOfTheirOwnWithTheirFooterUpTheLeftEdge)
+{
+    avail({"TiRiesgo", "TiCCS", "PtRcv", "PtEstado"});
+    env.values.practica = QStringLiteral("Centro Dietético Sur");
+    env.values.regBioimpedancia = QStringLiteral("|Peso:70|IndiceMuscular:7|");
+    tree.Llenar(ElementIndex(page.elements()), {}, QString(), {});
+    QString style = QStringLiteral("|CbxMRCV:1|CbxMCCS:1|CbxMCCtarvex:1|");
+    StyleControls c;
+    tree.ReadStyle(style, c);
+    const auto runWith = [&](bool salto) {
+        SelectionInput in;
+        in.tree = &tree;
+        in.page = ElementIndex(page.elements());
+        in.saltoDePagina = salto;
+        in.regBioimpedancia = env.values.regBioimpedancia;
+        env.tree = &tree;
+        env.page = in.page;
+        env.selection = AplicarCambios(in);
+        run = std::make_unique<PatientReportRun>(*layout, env);
+        run->Aplicar();
+        return run->Preparar();
+    };
+    // The page each object's items print on, by template.
+    const auto pagesOf = [](const report::PreparedReport& r, const QString& source) {
+        QStringList where;
+        for (int p = 0; p < r.pageCount(); ++p)
+            for (const auto& item : r.pages[p].items)
+                if (item.source == source) {
+                    where << QStringLiteral("%1:%2").arg(p + 1).arg(r.pages[p].templateName);
+                    break;
+                }
+        return where;
+    };
+
+    // Without page breaks the segmental report starts on the risk report's page;
+    // the compact composition report always starts a page of its own.
+    const report::PreparedReport joined = runWith(false);
+    EXPECT_EQ(pagesOf(joined, QStringLiteral("MemoModeloRiesgo")), QStringList{QStringLiteral("1:ModeloRiesgo")});
+    EXPECT_EQ(pagesOf(joined, QStringLiteral("MemoModeloCCS")), QStringList{QStringLiteral("1:ModeloRiesgo")});
+    const QStringList tarvex = pagesOf(joined, QStringLiteral("MemoModeloCCTarvex"));
+    ASSERT_EQ(tarvex.size(), 1);
+    EXPECT_TRUE(tarvex.first().endsWith(QStringLiteral(":ModeloCCTarvex")));
+    // The state chart of the compact report is drawn for "Picture57".
+    EXPECT_TRUE(graficos.contains(QStringLiteral("PtEstado in Picture57"))) << graficos.join(u',').toStdString();
+
+    // The practice's name on every page of a reduced report, turned to read
+    // upwards in the left margin, its foot low on the sheet.
+    const qreal left = layout->rpt.findPage(QStringLiteral("ModeloRiesgo"))->printableRect().left();
+    const qreal top = layout->rpt.findPage(QStringLiteral("ModeloRiesgo"))->printableRect().top();
+    int footers = 0;
+    for (const auto& p : joined.pages)
+        for (const auto& item : p.items)
+            if (item.source.startsWith(QStringLiteral("MemoPie"))) {
+                ++footers;
+                EXPECT_EQ(item.text, QStringLiteral("Centro Dietético Sur"));
+                EXPECT_EQ(item.rotation, 90);
+                EXPECT_LT(item.rect.left(), left);
+                EXPECT_NEAR(item.rect.top(), top + 1050, 4) << "the text's foot";
+                EXPECT_LT(item.rect.top(), p.size.height());
+            }
+    EXPECT_EQ(footers, joined.pageCount());
+
+    // With page breaks each reduced report starts a sheet.
+    const report::PreparedReport apart = runWith(true);
+    EXPECT_EQ(pagesOf(apart, QStringLiteral("MemoModeloCCS")).value(0).section(u':', 1), QStringLiteral("ModeloCCS"));
+    EXPECT_EQ(pagesOf(apart, QStringLiteral("MemoPieCCS")).value(0), pagesOf(apart, QStringLiteral("MemoModeloCCS")).value(0));
 }
 
 TEST_F(PatientReportRunTest, PatientManagementBandsFollowTheirData)

@@ -956,7 +956,7 @@ void TChdScroll::PtGenDblClick(const QString& name)
     }
 }
 
-ZoomPicture TChdScroll::RenderZoom(const QString& name, const QSize& size, int escala)
+ZoomPicture TChdScroll::RenderZoom(const QString& name, const QSize& size, int escala, const QString& graficoEnInforme)
 {
     ZoomPicture out;
     const PageElement* found = m_page.find(name);
@@ -969,9 +969,11 @@ ZoomPicture TChdScroll::RenderZoom(const QString& name, const QSize& size, int e
     const int factor = m_page.FactorDeEscalaDeGraficos;
     m_page.FactorDeEscalaDeGraficos = escala;
     m_zonasZoom = &out.zones;
+    m_graficoEnInforme = graficoEnInforme;
     const auto restore = qScopeGuard([this, factor] {
         m_page.FactorDeEscalaDeGraficos = factor;
         m_zonasZoom = nullptr;
+        m_graficoEnInforme.clear();
     });
     ImageCanvas canvas(QSize(e.width, e.height));
     QFont f = font();

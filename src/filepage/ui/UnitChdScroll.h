@@ -180,7 +180,9 @@ public:
     std::function<void(TDlgGrafic&)> MostrarZoom;
     // The element painted at a size and chart scale of its own, with its
     // zones; the page's zones and scale are left as they were.
-    ZoomPicture RenderZoom(const QString& name, const QSize& size, int escala);
+    // graficoEnInforme names the report picture it is drawn for
+    // (`GraficoEnInforme`), which some painters lay out for; empty for the zoom window.
+    ZoomPicture RenderZoom(const QString& name, const QSize& size, int escala, const QString& graficoEnInforme = QString());
     // Lays the section tabs out (`PnlPestañasResize`): a tab per section
     // of the patient's file, centred, disabled while its title is hidden.
     void PnlPestanasResize();

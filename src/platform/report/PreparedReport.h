@@ -41,6 +41,9 @@ struct DisplayItem
     QImage image;
     // The object or band the item comes from.
     QString source;
+    // Text turned counter-clockwise by so many degrees about the top-left
+    // corner of its unturned line box (rect keeps the unturned size).
+    qreal rotation = 0;
 };
 
 struct PreparedPage

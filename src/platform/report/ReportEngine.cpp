@@ -52,6 +52,20 @@ private:
     std::vector<QRectF> m_rects;
 };
 
+// A memo turned by a quarter or three quarters of a turn lays its lines
+// along the box's height.
+bool isTurned(const MemoObject& memo)
+{
+    const int r = ((memo.rotation % 360) + 360) % 360;
+    return r == 90 || r == 270;
+}
+
+int turnOf(const MemoObject& memo)
+{
+    const int r = ((memo.rotation % 360) + 360) % 360;
+    return r == 90 || r == 180 || r == 270 ? r : 0;
+}
+
 qreal linesHeight(const std::vector<LaidLine>& lines)
 {
     qreal height = 0;
@@ -130,11 +144,15 @@ private:
     void output(const BandLayout& layout, const QPointF& origin);
     void emitObject(const Placed& placed, const QPointF& origin);
     void emitMemo(const MemoObject& memo, const Placed& placed, const QRectF& rect);
+    void emitTurnedMemo(const MemoObject& memo, const Placed& placed, const QRectF& rect, int turn);
     void emitFrame(const ReportObject& object, const QRectF& rect);
     void addItem(DisplayItem item);
 
     void newPage();
     void endPage();
+    // Opens the last page again for a template that prints on the previous
+    // page; false when it must start a page of its own.
+    bool continuePreviousPage(ReportPage& page);
     void nextColumnOrPage();
     bool fits(qreal height) const { return m_y + height <= m_bottom + kFitTolerance; }
     bool atColumnTop() const { return m_y <= m_columnTop + kFitTolerance; }
@@ -153,6 +171,12 @@ private:
     qreal m_columnTop = 0;
     int m_column = 0;
     int m_outlineLevel = 0;
+    // The page open was opened by an earlier template (print on previous page).
+    bool m_continued = false;
+    // The last page's state when it ended.
+    qreal m_lastY = 0;
+    qreal m_lastBottom = 0;
+    qreal m_lastColumnTop = 0;
     // Whether the last name resolved was answered by the get-value event.
     bool m_lastFromGetValue = false;
     // The last text each suppress-repeated memo printed.
@@ -222,10 +246,11 @@ void ReportEngine::runTemplate(ReportPage& page)
     m_template = &page;
     m_pagesOfTemplate = 0;
     m_printable = page.printableRect();
-    newPage();
+    if (!continuePreviousPage(page))
+        newPage();
     if (!page.outlineText.isEmpty() && m_final
         && (m_out.outline.empty() || m_out.outline.back().text != page.outlineText || m_out.outline.back().level != 0))
-        m_out.outline.push_back(OutlineEntry{page.outlineText, m_out.pageCount() - 1, m_printable.top(), 0});
+        m_out.outline.push_back(OutlineEntry{page.outlineText, m_out.pageCount() - 1, m_continued ? m_y : m_printable.top(), 0});
     if (Band* title = page.bandOf(BandKind::ReportTitle))
         showBand(*title);
     for (const auto& band : page.bands())
@@ -426,8 +451,10 @@ BandLayout ReportEngine::measure(Band& band)
                 : memo.allowHtml
                     ? htmlRuns(text, memo.font, memo.colour, [this](const QString& name) { return m_report.image(name); })
                     : plainRuns(text, memo.font, memo.colour);
-            placed.lines = layoutRuns(runs, memo.rect.width() - 2 * memo.gapX, memo.wordWrap, m_report.metrics());
-            if (memo.stretch)
+            const bool turned = isTurned(memo);
+            const qreal length = turned ? memo.rect.height() : memo.rect.width();
+            placed.lines = layoutRuns(runs, length - 2 * memo.gapX, memo.wordWrap, m_report.metrics());
+            if (memo.stretch && !turned)
                 placed.rect.setHeight(qMax(memo.rect.height(), linesHeight(placed.lines) + 2 * memo.gapY));
         }
         if (object.below)
@@ -503,7 +530,9 @@ BandLayout ReportEngine::takePart(BandLayout& layout, qreal available)
             part.objects.push_back(std::move(placed));
             continue;
         }
-        const bool memo = placed.object->kind() == ReportComponent::Kind::Memo && !placed.lines.empty();
+        // A turned memo moves whole.
+        const bool memo = placed.object->kind() == ReportComponent::Kind::Memo && !placed.lines.empty()
+                          && turnOf(static_cast<const MemoObject&>(*placed.object)) == 0;
         if (memo) {
             const auto& object = static_cast<const MemoObject&>(*placed.object);
             qreal used = placed.rect.top() + object.gapY;
@@ -594,6 +623,11 @@ void ReportEngine::emitObject(const Placed& placed, const QPointF& origin)
 
 void ReportEngine::emitMemo(const MemoObject& memo, const Placed& placed, const QRectF& rect)
 {
+    const int turn = turnOf(memo);
+    if (turn != 0) {
+        emitTurnedMemo(memo, placed, rect, turn);
+        return;
+    }
     const QRectF content = rect.adjusted(memo.gapX, memo.gapY, -memo.gapX, -memo.gapY);
     const qreal textHeight = linesHeight(placed.lines);
     qreal y = content.top();
@@ -620,6 +654,53 @@ void ReportEngine::emitMemo(const MemoObject& memo, const Placed& placed, const 
             else if (!piece.text.isEmpty())
                 addItem(DisplayItem{DisplayItem::Kind::Text, box, piece.text, piece.font, piece.colour, Qt::NoPen,
                                     Qt::NoBrush, 0, {}, memo.name()});
+        }
+        y += line.height;
+    }
+}
+
+void ReportEngine::emitTurnedMemo(const MemoObject& memo, const Placed& placed, const QRectF& rect, int turn)
+{
+    // The lines are placed in the memo's own turned frame, as an unturned
+    // memo of the turned box would place them, then each text's corner is
+    // carried onto the page.
+    const QSizeF local = turn == 180 ? rect.size() : rect.size().transposed();
+    const QRectF content = QRectF(QPointF(0, 0), local).adjusted(memo.gapX, memo.gapY, -memo.gapX, -memo.gapY);
+    const auto toPage = [&](const QPointF& p) {
+        switch (turn) {
+        case 90:
+            return QPointF(rect.left() + p.y(), rect.bottom() - p.x());
+        case 180:
+            return QPointF(rect.right() - p.x(), rect.bottom() - p.y());
+        default: // 270
+            return QPointF(rect.right() - p.y(), rect.top() + p.x());
+        }
+    };
+    const qreal textHeight = linesHeight(placed.lines);
+    qreal y = content.top();
+    if (memo.alignment & Qt::AlignVCenter)
+        y += (content.height() - textHeight) / 2;
+    else if (memo.alignment & Qt::AlignBottom)
+        y += content.height() - textHeight;
+    for (const LaidLine& line : placed.lines) {
+        if (y >= content.bottom() - kFitTolerance && y > content.top())
+            break;
+        if (memo.clip && y + line.height > content.bottom() + kFitTolerance)
+            break;
+        qreal x = content.left();
+        const Qt::Alignment alignment = line.alignment ? line.alignment : memo.alignment;
+        if (alignment & Qt::AlignHCenter)
+            x += (content.width() - line.width) / 2;
+        else if (alignment & Qt::AlignRight)
+            x += content.width() - line.width;
+        for (const LaidPiece& piece : line.pieces) {
+            if (piece.text.isEmpty() || !piece.image.isNull())
+                continue;
+            const QPointF corner = toPage(QPointF(x + piece.x, y + line.ascent - piece.ascent));
+            DisplayItem item{DisplayItem::Kind::Text, QRectF(corner, QSizeF(piece.width, piece.height)), piece.text,
+                             piece.font, piece.colour, Qt::NoPen, Qt::NoBrush, 0, {}, memo.name()};
+            item.rotation = turn;
+            addItem(std::move(item));
         }
         y += line.height;
     }
@@ -668,8 +749,36 @@ void ReportEngine::endPage()
     if (!m_pageOpen)
         return;
     m_pageOpen = false;
+    // Where a template that prints on the previous page would go on.
+    m_lastY = m_y;
+    m_lastBottom = m_bottom;
+    m_lastColumnTop = m_columnTop;
+    if (m_continued) {
+        // The page keeps the footer of the template that opened it.
+        m_continued = false;
+        return;
+    }
     if (Band* footer = m_template->bandOf(BandKind::PageFooter))
         showBand(*footer, Placement::PageFooter);
+}
+
+bool ReportEngine::continuePreviousPage(ReportPage& page)
+{
+    if (!page.printOnPreviousPage || page.columns > 1 || m_pageOpen || m_out.pages.empty())
+        return false;
+    const QSizeF last = m_out.pages.back().size;
+    const QSizeF own = page.pageSize();
+    if (qAbs(last.width() - own.width()) > kFitTolerance || qAbs(last.height() - own.height()) > kFitTolerance)
+        return false;
+    m_pageOpen = true;
+    m_continued = true;
+    ++m_pagesOfTemplate;
+    state().page = m_out.pageCount();
+    m_column = 0;
+    m_y = m_lastY;
+    m_bottom = m_lastBottom;
+    m_columnTop = m_lastColumnTop;
+    return true;
 }
 
 void ReportEngine::nextColumnOrPage()

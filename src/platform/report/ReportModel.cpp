@@ -70,6 +70,18 @@ ReportObject* Band::findObject(const QString& name) const
     return findByName(m_objects, name);
 }
 
+bool Band::removeObject(const QString& name)
+{
+    ReportObject* found = findObject(name);
+    if (!found)
+        return false;
+    for (const auto& object : m_objects)
+        if (object->below == found)
+            object->below = nullptr;
+    std::erase_if(m_objects, [found](const std::unique_ptr<ReportObject>& object) { return object.get() == found; });
+    return true;
+}
+
 QSizeF ReportPage::pageSize() const
 {
     const QSizeF portrait(paperWidthMm * kUnitsPerMm, paperHeightMm * kUnitsPerMm);

@@ -131,6 +131,12 @@ public:
     // Prints its text only when it differs from what it printed for the
     // previous row of its band; a new master row starts afresh.
     bool suppressRepeated = false;
+    // The text turned counter-clockwise by 90, 180 or 270 degrees inside the
+    // memo's box: at 90 it reads upwards from the box's bottom-left corner, at
+    // 270 downwards from its top-right corner, its lines following one
+    // another across the box. A turned memo keeps its box (it neither
+    // stretches nor splits) and prints the text of its runs, not their images.
+    int rotation = 0;
     // A rich-text document printed instead of the text: measured at the memo's
     // width, growing it when it stretches, split at line boundaries with its
     // band, and kept as text in the PDF. Shared when copied from another memo.
@@ -241,6 +247,11 @@ public:
     ShapeObject& addShape(const QString& name, const QRectF& rect, ShapeObject::Shape shape);
     const std::vector<std::unique_ptr<ReportObject>>& objects() const { return m_objects; }
     ReportObject* findObject(const QString& name) const;
+    // Frees the object of that name (compared without regard to case): it is
+    // no longer part of the band and no object sits below it any more. False
+    // when the band has none. Not while the band itself prints; the
+    // begin-of-document event and the time between runs are safe.
+    bool removeObject(const QString& name);
 
 private:
     template<class T> T& add(std::unique_ptr<T> object, const QRectF& rect);
@@ -267,6 +278,11 @@ public:
     // Data bands and their groups flow through the columns, left to right.
     int columns = 1;
     qreal columnWidthMm = 0;
+    // Prints on the last page of the page templates before it, below what
+    // printed there, when that page has the same size; the page header is
+    // not repeated there and the page keeps the footer it has. The pages it
+    // goes on to are its own. A template with columns always starts a page.
+    bool printOnPreviousPage = false;
     // One outline entry at the page's first printed page, at the root
     // level; left out when it repeats the entry added just before.
     QString outlineText;

@@ -11,7 +11,10 @@ void renderPage(const PreparedPage& page, Canvas& canvas)
         switch (item.kind) {
         case DisplayItem::Kind::Text:
             canvas.setFont(item.font);
-            canvas.drawText(item.rect.topLeft(), item.text, item.colour);
+            if (item.rotation != 0)
+                canvas.drawTextRotated(item.rect.topLeft(), item.text, item.rotation, item.colour);
+            else
+                canvas.drawText(item.rect.topLeft(), item.text, item.colour);
             break;
         case DisplayItem::Kind::FillRect:
             canvas.fillRect(item.rect, item.brush);

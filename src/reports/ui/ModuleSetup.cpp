@@ -13,6 +13,9 @@
 #include "core/ui/DialogSupport.h"
 #include "patients/ui/PatientsLinks.h"
 #include "shell/RecordFacade.h"
+#include "shell/ui/SharedChoiceMenus.h"
+
+#include <QDir>
 
 namespace {
 
@@ -111,6 +114,13 @@ void SetupReports(ShellContext& context)
     };
     // The menu bar's "Informes" and F4.
     context.moduleHooks().patientReports = &context.keep(std::make_unique<PatientReports>(context));
+    // The DAT import's report per patient: the patient loaded and shown, his
+    // last printed report written straight to a PDF in the program folder.
+    context.moduleTable<PatientReportPdfLink>().toPdf = [&context](const QString& patientId) {
+        if (!context.facade().CargarPacienteID(patientId, true))
+            return false;
+        return DlgPersonalizarInformes(context).ImprimirUltimo(true, QString(), QDir(context.dataRoot()).absolutePath());
+    };
     // The record editor's exclusions form: the diet window created when
     // missing, given the current patient's name, and the form of its bank.
     PatientsLinksOf(context).formularioExclusiones = [&context] {

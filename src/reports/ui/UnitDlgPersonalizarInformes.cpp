@@ -744,8 +744,8 @@ RunEnv TDlgPersonalizarInformes::Entorno()
         v.notasPublicas = hojas.Notas(false, false);
         v.notasPrivadas = hojas.Notas(true, false);
         v.condicionesDieta = [page] { return page->hojas().CondicionesDietaStr; };
-        env.elemento = [page](const QString& name, const QSize& size, int escala) {
-            return page->RenderZoom(name, size, escala).image;
+        env.elemento = [page](const QString& name, const QSize& size, int escala, const QString& grafico) {
+            return page->RenderZoom(name, size, escala, grafico).image;
         };
         if (page->FrameGraficoEvolutivo1)
             env.estiloActual = page->FrameGraficoEvolutivo1->EstiloEnString;
@@ -942,7 +942,7 @@ void TDlgPersonalizarInformes::ImprimirGuardado(const QString& nombre)
     m_context.appIni().WriteString(QStringLiteral("Last"), QStringLiteral("InformeImpreso"), nombre);
 }
 
-bool TDlgPersonalizarInformes::ImprimirUltimo(bool directoAPdf, const QString& pdfFile)
+bool TDlgPersonalizarInformes::ImprimirUltimo(bool directoAPdf, const QString& pdfFile, const QString& pdfFolder)
 {
     const QString nombre = m_context.appIni().ReadString(QStringLiteral("Last"), QStringLiteral("InformeImpreso"), QString());
     if (nombre.isEmpty() || !StyleFiles(StyleFileOperationsOfTheRun(), Estilo_ExtensionActual).Existe(nombre, true))
@@ -958,7 +958,8 @@ bool TDlgPersonalizarInformes::ImprimirUltimo(bool directoAPdf, const QString& p
                                                      ahora ? ahora() : QDateTime::currentDateTime());
         QString file = pdfFile;
         if (file.isEmpty()) {
-            const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            const QString folder =
+                pdfFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : pdfFolder;
             QDir().mkpath(folder);
             file = QDir(folder).filePath(NombreFicheroInforme(m_textoInforme));
         }

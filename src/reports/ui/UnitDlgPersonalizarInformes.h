@@ -94,8 +94,10 @@ public:
     // The shell's reports menu: a saved report printed to the preview.
     void ImprimirGuardado(const QString& nombre);
     // The last report printed (INI "Last"/"InformeImpreso"); false when
-    // there is none. With directoAPdf the PDF is written without a dialog to pdfFile.
-    bool ImprimirUltimo(bool directoAPdf = false, const QString& pdfFile = QString());
+    // there is none. With directoAPdf the PDF is written without a dialog to
+    // pdfFile, or under its own name into pdfFolder (the documents folder
+    // when both are empty).
+    bool ImprimirUltimo(bool directoAPdf = false, const QString& pdfFile = QString(), const QString& pdfFolder = QString());
     // The link state refreshed (`BtnVrVincularClick` without a menu).
     void RefrescarVinculo();
     void VincularUsuario(bool vincular);

@@ -19,6 +19,15 @@
 class ShellContext;
 class QWidget;
 
+// The report module's part in the DAT import (a link table of the context):
+// loads the patient and writes his last printed report as a PDF into the
+// program folder; true when a PDF was written. The main window's menus take
+// it as their `PatientReportToPdf`.
+struct PatientReportPdfLink
+{
+    std::function<bool(const QString& patientId)> toPdf;
+};
+
 class SharedChoiceMenus : public QObject
 {
     Q_OBJECT

@@ -286,6 +286,8 @@ TFrmMDI::TFrmMDI(ShellContext& context, QWidget* parent)
     connect(BarraMenu->BtnVrBarraDerecha, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraDerechaClick);
     connect(BarraMenu->BtnVrBarraInferior, &PaintedImageButton::clicked, this, &TFrmMDI::BtnVrBarraInferiorClick);
     Choices = new SharedChoiceMenus(context, this);
+    if (const auto& toPdf = context.moduleTable<PatientReportPdfLink>().toPdf)
+        Choices->PatientReportToPdf = toPdf;
     SeleccionaUnBDA = [this] { return Choices->SeleccionaUnBDA(); };
     resize(1024, 700);
     setMinimumSize(1031, 590);

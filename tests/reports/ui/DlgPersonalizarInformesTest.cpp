@@ -18,6 +18,8 @@
 #include "shell/RecordFacade.h"
 #include "shell/StartupModules.h"
 #include "shell/ui/UnitFrmMDI.h"
+#include "shell/ui/SharedChoiceMenus.h"
+#include "charts/ui/UnitDlgGrafic.h"
 #include "core/Errors.h"
 #include "shell/SettingsStore.h"
 #include "shell/UnitGlobal_SES.h"
@@ -392,4 +394,88 @@ TEST_F(PatientReportWindowTest, MedicinesPrintByTheirNamesFromTheInteractionBank
     EXPECT_EQ(patientreport::ListaMedicamentos(QStringLiteral("2~5~7"), env.medicamento), "Levotiroxina, Metformina, <7>.");
     context->moduleTable<InteractionDrugsLink>().drugs = nullptr;
     EXPECT_FALSE(dlg->Entorno().values.medicamento);
+}
+
+TEST_F(PatientReportWindowTest, ReducedReportsWriteThePracticeUpTheLeftEdgeOfEachPdfPage)
+{
+    open();
+    context->settings().Live().Instalacion.Centro = QStringLiteral("Clinica Azahar");
+    dlg->LlenarContenido();
+    dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(false);
+    dlg->Estilo_Estilo = QStringLiteral("|CbxMRCV:1|CbxMCCS:1|CbxMCCtarvex:1|TxtTitulo:Reducido|");
+    dlg->GetSetEstiloString(true);
+    dlg->AplicarCambios();
+    dlg->BtnAClick(dlg->BtnVrPDF);
+    const QString pdf = folder.filePath(QStringLiteral("informe.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
+    ASSERT_TRUE(pages.hasMatch());
+    const int pageCount = pages.captured(1).toInt();
+    EXPECT_GE(pageCount, 1);
+
+    // Each page holds "Azahar" as a tall, narrow word in the left margin
+    // (14 mm = 39.7 pt), low on the page; the heading reads across.
+    const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QStringList perPage = boxes.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1);
+    ASSERT_EQ(perPage.size(), pageCount);
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">Azahar</word>"));
+    for (int p = 0; p < pageCount; ++p) {
+        int turned = 0;
+        for (auto it = word.globalMatch(perPage[p]); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const double w = m.captured(3).toDouble() - m.captured(1).toDouble();
+            const double h = m.captured(4).toDouble() - m.captured(2).toDouble();
+            if (h > 2 * w && m.captured(3).toDouble() < 39.7 && m.captured(2).toDouble() > 600)
+                ++turned;
+        }
+        EXPECT_EQ(turned, 1) << p << perPage[p].left(1500).toStdString();
+    }
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("INFORME REDUCIDO")) || text.contains(QStringLiteral("Informe Reducido")))
+        << text.left(600).toStdString();
+    // The state chart drawn for the compact report's "Picture57" leaves its side cards out.
+    const QSize size(469, 286);
+    EXPECT_NE(page->RenderZoom(QStringLiteral("PtEstado"), size, 1, QStringLiteral("Picture57")).image,
+              page->RenderZoom(QStringLiteral("PtEstado"), size, 1).image);
+    // The first page as a picture, for a look at the turned footer.
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
+                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                     QStringLiteral("/tmp/patreport-reducido")});
+}
+
+TEST_F(PatientReportWindowTest, DatImportWritesEachPatientsLastReportIntoTheProgramFolder)
+{
+    open();
+    ASSERT_TRUE(window->Choices->PatientReportToPdf) << "the report module offers the import its PDF";
+    StyleFiles(StyleFileOperationsOfTheRun(), QStringLiteral("QBI"))
+        .Guardar(QStringLiteral("Importado"), QStringLiteral("|CbxMF:1|TxtTitulo:Primera visita|"));
+    context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("InformeImpreso"), QStringLiteral("Importado"));
+    QString line(170, u' ');
+    line.replace(0, 4, QStringLiteral("K-01"));
+    line.replace(14, 11, QStringLiteral("10-JUN-2015"));
+    line.replace(50, 4, QStringLiteral("2 35"));
+    line.replace(61, 5, QStringLiteral(" 72.4"));
+    const QString dat = folder.filePath(QStringLiteral("medidas.DAT"));
+    QFile f(dat);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((QStringLiteral("CABECERA\r\n") + line + QStringLiteral("\r\n")).toLatin1());
+    f.close();
+    window->Choices->PickDatFile = [&dat](const QString&) { return dat; };
+    // "Cerrar" on the closing message: the folder is not opened.
+    Hooks().messageDlgChoice = [this](const QString&, const QString& text, const QString&, int, bool) {
+        mensajes << text;
+        return 2;
+    };
+    window->Choices->ImportarDeDAT();
+    EXPECT_EQ(window->Choices->LastDatImport.patients, 1);
+    EXPECT_EQ(window->Choices->LastDatImport.pdfs, 1) << mensajes.join(u'\n').toStdString();
+    const QStringList made = QDir(context->dataRoot()).entryList({QStringLiteral("K-01*.PDF")}, QDir::Files);
+    ASSERT_EQ(made.size(), 1) << QDir(context->dataRoot()).entryList().join(u',').toStdString();
+    const QString text = pdfText(QDir(context->dataRoot()).filePath(made.first()));
+    EXPECT_TRUE(text.contains(QStringLiteral("K-01"))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Primera visita")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Sexo: Femenino"))) << "the basic data line";
+    EXPECT_TRUE(mensajes.join(u'\n').contains(QStringLiteral("Se han creado 1 nuevos ficheros PDF.")));
 }
