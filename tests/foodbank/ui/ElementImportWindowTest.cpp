@@ -151,11 +151,24 @@ TEST_F(ElementImportWindowTest, ChoosesSuggestionsFiltersAndProcesses)
     const int nuevo = a.IndiceElemento(teIngrediente, 9000002);
     imp->ClickLista(ZonaSugerencia(nuevo, 1), false);
     ASSERT_EQ(a.Elemento(teIngrediente, 9000002)->Accion.TipoAccion, taAnadir);
+    // While a row is written the editor knows it (its ingredient panels are
+    // not repainted), and it shows the table written to.
+    QList<bool> editando;
+    const auto avisoPrevio = imp->alEditarDesdeAqui;
+    imp->alEditarDesdeAqui = [&, avisoPrevio](bool e) {
+        avisoPrevio(e);
+        editando << dlg->EditandoDesdeDlgAdquirir;
+    };
     imp->BtnOKClick();
+    EXPECT_EQ(editando, (QList<bool>{true, false}));
+    EXPECT_EQ(dlg->pestanaActual(), Pestana::Ing);
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Importar de \"Origen.VM11B\": Ingrediente, Añadir x 1")))
         << messages.last().toStdString();
     EXPECT_FALSE(imp->isVisible());
     EXPECT_TRUE(dlg->motor().Existe(Tabla::Ing, 9000002));
     EXPECT_TRUE(dlg->motor().Modificado());
+    // After processing the editor slides back to where it was.
+    EXPECT_TRUE(WaitFor([&] { return dlg->x() == dlg->LeftAntesDeAdquirir && dlg->width() == dlg->WidthAntesDeAdquirir; }))
+        << dlg->x() << " " << dlg->LeftAntesDeAdquirir;
 }
