@@ -119,7 +119,7 @@ struct FullBanks
             for (int r = 1; r <= n; ++r) {
                 const QString pasos = destino && r % 2 ? QStringLiteral("Otro %1").arg(r) : QStringLiteral("Paso %1").arg(r);
                 vm.PostRow(BankSchema::TagRec, {{"Id", (destino ? 200000 : 100000) + r},
-                                                {"Nombre", QStringLiteral(destino ? "Plato %1" : "Receta %1").arg(r)},
+                                                {"Nombre", (destino ? QStringLiteral("Plato %1") : QStringLiteral("Receta %1")).arg(r)},
                                                 {"IdActivo", 1}, {"kcalorias", 100.0 + r * 0.5}, {"Elaboracion", pasos}});
             }
             tx.commit();

@@ -805,6 +805,8 @@ int Analisis::BuscaParecido(tTipoElemento tipo, int idO)
     QList<int> candidatos;
     if (tipo == teReceta || tipo == teIngrediente) {
         const Indices::Contenido& c = indices().contenido(m_dst, tabla, modoNovedades());
+        if (c.cubos.isEmpty())
+            return 0; // an empty destination table
         const FilaLeida o = leeFila(m_org, tabla, idO);
         if (!o.encontrada)
             return 0;

@@ -134,7 +134,7 @@ TDlgDbUsa2016::TDlgDbUsa2016(ShellContext& context, BankEditor::Motor& motor, QW
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 4);
-    Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     v->addWidget(Grid, 1);
     LbCuenta = new QLabel(this);
     v->addWidget(LbCuenta);

@@ -55,6 +55,9 @@ public:
     }
 
     std::function<QVariant(const QVariantList& fila, int columna)> calcula;
+    // The order before any column is chosen (and after the chosen one): the
+    // first column unless set.
+    QString ordenInicial;
     Usda::Filtro filtro;
     int orden = -1;
     bool activa = false;
@@ -91,7 +94,7 @@ public:
             QString por;
             if (orden >= 0 && orden < m_columnas.size() && !m_columnas[orden].sql.isEmpty())
                 por = m_columnas[orden].sql + QStringLiteral(", ");
-            sql += QStringLiteral(" ORDER BY ") + por + m_columnas[0].sql +
+            sql += QStringLiteral(" ORDER BY ") + por + (ordenInicial.isEmpty() ? m_columnas[0].sql : ordenInicial) +
                    QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPagina).arg(qint64(p) * kPagina);
             QList<QVariantList> filas;
             db::Query q(*m_db, sql, filtro.parametros);
@@ -165,6 +168,7 @@ TDlgDbUsa2021::TDlgDbUsa2021(ShellContext& context, BankEditor::Motor& motor, QW
                            C{QStringLiteral("Unit_BDA"), QStringLiteral("Unit_BDA")},
                            C{QStringLiteral("NumValores"), QStringLiteral("NumValores")}},
                           this);
+    nut->ordenInicial = QStringLiteral("rowid"); // the USDA nutrients, then the bank's unmatched ones
     auto* val = new Tabla(fdc, QStringLiteral("Valores"),
                           {C{QStringLiteral("Id"), QStringLiteral("Id")}, C{QStringLiteral("FDC_ID"), QStringLiteral("FDC_ID")},
                            C{QStringLiteral("Nutrient_Id"), QStringLiteral("Nutrient_Id")},

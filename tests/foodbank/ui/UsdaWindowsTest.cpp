@@ -145,6 +145,7 @@ TEST_F(UsdaWindowsTest, FoodDataCentralBrowsingAndNutrient997)
     EXPECT_EQ(w.LbAvisoVal->text(), QStringLiteral("SOLO ENTEROS!!"));
     EXPECT_EQ(w.cuenta(w.GridVal), QStringLiteral("1 de 2")); // the previous filter stays
     w.TxtFiltroVal->setText("1003");
+    w.OrdenaPor(w.GridIng, 0);
     w.Paginas->setCurrentIndex(0);
     w.TxtFiltroNut->clear();
     SaveScreenshot(&w, QStringLiteral("DlgDbUsa2021"));
