@@ -641,6 +641,11 @@ void TDlgPersonalizarABS::alCambiarFila(Tabla t)
     // While the element import writes a row the panels are not repainted.
     if (m_paneles && !(t == Tabla::Ing && EditandoDesdeDlgAdquirir))
         m_paneles->alCambiarFila(t);
+#ifdef Q11_DEVELOPER_TOOLS
+    // The USDA 2016 window compares with the current ingredient.
+    if (t == Tabla::Ing && m_usa2016 && m_usa2016->isVisible() && !EditandoDesdeDlgAdquirir)
+        m_usa2016->Refresca();
+#endif
 }
 
 void TDlgPersonalizarABS::aplicaFiltro()
