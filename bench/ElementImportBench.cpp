@@ -3,7 +3,8 @@
 // analysis into the empty bank through the editor's write path (under 5 s).
 // Then analysing N recipes against a bank that holds N recipes under other
 // names and ids, half of them with the same contents: every recipe looks for
-// a similar one in the destination.
+// a similar one in the destination; and against the same recipes under the
+// same names, each then numbered for "Añadir como".
 #include "diet/BankSchema.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "foodbank/BankEditorEngine.h"
@@ -105,9 +106,9 @@ struct FullBanks
 {
     TVM_Q11 org{QStringLiteral("OrgN")};
     TVM_Q11 dst{QStringLiteral("DstN")};
-    explicit FullBanks(int n)
+    explicit FullBanks(int n, bool mismosNombres = false)
     {
-        auto make = [n](TVM_Q11& vm, const QString& name, bool destino) {
+        auto make = [n, mismosNombres](TVM_Q11& vm, const QString& name, bool destino) {
             QDir(root().path()).mkpath(QStringLiteral("Bancos"));
             const QString p = QDir(root().path()).filePath(QStringLiteral("Bancos/%1%2.VM11B").arg(name).arg(n));
             QFile::remove(p);
@@ -119,19 +120,19 @@ struct FullBanks
             for (int r = 1; r <= n; ++r) {
                 const QString pasos = destino && r % 2 ? QStringLiteral("Otro %1").arg(r) : QStringLiteral("Paso %1").arg(r);
                 vm.PostRow(BankSchema::TagRec, {{"Id", (destino ? 200000 : 100000) + r},
-                                                {"Nombre", (destino ? QStringLiteral("Plato %1") : QStringLiteral("Receta %1")).arg(r)},
+                                                {"Nombre", (destino && !mismosNombres ? QStringLiteral("Plato %1") : QStringLiteral("Receta %1")).arg(r)},
                                                 {"IdActivo", 1}, {"kcalorias", 100.0 + r * 0.5}, {"Elaboracion", pasos}});
             }
             tx.commit();
         };
-        make(org, QStringLiteral("OrigenN"), false);
-        make(dst, QStringLiteral("DestinoN"), true);
+        make(org, mismosNombres ? QStringLiteral("OrigenM") : QStringLiteral("OrigenN"), false);
+        make(dst, mismosNombres ? QStringLiteral("DestinoM") : QStringLiteral("DestinoN"), true);
     }
 };
 
 void BM_ElementImportAnalyseIntoFullBank(benchmark::State& state)
 {
-    FullBanks b(int(state.range(0)));
+    FullBanks b(int(state.range(0)), state.range(1) != 0);
     QList<int> ids;
     for (int r = 1; r <= state.range(0); ++r)
         ids << 100000 + r;
@@ -144,7 +145,9 @@ void BM_ElementImportAnalyseIntoFullBank(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ElementImportAnalyseIntoFullBank)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Second argument 1: the destination's recipes have the source names (each
+// is matched by name and offered "Añadir como" with the next free name).
+BENCHMARK(BM_ElementImportAnalyseIntoFullBank)->Args({500, 0})->Args({2000, 0})->Args({500, 1})->Args({2000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ElementImportAnalyseWholeBank)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ElementImportProcessWholeBank)->Unit(benchmark::kMillisecond)->Iterations(2);
 
