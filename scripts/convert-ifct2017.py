@@ -10,6 +10,8 @@ fetched once outside the repository, for example:
 
 A bank converted before the allergens were added takes them with
     python3 scripts/convert-ifct2017.py --add-allergens data/demo/bank/Estandar2022.rows
+and one converted before its nutrients had their USDA SR numbers takes them with
+    python3 scripts/convert-ifct2017.py --add-usda-numbers data/demo/bank/Estandar2022.rows
 
 Output: Estandar2022.rows, one bank row per line as "tag:id1:id2", a tab and
 the row text ("Field:Value|" with the decimal comma, "|" in a value written
@@ -68,40 +70,42 @@ COLUMNS = [
 ]
 
 # The nutrient catalogue: id, name, column, format, scale end, decimals, unit,
-# recommended. Ids 1-4 and 7-9 have fixed roles; 269 is total sugar.
+# recommended, and the nutrient number of the USDA SR tables (`IdUsa`, the
+# number the USDA converters match the bank's nutrients by; the tables' units
+# are the catalogue's). Ids 1-4 and 7-9 have fixed roles; 269 is total sugar.
 NUTRIENTS = [
-    (1, "Energía", "kcalorias", "#,##0 kcal", 3000, 0, "kcal", 2000),
-    (2, "Proteínas", "Protidos", "0%", 100, 0, "g", 15),
-    (3, "Hidratos de carbono", "Glucidos", "0%", 100, 0, "g", 55),
-    (4, "Grasas", "Lipidos", "0%", 100, 0, "g", 30),
-    (7, "Grasas saturadas", "GrasasSatur", "0%", 100, 0, "g", 10),
-    (8, "Grasas poliinsaturadas", "GrasasPoliInSatur", "0%", 100, 0, "g", 7),
-    (9, "Grasas monoinsaturadas", "GrasasMonoInSatur", "0%", 100, 0, "g", 13),
-    (269, "Azúcares totales", "SUGAR", "#,##0.# g", 200, 1, "g", 50),
-    (101, "Fibra", "Fibra", "#,##0.# g", 60, 1, "g", 25),
-    (102, "Colesterol", "Colesterol", "#,##0 mg", 600, 0, "mg", 300),
-    (103, "Agua", "Agua", "#,##0 g", 3000, 0, "g", 2000),
-    (104, "Calcio", "Calcio", "#,##0 mg", 2000, 0, "mg", 1000),
-    (105, "Hierro", "Hierro", "#,##0.# mg", 40, 1, "mg", 15),
-    (106, "Fósforo", "Fosforo", "#,##0 mg", 2000, 0, "mg", 700),
-    (107, "Magnesio", "Magnesio", "#,##0 mg", 800, 0, "mg", 350),
-    (108, "Potasio", "Potasio", "#,##0 mg", 6000, 0, "mg", 3500),
-    (109, "Sodio", "Sodio", "#,##0 mg", 4000, 0, "mg", 2000),
-    (110, "Zinc", "Zinc", "#,##0.# mg", 30, 1, "mg", 10),
-    (111, "Cobre", "Cobre", "#,##0.## mg", 5, 2, "mg", 1),
-    (112, "Manganeso", "Manganeso", "#,##0.## mg", 10, 2, "mg", 2),
-    (113, "Selenio", "Selenio", "#,##0 mcg", 200, 0, "mcg", 55),
-    (114, "Vitamina A", "VitaminaA", "#,##0 mcg", 3000, 0, "mcg", 800),
-    (115, "Vitamina B1", "VitaminaB1", "#,##0.## mg", 5, 2, "mg", 1.1),
-    (116, "Vitamina B2", "VitaminaB2", "#,##0.## mg", 5, 2, "mg", 1.4),
-    (117, "Vitamina B3", "VitaminaB3", "#,##0.# mg", 50, 1, "mg", 16),
-    (118, "Vitamina B5", "VitaminaB5", "#,##0.# mg", 20, 1, "mg", 6),
-    (119, "Vitamina B6", "VitaminaB6", "#,##0.## mg", 5, 2, "mg", 1.4),
-    (120, "Folatos", "Folacina", "#,##0 mcg", 800, 0, "mcg", 200),
-    (122, "Vitamina C", "VitaminaC", "#,##0 mg", 300, 0, "mg", 80),
-    (123, "Vitamina D", "VitaminaD", "#,##0.# mcg", 50, 1, "mcg", 5),
-    (124, "Vitamina E", "VitaminaE", "#,##0.# mg", 50, 1, "mg", 12),
-    (125, "Almidón", "GluAlmidon", "#,##0 g", 400, 0, "g", 0),
+    (1, "Energía", "kcalorias", "#,##0 kcal", 3000, 0, "kcal", 2000, 208),
+    (2, "Proteínas", "Protidos", "0%", 100, 0, "g", 15, 203),
+    (3, "Hidratos de carbono", "Glucidos", "0%", 100, 0, "g", 55, 205),
+    (4, "Grasas", "Lipidos", "0%", 100, 0, "g", 30, 204),
+    (7, "Grasas saturadas", "GrasasSatur", "0%", 100, 0, "g", 10, 606),
+    (8, "Grasas poliinsaturadas", "GrasasPoliInSatur", "0%", 100, 0, "g", 7, 646),
+    (9, "Grasas monoinsaturadas", "GrasasMonoInSatur", "0%", 100, 0, "g", 13, 645),
+    (269, "Azúcares totales", "SUGAR", "#,##0.# g", 200, 1, "g", 50, 269),
+    (101, "Fibra", "Fibra", "#,##0.# g", 60, 1, "g", 25, 291),
+    (102, "Colesterol", "Colesterol", "#,##0 mg", 600, 0, "mg", 300, 601),
+    (103, "Agua", "Agua", "#,##0 g", 3000, 0, "g", 2000, 255),
+    (104, "Calcio", "Calcio", "#,##0 mg", 2000, 0, "mg", 1000, 301),
+    (105, "Hierro", "Hierro", "#,##0.# mg", 40, 1, "mg", 15, 303),
+    (106, "Fósforo", "Fosforo", "#,##0 mg", 2000, 0, "mg", 700, 305),
+    (107, "Magnesio", "Magnesio", "#,##0 mg", 800, 0, "mg", 350, 304),
+    (108, "Potasio", "Potasio", "#,##0 mg", 6000, 0, "mg", 3500, 306),
+    (109, "Sodio", "Sodio", "#,##0 mg", 4000, 0, "mg", 2000, 307),
+    (110, "Zinc", "Zinc", "#,##0.# mg", 30, 1, "mg", 10, 309),
+    (111, "Cobre", "Cobre", "#,##0.## mg", 5, 2, "mg", 1, 312),
+    (112, "Manganeso", "Manganeso", "#,##0.## mg", 10, 2, "mg", 2, 315),
+    (113, "Selenio", "Selenio", "#,##0 mcg", 200, 0, "mcg", 55, 317),
+    (114, "Vitamina A", "VitaminaA", "#,##0 mcg", 3000, 0, "mcg", 800, 320),
+    (115, "Vitamina B1", "VitaminaB1", "#,##0.## mg", 5, 2, "mg", 1.1, 404),
+    (116, "Vitamina B2", "VitaminaB2", "#,##0.## mg", 5, 2, "mg", 1.4, 405),
+    (117, "Vitamina B3", "VitaminaB3", "#,##0.# mg", 50, 1, "mg", 16, 406),
+    (118, "Vitamina B5", "VitaminaB5", "#,##0.# mg", 20, 1, "mg", 6, 410),
+    (119, "Vitamina B6", "VitaminaB6", "#,##0.## mg", 5, 2, "mg", 1.4, 415),
+    (120, "Folatos", "Folacina", "#,##0 mcg", 800, 0, "mcg", 200, 417),
+    (122, "Vitamina C", "VitaminaC", "#,##0 mg", 300, 0, "mg", 80, 401),
+    (123, "Vitamina D", "VitaminaD", "#,##0.# mcg", 50, 1, "mcg", 5, 328),
+    (124, "Vitamina E", "VitaminaE", "#,##0.# mg", 50, 1, "mg", 12, 323),
+    (125, "Almidón", "GluAlmidon", "#,##0 g", 400, 0, "g", 0, 209),
 ]
 
 # Food groups of the tables: family name in Spanish, food-pyramid level,
@@ -281,6 +285,26 @@ def add_allergens(rows_file):
         f.write("\n".join(text + extra) + "\n")
 
 
+def add_usda_numbers(rows_file):
+    """Gives the nutrient rows of a converted bank file their USDA SR number."""
+    usda = {nutrient[0]: nutrient[8] for nutrient in NUTRIENTS}
+    with open(rows_file, encoding="utf-8") as f:
+        text = f.read().split("\n")
+    for i, line in enumerate(text):
+        if not line.startswith("%d:" % TAG_NUT) or "\t" not in line:
+            continue
+        key, fields = line.split("\t", 1)
+        nid = int(key.split(":")[1])
+        items = [item for item in fields.split("|") if item and not item.startswith("IdUsa:")]
+        if nid in usda:
+            items.append("IdUsa:%d" % usda[nid])
+        text[i] = key + "\t" + "".join(item + "|" for item in items)
+    while text and text[-1] == "":
+        text.pop()
+    with open(rows_file, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(text) + "\n")
+
+
 def read_foods(folder):
     with open(os.path.join(folder, "index.csv"), encoding="utf-8") as f:
         reader = csv.reader(f)
@@ -315,11 +339,11 @@ def convert(folder, out_folder):
     foods = read_foods(folder)
     seen = set()
     lines = []
-    for nid, name, column, fmt, scale, decimals, unit, recommended in NUTRIENTS:
+    for nid, name, column, fmt, scale, decimals, unit, recommended, usda in NUTRIENTS:
         lines.append(row(TAG_NUT, nid, 0, [
             ("Nombre", name), ("Campo", column), ("Formato", fmt), ("Totales", "S"),
             ("Recomendado", float(recommended)), ("FinEscala", float(scale)), ("Decimales", decimals),
-            ("Unidades", unit), ("Orden", nid)]))
+            ("Unidades", unit), ("Orden", nid), ("IdUsa", usda)]))
 
     families, measures = {}, {}
     for i, (group, (name, _, measure, _)) in enumerate(sorted(GROUPS.items())):
@@ -409,6 +433,9 @@ def convert(folder, out_folder):
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--add-allergens":
         add_allergens(sys.argv[2])
+        sys.exit(0)
+    if len(sys.argv) == 3 and sys.argv[1] == "--add-usda-numbers":
+        add_usda_numbers(sys.argv[2])
         sys.exit(0)
     if len(sys.argv) != 3:
         raise SystemExit("usage: convert-ifct2017.py <package folder> <output folder>")

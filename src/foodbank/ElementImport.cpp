@@ -7,9 +7,11 @@
 #include "platform/db/Query.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace AdquirirABS {
 
@@ -112,7 +114,154 @@ QString listaEnmarcada(const QList<int>& ids)
     return s;
 }
 
+// The form two texts share when they are equal with letter case ignored
+// (QString::compare with Qt::CaseInsensitive folds each code point alike).
+QString pliega(const QString& s)
+{
+    QList<uint> u = s.toUcs4();
+    for (uint& c : u)
+        c = QChar::toCaseFolded(char32_t(c));
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(u.constData()), u.size());
+}
+
+// Fields MismoContenido leaves out.
+bool campoExcluido(const QString& campo, bool novedades)
+{
+    return campo.compare(QStringLiteral("Id"), Qt::CaseInsensitive) == 0 ||
+           campo.compare(QStringLiteral("Nombre"), Qt::CaseInsensitive) == 0 ||
+           campo.compare(BankSchema::FechaRecUtc, Qt::CaseInsensitive) == 0 ||
+           (novedades && campo.compare(QStringLiteral("Elaboracion"), Qt::CaseInsensitive) == 0);
+}
+
 } // namespace
+
+// Indexes of the destination for the analysis. Rows equal by MismoContenido
+// share a key made of their text fields (case folded) and of which decimal
+// fields are empty; within a key the rows are sorted by one decimal field,
+// so that only rows whose value lies within the comparison's tolerance are
+// compared in full. Rows with the same members share the key of their member
+// set. Names map to the first row in id order. Everything is rebuilt when the
+// destination has changed.
+struct Analisis::Indices
+{
+    struct Contenido
+    {
+        QStringList columnas;
+        QList<bool> decimal;
+        int primaria = -1; // the decimal column the rows are sorted by
+        QHash<QString, QList<QPair<double, int>>> cubos;
+    };
+    qint64 cambios = -1;
+    qint64 version = -1;
+    QHash<QString, QHash<QString, int>> porNombre;
+    QHash<QString, Contenido> porContenido;
+    QHash<int, QHash<QString, QList<int>>> porMiembros;
+
+    const QHash<QString, int>& nombres(db::Database& dst, const QString& tabla)
+    {
+        auto it = porNombre.find(tabla);
+        if (it == porNombre.end()) {
+            QHash<QString, int> h;
+            db::Query q(dst, QStringLiteral("SELECT Id, Nombre FROM \"%1\" ORDER BY Id").arg(tabla));
+            while (q.next()) {
+                const QString k = pliega(q.text(1));
+                if (!h.contains(k))
+                    h.insert(k, int(q.integer(0)));
+            }
+            it = porNombre.insert(tabla, h);
+        }
+        return *it;
+    }
+
+    // The key of a row given as (column → value) through `valor`.
+    static QString clave(const Contenido& c, const std::function<QVariant(int)>& valor)
+    {
+        QString k;
+        for (int i = 0; i < c.columnas.size(); ++i) {
+            if (c.columnas[i].isEmpty())
+                continue;
+            const QVariant v = valor(i);
+            if (c.decimal[i]) {
+                k += v.isNull() ? u'N' : u'v';
+                continue;
+            }
+            QString t = pliega(textoDe(v));
+            if (t == u'.' && c.columnas[i].compare(QStringLiteral("Condiciones"), Qt::CaseInsensitive) == 0)
+                t.clear(); // "." and empty conditions are the same
+            k += QString::number(t.size()) + u':' + t;
+        }
+        return k;
+    }
+
+    const Contenido& contenido(db::Database& dst, const QString& tabla, bool novedades)
+    {
+        auto it = porContenido.find(tabla);
+        if (it != porContenido.end())
+            return *it;
+        Contenido c;
+        const BankSchema::Table* def = BankSchema::tableByName(tabla);
+        db::Query q(dst, QStringLiteral("SELECT * FROM \"%1\"").arg(tabla));
+        int colId = -1;
+        for (int i = 0; i < q.columnCount(); ++i) {
+            const QString campo = q.columnName(i);
+            if (campo.compare(QStringLiteral("Id"), Qt::CaseInsensitive) == 0 && colId < 0)
+                colId = i;
+            c.columnas << (campoExcluido(campo, novedades) ? QString() : campo);
+            const int fi = def ? def->fieldIndex(campo) : -1;
+            c.decimal << (fi >= 0 && esDecimal(def->fields[fi].type));
+        }
+        QList<QPair<QString, QVariantList>> filas;
+        QList<QSet<double>> distintos(c.columnas.size());
+        while (q.next()) {
+            QVariantList v;
+            for (int i = 0; i < q.columnCount(); ++i)
+                v << q.value(i);
+            for (int i = 0; i < c.columnas.size(); ++i)
+                if (c.decimal[i] && !c.columnas[i].isEmpty() && !v[i].isNull() && distintos[i].size() < 100000)
+                    distintos[i].insert(v[i].toDouble());
+            filas.append({clave(c, [&](int i) { return v[i]; }), v});
+        }
+        for (int i = 0; i < c.columnas.size(); ++i)
+            if (c.decimal[i] && !c.columnas[i].isEmpty() &&
+                (c.primaria < 0 || distintos[i].size() > distintos[c.primaria].size()))
+                c.primaria = i;
+        for (const auto& [k, v] : filas)
+            if (colId >= 0)
+                c.cubos[k].append({primario(c, v.value(c.primaria)), int(v[colId].toLongLong())});
+        for (auto& cubo : c.cubos)
+            std::sort(cubo.begin(), cubo.end());
+        return *porContenido.insert(tabla, c);
+    }
+
+    static double primario(const Contenido& c, const QVariant& v)
+    {
+        return c.primaria < 0 || v.isNull() ? 0.0 : v.toDouble();
+    }
+
+    const QHash<QString, QList<int>>& miembros(db::Database& dst, tTipoElemento tipo)
+    {
+        auto it = porMiembros.find(int(tipo));
+        if (it != porMiembros.end())
+            return *it;
+        const Relacion r = relacionDeMiembros(tipo);
+        QHash<int, QList<int>> de;
+        {
+            db::Query q(dst, QStringLiteral("SELECT \"%2\", \"%3\" FROM \"%1\"")
+                                 .arg(QString::fromLatin1(r.tabla), QString::fromLatin1(r.clave),
+                                      QString::fromLatin1(r.miembro)));
+            while (q.next())
+                de[int(q.integer(0))].append(int(q.integer(1)));
+        }
+        QHash<QString, QList<int>> h;
+        for (int id : idsEnOrden(dst, TablaDeTipo(tipo))) {
+            QList<int> m = de.value(id);
+            std::sort(m.begin(), m.end());
+            m.erase(std::unique(m.begin(), m.end()), m.end());
+            h[listaEnmarcada(m)].append(id);
+        }
+        return *porMiembros.insert(int(tipo), h);
+    }
+};
 
 QChar LetraDeTipo(tTipoElemento t)
 {
@@ -381,20 +530,9 @@ void Analisis::ordenar(bool conTipoElegidoPrimero)
     });
 }
 
-QString Analisis::siguienteNombreLibre(tTipoElemento tipo, const QString& tabla, const QString& nombre, int yo) const
+QString Analisis::siguienteNombreLibre(tTipoElemento tipo, const QString& tabla, const QString& nombre, int yo)
 {
-    auto enDestino = [&](const QString& n) {
-        db::Query q(m_dst, QStringLiteral("SELECT 1 FROM \"%1\" WHERE lower(Nombre) = lower(?) LIMIT 1").arg(tabla),
-                    {n});
-        if (q.next())
-            return true;
-        // SQLite's lower() folds ASCII only: compare the rest here.
-        db::Query todos(m_dst, QStringLiteral("SELECT Nombre FROM \"%1\"").arg(tabla));
-        while (todos.next())
-            if (todos.text(0).compare(n, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
+    auto enDestino = [&](const QString& n) { return indices().nombres(m_dst, tabla).contains(pliega(n)); };
     auto propuesto = [&](const QString& n) {
         for (int i = 0; i < Elementos.size(); ++i) {
             if (i == yo || Elementos[i].TipoElemento != tipo)
@@ -442,12 +580,7 @@ void Analisis::AnalizarElemento(QChar letra, int idO)
                                                                             Qt::CaseInsensitive) == 0) {
                 idD = idO;
             } else {
-                db::Query q(m_dst, QStringLiteral("SELECT Id, Nombre FROM \"%1\" ORDER BY Id").arg(tabla));
-                while (q.next())
-                    if (q.text(1).compare(e.NombreO, Qt::CaseInsensitive) == 0) {
-                        idD = int(q.integer(0));
-                        break;
-                    }
+                idD = BuscaPorNombre(tabla, e.NombreO);
             }
         }
         QList<tAccion> sug;
@@ -489,17 +622,7 @@ void Analisis::AnalizarElemento(QChar letra, int idO)
         } else {
             int h = 0;
             if (!nov) {
-                const QList<int> ids = (tipo == teSit || tipo == teFormato || tipo == teAlergenico)
-                                           ? QList<int>{}
-                                           : idsEnOrden(m_dst, tabla);
-                for (int cand : ids) {
-                    const bool igual = (tipo == teReceta || tipo == teIngrediente) ? MismoContenido(tabla, cand, idO)
-                                                                                   : MismosMiembros(tipo, cand, idO);
-                    if (igual) {
-                        h = cand;
-                        break;
-                    }
-                }
+                h = BuscaParecido(tipo, idO);
                 MotivoDiferencia.clear();
             }
             if (h != 0) {
@@ -639,6 +762,88 @@ QList<int> Analisis::Miembros(db::Database& db, const QString& tabla, const QStr
     while (q.next())
         ids << int(q.integer(0));
     return ids;
+}
+
+Analisis::Indices& Analisis::indices()
+{
+    // The destination's state: changes made through this connection and
+    // commits of other connections.
+    const qint64 cambios = m_dst.totalChanges();
+    const qint64 version = m_dst.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (!m_indices || m_indices->cambios != cambios || m_indices->version != version) {
+        m_indices = std::make_shared<Indices>();
+        m_indices->cambios = cambios;
+        m_indices->version = version;
+    }
+    return *m_indices;
+}
+
+int Analisis::BuscaPorNombre(const QString& tabla, const QString& nombre)
+{
+    return indices().nombres(m_dst, tabla).value(pliega(nombre), 0);
+}
+
+int Analisis::BuscaParecidoLineal(tTipoElemento tipo, int idO)
+{
+    if (tipo == teSit || tipo == teFormato || tipo == teAlergenico || TablaDeTipo(tipo).isEmpty())
+        return 0;
+    const QString tabla = TablaDeTipo(tipo);
+    for (int cand : idsEnOrden(m_dst, tabla)) {
+        const bool igual = (tipo == teReceta || tipo == teIngrediente) ? MismoContenido(tabla, cand, idO)
+                                                                       : MismosMiembros(tipo, cand, idO);
+        if (igual)
+            return cand;
+    }
+    return 0;
+}
+
+int Analisis::BuscaParecido(tTipoElemento tipo, int idO)
+{
+    if (tipo == teSit || tipo == teFormato || tipo == teAlergenico || TablaDeTipo(tipo).isEmpty())
+        return 0;
+    const QString tabla = TablaDeTipo(tipo);
+    QList<int> candidatos;
+    if (tipo == teReceta || tipo == teIngrediente) {
+        const Indices::Contenido& c = indices().contenido(m_dst, tabla, modoNovedades());
+        if (c.cubos.isEmpty())
+            return 0; // an empty destination table
+        const FilaLeida o = leeFila(m_org, tabla, idO);
+        if (!o.encontrada)
+            return 0;
+        QList<int> col(c.columnas.size());
+        for (int i = 0; i < c.columnas.size(); ++i)
+            col[i] = c.columnas[i].isEmpty() ? -1 : o.indice(c.columnas[i]);
+        auto valor = [&](int i) { return col[i] >= 0 ? o.valores[col[i]] : QVariant(); };
+        const auto cubo = c.cubos.constFind(Indices::clave(c, valor));
+        if (cubo == c.cubos.constEnd())
+            return 0;
+        // Values equal within the tolerance of MismoContenido (1e-12, relative
+        // from 1 up) lie inside this window; twice as wide for safety.
+        const double a = Indices::primario(c, c.primaria >= 0 ? valor(c.primaria) : QVariant());
+        const double w = 2e-12 * std::max(1.0, std::fabs(a));
+        auto it = std::lower_bound(cubo->begin(), cubo->end(), qMakePair(a - w, std::numeric_limits<int>::min()));
+        for (; it != cubo->end() && it->first <= a + w; ++it)
+            candidatos << it->second;
+    } else {
+        const Relacion r = relacionDeMiembros(tipo);
+        QList<int> org = Miembros(m_org, QString::fromLatin1(r.tabla), QString::fromLatin1(r.clave),
+                                  QString::fromLatin1(r.miembro), idO);
+        // Group members may stand for recipes being added (999999), and a
+        // one-way comparison accepts more than equal sets: walk every row then.
+        if (!IgualesBidireccional || (tipo == teGrupo && org.contains(999999)))
+            return BuscaParecidoLineal(tipo, idO);
+        std::sort(org.begin(), org.end());
+        org.erase(std::unique(org.begin(), org.end()), org.end());
+        candidatos = indices().miembros(m_dst, tipo).value(listaEnmarcada(org));
+    }
+    std::sort(candidatos.begin(), candidatos.end());
+    for (int cand : candidatos) {
+        const bool igual = (tipo == teReceta || tipo == teIngrediente) ? MismoContenido(tabla, cand, idO)
+                                                                       : MismosMiembros(tipo, cand, idO);
+        if (igual)
+            return cand;
+    }
+    return 0;
 }
 
 bool Analisis::MismoContenido(const QString& tabla, int idD, int idO)

@@ -14,7 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -149,6 +152,19 @@ public:
     bool MismoContenido(const QString& tabla, int idD, int idO);
     // Membership of a group, typology, family, equivalence or allergen.
     bool MismosMiembros(tTipoElemento t, int idD, int idO);
+    // The similar destination element of an unmatched source element: the
+    // first destination row in id order with the same members (groups,
+    // families, typologies, equivalences) or the same contents (recipes,
+    // ingredients); 0 when none, and for the kinds never searched. Looks in
+    // indexes of the destination rows, built once per state of the
+    // destination, and confirms each candidate with the full comparison.
+    int BuscaParecido(tTipoElemento tipo, int idO);
+    // The same search walking every destination row (the reference the
+    // indexed search must agree with).
+    int BuscaParecidoLineal(tTipoElemento tipo, int idO);
+    // The first destination row in id order whose `Nombre` is `nombre`, case ignored; 0 when none.
+    int BuscaPorNombre(const QString& tabla, const QString& nombre);
+
     // Index of the element of that kind and source id, or -1.
     int IndiceElemento(tTipoElemento t, int idO) const;
     const tElemento* Elemento(tTipoElemento t, int idO) const;
@@ -171,12 +187,15 @@ private:
     void sigueDependencias(const tElemento& e);
     void sigue(QChar letra, int id);
     void avisaProgreso(const QString& nombre);
-    QString siguienteNombreLibre(tTipoElemento tipo, const QString& tabla, const QString& nombre, int yo) const;
+    QString siguienteNombreLibre(tTipoElemento tipo, const QString& tabla, const QString& nombre, int yo);
+    struct Indices;
+    Indices& indices();
 
     db::Database& m_org;
     db::Database& m_dst;
     QString m_fichero;
     qint64 m_ultimoAviso = 0;
+    std::shared_ptr<Indices> m_indices;
 };
 
 } // namespace AdquirirABS

@@ -244,6 +244,7 @@ Proceso::Resultado Proceso::Copiar()
         m_ed.EditarSinActualizarRecetas = true;
         for (tTipoElemento tipo : {teIngrediente, teReceta, teEquivalencia, teFamilia, tePalabra, teAlergenico, teGrupo,
                                    teSit, teFormato}) {
+            bool primero = true;
             for (tElemento& e : m_a.Elementos) {
                 if (e.TipoElemento != tipo)
                     continue;
@@ -251,13 +252,22 @@ Proceso::Resultado Proceso::Copiar()
                 const tTipoAccion a = e.Accion.TipoAccion;
                 if (a == taCero || a == taUsarElExistente || a == taNoHacerNada)
                     continue;
+                if (primero && tipo != teFormato && alEmpezarTabla)
+                    alEmpezarTabla(tipo);
+                primero = false;
+                if (alEditar)
+                    alEditar(true);
                 copiaElemento(e);
+                if (alEditar)
+                    alEditar(false);
             }
         }
         m_ed.EditarSinActualizarRecetas = masiva;
         m_ed.TerminaEdicionMasiva();
         tx.commit();
     } catch (...) {
+        if (alEditar)
+            alEditar(false);
         m_ed.EditarSinActualizarRecetas = masiva;
         m_a.Elementos = antes;
         m_ed.SetModificado(estabaModificado);

@@ -28,6 +28,12 @@ public:
     std::function<QString(const QString&)> tra;
     // Progress at most every 250 ms; true when the user asks to stop.
     std::function<bool(const QString& texto)> progreso;
+    // Told true before and false after each element is written (the editor
+    // leaves its panels unpainted meanwhile), and the kind of each copy pass
+    // that writes something, before its first element (templates aside), so
+    // that the editor shows that table.
+    std::function<void(bool editando)> alEditar;
+    std::function<void(tTipoElemento tipo)> alEmpezarTabla;
 
     // Undecided elements (action 0), in list order.
     QList<int> Indecisos() const;

@@ -1,6 +1,7 @@
 #include "foodbank/UsdaConverters.h"
 
 #include "core/Errors.h"
+#include "foodbank/BankEditorEngine.h"
 #include "platform/db/Query.h"
 
 #include <QDateTime>
@@ -225,7 +226,7 @@ bool ValoresSR2016::Abrir(const QString& carpeta, const Progreso& progreso)
     // whole text file was read.
     const QString parte = cache + QStringLiteral(".part");
     QFile::remove(parte);
-    QFile f(dir.filePath(QStringLiteral("NUT_DATA.txt")));
+    QFile f(FicheroEn(carpeta, QStringLiteral("NUT_DATA.txt")));
     if (!f.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("File \"%1\" not found.").arg(f.fileName()));
     m_leyoTexto = true;
@@ -332,16 +333,85 @@ QList<FilaComparada> Compara(ValoresSR2016& sr, int idUsa, db::Database& banco, 
     return l;
 }
 
+bool EsCambio(const FilaComparada& f)
+{
+    return !f.nutriente.isEmpty() && (!f.bda || !qFuzzyCompare(1.0 + f.usda, 1.0 + *f.bda));
+}
+
 int SiguienteCambio(const QList<FilaComparada>& filas, int desde)
 {
-    for (int i = qMax(0, desde); i < filas.size(); ++i) {
-        const FilaComparada& f = filas[i];
-        if (f.nutriente.isEmpty())
-            continue;
-        if (!f.bda || !qFuzzyCompare(1.0 + f.usda, 1.0 + *f.bda))
+    for (int i = qMax(0, desde); i < filas.size(); ++i)
+        if (EsCambio(filas[i]))
             return i;
-    }
     return -1;
+}
+
+QString ActualizaDesdeSR2016(ValoresSR2016& sr, BankEditor::Motor& motor)
+{
+    using BankEditor::Tabla;
+    db::Database& banco = motor.vm().database();
+    struct NutUsa
+    {
+        QString campo;
+        int idUsa;
+    };
+    QList<NutUsa> nuts;
+    {
+        db::Query q(banco, QStringLiteral("SELECT \"Campo\", \"IdUsa\" FROM \"Nut\" ORDER BY \"Id\""));
+        while (q.next())
+            if (!q.isNull(1) && q.integer(1) != 0)
+                nuts.append({q.text(0), int(q.integer(1))});
+    }
+    QString lista = QStringLiteral("Cambios a realizar...\r\n\r\n");
+    motor.EditarSinActualizarRecetas = true;
+    try {
+        QList<int> ids;
+        {
+            db::Query q(banco, QStringLiteral("SELECT \"Id\" FROM \"Ing\" WHERE \"IdUsa\" IS NOT NULL AND \"IdUsa\" <> 0 "
+                                              "ORDER BY \"Nombre\", \"Id\""));
+            while (q.next())
+                ids << int(q.integer(0));
+        }
+        for (int id : ids) {
+            const QVariantMap ing = motor.Registro(Tabla::Ing, id);
+            QHash<QString, QString> columnas; // lower case → as written
+            for (auto it = ing.constBegin(); it != ing.constEnd(); ++it)
+                columnas.insert(it.key().toLower(), it.key());
+            const int idUsa = int(ing.value(columnas.value(QStringLiteral("idusa"))).toLongLong());
+            TVM_Q11::Valores cambios;
+            for (const NutUsa& n : nuts) {
+                const auto nuevo = sr.Cantidad(idUsa, n.idUsa);
+                if (!nuevo)
+                    continue;
+                const auto col = columnas.constFind(n.campo.toLower());
+                if (col == columnas.constEnd())
+                    throw AppError(QStringLiteral("Field '%1' not found").arg(n.campo));
+                const QVariant antes = ing.value(*col);
+                if (!antes.isNull() && antes.toDouble() == *nuevo)
+                    continue;
+                lista += ing.value(QStringLiteral("Nombre")).toString() + u'.' + *col + u' ' +
+                         (antes.isNull() ? QString() : QString::number(antes.toDouble())) + QStringLiteral(" << ") +
+                         QString::number(*nuevo) + QStringLiteral("\r\n");
+                cambios.append({*col, *nuevo});
+            }
+            if (!cambios.isEmpty()) {
+                cambios.prepend({QStringLiteral("Id"), id});
+                motor.Post(Tabla::Ing, cambios);
+            }
+        }
+    } catch (...) {
+        // Rows posted before stay changed, with their recipes recomputed.
+        try {
+            motor.TerminaEdicionMasiva();
+        } catch (...) {
+            motor.EditarSinActualizarRecetas = false;
+        }
+        motor.SetModificado(true);
+        throw;
+    }
+    motor.TerminaEdicionMasiva();
+    motor.SetModificado(true);
+    return lista;
 }
 
 // ---------------------------------------------------------------- FoodData Central 2021
@@ -415,7 +485,7 @@ bool FoodDataCentral2021::Abrir(const QString& carpeta, const Progreso& progreso
         db::Database::Transaction tx(tmp);
         qint64 ultimo = 0;
         auto importa = [&](const char* fichero, const QString& sql, const std::function<QVariantList(const QStringList&)>& fila) {
-            LectorCsv csv(dir.filePath(QString::fromLatin1(fichero)));
+            LectorCsv csv(FicheroEn(carpeta, QString::fromLatin1(fichero)));
             if (!csv.ok())
                 throw AppError(QStringLiteral("File \"%1\" not found.").arg(QString::fromLatin1(fichero)));
             db::Query ins(tmp, sql);
@@ -492,6 +562,152 @@ qint64 FoodDataCentral2021::filas(const QString& tabla)
     if (!validas.contains(tabla))
         return 0;
     return m_db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(tabla)).toLongLong();
+}
+
+bool FoodDataCentral2021::ReimportaLeg(const QString& carpeta, const Progreso& progreso)
+{
+    LectorCsv csv(FicheroEn(carpeta, QStringLiteral("sr_legacy_food.csv")));
+    if (!csv.ok())
+        throw AppError(QStringLiteral("File \"%1\" not found.").arg(QStringLiteral("sr_legacy_food.csv")));
+    db::Database::Transaction tx(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM Leg"));
+    db::Query ins(m_db, QStringLiteral("INSERT INTO Leg VALUES (?, ?)"));
+    QStringList campos;
+    qint64 n = 0, ultimo = 0;
+    while (csv.siguiente(campos)) {
+        if (progreso && (++n & 1023) == 0) {
+            const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+            if (ahora - ultimo >= 250) {
+                ultimo = ahora;
+                if (progreso(csv.pos(), csv.size()))
+                    return false; // the transaction rolls back: the table stays as it was
+            }
+        }
+        ins.bindAll({campos.value(0).trimmed().toLongLong(), campos.value(1).trimmed().toLongLong()});
+        ins.exec();
+        ins.reset();
+    }
+    tx.commit();
+    return true;
+}
+
+void FoodDataCentral2021::EmparejaNutrientes(db::Database& banco)
+{
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.NutVista"));
+    m_db.exec(QStringLiteral("CREATE TEMP TABLE NutVista (IdUsa INTEGER, NombreUsa TEXT, NutNBR TEXT, Unit_USA TEXT, "
+                             "Id INTEGER, Nombre TEXT, Unit_BDA TEXT, NumValores INTEGER)"));
+    db::Database::Transaction tx(m_db);
+    m_db.exec(QStringLiteral("INSERT INTO temp.NutVista SELECT n.IdUsa, n.NombreUsa, n.NutNBR, n.Unit_USA, NULL, NULL, "
+                             "NULL, (SELECT count(*) FROM Valores v WHERE v.Nutrient_Id = n.IdUsa) FROM Nut n "
+                             "ORDER BY n.IdUsa"));
+    db::Query q(banco, QStringLiteral("SELECT \"Id\", \"Nombre\", \"Formato\", \"IdUsa\" FROM \"Nut\" ORDER BY \"Id\""));
+    db::Query up(m_db, QStringLiteral("UPDATE temp.NutVista SET Id = ?, Nombre = ?, Unit_BDA = ? "
+                                      "WHERE Id IS NULL AND NutNBR <> '' AND CAST(NutNBR AS REAL) = ?"));
+    db::Query ins(m_db, QStringLiteral("INSERT INTO temp.NutVista (Id, Nombre, Unit_BDA) VALUES (?, ?, ?)"));
+    while (q.next()) {
+        int cambiadas = 0;
+        if (!q.isNull(3)) {
+            up.bindAll({q.integer(0), q.text(1), q.text(2), q.real(3)});
+            up.exec();
+            cambiadas = m_db.changes();
+            up.reset();
+        }
+        if (cambiadas == 0) {
+            ins.bindAll({q.integer(0), q.text(1), q.text(2)});
+            ins.exec();
+            ins.reset();
+        }
+    }
+    tx.commit();
+}
+
+bool CorrigeNutriente997(BankEditor::Motor& motor)
+{
+    if (!Nutriente997Discrepante(motor.vm().database()) || !motor.Existe(BankEditor::Tabla::Nut, 997))
+        return false;
+    motor.Post(BankEditor::Tabla::Nut, {{QStringLiteral("Id"), 997}, {QStringLiteral("IdUsa"), 314}});
+    motor.SetModificado(true);
+    return true;
+}
+
+QString FicheroEn(const QString& carpeta, const QString& nombre)
+{
+    const QDir dir(carpeta);
+    for (const QString& f : dir.entryList(QDir::Files))
+        if (f.compare(nombre, Qt::CaseInsensitive) == 0)
+            return dir.filePath(f);
+    return dir.filePath(nombre);
+}
+
+namespace {
+
+bool enteroDe(const QString& texto, qint64& n)
+{
+    bool ok = false;
+    n = texto.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+// "The column holds the text", case ignored (SQLite's lower() folds ASCII;
+// the rest compares as written).
+QString contiene(const char* columna)
+{
+    return QStringLiteral("instr(lower(coalesce(%1, '')), lower(?)) > 0").arg(QString::fromLatin1(columna));
+}
+
+} // namespace
+
+Filtro FiltroIngredientes(const QString& texto)
+{
+    Filtro f;
+    qint64 n = 0;
+    if (texto.trimmed().isEmpty())
+        return f;
+    if (enteroDe(texto, n)) {
+        f.donde = QStringLiteral("FDC_ID = ?");
+        f.parametros << n;
+        return f;
+    }
+    QStringList partes;
+    for (const QString& p : texto.split(u'+')) {
+        if (p.trimmed().isEmpty())
+            continue;
+        partes << u'(' + contiene("NombreUSDA") + QStringLiteral(" OR ") + contiene("NombreSp") + u')';
+        f.parametros << p.trimmed() << p.trimmed();
+    }
+    f.donde = partes.join(QStringLiteral(" AND "));
+    return f;
+}
+
+Filtro FiltroNutrientes(const QString& texto)
+{
+    Filtro f;
+    qint64 n = 0;
+    if (texto.trimmed().isEmpty())
+        return f;
+    if (enteroDe(texto, n)) {
+        f.donde = QStringLiteral("(IdUsa = ? OR (NutNBR <> '' AND CAST(NutNBR AS REAL) = ?) OR Id = ?)");
+        f.parametros << n << double(n) << n;
+        return f;
+    }
+    f.donde = u'(' + contiene("NombreUsa") + QStringLiteral(" OR ") + contiene("Nombre") + u')';
+    f.parametros << texto.trimmed() << texto.trimmed();
+    return f;
+}
+
+Filtro FiltroValores(const QString& texto)
+{
+    Filtro f;
+    qint64 n = 0;
+    if (texto.trimmed().isEmpty())
+        return f;
+    if (!enteroDe(texto, n)) {
+        f.valido = false;
+        return f;
+    }
+    f.donde = QStringLiteral("(FDC_ID = ? OR Nutrient_Id = ?)");
+    f.parametros << n << n;
+    return f;
 }
 
 std::optional<int> Nutriente997Discrepante(db::Database& banco)

@@ -15,6 +15,10 @@
 #include <functional>
 #include <optional>
 
+namespace BankEditor {
+class Motor;
+}
+
 namespace Usda {
 
 struct ValorSR
@@ -84,6 +88,19 @@ QList<FilaComparada> Compara(ValoresSR2016& sr, int idUsa, db::Database& banco, 
 // The change search ([F3]): the first row from `desde` on whose nutrient the
 // bank has and whose values differ; -1 at the end ("Final").
 int SiguienteCambio(const QList<FilaComparada>& filas, int desde);
+// Whether the change search stops at the row: the bank has the nutrient and
+// its value is missing or not the same as the USDA one.
+bool EsCambio(const FilaComparada& f);
+
+// "Actualiza todos los nutrientes desde USDA2016...": every ingredient and
+// nutrient of the editor's bank whose USDA numbers are both set (not empty,
+// not 0) takes the SR value of that pair where it differs, through the
+// editor's write path as one bulk change (the recipes of the ingredients
+// changed are recomputed at its end). The change list ("Cambios a realizar..." and one line
+// per value: name.field old << new). Throws the database layer's error when
+// a nutrient's `Campo` names no ingredient field; ingredients posted before
+// stay changed.
+QString ActualizaDesdeSR2016(ValoresSR2016& sr, BankEditor::Motor& motor);
 
 // The FoodData Central files of October 2021 in the cache "FDC2021.sqlite":
 // tables Ing (FDC_ID, NombreUSDA, NombreSp), Nut (IdUsa, NombreUsa,
@@ -99,6 +116,14 @@ public:
     bool leyoCsv() const { return m_leyoCsv; }
     db::Database& database() { return m_db; }
     qint64 filas(const QString& tabla);
+    // Imports sr_legacy_food.csv again into the SR legacy table; the table
+    // is replaced only when the whole file was read. False when stopped.
+    bool ReimportaLeg(const QString& carpeta, const Progreso& progreso = {});
+    // The view `NutVista` (a temporary table of this connection): every USDA
+    // nutrient with the count of its values, beside the bank nutrient whose
+    // `IdUsa` is its `NutNBR` (Id, Nombre, Unit_BDA = `Formato`); bank
+    // nutrients matching none are rows of their own. Reads the bank only.
+    void EmparejaNutrientes(db::Database& banco);
 
 private:
     db::Database m_db;
@@ -109,5 +134,30 @@ private:
 // Central numbering); nothing when it matches or is absent. Changing it is
 // the caller's explicit command.
 std::optional<int> Nutriente997Discrepante(db::Database& banco);
+// The explicit command: nutrient 997 takes the USDA number 314 through the
+// editor's write path (the bank is marked modified). False when the bank
+// has no nutrient 997 or it already has 314.
+bool CorrigeNutriente997(BankEditor::Motor& motor);
+
+// The file of that name in the folder, letter case ignored (the USDA
+// archives write ".csv" and ".CSV"); the name as given when none is there.
+QString FicheroEn(const QString& carpeta, const QString& nombre);
+
+// A filter of one of the 2021 tables: an SQL condition on the table's own
+// columns with its parameters (the typed text is only ever a parameter).
+struct Filtro
+{
+    QString donde;      // empty: every row
+    QVariantList parametros;
+    bool valido = true; // false: keep the previous filter ("SOLO ENTEROS!!")
+};
+// Foods: a whole number is an FDC_ID; other text is split at "+" and every
+// part must occur in NombreUSDA or NombreSp, case ignored.
+Filtro FiltroIngredientes(const QString& texto);
+// Nutrients (NutVista): a whole number matches IdUsa, NutNBR or Id; other
+// text must occur in NombreUsa or Nombre.
+Filtro FiltroNutrientes(const QString& texto);
+// Values: a whole number matches FDC_ID or Nutrient_Id; other text is refused.
+Filtro FiltroValores(const QString& texto);
 
 } // namespace Usda

@@ -220,3 +220,104 @@ TEST_F(ElementImportAnalysis, EscapeStopsTheAnalysis)
     }
     EXPECT_EQ(a.Elementos.size(), 1);
 }
+
+TEST_F(ElementImportAnalysis, IndexedSimilarSearchAgreesWithTheWalkOverEveryRow)
+{
+    // Destination rows the source rows below may resemble; several equal ones,
+    // so the first in id order must win.
+    auto ing = [&](TVM_Q11& vm, int id, const char* name, const QVariant& prot, const QVariant& lip, const char* ref) {
+        banks.row(vm, "Ing", {{"Id", id}, {"Nombre", QString::fromUtf8(name)}, {"Protidos", prot}, {"Lipidos", lip},
+                              {"Referencia", QString::fromUtf8(ref)}, {"Activo", "S"}});
+    };
+    ing(banks.dst, 905, "Uno b", 10.0, 2.0, "abc");
+    ing(banks.dst, 902, "Uno a", 10.0, 2.0, "ABC");
+    ing(banks.dst, 903, "Grande", 1e6, 1.0, "");
+    ing(banks.dst, 904, "Casi cero", 1e-13, QVariant(), "");
+    ing(banks.dst, 906, "Cero", 0.0, QVariant(), "");
+    ing(banks.dst, 907, "Vacío", QVariant(), QVariant(), "");
+    ing(banks.dst, 908, "Otro texto", 10.0, 2.0, "abd");
+
+    const struct
+    {
+        int id;
+        QVariant prot, lip;
+        const char* ref;
+        int parecido; // what the walk over every row finds
+    } fuentes[] = {
+        {1, 10.0, 2.0, "Abc", 902},                 // text case ignored, lowest id
+        {2, 10.0 * (1 + 1e-13), 2.0, "abc", 902},   // within the relative tolerance
+        {3, 10.0 * (1 + 1e-11), 2.0, "abc", 0},     // outside it
+        {4, 1e6 * (1 + 5e-13), 1.0, "", 903},       // large values, relative
+        {5, 1e6 + 1e-3, 1.0, "", 0},
+        {6, 0.0, QVariant(), "", 904},              // below 1 the tolerance is absolute
+        {7, QVariant(), QVariant(), "", 907},       // empty equals only empty
+        {8, 10.0, QVariant(), "abc", 0},            // an empty field against a value
+        {9, 10.0, 2.0, "abd", 908},
+        {10, 11.0, 2.0, "abc", 0},
+    };
+    for (const auto& f : fuentes)
+        ing(banks.org, f.id, "Fuente", f.prot, f.lip, f.ref);
+
+    // Recipes: contents are their own fields, lines aside.
+    banks.recipe(banks.dst, 601, "Plato b", {});
+    banks.recipe(banks.dst, 600, "Plato a", {});
+    banks.row(banks.dst, "Rec", {{"Id", 602}, {"Nombre", "Con pasos"}, {"IdActivo", 1}, {"Elaboracion", "Hervir"}});
+    banks.recipe(banks.org, 101, "Receta", {});
+    banks.row(banks.org, "Rec", {{"Id", 102}, {"Nombre", "R2"}, {"IdActivo", 1}, {"Elaboracion", "HERVIR"}});
+    banks.row(banks.org, "Rec", {{"Id", 103}, {"Nombre", "R3"}, {"IdActivo", 1}, {"Elaboracion", "Freír"}});
+
+    // Memberships: groups by recipes, families by ingredients, with
+    // repeated links and empty sets.
+    banks.group(banks.dst, 52, "G b", {600, 601});
+    banks.group(banks.dst, 51, "G a", {601, 600});
+    banks.group(banks.dst, 53, "G vacío", {});
+    banks.group(banks.org, 1, "Origen 1", {600, 601});
+    banks.group(banks.org, 2, "Origen 2", {600});
+    banks.group(banks.org, 3, "Origen 3", {});
+    banks.group(banks.org, 4, "Origen 4", {601, 600});
+    for (const auto& [fam, ings] : QList<QPair<int, QList<int>>>{{71, {902, 903}}, {70, {903, 902}}, {72, {}}})
+    {
+        banks.row(banks.dst, "Fam", {{"ID", fam}, {"Nombre", "F"}});
+        for (int i : ings)
+            banks.link(banks.dst, "IngFam", {{"IdIngrediente", i}, {"IdFamilia", fam}});
+    }
+    for (const auto& [fam, ings] : QList<QPair<int, QList<int>>>{{1, {902, 903}}, {2, {902}}, {3, {}}}) {
+        banks.row(banks.org, "Fam", {{"ID", fam}, {"Nombre", "F"}});
+        for (int i : ings)
+            banks.link(banks.org, "IngFam", {{"IdIngrediente", i}, {"IdFamilia", fam}});
+    }
+
+    Analisis a(banks.org.database(), banks.dst.database(), banks.orgPath);
+    for (const auto& f : fuentes) {
+        SCOPED_TRACE(f.id);
+        EXPECT_EQ(a.BuscaParecidoLineal(teIngrediente, f.id), f.parecido);
+        EXPECT_EQ(a.BuscaParecido(teIngrediente, f.id), f.parecido);
+    }
+    const struct
+    {
+        tTipoElemento tipo;
+        QList<int> ids;
+    } resto[] = {{teReceta, {101, 102, 103}}, {teGrupo, {1, 2, 3, 4}}, {teFamilia, {1, 2, 3}}, {teSit, {1}}};
+    for (const auto& r : resto)
+        for (int id : r.ids) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(LetraDeTipo(r.tipo)).arg(id).toStdString());
+            EXPECT_EQ(a.BuscaParecido(r.tipo, id), a.BuscaParecidoLineal(r.tipo, id));
+        }
+    EXPECT_EQ(a.BuscaParecido(teReceta, 101), 600);
+    EXPECT_EQ(a.BuscaParecido(teReceta, 102), 602);
+    EXPECT_EQ(a.BuscaParecido(teGrupo, 1), 51);
+    EXPECT_EQ(a.BuscaParecido(teGrupo, 4), 51);
+    EXPECT_EQ(a.BuscaParecido(teFamilia, 1), 70);
+
+    // A group member that is a recipe being added stands for it: the group no
+    // longer matches, as in the walk.
+    a.Elementos << tElemento{teReceta, 600, QStringLiteral("Plato a"), tAccion{taAnadir}, {}, -999};
+    EXPECT_EQ(a.BuscaParecido(teGrupo, 1), a.BuscaParecidoLineal(teGrupo, 1));
+    EXPECT_EQ(a.BuscaParecido(teGrupo, 1), 0);
+
+    // The indexes follow changes of the destination.
+    ing(banks.dst, 901, "Nuevo", 11.0, 2.0, "abc");
+    EXPECT_EQ(a.BuscaParecido(teIngrediente, 10), 901);
+    EXPECT_EQ(a.BuscaPorNombre(QStringLiteral("Ing"), QStringLiteral("NUEVO")), 901);
+    EXPECT_EQ(a.BuscaPorNombre(QStringLiteral("Ing"), QStringLiteral("uno A")), 902);
+}

@@ -2,7 +2,12 @@
 // translation lists and the SR 2016 cache, on small files in the public formats.
 #include "foodbank/UsdaConverters.h"
 
+#include "EditorBankFixture.h"
+#include "UsdaFixture.h"
+
 #include "core/Errors.h"
+#include "foodbank/BankEditorEngine.h"
+#include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
 
@@ -187,4 +192,146 @@ TEST(UsdaConverters, ChangeSearchSkipsNutrientsTheBankLacks)
     EXPECT_EQ(Nutriente997Discrepante(banco), 315);
     banco.exec("UPDATE Nut SET IdUsa = 314 WHERE Id = 997");
     EXPECT_FALSE(Nutriente997Discrepante(banco));
+}
+
+namespace {
+
+// The editor's engine on the small test bank, its nutrients given USDA numbers.
+struct BancoConUsda
+{
+    EditorBank banco;
+    BankEditor::Motor motor{banco.root.path()};
+    BancoConUsda()
+    {
+        motor.CargarBanco(banco.path);
+        db::Database& db = motor.vm().database();
+        db.exec("UPDATE Nut SET IdUsa = 203 WHERE Id = 1");
+        db.exec("UPDATE Nut SET IdUsa = 204 WHERE Id = 2");
+        db.exec("UPDATE Ing SET IdUsa = 1001 WHERE Id = 11");
+        db.exec("UPDATE Ing SET IdUsa = 0 WHERE Id = 12");
+        motor.SetModificado(false);
+    }
+};
+
+} // namespace
+
+TEST(UsdaConverters, MaintenanceUpdateTakesTheDifferingSRValues)
+{
+    BancoConUsda b;
+    QTemporaryDir dir;
+    UsdaFixture::escribeSR2016(dir.path());
+    ValoresSR2016 sr;
+    ASSERT_TRUE(sr.Abrir(dir.path()));
+
+    // Garbanzos (1001): Protidos 10 equals, Lipidos 6 becomes 7; Acelgas has
+    // USDA number 0 and stays; 205 and 301 have no bank nutrient.
+    const QString lista = ActualizaDesdeSR2016(sr, b.motor);
+    EXPECT_EQ(lista, QStringLiteral("Cambios a realizar...\r\n\r\nGarbanzos.Lipidos 6 << 7\r\n"));
+    EXPECT_DOUBLE_EQ(b.motor.Valor(BankEditor::Tabla::Ing, 11, "Lipidos").toDouble(), 7.0);
+    EXPECT_DOUBLE_EQ(b.motor.Valor(BankEditor::Tabla::Ing, 12, "Lipidos").toDouble(), 0.5);
+    EXPECT_TRUE(b.motor.Modificado());
+    EXPECT_FALSE(b.motor.EditarSinActualizarRecetas);
+    // A second run finds nothing to change.
+    EXPECT_EQ(ActualizaDesdeSR2016(sr, b.motor), QStringLiteral("Cambios a realizar...\r\n\r\n"));
+
+    // A nutrient whose field the ingredients lack stops the run; the bulk flag is cleared.
+    b.motor.vm().database().exec("INSERT INTO Nut (Id, Nombre, Campo, IdUsa) VALUES (3, 'Calcio', 'NoExiste', 301)");
+    EXPECT_THROW(ActualizaDesdeSR2016(sr, b.motor), AppError);
+    EXPECT_FALSE(b.motor.EditarSinActualizarRecetas);
+}
+
+TEST(UsdaConverters, NutrientsMatchedToTheBankAndNutrient997OnlyByCommand)
+{
+    BancoConUsda b;
+    db::Database& banco = b.motor.vm().database();
+    banco.exec("INSERT INTO Nut (Id, Nombre, Campo, Formato, IdUsa) VALUES (997, 'Otro', 'Otro', '0.0', 315)");
+    b.motor.SetModificado(false);
+    QTemporaryDir dir;
+    UsdaFixture::escribeFdc2021(dir.path());
+    FoodDataCentral2021 fdc;
+    ASSERT_TRUE(fdc.Abrir(dir.path())); // the archive's "food.CSV" names are found
+    fdc.EmparejaNutrientes(banco);
+
+    db::Database& c = fdc.database();
+    EXPECT_EQ(c.scalar("SELECT Id FROM temp.NutVista WHERE IdUsa = 1003").toInt(), 1);
+    EXPECT_EQ(c.scalar("SELECT Nombre FROM temp.NutVista WHERE IdUsa = 1004").toString(), QStringLiteral("Lípidos"));
+    EXPECT_EQ(c.scalar("SELECT NumValores FROM temp.NutVista WHERE IdUsa = 1003").toInt(), 2);
+    EXPECT_EQ(c.scalar("SELECT NumValores FROM temp.NutVista WHERE IdUsa = 2000").toInt(), 0);
+    // 997 (315) matches no USDA nutrient: a row of its own.
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM temp.NutVista WHERE Id = 997 AND IdUsa IS NULL").toInt(), 1);
+
+    // Opening changed nothing in the bank; the mismatch is reported.
+    EXPECT_FALSE(b.motor.Modificado());
+    EXPECT_EQ(Nutriente997Discrepante(banco), 315);
+    ASSERT_TRUE(CorrigeNutriente997(b.motor));
+    EXPECT_EQ(banco.scalar("SELECT IdUsa FROM Nut WHERE Id = 997").toInt(), 314);
+    EXPECT_TRUE(b.motor.Modificado());
+    EXPECT_FALSE(CorrigeNutriente997(b.motor));
+}
+
+TEST(UsdaConverters, FiltersOfTheFoodDataCentralTables)
+{
+    QTemporaryDir dir;
+    UsdaFixture::escribeFdc2021(dir.path());
+    FoodDataCentral2021 fdc;
+    ASSERT_TRUE(fdc.Abrir(dir.path()));
+    db::Database banco;
+    banco.open(dir.filePath("banco.sqlite"), {.create = true});
+    banco.exec("CREATE TABLE Nut (Id INTEGER, Nombre TEXT, Formato TEXT, IdUsa INTEGER)");
+    banco.exec("INSERT INTO Nut VALUES (1, 'Prótidos', '0%', 203), (5, 'Azúcar', '0.0 g', 269)");
+    fdc.EmparejaNutrientes(banco);
+
+    auto cuenta = [&](const char* tabla, const Filtro& f) {
+        return fdc.database()
+            .scalar(QStringLiteral("SELECT count(*) FROM %1%2")
+                        .arg(QString::fromLatin1(tabla), f.donde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + f.donde),
+                    f.parametros)
+            .toInt();
+    };
+    struct Case
+    {
+        const char* tabla;
+        Filtro filtro;
+        int filas;
+    };
+    const QList<Case> cases{
+        {"Ing", FiltroIngredientes(""), 3},
+        {"Ing", FiltroIngredientes("101"), 1},
+        {"Ing", FiltroIngredientes("cheese+SLICED"), 1},
+        {"Ing", FiltroIngredientes("queso"), 1},            // the Spanish name
+        {"Ing", FiltroIngredientes("milk+apples"), 0},      // every part must occur
+        {"Ing", FiltroIngredientes("3.25%"), 1},            // typed text is a value, never SQL
+        {"Ing", FiltroIngredientes("' OR 1=1 --"), 0},
+        {"temp.NutVista", FiltroNutrientes("203"), 1},      // NutNBR
+        {"temp.NutVista", FiltroNutrientes("1004"), 1},     // IdUsa
+        {"temp.NutVista", FiltroNutrientes("5"), 1},        // the bank's Id
+        {"temp.NutVista", FiltroNutrientes("prót"), 1},     // the bank's name
+        {"temp.NutVista", FiltroNutrientes("LIPID"), 1},
+        {"Valores", FiltroValores("100"), 3},               // FDC_ID
+        {"Valores", FiltroValores("1003"), 2},              // Nutrient_Id
+        {"Valores", FiltroValores(""), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filtro.parametros.isEmpty() ? std::string() : c.filtro.parametros.first().toString().toStdString());
+        EXPECT_EQ(cuenta(c.tabla, c.filtro), c.filas);
+    }
+    EXPECT_FALSE(FiltroValores("leche").valido);
+}
+
+TEST(UsdaConverters, SRLegacyImportedAgainOnlyWhenComplete)
+{
+    QTemporaryDir dir;
+    UsdaFixture::escribeFdc2021(dir.path());
+    FoodDataCentral2021 fdc;
+    ASSERT_TRUE(fdc.Abrir(dir.path()));
+    EXPECT_EQ(fdc.filas("Leg"), 2);
+    QByteArray leg = "\"fdc_id\",\"NDB_number\"\n";
+    for (int i = 0; i < 5000; ++i)
+        leg += QStringLiteral("\"%1\",\"%2\"\n").arg(200 + i).arg(i).toLatin1();
+    UsdaFixture::escribe(dir.filePath("sr_legacy_food.csv"), leg);
+    // Escape: the table stays as it was.
+    EXPECT_FALSE(fdc.ReimportaLeg(dir.path(), [](qint64, qint64) { return true; }));
+    EXPECT_EQ(fdc.filas("Leg"), 2);
+    EXPECT_TRUE(fdc.ReimportaLeg(dir.path()));
+    EXPECT_EQ(fdc.filas("Leg"), 5000);
 }

@@ -10,7 +10,11 @@
 #include "foodbank/ui/UnitDlgSelectCds.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/db/Query.h"
+#include "shell/ShellContext.h"
 #include "shell/ui/SharedChoiceMenus.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "shell/ui/FrmComunShowDatabases.h"
+#endif
 #include "uikit/ui/UnitDlgMenu.h"
 #include "uikit/ui/UnitFramePaint32.h"
 
@@ -131,6 +135,7 @@ TDlgAdquirirABS::TDlgAdquirirABS(ShellContext& context, BankEditor::Motor& edito
     BottomLayout()->insertWidget(0, BtnDebug);
 #ifdef Q11_DEVELOPER_TOOLS
     BtnDebug->setVisible(true);
+    connect(BtnDebug, &PaintedImageButton::clicked, this, &TDlgAdquirirABS::BtnDebugClick);
 #else
     BtnDebug->setVisible(false);
 #endif
@@ -499,6 +504,8 @@ void TDlgAdquirirABS::BtnOKClick()
     Proceso proceso(*m_analisis, m_editor);
     proceso.tra = [this](const QString& s) { return Tra(s); };
     proceso.progreso = [](const QString& texto) { return WaitPanelStep(WaitPanel, texto); };
+    proceso.alEditar = alEditarDesdeAqui;
+    proceso.alEmpezarTabla = alCambiarTabla;
     bool terminado = false;
     ejecuta([&] {
         for (;;) {
@@ -535,3 +542,20 @@ void TDlgAdquirirABS::BtnOKClick()
             alTerminarProceso();
     }
 }
+
+#ifdef Q11_DEVELOPER_TOOLS
+void TDlgAdquirirABS::BtnDebugClick()
+{
+    if (!m_vmAdq || !m_vmAdq->estaAbierta())
+        return;
+    // A live browser beside the window, on the source bank's working copy.
+    auto* frm = new TFrmComunShowDatabases(QDir(m_context.dataRoot()).filePath(QStringLiteral("FrmComunShowDatabases.INI")),
+                                           this);
+    frm->setWindowFlag(Qt::Window);
+    frm->setAttribute(Qt::WA_DeleteOnClose);
+    frm->Fill(QStringLiteral("LocalVmAdq:TVM_Q11"),
+              {BrowsableDataset{QStringLiteral("LocalVmAdq"), BrowsableDataset::Database, &m_vmAdq->database(), {},
+                                nullptr, {}, {}}});
+    frm->show();
+}
+#endif

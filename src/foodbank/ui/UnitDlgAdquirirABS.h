@@ -35,6 +35,14 @@ public:
     std::function<void()> alTerminarProceso;
     // The editor's bank file (disabled in the source menu).
     std::function<QString()> bancoDelEditor;
+    // During processing: a row is being written (true) or done (false), and
+    // the editor's table a copy pass writes to.
+    std::function<void(bool editando)> alEditarDesdeAqui;
+    std::function<void(AdquirirABS::tTipoElemento tipo)> alCambiarTabla;
+#ifdef Q11_DEVELOPER_TOOLS
+    // "Debug": the database browser on the source bank module.
+    void BtnDebugClick();
+#endif
 
     TFramePaint32* FptTop = nullptr;
     TFramePaint32* Fpt = nullptr;

@@ -11,6 +11,11 @@
 #include "foodbank/RecipePhotosLink.h"
 #include "foodbank/ui/BankRowsModel.h"
 #include "foodbank/ui/UnitDlgAdquirirABS.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "foodbank/UsdaConverters.h"
+#include "foodbank/ui/UnitDlgDbUsa2016.h"
+#include "foodbank/ui/UnitDlgDbUsa2021.h"
+#endif
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
@@ -37,6 +42,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -239,25 +245,7 @@ void TDlgPersonalizarABS::construye()
             BtnClick(m_pestana);
         });
     });
-    connect(BtnImportar, &PaintedImageButton::clicked, this, [this] {
-        if (BtnImportar->BtnState == PaintedButtonState::Disabled)
-            return;
-        // The element import opens beside the editor, without modality, and
-        // keeps its state between openings.
-        auto* dlg = findChild<TDlgAdquirirABS*>();
-        if (!dlg) {
-            dlg = new TDlgAdquirirABS(m_context, *m_motor, this);
-            dlg->bancoDelEditor = [this] { return m_motor->UltimoBancoCargado; };
-            dlg->alTerminarProceso = [this] {
-                SetModificado(m_motor->Modificado());
-                BtnClick(m_pestana);
-            };
-        }
-        dlg->setMinimumHeight(height());
-        dlg->move(frameGeometry().topRight());
-        dlg->show();
-        dlg->raise();
-    });
+    connect(BtnImportar, &PaintedImageButton::clicked, this, [this] { BtnImportarClick(true); });
     SetModificado(false);
 }
 
@@ -650,8 +638,14 @@ void TDlgPersonalizarABS::alCambiarFila(Tabla t)
     for (QPushButton* b : {p->renombrar, p->duplicar, p->eliminar})
         if (b)
             b->setEnabled(hay);
-    if (m_paneles)
+    // While the element import writes a row the panels are not repainted.
+    if (m_paneles && !(t == Tabla::Ing && EditandoDesdeDlgAdquirir))
         m_paneles->alCambiarFila(t);
+#ifdef Q11_DEVELOPER_TOOLS
+    // The USDA 2016 window compares with the current ingredient.
+    if (t == Tabla::Ing && m_usa2016 && m_usa2016->isVisible() && !EditandoDesdeDlgAdquirir)
+        m_usa2016->Refresca();
+#endif
 }
 
 void TDlgPersonalizarABS::aplicaFiltro()
@@ -1392,7 +1386,10 @@ void TDlgPersonalizarABS::MenuUtilidades(int item)
     case 3: BtnClick(Pestana::Rec); BtnRecalcularTodasClick(false); break;
     case 4: SalDesdeSodio(); break;
     case 5: AbrirCopiaDelFichero(); break;
-    case 6: case 7: case 9: case 10: case 11: case 12:
+    case 6: ActualizaDesdeUsda2016(); break;
+    case 11: VerDbUsa2021(); break;
+    case 12: VerDbUsa2016(); break;
+    case 7: case 9: case 10:
         informa(windowTitle(), Tra(QStringLiteral("Esta herramienta no está disponible.")));
         break;
     case 8:
@@ -1411,6 +1408,70 @@ void TDlgPersonalizarABS::MenuUtilidades(int item)
     }
     default: break;
     }
+}
+
+TDlgDbUsa2016* TDlgPersonalizarABS::VerDbUsa2016()
+{
+    if (!m_usa2016) {
+        m_usa2016 = new TDlgDbUsa2016(m_context, *m_motor, this);
+        m_usa2016->ingredienteActual = [this] {
+            const Pagina* p = pagina(Tabla::Ing);
+            return p ? p->model->idAt(p->grid->currentIndex().row()) : 0;
+        };
+        if (!m_usa2016->Abrir()) {
+            delete m_usa2016;
+            return nullptr;
+        }
+    }
+    m_usa2016->Refresca();
+    m_usa2016->show();
+    m_usa2016->raise();
+    return m_usa2016;
+}
+
+TDlgDbUsa2021* TDlgPersonalizarABS::VerDbUsa2021()
+{
+    if (!m_usa2021) {
+        m_usa2021 = new TDlgDbUsa2021(m_context, *m_motor, this);
+        m_usa2021->alMostrarIngredientesDelBanco = [this] { BtnClick(Pestana::Ing); };
+        m_usa2021->alCambiarBanco = [this] {
+            SetModificado(true);
+            refrescaTabla(Tabla::Nut);
+        };
+        if (!m_usa2021->Abrir()) {
+            delete m_usa2021;
+            return nullptr;
+        }
+    }
+    m_usa2021->show();
+    m_usa2021->raise();
+    return m_usa2021;
+}
+
+void TDlgPersonalizarABS::ActualizaDesdeUsda2016()
+{
+    // A fresh window of its own for the run, released at the end so that the
+    // next use loads it again.
+    delete m_usa2016;
+    if (!VerDbUsa2016())
+        return;
+    m_usa2016->hide();
+    m_usa2016->setEnabled(false);
+    BtnClick(Pestana::Ing);
+    QString lista;
+    try {
+        lista = Usda::ActualizaDesdeSR2016(m_usa2016->valores(), *m_motor);
+    } catch (...) {
+        delete m_usa2016;
+        SetModificado(m_motor->Modificado());
+        throw;
+    }
+    delete m_usa2016;
+    SetModificado(true);
+    if (Hooks().showText)
+        Hooks().showText(Tra(QStringLiteral("Actualiza todos los nutrientes desde USDA2016...")), lista);
+    BtnClick(Pestana::Rec);
+    BtnRecalcularTodasClick(false);
 }
 
 void TDlgPersonalizarABS::AnadirIngredientesAleatorios(int n)
@@ -1466,6 +1527,88 @@ void TDlgPersonalizarABS::AbrirCopiaDelFichero()
 }
 
 #endif
+
+void TDlgPersonalizarABS::BtnImportarClick(bool desdeElBoton)
+{
+    if (BtnImportar->BtnState == PaintedButtonState::Disabled)
+        return;
+    // The element import opens beside the editor, without modality, and
+    // keeps its state between openings.
+    auto* dlg = findChild<TDlgAdquirirABS*>();
+    if (!dlg) {
+        dlg = new TDlgAdquirirABS(m_context, *m_motor, this);
+        dlg->bancoDelEditor = [this] { return m_motor->UltimoBancoCargado; };
+        dlg->alEditarDesdeAqui = [this](bool editando) { EditandoDesdeDlgAdquirir = editando; };
+        dlg->alCambiarTabla = [this](AdquirirABS::tTipoElemento tipo) {
+            static const QMap<AdquirirABS::tTipoElemento, Pestana> pestanas{
+                {AdquirirABS::teIngrediente, Pestana::Ing}, {AdquirirABS::teReceta, Pestana::Rec},
+                {AdquirirABS::teEquivalencia, Pestana::Equ}, {AdquirirABS::teFamilia, Pestana::Fam},
+                {AdquirirABS::tePalabra, Pestana::Pal},      {AdquirirABS::teAlergenico, Pestana::Ale},
+                {AdquirirABS::teGrupo, Pestana::Gru},        {AdquirirABS::teSit, Pestana::Sit}};
+            if (pestanas.contains(tipo))
+                BtnClick(pestanas.value(tipo));
+        };
+        dlg->alTerminarProceso = [this] {
+            SetModificado(m_motor->Modificado());
+            BtnClick(m_pestana);
+            BtnImportarClick(false);
+        };
+    }
+    if (m_deslizar)
+        m_deslizar->stop();
+    if (dlg->isVisible() || !desdeElBoton) {
+        // Closing: the import window goes and the editor slides back.
+        dlg->hide();
+        deslizaA(LeftAntesDeAdquirir, 80, [this] {
+            move(LeftAntesDeAdquirir, y());
+            resize(WidthAntesDeAdquirir, height());
+        });
+        return;
+    }
+    LeftAntesDeAdquirir = x();
+    WidthAntesDeAdquirir = width();
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+    if (area.width() - dlg->width() - 20 < width())
+        resize(qMax(minimumWidth(), area.width() - dlg->width() - 20), height());
+    dlg->setMinimumHeight(height());
+    dlg->resize(dlg->width(), height());
+    auto coloca = [this, dlg] { dlg->move(frameGeometry().right() + 1, frameGeometry().top()); };
+    coloca();
+    dlg->show();
+    dlg->raise();
+    const int objetivo = area.left() + (area.width() - dlg->frameGeometry().width() - frameGeometry().width()) / 2;
+    deslizaA(objetivo, 40, coloca);
+}
+
+// Moves the editor towards `objetivo` a quarter of the way at a time, one
+// step every `ms`; `alFinal` runs after the last step (and after each one).
+void TDlgPersonalizarABS::deslizaA(int objetivo, int ms, const std::function<void()>& alFinal)
+{
+    if (!m_deslizar) {
+        m_deslizar = new QTimer(this);
+        m_deslizar->setSingleShot(false);
+    }
+    m_deslizar->stop();
+    m_deslizar->disconnect();
+    m_deslizar->setInterval(ms);
+    connect(m_deslizar, &QTimer::timeout, this, [this, objetivo, alFinal] {
+        const int left = x();
+        int nuevo = (left + 3 * objetivo) / 4;
+        bool fin = std::abs(left - objetivo) <= 1 || nuevo == left;
+        if (fin)
+            nuevo = objetivo;
+        if (nuevo < 0) {
+            nuevo = 0;
+            fin = true;
+        }
+        move(nuevo, y());
+        if (alFinal)
+            alFinal();
+        if (fin)
+            m_deslizar->stop();
+    });
+    m_deslizar->start();
+}
 
 void TDlgPersonalizarABS::BtnPlatvistaClick()
 {

@@ -30,6 +30,8 @@ class ShellContext;
 class SharedChoiceMenus;
 class TDlgMenu;
 class TDlgValor;
+class TDlgDbUsa2016;
+class TDlgDbUsa2021;
 
 class TDlgPersonalizarABS : public TPatronDlg2
 {
@@ -86,6 +88,16 @@ public:
     void DicCrear();
     bool recalculando() const { return m_recalculo != nullptr; }
 
+    // "Importar...": opens the element-import window beside the editor and
+    // slides the editor to make room, or (from the button while it shows, or
+    // after a processing run) hides it and slides the editor back.
+    void BtnImportarClick(bool desdeElBoton);
+    int LeftAntesDeAdquirir = 0;
+    int WidthAntesDeAdquirir = 0;
+    // The element import is writing a row: the ingredient panels are not
+    // repainted on row changes.
+    bool EditandoDesdeDlgAdquirir = false;
+
     // ---- The Bancos page
     void RefrescaListaDeBancos();
     void LbxBancosClick();
@@ -125,6 +137,13 @@ public:
     void ExportarTextosParaGoogle(const QString& file);
     void AbrirCopiaDelFichero();
     QString copiaSinCifrar() const { return m_copiaSinCifrar; }
+    // "Ver DB Usa 2016..." and "Ver DB USA 2021...": the USDA windows,
+    // created and loaded on first use, shown without modality (nullptr when
+    // their files could not be read).
+    TDlgDbUsa2016* VerDbUsa2016();
+    TDlgDbUsa2021* VerDbUsa2021();
+    // "Actualiza todos los nutrientes desde USDA2016...".
+    void ActualizaDesdeUsda2016();
 #endif
 
 public slots:
@@ -178,4 +197,10 @@ private:
     std::unique_ptr<Recalculo> m_recalculo;
     BankPanelFrames* m_paneles = nullptr;
     QString m_copiaSinCifrar;
+    QPointer<QTimer> m_deslizar;
+    void deslizaA(int objetivo, int ms, const std::function<void()>& alFinal);
+#ifdef Q11_DEVELOPER_TOOLS
+    QPointer<TDlgDbUsa2016> m_usa2016;
+    QPointer<TDlgDbUsa2021> m_usa2021;
+#endif
 };

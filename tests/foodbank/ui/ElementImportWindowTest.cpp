@@ -18,6 +18,17 @@
 #include <QDir>
 #include <QMenu>
 
+#ifdef Q11_DEVELOPER_TOOLS
+#include "../UsdaFixture.h"
+#include "foodbank/ui/UnitDlgDbUsa2016.h"
+#include "foodbank/ui/UnitDlgDbUsa2021.h"
+#include "platform/ini/IniFile.h"
+#include "shell/ui/FrmComunShowDatabases.h"
+
+#include <QListWidget>
+#include <QTableView>
+#endif
+
 using namespace AdquirirABS;
 using namespace BankEditor;
 
@@ -151,11 +162,77 @@ TEST_F(ElementImportWindowTest, ChoosesSuggestionsFiltersAndProcesses)
     const int nuevo = a.IndiceElemento(teIngrediente, 9000002);
     imp->ClickLista(ZonaSugerencia(nuevo, 1), false);
     ASSERT_EQ(a.Elemento(teIngrediente, 9000002)->Accion.TipoAccion, taAnadir);
+    // While a row is written the editor knows it (its ingredient panels are
+    // not repainted), and it shows the table written to.
+    QList<bool> editando;
+    const auto avisoPrevio = imp->alEditarDesdeAqui;
+    imp->alEditarDesdeAqui = [&, avisoPrevio](bool e) {
+        avisoPrevio(e);
+        editando << dlg->EditandoDesdeDlgAdquirir;
+    };
     imp->BtnOKClick();
+    EXPECT_EQ(editando, (QList<bool>{true, false}));
+    EXPECT_EQ(dlg->pestanaActual(), Pestana::Ing);
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Importar de \"Origen.VM11B\": Ingrediente, Añadir x 1")))
         << messages.last().toStdString();
     EXPECT_FALSE(imp->isVisible());
     EXPECT_TRUE(dlg->motor().Existe(Tabla::Ing, 9000002));
     EXPECT_TRUE(dlg->motor().Modificado());
+    // After processing the editor slides back to where it was.
+    EXPECT_TRUE(WaitFor([&] { return dlg->x() == dlg->LeftAntesDeAdquirir && dlg->width() == dlg->WidthAntesDeAdquirir; }))
+        << dlg->x() << " " << dlg->LeftAntesDeAdquirir;
 }
+
+#ifdef Q11_DEVELOPER_TOOLS
+
+TEST_F(ElementImportWindowTest, DebugButtonBrowsesTheSourceBank)
+{
+    TDlgAdquirirABS* imp = abre();
+    ASSERT_TRUE(imp);
+    EXPECT_TRUE(imp->BtnDebug->isVisibleTo(imp));
+    imp->AbrirOrigen(origen);
+    emit imp->BtnDebug->clicked();
+    auto* frm = imp->findChild<TFrmComunShowDatabases*>();
+    ASSERT_TRUE(frm);
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_GT(frm->contents()->count(), 0);
+}
+
+TEST_F(ElementImportWindowTest, MaintenanceMenuOpensTheUsdaWindowsAndUpdatesFromSR2016)
+{
+    const QString sr = QDir(root.path()).filePath("usda/sr"), fdc = QDir(root.path()).filePath("usda/fdc");
+    UsdaFixture::escribeSR2016(sr);
+    UsdaFixture::escribeFdc2021(fdc);
+    context->appIni().WriteString("DlgDbUsa2016", "Carpeta", sr);
+    context->appIni().WriteString("DlgDbUsa2021", "Carpeta", fdc);
+    dlg->motor().SetModificado(false);
+
+    TDlgDbUsa2016* w16 = dlg->VerDbUsa2016();
+    ASSERT_TRUE(w16);
+    EXPECT_TRUE(w16->isVisible());
+    EXPECT_EQ(dlg->VerDbUsa2016(), w16); // created once
+    TDlgDbUsa2021* w21 = dlg->VerDbUsa2021();
+    ASSERT_TRUE(w21);
+    EXPECT_TRUE(w21->isVisible());
+    // The demo bank's nutrients carry their SR numbers: protein (203) and
+    // fat (204) are matched.
+    w21->FiltraNutrientes("203");
+    EXPECT_EQ(w21->GridNut->model()->index(0, 5).data().toString(), QStringLiteral("Proteínas"));
+    EXPECT_FALSE(dlg->motor().Modificado());
+
+    // The update: the first demo ingredient as USDA food 1001.
+    db::Database& banco = dlg->motor().vm().database();
+    banco.exec("UPDATE Ing SET IdUsa = 1001 WHERE Id = ?", {demoIds[0]});
+    QString texto;
+    Hooks().showText = [&](const QString&, const QString& t) { texto = t; };
+    dlg->MenuUtilidades(6);
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Cambios a realizar...\r\n\r\n"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral(".Lipidos "))) << texto.toStdString();
+    EXPECT_DOUBLE_EQ(banco.scalar("SELECT Lipidos FROM Ing WHERE Id = ?", {demoIds[0]}).toDouble(), 7.0);
+    EXPECT_DOUBLE_EQ(banco.scalar("SELECT Calcio FROM Ing WHERE Id = ?", {demoIds[0]}).toDouble(), 24.0);
+    EXPECT_TRUE(dlg->motor().Modificado());
+    EXPECT_FALSE(dlg->motor().EditarSinActualizarRecetas);
+}
+
+#endif
