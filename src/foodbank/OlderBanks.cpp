@@ -179,6 +179,27 @@ ResultadoDe70 ConvierteBancoDe70(const QString& dataRoot, const QString& origen,
     return ResultadoDe70::Escrito;
 }
 
+void ImportaBancoDeQ8EnBancoNuevo(const QString& dataRoot, const QString& origen, const QString& nombre)
+{
+    const QString destino = QDir(dataRoot).filePath(QStringLiteral("Bancos/") + nombre + QStringLiteral(".VM11B"));
+    QDir(dataRoot).mkpath(QStringLiteral("Bancos"));
+    TVM_Q11 vm(QStringLiteral("ImportarQ8"), dataRoot);
+    QString copia;
+    try {
+        vm.OpenBDAComoTemporal(destino, QStringLiteral("ImportarQ8"), true);
+        copia = vm.copiaTemporal();
+        vm.ImportarBancoDeQ8(origen);
+        vm.BancoActual = destino;
+        vm.SaveBDATemporal(destino);
+        removeWorkingCopy(copia);
+    } catch (...) {
+        vm.CloseBDA();
+        removeWorkingCopy(copia);
+        throw;
+    }
+    QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 QString ImportarBancoDe70EnLote(const QString& dataRoot, const QString& origen,
                                 const std::function<void(const QString&)>& registrarParaSincro)
 {

@@ -49,4 +49,10 @@ ResultadoDe70 ConvierteBancoDe70(const QString& dataRoot, const QString& origen,
 QString ImportarBancoDe70EnLote(const QString& dataRoot, const QString& origen,
                                 const std::function<void(const QString&)>& registrarParaSincro);
 
+// "Importar Banco de Velmora 8": the version-8 bank file `origen` into the
+// new bank dataRoot/Bancos/<nombre>.VM11B, written only when the whole file
+// was read; a refused file leaves no bank and no working copy. Raises
+// AppError (LegacyKeyMissing without the older keys).
+void ImportaBancoDeQ8EnBancoNuevo(const QString& dataRoot, const QString& origen, const QString& nombre);
+
 } // namespace BankEditor

@@ -343,8 +343,7 @@ QWidget* TDlgPersonalizarABS::construyeBancos()
                 else if (n == 3)
                     ImportarBancoDe70();
                 else if (n == 2)
-                    informa(Tra(QStringLiteral("Mas Comandos...")),
-                            Tra(QStringLiteral("La importación de bancos de versiones anteriores no está disponible.")));
+                    ImportarBancoDeQ8();
                 else if (n == 4)
                     GuardarParaCompartir();
             });
@@ -1401,6 +1400,26 @@ void TDlgPersonalizarABS::ImportarBancoDe70()
                                                       "al formato de Orvane 11 con el nombre de")) +
                 QStringLiteral(" \"") + fichero + QStringLiteral("\"."));
     RefrescaListaDeBancos();
+}
+
+void TDlgPersonalizarABS::ImportarBancoDeQ8()
+{
+    const QString carpeta = m_context.appIni().ReadString(kIniSection, QStringLiteral("ImportarBancoDeQ8"), QDir::homePath());
+    const QString origen = pedirFicheroAbrir ? pedirFicheroAbrir(Tra(QStringLiteral("Importar Banco de Velmora 8")), carpeta,
+                                                                 QStringLiteral("Velmora 8 Bank (*.VM8B)|*.VM8B"))
+                                             : QString();
+    if (origen.isEmpty())
+        return;
+    const QString propio = QFileInfo(origen).completeBaseName();
+    if (!nombreDeBancoAdmitido(propio))
+        return;
+    // An import never writes over a bank of the folder.
+    const QString nombre = m_carpeta->NombreLibre(propio);
+    ImportaBancoDeQ8EnBancoNuevo(QDir(m_context.dataRoot()).absolutePath(), origen, nombre);
+    m_carpeta->Registrar(nombre);
+    RefrescaListaDeBancos();
+    if (seleccionaBanco(nombre))
+        BtnCargarBancoClick();
 }
 
 void TDlgPersonalizarABS::GuardarParaCompartir()

@@ -101,6 +101,8 @@ public:
     // "Importar Banco de Velmora 7.0 y 7.1...": a version-7 bank and the diet
     // types chosen become a new bank of "Bancos".
     void ImportarBancoDe70();
+    // "Importar Banco de Velmora 8...": a version-8 bank becomes a new bank of "Bancos".
+    void ImportarBancoDeQ8();
     BankEditor::HechosDeBanco hechos;
 
     QListWidget* LbxBancos = nullptr;

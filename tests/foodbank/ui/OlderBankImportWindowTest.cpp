@@ -175,4 +175,31 @@ TEST_F(OlderBankImportWindowTest, EveryRefusalEndsWithoutAFile)
     EXPECT_EQ(QDir(root.path() + "/Bancos").entryList({"Nuevo*", "Mal*"}, QDir::Files), QStringList{});
 }
 
+TEST_F(OlderBankImportWindowTest, AVersion8BankBecomesANewBankLoadedInTheEditor)
+{
+    OlderFilesTest::TestKeys keys;
+    const QString q8 = older.filePath("Demo.VM8B");
+    OlderFilesTest::WriteFile(q8, OlderFilesTest::Q8File({"I5|Nombre:Garbanzo|kcalorias:364|", "R9|Nombre:Cocido|"}));
+    // A bank of that name is there already: the import takes the next free name.
+    QFile::copy(QDir(root.path()).filePath("Bancos/" + DemoData::BankName), banco("Demo"));
+
+    TDlgPersonalizarABS dlg(*context);
+    dlg.show();
+    dlg.pedirFicheroAbrir = [&](const QString&, const QString&, const QString& filter) {
+        messages << filter;
+        return q8;
+    };
+    dlg.ImportarBancoDeQ8();
+    EXPECT_EQ(messages, QStringList{"Velmora 8 Bank (*.VM8B)|*.VM8B"});
+    EXPECT_EQ(sqlite(banco("Demo (1)"), "SELECT Id, Nombre FROM Ing; SELECT Id, Nombre FROM Rec;"), "5|Garbanzo\n9|Cocido");
+    EXPECT_EQ(dlg.motor().vm().BancoActual, banco("Demo (1)")) << "selected and loaded";
+
+    // A file with a wrong check: refused, and no bank.
+    QByteArray malo = OlderFilesTest::Q8File({"R9|Nombre:Cocido|"});
+    malo.replace("Cocido", "Cocida");
+    OlderFilesTest::WriteFile(q8, malo);
+    EXPECT_THROW(dlg.ImportarBancoDeQ8(), AppError);
+    EXPECT_FALSE(QFile::exists(banco("Demo (2)")));
+}
+
 } // namespace
