@@ -372,12 +372,11 @@ QString TVM7::Revisar()
                     case 'G': encontrado = gru.contains(n); break;
                     case 'P': encontrado = pal.contains(n); break;
                     case 'R': encontrado = rec.contains(n); break;
-                    case 'S':
-                        circular = n == propio;
-                        encontrado = !circular && sit.contains(n);
-                        break;
+                    case 'S': encontrado = n != propio && sit.contains(n); break;
                     default: break;
                     }
+                    // The report calls any token naming the situation's own id circular.
+                    circular = id == QString::number(propio);
                 }
                 if (encontrado)
                     continue;
