@@ -8,7 +8,9 @@
 #include "foodbank/ui/UnitFrmFFRecetasABS_v2.h"
 #include "foodbank/ui/UnitFrmFF_ABS.h"
 #include "core/Errors.h"
+#include "diet/OlderFiles.h"
 #include "diet/UnitVelmora_Q11.h"
+#include "core/ui/ProgressPanel.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
@@ -170,6 +172,13 @@ void SetupFoodbank(ShellContext& context)
     context.moduleHooks().bankEditor = &context.keep(std::make_unique<BankEditorWindow>(context));
     DietLinksOf(context).pickers = &context.keep(std::make_unique<DietPickers>(context));
     context.moduleHooks().interactionBank = &context.keep(std::make_unique<InteractionBankWindow>(context));
+    // The wait panel of the version-8 bank import.
+    OlderFiles::SetQ8ImportProgress([](const QString& texto) {
+        if (texto.isEmpty())
+            WaitPanelHide(WaitPanel);
+        else
+            WaitPanelShow(WaitPanel, texto);
+    });
     // The diet window's own copy of the interaction bank, for its alerts.
     DietLinksOf(context).bancoDeInteracciones = [&context, copia = std::shared_ptr<const InteractionBankRows>()]() mutable {
         if (!copia) {

@@ -8,6 +8,7 @@
 #include "core/ui/RunTimeWindows.h"
 #include "diet/BankSchema.h"
 #include "foodbank/ui/BankPanelFrames.h"
+#include "foodbank/OlderBanks.h"
 #include "foodbank/RecipePhotosLink.h"
 #include "foodbank/ui/BankRowsModel.h"
 #include "foodbank/ui/UnitDlgAdquirirABS.h"
@@ -24,6 +25,7 @@
 #include "shell/ShellContext.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "uikit/ui/UnitDlgMenu.h"
+#include "uikit/ui/UnitDlgSelect.h"
 #include "uikit/ui/UnitDlgValor.h"
 
 #include <QApplication>
@@ -123,6 +125,27 @@ TDlgPersonalizarABS::TDlgPersonalizarABS(ShellContext& context, QWidget* parent)
     pedirFicheroGuardar = [](const QString& title, const QString& proposed, const QString& filter) {
         QString file = proposed;
         return SelectFileDlg(file, filter, title, true) ? file : QString();
+    };
+    pedirFicheroAbrir = [](const QString& title, const QString& folder, const QString& filter) {
+        QString file = folder.isEmpty() ? QString() : folder + u'/';
+        return SelectFileDlg(file, filter, title, false) ? file : QString();
+    };
+    elegirPlantillas = [this](const QString& caption, const QStringList& ficheros) -> std::optional<QStringList> {
+        TDlgSelect* d = DlgSelect();
+        d->ResetDlgSelect();
+        d->LbxNO->addItems(ficheros);
+        // The dialog translates its own texts as it shows: these go after that.
+        QTimer::singleShot(0, d, [this, d, caption] {
+            d->setWindowTitle(caption);
+            d->LblSi->setText(Tra(QStringLiteral("Formatos a Importar")));
+            d->LblNO->setText(Tra(QStringLiteral("Formatos que no se importarán")));
+        });
+        if (d->exec() != QDialog::Accepted)
+            return std::nullopt;
+        QStringList elegidos;
+        for (int i = 0; i < d->LbxSi->count(); ++i)
+            elegidos << d->LbxSi->item(i)->text();
+        return elegidos;
     };
     pedirEntero = [this](const QString& caption, int minimo, int maximo, int& valor) {
         if (!m_valor)
@@ -305,9 +328,10 @@ QWidget* TDlgPersonalizarABS::construyeBancos()
             ejecuta([&] {
                 if (n == 1)
                     EstablecerComoHabitual();
-                else if (n == 2 || n == 3)
-                    informa(Tra(QStringLiteral("Mas Comandos...")),
-                            Tra(QStringLiteral("La importación de bancos de versiones anteriores no está disponible.")));
+                else if (n == 3)
+                    ImportarBancoDe70();
+                else if (n == 2)
+                    ImportarBancoDeQ8();
                 else if (n == 4)
                     GuardarParaCompartir();
             });
@@ -1289,6 +1313,107 @@ void TDlgPersonalizarABS::EstablecerComoHabitual()
     m_context.appIni().WriteString(QStringLiteral("Last"), QStringLiteral("VM11B"), fichero);
     informa(Tra(QStringLiteral("Establecer como Banco Habitual")),
             fill(Tra(QStringLiteral("Se estableció el banco \"%s\" como habitual.")), {fichero.toUpper()}));
+}
+
+void TDlgPersonalizarABS::ImportarBancoDe70()
+{
+    const QString titulo = Tra(QStringLiteral("Importar de Banco de Orvane 7 y 7.1"));
+    const QString pregunta =
+        Tra(QStringLiteral("237"),
+            QStringLiteral("El proceso de convertir un \"Banco de Alimentos\" de la versión 7.0 o 7.1 a la 8.0 se compone "
+                           "de las siguientes partes:\r\n\r\n1.- Seleccionar el fichero VMB a convertir.\r\n2.- Seleccionar "
+                           "los tipos (antes Formatos) a incluir en la BDA.\r\n3.- Indicar el nombre del nuevo Banco de "
+                           "Alimentos\r\n\r\n¿Desea iniciar este proceso?"));
+    const QString botones =
+        Tra(QStringLiteral("238"), QStringLiteral("Sí=Inicia el proceso de conversión.|No=Cancela el proceso."));
+    if (CallMessageDlgChoice(titulo, pregunta, botones, 2, true) != 1)
+        return;
+
+    auto& ini = m_context.appIni();
+    QString carpeta = ini.ReadString(kIniSection, QStringLiteral("LastDirImport7"), QString());
+    if (carpeta.isEmpty()) {
+        // Where the older installations kept their banks.
+        for (const char* d : {"C:\\Orvane\\Orvane7\\Bancos", "C:\\Orvane\\Orvane7.1\\Bancos"})
+            if (QFileInfo(QString::fromLatin1(d)).isDir()) {
+                carpeta = QString::fromLatin1(d);
+                break;
+            }
+        if (carpeta.isEmpty())
+            carpeta = QDir::rootPath();
+    }
+    const QString origen =
+        pedirFicheroAbrir ? pedirFicheroAbrir(Tra(QStringLiteral("Seleccione el fichero de datos que desea usar...")), carpeta,
+                                              QStringLiteral("VMB Orvane 7 (*.VMB)|*.VMB"))
+                          : QString();
+    if (origen.isEmpty())
+        return;
+
+    const PlantillasDe70 encontradas = BuscaPlantillasDe70(origen);
+    const std::optional<QStringList> elegidas =
+        elegirPlantillas ? elegirPlantillas(Tra(QStringLiteral("Seleccione los Formatos que desea importar en el banco: "))
+                                                + QFileInfo(origen).fileName(),
+                                            encontradas.ficheros)
+                         : std::nullopt;
+    if (!elegidas || elegidas->isEmpty())
+        return;
+
+    QString nombre = QFileInfo(origen).completeBaseName();
+    if (!pide(Tra(QStringLiteral("Nombre del Banco de Datos")),
+              Tra(QStringLiteral("236"), QStringLiteral("Escriba el nombre del nuevo banco de datos")), nombre))
+        return;
+    nombre = nombre.trimmed();
+    if (nombre.isEmpty() || !nombreDeBancoAdmitido(nombre))
+        return;
+    const QString fichero = (nombre + QStringLiteral(".VM11B")).toUpper();
+    // A bank of that name is replaced only when the user says so.
+    if (m_carpeta->Existe(nombre)) {
+        const QString texto = fill(Tra(QStringLiteral("473"), QStringLiteral("El fichero \"%s\" ya existe. ¿Que desea hacer?")),
+                                   {fichero});
+        const QString opciones = Tra(QStringLiteral("Sobreescribir=Volver a importar el fichero (el fichero actual quedará "
+                                                    "será sustituido por el nuevo)|Cancelar=Cancela el proceso de importación"));
+        if (CallMessageDlgChoice(titulo, texto, opciones, 2, true) != 1)
+            return;
+    }
+
+    PlantillasDe70 plantillas{encontradas.carpeta, *elegidas};
+    ResultadoDe70 resultado = ResultadoDe70::Cancelado;
+    try {
+        resultado = ConvierteBancoDe70(QDir(m_context.dataRoot()).absolutePath(), origen, plantillas, nombre,
+                                       [](const QString& texto) { return WaitPanelStep(WaitPanel, texto); });
+    } catch (...) {
+        WaitPanelHide(WaitPanel);
+        throw;
+    }
+    WaitPanelHide(WaitPanel);
+    if (resultado != ResultadoDe70::Escrito)
+        return;
+    ini.WriteString(kIniSection, QStringLiteral("LastDirImport7"), QFileInfo(origen).absolutePath());
+    m_carpeta->Registrar(nombre);
+    informa(Tra(QStringLiteral("Importar de 7.0 y 7.1")),
+            Tra(QStringLiteral("239"), QStringLiteral("El proceso de conversión a finalizado. El fichero ha sido reconvertido "
+                                                      "al formato de Orvane 11 con el nombre de")) +
+                QStringLiteral(" \"") + fichero + QStringLiteral("\"."));
+    RefrescaListaDeBancos();
+}
+
+void TDlgPersonalizarABS::ImportarBancoDeQ8()
+{
+    const QString carpeta = m_context.appIni().ReadString(kIniSection, QStringLiteral("ImportarBancoDeQ8"), QDir::homePath());
+    const QString origen = pedirFicheroAbrir ? pedirFicheroAbrir(Tra(QStringLiteral("Importar Banco de Velmora 8")), carpeta,
+                                                                 QStringLiteral("Velmora 8 Bank (*.VM8B)|*.VM8B"))
+                                             : QString();
+    if (origen.isEmpty())
+        return;
+    const QString propio = QFileInfo(origen).completeBaseName();
+    if (!nombreDeBancoAdmitido(propio))
+        return;
+    // An import never writes over a bank of the folder.
+    const QString nombre = m_carpeta->NombreLibre(propio);
+    ImportaBancoDeQ8EnBancoNuevo(QDir(m_context.dataRoot()).absolutePath(), origen, nombre);
+    m_carpeta->Registrar(nombre);
+    RefrescaListaDeBancos();
+    if (seleccionaBanco(nombre))
+        BtnCargarBancoClick();
 }
 
 void TDlgPersonalizarABS::GuardarParaCompartir()

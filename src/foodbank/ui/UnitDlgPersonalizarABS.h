@@ -110,6 +110,11 @@ public:
     void BtnEliminarBancoClick();
     void EstablecerComoHabitual();
     void GuardarParaCompartir();
+    // "Importar Banco de Velmora 7.0 y 7.1...": a version-7 bank and the diet
+    // types chosen become a new bank of "Bancos".
+    void ImportarBancoDe70();
+    // "Importar Banco de Velmora 8...": a version-8 bank becomes a new bank of "Bancos".
+    void ImportarBancoDeQ8();
     BankEditor::HechosDeBanco hechos;
 
     QListWidget* LbxBancos = nullptr;
@@ -128,6 +133,11 @@ public:
     std::function<QString(const QString& title, const QString& proposed, const QString& filter)> pedirFicheroGuardar;
     // A whole number within min..max (the number-entry dialog with its track bar).
     std::function<bool(const QString& caption, int minimo, int maximo, int& valor)> pedirEntero;
+    // A file to open, starting in a folder; empty when cancelled. Default: the file dialog.
+    std::function<QString(const QString& title, const QString& folder, const QString& filter)> pedirFicheroAbrir;
+    // The diet types to import out of `ficheros` (all offered on the "not
+    // imported" side); nothing when cancelled. Default: the two-list selector.
+    std::function<std::optional<QStringList>(const QString& caption, const QStringList& ficheros)> elegirPlantillas;
 
 #ifdef Q11_DEVELOPER_TOOLS
     // The maintenance menu.
