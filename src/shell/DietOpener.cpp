@@ -70,6 +70,9 @@ void DietOpener::convertOldDiet(const QString& fn, const QString& newName)
     const QString oldPath = underDataRoot(fn);
     CargarFrmMainTRV();
     m_c.dietWindow->convertOldDiet(oldPath, newName);
+    // The older diet goes only when its new file is there.
+    if (!FileExistsNotEmpty(newName))
+        throw AppError(QStringLiteral("E9305UFMABS: No se pudo convertir la dieta: ") + fn);
     if (newName.contains(FolderDiets) || newName.contains(QStringLiteral("DietasCarpeta\\"))) {
         QFile::remove(oldPath);
         return;
