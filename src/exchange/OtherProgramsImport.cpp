@@ -319,7 +319,7 @@ OtherImportEnd OtherProgramsImport::importAnalyserCsv(const QStringList& lines)
         return OtherImportEnd::InvalidFormat;
     }
     // Value D is named by item 2D + 9 of the model's sample line.
-    const QString plantilla = GetTanitaVirtual(ttMC780).replace(u',', u'|');
+    const QString plantilla = Bioimpedancia::GetTanitaVirtual(ttMC780).replace(u',', u'|');
     QStringList names;
     for (int d = 0; d < CsvValueCount; ++d)
         names << PipeItem(plantilla, 2 * d + 9);
