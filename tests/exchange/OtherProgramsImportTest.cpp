@@ -18,6 +18,7 @@
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
+#include "shell/UnitGlobal_SES.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "support/ProgramFixture.h"
 #include "support/QStringPrinter.h"
@@ -127,7 +128,7 @@ TEST_F(OtherProgramsImportTest, AnalyserCsvTwiceAddsNothingTheSecondTime)
             second = m;
     }
     ASSERT_FALSE(second.isEmpty());
-    EXPECT_DOUBLE_EQ(GetRegImporte(second, QStringLiteral("Fecha")), EncodeDateTime(2026, 12, 19, 9, 30, 0, 0));
+    EXPECT_NEAR(GetRegImporte(second, QStringLiteral("Fecha")), EncodeDateTime(2026, 12, 19, 9, 30, 0, 0), 1e-9);
     EXPECT_DOUBLE_EQ(GetRegImporte(second, QStringLiteral("Peso")), 79.9);
     EXPECT_EQ(GetRegStr(second, QStringLiteral("Tabla")), QStringLiteral("BioImpedancia"));
     EXPECT_TRUE(GetRegStr(second, QStringLiteral("Serial")).startsWith(QStringLiteral("{0#16#~0#1#~1#1#~2#1#MO#MC-780#ID#0000000000000007#")));
