@@ -142,6 +142,19 @@ TEST_F(OtherProgramsImportTest, AnalyserCsvTwiceAddsNothingTheSecondTime)
     EXPECT_EQ(again.counts().YaExistentes, 3);
     EXPECT_EQ(ids(12).size(), 2);
     EXPECT_EQ(ids(13).size(), 3);
+
+    // Escape on the wait panel stops an analyser file; what was imported stays.
+    const QString more = write(QStringLiteral("More.CSV"), {csvLine(QStringLiteral("9"), QStringLiteral("20/12/2026"), QStringLiteral("08:00")),
+                                                         csvLine(QStringLiteral("9"), QStringLiteral("21/12/2026"), QStringLiteral("08:00"))});
+    OtherProgramsImport stopped(facade(), root.path());
+    int steps = 0;
+    stopped.progress = [&steps](const QString& text) {
+        EXPECT_EQ(text, QStringLiteral("Importando...\r\nLinea %1 de 1").arg(steps));
+        return ++steps < 2;
+    };
+    EXPECT_EQ(run(stopped, more), OtherImportEnd::Cancelled);
+    EXPECT_EQ(stopped.counts().Tanitas, 1);
+    EXPECT_EQ(ids(13).size(), 4);
 }
 
 TEST_F(OtherProgramsImportTest, CsvKeyEndsAtItsBar)
