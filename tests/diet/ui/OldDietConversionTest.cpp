@@ -82,7 +82,7 @@ TEST_F(OldDietConversionTest, OlderDietOpenedFromTheShellBecomesADietFile)
     window->resize(1280, 800);
     window->show();
 
-    window->AbrirVelmora(QStringLiteral("DietasCarpeta/Antigua.VM8D"), false, false);
+    window->AbrirVelmora(QStringLiteral("DietasCarpeta\\Antigua.VM8D"), false, false);
 
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("DietasCarpeta/Antigua.VM8D"))));
@@ -113,7 +113,7 @@ TEST_F(OldDietConversionTest, ARefusedOlderDietStaysAndNoDietFileIsLeft)
     window = std::make_unique<TFrmMDI>(*context);
     window->show();
     try {
-        window->AbrirVelmora(QStringLiteral("DietasCarpeta/Antigua.VM8D"), false, false);
+        window->AbrirVelmora(QStringLiteral("DietasCarpeta\\Antigua.VM8D"), false, false);
         ADD_FAILURE() << "opened";
     } catch (const AppError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("E9099ma: Invalid Checksum."));
