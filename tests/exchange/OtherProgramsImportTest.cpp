@@ -13,6 +13,7 @@
 #include "core/Scramblers.h"
 #include "core/ui/MessageDlgChoice.h"
 #include "patients/BioimpedanceSection.h"
+#include "patients/TanitaFields.h"
 #include "patients/TanitaReader.h"
 #include "platform/text/AnsiCodec.h"
 #include "shell/ModuleHooks.h"
@@ -211,9 +212,9 @@ TEST_F(OtherProgramsImportTest, TextSections)
         QStringLiteral("[PACIENTE]"), QStringLiteral("Id=12000050"), QStringLiteral("Nombre=rosa "), QStringLiteral("Apellidos=GIL"),
         QStringLiteral("Horario=10:30"), QStringLiteral("Cita=1"), QStringLiteral("Altura="), QString(),
         QStringLiteral("[Paciente]"), QStringLiteral("Nombre=Luis"), QStringLiteral("Apellidos=Pérez"),
-        QStringLiteral("Dirección=Calle Mayor 1"), QStringLiteral("Teléfono=555"), QStringLiteral("IdSexo=1"),
+        QStringLiteral("Dirección=Calle Mayor 1"), QStringLiteral("Teléfono=555"), QStringLiteral("IdSexo=2"),
         QStringLiteral("FechaNacimiento=15-03-45"), QStringLiteral("Notas=Alergia al polen"), QString(),
-        QStringLiteral("[Tanita]"), QStringLiteral("Fecha=02/03/2021"), QStringLiteral("Peso=82,5"), QStringLiteral("IdPac=9"),
+        QStringLiteral("[Tanita]"), QStringLiteral("Fecha=02/03/2021"), QStringLiteral("Peso=82,5"), QStringLiteral("Altura=175"), QStringLiteral("IdPac=9"),
         QStringLiteral("FechaInv=1"), QString(),
         QStringLiteral("[Paciente]"), QStringLiteral("Nombre="), QStringLiteral("FechaNacimiento=01/01/2199")});
     OtherProgramsImport import(facade(), root.path());
@@ -244,7 +245,7 @@ TEST_F(OtherProgramsImportTest, TextSections)
     const QString luis = facade().GetReg(luisId);
     EXPECT_EQ(GetRegStr(luis, QStringLiteral("Direccion")), QStringLiteral("Calle Mayor 1"));
     EXPECT_EQ(GetRegStr(luis, QStringLiteral("Telefono")), QStringLiteral("555"));
-    EXPECT_EQ(GetRegStr(luis, QStringLiteral("Sexo")), QStringLiteral("1"));
+    EXPECT_EQ(GetRegStr(luis, QStringLiteral("Sexo")), QStringLiteral("2"));
     EXPECT_EQ(GetRegStr(luis, QStringLiteral("Notas")), QString());
     EXPECT_EQ(GetRegStr(luis, QStringLiteral("Id")), luisId);
     EXPECT_EQ(GetRegImporte(luis, QStringLiteral("FechaNacimiento")), EncodeDate(1945, 3, 15));
@@ -262,6 +263,14 @@ TEST_F(OtherProgramsImportTest, TextSections)
             EXPECT_EQ(GetRegImporte(m, QStringLiteral("Fecha")), EncodeDate(2021, 3, 2));
             EXPECT_EQ(GetRegStr(m, QStringLiteral("IdPac")), QString());
             EXPECT_EQ(GetRegStr(m, QStringLiteral("Id")), id);
+            // Derived for Luis as imported (a woman born in 1945), not for a default patient.
+            QString same = QStringLiteral("|Peso:82,5|Altura:175|");
+            SetRegDate(same, QStringLiteral("Fecha"), EncodeDate(2021, 3, 2));
+            QString other = same;
+            CalculaLoQuePuedas(same, BioPatient{false, EncodeDate(1945, 3, 15)});
+            CalculaLoQuePuedas(other, BioPatient{});
+            EXPECT_EQ(GetRegStr(m, QStringLiteral("MB")), GetRegStr(same, QStringLiteral("MB")));
+            EXPECT_NE(GetRegStr(m, QStringLiteral("MB")), GetRegStr(other, QStringLiteral("MB")));
         } else {
             EXPECT_DOUBLE_EQ(GetRegImporte(m, QStringLiteral("Peso")), 60.5);
         }
