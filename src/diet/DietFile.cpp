@@ -317,38 +317,23 @@ struct LoadedDiet
 
 LoadedDiet readFile(TVM_Q11& file, const QString& ruta)
 {
-    Reader lee;
-    lee.find = [&](const QString& key) -> std::optional<QString> {
+    const auto find = [&](const QString& key) -> std::optional<QString> {
         db::Query q(file.database(), QStringLiteral("SELECT \"Texto\" FROM \"Lineas\" WHERE \"Key\" = ?"), {key});
         if (q.next())
             return q.text(0);
         return std::nullopt;
     };
-    lee.rows = file.database().scalar(QStringLiteral("SELECT COUNT(*) FROM \"Lineas\"")).toLongLong();
-    const QString formato = valueOf(lee, QStringLiteral("Formato"));
+    const qint64 rows = file.database().scalar(QStringLiteral("SELECT COUNT(*) FROM \"Lineas\"")).toLongLong();
+    const QString formato = find(QStringLiteral("Formato")).value_or(QString());
     if (formato != CurrentFormat && formato != PreviousFormat)
         throw AppError(QStringLiteral("E9320UFMA: String \"Formato\" not suported. \"") + formato + u'"');
 
+    DietFile::DietValues values = DietFile::readDietValues(find, rows, ruta);
     LoadedDiet r;
-    TDieta_Q11& d = r.diet;
-    r.fitness = readBool(valueOf(lee, QStringLiteral("EsFitness")));
-    d.FechaInicio = readNumber(valueOf(lee, QStringLiteral("FechaInicio")));
-    r.patientName = valueOf(lee, QStringLiteral("NombrePaciente"));
-    d.Hombre = readBool(valueOf(lee, QStringLiteral("Hombre")));
-    d.Edad = readInt(valueOf(lee, QStringLiteral("Edad")));
-    d.Gestacion = readBool(valueOf(lee, QStringLiteral("Gestacion")));
-    d.Lactancia = readBool(valueOf(lee, QStringLiteral("Lactancia")));
-    d.Peso = readInt(valueOf(lee, QStringLiteral("Peso")));
-    d.Altura = readInt(valueOf(lee, QStringLiteral("Altura")));
-    d.Familia = valueOf(lee, QStringLiteral("Familia")).replace(u'|', u',');
-    d.Exclusiones = valueOf(lee, QStringLiteral("Exclusiones"));
-    d.ComidasTextos = valueOf(lee, QStringLiteral("ComidasTextos"));
-    d.DataBank.Fichero = valueOf(lee, QStringLiteral("DataBank.Fichero"));
-    d.DataBank.FileAge = readInt(valueOf(lee, QStringLiteral("DataBank.FileAge")), -1);
-    d.FechaDeCierre = readNumber(valueOf(lee, QStringLiteral("FechaDeCierre")));
-    d.Comidas = readMeals(lee, false, ruta);
-    r.cca = readPremises(lee, d.Comidas, false, ruta);
-    d.Platos = readPlates(lee, int(d.Comidas.size()), false, ruta);
+    r.diet = std::move(values.diet);
+    r.cca = std::move(values.cca);
+    r.patientName = std::move(values.patientName);
+    r.fitness = readBool(find(QStringLiteral("EsFitness")).value_or(QString()));
     return r;
 }
 
@@ -686,6 +671,52 @@ void CargarGuardarDietaABS(DietDocument& doc, DietFileContext& ctx, const QStrin
 }
 
 namespace DietFile {
+
+DietValues readDietValues(const KeyLookup& find, qint64 rows, const QString& where)
+{
+    Reader lee;
+    lee.find = find;
+    lee.rows = rows;
+    DietValues r;
+    TDieta_Q11& d = r.diet;
+    d.FechaInicio = readNumber(valueOf(lee, QStringLiteral("FechaInicio")));
+    r.patientName = valueOf(lee, QStringLiteral("NombrePaciente"));
+    d.Hombre = readBool(valueOf(lee, QStringLiteral("Hombre")));
+    d.Edad = readInt(valueOf(lee, QStringLiteral("Edad")));
+    d.Gestacion = readBool(valueOf(lee, QStringLiteral("Gestacion")));
+    d.Lactancia = readBool(valueOf(lee, QStringLiteral("Lactancia")));
+    d.Peso = readInt(valueOf(lee, QStringLiteral("Peso")));
+    d.Altura = readInt(valueOf(lee, QStringLiteral("Altura")));
+    d.Familia = valueOf(lee, QStringLiteral("Familia")).replace(u'|', u',');
+    d.Exclusiones = valueOf(lee, QStringLiteral("Exclusiones"));
+    d.ComidasTextos = valueOf(lee, QStringLiteral("ComidasTextos"));
+    d.DataBank.Fichero = valueOf(lee, QStringLiteral("DataBank.Fichero"));
+    d.DataBank.FileAge = readInt(valueOf(lee, QStringLiteral("DataBank.FileAge")), -1);
+    d.FechaDeCierre = readNumber(valueOf(lee, QStringLiteral("FechaDeCierre")));
+    d.Comidas = readMeals(lee, false, where);
+    r.cca = readPremises(lee, d.Comidas, false, where);
+    d.Platos = readPlates(lee, int(d.Comidas.size()), false, where);
+    return r;
+}
+
+DietValues readDietFile(const QString& programFolder, const QString& path)
+{
+    const QString ruta = absolutePath(programFolder, path);
+    const QFileInfo info(ruta);
+    if (!info.isFile() || info.size() == 0)
+        throw AppError(QStringLiteral("E9326UFMA: File not found or empty. \"") + ruta + u'"');
+    TVM_Q11 file(QStringLiteral("LeerDieta"), programFolder);
+    file.OpenBDAComoTemporal(ruta, QStringLiteral("LeerDieta"), false);
+    LoadedDiet loaded;
+    try {
+        loaded = readFile(file, ruta);
+    } catch (...) {
+        file.CloseBDA();
+        throw;
+    }
+    file.CloseBDA();
+    return DietValues{std::move(loaded.diet), std::move(loaded.cca), std::move(loaded.patientName)};
+}
 
 QString absolutePath(const QString& programFolder, const QString& fp)
 {

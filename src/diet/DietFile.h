@@ -19,6 +19,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class TVM_Q11;
 
@@ -112,6 +113,22 @@ struct TypeLists
     QString ListaPlatos;
 };
 TypeLists typeLists(const TDieta_Q11& dieta, const tArrayCCa& cca);
+
+// The values of a diet read from its key/text pairs (the `Lineas` of a diet
+// file, or the lines of an older diet text file): `find` gives a key's text,
+// `rows` bounds the counts the source may announce, `where` names the source
+// in errors. Each value is read as a diet file's.
+struct DietValues
+{
+    TDieta_Q11 diet;
+    tArrayCCa cca;
+    QString patientName;
+};
+using KeyLookup = std::function<std::optional<QString>(const QString& key)>;
+DietValues readDietValues(const KeyLookup& find, qint64 rows, const QString& where);
+// A diet file's values read without touching a window (a check of a file
+// just written).
+DietValues readDietFile(const QString& programFolder, const QString& path);
 
 // Names of the bank's diet types in name order (blank names left out).
 QStringList typeNames(TVM_Q11& vm);

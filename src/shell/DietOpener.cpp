@@ -30,7 +30,10 @@ QString withoutFolder(const QString& path)
 
 QString DietOpener::underDataRoot(const QString& fn) const
 {
-    const QString path = QDir::cleanPath(fn.startsWith(m_c.dataRoot) ? fn : m_c.dataRoot + fn);
+    // Records and menus name files with "\\" as the folder separator.
+    QString name = fn;
+    name.replace(u'\\', u'/');
+    const QString path = QDir::cleanPath(name.startsWith(m_c.dataRoot) ? name : m_c.dataRoot + name);
     // A file name taken from a record must not lead out of the data folders.
     if (!path.startsWith(QDir::cleanPath(m_c.dataRoot) + u'/'))
         throw AppError(QStringLiteral("E7303ufm: El fichero no está en la carpeta del programa: ") + fn);
@@ -70,6 +73,9 @@ void DietOpener::convertOldDiet(const QString& fn, const QString& newName)
     const QString oldPath = underDataRoot(fn);
     CargarFrmMainTRV();
     m_c.dietWindow->convertOldDiet(oldPath, newName);
+    // The older diet goes only when its new file is there.
+    if (!FileExistsNotEmpty(newName))
+        throw AppError(QStringLiteral("E9305UFMABS: No se pudo convertir la dieta: ") + fn);
     if (newName.contains(FolderDiets) || newName.contains(QStringLiteral("DietasCarpeta\\"))) {
         QFile::remove(oldPath);
         return;

@@ -420,4 +420,7 @@ public:
     virtual ~LegacyImportHook() = default;
     // The import of a version-7.1 or 8.0 data file.
     virtual void openImportFrom71(QWidget* anchor) = 0;
+    // The import from other body-composition programs (`ImportarDeOtros`);
+    // false when it is not there.
+    virtual bool importFromOthers(QWidget* /*anchor*/) { return false; }
 };

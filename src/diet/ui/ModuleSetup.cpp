@@ -52,6 +52,12 @@ public:
                                    mdi ? mdi->ClientArea : nullptr);
         if (mdi && mdi->ClientArea->layout())
             mdi->ClientArea->layout()->addWidget(m_window);
+        if (mdi) {
+            QPointer<TFrmMDI> shell(mdi);
+            m_window->seleccionaUnBDA = [shell] {
+                return shell && shell->SeleccionaUnBDA ? shell->SeleccionaUnBDA() : QString();
+            };
+        }
         if (mdi && mdi->Choices) {
             QPointer<SharedChoiceMenus> choices = mdi->Choices;
             m_window->menuSelectBDA = [choices](bool fitness) {
@@ -101,10 +107,9 @@ public:
         }
     }
 
-    void convertOldDiet(const QString&, const QString&) override
+    void convertOldDiet(const QString& oldPath, const QString& newPath) override
     {
-        // The reader of the older text format comes with its own work.
-        throw AppError(QStringLiteral("E9305UFMABS: Formato de dieta antiguo no disponible."));
+        window().ConvertOldDiet(oldPath, newPath);
     }
     void loadDiet(const QString& path, bool clearClosingDate) override
     {

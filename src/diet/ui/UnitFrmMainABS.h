@@ -429,6 +429,14 @@ public:
     void LoadDiet(const QString& path, bool clearClosingDate);
     void LoadFormat(const QString& formatName);
     void Present(const QString& fileName, const QString& patientName);
+    // Converts a diet of the previous generation (".VM8D") into the diet
+    // file newPath: read into the window, saved, and read back. Returns only
+    // when the new file is written whole and reads back as the diet read;
+    // raises otherwise, leaving no new file.
+    void ConvertOldDiet(const QString& oldPath, const QString& newPath);
+    // The shell's bank chooser (`TFrmMDI.SeleccionaUnBDA`): the bank file
+    // chosen, or empty. Without it no bank can be chosen.
+    std::function<QString()> seleccionaUnBDA;
 
     // "Excluir Receta" on a cell, and removing the excluded recipes of the menu.
     void ActExcluirRecetaActual(int dia, int comida);

@@ -3,6 +3,7 @@
 #include "exchange/ui/UnitDlgExportar_Q11.h"
 #include "exchange/ui/UnitDlgImportar.h"
 #include "exchange/ui/UnitDlgImportarDe71.h"
+#include "exchange/ui/ImportarDeOtros.h"
 #include "exchange/ui/UnitDlgLimpiar.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
@@ -61,6 +62,12 @@ public:
             m_from71 = new TDlgImportarDe71(m_context);
         m_from71->ColocaSegunControl(anchor, TAlign::alRight);
         m_from71->exec();
+    }
+
+    bool importFromOthers(QWidget* anchor) override
+    {
+        ImportarDeOtros(m_context, anchor ? anchor->window() : nullptr);
+        return true;
     }
 
 private:

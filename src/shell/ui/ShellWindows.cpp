@@ -126,6 +126,8 @@ void TShellWindows::AbrirImportacionAntigua(const QString& button, QWidget* send
     LegacyImportHook* imports = m_context.moduleHooks().legacyImport;
     if (imports && button == QLatin1String("BtnImportar71"))
         return imports->openImportFrom71(sender);
+    if (imports && button == QLatin1String("BtnImportarOtros") && imports->importFromOthers(sender))
+        return;
     const QString what = button == QLatin1String("BtnImportar71")
                              ? tra(QStringLiteral("La importación de la versión 7.1 no está disponible."))
                              : tra(QStringLiteral("La importación de otros programas no está disponible."));

@@ -94,8 +94,6 @@ TEST_F(DlgImportarDe71Test, AMissingFileIsSaidAndTheSettingsButtonOpensTheDialog
     });
     settings.AbrirVentana(u"BtnImportar71"_s, settings.BtnImportar71);
     EXPECT_EQ(opened, u"DlgImportarDe71"_s);
-    settings.AbrirVentana(u"BtnImportarOtros"_s, settings.BtnImportarOtros);
-    EXPECT_TRUE(messages.last().contains(u"no está disponible"_s));
 }
 
 } // namespace
