@@ -206,6 +206,7 @@ TEST_F(ImportOlderFilesTest, AnExistingBankIsReplacedOnlyWhenTheUserSaysSo)
     // A version-7 bank asks the same before the batch conversion replaces it.
     folders = CarpetasDeOrigen(ttTipoOrigen::ttOrvane71, older.filePath(u"O7/Datos.QBD"_s));
     write(folders.Bancos + u"Recetas.VMB"_s, "v7");
+    write(QDir(root.path()).filePath(u"Bancos/Recetas.VM11B"_s), "current");
     answers = {0};
     converted.clear();
     EXPECT_EQ(engine(ttTipoOrigen::ttOrvane71)->ImportarBancos(questions), OlderBanksEnd::Completo);

@@ -332,13 +332,13 @@ TEST_F(ImportOlderTest, Version70ReadingsGetTheirDerivedValuesWithTheirOwnPatien
     import.CargarLineas(path(QStringLiteral("v70/*.BFF")));
     EXPECT_TRUE(told.isEmpty());
     const QString reading = import.GetRegTbLineas(13900001);
-    QString expected = QStringLiteral("|Tabla:BioImpedancia|Fecha:45000|Peso:80|Altura:180|MG:20|Ref:12010001|");
+    QString expected = QStringLiteral("|Ref:12010001|Tabla:BioImpedancia|Fecha:45000|Peso:80|Altura:180|MG:20|");
     CalculaLoQuePuedas(expected, BioPatient{true, 25000});
-    EXPECT_EQ(reading, expected);
+    EXPECT_EQ(reading.toStdString(), expected.toStdString());
     EXPECT_DOUBLE_EQ(GetRegFloat(reading, QStringLiteral("PorFAT")), 25);
     EXPECT_DOUBLE_EQ(GetRegFloat(reading, QStringLiteral("MLG")), 60);
     // A woman of the same age has another basal metabolism.
-    QString woman = QStringLiteral("|Tabla:BioImpedancia|Fecha:45000|Peso:80|Altura:180|MG:20|Ref:12010001|");
+    QString woman = QStringLiteral("|Ref:12010001|Tabla:BioImpedancia|Fecha:45000|Peso:80|Altura:180|MG:20|");
     CalculaLoQuePuedas(woman, BioPatient{false, 25000});
     EXPECT_NE(GetRegStr(reading, QStringLiteral("MB")), GetRegStr(woman, QStringLiteral("MB")));
 

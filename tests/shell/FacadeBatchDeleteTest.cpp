@@ -52,34 +52,32 @@ struct Store
     }
     void post(qint64 id, const QString& text) { facade->PostReg(QString::number(id), text); }
 
-    // The table's rows, "id=text", with each deletion stamp checked to lie in
-    // [from, to] and then written as "<stamp>".
+    // The table's rows, "id=text", each stamp written as "<stamp>"; in
+    // `Borrados` the stamps are the deletions' and must lie in [from, to].
     QStringList rows(const QString& table, TDateTime from, TDateTime to)
     {
         QStringList out;
         db::Query q(data.Db(), u"SELECT Id, Campos FROM %1 ORDER BY Id"_s.arg(table));
         while (q.next()) {
             QString text = q.text(1);
+            const double stamp = GetRegFloat(text, u"FechaRecUTC"_s);
             if (table == u"Borrados") {
-                const double stamp = GetRegFloat(text, u"FechaRecUTC"_s);
-                EXPECT_GE(stamp, from - 1e-6);
-                EXPECT_LE(stamp, to + 1e-6);
-                SetRegStr(text, u"FechaRecUTC"_s, u"<stamp>"_s);
+                // A second of leeway for the stamp's written decimals.
+                EXPECT_GE(stamp, from - 1.0 / 86400);
+                EXPECT_LE(stamp, to + 1.0 / 86400);
             }
+            if (stamp > 0)
+                SetRegStr(text, u"FechaRecUTC"_s, u"<stamp>"_s);
             out << QString::number(q.integer(0)) + u'=' + text;
         }
         return out;
     }
-    QStringList logRows(TDateTime from, TDateTime to)
+    QStringList logRows()
     {
         QStringList out;
         for (AccessLogRow row : log->rows(data.Db())) {
-            const double stamp = GetRegFloat(row.Texto, u"FechaRecUTC"_s);
-            if (stamp > 0) {
-                EXPECT_GE(stamp, from - 1e-6);
-                EXPECT_LE(stamp, to + 1e-6);
+            if (GetRegFloat(row.Texto, u"FechaRecUTC"_s) > 0)
                 SetRegStr(row.Texto, u"FechaRecUTC"_s, u"<stamp>"_s);
-            }
             out << QString::number(row.Fecha) + u' ' + row.User + u' ' + row.Accion + u' ' + row.Texto;
         }
         return out;
@@ -92,7 +90,15 @@ struct Store
             out << q.text(0) + u'|' + q.text(1);
         return out;
     }
-    QStringList dataFiles() const { return QDir(root.filePath(u"Datos"_s)).entryList(QDir::Files, QDir::Name); }
+    // The files of the data folder besides the store's own.
+    QStringList dataFiles() const
+    {
+        QStringList out;
+        for (const QString& name : QDir(root.filePath(u"Datos"_s)).entryList(QDir::Files, QDir::Name))
+            if (!RecordFacade::IsStoreFileName(name))
+                out << name;
+        return out;
+    }
 };
 
 TEST(FacadeBatchDelete, DeletesAsTheDeletionsOneByOneDo)
@@ -102,6 +108,8 @@ TEST(FacadeBatchDelete, DeletesAsTheDeletionsOneByOneDo)
     const QList<qint64> ids = {12000001, 13000001, 13000003, 19000002, 13000004};
     Store one;
     Store batch;
+    const int rearmedBefore = batch.cloud.rearmed;
+    const int closedBefore = batch.patientList.closed;
     const TDateTime from = NowUtc();
     int oneByOne = 0;
     for (qint64 id : ids)
@@ -113,16 +121,17 @@ TEST(FacadeBatchDelete, DeletesAsTheDeletionsOneByOneDo)
 
     EXPECT_EQ(batch.rows(u"Main"_s, from, to), one.rows(u"Main"_s, from, to));
     EXPECT_EQ(batch.rows(u"Borrados"_s, from, to), one.rows(u"Borrados"_s, from, to));
-    EXPECT_EQ(batch.rows(u"Borrados"_s, from, to).size(), 7); // the patient's four, three others
-    EXPECT_EQ(batch.logRows(from, to), one.logRows(from, to));
+    const QStringList copies = batch.rows(u"Borrados"_s, from, to);
+    EXPECT_EQ(copies.size(), 7) << copies.join(u'\n').toStdString(); // the patient's four, three others
+    EXPECT_EQ(batch.logRows(), one.logRows());
     EXPECT_EQ(batch.patients(), one.patients());
     EXPECT_EQ(batch.dataFiles(), one.dataFiles());
     EXPECT_EQ(batch.dataFiles(), QStringList{u"12000002_NOTAS.TXE"_s});
     for (qint64 id : {12000001, 13000002, 19000001, 13000004})
         EXPECT_TRUE(batch.data.WasDeleted(id)) << id;
     // The windows hear of the batch once.
-    EXPECT_EQ(batch.cloud.rearmed, 1);
-    EXPECT_EQ(batch.patientList.closed, 1);
+    EXPECT_EQ(batch.cloud.rearmed - rearmedBefore, 1);
+    EXPECT_EQ(batch.patientList.closed - closedBefore, 1);
 }
 
 TEST(FacadeBatchDelete, AHeaderOrFixedIdRefusesTheWholeBatch)

@@ -201,6 +201,7 @@ TEST_F(DlgImportarTest, TheFileStepsComeAfterTheRecordsAndGivingUpOnBanksSkipsTh
     EXPECT_EQ(context->facade().GetList(26000001, 26999999, u"|File:Informes\\Dieta.Premisa|"_s, u"Id"_s, QString())
                   .count(u'|'),
               1);
+    dialog.show();
     dialog.close();
     EXPECT_FALSE(context->appIni().ReadBool(u"DlgImportar"_s, u"CbxIncluirBancosDeRecetas"_s, true));
 }
