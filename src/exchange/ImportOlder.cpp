@@ -24,7 +24,9 @@
 #include <QRandomGenerator>
 #include <QStringConverter>
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace exchange {
 
@@ -303,8 +305,20 @@ QStringList ImportOlder::olderAttachments(int patientId) const
     return QDir(adjuntosFolder()).entryList({QStringLiteral("%1_*").arg(patientId)}, QDir::Files, QDir::Name);
 }
 
+const QList<int>& ImportOlder::linesOf(int ref) const
+{
+    static const QList<int> none;
+    const auto it = m_byRef.constFind(ref);
+    return it == m_byRef.constEnd() ? none : it.value();
+}
+
 void ImportOlder::buildGrid()
 {
+    // The lines of each older patient, in id order, looked up once.
+    m_byRef.clear();
+    for (const auto& [id, line] : m_lines)
+        if (line.Ref != 0)
+            m_byRef[line.Ref].append(id);
     m_rows.clear();
     for (auto it = m_lines.lower_bound(12000001); it != m_lines.end() && it->first <= 12999999; ++it) {
         ImportRow row;
@@ -316,11 +330,11 @@ void ImportOlder::buildGrid()
         m_rows.append(row);
     }
     for (ImportRow& row : m_rows) {
-        for (const auto& [id, line] : m_lines) {
-            if (line.Ref != row.Id || id < 13000001 || id > 24999999)
+        for (int id : linesOf(row.Id)) {
+            if (id < 13000001 || id > 24999999)
                 continue;
             ++row.RegTotales;
-            if (row.IdLocal.isEmpty() || m_facade.GetReg(QString::number(id)) != line.Campos)
+            if (row.IdLocal.isEmpty() || m_facade.GetReg(QString::number(id)) != m_lines.at(id).Campos)
                 ++row.RegNuevos;
         }
         const QStringList files = olderAttachments(row.Id);
@@ -487,6 +501,27 @@ bool ImportOlder::copyFixedFile(const QString& source, const QString& target, bo
 
 void ImportOlder::ImportarPaciente(int index, const ImportOptions& options)
 {
+    // A patient comes in whole or not at all: its records are written in one
+    // transaction, which also spares a wait for the disk per record. On an
+    // error the row and the counters are as they were before it.
+    const ImportRow saved = m_rows[index];
+    const int pac = ConPac, reg = ConReg, fic = ConFic, otros = ConOtros;
+    const qsizetype unknown = m_unknown.size();
+    try {
+        m_facade.InOneTransaction([&] { importarPaciente(index, options); });
+    } catch (...) {
+        m_rows[index] = saved;
+        ConPac = pac;
+        ConReg = reg;
+        ConFic = fic;
+        ConOtros = otros;
+        m_unknown.resize(unknown);
+        throw;
+    }
+}
+
+void ImportOlder::importarPaciente(int index, const ImportOptions& options)
+{
     ImportRow& row = m_rows[index];
     if (row.Accion == u"Nada")
         return;
@@ -549,12 +584,8 @@ void ImportOlder::ImportarPaciente(int index, const ImportOptions& options)
                               Datos + row.IdLocal + suffix, false))
                 ++ConFic;
     }
-    QList<int> ids;
-    for (const auto& [id, line] : m_lines)
-        if (line.Ref == row.Id && id > 12999999)
-            ids << id;
-    for (int id : ids)
-        if (convertLine(row, id, options))
+    for (int id : linesOf(row.Id))
+        if (id > 12999999 && convertLine(row, id, options))
             ++ConReg;
     row.Accion = QStringLiteral("Ok");
 }
@@ -769,12 +800,34 @@ bool ImportOlder::ImportarTodo(const ImportOptions& options, const StepProgress&
         return false;
     if (options.NombresDeConsulta && !ImportarConsultas(progress))
         return false;
-    if (options.Pacientes)
-        for (int i = 0; i < m_rows.size(); ++i) {
-            if (progress && !progress(QStringLiteral("Paciente"), i + 1, int(m_rows.size())))
+    if (options.Pacientes) {
+        // Some patients to a transaction, each patient in a savepoint of its
+        // own: the disk is waited for once per group, and a patient that
+        // fails leaves no part of it while the ones before it stay.
+        constexpr int PatientsPerTransaction = 100;
+        for (int i = 0; i < m_rows.size();) {
+            std::exception_ptr error;
+            bool cancelled = false;
+            m_facade.InOneTransaction([&] {
+                for (const int end = std::min(int(m_rows.size()), i + PatientsPerTransaction); i < end; ++i) {
+                    if (progress && !progress(QStringLiteral("Paciente"), i + 1, int(m_rows.size()))) {
+                        cancelled = true;
+                        return;
+                    }
+                    try {
+                        ImportarPaciente(i, options);
+                    } catch (...) {
+                        error = std::current_exception();
+                        return;
+                    }
+                }
+            });
+            if (error)
+                std::rethrow_exception(error);
+            if (cancelled)
                 return false;
-            ImportarPaciente(i, options);
         }
+    }
     if (options.CitasSinPaciente && !ImportarCitasSinPaciente(options, progress))
         return false;
     if (options.CaracteristicasNutricionales && !ImportarPatrones(21, progress))

@@ -13,6 +13,7 @@
 
 #include "core/DateTimeTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -135,7 +136,9 @@ public:
     static QStringList Escanear(const QString& root, const Progress& progress = {});
 
 private:
+    void importarPaciente(int row, const ImportOptions& options);
     QList<int> idsIn(int from, int to) const;
+    const QList<int>& linesOf(int ref) const;
     bool walk(const QList<int>& ids, const QString& step, const StepProgress& progress,
               const std::function<void(int id, const TbLinea& line)>& body);
     void readDataFile(const QString& path, const Progress& progress);
@@ -159,6 +162,7 @@ private:
     ttTipoOrigen m_tipo = ttTipoOrigen::ttIndefinido;
     QString m_sourceFolder;
     std::map<int, TbLinea> m_lines;
+    QHash<int, QList<int>> m_byRef; // the ids of the lines of each Ref, in id order
     QList<ImportRow> m_rows;
     QStringList m_unknown;
 };
