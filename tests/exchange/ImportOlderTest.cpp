@@ -349,6 +349,36 @@ TEST_F(ImportOlderTest, Version70ReadingsGetTheirDerivedValuesWithTheirOwnPatien
     EXPECT_EQ(import.rows().size(), 1);
 }
 
+TEST_F(ImportOlderTest, APatientThatFailsLeavesNothingWhileTheOnesBeforeItStay)
+{
+    write(QStringLiteral("Datos.QB8"),
+          {f1(12000001, QStringLiteral("|Nombre:Ana|FechaNacimiento:30000|")),
+           f1(13000001, QStringLiteral("|Ref:12000001|Tabla:Visita|Fecha:45000|")),
+           f1(12000002, QStringLiteral("|Nombre:Luis|FechaNacimiento:31000|")),
+           f1(13000002, QStringLiteral("|Ref:12000002|Tabla:Visita|Fecha:45000|"))});
+    ImportOlder import(facade(), files());
+    import.CargarLineas(path(QStringLiteral("Datos.QB8")));
+    // A row whose line is gone, between the two patients.
+    exchange::ImportRow lost;
+    lost.Id = 12000099;
+    lost.Accion = QStringLiteral("Añadir");
+    import.rows().insert(1, lost);
+    try {
+        import.ImportarTodo({});
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("E498: Line not found."));
+    }
+    EXPECT_EQ(count(12000001, 12999999), 1);
+    EXPECT_EQ(count(13000001, 13999999), 1);
+    EXPECT_EQ(import.ConPac, 1);
+    EXPECT_EQ(import.ConReg, 1);
+    EXPECT_EQ(import.rows().at(0).Accion, QStringLiteral("Ok"));
+    EXPECT_EQ(import.rows().at(1).Accion, QStringLiteral("Añadir"));
+    EXPECT_EQ(import.rows().at(2).Accion, QStringLiteral("Añadir"));
+    EXPECT_TRUE(import.rows().at(2).IdLocal.isEmpty());
+}
+
 TEST_F(ImportOlderTest, FindsSourcesByCandidatesAndByScan)
 {
     write(QStringLiteral("scan/a/Datos.qb8"), {QStringLiteral("x")});
