@@ -282,7 +282,8 @@ int RecordFacade::BorraRegistrosYRelacionados(const QList<qint64>& ids)
         filesToDelete.clear();
         deleted = 0;
         for (qint64 n : ids) {
-            if (m_data.GetRecord(n).isEmpty())
+            static const QString exists = QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)");
+            if (!m_data.Db().scalar(exists, {n}).toBool())
                 continue;
             deleteRelatedLocked(n, idText(n), filesToDelete);
             ++deleted;
