@@ -19,6 +19,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "uikit/ui/UnitDlgSelect.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,6 +28,9 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QLabel>
+#include <QListWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -315,6 +319,31 @@ TEST_F(DlgImportarTest, TheDialogFollowsAChangeOfLanguage)
     EXPECT_EQ(dialog.DBGrid1->item(0, 5)->text(), u"Add"_s);
     SaveScreenshot(&dialog, u"DlgImportar-English"_s);
     dialog.hide();
+}
+
+TEST_F(DlgImportarTest, TheBanksAreOfferedInTheTwoListChooser)
+{
+    LegacyTestKeys keys;
+    TDlgImportar dialog(*context);
+    dialog.PreguntasFicheros.mostrarBanco = [](const QString&) {};
+    dialog.AbrirOrigen(version8(true));
+    EXPECT_EQ(dialog.CbxIncluirBancosDeRecetas->text(), u"1 x Bancos de Recetas"_s);
+    // The real chooser, looked at once shown and then cancelled: no bank, the run goes on.
+    QStringList seen;
+    QTimer::singleShot(200, [&] {
+        TDlgSelect* d = DlgSelect();
+        seen << d->windowTitle() << d->LblSi->text() << d->LblNO->text();
+        for (int i = 0; i < d->LbxSi->count(); ++i)
+            seen << d->LbxSi->item(i)->text();
+        SaveScreenshot(d, u"DlgImportar-banks"_s);
+        d->reject();
+    });
+    dialog.BtnImportarClick();
+    EXPECT_EQ(seen, (QStringList{u"Seleccione los Bancos que desea importar..."_s, u"Bancos a Importar"_s,
+                                 u"Bancos que no se importarán"_s, u"Recetas.VM8B"_s}));
+    EXPECT_FALSE(programFile(u"Bancos/Recetas.VM11B"_s));
+    EXPECT_TRUE(programFile(u"Informes/Dieta.Premisa"_s));
+    EXPECT_EQ(messages.last(), summary(1, 0, 3, 0));
 }
 
 } // namespace
