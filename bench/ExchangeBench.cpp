@@ -117,9 +117,7 @@ void BM_ExportOds10000Patients(benchmark::State& state)
 }
 BENCHMARK(BM_ExportOds10000Patients)->Unit(benchmark::kMillisecond);
 
-// 100,000 records: 10,000 patients with nine records each; the record purge
-// deletes the 40,000 of them older than five years, one at a time with
-// their copies in `Borrados`.
+// Plans and carries out a purge over a fresh store of 100,000 records.
 void RunPurge(benchmark::State& state, bool patients, bool oneByOne)
 {
     std::unique_ptr<Store> s;
@@ -151,7 +149,7 @@ void RunPurge(benchmark::State& state, bool patients, bool oneByOne)
 }
 
 // 100,000 records: 10,000 patients with nine records each; the record purge
-// deletes the 40,000 of them older than five years, with their copies in
+// deletes the 90,000 of them (all older than five years), with their copies in
 // `Borrados` and their access-log rows.
 void BM_Purge100000Records(benchmark::State& state)
 {
