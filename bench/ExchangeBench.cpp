@@ -1,10 +1,15 @@
 // The data exchange on a real data file holding 10,000 patients with three
-// records each: the patient-mode rows built and written as CSV, XLSX and ODS,
-// and a purge planned and carried out over 100,000 records.
+// records each: the patient-mode rows built and written as CSV, XLSX and ODS;
+// purges planned and carried out over 100,000 records, in batches and, for
+// comparison, one deletion at a time; and a self-made older source of 10,000
+// records read and imported into an empty data file.
 #include "core/NumberText.h"
 #include "exchange/ExportTable.h"
 #include "exchange/ExportWriters.h"
+#include "exchange/ImportOlder.h"
 #include "exchange/Purge.h"
+#include "platform/text/AnsiCodec.h"
+#include "shell/LocalDataFolderFiles.h"
 #include "shell/AccessLog.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
@@ -12,6 +17,8 @@
 #include "support/GuiBenchmarkMain.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +26,7 @@
 namespace {
 
 using namespace exchange;
+using namespace Qt::StringLiterals;
 
 constexpr int Patients = 10000;
 double Day(int y, int m, int d) { return double(QDate(1899, 12, 30).daysTo(QDate(y, m, d))); }
@@ -109,10 +117,8 @@ void BM_ExportOds10000Patients(benchmark::State& state)
 }
 BENCHMARK(BM_ExportOds10000Patients)->Unit(benchmark::kMillisecond);
 
-// 100,000 records: 10,000 patients with nine records each; the record purge
-// deletes the 40,000 of them older than five years, one at a time with
-// their copies in `Borrados`.
-void BM_Purge100000Records(benchmark::State& state)
+// Plans and carries out a purge over a fresh store of 100,000 records.
+void RunPurge(benchmark::State& state, bool patients, bool oneByOne)
 {
     std::unique_ptr<Store> s;
     for (auto _ : state) {
@@ -120,15 +126,88 @@ void BM_Purge100000Records(benchmark::State& state)
         s.reset();
         s = std::make_unique<Store>(Patients, 9);
         PurgeChoice choice;
-        choice.records = true;
+        choice.patients = patients;
+        choice.records = !patients;
+        choice.patientYears = 1;
         choice.recordYears = 5;
         state.ResumeTiming();
         const PurgePlan plan = PlanPurge(s->data, choice, Day(2026, 12, 18));
-        const PurgeCounts counts = CarryOutPurge(*s->facade, s->data, plan);
-        benchmark::DoNotOptimize(counts.others);
+        int deleted = 0;
+        if (oneByOne) {
+            // The facade's deletion of one record at a time, 2,000 to a transaction.
+            for (qsizetype i = 0; i < plan.records.size(); i += PurgeBatchSize)
+                s->facade->InOneTransaction([&] {
+                    for (qint64 id : plan.records.mid(i, PurgeBatchSize))
+                        deleted += s->facade->BorraRegistroYRelacionados(QString::number(id)) ? 1 : 0;
+                });
+        } else {
+            const PurgeCounts counts = CarryOutPurge(*s->facade, s->data, plan);
+            deleted = counts.patients + counts.others;
+        }
+        state.counters["deleted"] = deleted;
     }
 }
+
+// 100,000 records: 10,000 patients with nine records each; the record purge
+// deletes the 90,000 of them (all older than five years), with their copies in
+// `Borrados` and their access-log rows.
+void BM_Purge100000Records(benchmark::State& state)
+{
+    RunPurge(state, false, false);
+}
 BENCHMARK(BM_Purge100000Records)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Purge100000RecordsOneByOne(benchmark::State& state)
+{
+    RunPurge(state, false, true);
+}
+BENCHMARK(BM_Purge100000RecordsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The patient purge over the same 100,000 records: every patient's last
+// visit is older than a year, so everything goes, patient by patient.
+void BM_PurgePatients100000Records(benchmark::State& state)
+{
+    RunPurge(state, true, false);
+}
+BENCHMARK(BM_PurgePatients100000Records)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A folder of 1,000 version-7.0 patient files, each with its patient, six
+// visits and three bio-impedance readings: 10,000 records read (the readings'
+// derived values included) and imported into an empty data file.
+void BM_ImportOlder10000Records(benchmark::State& state)
+{
+    QTemporaryDir older;
+    for (int p = 0; p < 1000; ++p) {
+        QStringList lines{u"Data=Tabla:Paciente;Nombre:Paciente %1;Apellidos:Gil;Hombre:%2;FechaNacimiento:%3"_s.arg(p)
+                              .arg(p % 2 ? u"True"_s : u"False"_s)
+                              .arg(20000 + p)};
+        for (int v = 0; v < 6; ++v)
+            lines << u"Data=Tabla:Visita;Fecha:%1;Peso:%2;Texto:Visita %3"_s.arg(40000 + 30 * v).arg(60 + p % 30).arg(v);
+        for (int b = 0; b < 3; ++b)
+            lines << u"Data=Tabla:BioImpedancia;Fecha:%1;Peso:%2;Altura:170;MG:%3"_s.arg(40000 + 90 * b)
+                         .arg(60 + p % 30)
+                         .arg(15 + b);
+        QFile f(older.filePath(u"P%1.BFF"_s.arg(p, 4, 10, QChar(u'0'))));
+        f.open(QIODevice::WriteOnly);
+        f.write(UnicodeToAnsi(lines.join(u"\r\n"_s)));
+    }
+    QDir(older.path()).mkpath(u"Adjuntos"_s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<Store>(0, 0);
+        LocalDataFolderFiles files(s->root.path());
+        state.ResumeTiming();
+        ImportOlder import(*s->facade, files);
+        import.CargarLineas(older.filePath(u"*.BFF"_s));
+        import.ImportarTodo({});
+        state.counters["lines"] = double(import.lines().size());
+        state.counters["records"] = import.ConReg;
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportOlder10000Records)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "exchange/legacy/ImportLists.h"
 #include "core/Scramblers.h"
 #include "exchange/legacy/LegacyLineCodec.h"
+#include "patients/TanitaFields.h"
 #include "platform/text/AnsiCodec.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
@@ -23,7 +24,9 @@
 #include <QRandomGenerator>
 #include <QStringConverter>
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace exchange {
 
@@ -189,6 +192,10 @@ void ImportOlder::readBffFolder(const QString& mask, const Progress& progress)
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name))
         if (info.fileName().endsWith(QStringLiteral(".BFF"), Qt::CaseInsensitive))
             files << info.absoluteFilePath();
+    // The attached files of the patients lie in "Adjuntos" beside the files.
+    const QDir adjuntos(adjuntosFolder());
+    if (AvisoSinAdjuntos && adjuntos.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        AvisoSinAdjuntos(QDir::cleanPath(adjuntos.absolutePath()));
     int idVisita = 13900001;
     for (int i = 0; i < files.size(); ++i) {
         if (progress && !progress(QStringLiteral("Registro: %1 / %2").arg(i).arg(files.size()))) {
@@ -205,6 +212,7 @@ void ImportOlder::readBff(const QString& fileName, int idPaciente, int& idVisita
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("E96UDI: File is not Readable ") + Quoted(fileName));
     QString key;
+    QList<int> readings;
     for (QString line : AnsiToUnicode(file.readAll()).split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -245,8 +253,22 @@ void ImportOlder::readBff(const QString& fileName, int idPaciente, int& idVisita
             }
         } else {
             SetRegStr(value, QStringLiteral("Ref"), QString::number(idPaciente));
+            if (GetRegStr(value, QStringLiteral("Tabla")) == u"BioImpedancia")
+                readings << idVisita;
             put(idVisita++, value);
         }
+    }
+    // The body-composition values the older version did not keep are derived
+    // as the record editor derives them, with the file's own patient (its
+    // line may come after the readings).
+    const QString patient = GetRegTbLineas(idPaciente);
+    BioPatient who;
+    who.esMasculino = GetRegBool(patient, QStringLiteral("Hombre"), false);
+    who.fechaNacimiento = GetRegFloat(patient, QStringLiteral("FechaNacimiento"));
+    for (int id : readings) {
+        QString text = m_lines.at(id).Campos;
+        CalculaLoQuePuedas(text, who);
+        put(id, text);
     }
 }
 
@@ -283,8 +305,20 @@ QStringList ImportOlder::olderAttachments(int patientId) const
     return QDir(adjuntosFolder()).entryList({QStringLiteral("%1_*").arg(patientId)}, QDir::Files, QDir::Name);
 }
 
+const QList<int>& ImportOlder::linesOf(int ref) const
+{
+    static const QList<int> none;
+    const auto it = m_byRef.constFind(ref);
+    return it == m_byRef.constEnd() ? none : it.value();
+}
+
 void ImportOlder::buildGrid()
 {
+    // The lines of each older patient, in id order, looked up once.
+    m_byRef.clear();
+    for (const auto& [id, line] : m_lines)
+        if (line.Ref != 0)
+            m_byRef[line.Ref].append(id);
     m_rows.clear();
     for (auto it = m_lines.lower_bound(12000001); it != m_lines.end() && it->first <= 12999999; ++it) {
         ImportRow row;
@@ -296,11 +330,11 @@ void ImportOlder::buildGrid()
         m_rows.append(row);
     }
     for (ImportRow& row : m_rows) {
-        for (const auto& [id, line] : m_lines) {
-            if (line.Ref != row.Id || id < 13000001 || id > 24999999)
+        for (int id : linesOf(row.Id)) {
+            if (id < 13000001 || id > 24999999)
                 continue;
             ++row.RegTotales;
-            if (row.IdLocal.isEmpty() || m_facade.GetReg(QString::number(id)) != line.Campos)
+            if (row.IdLocal.isEmpty() || m_facade.GetReg(QString::number(id)) != m_lines.at(id).Campos)
                 ++row.RegNuevos;
         }
         const QStringList files = olderAttachments(row.Id);
@@ -351,31 +385,50 @@ void ImportOlder::ResetCounters()
     m_unknown.clear();
 }
 
-void ImportOlder::ImportarUsuarios()
+QList<int> ImportOlder::idsIn(int from, int to) const
 {
-    for (auto it = m_lines.lower_bound(11000001); it != m_lines.end() && it->first <= 11999999; ++it) {
-        const QString id = QString::number(it->first);
+    QList<int> ids;
+    for (auto it = m_lines.lower_bound(from); it != m_lines.end() && it->first <= to; ++it)
+        ids << it->first;
+    return ids;
+}
+
+bool ImportOlder::walk(const QList<int>& ids, const QString& step, const StepProgress& progress,
+                       const std::function<void(int id, const TbLinea& line)>& body)
+{
+    for (int i = 0; i < ids.size(); ++i) {
+        if (progress && !progress(step, i + 1, int(ids.size())))
+            return false;
+        body(ids.at(i), m_lines.at(ids.at(i)));
+    }
+    return true;
+}
+
+bool ImportOlder::ImportarUsuarios(const StepProgress& progress)
+{
+    return walk(idsIn(11000001, 11999999), QStringLiteral("Usuarios"), progress, [this](int n, const TbLinea& line) {
+        const QString id = QString::number(n);
         if (!m_facade.GetReg(id).isEmpty())
-            continue;
-        QString text = WithoutRec(it->second.Campos);
+            return;
+        QString text = WithoutRec(line.Campos);
         // The older generations kept the password in the clear; only its hash is stored.
         const QString clave = GetRegStr(text, QStringLiteral("Clave"));
         if (!clave.isEmpty() && !TData_Q11::IsPasswordHash(clave))
             SetRegStr(text, QStringLiteral("Clave"), TData_Q11::HashPassword(clave));
         m_facade.PostReg(id, text);
         ++ConOtros;
-    }
+    });
 }
 
-void ImportOlder::ImportarConsultas()
+bool ImportOlder::ImportarConsultas(const StepProgress& progress)
 {
-    for (auto it = m_lines.lower_bound(20000001); it != m_lines.end() && it->first <= 20999999; ++it) {
-        const QString id = QString::number(it->first);
+    return walk(idsIn(20000001, 20999999), QStringLiteral("Consultas"), progress, [this](int n, const TbLinea& line) {
+        const QString id = QString::number(n);
         if (!m_facade.GetReg(id).isEmpty())
-            continue;
-        m_facade.PostReg(id, WithoutRec(it->second.Campos));
+            return;
+        m_facade.PostReg(id, WithoutRec(line.Campos));
         ++ConOtros;
-    }
+    });
 }
 
 bool ImportOlder::before(const QString& text, const QString& item, const ImportOptions& options) const
@@ -383,38 +436,43 @@ bool ImportOlder::before(const QString& text, const QString& item, const ImportO
     return options.UsarFechaDesde && GetRegFloat(text, item) <= options.FechaDesde;
 }
 
-void ImportOlder::ImportarCitasSinPaciente(const ImportOptions& options)
+bool ImportOlder::ImportarCitasSinPaciente(const ImportOptions& options, const StepProgress& progress)
 {
-    for (auto it = m_lines.lower_bound(19000001); it != m_lines.end() && it->first <= 19999999; ++it) {
-        if (it->second.Ref != 0 || before(it->second.Campos, QStringLiteral("Fecha"), options))
-            continue;
-        const QString id = QString::number(it->first);
+    QList<int> ids;
+    for (int id : idsIn(19000001, 19999999))
+        if (m_lines.at(id).Ref == 0)
+            ids << id;
+    return walk(ids, QStringLiteral("Citas"), progress, [&](int n, const TbLinea& line) {
+        if (before(line.Campos, QStringLiteral("Fecha"), options))
+            return;
+        const QString id = QString::number(n);
         if (!m_facade.GetReg(id).isEmpty())
-            continue;
-        m_facade.PostReg(id, WithoutRec(it->second.Campos));
+            return;
+        m_facade.PostReg(id, WithoutRec(line.Campos));
         ++ConOtros;
-    }
+    });
 }
 
-void ImportOlder::ImportarPatrones(int kind)
+bool ImportOlder::ImportarPatrones(int kind, const StepProgress& progress)
 {
     const int from = kind * 1000000 + 1;
-    for (auto it = m_lines.lower_bound(from); it != m_lines.end() && it->first <= from + 999998; ++it) {
-        const QString id = QString::number(it->first);
-        QString text = WithoutRec(it->second.Campos);
+    const QString step = kind == 21 ? QStringLiteral("Encuesta de Hábitos") : QStringLiteral("Encuesta Fitness");
+    return walk(idsIn(from, from + 999998), step, progress, [&](int n, const TbLinea& line) {
+        const QString id = QString::number(n);
+        QString text = WithoutRec(line.Campos);
         QString nombre = GetRegStr(text, QStringLiteral("Nombre"));
         if (kind == 21) {
             nombre = HabitName(nombre);
             SetRegStr(text, QStringLiteral("Nombre"), nombre);
         }
         if (!m_facade.GetReg(id).isEmpty())
-            continue;
+            return;
         const QString con = QStringLiteral("|Nombre:") + nombre + u'|';
         if (!Ids(m_facade.GetList(from, from + 999998, con, QStringLiteral("Id"), QString())).isEmpty())
-            continue;
+            return;
         m_facade.PostReg(id, text);
         ++ConOtros;
-    }
+    });
 }
 
 bool ImportOlder::copyFixedFile(const QString& source, const QString& target, bool fitPhoto)
@@ -442,6 +500,27 @@ bool ImportOlder::copyFixedFile(const QString& source, const QString& target, bo
 }
 
 void ImportOlder::ImportarPaciente(int index, const ImportOptions& options)
+{
+    // A patient comes in whole or not at all: its records are written in one
+    // transaction, which also spares a wait for the disk per record. On an
+    // error the row and the counters are as they were before it.
+    const ImportRow saved = m_rows[index];
+    const int pac = ConPac, reg = ConReg, fic = ConFic, otros = ConOtros;
+    const qsizetype unknown = m_unknown.size();
+    try {
+        m_facade.InOneTransaction([&] { importarPaciente(index, options); });
+    } catch (...) {
+        m_rows[index] = saved;
+        ConPac = pac;
+        ConReg = reg;
+        ConFic = fic;
+        ConOtros = otros;
+        m_unknown.resize(unknown);
+        throw;
+    }
+}
+
+void ImportOlder::importarPaciente(int index, const ImportOptions& options)
 {
     ImportRow& row = m_rows[index];
     if (row.Accion == u"Nada")
@@ -505,12 +584,8 @@ void ImportOlder::ImportarPaciente(int index, const ImportOptions& options)
                               Datos + row.IdLocal + suffix, false))
                 ++ConFic;
     }
-    QList<int> ids;
-    for (const auto& [id, line] : m_lines)
-        if (line.Ref == row.Id && id > 12999999)
-            ids << id;
-    for (int id : ids)
-        if (convertLine(row, id, options))
+    for (int id : linesOf(row.Id))
+        if (id > 12999999 && convertLine(row, id, options))
             ++ConReg;
     row.Accion = QStringLiteral("Ok");
 }
@@ -719,24 +794,47 @@ bool ImportOlder::convertLine(const ImportRow& row, int id, const ImportOptions&
     return true;
 }
 
-void ImportOlder::ImportarTodo(const ImportOptions& options, const Progress& progress)
+bool ImportOlder::ImportarTodo(const ImportOptions& options, const StepProgress& progress)
 {
-    if (options.Usuarios)
-        ImportarUsuarios();
-    if (options.NombresDeConsulta)
-        ImportarConsultas();
-    if (options.Pacientes)
-        for (int i = 0; i < m_rows.size(); ++i) {
-            if (progress && !progress(QStringLiteral("Paciente: %1 / %2").arg(i + 1).arg(m_rows.size())))
-                return;
-            ImportarPaciente(i, options);
+    if (options.Usuarios && !ImportarUsuarios(progress))
+        return false;
+    if (options.NombresDeConsulta && !ImportarConsultas(progress))
+        return false;
+    if (options.Pacientes) {
+        // Some patients to a transaction, each patient in a savepoint of its
+        // own: the disk is waited for once per group, and a patient that
+        // fails leaves no part of it while the ones before it stay.
+        constexpr int PatientsPerTransaction = 100;
+        for (int i = 0; i < m_rows.size();) {
+            std::exception_ptr error;
+            bool cancelled = false;
+            m_facade.InOneTransaction([&] {
+                for (const int end = std::min(int(m_rows.size()), i + PatientsPerTransaction); i < end; ++i) {
+                    if (progress && !progress(QStringLiteral("Paciente"), i + 1, int(m_rows.size()))) {
+                        cancelled = true;
+                        return;
+                    }
+                    try {
+                        ImportarPaciente(i, options);
+                    } catch (...) {
+                        error = std::current_exception();
+                        return;
+                    }
+                }
+            });
+            if (error)
+                std::rethrow_exception(error);
+            if (cancelled)
+                return false;
         }
-    if (options.CitasSinPaciente)
-        ImportarCitasSinPaciente(options);
-    if (options.CaracteristicasNutricionales)
-        ImportarPatrones(21);
-    if (options.CaracteristicasFitness)
-        ImportarPatrones(23);
+    }
+    if (options.CitasSinPaciente && !ImportarCitasSinPaciente(options, progress))
+        return false;
+    if (options.CaracteristicasNutricionales && !ImportarPatrones(21, progress))
+        return false;
+    if (options.CaracteristicasFitness && !ImportarPatrones(23, progress))
+        return false;
+    return true;
 }
 
 QStringList ImportOlder::BuscarCandidatos(const QStringList& candidates)

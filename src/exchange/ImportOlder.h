@@ -13,6 +13,7 @@
 
 #include "core/DateTimeTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -90,6 +91,11 @@ public:
     // A path ending in ".BFF" (any case) becomes its folder's "*.BFF" mask.
     static QString SourceMask(const QString& path);
 
+    // Told, with the folder's path, before a folder of version-7.0 files is
+    // read when its "Adjuntos" folder is missing or empty: the patients'
+    // attached files cannot be imported then.
+    std::function<void(const QString& folder)> AvisoSinAdjuntos;
+
     // `CargarLineas`: reads the source and builds the grid. A read stopped
     // by progress drops every line.
     void CargarLineas(const QString& path, const Progress& progress = {});
@@ -106,14 +112,20 @@ public:
     int ConPac = 0, ConReg = 0, ConFic = 0, ConOtros = 0;
     void ResetCounters();
 
-    // The steps of the run, each by its option.
-    void ImportarUsuarios();
-    void ImportarConsultas();
-    void ImportarCitasSinPaciente(const ImportOptions& options);
-    void ImportarPatrones(int kind); // 21 habits, 23 fitness
+    // progress(step, index, total) before each item of a step: step is
+    // "Usuarios", "Consultas", "Paciente", "Citas", "Encuesta de Hábitos" or
+    // "Encuesta Fitness" (untranslated), index counts from 1; false cancels.
+    using StepProgress = std::function<bool(const QString& step, int index, int total)>;
+
+    // The steps of the run, each by its option; false when cancelled.
+    bool ImportarUsuarios(const StepProgress& progress = {});
+    bool ImportarConsultas(const StepProgress& progress = {});
+    bool ImportarCitasSinPaciente(const ImportOptions& options, const StepProgress& progress = {});
+    bool ImportarPatrones(int kind, const StepProgress& progress = {}); // 21 habits, 23 fitness
     void ImportarPaciente(int row, const ImportOptions& options);
-    // All steps in the run's order.
-    void ImportarTodo(const ImportOptions& options, const Progress& progress = {});
+    // The record steps in the run's order; false when a step was cancelled,
+    // which skips the steps after it (what was written stays).
+    bool ImportarTodo(const ImportOptions& options, const StepProgress& progress = {});
 
     // The automatic search over candidate files: each "label=path" of the
     // candidates (a file or a "*.BFF" mask) kept when it matches a file, as
@@ -124,6 +136,11 @@ public:
     static QStringList Escanear(const QString& root, const Progress& progress = {});
 
 private:
+    void importarPaciente(int row, const ImportOptions& options);
+    QList<int> idsIn(int from, int to) const;
+    const QList<int>& linesOf(int ref) const;
+    bool walk(const QList<int>& ids, const QString& step, const StepProgress& progress,
+              const std::function<void(int id, const TbLinea& line)>& body);
     void readDataFile(const QString& path, const Progress& progress);
     void readBffFolder(const QString& mask, const Progress& progress);
     void readBff(const QString& file, int idPaciente, int& idVisita);
@@ -145,6 +162,7 @@ private:
     ttTipoOrigen m_tipo = ttTipoOrigen::ttIndefinido;
     QString m_sourceFolder;
     std::map<int, TbLinea> m_lines;
+    QHash<int, QList<int>> m_byRef; // the ids of the lines of each Ref, in id order
     QList<ImportRow> m_rows;
     QStringList m_unknown;
 };

@@ -136,46 +136,18 @@ PurgePlan PlanPurge(TData_Q11& data, const PurgeChoice& choice, TDateTime today,
 
 PurgeCounts CarryOutPurge(RecordFacade& facade, TData_Q11& data, const PurgePlan& plan, const PurgeProgress& progress)
 {
+    Q_UNUSED(data);
     PurgeCounts counts;
-    // The access log attaches only outside a transaction: before the batches.
-    facade.AbrirRegistroDeAccesos();
-    // Deletions that remove no file run in batches of one transaction each,
-    // so that thousands of them do not each wait for the disk; one whose
-    // record owns files (a patient, a record naming a file) runs alone, so
-    // that its files go only once its deletion is committed.
-    const auto ownsFiles = [](qint64 id, const QString& text) {
-        return IsPatientId(id) || !GetRegStr(text, u"File"_s).trimmed().isEmpty();
-    };
+    // Each batch is one transaction of the facade: the deletions are those
+    // of BorraRegistroYRelacionados one by one, without a disk wait each,
+    // and the files of a batch go once it is committed.
     const auto run = [&](const QList<qint64>& ids, const QString& what, int& counter) {
-        int i = 0;
-        while (i < ids.size()) {
+        for (int i = 0; i < ids.size(); i += PurgeBatchSize) {
             if (!Step(progress, what, i + 1, int(ids.size()))) {
                 counts.cancelled = true;
                 return false;
             }
-            auto lock = data.LockStore();
-            db::Database::Transaction tx(data.Db());
-            int deleted = 0;
-            const int end = std::min(int(ids.size()), i + PurgeBatchSize);
-            for (; i < end; ++i) {
-                const qint64 id = ids.at(i);
-                const QString text = data.GetRecord(id);
-                if (text.isEmpty())
-                    continue;
-                if (ownsFiles(id, text))
-                    break;
-                facade.BorraRegistroYRelacionados(QString::number(id));
-                ++deleted;
-            }
-            tx.commit();
-            counter += deleted;
-            lock.unlock();
-            if (i < end) {
-                // The record that owns files, in a transaction of its own.
-                facade.BorraRegistroYRelacionados(QString::number(ids.at(i)));
-                ++counter;
-                ++i;
-            }
+            counter += facade.BorraRegistrosYRelacionados(ids.mid(i, PurgeBatchSize));
         }
         return true;
     };

@@ -252,19 +252,64 @@ bool RecordFacade::IsAttachmentOf(const QString& name, const QString& ownerId)
            && name.size() > ownerId.size() + 1;
 }
 
+namespace {
+
+void RefuseHeaderOrFixed(const QString& digits, const QString& id)
+{
+    if (digits.endsWith(QStringLiteral("000000")) || digits.startsWith(QStringLiteral("14")))
+        throw AppError(QStringLiteral("E7974: Invalid Delete Id: ") + id);
+}
+
+} // namespace
+
 bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
 {
-    const auto refuseHeaderOrFixed = [&id](const QString& digits) {
-        if (digits.endsWith(QStringLiteral("000000")) || digits.startsWith(QStringLiteral("14")))
-            throw AppError(QStringLiteral("E7974: Invalid Delete Id: ") + id);
-    };
-    refuseHeaderOrFixed(id);
+    RefuseHeaderOrFixed(id, id);
     const qint64 n = idFromText(id);
     // Spaces, a sign or leading zeros must not carry a header or fixed
     // record past the check: it applies to the id's own digits too.
-    refuseHeaderOrFixed(idText(n));
+    RefuseHeaderOrFixed(idText(n), id);
     QStringList filesToDelete;
     inWriteTransaction(id, [&] { deleteRelatedLocked(n, id, filesToDelete); });
+    deleteFilesOf(filesToDelete);
+    afterWrite(n);
+    return true;
+}
+
+int RecordFacade::BorraRegistrosYRelacionados(const QList<qint64>& ids)
+{
+    if (ids.isEmpty())
+        return 0;
+    for (qint64 n : ids)
+        RefuseHeaderOrFixed(idText(n), idText(n));
+    QStringList filesToDelete;
+    int deleted = 0;
+    qint64 lastPatient = 0;
+    inWriteTransaction(idText(ids.first()), [&] {
+        filesToDelete.clear();
+        deleted = 0;
+        for (qint64 n : ids) {
+            static const QString exists = QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)");
+            if (!m_data.Db().scalar(exists, {n}).toBool())
+                continue;
+            deleteRelatedLocked(n, idText(n), filesToDelete);
+            ++deleted;
+            if (IsPatientId(n))
+                lastPatient = n;
+        }
+    });
+    deleteFilesOf(filesToDelete);
+    // One re-arming of the cloud-status cycle, and one refresh of the
+    // patient list when patients went, cover the whole batch.
+    if (lastPatient != 0)
+        afterWrite(lastPatient);
+    else if (deleted > 0)
+        afterWrite(ids.last());
+    return deleted;
+}
+
+void RecordFacade::deleteFilesOf(const QStringList& filesToDelete)
+{
     // Files go only once their records are gone for good.
     if (DataFolderFilesHook* files = m_hooks.dataFolderFiles) {
         for (const QString& path : filesToDelete) {
@@ -272,8 +317,6 @@ bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
                 files->deleteFile(path);
         }
     }
-    afterWrite(n);
-    return true;
 }
 
 void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QStringList& filesToDelete)

@@ -73,6 +73,12 @@ public:
     // Whether the record of that id was deleted (so the id is not to be used again).
     bool WasDeleted(const QString& id);
     bool BorraRegistroYRelacionados(const QString& id);
+    // BorraRegistroYRelacionados for each id in turn, in one transaction:
+    // each deletion stamped, logged and copied into `Borrados` as that one
+    // does, the files of the deleted records removed once the whole batch is
+    // committed. Ids whose record is gone already (deleted with an earlier
+    // one) are passed over. All deleted or none; how many were deleted.
+    int BorraRegistrosYRelacionados(const QList<qint64>& ids);
 
     // Access log and activity records. The start-up opens the log right
     // after the data file, before any batch of writes holds a transaction.
@@ -135,6 +141,7 @@ private:
     bool postNew(const QString& millon, const QString& campos);
     void deleteLocked(qint64 id, const QString& idGiven, bool sinRec);
     void deleteRelatedLocked(qint64 id, const QString& idText, QStringList& filesToDelete);
+    void deleteFilesOf(const QStringList& filesToDelete);
     void logLocked(const QString& accion, const QString& texto);
     QString currentUser() const;
     void afterWrite(qint64 id);

@@ -4,6 +4,7 @@
 #include "exchange/ImportOlder.h"
 #include "exchange/legacy/LegacyLineCodec.h"
 #include "exchange/legacy/LegacyTestKeys.h"
+#include "patients/TanitaFields.h"
 
 #include "core/Errors.h"
 #include "core/RecordText.h"
@@ -283,6 +284,99 @@ TEST_F(ImportOlderTest, AppointmentsWithoutPatientFollowTheStartDate)
     import.ImportarCitasSinPaciente(options);
     EXPECT_TRUE(facade().GetReg(QStringLiteral("19000001")).isEmpty());
     EXPECT_FALSE(facade().GetReg(QStringLiteral("19000002")).isEmpty());
+}
+
+TEST_F(ImportOlderTest, EachStepSaysWhereItIsAndEscapeSkipsTheStepsAfter)
+{
+    write(QStringLiteral("Datos.QB8"),
+          {f1(11000001, QStringLiteral("|Nombre:Uno|")), f1(11000002, QStringLiteral("|Nombre:Dos|")),
+           f1(20000001, QStringLiteral("|Nombre:Sala|")),
+           f1(12000001, QStringLiteral("|Nombre:Ana|FechaNacimiento:30000|")),
+           f1(19000001, QStringLiteral("|Ref:0|Fecha:45000|")), f1(19000002, QStringLiteral("|Ref:0|Fecha:45001|")),
+           f1(21000001, QStringLiteral("|Nombre:Hábitos|")), f1(23000001, QStringLiteral("|Nombre:Fitness|"))});
+    ImportOlder import(facade(), files());
+    import.CargarLineas(path(QStringLiteral("Datos.QB8")));
+    QStringList steps;
+    QString escapeAt = QStringLiteral("Citas 1/2");
+    const auto progress = [&](const QString& step, int index, int total) {
+        steps << QStringLiteral("%1 %2/%3").arg(step).arg(index).arg(total);
+        return steps.last() != escapeAt;
+    };
+    // Escape at the first appointment: nothing from it on is written.
+    EXPECT_FALSE(import.ImportarTodo({}, progress));
+    EXPECT_EQ(steps.last(), escapeAt);
+    EXPECT_EQ(import.ConOtros, 3);
+    EXPECT_EQ(count(19000001, 19999999), 0);
+    EXPECT_EQ(count(21000001, 21999999), 0);
+
+    escapeAt.clear();
+    steps.clear();
+    EXPECT_TRUE(import.ImportarTodo({}, progress));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("Usuarios 1/2"), QStringLiteral("Usuarios 2/2"),
+                                  QStringLiteral("Consultas 1/1"), QStringLiteral("Paciente 1/1"),
+                                  QStringLiteral("Citas 1/2"), QStringLiteral("Citas 2/2"),
+                                  QStringLiteral("Encuesta de Hábitos 1/1"), QStringLiteral("Encuesta Fitness 1/1")}));
+    EXPECT_EQ(count(19000001, 19999999), 2);
+}
+
+TEST_F(ImportOlderTest, Version70ReadingsGetTheirDerivedValuesWithTheirOwnPatient)
+{
+    // The reading comes before the patient line in the file.
+    write(QStringLiteral("v70/LEO.BFF"),
+          {QStringLiteral("Data=Tabla:BioImpedancia;Fecha:45000;Peso:80;Altura:180;MG:20"),
+           QStringLiteral("Data=Tabla:Paciente;Nombre:Leo;Hombre:True;FechaNacimiento:25000")});
+    write(QStringLiteral("v70/Adjuntos/leeme.txt"), {QStringLiteral("x")});
+    ImportOlder import(facade(), files());
+    QStringList told;
+    import.AvisoSinAdjuntos = [&](const QString& folder) { told << folder; };
+    import.CargarLineas(path(QStringLiteral("v70/*.BFF")));
+    EXPECT_TRUE(told.isEmpty());
+    const QString reading = import.GetRegTbLineas(13900001);
+    QString expected = QStringLiteral("|Ref:12010001|Tabla:BioImpedancia|Fecha:45000|Peso:80|Altura:180|MG:20|");
+    CalculaLoQuePuedas(expected, BioPatient{true, 25000});
+    EXPECT_EQ(reading.toStdString(), expected.toStdString());
+    EXPECT_DOUBLE_EQ(GetRegFloat(reading, QStringLiteral("PorFAT")), 25);
+    EXPECT_DOUBLE_EQ(GetRegFloat(reading, QStringLiteral("MLG")), 60);
+    // A woman of the same age has another basal metabolism.
+    QString woman = QStringLiteral("|Ref:12010001|Tabla:BioImpedancia|Fecha:45000|Peso:80|Altura:180|MG:20|");
+    CalculaLoQuePuedas(woman, BioPatient{false, 25000});
+    EXPECT_NE(GetRegStr(reading, QStringLiteral("MB")), GetRegStr(woman, QStringLiteral("MB")));
+
+    // Without "Adjuntos" beside the files the user is told before reading.
+    QDir(path(QStringLiteral("v70/Adjuntos"))).removeRecursively();
+    import.CargarLineas(path(QStringLiteral("v70/*.BFF")));
+    EXPECT_EQ(told, QStringList{QDir::cleanPath(path(QStringLiteral("v70/Adjuntos")))});
+    EXPECT_EQ(import.rows().size(), 1);
+}
+
+TEST_F(ImportOlderTest, APatientThatFailsLeavesNothingWhileTheOnesBeforeItStay)
+{
+    write(QStringLiteral("Datos.QB8"),
+          {f1(12000001, QStringLiteral("|Nombre:Ana|FechaNacimiento:30000|")),
+           f1(13000001, QStringLiteral("|Ref:12000001|Tabla:Visita|Fecha:45000|")),
+           f1(12000002, QStringLiteral("|Nombre:Luis|FechaNacimiento:31000|")),
+           f1(13000002, QStringLiteral("|Ref:12000002|Tabla:Visita|Fecha:45000|"))});
+    ImportOlder import(facade(), files());
+    import.CargarLineas(path(QStringLiteral("Datos.QB8")));
+    // A row whose line is gone, between the two patients.
+    exchange::ImportRow lost;
+    lost.Id = 12000099;
+    lost.Accion = QStringLiteral("Añadir");
+    import.rows().insert(1, lost);
+    try {
+        import.ImportarTodo({});
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("E498: Line not found."));
+    }
+    EXPECT_EQ(count(12000001, 12999999), 1);
+    EXPECT_EQ(count(13000001, 13999999), 1);
+    EXPECT_EQ(import.ConPac, 1);
+    EXPECT_EQ(import.ConReg, 1);
+    EXPECT_EQ(import.rows().at(0).Accion, QStringLiteral("Ok"));
+    EXPECT_EQ(import.rows().at(1).Accion, QStringLiteral("Añadir"));
+    EXPECT_EQ(import.rows().at(2).Accion, QStringLiteral("Añadir"));
+    EXPECT_TRUE(import.rows().at(2).IdLocal.isEmpty());
 }
 
 TEST_F(ImportOlderTest, FindsSourcesByCandidatesAndByScan)

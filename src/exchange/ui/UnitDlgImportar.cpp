@@ -1,11 +1,13 @@
 #include "exchange/ui/UnitDlgImportar.h"
 
 #include "core/CommandLine.h"
+#include "core/ErrorReport.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
 #include "core/ui/ProgressPanel.h"
+#include "core/ui/RunTimeWindows.h"
 #include "exchange/DataFileMaintenance.h"
 #include "platform/ini/IniFile.h"
 #include "shell/CloudSyncService.h"
@@ -13,6 +15,7 @@
 #include "shell/ShellContext.h"
 #include "shell/StartupModules.h"
 #include "shell/UnitGlobal_SES.h"
+#include "uikit/ui/UnitDlgSelect.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -22,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +35,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -131,15 +137,10 @@ TDlgImportar::TDlgImportar(ShellContext& context, QWidget* parent) : TPatronDlg2
     CbxIncluirCaracteristicasNutricionales =
         check(u"CbxIncluirCaracteristicasNutricionales"_s, u"Encuestas de Hábitos"_s, true);
     CbxIncluirCaracteristicasFitness = check(u"CbxIncluirCaracteristicasFitness"_s, u"Encuestas de Fitness"_s, true);
-    // Banks, recipe photos, advice sheets and folder diets are not imported yet.
-    for (const auto& [name, caption] : {std::pair{u"CbxIncluirBancosDeRecetas"_s, u"Bancos de Recetas"_s},
-                                        std::pair{u"CbxIncluirFotosDeRecetas"_s, u"Fotos de Recetas"_s},
-                                        std::pair{u"CbxIncluirHojasDePremisas"_s, u"Hojas de Premisas"_s},
-                                        std::pair{u"CbxIncluirDietasDeCarpeta"_s, u"Dietas de Carpeta"_s}}) {
-        QCheckBox* c = check(name, caption, false);
-        c->setChecked(false);
-        c->setEnabled(false);
-    }
+    CbxIncluirBancosDeRecetas = check(u"CbxIncluirBancosDeRecetas"_s, u"Bancos de Recetas"_s, false);
+    CbxIncluirFotosDeRecetas = check(u"CbxIncluirFotosDeRecetas"_s, u"Fotos de Recetas"_s, false);
+    CbxIncluirHojasDePremisas = check(u"CbxIncluirHojasDePremisas"_s, u"Hojas de Premisas"_s, false);
+    CbxIncluirDietasDeCarpeta = check(u"CbxIncluirDietasDeCarpeta"_s, u"Dietas de Carpeta"_s, false);
     auto* desde = new QHBoxLayout;
     CbxFechaDesde = new QCheckBox(Client);
     CbxFechaDesde->setObjectName(u"CbxFechaDesde"_s);
@@ -177,11 +178,55 @@ TDlgImportar::TDlgImportar(ShellContext& context, QWidget* parent) : TPatronDlg2
     connect(BtnScan, &QPushButton::clicked, this, [this] { BtnScanClick(); });
     connect(BtnManual, &QPushButton::clicked, this, [this] { BtnManualClick(); });
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { DBGrid1DblClick(row); });
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { OrdenarPorColumna(c); });
     auto* debugMenu = new QMenu(BtnDebug);
     for (const QString& entry : {u"Recargar Origen"_s, u"Vaciar Datos.QB11"_s, u"Vaciar Tabla Borrados"_s,
                                  u"Compactar Datos.QB11"_s, u"Volver al Datos.QB11 de instalación"_s})
         debugMenu->addAction(entry, this, [this, entry] { DebugAction(entry); });
     BtnDebug->setMenu(debugMenu);
+
+    PreguntasFicheros.elegir = [](const QString& title, const QString& text, const QString& buttons) {
+        return CallMessageDlgChoice(title, text, buttons, 1, false);
+    };
+    PreguntasFicheros.buscarBanco = [this](const QString& start, const QString& filter, const QString& title) {
+        return QFileDialog::getOpenFileName(this, title, start, FileDialogFilter(filter));
+    };
+    PreguntasFicheros.elegirBancos = [this](const QStringList& banks) -> std::optional<QStringList> {
+        TDlgSelect* d = DlgSelect();
+        d->ResetDlgSelect();
+        d->LbxSi->addItems(banks);
+        // The chooser translates its own captions when shown: ours go after.
+        QTimer::singleShot(0, d, [this, d] {
+            d->setWindowTitle(Tra(u"Seleccione los Bancos que desea importar..."_s));
+            d->LblSi->setText(Tra(u"Bancos a Importar"_s));
+            d->LblNO->setText(Tra(u"Bancos que no se importarán"_s));
+            d->TraHintsAndAutoSize(d->BtnOK, u"Importar Bancos"_s);
+        });
+        const bool accepted = d->exec() == QDialog::Accepted;
+        d->TraHintsAndAutoSize(d->BtnOK, u"Guardar"_s);
+        if (!accepted)
+            return std::nullopt;
+        QStringList chosen;
+        for (int i = 0; i < d->LbxSi->count(); ++i)
+            chosen << d->LbxSi->item(i)->text();
+        return chosen;
+    };
+    PreguntasFicheros.mostrarBanco = [](const QString& name) { ShowProgressFor(name, 600); };
+    PreguntasFicheros.progreso = [](const QString& text) {
+        if (!WaitPanelElapsed(WaitPanel, 250))
+            return true;
+        WaitPanelShow(WaitPanel, text);
+        return !WaitPanelCancelled(WaitPanel);
+    };
+    PreguntasFicheros.ocultarProgreso = [] { WaitPanelHide(WaitPanel); };
+    ProgresoPasos = [this](const QString& step, int index, int total) {
+        if (!WaitPanelElapsed(WaitPanel, 250))
+            return true;
+        WaitPanelShow(WaitPanel, Tra(step) + u": "_s + NumToTextFixed(0, index) + u" / "_s + NumToTextFixed(0, total)
+                                     + u"\n\n"_s + Tra(u"Pulse \"Escape\" para cancelar"_s));
+        return !WaitPanelCancelled(WaitPanel);
+    };
 
     TimerInicio = new QTimer(this);
     TimerInicio->setSingleShot(true);
@@ -217,7 +262,9 @@ QList<QCheckBox*> TDlgImportar::options() const
 {
     return QList<QCheckBox*>{CbxIncluirUsuarios, CbxIncluirNombresDeConsulta, CbxIncluirCitasSinPaciente,
                              CbxIncluirPacientes}
-           + patientOptions();
+           + patientOptions()
+           + QList<QCheckBox*>{CbxIncluirBancosDeRecetas, CbxIncluirFotosDeRecetas, CbxIncluirHojasDePremisas,
+                               CbxIncluirDietasDeCarpeta};
 }
 
 void TDlgImportar::TraducirSiCambioIdioma()
@@ -239,7 +286,9 @@ void TDlgImportar::TraducirSiCambioIdioma()
                        ? QString::fromUtf8(c.title)
                        : Tra(QString::fromUtf8(c.title)));
     DBGrid1->setHorizontalHeaderLabels(titles);
+    // The counted captions and the rows' actions are in the language too.
     contarContenido();
+    rellenarRejilla();
 }
 
 void TDlgImportar::setPaused(bool paused)
@@ -410,10 +459,19 @@ void TDlgImportar::AbrirOrigen(const QString& given)
     if (!hooks.dataFolderFiles)
         throw AppError(Tra(u"Las carpetas de datos no están disponibles."_s));
     m_import = std::make_unique<exchange::ImportOlder>(m_context.facade(), *hooks.dataFolderFiles);
+    m_carpetas = {};
+    m_import->AvisoSinAdjuntos = [this](const QString& folder) {
+        avisar(Tra(u"Aviso"_s),
+               Fill(m_context.dictionary().Str(478, u"Al no existir (o estar vacia) la carpeta \"%s\" no podrán "
+                                                    "importarse los ficheros adjuntos de los pacientes."_s),
+                    {QDir::toNativeSeparators(folder)}));
+    };
     {
         const auto hide = qScopeGuard([] { WaitPanelHide(WaitPanel); });
         m_import->CargarLineas(path, progreso(QString()));
     }
+    m_carpetas = exchange::CarpetasDeOrigen(m_import->TipoOrigen(), path);
+    DBGrid1->horizontalHeader()->setSortIndicatorShown(false);
     rellenarRejilla();
     contarContenido();
     if (DBGrid1->rowCount() > 0) {
@@ -447,6 +505,7 @@ void TDlgImportar::rellenarRejilla()
 void TDlgImportar::contarContenido()
 {
     const exchange::ImportContentCounts n = m_import ? m_import->ContentCounts() : exchange::ImportContentCounts{};
+    const exchange::OlderFileCounts files = exchange::ContarFicheros(m_carpetas);
     const std::pair<QCheckBox*, int> counts[] = {
         {CbxIncluirUsuarios, n.Usuarios},
         {CbxIncluirNombresDeConsulta, n.NombresDeConsultas},
@@ -458,15 +517,16 @@ void TDlgImportar::contarContenido()
         {CbxIncluirCitas, n.CitasDeAgenda},
         {CbxIncluirCaracteristicasNutricionales, n.EncuestasDeHabitos},
         {CbxIncluirCaracteristicasFitness, n.EncuestasDeFitness},
+        {CbxIncluirBancosDeRecetas, files.Bancos},
+        {CbxIncluirFotosDeRecetas, files.FotosDeRecetas},
+        {CbxIncluirHojasDePremisas, files.HojasDePremisas},
+        {CbxIncluirDietasDeCarpeta, files.DietasDeCarpeta},
     };
     for (const auto& [box, count] : counts) {
         const QString caption = box->property("caption").toString();
         box->setText(NumToTextFixed(0, count) + u" x "_s
                      + (caption == u"Citas sin Paciente" ? caption : Tra(caption)));
     }
-    for (QCheckBox* box : findChildren<QCheckBox*>())
-        if (!box->isEnabled() && box->property("caption").isValid())
-            box->setText(u"0 x "_s + Tra(box->property("caption").toString()));
 }
 
 exchange::ImportOptions TDlgImportar::opciones() const
@@ -516,19 +576,83 @@ void TDlgImportar::BtnImportarClick()
             return;
         }
     }
-    {
-        const auto after = qScopeGuard([this] {
-            WaitPanelHide(WaitPanel);
-            rellenarRejilla();
-        });
-        m_import->ImportarTodo(opciones(), progreso(Tra(u"Paciente"_s)));
+    try {
+        bool completo = false;
+        {
+            const auto after = qScopeGuard([this] {
+                WaitPanelHide(WaitPanel);
+                rellenarRejilla();
+            });
+            completo = m_import->ImportarTodo(opciones(), ProgresoPasos);
+        }
+        // Escape in a record step skips the files as well.
+        if (completo)
+            importarFicheros();
+    } catch (const AppError& e) {
+        // The run ends at the error; the summary still says what was brought over.
+        ShowExceptionReport(e);
     }
     if (!m_import->UnknownLines().isEmpty() && Hooks().showText)
         Hooks().showText(windowTitle(), m_import->UnknownLines().join(u"\n\n"_s));
+    resumen();
+}
+
+void TDlgImportar::importarFicheros()
+{
+    DataFolderFilesHook* hook = m_context.moduleHooks().dataFolderFiles;
+    if (!hook)
+        return;
+    exchange::ImportOlderFiles files(m_context.facade(), *hook, m_context.dictionary(), m_context.dataRoot(),
+                                     m_import->TipoOrigen(), m_carpetas, m_import->ConFic);
+    if (ConvertirBancoQ8)
+        files.ConvertirBancoQ8 = ConvertirBancoQ8;
+    if (ConvertirBanco70)
+        files.ConvertirBanco70 = ConvertirBanco70;
+    if (CbxIncluirBancosDeRecetas->isChecked()) {
+        const exchange::OlderBanksEnd end = files.ImportarBancos(PreguntasFicheros);
+        if (end == exchange::OlderBanksEnd::SinMasPasos)
+            return;
+        if (end == exchange::OlderBanksEnd::Cancelado) {
+            ShowExceptionReport(u"L426: Canceled bu user"_s);
+            return;
+        }
+    }
+    if (CbxIncluirFotosDeRecetas->isChecked())
+        files.ImportarFotosDeRecetas(PreguntasFicheros);
+    if (CbxIncluirHojasDePremisas->isChecked())
+        files.ImportarHojasDePremisas();
+    if (CbxIncluirDietasDeCarpeta->isChecked())
+        files.ImportarDietasDeCarpeta();
+}
+
+void TDlgImportar::resumen()
+{
     avisar(Tra(u"Importación Finalizada"_s),
            Fill(Tra(u"Se importaron %s Pacientes, %s registros %s ficheros y %s otros."_s),
                 {NumToTextFixed(0, m_import->ConPac), NumToTextFixed(0, m_import->ConReg),
                  NumToTextFixed(0, m_import->ConFic), NumToTextFixed(0, m_import->ConOtros)}));
+}
+
+void TDlgImportar::OrdenarPorColumna(int column)
+{
+    if (!m_import || column < 0 || column > 5)
+        return;
+    auto& rows = m_import->rows();
+    const auto less = [this, column](const exchange::ImportRow& a, const exchange::ImportRow& b) {
+        switch (column) {
+        case 0: return a.Id < b.Id;
+        case 1: return QString::localeAwareCompare(a.NombreApellidos, b.NombreApellidos) < 0;
+        // An unmatched row (no local id) comes first, as a null does.
+        case 2: return a.IdLocal.toLongLong() < b.IdLocal.toLongLong();
+        case 3: return std::pair(a.RegNuevos, a.RegTotales) < std::pair(b.RegNuevos, b.RegTotales);
+        case 4: return std::pair(a.AdjNuevos, a.AdjTotales) < std::pair(b.AdjNuevos, b.AdjTotales);
+        default: return QString::localeAwareCompare(Tra(a.Accion), Tra(b.Accion)) < 0;
+        }
+    };
+    std::stable_sort(rows.begin(), rows.end(), less);
+    DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    DBGrid1->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
+    rellenarRejilla();
 }
 
 void TDlgImportar::DBGrid1DblClick(int row)

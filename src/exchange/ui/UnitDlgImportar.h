@@ -8,6 +8,7 @@
 // data-file maintenance.
 
 #include "exchange/ImportOlder.h"
+#include "exchange/ImportOlderFiles.h"
 #include "uikit/ui/UnitPatronDlg2.h"
 
 #include <functional>
@@ -48,7 +49,24 @@ public:
     // Seams for tests: the folder picker and the file-open dialog (empty when cancelled).
     std::function<QString(const QString& start)> ElegirCarpeta;
     std::function<QString(const QString& start)> ElegirFichero;
+    // The questions of the bank, photo, sheet and folder-diet steps: the
+    // message dialog, the bank file dialog, the two-list chooser, the bank's
+    // name for 600 ms and the wait panel.
+    exchange::OlderFileQuestions PreguntasFicheros;
+    // The bank conversions (tests replace them): unset, the diet engine's and
+    // the bank editor's.
+    exchange::ImportOlderFiles::Convertir ConvertirBancoQ8;
+    exchange::ImportOlderFiles::Convertir ConvertirBanco70;
+    // The wait panel of the record steps ("Usuarios: 1 / 10"); false: Escape.
+    exchange::ImportOlder::StepProgress ProgresoPasos;
     QString UltimoMensaje;
+
+    // `DirBancos_Origen`, `DirFotoRecetas_Origen`, `DirPremisas_Origen` and
+    // `DirDietasDeCarpeta_Origen` of the loaded source.
+    const exchange::OlderFileFolders& Carpetas() const { return m_carpetas; }
+    // Orders the grid's rows by a column's field (a click on its title); the
+    // import runs the rows in this order.
+    void OrdenarPorColumna(int column);
 
     exchange::ImportOlder* import() { return m_import.get(); }
 
@@ -69,6 +87,10 @@ public:
     QCheckBox* CbxIncluirCitas = nullptr;
     QCheckBox* CbxIncluirCaracteristicasNutricionales = nullptr;
     QCheckBox* CbxIncluirCaracteristicasFitness = nullptr;
+    QCheckBox* CbxIncluirBancosDeRecetas = nullptr;
+    QCheckBox* CbxIncluirFotosDeRecetas = nullptr;
+    QCheckBox* CbxIncluirHojasDePremisas = nullptr;
+    QCheckBox* CbxIncluirDietasDeCarpeta = nullptr;
     QCheckBox* CbxFechaDesde = nullptr;
     QDateEdit* DtFechaDesde = nullptr;
     QTimer* TimerInicio = nullptr;
@@ -89,8 +111,11 @@ private:
     void guardarOpciones();
     void setPaused(bool paused);
     exchange::ImportOlder::Progress progreso(const QString& step);
+    void importarFicheros();
+    void resumen();
 
     ShellContext& m_context;
     std::unique_ptr<exchange::ImportOlder> m_import;
+    exchange::OlderFileFolders m_carpetas;
     bool m_paused = false;
 };

@@ -1,10 +1,16 @@
 // The import of older data as a user walks it: the automatic search over the
 // configured candidates, the source opened, counted captions, the option
-// coupling, the run with its summary, and the background kept paused.
+// coupling, the run with its summary, and the background kept paused; the
+// bank, photo, sheet and folder-diet steps after the records, and how each
+// end of the run still shows the summary; the grid ordered by a column, the
+// dialog in another language.
 #include "exchange/ui/UnitDlgImportar.h"
 
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
+#include "core/UnitModDic.h"
+#include "exchange/legacy/LegacyLineCodec.h"
+#include "exchange/legacy/LegacyTestKeys.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/AnsiCodec.h"
 #include "shell/ModuleHooks.h"
@@ -13,13 +19,18 @@
 #include "shell/UnitGlobal_SES.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "uikit/ui/UnitDlgSelect.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QLabel>
+#include <QListWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -32,16 +43,22 @@ protected:
     {
         ProgramFixture::SetUp();
         context->session().EntrarComoMasterKey();
-        Hooks().messageDlgChoice = [this](const QString&, const QString& text, const QString& buttons, int, bool) {
+        Hooks().messageDlgChoice = [this](const QString& title, const QString& text, const QString& buttons, int,
+                                          bool) {
+            titles.append(title);
             messages.append(text);
             choices.append(buttons);
-            return answer;
+            // The error report waits for its single button.
+            if (title.startsWith(u"ERROR"_s))
+                return 1;
+            return answers.contains(title) ? answers.value(title) : answer;
         };
         ASSERT_TRUE(older.isValid());
         // Version-7.0 patient files are plain text files.
         write(u"Orvane7/Datos/ANA.BFF"_s, {u"Data=Tabla:Paciente;Nombre:Ana;Apellidos:Gil;FechaNacimiento:25000"_s,
                                           u"Data=Tabla:Visita;Fecha:45000;Peso:61"_s,
                                           u"Data=Tabla:Visita;Fecha:45001;Peso:60"_s});
+        write(u"Orvane7/Datos/Adjuntos/leeme.txt"_s, {u"x"_s});
         write(u"Orvane7/Datos/LUIS.BFF"_s, {u"Data=Tabla:Paciente;Nombre:Luis;FechaNacimiento:26000"_s});
         context->appIni().WriteString(u"DlgImportar"_s, u"Candidatos"_s,
                                       u"Orvane 7.1="_s + older.filePath(u"Orvane7/Datos.QBD"_s) + u"|Orvane 7.0="_s
@@ -55,10 +72,33 @@ protected:
         f.write(UnicodeToAnsi(lines.join(u"\r\n"_s)));
     }
 
+    // A version-8.0 installation with one patient, a bank, a recipe photo,
+    // an advice sheet and a folder diet beside its data file.
+    QString version8(bool withBank)
+    {
+        legacy::LegacyLineCodec codec;
+        write(u"O8/Datos/Datos.QB8"_s,
+              {codec.EncodeFormat1Line(u"|Id:12000001|Nombre:Eva|Apellidos:Sol|FechaNacimiento:30000|"_s)});
+        if (withBank)
+            write(u"O8/Recursos/Bancos/Recetas.VM8B"_s, {u"older bank"_s});
+        write(u"O8/Datos/Adjuntos/FotoReceta7.JPG"_s, {u"jpg"_s});
+        write(u"O8/Recursos/Informes/Dieta.RTF"_s, {u"rtf"_s});
+        write(u"O8/Datos/Dietas/Verano.VM8D"_s, {u"vm8d"_s});
+        return older.filePath(u"O8/Datos/Datos.QB8"_s);
+    }
+    bool programFile(const QString& relative) const { return QFile::exists(root.filePath(relative)); }
+    QString summary(int patients, int records, int files, int others) const
+    {
+        return u"Se importaron %1 Pacientes, %2 registros %3 ficheros y %4 otros."_s.arg(patients).arg(records).arg(files).arg(
+            others);
+    }
+
     QTemporaryDir older;
+    QStringList titles;
     QStringList messages;
     QStringList choices;
     int answer = 1;
+    QMap<QString, int> answers; // by the question's title
 };
 
 TEST_F(DlgImportarTest, AutomaticSearchOpensTheFoundSourceAndTheRunReports)
@@ -92,6 +132,8 @@ TEST_F(DlgImportarTest, AutomaticSearchOpensTheFoundSourceAndTheRunReports)
     EXPECT_TRUE(dialog.CbxIncluirPacientes->isChecked());
     EXPECT_FALSE(dialog.CbxIncluirCitas->isChecked());
 
+    // No banks beside a version-7.0 folder: the user does not look for them.
+    answers[u"Buscar Bancos"_s] = 2;
     dialog.BtnImportarClick();
     EXPECT_EQ(messages.last(), u"Se importaron 2 Pacientes, 2 registros 0 ficheros y 0 otros."_s);
     EXPECT_EQ(dialog.DBGrid1->item(0, 5)->text(), u"Ok"_s);
@@ -129,6 +171,179 @@ TEST_F(DlgImportarTest, TheScanOffersWhatItFound)
     EXPECT_EQ(messages.last(), u"Se localizaron 1 ficheros de datos. ¿Cual elije?"_s);
     EXPECT_EQ(dialog.DBGrid1->rowCount(), 2);
     EXPECT_EQ(context->appIni().ReadString(u"DlgImportar"_s, u"LastScanDir"_s, QString()), older.path());
+}
+
+TEST_F(DlgImportarTest, TheFileStepsComeAfterTheRecordsAndGivingUpOnBanksSkipsThem)
+{
+    LegacyTestKeys keys;
+    TDlgImportar dialog(*context);
+    dialog.AbrirOrigen(version8(false));
+    EXPECT_EQ(dialog.Carpetas().Premisas, older.filePath(u"O8/Recursos/Informes/"_s));
+    EXPECT_EQ(dialog.CbxIncluirBancosDeRecetas->text(), u"0 x Bancos de Recetas"_s);
+    EXPECT_EQ(dialog.CbxIncluirFotosDeRecetas->text(), u"1 x Fotos de Recetas"_s);
+    EXPECT_EQ(dialog.CbxIncluirHojasDePremisas->text(), u"1 x Hojas de Premisas"_s);
+    EXPECT_EQ(dialog.CbxIncluirDietasDeCarpeta->text(), u"1 x Dietas de Carpeta"_s);
+    EXPECT_TRUE(dialog.CbxIncluirBancosDeRecetas->isEnabled());
+
+    // No banks: "Cancelar" skips the photos, sheets and diets too, and the summary shows.
+    answers[u"Buscar Bancos"_s] = 2;
+    dialog.BtnImportarClick();
+    EXPECT_EQ(titles, (QStringList{u"Buscar Bancos"_s, u"Importación Finalizada"_s}));
+    EXPECT_EQ(messages.last(), summary(1, 0, 0, 0));
+    EXPECT_FALSE(programFile(u"Informes/Dieta.Premisa"_s));
+
+    // Without the bank step the three file steps run, each file registered.
+    dialog.CbxIncluirBancosDeRecetas->setChecked(false);
+    dialog.AbrirOrigen(version8(false));
+    titles.clear();
+    dialog.BtnImportarClick();
+    EXPECT_EQ(titles, QStringList{u"Importación Finalizada"_s});
+    EXPECT_EQ(messages.last(), summary(0, 0, 3, 0));
+    EXPECT_TRUE(programFile(u"Datos/FotoReceta7.JPG"_s));
+    EXPECT_TRUE(programFile(u"Informes/Dieta.Premisa"_s));
+    EXPECT_TRUE(programFile(u"DietasCarpeta/Verano.VM8D"_s));
+    EXPECT_EQ(context->facade().GetList(26000001, 26999999, u"|File:Informes\\Dieta.Premisa|"_s, u"Id"_s, QString())
+                  .count(u'|'),
+              1);
+    dialog.show();
+    dialog.close();
+    EXPECT_FALSE(context->appIni().ReadBool(u"DlgImportar"_s, u"CbxIncluirBancosDeRecetas"_s, true));
+}
+
+TEST_F(DlgImportarTest, EveryEndOfTheRunShowsTheSummary)
+{
+    LegacyTestKeys keys;
+    TDlgImportar dialog(*context);
+    QStringList shownBanks;
+    dialog.PreguntasFicheros.elegirBancos = [](const QStringList& banks) { return std::optional<QStringList>(banks); };
+    dialog.PreguntasFicheros.mostrarBanco = [&](const QString& name) { shownBanks << name; };
+    QDir(root.path()).mkpath(u"Bancos"_s);
+    QFile current(root.filePath(u"Bancos/Recetas.VM11B"_s));
+    ASSERT_TRUE(current.open(QIODevice::WriteOnly));
+    current.write("current bank");
+    current.close();
+
+    struct Case
+    {
+        const char* what;
+        int answer; // to "Importando Bancos"
+        QString error;
+    };
+    const Case cases[] = {
+        {"Cancelar: L426", 3, u"L426: Canceled bu user"_s},
+        // The conversion of this branch reports that version-8 banks cannot be read yet.
+        {"Sobreescribir: the conversion fails", 2, u"E1494"_s},
+        {"closing skips the bank", 0, QString()},
+    };
+    for (const Case& c : cases) {
+        dialog.AbrirOrigen(version8(true));
+        titles.clear();
+        messages.clear();
+        answers[u"Importando Bancos"_s] = c.answer;
+        dialog.BtnImportarClick();
+        EXPECT_EQ(shownBanks.takeLast(), u"Recetas.VM8B"_s) << c.what;
+        ASSERT_GE(titles.size(), 2) << c.what;
+        EXPECT_EQ(titles.first(), u"Importando Bancos"_s) << c.what;
+        EXPECT_EQ(messages.first(), u"El fichero \"RECETAS.VM11B\" ya existe. ¿Que desea hacer?"_s) << c.what;
+        if (!c.error.isEmpty()) {
+            ASSERT_EQ(titles.size(), 3) << c.what;
+            EXPECT_TRUE(titles.at(1).startsWith(u"ERROR"_s)) << c.what;
+            EXPECT_TRUE(titles.at(1).contains(c.error) || messages.at(1).contains(c.error))
+                << c.what << " " << messages.at(1).toStdString();
+            // The run ends there: no photo, sheet or diet.
+            EXPECT_FALSE(programFile(u"Informes/Dieta.Premisa"_s)) << c.what;
+        } else {
+            EXPECT_TRUE(programFile(u"Informes/Dieta.Premisa"_s)) << c.what;
+        }
+        EXPECT_EQ(titles.last(), u"Importación Finalizada"_s) << c.what;
+        QFile bank(root.filePath(u"Bancos/Recetas.VM11B"_s));
+        ASSERT_TRUE(bank.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bank.readAll(), "current bank") << c.what;
+    }
+
+    // Escape in a record step skips the rest, the files included.
+    QFile::remove(root.filePath(u"Informes/Dieta.Premisa"_s));
+    dialog.AbrirOrigen(version8(true));
+    QStringList steps;
+    dialog.ProgresoPasos = [&](const QString& step, int index, int total) {
+        steps << u"%1 %2/%3"_s.arg(step).arg(index).arg(total);
+        return false;
+    };
+    titles.clear();
+    dialog.BtnImportarClick();
+    EXPECT_EQ(steps, QStringList{u"Paciente 1/1"_s});
+    EXPECT_EQ(titles, QStringList{u"Importación Finalizada"_s});
+    EXPECT_EQ(messages.last(), summary(0, 0, 0, 0));
+    EXPECT_FALSE(programFile(u"Informes/Dieta.Premisa"_s));
+}
+
+TEST_F(DlgImportarTest, AFolderWithoutAttachmentsIsToldAndTheGridOrdersByAColumn)
+{
+    QDir(older.filePath(u"Orvane7/Datos/Adjuntos"_s)).removeRecursively();
+    TDlgImportar dialog(*context);
+    dialog.AbrirOrigen(older.filePath(u"Orvane7/Datos/ANA.BFF"_s));
+    EXPECT_EQ(titles.last(), u"Aviso"_s);
+    EXPECT_EQ(messages.last(), u"Al no existir (o estar vacia) la carpeta \""_s
+                                   + QDir::toNativeSeparators(older.filePath(u"Orvane7/Datos/Adjuntos"_s))
+                                   + u"\" no podrán importarse los ficheros adjuntos de los pacientes."_s);
+
+    // By "Registros": Luis (0/0) before Ana (2/2); the run and a double click follow the new order.
+    ASSERT_EQ(dialog.DBGrid1->rowCount(), 2);
+    emit dialog.DBGrid1->horizontalHeader()->sectionClicked(3);
+    EXPECT_EQ(dialog.DBGrid1->item(0, 1)->text(), u"Luis"_s);
+    EXPECT_EQ(dialog.DBGrid1->item(1, 3)->text(), u"2/2"_s);
+    dialog.DBGrid1DblClick(0);
+    EXPECT_EQ(context->facade().GetList(12000001, 12999999, u"|Nombre:Luis|"_s, u"Id"_s, QString()).count(u'|'), 1);
+    EXPECT_EQ(context->facade().GetList(12000001, 12999999, u"|Nombre:Ana|"_s, u"Id"_s, QString()).count(u'|'), 0);
+    EXPECT_EQ(dialog.DBGrid1->item(0, 5)->text(), u"Ok"_s);
+    dialog.OrdenarPorColumna(1);
+    EXPECT_EQ(dialog.DBGrid1->item(0, 1)->text(), u"Ana Gil"_s);
+    EXPECT_EQ(dialog.DBGrid1->item(1, 5)->text(), u"Ok"_s);
+}
+
+TEST_F(DlgImportarTest, TheDialogFollowsAChangeOfLanguage)
+{
+    TDlgImportar dialog(*context);
+    dialog.AbrirOrigen(older.filePath(u"Orvane7/Datos/*.BFF"_s));
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), u"Importar Datos"_s);
+    dialog.hide();
+    ModDic().SetEntries({u"Importar Datos=Import data"_s, u"Pacientes=Patients"_s, u"Nombre=Name"_s,
+                         u"Añadir=Add"_s, u"Bancos de Recetas=Recipe banks"_s},
+                        u"English"_s);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), u"Import data"_s);
+    EXPECT_EQ(dialog.CbxIncluirPacientes->text(), u"2 x Patients"_s);
+    EXPECT_EQ(dialog.CbxIncluirBancosDeRecetas->text(), u"0 x Recipe banks"_s);
+    EXPECT_EQ(dialog.DBGrid1->horizontalHeaderItem(1)->text(), u"Name"_s);
+    EXPECT_EQ(dialog.DBGrid1->item(0, 5)->text(), u"Add"_s);
+    SaveScreenshot(&dialog, u"DlgImportar-English"_s);
+    dialog.hide();
+}
+
+TEST_F(DlgImportarTest, TheBanksAreOfferedInTheTwoListChooser)
+{
+    LegacyTestKeys keys;
+    TDlgImportar dialog(*context);
+    dialog.PreguntasFicheros.mostrarBanco = [](const QString&) {};
+    dialog.AbrirOrigen(version8(true));
+    EXPECT_EQ(dialog.CbxIncluirBancosDeRecetas->text(), u"1 x Bancos de Recetas"_s);
+    // The real chooser, looked at once shown and then cancelled: no bank, the run goes on.
+    QStringList seen;
+    QTimer::singleShot(200, [&] {
+        TDlgSelect* d = DlgSelect();
+        seen << d->windowTitle() << d->LblSi->text() << d->LblNO->text();
+        for (int i = 0; i < d->LbxSi->count(); ++i)
+            seen << d->LbxSi->item(i)->text();
+        SaveScreenshot(d, u"DlgImportar-banks"_s);
+        d->reject();
+    });
+    dialog.BtnImportarClick();
+    EXPECT_EQ(seen, (QStringList{u"Seleccione los Bancos que desea importar..."_s, u"Bancos a Importar"_s,
+                                 u"Bancos que no se importarán"_s, u"Recetas.VM8B"_s}));
+    EXPECT_FALSE(programFile(u"Bancos/Recetas.VM11B"_s));
+    EXPECT_TRUE(programFile(u"Informes/Dieta.Premisa"_s));
+    EXPECT_EQ(messages.last(), summary(1, 0, 3, 0));
 }
 
 } // namespace
