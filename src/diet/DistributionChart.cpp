@@ -7,6 +7,9 @@
 #include "platform/canvas/Canvas.h"
 
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cfloat>
@@ -20,6 +23,31 @@ constexpr int ML = 30, MT = 5, MR = 5, MB = 15;
 QColor argb(quint32 v)
 {
     return QColor::fromRgba(v);
+}
+
+// Runs the drawing on a worker of Qt's global thread pool and waits for it.
+// The raster engine hands every blend of more than about a hundred spans to
+// that pool in slices; the chart's many thin translucent lines make
+// thousands of such hand-offs, whose waking and waiting cost several times
+// the pixels themselves. On a worker of the pool the engine blends on that
+// one thread, with the same pixels. With no worker free (or already on one)
+// it draws here.
+void DibujaEnUnHilo(const std::function<void()>& dibuja)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->contains(QThread::currentThread())) {
+        dibuja();
+        return;
+    }
+    QSemaphore hecho;
+    if (!pool->tryStart([&] {
+            dibuja();
+            hecho.release();
+        })) {
+        dibuja();
+        return;
+    }
+    hecho.acquire();
 }
 } // namespace
 
@@ -146,10 +174,6 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
             limite = top;
         }
     }
-    // Axis-parallel lines need no antialiasing (and cost half as much without).
-    canvas.save();
-    canvas.setAntialiasing(false);
-    canvas.strokePath(rejilla, QPen(argb(0x207F7F7F), 1));
     // Even share band.
     const double yb = YValor(n > 0 ? 100.0 / n : 0, mn, mx, H);
     QPainterPath banda;
@@ -157,10 +181,15 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
         banda.moveTo(ML, yb + k);
         banda.lineTo(ML + P, yb + k);
     }
-    canvas.strokePath(banda, QPen(argb(0x2000007F), 1));
-    canvas.restore();
-    // Series.
+    // Series: the shapes and zones first, here; the drawing below.
+    struct Serie
+    {
+        QColor lineas, relleno, borde;
+        QPainterPath uniones; // the joining lines, 1 pixel above and below
+        QPainterPath marcas;
+    };
     const int k = int(d.Val.size());
+    std::vector<Serie> series(size_t(std::max(0, k)));
     for (int i = 0; i < k; ++i) {
         const float hue = std::fmod(float(i) / float(k + 1) + 0.66f, 1.f);
         const QColor base = QColor::fromRgba(HslToColor32(hue, 0.99f, 0.3f));
@@ -169,16 +198,17 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
             c.setAlpha(a);
             return c;
         };
-        // The joining lines (1 pixel above and below) and the markers of a
-        // series are drawn as one shape each.
+        Serie& s = series[size_t(i)];
+        s.lineas = conAlfa(0x60);
+        s.relleno = conAlfa(0x40);
+        s.borde = conAlfa(0x80);
         QPolygonF arriba, abajo;
-        QPainterPath marcas;
         for (int j = 0; j < n; ++j) {
             const double v = d.Val[size_t(i)][size_t(j)];
             const QPointF pt(XColumna(j, n, W), YValor(v, mn, mx, H));
             arriba << pt + QPointF(0, -1);
             abajo << pt + QPointF(0, 1);
-            marcas.addRect(QRectF(pt.x() - 3, pt.y() - 3, 6, 6));
+            s.marcas.addRect(QRectF(pt.x() - 3, pt.y() - 3, 6, 6));
             const int fila = d.NutInCca[size_t(i)];
             if (fila >= 0 && fila < int(cca.size())) {
                 const QRect zona = EdgesRect(int(std::lround(pt.x() - 8)), int(std::lround(pt.y() - 8)),
@@ -187,15 +217,27 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
             }
         }
         if (n > 1) {
-            QPainterPath uniones;
-            uniones.addPolygon(arriba);
-            uniones.addPolygon(abajo);
-            canvas.strokePath(uniones, QPen(conAlfa(0x60), 1));
+            s.uniones.addPolygon(arriba);
+            s.uniones.addPolygon(abajo);
         }
-        marcas.setFillRule(Qt::WindingFill);
-        canvas.fillPath(marcas, conAlfa(0x40));
-        canvas.strokePath(marcas, QPen(conAlfa(0x80), 1));
+        s.marcas.setFillRule(Qt::WindingFill);
     }
+    // The grid, the band and the series, in this order; the joining lines and
+    // the markers of a series are one shape each.
+    DibujaEnUnHilo([&] {
+        // Axis-parallel lines need no antialiasing (and cost half as much without).
+        canvas.save();
+        canvas.setAntialiasing(false);
+        canvas.strokePath(rejilla, QPen(argb(0x207F7F7F), 1));
+        canvas.strokePath(banda, QPen(argb(0x2000007F), 1));
+        canvas.restore();
+        for (const Serie& s : series) {
+            if (!s.uniones.isEmpty())
+                canvas.strokePath(s.uniones, QPen(s.lineas, 1));
+            canvas.fillPath(s.marcas, s.relleno);
+            canvas.strokePath(s.marcas, QPen(s.borde, 1));
+        }
+    });
     // Hover glow.
     if (hover >= 0 && hover < focos.Count()) {
         QRect r = focos.Zonas[hover].r;

@@ -96,6 +96,8 @@ protected:
 
 private:
     void FormShow();
+    // The commands menu's icons, drawn from the program's vector icons.
+    void PonIconosDeComandos();
     void MostrarEstado(const QString& text, bool append, bool toLog);
     void MostrarResumen(const ManualPassSummary& summary);
     void ColorProgreso(ManualPassEvent::Colour colour);

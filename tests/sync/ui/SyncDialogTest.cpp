@@ -7,6 +7,7 @@
 #include "../SyncFixture.h"
 
 #include "core/ProcessHooks.h"
+#include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -255,6 +256,60 @@ TEST_F(SyncDialogTest, TheSummaryTableCountsAMergeBothWays)
                   QStringLiteral("Otro%1").arg(i));
     for (const char* row : {"Refresh", "Delete", "Files To", "Db Lines", "---", "Process"})
         EXPECT_EQ(SummaryRow(table, QLatin1String(row)).size(), 4) << row;
+}
+
+TEST_F(SyncDialogTest, TheBarRunsWhileTheServerIsSearchedAndTheLinesScanned)
+{
+    // 400 records on the server (two pages of ids) and 50 here.
+    Computer other(QStringLiteral("OTHER"), server->dataPort());
+    for (int i = 1; i <= 400; ++i)
+        other.put(12100000 + i, QStringLiteral("|Tabla:Paciente|Nombre:Otro%1|").arg(i));
+    ASSERT_TRUE(other.manualPass(true));
+    putPatients(50);
+    const int remote = serverRecords();
+
+    // What the dialog shows each time its bar moves, until the exchange.
+    struct Seen
+    {
+        QString status;
+        int value;
+        int maximum;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(dlg->Pbr, &QProgressBar::valueChanged, dlg.get(), [&] {
+        if (colour().isEmpty())
+            seen.push_back({dlg->LblEstado->text(), dlg->Pbr->value(), dlg->Pbr->maximum()});
+    });
+    ASSERT_TRUE(pass()) << log().toStdString();
+    const QString table = dlg->MemResumen->toPlainText();
+    const QStringList count = SummaryRow(table, QStringLiteral("Count"));
+    const int total = count.value(3).toInt();
+    ASSERT_GT(total, remote);
+
+    std::vector<Seen> find, scan;
+    for (const Seen& s : seen) {
+        if (s.status.startsWith(QStringLiteral("Find changes in server ")))
+            find.push_back(s);
+        else if (s.status.startsWith(QStringLiteral("Scan lines... ")))
+            scan.push_back(s);
+    }
+    ASSERT_EQ(find.size(), 2u);
+    EXPECT_TRUE(find[0].status.startsWith(QStringLiteral("Find changes in server %1% (300 +300 en ")
+                                              .arg(FormatFloat(QStringLiteral("0.00"), 30000.0 / remote))))
+        << find[0].status.toStdString();
+    EXPECT_EQ(find[0].value, 300);
+    EXPECT_EQ(find[1].value, remote);
+    ASSERT_FALSE(scan.empty());
+    // The first row scanned: "Scan lines... x%  1 +1".
+    EXPECT_TRUE(scan[0].status.endsWith(QStringLiteral("  1 +1"))) << scan[0].status.toStdString();
+    EXPECT_GT(scan[0].value, remote);
+    int last = 0;
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.maximum, total) << s.status.toStdString();
+        EXPECT_GE(s.value, last) << s.status.toStdString();
+        last = s.value;
+    }
+    EXPECT_LE(last, total);
 }
 
 TEST_F(SyncDialogTest, StoppingDuringTheExchange)
