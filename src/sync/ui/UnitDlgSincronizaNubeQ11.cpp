@@ -145,6 +145,8 @@ TDlgSincronizaNubeQ11::TDlgSincronizaNubeQ11(Environment env, QWidget* parent)
 
     TimerSincro.setInterval(100);
     TimerSincro.setSingleShot(true);
+    // Closed before its start, the dialog starts nothing.
+    connect(this, &QDialog::finished, &TimerSincro, &QTimer::stop);
     connect(&TimerSincro, &QTimer::timeout, this, [this] {
         if (!AutoStartAfterShow)
             return;
@@ -251,7 +253,14 @@ void TDlgSincronizaNubeQ11::PonIconosDeComandos()
     MnuResetUTCLastSincro->setIcon(MenuIcon(QStringLiteral("Sincronizar")));
     MnuDeleteDataInRemote->setIcon(MenuIcon(QStringLiteral("Datos+_Eliminar")));
     MnuDeleteFullRemoteData->setIcon(MenuIcon(QStringLiteral("Nube+_Eliminar")));
-    MnuHacerSincroAlIniciarYCerrarElPrograma->setIcon(MenuIcon(QStringLiteral("Reloj")));
+    PonIconoDeInicioYCierre();
+}
+
+void TDlgSincronizaNubeQ11::PonIconoDeInicioYCierre()
+{
+    // The switch shows its state in its icon too.
+    MnuHacerSincroAlIniciarYCerrarElPrograma->setIcon(MenuIcon(
+        MnuHacerSincroAlIniciarYCerrarElPrograma->isChecked() ? QStringLiteral("On") : QStringLiteral("Off")));
 }
 
 void TDlgSincronizaNubeQ11::MostrarEstado(const QString& text, bool append, bool toLog)
@@ -475,6 +484,7 @@ void TDlgSincronizaNubeQ11::SwitchOffStartAndClose()
 
 void TDlgSincronizaNubeQ11::setStartAndClose(bool on)
 {
+    PonIconoDeInicioYCierre();
     if (!m_env.settings)
         return;
     m_env.settings->Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar = on;

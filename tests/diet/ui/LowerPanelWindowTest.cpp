@@ -26,6 +26,7 @@
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
+#include "uikit/ui/ChromeBars.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QAction>

@@ -450,7 +450,14 @@ TEST_F(SyncDialogTest, TheStartAndCloseSwitchIsSavedAndToldEachTime)
     dlg->hide();
     dlg->show(); // the item mirrors the setting at every show
     ASSERT_EQ(dlg->MnuHacerSincroAlIniciarYCerrarElPrograma->isChecked(), before);
+    // Every command has its icon; the switch's tells its state.
+    for (QAction* a : {dlg->MnuResetUTCLastSincro, dlg->MnuDeleteDataInRemote, dlg->MnuDeleteFullRemoteData,
+                       dlg->MnuHacerSincroAlIniciarYCerrarElPrograma})
+        EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+    auto icono = [this] { return dlg->MnuHacerSincroAlIniciarYCerrarElPrograma->icon().pixmap(20, 20).toImage(); };
+    const QImage antes = icono();
     dlg->MnuHacerSincroAlIniciarYCerrarElPrograma->trigger();
+    EXPECT_NE(icono(), antes);
     EXPECT_EQ(context->settings().Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar, !before);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].endsWith(before ? QStringLiteral(" INACTIVA") : QStringLiteral(" ACTIVA")));
@@ -463,6 +470,7 @@ TEST_F(SyncDialogTest, TheStartAndCloseSwitchIsSavedAndToldEachTime)
     context->settings().Cargar();
     EXPECT_EQ(context->settings().Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar, before);
     EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(icono(), antes);
 }
 
 TEST_F(SyncDialogTest, StartingByItselfClosesAtTheEndAlsoAfterAnError)
