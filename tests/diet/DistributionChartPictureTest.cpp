@@ -1,10 +1,10 @@
 // The distribution chart of 31 days and 30 nutrients drawn by the chart's
-// painter, which draws its grid and series on one worker thread, is the
-// picture the plain drawing on the calling thread gives, pixel for pixel:
-// the drawing below is that plain drawing, shape for shape, in the same
-// order. The recording canvas shows the shapes: one stroke for the grid,
-// one for the band, and per series one stroke of its joining lines, one
-// fill and one stroke of its markers.
+// painter (grid and series on one worker thread, markers from small images
+// placed to an eighth of a pixel) is the picture the plain drawing on the calling
+// thread gives, within the antialiasing of the markers' edges: the drawing
+// below is that plain drawing, shape for shape, in the same order. The
+// recording canvas shows what is drawn: one stroke for the grid, one for the
+// band, and per series one stroke of its joining lines and its 31 markers.
 #include "diet/DistributionChart.h"
 
 #include "core/ColourGeometry.h"
@@ -149,8 +149,33 @@ TEST(DistributionChartPicture, ThePictureOf31DaysAnd30NutrientsIsTheShapeByShape
         ImageCanvas canvas(llana);
         PintarLlano(canvas, d, hover, focos, Qt::white);
     }
-    EXPECT_TRUE(pintada == llana);
+    // Only pixels of the markers differ, by less than a tenth of full scale.
+    std::vector<bool> enMarca(size_t(size.width() * size.height()), false);
+    for (const auto& zona : focos.Zonas) {
+        const QPoint c = zona.r.center();
+        for (int y = std::max(0, c.y() - 5); y <= std::min(size.height() - 1, c.y() + 5); ++y)
+            for (int x = std::max(0, c.x() - 5); x <= std::min(size.width() - 1, c.x() + 5); ++x)
+                enMarca[size_t(y * size.width() + x)] = true;
+    }
+    int distintos = 0;
+    int fuera = 0;
+    int maximo = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = pintada.pixel(x, y);
+            const QRgb b = llana.pixel(x, y);
+            if (a == b)
+                continue;
+            ++distintos;
+            if (!enMarca[size_t(y * size.width() + x)])
+                ++fuera;
+            maximo = std::max({maximo, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                               std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    EXPECT_LE(maximo, 24) << distintos << " pixels differ";
+    EXPECT_EQ(fuera, 0) << distintos << " pixels differ";
     pintada.save(ScreenshotPath(QStringLiteral("DistributionChart-31x30")));
+    llana.save(ScreenshotPath(QStringLiteral("DistributionChart-31x30-shapes")));
 
     // Painted again from a worker of the pool (as a repaint there would be):
     // the same picture.
@@ -163,33 +188,40 @@ TEST(DistributionChartPicture, ThePictureOf31DaysAnd30NutrientsIsTheShapeByShape
         hecho.release();
     });
     hecho.acquire();
-    EXPECT_TRUE(enHilo == llana);
+    EXPECT_TRUE(enHilo == pintada);
 
-    // The shapes: grid and band unsmoothed, then three per series in its colour.
+    // What is drawn: grid and band unsmoothed, then per series its lines and
+    // its markers, in its colour.
     RecordingCanvas grabada(size);
     DistributionChart::Pintar(grabada, d, cca, 0, -1, focos, Qt::white, same);
     std::vector<const CanvasRecord*> formas;
     for (const CanvasRecord& r : grabada.records())
-        if (r.kind == CanvasRecord::Kind::StrokePath || r.kind == CanvasRecord::Kind::FillPath)
+        if (r.kind == CanvasRecord::Kind::StrokePath || r.kind == CanvasRecord::Kind::Image)
             formas.push_back(&r);
-    ASSERT_EQ(formas.size(), 2u + 3u * 30u);
+    ASSERT_EQ(formas.size(), 2u + 32u * 30u);
     EXPECT_FALSE(formas[0]->antialiased);
     EXPECT_FALSE(formas[1]->antialiased);
     for (int i = 0; i < 30; ++i) {
-        const CanvasRecord& lineas = *formas[size_t(2 + 3 * i)];
-        const CanvasRecord& relleno = *formas[size_t(3 + 3 * i)];
-        const CanvasRecord& borde = *formas[size_t(4 + 3 * i)];
+        const CanvasRecord& lineas = *formas[size_t(2 + 32 * i)];
         EXPECT_TRUE(lineas.antialiased);
         EXPECT_EQ(lineas.kind, CanvasRecord::Kind::StrokePath);
         EXPECT_EQ(lineas.polygons.size(), 2) << i;
         EXPECT_EQ(lineas.polygons[0].size(), 31) << i;
         EXPECT_EQ(lineas.colour.alpha(), 0x60);
-        EXPECT_EQ(relleno.kind, CanvasRecord::Kind::FillPath);
-        EXPECT_EQ(relleno.polygons.size(), 31) << i;
-        EXPECT_EQ(relleno.colour.alpha(), 0x40);
-        EXPECT_EQ(borde.kind, CanvasRecord::Kind::StrokePath);
-        EXPECT_EQ(borde.colour.alpha(), 0x80);
-        EXPECT_EQ(relleno.colour.rgb(), lineas.colour.rgb());
-        EXPECT_EQ(borde.colour.rgb(), lineas.colour.rgb());
+        for (int j = 0; j < 31; ++j) {
+            const CanvasRecord& marca = *formas[size_t(3 + 32 * i + j)];
+            ASSERT_EQ(marca.kind, CanvasRecord::Kind::Image) << i << " " << j;
+            EXPECT_EQ(marca.rect.size(), QSizeF(10, 10));
+            // Its centre is the point's, within a pixel; its middle is the
+            // series colour at the fill's opacity.
+            const QPointF centro(DistributionChart::XColumna(j, 31, size.width()),
+                                 focos.Zonas[i * 31 + j].r.center().y());
+            EXPECT_LT(std::abs(marca.rect.x() + 4 - centro.x()), 1.0) << i << " " << j;
+            const QColor medio = QColor::fromRgba(qUnpremultiply(marca.image.pixel(5, 5)));
+            EXPECT_EQ(medio.alpha(), 0x40);
+            EXPECT_LE(std::abs(medio.red() - lineas.colour.red()), 3) << i << " " << j;
+            EXPECT_LE(std::abs(medio.green() - lineas.colour.green()), 3) << i << " " << j;
+            EXPECT_LE(std::abs(medio.blue() - lineas.colour.blue()), 3) << i << " " << j;
+        }
     }
 }
