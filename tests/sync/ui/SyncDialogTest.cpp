@@ -473,6 +473,21 @@ TEST_F(SyncDialogTest, TheStartAndCloseSwitchIsSavedAndToldEachTime)
     EXPECT_EQ(icono(), antes);
 }
 
+TEST_F(SyncDialogTest, ClosedBeforeItsStartItStartsNothing)
+{
+    putPatients(2);
+    dlg->AutoStartAfterShow = true;
+    dlg->TimerSincro.start();
+    dlg->reject(); // Escape before the 100 ms are up
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(dlg->running());
+    EXPECT_FALSE(sync->manualRunning());
+    EXPECT_EQ(serverRecords(), 0);
+}
+
 TEST_F(SyncDialogTest, StartingByItselfClosesAtTheEndAlsoAfterAnError)
 {
     putPatients(2);
