@@ -134,8 +134,10 @@ void BM_DistributionChart31x30FillAndPaint(benchmark::State& state)
     }
     state.counters["zones"] = double(focos.Count());
 }
-// Argument 0: fill and paint; 1: paint alone (a hover).
-BENCHMARK(BM_DistributionChart31x30FillAndPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument 0: fill and paint; 1: paint alone (a hover). The chart draws its
+// shapes on a worker of the thread pool: the time is the wall time, since the
+// calling thread's processor time leaves that part out.
+BENCHMARK(BM_DistributionChart31x30FillAndPaint)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PyramidPaint(benchmark::State& state)
 {

@@ -14,4 +14,4 @@ export QT_QPA_PLATFORM=offscreen
 ./tests/test_core --gtest_filter='TraslateMaster*:FrmTraslate*'
 ./tests/test_uikit --gtest_filter='VectorEditorRules*'
 ./tests/test_shell --gtest_filter='ShowDatabases*:DeveloperData*:FrmPreStart*'
-./tests/test_app --gtest_filter='DeveloperMenu*:ProgramStartup*'
+./tests/test_app --gtest_filter='DeveloperMenu*:ProgramStartup*:SyncLinesPanelRun*'

@@ -23,7 +23,9 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow() && w->isModal()) {
+            // A dialog that ends by itself (the synchronisation of start-up
+            // and closing) waits for nobody and is left to run.
+            if (w->isWindow() && w->isModal() && !w->property("closesItself").toBool()) {
                 std::fprintf(stderr, "Closed \"%s\" (%s): nobody answers in an unattended run.\n",
                              qPrintable(w->windowTitle()), qPrintable(w->objectName()));
                 // Closed once it has shown, from the loop it waits in.

@@ -6,9 +6,14 @@
 #include "core/NumberText.h"
 #include "platform/canvas/Canvas.h"
 
+#include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -20,6 +25,117 @@ constexpr int ML = 30, MT = 5, MR = 5, MB = 15;
 QColor argb(quint32 v)
 {
     return QColor::fromRgba(v);
+}
+
+// Draws on a worker of Qt's global thread pool while the caller goes on;
+// Espera (and the destructor) waits for the end. The raster engine hands
+// every blend of more than about a hundred spans to that pool in slices; the
+// chart's many thin translucent lines make thousands of such hand-offs,
+// whose waking and waiting cost several times the pixels themselves. On a
+// worker of the pool the engine blends on that one thread, with the same
+// pixels. With no worker free (or already on one) it draws at once, here.
+class DibujoAparte
+{
+public:
+    explicit DibujoAparte(std::function<void()> dibuja) : m_dibuja(std::move(dibuja))
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        if (pool->contains(QThread::currentThread()) || !pool->tryStart([this] {
+                m_dibuja();
+                m_hecho.release();
+            })) {
+            m_dibuja();
+            m_hecho.release();
+        }
+    }
+    ~DibujoAparte() { Espera(); }
+    DibujoAparte(const DibujoAparte&) = delete;
+    DibujoAparte& operator=(const DibujoAparte&) = delete;
+
+    void Espera()
+    {
+        if (m_esperado)
+            return;
+        m_hecho.acquire();
+        m_esperado = true;
+    }
+
+private:
+    std::function<void()> m_dibuja;
+    QSemaphore m_hecho;
+    bool m_esperado = false;
+};
+
+// Markers: a 6-pixel square filled at alpha $40 and edged at alpha $80, both
+// antialiased. Drawn as shapes, their thousand small fills and edges cost
+// more than all the lines; they are drawn from 10-pixel images instead. The
+// opacity of fill and edge together depends only on where the square falls
+// inside its pixels, kept to an eighth of a pixel: one mask per offset, made once,
+// and one image per offset and series colour.
+constexpr int LadoMarca = 10;
+constexpr int Octavos = 8;
+
+const QImage& MascaraMarca(int qx, int qy)
+{
+    static const std::array<QImage, Octavos * Octavos> mascaras = [] {
+        std::array<QImage, Octavos * Octavos> m;
+        for (int y = 0; y < Octavos; ++y)
+            for (int x = 0; x < Octavos; ++x) {
+                QImage img(LadoMarca, LadoMarca, QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::transparent);
+                QPainter p(&img);
+                p.setRenderHint(QPainter::Antialiasing, true);
+                QPainterPath marca;
+                marca.addRect(QRectF(1 + double(x) / Octavos, 1 + double(y) / Octavos, 6, 6));
+                marca.setFillRule(Qt::WindingFill);
+                p.fillPath(marca, QColor(0, 0, 0, 0x40));
+                p.strokePath(marca, QPen(QColor(0, 0, 0, 0x80), 1));
+                p.end();
+                m[size_t(y * Octavos + x)] = img;
+            }
+        return m;
+    }();
+    return mascaras[size_t(qy * Octavos + qx)];
+}
+
+// The mask in the colour (premultiplied).
+QImage MarcaEnColor(const QImage& mascara, const QColor& color)
+{
+    QImage img(mascara.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb rgb = color.rgb() & 0x00FFFFFF;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* de = reinterpret_cast<const QRgb*>(mascara.constScanLine(y));
+        QRgb* a = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            a[x] = qPremultiply(rgb | (QRgb(qAlpha(de[x])) << 24));
+    }
+    return img;
+}
+
+// Where the marker of a point goes: the image's corner and its mask.
+struct PosicionMarca
+{
+    QPoint esquina;
+    int qx = 0;
+    int qy = 0;
+};
+
+PosicionMarca PosicionDe(const QPointF& centro)
+{
+    auto parte = [](double v, int* entero, int* cuarto) {
+        *entero = int(std::floor(v));
+        *cuarto = int(std::lround((v - *entero) * Octavos));
+        if (*cuarto == Octavos) {
+            ++*entero;
+            *cuarto = 0;
+        }
+    };
+    PosicionMarca m;
+    int x = 0, y = 0;
+    parte(centro.x(), &x, &m.qx);
+    parte(centro.y(), &y, &m.qy);
+    m.esquina = QPoint(x - 4, y - 4);
+    return m;
 }
 } // namespace
 
@@ -146,10 +262,6 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
             limite = top;
         }
     }
-    // Axis-parallel lines need no antialiasing (and cost half as much without).
-    canvas.save();
-    canvas.setAntialiasing(false);
-    canvas.strokePath(rejilla, QPen(argb(0x207F7F7F), 1));
     // Even share band.
     const double yb = YValor(n > 0 ? 100.0 / n : 0, mn, mx, H);
     QPainterPath banda;
@@ -157,45 +269,67 @@ void Pintar(Canvas& canvas, const Datos& d, const tArrayCCa& cca, TDateTime fech
         banda.moveTo(ML, yb + k);
         banda.lineTo(ML + P, yb + k);
     }
-    canvas.strokePath(banda, QPen(argb(0x2000007F), 1));
-    canvas.restore();
-    // Series.
+    // Series: their lines and markers' places here; the grid, the band and
+    // the series are drawn on a worker while the points' zones are made here.
+    struct Serie
+    {
+        QColor color;
+        QPainterPath uniones; // the joining lines, 1 pixel above and below
+        std::vector<PosicionMarca> marcas;
+    };
     const int k = int(d.Val.size());
+    std::vector<Serie> series(size_t(std::max(0, k)));
     for (int i = 0; i < k; ++i) {
         const float hue = std::fmod(float(i) / float(k + 1) + 0.66f, 1.f);
-        const QColor base = QColor::fromRgba(HslToColor32(hue, 0.99f, 0.3f));
-        auto conAlfa = [&](int a) {
-            QColor c = base;
-            c.setAlpha(a);
-            return c;
-        };
-        // The joining lines (1 pixel above and below) and the markers of a
-        // series are drawn as one shape each.
+        Serie& s = series[size_t(i)];
+        s.color = QColor::fromRgba(HslToColor32(hue, 0.99f, 0.3f));
         QPolygonF arriba, abajo;
-        QPainterPath marcas;
+        for (int j = 0; j < n; ++j) {
+            const QPointF pt(XColumna(j, n, W), YValor(d.Val[size_t(i)][size_t(j)], mn, mx, H));
+            arriba << pt + QPointF(0, -1);
+            abajo << pt + QPointF(0, 1);
+            s.marcas.push_back(PosicionDe(pt));
+        }
+        if (n > 1) {
+            s.uniones.addPolygon(arriba);
+            s.uniones.addPolygon(abajo);
+        }
+    }
+    DibujoAparte dibujo([&] {
+        // Axis-parallel lines need no antialiasing (and cost half as much without).
+        canvas.save();
+        canvas.setAntialiasing(false);
+        canvas.strokePath(rejilla, QPen(argb(0x207F7F7F), 1));
+        canvas.strokePath(banda, QPen(argb(0x2000007F), 1));
+        canvas.restore();
+        for (const Serie& s : series) {
+            if (!s.uniones.isEmpty()) {
+                QColor lineas = s.color;
+                lineas.setAlpha(0x60);
+                canvas.strokePath(s.uniones, QPen(lineas, 1));
+            }
+            std::array<QImage, Octavos * Octavos> imagenes;
+            for (const PosicionMarca& m : s.marcas) {
+                QImage& img = imagenes[size_t(m.qy * Octavos + m.qx)];
+                if (img.isNull())
+                    img = MarcaEnColor(MascaraMarca(m.qx, m.qy), s.color);
+                canvas.drawImage(QPointF(m.esquina), img);
+            }
+        }
+    });
+    for (int i = 0; i < k; ++i) {
+        const int fila = d.NutInCca[size_t(i)];
+        if (fila < 0 || fila >= int(cca.size()))
+            continue;
         for (int j = 0; j < n; ++j) {
             const double v = d.Val[size_t(i)][size_t(j)];
             const QPointF pt(XColumna(j, n, W), YValor(v, mn, mx, H));
-            arriba << pt + QPointF(0, -1);
-            abajo << pt + QPointF(0, 1);
-            marcas.addRect(QRectF(pt.x() - 3, pt.y() - 3, 6, 6));
-            const int fila = d.NutInCca[size_t(i)];
-            if (fila >= 0 && fila < int(cca.size())) {
-                const QRect zona = EdgesRect(int(std::lround(pt.x() - 8)), int(std::lround(pt.y() - 8)),
-                                             int(std::lround(pt.x() + 8)), int(std::lround(pt.y() + 8)));
-                focos.Append(zona, j + i * 1000, TextoPunto(j, fechaInicio, v, cca[size_t(fila)].Nut.Nombre, tra));
-            }
+            const QRect zona = EdgesRect(int(std::lround(pt.x() - 8)), int(std::lround(pt.y() - 8)),
+                                         int(std::lround(pt.x() + 8)), int(std::lround(pt.y() + 8)));
+            focos.Append(zona, j + i * 1000, TextoPunto(j, fechaInicio, v, cca[size_t(fila)].Nut.Nombre, tra));
         }
-        if (n > 1) {
-            QPainterPath uniones;
-            uniones.addPolygon(arriba);
-            uniones.addPolygon(abajo);
-            canvas.strokePath(uniones, QPen(conAlfa(0x60), 1));
-        }
-        marcas.setFillRule(Qt::WindingFill);
-        canvas.fillPath(marcas, conAlfa(0x40));
-        canvas.strokePath(marcas, QPen(conAlfa(0x80), 1));
     }
+    dibujo.Espera();
     // Hover glow.
     if (hover >= 0 && hover < focos.Count()) {
         QRect r = focos.Zonas[hover].r;

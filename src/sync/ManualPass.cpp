@@ -128,6 +128,13 @@ void ManualPass::bar(qint64 value, qint64 maximum, Colour colour)
     m_emit(e);
 }
 
+void ManualPass::listsBar(qint64 value)
+{
+    // While the lists are built the bar runs over the count row's total.
+    const qint64 maximum = std::max<qint64>(1, m_sum.con[0][0] + m_sum.con[0][1] + m_sum.con[0][2]);
+    bar(std::clamp<qint64>(value, 0, maximum), maximum, Colour::Keep);
+}
+
 void ManualPass::summary()
 {
     ManualPassEvent e;
@@ -321,7 +328,17 @@ void ManualPass::onProgress(const SyncProgress& p)
         status(QStringLiteral("Find changes in server ") + Percent(double(p.idsSoFar), double(m_sum.con[0][2]))
                + QStringLiteral(" (") + QString::number(p.idsSoFar) + QStringLiteral(" +") + QString::number(p.pageIds)
                + QStringLiteral(" en ") + QString::number(p.pageMs) + QStringLiteral(" ms)"));
+        listsBar(std::min(p.idsSoFar, m_sum.con[0][2]));
         break;
+    case SyncProgress::Stage::LocalScan: {
+        status(QStringLiteral("Scan lines... ") + Percent(double(p.scanRow), double(p.scanRows)) + QStringLiteral("  ")
+               + QString::number(p.scanRow) + QStringLiteral(" +") + QString::number(p.scanSinceLast));
+        // The scan's share of the local rows, after the server's ids.
+        const qint64 localRows = m_sum.con[0][0] + m_sum.con[0][1];
+        const double share = p.scanRows > 0 ? std::min(1.0, double(p.scanRow) / double(p.scanRows)) : 0.0;
+        listsBar(m_sum.con[0][2] + qint64(std::llround(share * double(localRows))));
+        break;
+    }
     case SyncProgress::Stage::Lists:
         m_totalBytes = p.remoteBytes + p.localBytes;
         if (m_totalBytes > 0) {

@@ -43,6 +43,7 @@ private:
     void serverLog(const QString& text);
     void rate();
     void bar(qint64 value, qint64 maximum, ManualPassEvent::Colour colour);
+    void listsBar(qint64 value);
     void summary();
     void onProgress(const SyncProgress& p);
     ManualPassEvent::End steps();

@@ -209,6 +209,21 @@ QStringList RecordStoreSide::filesOf(const QString& mask)
     return m_files.Remote_HacerDir(mask, false).split(u'|', Qt::SkipEmptyParts);
 }
 
+qint64 RecordStoreSide::countChangedSince(TDateTime fromStamp)
+{
+    qint64 n = 0;
+    auto lock = m_data.LockStore();
+    for (const char* table : {"Borrados", "Main"}) {
+        db::Query q(m_data.Db(), QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)
+                                     + QStringLiteral(" WHERE FechaRecUtc >= ? AND FechaRecUtc <= ?"));
+        q.bind(1, fromStamp);
+        q.bind(2, syncrules::EndOfTime);
+        if (q.next())
+            n += q.integer(0);
+    }
+    return n;
+}
+
 void RecordStoreSide::tableRows(qint64* deleted, qint64* main)
 {
     auto lock = m_data.LockStore();

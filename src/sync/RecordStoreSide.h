@@ -32,6 +32,7 @@ public:
     bool copyFile(const QString& from, const QString& to) override;
     bool deleteFile(const QString& path) override;
     QStringList filesOf(const QString& mask) override;
+    qint64 countChangedSince(TDateTime fromStamp) override;
     void tableRows(qint64* deleted, qint64* main) override;
 
     // The error log where refused file names are written, once per name and run.

@@ -588,7 +588,26 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
             }
             return false;
         };
-        const bool scanned = m_local.scanChangedSince(from, [&] { return stopNow(); }, [&](const LocalChangeRow& row) {
+        // The manual pass tells where the scan is: at its first row, then at
+        // most once a second.
+        SyncProgress scan;
+        scan.stage = SyncProgress::Stage::LocalScan;
+        QElapsedTimer scanClock;
+        qint64 reported = 0;
+        if (!m_options.background && progress) {
+            scan.scanRows = m_local.countChangedSince(from);
+            scanClock.start();
+        }
+        auto scanStep = [&] {
+            if (scanClock.isValid() && (++scan.scanRow == 1 || scanClock.elapsed() >= 1000)) {
+                scan.scanSinceLast = scan.scanRow - reported;
+                reported = scan.scanRow;
+                scanClock.restart();
+                report(scan);
+            }
+            return stopNow();
+        };
+        const bool scanned = m_local.scanChangedSince(from, scanStep, [&](const LocalChangeRow& row) {
             if (IsLocalOnlyId(QString::number(row.id)))
                 return;
             bool same = echo(row.id, row.columnStamp, row.text);

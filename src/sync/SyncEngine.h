@@ -42,11 +42,14 @@ struct SyncOptions
 // Where a manual pass stands, for its dialog.
 struct SyncProgress
 {
-    enum class Stage { RemotePage, Lists, Batch, FileDown, FileUp };
+    enum class Stage { RemotePage, LocalScan, Lists, Batch, FileDown, FileUp };
     Stage stage = Stage::RemotePage;
     qint64 idsSoFar = 0;      // RemotePage: ids listed so far, this page's, request time
     qint64 pageIds = 0;
     qint64 pageMs = 0;
+    qint64 scanRow = 0;       // LocalScan: the row reached of the rows to scan,
+    qint64 scanRows = 0;      // and the rows since the last report
+    qint64 scanSinceLast = 0;
     qint64 remoteEntries = 0; // Lists
     qint64 remoteBytes = 0;
     qint64 localEntries = 0;

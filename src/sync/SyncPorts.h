@@ -57,6 +57,13 @@ public:
     virtual bool deleteFile(const QString& path) = 0;
     // The names of the files of a mask ("Recursos\*.QBK"), without folder.
     virtual QStringList filesOf(const QString& mask) = 0;
+    // How many rows scanChangedSince would visit from `fromStamp` on, for the
+    // manual pass's progress; 0 when the side cannot tell.
+    virtual qint64 countChangedSince(TDateTime fromStamp)
+    {
+        (void)fromStamp;
+        return 0;
+    }
     // The rows of Borrados and of Main (the manual pass's summary).
     virtual void tableRows(qint64* deleted, qint64* main)
     {

@@ -343,20 +343,53 @@ void TFrmMainABS::PnlMenuResize()
         LblCaption->setGeometry(derecha + top, 0, std::max(0, PnlMenu->width() - derecha - 2 * top), PnlMenu->height());
 }
 
-void TFrmMainABS::BtnVrRestoClick()
+QStringList TFrmMainABS::EntradasResto(QList<bool>* enabled, QStringList* iconos) const
 {
-    PaintedImageButton* resto = boton(QStringLiteral("BtnVrResto"));
     QStringList items;
-    QList<bool> enabled;
     for (QWidget* w : ListaMenuResto) {
         auto* b = static_cast<PaintedImageButton*>(w);
         items << b->Hint().section(u'|', 0, 0);
-        enabled << (b->BtnState != PaintedButtonState::Disabled);
+        if (enabled)
+            *enabled << (b->BtnState != PaintedButtonState::Disabled);
+        if (iconos)
+            *iconos << b->IconName;
     }
-    const int n = ElegirEnMenu(QString(), items, enabled, resto, TAlign::alLeft);
-    if (n < 1 || n > ListaMenuResto.size() || !enabled[n - 1])
+    return items;
+}
+
+void TFrmMainABS::BtnVrRestoClick()
+{
+    QList<bool> enabled;
+    QStringList iconos;
+    const QStringList items = EntradasResto(&enabled, &iconos);
+    // The buttons of the menu, guarded: the choice may come after a new layout.
+    QList<QPointer<PaintedImageButton>> botonesResto;
+    for (QWidget* w : ListaMenuResto)
+        botonesResto << QPointer<PaintedImageButton>(static_cast<PaintedImageButton*>(w));
+    auto ejecuta = [botonesResto, enabled](int n) {
+        if (n < 1 || n > botonesResto.size() || !enabled[n - 1] || !botonesResto[n - 1])
+            return;
+        emit botonesResto[n - 1]->clicked();
+    };
+    if (elegirEnMenu) {
+        ejecuta(elegirEnMenu(QString(), items, enabled));
         return;
-    emit static_cast<PaintedImageButton*>(ListaMenuResto[n - 1])->clicked();
+    }
+    if (!m_menuResto)
+        m_menuResto = std::make_unique<TDlgMenu>();
+    TDlgMenu* menu = m_menuResto.get();
+    menu->ResetMenu();
+    menu->AutoClose = true;
+    // Each entry shows its button's icon; a separator is an empty, disabled line.
+    for (int i = 0; i < items.size(); ++i)
+        menu->AddMenu(items[i].isEmpty() ? QStringLiteral(" ") : items[i], enabled[i], iconos[i], QString());
+    menu->ColocaSegunControl(boton(QStringLiteral("BtnVrResto")), TAlign::alLeft);
+    QPointer<TFrmMainABS> self(this);
+    // The chosen button's own handler runs the command.
+    menu->PopupListas([self, ejecuta](int n) {
+        if (self)
+            ejecuta(n);
+    });
 }
 
 void TFrmMainABS::BtnIcoRepClick(const QString& name)

@@ -22,6 +22,7 @@
 #include "uikit/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
+#include "core/CommandLine.h"
 #include "core/Errors.h"
 #include "platform/canvas/Canvas.h"
 #include "core/Files.h"
@@ -89,6 +90,7 @@ TFrmMainABS::TFrmMainABS(ShellContext* context, const QString& programFolder, QW
 {
     setObjectName(QStringLiteral("FrmMainABS"));
     setFocusPolicy(Qt::StrongFocus);
+    debugOption = IsDebugOption();
     editarExclusiones = [this] { EditarExclusionesDeLaDieta(); };
     FormCreate();
     CrearBtnVrTresmo();
@@ -165,8 +167,11 @@ void TFrmMainABS::FormCreate()
     BarraResizePnlPremisas = new PanelResizeBar(Qt::Horizontal, PnlDerecha);
     BarraResizePnlPremisas->setObjectName(QStringLiteral("BarraResizePnlPremisas"));
     static_cast<PanelResizeBar*>(BarraResizePnlPremisas)->onDrag = [this](int dx) {
-        // Dragging left widens the panel.
+        // Dragging left widens the panel; with the option "Debug" the
+        // caption reads the width while the bar moves.
         SetAnchoPnlDerecha(PnlDerecha->width() - dx);
+        if (debugOption)
+            MostrarAnchoEnCaption();
     };
     static_cast<PanelResizeBar*>(BarraResizePnlPremisas)->onRelease = [this] {
         SetLayout(true);
@@ -849,8 +854,13 @@ void TFrmMainABS::SetAnchoPnlDerecha(int width)
 {
     PnlDerecha->setFixedWidth(std::clamp(width, PnlDerechaMin, PnlDerechaMax));
     layout.PnlDerechaWidth = PnlDerecha->width();
-    if (debugOption)
-        setWindowTitle(QString::number(PnlDerecha->width()));
+}
+
+void TFrmMainABS::MostrarAnchoEnCaption()
+{
+    setWindowTitle(QString::number(PnlDerecha->width()));
+    if (auto* label = qobject_cast<QLabel*>(LblCaption))
+        label->setText(windowTitle());
 }
 
 int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled,

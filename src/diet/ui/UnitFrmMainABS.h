@@ -296,7 +296,12 @@ public:
     // The toolbar buttons in the overflow menu, in menu order.
     QList<QWidget*> ListaMenuResto;
     void PnlMenuResize();
+    // The overflow menu's entries: each moved button's short hint, enabled
+    // unless the button is, and its icon.
+    QStringList EntradasResto(QList<bool>* enabled = nullptr, QStringList* iconos = nullptr) const;
     void BtnVrRestoClick();
+    // The overflow menu of the last BtnVrRestoClick (null before).
+    TDlgMenu* MenuResto() const { return m_menuResto.get(); }
     // The six direct report outputs.
     void BtnIcoRepClick(const QString& name);
     void BtnVrAspectoClick();
@@ -307,6 +312,8 @@ public:
     // The right panel's width toggle (bySender false: the arrow only).
     void BtnVrZoomClick(bool bySender);
     void PnlDerechaResize();
+    // The width of PnlDerecha as the caption (option "Debug", while its bar is dragged).
+    void MostrarAnchoEnCaption();
 
     // ---- Exclusions and the diet-adjustment dialog
     // After the exclusions editor's OK: one undo step "Exclusiones", the new
@@ -610,4 +617,5 @@ private:
     // The toolbar's buttons in layout order ("Cerrar" first, "..." last).
     QList<QWidget*> m_barra;
     std::unique_ptr<TDlgMenu> m_menuAspecto;
+    std::unique_ptr<TDlgMenu> m_menuResto;
 };

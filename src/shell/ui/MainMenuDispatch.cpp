@@ -599,6 +599,16 @@ void MainMenuDispatch::SincronizaNube(bool fullSincro, bool startAndClose)
             m_window.ActualizaBotones();
         };
         dialog->open(startAndClose, fullSincro);
+        // The dialog has closed: the cloud status follows shortly and, for a
+        // user who reviews home measurements, their count is taken again
+        // (also when no pass ran).
+        if (m_window.BtnNubeRT->isVisibleTo(&m_window))
+            m_window.TimerNubeRT.start(100);
+        if (m_context.session().TienePrivilegios(QStringLiteral("D"))) {
+            if (HomeMeasurementsHook* home = m_context.moduleHooks().homeMeasurements)
+                home->reset();
+            m_window.ActualizaBotones();
+        }
         return;
     }
     if (CloudSyncService* sync = m_context.moduleHooks().cloudSync; !sync->requestManualPass(fullSincro)) {

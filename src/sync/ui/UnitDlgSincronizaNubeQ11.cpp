@@ -6,11 +6,13 @@
 #include "core/ProcessHooks.h"
 #include "shell/SettingsStore.h"
 #include "sync/ManualPass.h"
+#include "uikit/UnitDlgVectorRenders.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -23,6 +25,15 @@ namespace {
 
 const char* const Operations[] = {"Borrar Nube", "Borrar Datos", "Reset Fecha UTC", "No Sincro", "--------------",
                                   "<=> Lineas"};
+
+// A command's icon from the program's vector icons (none before they are loaded).
+QIcon MenuIcon(const QString& name)
+{
+    TDlgVectorRenders* icons = DlgVectorRenders();
+    if (!icons)
+        return {};
+    return QIcon(QPixmap::fromImage(icons->Icon(name, 20, 20)));
+}
 
 QString ColourCss(const QColor& c)
 {
@@ -134,6 +145,8 @@ TDlgSincronizaNubeQ11::TDlgSincronizaNubeQ11(Environment env, QWidget* parent)
 
     TimerSincro.setInterval(100);
     TimerSincro.setSingleShot(true);
+    // Closed before its start, the dialog starts nothing.
+    connect(this, &QDialog::finished, &TimerSincro, &QTimer::stop);
     connect(&TimerSincro, &QTimer::timeout, this, [this] {
         if (!AutoStartAfterShow)
             return;
@@ -188,6 +201,9 @@ void TDlgSincronizaNubeQ11::OpenFor(bool startAndClose, bool full)
     if (full)
         OperacionMarcada(QStringLiteral("Reset Fecha UTC"))->setCheckState(Qt::Checked);
     Mem->clear();
+    // Starting and closing by itself, the dialog waits for no one (an
+    // unattended run leaves it open until its pass ends).
+    setProperty("closesItself", startAndClose);
     if (startAndClose)
         TimerSincro.start();
     exec();
@@ -228,7 +244,23 @@ void TDlgSincronizaNubeQ11::FormShow()
         MnuHacerSincroAlIniciarYCerrarElPrograma->setChecked(
             m_env.settings->Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar);
     OperacionMarcada(QStringLiteral("<=> Lineas"))->setCheckState(Qt::Checked);
+    PonIconosDeComandos();
     AsegurateQueNoEsteFuera();
+}
+
+void TDlgSincronizaNubeQ11::PonIconosDeComandos()
+{
+    MnuResetUTCLastSincro->setIcon(MenuIcon(QStringLiteral("Sincronizar")));
+    MnuDeleteDataInRemote->setIcon(MenuIcon(QStringLiteral("Datos+_Eliminar")));
+    MnuDeleteFullRemoteData->setIcon(MenuIcon(QStringLiteral("Nube+_Eliminar")));
+    PonIconoDeInicioYCierre();
+}
+
+void TDlgSincronizaNubeQ11::PonIconoDeInicioYCierre()
+{
+    // The switch shows its state in its icon too.
+    MnuHacerSincroAlIniciarYCerrarElPrograma->setIcon(MenuIcon(
+        MnuHacerSincroAlIniciarYCerrarElPrograma->isChecked() ? QStringLiteral("On") : QStringLiteral("Off")));
 }
 
 void TDlgSincronizaNubeQ11::MostrarEstado(const QString& text, bool append, bool toLog)
@@ -452,6 +484,7 @@ void TDlgSincronizaNubeQ11::SwitchOffStartAndClose()
 
 void TDlgSincronizaNubeQ11::setStartAndClose(bool on)
 {
+    PonIconoDeInicioYCierre();
     if (!m_env.settings)
         return;
     m_env.settings->Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar = on;

@@ -96,6 +96,9 @@ protected:
 
 private:
     void FormShow();
+    // The commands menu's icons, drawn from the program's vector icons.
+    void PonIconosDeComandos();
+    void PonIconoDeInicioYCierre();
     void MostrarEstado(const QString& text, bool append, bool toLog);
     void MostrarResumen(const ManualPassSummary& summary);
     void ColorProgreso(ManualPassEvent::Colour colour);

@@ -26,6 +26,8 @@
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
+#include "uikit/ui/ChromeBars.h"
+#include "uikit/ui/UnitDlgMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -424,4 +426,64 @@ TEST_F(LowerPanelWindowTest, MealNamesOfATemplateComeFromItsRow)
     // An empty field, or a template the bank does not hold: the slot's default name.
     EXPECT_EQ(w.GetNombreComidaDeFormato(1, QStringLiteral("Plantilla X")), MealSlots::GetNombreComida(QString(), 1, tra));
     EXPECT_EQ(w.GetNombreComidaDeFormato(0, QStringLiteral("Otra")), MealSlots::GetNombreComida(QString(), 0, tra));
+}
+
+TEST_F(LowerPanelWindowTest, OverflowMenuShowsTheButtonsIconsAndTheDebugCaptionReadsTheWidthWhileDragging)
+{
+    TFrmMainABS& w = open();
+    w.resize(760, 820);
+    QApplication::processEvents();
+    ASSERT_GE(w.ListaMenuResto.size(), 2);
+    QList<bool> enabled;
+    QStringList iconos;
+    const QStringList items = w.EntradasResto(&enabled, &iconos);
+    ASSERT_EQ(iconos.size(), w.ListaMenuResto.size());
+    for (int i = 0; i < iconos.size(); ++i)
+        EXPECT_EQ(iconos[i], static_cast<PaintedImageButton*>(w.ListaMenuResto[i])->IconName) << i;
+    EXPECT_EQ(iconos.last(), QStringLiteral("Paleta"));
+
+    // The menu itself: each entry with its button's icon, beside "...".
+    w.BtnVrRestoClick();
+    TDlgMenu* menu = w.MenuResto();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_EQ(menu->Entries().size(), items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(menu->Entries()[i].icon, iconos[i]) << i;
+        EXPECT_EQ(menu->Entries()[i].enabled, enabled[i]) << i;
+    }
+    EXPECT_GT(menu->AnchoIconoMasMargenX2, 0);
+    SaveScreenshot(menu, QStringLiteral("FrmMainABS-overflow-menu"));
+    // Choosing "Apariencia" runs that button: it shows pressed while its menu is open.
+    menu->ClickItem(int(items.size()));
+    QApplication::processEvents();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(w.boton(QStringLiteral("BtnVrAspecto"))->BtnState, PaintedButtonState::Pressed);
+
+    // With the option "Debug" the caption reads the premises panel's width
+    // while its bar is dragged.
+    w.debugOption = true;
+    w.SetAnchoPnlDerecha(300);
+    QWidget* barra = w.BarraResizePnlPremisas;
+    const QPoint centro(barra->width() / 2, barra->height() / 2);
+    auto envia = [&](QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, p, barra->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(barra, &e);
+    };
+    envia(QEvent::MouseButtonPress, centro, Qt::LeftButton);
+    envia(QEvent::MouseMove, centro - QPoint(40, 0), Qt::LeftButton);
+    EXPECT_EQ(w.PnlDerecha->width(), 340);
+    EXPECT_EQ(w.LblCaption->property("text").toString(), QStringLiteral("340"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("340"));
+    envia(QEvent::MouseButtonRelease, centro - QPoint(40, 0), Qt::NoButton);
+    // Without it the caption stays the diet's.
+    w.debugOption = false;
+    w.ActualizaCaption();
+    const QString caption = w.windowTitle();
+    envia(QEvent::MouseButtonPress, centro, Qt::LeftButton);
+    envia(QEvent::MouseMove, centro - QPoint(20, 0), Qt::LeftButton);
+    envia(QEvent::MouseButtonRelease, centro - QPoint(20, 0), Qt::NoButton);
+    EXPECT_EQ(w.PnlDerecha->width(), 360);
+    EXPECT_EQ(w.windowTitle(), caption);
 }

@@ -7,6 +7,7 @@
 #include "../SyncFixture.h"
 
 #include "core/ProcessHooks.h"
+#include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -257,6 +258,60 @@ TEST_F(SyncDialogTest, TheSummaryTableCountsAMergeBothWays)
         EXPECT_EQ(SummaryRow(table, QLatin1String(row)).size(), 4) << row;
 }
 
+TEST_F(SyncDialogTest, TheBarRunsWhileTheServerIsSearchedAndTheLinesScanned)
+{
+    // 400 records on the server (two pages of ids) and 50 here.
+    Computer other(QStringLiteral("OTHER"), server->dataPort());
+    for (int i = 1; i <= 400; ++i)
+        other.put(12100000 + i, QStringLiteral("|Tabla:Paciente|Nombre:Otro%1|").arg(i));
+    ASSERT_TRUE(other.manualPass(true));
+    putPatients(50);
+    const int remote = serverRecords();
+
+    // What the dialog shows each time its bar moves, until the exchange.
+    struct Seen
+    {
+        QString status;
+        int value;
+        int maximum;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(dlg->Pbr, &QProgressBar::valueChanged, dlg.get(), [&] {
+        if (colour().isEmpty())
+            seen.push_back({dlg->LblEstado->text(), dlg->Pbr->value(), dlg->Pbr->maximum()});
+    });
+    ASSERT_TRUE(pass()) << log().toStdString();
+    const QString table = dlg->MemResumen->toPlainText();
+    const QStringList count = SummaryRow(table, QStringLiteral("Count"));
+    const int total = count.value(3).toInt();
+    ASSERT_GT(total, remote);
+
+    std::vector<Seen> find, scan;
+    for (const Seen& s : seen) {
+        if (s.status.startsWith(QStringLiteral("Find changes in server ")))
+            find.push_back(s);
+        else if (s.status.startsWith(QStringLiteral("Scan lines... ")))
+            scan.push_back(s);
+    }
+    ASSERT_EQ(find.size(), 2u);
+    EXPECT_TRUE(find[0].status.startsWith(QStringLiteral("Find changes in server %1% (300 +300 en ")
+                                              .arg(FormatFloat(QStringLiteral("0.00"), 30000.0 / remote))))
+        << find[0].status.toStdString();
+    EXPECT_EQ(find[0].value, 300);
+    EXPECT_EQ(find[1].value, remote);
+    ASSERT_FALSE(scan.empty());
+    // The first row scanned: "Scan lines... x%  1 +1".
+    EXPECT_TRUE(scan[0].status.endsWith(QStringLiteral("  1 +1"))) << scan[0].status.toStdString();
+    EXPECT_GT(scan[0].value, remote);
+    int last = 0;
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.maximum, total) << s.status.toStdString();
+        EXPECT_GE(s.value, last) << s.status.toStdString();
+        last = s.value;
+    }
+    EXPECT_LE(last, total);
+}
+
 TEST_F(SyncDialogTest, StoppingDuringTheExchange)
 {
     putPatients(10);
@@ -395,7 +450,14 @@ TEST_F(SyncDialogTest, TheStartAndCloseSwitchIsSavedAndToldEachTime)
     dlg->hide();
     dlg->show(); // the item mirrors the setting at every show
     ASSERT_EQ(dlg->MnuHacerSincroAlIniciarYCerrarElPrograma->isChecked(), before);
+    // Every command has its icon; the switch's tells its state.
+    for (QAction* a : {dlg->MnuResetUTCLastSincro, dlg->MnuDeleteDataInRemote, dlg->MnuDeleteFullRemoteData,
+                       dlg->MnuHacerSincroAlIniciarYCerrarElPrograma})
+        EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+    auto icono = [this] { return dlg->MnuHacerSincroAlIniciarYCerrarElPrograma->icon().pixmap(20, 20).toImage(); };
+    const QImage antes = icono();
     dlg->MnuHacerSincroAlIniciarYCerrarElPrograma->trigger();
+    EXPECT_NE(icono(), antes);
     EXPECT_EQ(context->settings().Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar, !before);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].endsWith(before ? QStringLiteral(" INACTIVA") : QStringLiteral(" ACTIVA")));
@@ -408,6 +470,22 @@ TEST_F(SyncDialogTest, TheStartAndCloseSwitchIsSavedAndToldEachTime)
     context->settings().Cargar();
     EXPECT_EQ(context->settings().Live().Ajustes.BtnChkSincroNubeAlIniciarYCerrar, before);
     EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(icono(), antes);
+}
+
+TEST_F(SyncDialogTest, ClosedBeforeItsStartItStartsNothing)
+{
+    putPatients(2);
+    dlg->AutoStartAfterShow = true;
+    dlg->TimerSincro.start();
+    dlg->reject(); // Escape before the 100 ms are up
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(dlg->running());
+    EXPECT_FALSE(sync->manualRunning());
+    EXPECT_EQ(serverRecords(), 0);
 }
 
 TEST_F(SyncDialogTest, StartingByItselfClosesAtTheEndAlsoAfterAnError)
