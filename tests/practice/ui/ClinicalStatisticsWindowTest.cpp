@@ -22,6 +22,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QFileInfo>
+#include <QWheelEvent>
+#include "core/ui/ProgressPanel.h"
+#include "platform/ini/IniFile.h"
+#include "shell/SettingsStore.h"
 
 namespace {
 
@@ -90,7 +95,7 @@ TEST_F(ClinicalStatisticsWindowTest, EachFamilyDrawsItsCharts)
     w.close();
 }
 
-TEST_F(ClinicalStatisticsWindowTest, ReportHoldsTheSixteenStepsTexts)
+TEST_F(ClinicalStatisticsWindowTest, ReportIsOneBandOfSixteenRichTextRows)
 {
     PracticeSize size{60, 2, 1, 40, 5};
     size.clinical = true;
@@ -103,25 +108,157 @@ TEST_F(ClinicalStatisticsWindowTest, ReportHoldsTheSixteenStepsTexts)
     auto rep = w.GenerarInforme();
     // The selected style comes back after the report.
     EXPECT_EQ(w.IdEstilo, 23);
+    // One data band of sixteen rows with the rich-text cell, its child the chart.
+    const report::Band* data = rep->findBand(QStringLiteral("MasterData1"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->bandKind, report::BandKind::MasterData);
+    EXPECT_EQ(data->rowCount, 16);
+    ASSERT_NE(data->child, nullptr);
+    EXPECT_NE(data->child->findObject(QStringLiteral("Picture1")), nullptr);
+    const report::PreparedReport prepared = report::prepareReport(*rep);
     int pictures = 0;
-    for (const auto& band : rep->pages().front()->bands())
-        for (const auto& object : band->objects())
-            pictures += object->kind() == report::ReportComponent::Kind::Picture ? 1 : 0;
+    bool heading14Bold = false;
+    for (const report::PreparedPage& page : prepared.pages)
+        for (const report::DisplayItem& item : page.items) {
+            pictures += item.kind == report::DisplayItem::Kind::Image && item.source == QStringLiteral("Picture1") ? 1 : 0;
+            if (item.kind == report::DisplayItem::Kind::Text && item.text.contains(QStringLiteral("Estadísticas de pacientes")))
+                heading14Bold = item.font.bold() && qRound(item.font.pointSizeF()) == 14;
+        }
     EXPECT_EQ(pictures, 16);
+    EXPECT_TRUE(heading14Bold);
     const QString pdf = root.filePath(QStringLiteral("estadisticas.pdf"));
-    report::writePdf(report::prepareReport(*rep), pdf);
+    report::writePdf(prepared, pdf);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     QString out = QString::fromUtf8(text.readAllStandardOutput());
     out.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    // The default wording of the lean mass is the file page's "Masa Magra".
     for (const char* expected : {"Estadísticas de pacientes", "En la base de datos hay un total de 60 pacientes",
                                  "Estadísticas de Registros", "Estado por IMC actual" /* 370 */,
                                  "Estado por Masa Grasa actual", "cambios relativos de Peso",
-                                 "cambios relativos de Masa Grasa", "cambios relativos de Masa Muscular Total",
+                                 "cambios relativos de Masa Grasa", "cambios relativos de Masa Magra",
                                  "Informe Estadístico"})
         EXPECT_TRUE(out.contains(QString::fromUtf8(expected), Qt::CaseInsensitive)) << expected;
+    // Preparing twice (the preview's two passes and an export) starts at row 1 each time.
+    const report::PreparedReport again = report::prepareReport(*rep);
+    EXPECT_EQ(again.pageCount(), prepared.pageCount());
     w.close();
+}
+
+// The muscle-mass nodes and the report's text follow the file page's
+// wording of the measure, which the practice's setting chooses.
+TEST_F(ClinicalStatisticsWindowTest, MuscleMassTakesTheFilePageName)
+{
+    struct Case { bool usarMasaMuscularTotal; const char* node24; const char* node36; };
+    for (const Case& c : {Case{false, "Masa Magra", "Cambio en Masa Magra"},
+                          Case{true, "Masa Muscular Total", "Cambio en Masa Muscular T."}}) {
+        context->settings().Live().Ajustes.BtnChkUsarMasaMuscularTotal = c.usarMasaMuscularTotal;
+        TDlgEstadisticas w(*context);
+        w.show();
+        QTest::qWait(30);
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(w.TvwEstilos); *it; ++it) {
+            const int estilo = (*it)->data(0, Qt::UserRole).toInt();
+            if (estilo == 24)
+                EXPECT_EQ((*it)->text(0), QString::fromUtf8(c.node24));
+            if (estilo == 36)
+                EXPECT_EQ((*it)->text(0), QString::fromUtf8(c.node36));
+        }
+        EXPECT_EQ(w.NombreMasaMuscular, QString::fromUtf8(c.node24));
+        w.close();
+    }
+}
+
+// The wheel over a chart goes to the chart, even when another control of
+// the window receives it; elsewhere the controls keep it.
+TEST_F(ClinicalStatisticsWindowTest, WheelOverAChartGoesToTheChart)
+{
+    PracticeSize size{40, 2, 1, 20, 2};
+    size.clinical = true;
+    GeneratePractice(context->data(), size);
+    TDlgEstadisticas w(*context);
+    w.resize(1121, 579);
+    w.show();
+    QTest::qWait(50);
+    w.SetEstiloId(21);
+    FrameGraficoWidget* g1 = w.Grafico(QStringLiteral("G1"));
+    ASSERT_NE(g1, nullptr);
+    const auto wheelAt = [&](QWidget* receiver, const QPoint& global) {
+        QWheelEvent e(receiver->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(receiver, &e);
+        return e.isAccepted();
+    };
+    const int zonas = int(g1->frame.Zonas.size());
+    // Over the chart: taken by it, and its view stays as it was.
+    const QPoint overChart = g1->mapToGlobal(g1->rect().center());
+    QWheelEvent chart(QPointF(), QPointF(overChart), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    EXPECT_TRUE(w.FormMouseWheel(&chart));
+    EXPECT_TRUE(wheelAt(g1, overChart));
+    EXPECT_EQ(int(g1->frame.Zonas.size()), zonas);
+    // Over the tree: not the chart's.
+    const QPoint overTree = w.TvwEstilos->mapToGlobal(w.TvwEstilos->rect().center());
+    QWheelEvent tree(QPointF(), QPointF(overTree), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    EXPECT_FALSE(w.FormMouseWheel(&tree));
+    w.close();
+}
+
+// Escape during a rebuild of the extracts stops it: the extracts and the
+// cache file stay as they were.
+TEST_F(ClinicalStatisticsWindowTest, EscapeStopsTheRebuildOfTheExtracts)
+{
+    PracticeSize size{60, 2, 1, 40, 5};
+    size.clinical = true;
+    GeneratePractice(context->data(), size);
+    TDlgEstadisticas w(*context);
+    w.show();
+    QTest::qWait(50);
+    ASSERT_TRUE(w.Datos.loaded);
+    const QDateTime before = w.Datos.fechaDatos;
+    const QDateTime written = QFileInfo(clinical::CachePath(root.path())).lastModified();
+    const QString label = w.LblFechaDatos->text();
+    QTest::qWait(20);
+    // Escape pressed (on another window, so that this one stays open).
+    QWidget elsewhere;
+    elsewhere.show();
+    QTest::keyClick(&elsewhere, Qt::Key_Escape);
+    w.CargarDatos(true);
+    EXPECT_EQ(w.Datos.fechaDatos, before);
+    EXPECT_EQ(w.Datos.pac.size(), 60u);
+    EXPECT_EQ(QFileInfo(clinical::CachePath(root.path())).lastModified(), written);
+    EXPECT_EQ(w.LblFechaDatos->text(), label);
+    EXPECT_FALSE(WaitPanel.Form && WaitPanel.Form->isVisible());
+    // Without Escape the rebuild goes through.
+    QTest::qWait(20);
+    w.CargarDatos(true);
+    EXPECT_GT(w.Datos.fechaDatos, before);
+    w.close();
+}
+
+// The window opens where it was closed (Left, Top, Width, Height of its
+// section), and closing stores where it is.
+TEST_F(ClinicalStatisticsWindowTest, PlacementKeptBetweenShows)
+{
+    ini::IniFile& ini = context->appIni();
+    const QString s = QStringLiteral("DlgEstadisticas");
+    // A size that fits the offscreen screen's height, so that keeping the
+    // window on screen leaves the stored top as it is.
+    ini.WriteInteger(s, QStringLiteral("Left"), 0);
+    ini.WriteInteger(s, QStringLiteral("Top"), 10);
+    ini.WriteInteger(s, QStringLiteral("Width"), 958);
+    ini.WriteInteger(s, QStringLiteral("Height"), 550);
+    TDlgEstadisticas w(*context);
+    w.move(0, 45); // where the caller put it
+    w.show();
+    QTest::qWait(30);
+    EXPECT_EQ(w.y(), 10);
+    EXPECT_EQ(w.height(), 550);
+    w.move(w.x(), 25);
+    w.close();
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("Top"), -1), 25);
 }
 
 } // namespace
