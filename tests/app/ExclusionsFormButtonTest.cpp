@@ -64,6 +64,8 @@ TEST_F(ExclusionsFormButtonWalk, DietConditionsButtonShowsTheFormInThePreview)
         });
         SaveScreenshot(editor, QStringLiteral("ExclusionsForm-section"));
         ClickPaintedButton(section, QStringLiteral("BtnFormularioExclusiones"));
+        // The button's work runs once its press has shown.
+        WaitFor([&] { return previewSeen && QApplication::activeModalWidget() == editor; }, 30000);
         editor->BtnOKClick();
     });
     context->moduleHooks().recordEditorWindow->openPatientSection(QStringLiteral("CondicionesDieta"),

@@ -59,6 +59,7 @@ TPnlCondicionesDieta::TPnlCondicionesDieta(TDlgEditComun& editor) : m_editor(edi
     buttons->setContentsMargins(10, 4, 10, 4);
     BtnFormularioExclusiones = new PaintedImageButton(QStringLiteral("BtnFormularioExclusiones"), this);
     BtnFormularioExclusiones->IconName = QStringLiteral("Impresora");
+    BtnFormularioExclusiones->setFixedHeight(33);
     editor.TraHintsAndAutoSize(BtnFormularioExclusiones, QStringLiteral("Formulario de Exclusiones"));
     connect(BtnFormularioExclusiones, &PaintedImageButton::clicked, this, [this] { BtnFormularioExclusionesClick(); });
     buttons->addWidget(BtnFormularioExclusiones);

@@ -296,8 +296,6 @@ void TDlgEstadisticas::showEvent(QShowEvent* event)
 
 bool TDlgEstadisticas::FormMouseWheel(QWheelEvent* wheel)
 {
-    if (TPatronDlg2::FormMouseWheel(wheel))
-        return true;
     const QPoint at = wheel->globalPosition().toPoint();
     for (FrameGraficoWidget* g : Area->findChildren<FrameGraficoWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (g->isVisible() && g->rect().contains(g->mapFromGlobal(at))) {
@@ -311,6 +309,8 @@ bool TDlgEstadisticas::FormMouseWheel(QWheelEvent* wheel)
 
 bool TDlgEstadisticas::eventFilter(QObject* watched, QEvent* event)
 {
+    // After the base's handling (the window holds no grid to page), the
+    // wheel goes to the chart under the mouse.
     if (event->type() == QEvent::Wheel && !qobject_cast<FrameGraficoWidget*>(watched)) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && isVisible() && FormMouseWheel(static_cast<QWheelEvent*>(event)))

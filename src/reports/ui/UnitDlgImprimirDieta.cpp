@@ -1064,8 +1064,7 @@ void TDlgImprimirDieta::Salida(PaintedImageButton* sender)
                     }
                 });
             };
-            if (choices.option(OptPantallaCompleta))
-                preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+            preview.PantallaCompleta = choices.option(OptPantallaCompleta);
             preview.Preview(build);
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1320,8 +1319,7 @@ void TDlgImprimirDieta::MostrarFormularioExclusiones()
         return;
     }
     TDlgVistaPrevia preview(m_context, this);
-    if (choices.option(OptPantallaCompleta))
-        preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    preview.PantallaCompleta = choices.option(OptPantallaCompleta);
     preview.Preview(build);
 }
 

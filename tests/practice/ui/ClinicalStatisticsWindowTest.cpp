@@ -11,6 +11,7 @@
 #include "support/ProgramFixture.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,8 +43,7 @@ TEST_F(ClinicalStatisticsWindowTest, EachFamilyDrawsItsCharts)
     TDlgEstadisticas w(*context);
     w.resize(1121, 579);
     w.show();
-    QTest::qWait(50);
-    ASSERT_TRUE(w.Datos.loaded);
+    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 20000));
     EXPECT_EQ(w.Datos.pac.size(), 150u);
     EXPECT_TRUE(QFile::exists(clinical::CachePath(root.path())));
     EXPECT_TRUE(w.LblFechaDatos->text().contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
@@ -103,7 +103,7 @@ TEST_F(ClinicalStatisticsWindowTest, ReportIsOneBandOfSixteenRichTextRows)
     TDlgEstadisticas w(*context);
     w.resize(1121, 579);
     w.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 20000));
     w.SetEstiloId(23);
     auto rep = w.GenerarInforme();
     // The selected style comes back after the report.
@@ -180,7 +180,7 @@ TEST_F(ClinicalStatisticsWindowTest, WheelOverAChartGoesToTheChart)
     TDlgEstadisticas w(*context);
     w.resize(1121, 579);
     w.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 20000));
     w.SetEstiloId(21);
     FrameGraficoWidget* g1 = w.Grafico(QStringLiteral("G1"));
     ASSERT_NE(g1, nullptr);
@@ -215,7 +215,7 @@ TEST_F(ClinicalStatisticsWindowTest, EscapeStopsTheRebuildOfTheExtracts)
     GeneratePractice(context->data(), size);
     TDlgEstadisticas w(*context);
     w.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 20000));
     ASSERT_TRUE(w.Datos.loaded);
     const QDateTime before = w.Datos.fechaDatos;
     const QDateTime written = QFileInfo(clinical::CachePath(root.path())).lastModified();
@@ -247,18 +247,18 @@ TEST_F(ClinicalStatisticsWindowTest, PlacementKeptBetweenShows)
     // A size that fits the offscreen screen's height, so that keeping the
     // window on screen leaves the stored top as it is.
     ini.WriteInteger(s, QStringLiteral("Left"), 0);
-    ini.WriteInteger(s, QStringLiteral("Top"), 10);
+    ini.WriteInteger(s, QStringLiteral("Top"), 20);
     ini.WriteInteger(s, QStringLiteral("Width"), 958);
     ini.WriteInteger(s, QStringLiteral("Height"), 550);
     TDlgEstadisticas w(*context);
-    w.move(0, 45); // where the caller put it
+    w.move(0, 28); // where the caller put it
     w.show();
     QTest::qWait(30);
-    EXPECT_EQ(w.y(), 10);
+    EXPECT_EQ(w.y(), 20);
     EXPECT_EQ(w.height(), 550);
-    w.move(w.x(), 25);
+    w.move(w.x(), 24);
     w.close();
-    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("Top"), -1), 25);
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("Top"), -1), 24);
 }
 
 } // namespace

@@ -550,6 +550,7 @@ TEST_F(DlgImprimirDietaFamiliaTest, NewPersonNamesAndValueDialogPlacement)
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QCursor::setPos(790, 590);
+    ASSERT_EQ(QCursor::pos(), QPoint(790, 590));
     QRect placed;
     QTimer::singleShot(50, [&placed] {
         placed = DlgValor()->frameGeometry();
