@@ -1455,6 +1455,13 @@ void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
             return;
         }
         WaitPanelShow(WaitPanel, Tra(QStringLiteral("303"), QStringLiteral("Creando fichero Menzora...")));
+        // A cover title left empty gives the file the report's own title, the
+        // one the printed diet's name takes, so that the portal has one to show.
+        const bool conTitulo = std::any_of(Metadata.cbegin(), Metadata.cend(), [](const QString& l) {
+            return l.startsWith(QLatin1String("Titulo="), Qt::CaseInsensitive);
+        });
+        if (!conTitulo)
+            Metadata.prepend(QStringLiteral("Titulo=") + Tra(QStringLiteral("Informe de Dieta Personalizado")));
         if (choices.option(OptPiramideWeb)) {
             vm.Piramide_Borrar();
             vm.Piramide_Llenar();

@@ -11,6 +11,7 @@
 #include "shell/ModuleHooks.h"
 #include "shell/StartupModules.h"
 #include "uikit/ui/UnitDlgValor.h"
+#include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QRegularExpression>
@@ -454,6 +455,11 @@ TEST_F(WebDietPublication, WaitsForTheSynchronisationWindow)
     const QByteArray bytes = written();
     EXPECT_TRUE(bytes.startsWith("Titulo=" + dialog->portada.lineas[7].toLatin1() + "\r\n")) << bytes.left(120).toStdString();
     EXPECT_FALSE(dialog->portada.lineas[7].isEmpty());
+
+    // A cover title left empty: the report's own title.
+    dialog->portada.lineas[7].clear();
+    dialog->BtnVrMenzoraClick(dialog->BtnVrMenzoraEmail);
+    EXPECT_TRUE(written().startsWith("Titulo=Informe de Dieta Personalizado\r\nFechaInicio=")) << written().left(120).toStdString();
 }
 
 // A pass that does not end in time is stopped; the user is told that the
@@ -559,4 +565,25 @@ TEST_F(DlgImprimirDietaFamiliaTest, NewPersonNamesAndValueDialogPlacement)
     list.ClickZona(ZonaFam(ZonaPeso, 2));
     const QRect area(list.mapToGlobal(QPoint(0, 0)), list.size());
     EXPECT_TRUE(area.contains(placed.center())) << placed.center().x() << "," << placed.center().y();
+}
+
+// The program's own synchronisation window on an installation without a
+// cloud account: it opens by itself, its pass fails and it closes; the
+// publication says the diet is still to be sent and sends the link.
+TEST_F(WebDietPublication, TheProgramsSynchronisationWindowWithoutAccount)
+{
+    ASSERT_NE(context->moduleHooks().syncDialog, nullptr);
+    dialog->esperaSincroMs = 60000;
+    QStringList titles;
+    Hooks().messageDlgChoice = [&](const QString& title, const QString& text, const QString&, int, bool) {
+        titles << title;
+        told << text;
+        return 1;
+    };
+    dialog->BtnVrMenzoraClick(dialog->BtnVrMenzoraEmail);
+    ASSERT_EQ(titles.size(), 2) << told.join(u'\n').toStdString();
+    EXPECT_EQ(titles[0], "Error in Synchro");
+    EXPECT_TRUE(told[1].startsWith("La sincronización no se completó.")) << told[1].toStdString();
+    EXPECT_FALSE(body.isEmpty());
+    EXPECT_FALSE(QApplication::activeModalWidget());
 }
