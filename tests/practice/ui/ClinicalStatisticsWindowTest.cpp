@@ -67,8 +67,10 @@ TEST_F(ClinicalStatisticsWindowTest, EachFamilyDrawsItsCharts)
     EXPECT_TRUE(g1->frame.Zonas.front().Texto.contains(QStringLiteral("Años")));
     // Hovering an arrow makes it the zone under the mouse and its hint the tooltip.
     const QPoint arrow = g1->frame.Zonas.front().Rect.center();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QTest::mouseMove(g1, arrow);
-    EXPECT_GE(g1->frame.ZonaBajoElRaton, 0);
+    // On a real display the move arrives through the window system.
+    EXPECT_TRUE(WaitFor([&] { return g1->frame.ZonaBajoElRaton >= 0; }));
     EXPECT_FALSE(g1->toolTip().isEmpty());
     SaveScreenshot(&w, QStringLiteral("DlgEstadisticas-peso"));
     w.SetEstiloId(23);
