@@ -31,9 +31,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -311,6 +313,13 @@ bool TDlgEstadisticas::eventFilter(QObject* watched, QEvent* event)
 {
     // After the base's handling (the window holds no grid to page), the
     // wheel goes to the chart under the mouse.
+    if (m_cargando && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) {
+            m_escapeEnCarga = true;
+            return true;
+        }
+    }
     if (event->type() == QEvent::Wheel && !qobject_cast<FrameGraficoWidget*>(watched)) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && isVisible() && FormMouseWheel(static_cast<QWheelEvent*>(event)))
@@ -352,7 +361,9 @@ void TDlgEstadisticas::CargarDatos(bool refresh)
     // A rebuild shows its progress in the wait panel; Escape stops it, and
     // the extracts stay as they were (nothing is written).
     bool shown = false;
-    const auto progress = [&shown](const QString& table, int percent) {
+    const auto progress = [this, &shown](const QString& table, int percent) {
+        if (m_escapeEnCarga)
+            return false;
         const QString text = QStringLiteral("Processing...\n") + table + u'\n' + QString::number(percent) + u'%';
         if (!shown) {
             shown = true;
@@ -362,6 +373,9 @@ void TDlgEstadisticas::CargarDatos(bool refresh)
         }
         return !WaitPanelCancelled(WaitPanel);
     };
+    m_cargando = true;
+    m_escapeEnCarga = false;
+    const auto done = qScopeGuard([this] { m_cargando = false; });
     clinical::CargarDatos(m_context.data(), clinical::CachePath(m_context.dataRoot()), refresh, Datos, progress);
     if (shown)
         WaitPanelHide(WaitPanel);

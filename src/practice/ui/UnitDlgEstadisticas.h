@@ -136,6 +136,10 @@ private:
     ShellContext& m_context;
     std::unique_ptr<TBio> m_bio;
     bool m_restored = false;
+    // A rebuild of the extracts is under way; Escape on the window stops it
+    // (and does not close the window).
+    bool m_cargando = false;
+    bool m_escapeEnCarga = false;
     // Patients' names for the arrows' hints, read once per set of extracts.
     QHash<qint64, QString> m_nombres;
 };

@@ -209,7 +209,7 @@ TEST_F(ClinicalStatisticsWindowTest, WheelOverAChartGoesToTheChart)
 }
 
 // Escape during a rebuild of the extracts stops it: the extracts and the
-// cache file stay as they were.
+// cache file stay as they were, and the window stays open.
 TEST_F(ClinicalStatisticsWindowTest, EscapeStopsTheRebuildOfTheExtracts)
 {
     PracticeSize size{60, 2, 1, 40, 5};
@@ -223,11 +223,12 @@ TEST_F(ClinicalStatisticsWindowTest, EscapeStopsTheRebuildOfTheExtracts)
     const QDateTime written = QFileInfo(clinical::CachePath(root.path())).lastModified();
     const QString label = w.LblFechaDatos->text();
     QTest::qWait(20);
-    // Escape pressed (on another window, so that this one stays open).
-    QWidget elsewhere;
-    elsewhere.show();
-    QTest::keyClick(&elsewhere, Qt::Key_Escape);
+    // Escape pressed on the window while it rebuilds: the rebuild stops, the window stays.
+    w.activateWindow();
+    QCoreApplication::postEvent(w.TvwEstilos, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(w.TvwEstilos, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
     w.CargarDatos(true);
+    EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.Datos.fechaDatos, before);
     EXPECT_EQ(w.Datos.pac.size(), 60u);
     EXPECT_EQ(QFileInfo(clinical::CachePath(root.path())).lastModified(), written);
