@@ -11,6 +11,8 @@
 #include "shell/ModuleHooks.h"
 #include "shell/StartupModules.h"
 #include "uikit/ui/UnitDlgValor.h"
+#include "core/ui/PaintedButton.h"
+#include "uikit/ui/PaintedImageButton.h"
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -586,4 +588,22 @@ TEST_F(WebDietPublication, TheProgramsSynchronisationWindowWithoutAccount)
     EXPECT_TRUE(told[1].startsWith("La sincronización no se completó.")) << told[1].toStdString();
     EXPECT_FALSE(body.isEmpty());
     EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+// A run stopped by the report's own checks (advice sheets chosen but none
+// switched on) ends the publication: no file, no synchronisation, no message.
+TEST_F(WebDietPublication, ARunStoppedByItsChecksWritesNothing)
+{
+    FakeSyncDialog sync;
+    context->moduleHooks().syncDialog = &sync;
+    dialog->choices.kinds[KindPremisas].checked = true;
+    for (PaintedImageButton* b : dialog->BtnChkPremisa)
+        SetBtnChk(*b, false);
+    dialog->BtnVrMenzoraClick(dialog->BtnVrMenzoraEmail);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0], "No hay Hojas de Consejos seleccionadas");
+    EXPECT_TRUE(dialog->UltimoFicheroWeb().isEmpty());
+    EXPECT_EQ(sync.opened, 0);
+    EXPECT_TRUE(body.isEmpty());
+    EXPECT_FALSE(dialog->HacerMenzora);
 }
