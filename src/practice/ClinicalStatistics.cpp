@@ -97,7 +97,7 @@ bool LoadExtracts(const QString& path, Extracts& out)
     }
 }
 
-bool RebuildExtracts(TData_Q11& data, const QString& path, Extracts& out, const std::function<bool(int)>& progress)
+bool RebuildExtracts(TData_Q11& data, const QString& path, Extracts& out, const ExtractProgress& progress)
 {
     Extracts ex;
     qint64 total = 0, done = 0;
@@ -108,9 +108,10 @@ bool RebuildExtracts(TData_Q11& data, const QString& path, Extracts& out, const 
                                            "OR Id BETWEEN 15000001 AND 15999999"))
                     .toLongLong();
     }
+    QString table;
     const auto step = [&](int n) {
         done += n;
-        return !progress || progress(int(Div(double(done) * 100, double(total))));
+        return !progress || progress(table, int(Div(double(done) * 100, double(total))));
     };
     // Each range is read in pages of ids, the store's lock held only while a page is read.
     const auto walk = [&](qint64 first, qint64 last, const std::function<void(qint64, qint64, TDateTime, const QString&)>& f) {
@@ -136,10 +137,12 @@ bool RebuildExtracts(TData_Q11& data, const QString& path, Extracts& out, const 
         }
     };
     const auto num = [](const QString& reg, const char* name) { return GetRegFloat(reg, QString::fromLatin1(name)); };
+    table = QStringLiteral("Pac");
     if (!walk(12000001, 12999999, [&](qint64 id, qint64, TDateTime, const QString& reg) {
             ex.pac.push_back({id, GetRegInt(reg, QStringLiteral("Sexo"), 0), GetRegFloat(reg, QStringLiteral("FechaNacimiento"))});
         }))
         return false;
+    table = QStringLiteral("His");
     if (!walk(13000001, 13999999, [&](qint64 id, qint64 ref, TDateTime fecha, const QString& reg) {
             // The record's own "Fecha" and "Ref" items, falling back on the store's columns.
             const QString f = GetRegStr(reg, QStringLiteral("Fecha"));
@@ -150,6 +153,7 @@ bool RebuildExtracts(TData_Q11& data, const QString& path, Extracts& out, const 
                               GetRegStr(reg, QStringLiteral("Tabla")), TextoDe(reg)});
         }))
         return false;
+    table = QStringLiteral("Apu");
     if (!walk(15000001, 15999999, [&](qint64 id, qint64, TDateTime fecha, const QString& reg) {
             const QString f = GetRegStr(reg, QStringLiteral("Fecha"));
             ex.apu.push_back({id, f.isEmpty() ? fecha : GetRegFloat(reg, QStringLiteral("Fecha")),
@@ -206,8 +210,7 @@ bool RebuildExtracts(TData_Q11& data, const QString& path, Extracts& out, const 
     return true;
 }
 
-bool CargarDatos(TData_Q11& data, const QString& path, bool refresh, Extracts& out,
-                 const std::function<bool(int)>& progress)
+bool CargarDatos(TData_Q11& data, const QString& path, bool refresh, Extracts& out, const ExtractProgress& progress)
 {
     if (!refresh && LoadExtracts(path, out))
         return true;

@@ -53,14 +53,16 @@ struct Extracts
 QString CachePath(const QString& dataRoot);
 // Reads the extracts from the cache file; false when it is missing or unreadable.
 bool LoadExtracts(const QString& path, Extracts& out);
+// What a rebuild reports after each page of records: the extract being
+// read ("Pac", "His", "Apu") and the share of all three done (0-100); false
+// stops the rebuild.
+using ExtractProgress = std::function<bool(const QString& table, int percent)>;
 // Reads the extracts from the record store and writes the cache file afresh.
-// `progress` gets the share done (0-100); false from it stops the rebuild
-// (nothing is then written).
-bool RebuildExtracts(TData_Q11& data, const QString& path, Extracts& out,
-                     const std::function<bool(int percent)>& progress = {});
+// A stopped rebuild writes nothing and leaves `out` as it was (false).
+bool RebuildExtracts(TData_Q11& data, const QString& path, Extracts& out, const ExtractProgress& progress = {});
 // The extracts from the cache, rebuilt when asked or when the file cannot be read.
 bool CargarDatos(TData_Q11& data, const QString& path, bool refresh, Extracts& out,
-                 const std::function<bool(int percent)>& progress = {});
+                 const ExtractProgress& progress = {});
 
 // ---- the period: "Todo", "Día", "Semana", "Mes", "Trimestre", "Año"
 

@@ -44,6 +44,10 @@ public:
     // after showing and the dialog closes itself when it ends. full: a full
     // synchronisation ("Reset Fecha UTC").
     virtual void open(bool startAndClose, bool full) = 0;
+    // Asks the pass of the open dialog to stop without the stop question
+    // (a caller that waited long enough); the dialog opened to start and
+    // close then closes once the pass has stopped.
+    virtual void stopPass() {}
     // Called on the user-interface thread after each pass of the dialog:
     // whether it ended normally and took the web texts' record.
     std::function<void(bool done, bool tookWebTexts)> onPassEnded;

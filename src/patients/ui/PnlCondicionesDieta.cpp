@@ -9,6 +9,7 @@
 #include "diet/ui/UnitDlgCondicion4ABS.h"
 #include "patients/DietConditionCodes.h"
 #include "patients/DietConditionsPage.h"
+#include "patients/ui/PatientsLinks.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -19,11 +20,13 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "uikit/ui/UnitDlgMenu.h"
 #include "uikit/ui/UnitDlgValor.h"
+#include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitFramePaint32.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -52,6 +55,16 @@ TPnlCondicionesDieta::TPnlCondicionesDieta(TDlgEditComun& editor) : m_editor(edi
     FptCondicionesDieta->MargenIzquierdo = 10;
     FptCondicionesDieta->MargenDerecho = 24;
     column->addWidget(FptCondicionesDieta, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(10, 4, 10, 4);
+    BtnFormularioExclusiones = new PaintedImageButton(QStringLiteral("BtnFormularioExclusiones"), this);
+    BtnFormularioExclusiones->IconName = QStringLiteral("Impresora");
+    BtnFormularioExclusiones->setFixedHeight(33);
+    editor.TraHintsAndAutoSize(BtnFormularioExclusiones, QStringLiteral("Formulario de Exclusiones"));
+    connect(BtnFormularioExclusiones, &PaintedImageButton::clicked, this, [this] { BtnFormularioExclusionesClick(); });
+    buttons->addWidget(BtnFormularioExclusiones);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
     FptCondicionesDieta->OnPaint = [this](FramePaint32Page& page) { PaintPage(page); };
     FptCondicionesDieta->OnMouseDown = [this](TFramePaint32& frame, QMouseEvent* event) {
         if (event->button() != Qt::LeftButton || frame.ZonaBajoElRaton < 0
@@ -193,6 +206,20 @@ void TPnlCondicionesDieta::Store(TDlgEditComun& editor)
     editor.sReg = reg;
     facade.PostReg(editor.sID, reg);
     facade.CargarPacienteID(editor.sID, true);
+}
+
+void TPnlCondicionesDieta::BtnFormularioExclusionesClick()
+{
+    // The diet window and its report dialog make the form; they are created
+    // when missing and given the current patient's name.
+    const std::function<void()>& show = PatientsLinksOf(m_editor.Context()).formularioExclusiones;
+    if (!show) {
+        CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Formulario de Exclusiones")),
+                             m_editor.Tra(QStringLiteral("El formulario de exclusiones no está disponible.")), QString(), 1,
+                             false);
+        return;
+    }
+    show();
 }
 
 void TPnlCondicionesDieta::wheelEvent(QWheelEvent* event)

@@ -14,6 +14,7 @@
 
 class TFramePaint32;
 class FramePaint32Page;
+class PaintedImageButton;
 class TVM_Q11;
 class TDlgCondicion4ABS;
 
@@ -30,6 +31,10 @@ public:
     void Store(TDlgEditComun& editor) override;
 
     TFramePaint32* FptCondicionesDieta = nullptr;
+    // Prints the blank exclusions form of the diet window's food bank, for
+    // the patient to mark what is not to appear in the diets.
+    PaintedImageButton* BtnFormularioExclusiones = nullptr;
+    void BtnFormularioExclusionesClick();
     QString ListaDeExclusionesDieta;
     QString ListaDeCondicionesDieta;
 

@@ -1,6 +1,9 @@
 #include "practice/ui/UnitDlgEstadisticas.h"
 
 #include "core/CommandLine.h"
+#include "core/ui/DialogSupport.h"
+#include "core/ui/ProgressPanel.h"
+#include "patients/AnalyserFieldReaders.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/RecordText.h"
@@ -15,6 +18,10 @@
 #include "shell/ShellContext.h"
 #include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
+#include "shell/ModuleHooks.h"
+#include "shell/PatientPageState.h"
+#include "shell/StartupModules.h"
+#include "shell/ui/UnitFrmMDI.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,13 +31,19 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -94,6 +107,8 @@ void FrameGraficoWidget::paintEvent(QPaintEvent*)
 }
 
 void FrameGraficoWidget::resizeEvent(QResizeEvent*) { paintImage(true, true); }
+
+void FrameGraficoWidget::wheelEvent(QWheelEvent* e) { e->accept(); }
 
 void FrameGraficoWidget::mouseMoveEvent(QMouseEvent* e)
 {
@@ -233,21 +248,84 @@ QString TDlgEstadisticas::nodeGroupText(QTreeWidgetItem* item) const
     return item && item->parent() ? item->parent()->text(0) : QString();
 }
 
+void TDlgEstadisticas::NombrarNodosMasaMuscular()
+{
+    // The muscle mass as the file page names it for the current patient's
+    // readings and the practice's setting.
+    const PatientPageState* patient = m_context.moduleHooks().patientState;
+    const QString nombre = GetFieldNameInBody(QStringLiteral("Masa Muscular Total"), false,
+                                              m_context.settings().Live().Ajustes.BtnChkUsarMasaMuscularTotal,
+                                              patient && patient->EsInBody);
+    NombreMasaMuscular = Tra(nombre);
+    for (QTreeWidgetItemIterator it(TvwEstilos); *it; ++it) {
+        const int estilo = (*it)->data(0, Qt::UserRole).toInt();
+        if (!(*it)->parent())
+            continue;
+        if (estilo == 24)
+            (*it)->setText(0, NombreMasaMuscular);
+        else if (estilo == 36)
+            (*it)->setText(0, nombre != QStringLiteral("Masa Muscular Total") ? Tra(QStringLiteral("Cambio en Masa Magra"))
+                                                                             : Tra(QStringLiteral("Cambio en Masa Muscular T.")));
+    }
+}
+
 void TDlgEstadisticas::showEvent(QShowEvent* event)
 {
     TPatronDlg2::showEvent(event);
+    // The file page names the measures; it is created when missing (the
+    // patient's windows are closed once the window has shown).
+    if (StartupModuleHook* page = m_context.moduleHooks().filePageWindow; page && !page->exists())
+        page->create();
+    NombrarNodosMasaMuscular();
+    ini::IniFile& ini = m_context.appIni();
+    const QString s = SectionName();
     if (!m_restored) {
         m_restored = true;
-        ini::IniFile& ini = m_context.appIni();
-        const QString s = SectionName();
         resize(ini.ReadInteger(s, QStringLiteral("Width"), 1121), ini.ReadInteger(s, QStringLiteral("Height"), 579));
         CbxPeriodo->setCurrentIndex(qBound(0, ini.ReadInteger(s, QStringLiteral("CbxPeriodo"), 0), 5));
     }
+    // The place the window was closed at; the first time, where it was put.
+    move(ini.ReadInteger(s, QStringLiteral("Left"), x()), ini.ReadInteger(s, QStringLiteral("Top"), y()));
     AsegurateQueNoEsteFuera();
     QTimer::singleShot(10, this, [this] {
         CargarDatos(false);
+        // The statistics are the practice's, not a patient's: the patient's windows close.
+        if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow()))
+            main->CierraVentanas();
         SetEstiloId(IsDebugOption() ? 27 : 11);
     });
+}
+
+bool TDlgEstadisticas::FormMouseWheel(QWheelEvent* wheel)
+{
+    const QPoint at = wheel->globalPosition().toPoint();
+    for (FrameGraficoWidget* g : Area->findChildren<FrameGraficoWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (g->isVisible() && g->rect().contains(g->mapFromGlobal(at))) {
+            QWheelEvent copy(g->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                             wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
+            QApplication::sendEvent(g, &copy);
+            return true;
+        }
+    return false;
+}
+
+bool TDlgEstadisticas::eventFilter(QObject* watched, QEvent* event)
+{
+    // After the base's handling (the window holds no grid to page), the
+    // wheel goes to the chart under the mouse.
+    if (m_cargando && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) {
+            m_escapeEnCarga = true;
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Wheel && !qobject_cast<FrameGraficoWidget*>(watched)) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this && isVisible() && FormMouseWheel(static_cast<QWheelEvent*>(event)))
+            return true;
+    }
+    return TPatronDlg2::eventFilter(watched, event);
 }
 
 void TDlgEstadisticas::closeEvent(QCloseEvent* event)
@@ -277,23 +355,35 @@ void TDlgEstadisticas::resizeEvent(QResizeEvent* event)
 
 void TDlgEstadisticas::CargarDatos(bool refresh)
 {
-    QElapsedTimer shown;
-    shown.start();
-    const auto progress = [&](int percent) {
-        if (shown.elapsed() >= 250) {
-            shown.restart();
-            LblStatus->setText(QStringLiteral("Processing...\n") + QString::number(percent) + u'%');
-            LblStatus->show();
-            LblStatus->raise();
-            QApplication::processEvents();
+    // The extracts are read once for the window's life, unless refreshed.
+    if (!refresh && Datos.loaded)
+        return;
+    // A rebuild shows its progress in the wait panel; Escape stops it, and
+    // the extracts stay as they were (nothing is written).
+    bool shown = false;
+    const auto progress = [this, &shown](const QString& table, int percent) {
+        if (m_escapeEnCarga)
+            return false;
+        const QString text = QStringLiteral("Processing...\n") + table + u'\n' + QString::number(percent) + u'%';
+        if (!shown) {
+            shown = true;
+            WaitPanelShow(WaitPanel, text);
+        } else if (WaitPanelElapsed(WaitPanel, 250) && WaitPanelStep(WaitPanel, text)) {
+            return false;
         }
-        return true;
+        return !WaitPanelCancelled(WaitPanel);
     };
+    m_cargando = true;
+    m_escapeEnCarga = false;
+    const auto done = qScopeGuard([this] { m_cargando = false; });
     clinical::CargarDatos(m_context.data(), clinical::CachePath(m_context.dataRoot()), refresh, Datos, progress);
+    if (shown)
+        WaitPanelHide(WaitPanel);
     m_nombres.clear();
     LblStatus->hide();
-    LblFechaDatos->setText(Tra(QStringLiteral("Datos del día")) + u'\n'
-                           + Datos.fechaDatos.toString(QStringLiteral("dd/MM/yyyy")));
+    LblFechaDatos->setText(Datos.loaded ? Tra(QStringLiteral("Datos del día")) + u'\n'
+                                              + Datos.fechaDatos.toString(QStringLiteral("dd/MM/yyyy"))
+                                        : QString());
 }
 
 void TDlgEstadisticas::SetEstiloId(int estilo)
@@ -469,59 +559,46 @@ QString TDlgEstadisticas::AgregarLeyenda(const QString& frameName) const
     return out;
 }
 
-std::unique_ptr<report::Report> TDlgEstadisticas::GenerarInforme()
+namespace {
+
+// The rich text of one report row, line by line (`AgregarLinea`).
+class TextoPaso
+{
+public:
+    TextoPaso() : m_doc(std::make_shared<QTextDocument>()), m_cursor(m_doc.get()) {}
+    void titulo(const QString& text) { linea(text, 14, true); }
+    void linea(const QString& text = QString(), int size = 10, bool bold = false)
+    {
+        if (!m_first)
+            m_cursor.insertBlock();
+        m_first = false;
+        QTextCharFormat f;
+        f.setFontFamilies({QStringLiteral("Liberation Sans")});
+        f.setFontPointSize(size);
+        f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+        m_cursor.setBlockCharFormat(f);
+        m_cursor.insertText(text, f);
+    }
+    // Lines separated by line breaks, in the body's size.
+    void lineas(const QString& text)
+    {
+        for (const QString& l : text.split(u'\n'))
+            linea(l);
+    }
+    std::shared_ptr<const QTextDocument> documento() const { return m_doc; }
+
+private:
+    std::shared_ptr<QTextDocument> m_doc;
+    QTextCursor m_cursor;
+    bool m_first = true;
+};
+
+} // namespace
+
+std::vector<TDlgEstadisticas::PasoInforme> TDlgEstadisticas::PasosInforme()
 {
     const int remembered = IdEstilo;
-    auto rep = std::make_unique<report::Report>();
-    report::ReportPage& page = rep->addPage(QStringLiteral("Page1"));
-    page.leftMarginMm = page.topMarginMm = page.rightMarginMm = page.bottomMarginMm = 14;
-    const QRectF area = page.printableRect();
-    const qreal W = area.width();
-    // Page header: the centre and doctor, the page number and the title.
-    report::Band& header = page.addBand(report::BandKind::PageHeader, QStringLiteral("PageHeader1"), 40);
-    const TSES& ses = m_context.session();
-    header.addMemo(QStringLiteral("Memo4"), QRectF(0, 0, W * 0.6, 20), ses.Centro() + QStringLiteral(" - ") + ses.Doctor())
-        .allowExpressions = false;
-    report::MemoObject& pageNo = header.addMemo(QStringLiteral("Memo1"), QRectF(W * 0.6, 0, W * 0.4, 20),
-                                                Tra(QStringLiteral("Página [Page#] de [TotalPages#]")));
-    pageNo.alignment = Qt::AlignRight | Qt::AlignTop;
-    report::MemoObject& title = header.addMemo(QStringLiteral("Memo2"), QRectF(0, 20, W, 20),
-                                               Tra(QStringLiteral("Informe Estadístico")));
-    title.font.setBold(true);
-    title.allowExpressions = false;
-
-    report::Band* last = &page.addBand(report::BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 0);
-    int bandNo = 0;
-    const auto addText = [&](const QString& heading, const QString& body) {
-        report::Band& band = page.addBand(report::BandKind::Child, QStringLiteral("Texto%1").arg(++bandNo), 1);
-        band.stretch = true;
-        band.allowSplit = true;
-        qreal y = 0;
-        if (!heading.isEmpty()) {
-            report::MemoObject& h = band.addMemo(QStringLiteral("Titulo%1").arg(bandNo), QRectF(0, 0, W, 22), heading);
-            h.font = QFont(QStringLiteral("Liberation Sans"), 14, QFont::Bold);
-            h.allowExpressions = false;
-            h.stretch = true;
-            y = 26;
-        }
-        report::MemoObject& m = band.addMemo(QStringLiteral("Rich%1").arg(bandNo), QRectF(0, y, W, 14), body);
-        m.stretch = true;
-        m.allowExpressions = false;
-        band.height = y + 14;
-        last->child = &band;
-        last = &band;
-    };
-    const auto addPicture = [&](const QImage& image) {
-        if (image.isNull())
-            return;
-        const qreal width = W * (image.width() > image.height() ? 500.0 : 225.0) / 688.0;
-        const qreal height = width * image.height() / image.width();
-        report::Band& band = page.addBand(report::BandKind::Child, QStringLiteral("Imagen%1").arg(++bandNo), height + 4);
-        report::PictureObject& p = band.addPicture(QStringLiteral("Picture%1").arg(bandNo), QRectF((W - width) / 2, 2, width, height));
-        p.image = image;
-        last->child = &band;
-        last = &band;
-    };
+    std::vector<PasoInforme> pasos;
     const auto capture = [&](const QString& name, int w, int h) {
         FrameGraficoWidget* g = Grafico(name);
         return g ? g->Capturar(w, h, 2) : QImage();
@@ -532,7 +609,7 @@ std::unique_ptr<report::Report> TDlgEstadisticas::GenerarInforme()
                 return (*it)->text(0);
         return QString();
     };
-    const QString periodo = LblPeriodo->isVisible() ? u' ' + LblPeriodo->text() : QString();
+    const auto paso = [&](const TextoPaso& texto, const QImage& grafico) { pasos.push_back({texto.documento(), grafico}); };
 
     // Steps 1-4: visits and controls.
     const double total = double(Datos.pac.size());
@@ -547,29 +624,43 @@ std::unique_ptr<report::Report> TDlgEstadisticas::GenerarInforme()
     QString t366 = Tra(QStringLiteral("366"), QStringLiteral("En la base de datos hay un total de %.0n pacientes de los cuales "
                                                              "%.0n (%.0n%%) son mujeres y %.0n (%.0n%%) hombres."));
     for (const QString& v : {n0(total), n0(mujeres), n0(mujeres * SafeDiv(100, total)), n0(hombres),
-                             n0(hombres * SafeDiv(100, total))})
-        t366.replace(t366.indexOf(QStringLiteral("%.0n")), 4, v);
+                             n0(hombres * SafeDiv(100, total))}) {
+        const qsizetype at = t366.indexOf(QStringLiteral("%.0n"));
+        if (at >= 0)
+            t366.replace(at, 4, v);
+    }
     t366.replace(QStringLiteral("%%"), QStringLiteral("%"));
     SetEstiloId(12);
-    addText(Tra(QStringLiteral("364"), QStringLiteral("Estadísticas de pacientes")),
-            u'\n' + Tra(QStringLiteral("365"), QStringLiteral("El siguiente informe se realizó a partir de la información existente en fecha"))
-                + u' ' + Datos.fechaDatos.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(".\n") + t366 + u'\n'
-                + Tra(QStringLiteral("367"), QStringLiteral("Estos gráficos muestran la evolución, por meses y por años, del número de "
-                                                            "pacientes que han sido visitados. Se considera que existe una visita "
-                                                            "cuando se ha añadido cualquier elemento al historio del paciente. Si "
-                                                            "existen varios elementos en una misma fecha no se consideran en el gráfico.")));
-    addPicture(capture(QStringLiteral("G1"), 713, 280));
-    addPicture(capture(QStringLiteral("G2"), 713, 122));
+    {
+        TextoPaso t;
+        t.titulo(Tra(QStringLiteral("364"), QStringLiteral("Estadísticas de pacientes")));
+        t.linea();
+        t.linea(Tra(QStringLiteral("365"), QStringLiteral("El siguiente informe se realizó a partir de la información existente en fecha"))
+                + u' ' + Datos.fechaDatos.toString(QStringLiteral("dd/MM/yyyy")) + u'.');
+        t.linea(t366);
+        t.linea();
+        t.linea(Tra(QStringLiteral("367"), QStringLiteral("Estos gráficos muestran la evolución, por meses y por años, del número de "
+                                                          "pacientes que han sido visitados. Se considera que existe una visita "
+                                                          "cuando se ha añadido cualquier elemento al historio del paciente. Si "
+                                                          "existen varios elementos en una misma fecha no se consideran en el gráfico.")));
+        paso(t, capture(QStringLiteral("G1"), 713, 280));
+    }
+    paso(TextoPaso(), capture(QStringLiteral("G2"), 713, 122));
     SetEstiloId(11);
-    addText(Tra(QStringLiteral("368"), QStringLiteral("Estadísticas de Registros")),
-            u'\n' + Tra(QStringLiteral("369"), QStringLiteral("Estos gráficos muestran la evolución, por meses y por años, del número de "
-                                                              "elementos de Bioimpedancia y Dietas realizadas.")));
-    addPicture(capture(QStringLiteral("G1"), 713, 280));
-    addPicture(capture(QStringLiteral("G2"), 713, 122));
+    {
+        TextoPaso t;
+        t.linea();
+        t.linea();
+        t.titulo(Tra(QStringLiteral("368"), QStringLiteral("Estadísticas de Registros")));
+        t.linea();
+        t.linea(Tra(QStringLiteral("369"), QStringLiteral("Estos gráficos muestran la evolución, por meses y por años, del número de "
+                                                          "elementos de Bioimpedancia y Dietas realizadas.")));
+        paso(t, capture(QStringLiteral("G1"), 713, 280));
+    }
+    paso(TextoPaso(), capture(QStringLiteral("G2"), 713, 122));
 
     // Steps 5-16: the groups, men and women.
     struct Grupo { int estilo; const char* key; const char* text; };
-    const QString muscular = Tra(QStringLiteral("Masa Muscular Total"));
     const Grupo grupos[] = {
         {31, "370", "Este gráfico muestra el Estado por Imc actual de cada uno de los pacientes."},
         {32, "371", "Este gráfico muestra el Estado por Masa Grasa actual de cada uno de los pacientes."},
@@ -580,19 +671,92 @@ std::unique_ptr<report::Report> TDlgEstadisticas::GenerarInforme()
     };
     for (const Grupo& g : grupos) {
         SetEstiloId(g.estilo);
+        const QString periodo = BtnPeriodoMas->isEnabled() ? u' ' + LblPeriodo->text() : QString();
         QString text = Tra(QString::fromLatin1(g.key), QString::fromUtf8(g.text));
-        text.replace(QStringLiteral("%s"), muscular);
-        addText(nodeText(g.estilo), u'\n' + text + periodo + u'\n' + AgregarLeyenda(QStringLiteral("G1")));
-        addPicture(capture(QStringLiteral("G1"), 304, 407));
-        addText(QString(), AgregarLeyenda(QStringLiteral("G2")));
-        addPicture(capture(QStringLiteral("G2"), 304, 407));
+        text.replace(QStringLiteral("%s"), NombreMasaMuscular);
+        TextoPaso t;
+        t.titulo(nodeText(g.estilo));
+        t.linea();
+        t.linea(text + periodo);
+        t.lineas(AgregarLeyenda(QStringLiteral("G1")));
+        paso(t, capture(QStringLiteral("G1"), 304, 407));
+        TextoPaso t2;
+        t2.lineas(AgregarLeyenda(QStringLiteral("G2")));
+        paso(t2, capture(QStringLiteral("G2"), 304, 407));
     }
     SetEstiloId(remembered);
+    return pasos;
+}
+
+std::unique_ptr<report::Report> TDlgEstadisticas::GenerarInforme()
+{
+    auto pasos = std::make_shared<std::vector<PasoInforme>>(PasosInforme());
+    auto rep = std::make_unique<report::Report>();
+    report::ReportPage& page = rep->addPage(QStringLiteral("Page1"));
+    page.leftMarginMm = page.topMarginMm = page.rightMarginMm = page.bottomMarginMm = 14;
+    const qreal W = page.printableRect().width();
+    // Page header: the centre and doctor, the page number and the title.
+    report::Band& header = page.addBand(report::BandKind::PageHeader, QStringLiteral("PageHeader1"), 40);
+    const TSES& ses = m_context.session();
+    header.addMemo(QStringLiteral("Memo4"), QRectF(0, 0, W * 0.6, 20), ses.Centro() + QStringLiteral(" - ") + ses.Doctor())
+        .allowExpressions = false;
+    report::MemoObject& pageNo = header.addMemo(QStringLiteral("Memo1"), QRectF(W * 0.6, 0, W * 0.4, 20),
+                                                Tra(QStringLiteral("Página [Page#] de [TotalPages#]")));
+    pageNo.alignment = Qt::AlignRight | Qt::AlignTop;
+    report::MemoObject& title = header.addMemo(QStringLiteral("Memo2"), QRectF(0, 20, W, 20),
+                                               Tra(QStringLiteral("Informe Estadístico")));
+    title.font.setBold(true);
+    title.allowExpressions = false;
+
+    // One data band of sixteen rows: its rich-text cell and, in its child
+    // band, the chart centred.
+    report::Band& data = page.addBand(report::BandKind::MasterData, QStringLiteral("MasterData1"), 16);
+    data.rowCount = int(pasos->size());
+    data.stretch = true;
+    data.allowSplit = true;
+    report::MemoObject& rich = data.addMemo(QStringLiteral("Rich1"), QRectF(0, 0, W, 14));
+    rich.stretch = true;
+    rich.allowExpressions = false;
+    report::Band& child = page.addBand(report::BandKind::Child, QStringLiteral("Child1"), 4);
+    data.child = &child;
+    report::PictureObject& picture = child.addPicture(QStringLiteral("Picture1"), QRectF(0, 2, 1, 1));
+
+    // The row counter, from 1 at the start of each pass.
+    auto fila = std::make_shared<int>(1);
+    report::Report* r = rep.get();
+    rep->onBeginDoc = [fila] { *fila = 1; };
+    rep->onBeforePrint = [r, fila, pasos, W](report::ReportComponent& c) {
+        if (c.name() == QLatin1String("MasterData1")) {
+            const size_t k = size_t(*fila - 1);
+            auto* memo = static_cast<report::MemoObject*>(r->findObject(QStringLiteral("Rich1")));
+            auto* pic = static_cast<report::PictureObject*>(r->findObject(QStringLiteral("Picture1")));
+            const PasoInforme& p = (*pasos)[std::min(k, pasos->size() - 1)];
+            memo->document = p.texto;
+            pic->image = p.grafico;
+            ++*fila;
+        } else if (c.name() == QLatin1String("Child1")) {
+            auto& band = static_cast<report::Band&>(c);
+            auto* pic = static_cast<report::PictureObject*>(r->findObject(QStringLiteral("Picture1")));
+            // The picture shows when the step took a drawing: 500 units wide
+            // when the drawing is wider than high, else 225.
+            const QImage& image = pic->image;
+            pic->visible = !image.isNull() && image.width() > 0 && image.height() > 0;
+            if (!pic->visible) {
+                band.height = 0;
+                return;
+            }
+            const qreal width = image.width() > image.height() ? 500 : 225;
+            const qreal height = width * image.height() / image.width();
+            pic->rect = QRectF((W - width) / 2, 2, width, height);
+            band.height = height + 4;
+        }
+    };
     return rep;
 }
 
 void TDlgEstadisticas::Informe()
 {
+    CargarDatos(false);
     std::unique_ptr<report::Report> rep = GenerarInforme();
     practice::ShowReportPreview(m_context, this, [&rep] { return report::prepareReport(*rep); },
                                 Tra(QStringLiteral("Informe Estadístico")), practice::PreviewEmail::NotAvailable);

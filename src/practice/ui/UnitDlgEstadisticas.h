@@ -11,8 +11,11 @@
 #include <QHash>
 #include <QWidget>
 
+#include <QImage>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +23,8 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QTextDocument;
+class QWheelEvent;
 class ShellContext;
 class TBio;
 namespace report {
@@ -42,6 +47,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    // The chart takes the wheel and keeps its view (it has no scrolling or zoom).
+    void wheelEvent(QWheelEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void leaveEvent(QEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -87,15 +94,32 @@ public:
     FrameGraficoWidget* Grafico(const QString& name) const;
     void Execute(QWidget* anchor);
 
-    // The statistics report: sixteen steps, each an explanatory text and a
-    // chart captured at twice its size; the selected style is kept.
+    // One row of the statistics report: its rich text (headings of 14
+    // points in bold, body of 10) and the chart captured at twice its size
+    // (null when the step has none).
+    struct PasoInforme
+    {
+        std::shared_ptr<const QTextDocument> texto;
+        QImage grafico;
+    };
+    // The sixteen rows of the report, each computing its style and taking
+    // its chart; the selected style is selected again afterwards.
+    std::vector<PasoInforme> PasosInforme();
+    // The statistics report: one data band printed sixteen times, row k
+    // showing step k's rich text and, in its child band, its chart.
     std::unique_ptr<report::Report> GenerarInforme();
     void Informe();
     // The texts of a chart frame's hover zones (leaving out those at 0 %).
     QString AgregarLeyenda(const QString& frameName) const;
     QPushButton* BtnInforme = nullptr;
+    // The file page's name of the muscle mass ("Masa Muscular Total" or
+    // "Masa Magra"), translated; read when the window shows.
+    QString NombreMasaMuscular;
+    // The wheel over the window goes to the chart under the mouse.
+    bool FormMouseWheel(QWheelEvent* wheel);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -105,11 +129,17 @@ public slots:
 
 private:
     void buildTree();
+    // The muscle-mass nodes named as the file page names that measure.
+    void NombrarNodosMasaMuscular();
     void CrearGrafico(const QString& name, int x0, int x1, int y0, int y1, const QStringList& lines);
     QString nodeGroupText(QTreeWidgetItem* item) const;
     ShellContext& m_context;
     std::unique_ptr<TBio> m_bio;
     bool m_restored = false;
+    // A rebuild of the extracts is under way; Escape on the window stops it
+    // (and does not close the window).
+    bool m_cargando = false;
+    bool m_escapeEnCarga = false;
     // Patients' names for the arrows' hints, read once per set of extracts.
     QHash<qint64, QString> m_nombres;
 };

@@ -1,5 +1,6 @@
 #include "reports/ui/FamilyPanel.h"
 
+#include "core/CommandLine.h"
 #include "core/ProcessHooks.h"
 #include "uikit/ui/UnitDlgEdit.h"
 #include "uikit/ui/UnitDlgMenu.h"
@@ -8,6 +9,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QToolTip>
 
 using namespace dietreport;
@@ -51,9 +53,11 @@ TFamilyPanel::TFamilyPanel(QWidget* parent) : QWidget(parent)
         return DlgEdit()->Texto(title, question, text);
     };
     elegirMenu = [this](const QString& items) { return ElegirDeDlgMenu(items, nullptr); };
-    pedirValor = [](int vMin, int vMax, int& v, const QString& caption, const QString& format) {
+    depuracion = IsDebugOption();
+    // The value dialog opens over the list, not at the mouse.
+    pedirValor = [this](int vMin, int vMax, int& v, const QString& caption, const QString& format) {
         double d = v;
-        if (!AjustaValor(double(vMin), double(vMax), d, caption, format))
+        if (!AjustaValorEn(QRect(mapToGlobal(QPoint(0, 0)), size()), double(vMin), double(vMax), d, caption, format))
             return false;
         v = int(std::lround(d));
         return true;
@@ -201,6 +205,12 @@ void TFamilyPanel::ClickZona(int zona)
     if (zona == ZonaAnyadir) {
         PersonaFamilia p;
         p.nombre = tra(QStringLiteral("Nuevo"));
+        // The developer's persons are told apart by five random capitals.
+        if (depuracion) {
+            p.nombre += u' ';
+            for (int i = 0; i < 5; ++i)
+                p.nombre += QChar(u'A' + QRandomGenerator::global()->bounded(26));
+        }
         p.peso = p.edad = p.altura = 0;
         Fam.push_back(p);
         cambio();

@@ -30,6 +30,8 @@ public:
     std::function<bool(int vMin, int vMax, int& v, const QString& caption, const QString& format)> pedirValor;
     std::function<bool(const QString& title, const QString& text)> confirmar;
     std::function<void(const QString& text)> error;
+    // The command-line option "Debug": a new person's name gets five random capitals.
+    bool depuracion = false;
 
     // The zone at a point of the list, 0 for none.
     int ZonaEn(const QPoint& p) const;

@@ -51,8 +51,13 @@
 #include "shell/ui/UnitDlgEmail.h"
 #include "shell/ui/UnitFrmMDI.h"
 
+#include "core/CommandLine.h"
+#include "core/ui/ProgressPanel.h"
+#include "shell/StartupModules.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -1059,8 +1064,7 @@ void TDlgImprimirDieta::Salida(PaintedImageButton* sender)
                     }
                 });
             };
-            if (choices.option(OptPantallaCompleta))
-                preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+            preview.PantallaCompleta = choices.option(OptPantallaCompleta);
             preview.Preview(build);
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1315,8 +1319,7 @@ void TDlgImprimirDieta::MostrarFormularioExclusiones()
         return;
     }
     TDlgVistaPrevia preview(m_context, this);
-    if (choices.option(OptPantallaCompleta))
-        preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    preview.PantallaCompleta = choices.option(OptPantallaCompleta);
     preview.Preview(build);
 }
 
@@ -1339,6 +1342,81 @@ QString TDlgImprimirDieta::ObtenerLinkMenzora()
     }
     return LinkDietaWeb(PortalHost(live.Instalacion.PortalWeb, LocalServers()),
                         TokenDietaWeb(m_context.session().Numero(), id, includePassword, hash));
+}
+
+bool TDlgImprimirDieta::SincronizarDietaWeb()
+{
+    WaitPanelShow(WaitPanel, QStringLiteral("Data Sincro..."));
+    if (sincronizar) {
+        sincronizar();
+        return true;
+    }
+    CloudSyncService* sync = m_context.moduleHooks().cloudSync;
+    if (!sync)
+        return true; // no synchronisation in this installation: nothing to wait for
+    bool ended = false, done = false, timedOut = false, cancelled = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setInterval(std::max(0, esperaSincroMs));
+    if (SyncDialogHook* dialog = m_context.moduleHooks().syncDialog) {
+        // The synchronisation window, starting by itself and closing when
+        // done; what it reports at the end is passed on to whoever listened.
+        const std::function<void(bool, bool)> before = dialog->onPassEnded;
+        dialog->onPassEnded = [&, before](bool ok, bool tookWebTexts) {
+            ended = true;
+            done = ok;
+            if (before)
+                before(ok, tookWebTexts);
+        };
+        const auto restore = qScopeGuard([dialog, before] { dialog->onPassEnded = before; });
+        // A pass that does not end in time is stopped; the window then closes.
+        connect(&limit, &QTimer::timeout, this, [&timedOut, dialog] {
+            timedOut = true;
+            dialog->stopPass();
+        });
+        limit.start();
+        dialog->open(true, false);
+    } else {
+        // Without the window: one pass of the synchronisation service, waited
+        // for behind the wait panel (Escape stops the waiting, not the pass).
+        const qint64 patient = m_context.facade().IdPacienteActual();
+        if (!sync->requestBackgroundPass(patient) && !sync->backgroundRunning()) {
+            ended = true; // the installation only sends, or the pass is not possible now
+        } else {
+            QEventLoop loop;
+            QTimer poll;
+            poll.setInterval(100);
+            connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (!sync->backgroundRunning()) {
+                    ended = done = true;
+                    loop.quit();
+                } else if (WaitPanelCancelled(WaitPanel)) {
+                    cancelled = true;
+                    loop.quit();
+                }
+            });
+            connect(&limit, &QTimer::timeout, &loop, [&] {
+                timedOut = true;
+                loop.quit();
+            });
+            poll.start();
+            limit.start();
+            loop.exec();
+        }
+    }
+    limit.stop();
+    if (ended && done)
+        return true;
+    WaitPanelHide(WaitPanel);
+    if (cancelled)
+        return false; // the user stopped waiting: the pass goes on by itself
+    QString text =
+        timedOut ? Tra(QStringLiteral("La sincronización no terminó en %1 segundos.")).arg(std::max(1, esperaSincroMs / 1000))
+                 : Tra(QStringLiteral("La sincronización no se completó."));
+    text += u' ' + Tra(QStringLiteral("La dieta en web se enviará al servidor en la próxima sincronización; hasta entonces "
+                                        "el paciente no podrá verla con el enlace."));
+    CallMessageDlgChoice(Tra(QStringLiteral("Atención")), text, Tra(QStringLiteral("Cerrar")), 1, false);
+    return false;
 }
 
 void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
@@ -1369,8 +1447,21 @@ void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
 
     TVM_Q11& vm = *m_window->VM_Q11;
     HacerMenzora = true;
+    const auto hideWait = qScopeGuard([] { WaitPanelHide(WaitPanel); });
     try {
-        BtnAClick(sender);
+        // A run stopped by its checks ends the publication before any file is written.
+        if (!BtnAClick(sender)) {
+            HacerMenzora = false;
+            return;
+        }
+        WaitPanelShow(WaitPanel, Tra(QStringLiteral("303"), QStringLiteral("Creando fichero Menzora...")));
+        // A cover title left empty gives the file the report's own title, the
+        // one the printed diet's name takes, so that the portal has one to show.
+        const bool conTitulo = std::any_of(Metadata.cbegin(), Metadata.cend(), [](const QString& l) {
+            return l.startsWith(QLatin1String("Titulo="), Qt::CaseInsensitive);
+        });
+        if (!conTitulo)
+            Metadata.prepend(QStringLiteral("Titulo=") + Tra(QStringLiteral("Informe de Dieta Personalizado")));
         if (choices.option(OptPiramideWeb)) {
             vm.Piramide_Borrar();
             vm.Piramide_Llenar();
@@ -1395,6 +1486,7 @@ void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
         throw;
     }
     HacerMenzora = false;
+    WaitPanelShow(WaitPanel, Tra(QStringLiteral("302"), QStringLiteral("Grabando fichero Menzora...")));
     const QString file = FicheroDietaWeb(m_window->doc.FullFilePath);
     const QByteArray bytes = BytesDietaWeb(Metadata);
     if (DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles) {
@@ -1407,15 +1499,19 @@ void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
     m_ultimoFicheroWeb = file;
     const QString link = ObtenerLinkMenzora();
     // The file must reach the server before the patient opens the link.
-    if (sincronizar)
-        sincronizar();
-    else if (CloudSyncService* sync = m_context.moduleHooks().cloudSync)
-        sync->requestBackgroundPass(m_context.facade().IdPacienteActual());
+    SincronizarDietaWeb();
+    WaitPanelHide(WaitPanel);
 
     const QString id = QString::number(m_context.facade().IdPacienteActual());
     if (whatsApp) {
         const QString text = MensajeWhatsAppDietaWeb(plantilla, link);
-        if (abrirWhatsApp)
+        // Under "Debug" the developer opens the link itself to look at the diet.
+        if (IsDebugOption()) {
+            if (abrirEnNavegador)
+                abrirEnNavegador(link);
+            else
+                OpenDocument(link);
+        } else if (abrirWhatsApp)
             abrirWhatsApp(id, text);
         else if (auto* mdi = qobject_cast<TFrmMDI*>(DlgMainWindow()))
             mdi->OpenWhatsApp(id, QString(), text);

@@ -171,9 +171,19 @@ public:
     QString ObtenerLinkMenzora();
     // The web diet file written last (relative to the data folder).
     QString UltimoFicheroWeb() const { return m_ultimoFicheroWeb; }
-    // Seams: the synchronisation pass that sends the file, and the WhatsApp opener.
+    // Seams: the synchronisation pass that sends the file, the WhatsApp
+    // opener, and the web browser that opens the link under "Debug".
     std::function<void()> sincronizar;
     std::function<void(const QString& patientId, const QString& text)> abrirWhatsApp;
+    std::function<void(const QString& link)> abrirEnNavegador;
+    // How long the publication waits for the synchronisation pass that sends
+    // the file before it goes on and says that the file is still to be sent.
+    int esperaSincroMs = 180000;
+    // The pass that sends the web diet file behind the wait panel: the
+    // synchronisation window starting by itself and closing when done, or
+    // without it one pass of the synchronisation service. False when the
+    // pass did not end well within `esperaSincroMs` (the user was told).
+    bool SincronizarDietaWeb();
     // The one-line question for a missing e-mail address; false cancels.
     std::function<bool(const QString& title, const QString& question, QString& text)> pedirTexto;
 

@@ -178,6 +178,9 @@ void TDlgVistaPrevia::showEvent(QShowEvent* event)
     Pvw->setZoom(settings.zoom);
     setWindowTitle(Tra(QStringLiteral("Vista Previa")));
     PvwPageChanged();
+    // Placing the window at the show gives up a maximised state set before.
+    if (PantallaCompleta)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TDlgVistaPrevia::TraducirSiCambioIdioma()

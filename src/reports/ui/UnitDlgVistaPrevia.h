@@ -63,6 +63,9 @@ public:
     QString IdiomaEnElShow;
     // Which report dialog the outputs act on; the patient report's (false) is the only one in use.
     bool VistaPreviaVM = false;
+    // Shows maximised (the full-screen preview option), once the window has
+    // shown and been placed.
+    bool PantallaCompleta = false;
 
     // Handlers, public so that the report dialog and the tests can drive them.
     void BtnZoomClick(QToolButton* sender);

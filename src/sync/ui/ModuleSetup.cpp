@@ -39,6 +39,11 @@ public:
     }
 
     void open(bool startAndClose, bool full) override { dialog().OpenFor(startAndClose, full); }
+    void stopPass() override
+    {
+        if (m_dialog && m_dialog->running())
+            m_dialog->Detener();
+    }
 
 private:
     ShellContext& m_context;

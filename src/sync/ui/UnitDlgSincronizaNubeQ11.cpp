@@ -411,6 +411,15 @@ bool TDlgSincronizaNubeQ11::Cancelando()
     return EstaCancelando;
 }
 
+void TDlgSincronizaNubeQ11::Detener()
+{
+    if (!m_running || EstaCancelando)
+        return;
+    EstaCancelando = true;
+    m_closeWhenEnded = true;
+    m_env.sync->stopDialogPass();
+}
+
 void TDlgSincronizaNubeQ11::BtnOKClick()
 {
     if (!m_running) {

@@ -76,6 +76,9 @@ public:
     void Sincronizar();
     // The stop question; true when the user chose to stop.
     bool Cancelando();
+    // Stops the running pass without asking; a dialog opened to start and
+    // close closes once the pass has ended.
+    void Detener();
     void BtnDetallesClick();
     void PumComandosPopup();
     void ToggleStartAndClose();

@@ -170,7 +170,14 @@ bool TDlgValor::run(double vMin, double vMax, double& v, const QString& Cap, con
     m_selectAll = first.selectAll;
     applyStartSelection();
     setWindowTitle(Cap);
-    ColocaSegunRatonCentrado();
+    if (Lugar.isValid()) {
+        ClearPlacementAnchor();
+        move(Lugar.center() - QPoint(width() / 2, height() / 2));
+        AsegurateQueNoEsteFuera();
+        Lugar = QRect();
+    } else {
+        ColocaSegunRatonCentrado();
+    }
     Txt->setFocus();
     if (exec() != QDialog::Accepted)
         return false;
@@ -268,6 +275,15 @@ TDlgValor* DlgValor()
 bool AjustaValor(int vMin, int vMax, int& v, const QString& Cap, QChar Key)
 {
     return DlgValor()->Execute(vMin, vMax, v, Cap, QStringLiteral("0"), Key);
+}
+
+bool AjustaValorEn(const QRect& lugar, double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt,
+                   QChar Key)
+{
+    DlgValor()->Lugar = lugar;
+    const bool ok = AjustaValor(vMin, vMax, v, Cap, Fmt, Key);
+    DlgValor()->Lugar = QRect();
+    return ok;
 }
 
 bool AjustaValor(double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt, QChar Key)

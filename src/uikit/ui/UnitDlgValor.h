@@ -10,6 +10,8 @@
 
 #include "uikit/ui/UnitPatronDlg2.h"
 
+#include <QRect>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +41,10 @@ public:
     QString Formato;
     // The decimals of the number being asked.
     int Decimales = 0;
+    // Where the next Execute places the dialog: centred on this rectangle of
+    // the screen (the list whose value it edits) when set, else centred on
+    // the mouse. Each Execute clears it.
+    QRect Lugar;
 
     // The value the track bar shows.
     int TbrValue() const;
@@ -76,3 +82,6 @@ bool AjustaValor(int vMin, int vMax, int& v, const QString& Cap, QChar Key = QCh
 // gives false and leaves v as it was, and so does OK on the number as it was
 // shown (a look at 2.4 with a whole-number format keeps 2.4).
 bool AjustaValor(double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt, QChar Key = QChar());
+// The same editor placed centred on a rectangle of the screen instead of at the mouse.
+bool AjustaValorEn(const QRect& lugar, double vMin, double vMax, double& v, const QString& Cap, const QString& Fmt,
+                   QChar Key = QChar());

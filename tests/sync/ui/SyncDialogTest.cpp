@@ -360,6 +360,39 @@ TEST_F(SyncDialogTest, StoppingDuringTheExchange)
     sync->manual().beforeEvent = nullptr;
 }
 
+// A caller that waited long enough (the web diet's publication) stops the
+// pass of the dialog it opened to start and close: no stop question, the
+// pass ends as stopped, and the dialog closes.
+TEST_F(SyncDialogTest, StoppedByTheCallerWithoutTheQuestion)
+{
+    putPatients(10);
+    ASSERT_TRUE(pass());
+    const TDateTime first = storedTime();
+    putPatients(400, 1000);
+    dlg->hide();
+    std::promise<void> released;
+    auto gate = released.get_future().share();
+    sync->manual().beforeEvent = HoldAfterFirstOrange(gate);
+    bool stopped = false;
+    QObject::connect(dlg->Pbr, &QProgressBar::valueChanged, dlg.get(), [&] {
+        if (stopped || colour() != QStringLiteral("rgb(255,128,0)"))
+            return;
+        stopped = true;
+        dlg->Detener();
+        released.set_value();
+    });
+    bool closedByItself = false;
+    QTimer::singleShot(60000, dlg.get(), [this] { dlg->done(0); }); // a safety net only
+    QObject::connect(dlg.get(), &QDialog::accepted, dlg.get(), [&] { closedByItself = true; });
+    dlg->OpenFor(true, false);
+    sync->manual().beforeEvent = nullptr;
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(closedByItself);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Synchro Canceled by user."))) << log().toStdString();
+    EXPECT_EQ(storedTime(), first);
+}
+
 TEST_F(SyncDialogTest, AClockSixMinutesOffExchangesNothing)
 {
     putPatients(3);
