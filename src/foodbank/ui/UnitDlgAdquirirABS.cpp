@@ -13,6 +13,9 @@
 #include "shell/ui/SharedChoiceMenus.h"
 #include "uikit/ui/UnitDlgMenu.h"
 #include "uikit/ui/UnitFramePaint32.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "shell/ui/FrmComunShowDatabases.h"
+#endif
 
 #include <QCursor>
 #include <QDir>
@@ -131,6 +134,11 @@ TDlgAdquirirABS::TDlgAdquirirABS(ShellContext& context, BankEditor::Motor& edito
     BottomLayout()->insertWidget(0, BtnDebug);
 #ifdef Q11_DEVELOPER_TOOLS
     BtnDebug->setVisible(true);
+    // The source bank module in the database browser.
+    connect(BtnDebug, &PaintedImageButton::clicked, this, [this] {
+        if (m_vmAdq)
+            ShowDatabasesLive(QStringLiteral("LocalVmAdq:TVM_Q11"), DatabaseEntries(QStringLiteral("LocalVmAdq"), m_vmAdq->database()), this);
+    });
 #else
     BtnDebug->setVisible(false);
 #endif
