@@ -782,12 +782,11 @@ bool TDlgVectorRendersEdit::FormCloseQuery()
     return close;
 }
 
-void TDlgVectorRendersEdit::closeEvent(QCloseEvent* event)
+void TDlgVectorRendersEdit::reject()
 {
-    if (!FormCloseQuery()) {
-        event->ignore();
+    // Escape, the window's close button and close() all come here.
+    if (!FormCloseQuery())
         return;
-    }
     writeSettings();
     saveMuteList();
     // Muting holds while the editor is open.
@@ -795,7 +794,7 @@ void TDlgVectorRendersEdit::closeEvent(QCloseEvent* event)
     m_renders.LiberaRenders();
     PnlCalco->hide();
     PnlMove->hide();
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }
 
 void TDlgVectorRendersEdit::resizeEvent(QResizeEvent* event)
@@ -1529,7 +1528,10 @@ void TDlgVectorRendersEdit::DragHandleTo(int n, const QPoint& canvasPixel)
 void TDlgVectorRendersEdit::ReleaseHandle()
 {
     m_dragHandle = 0;
-    commitLinea();
+    if (IxLinea >= 0 && IxLinea < MacrosDelIconoActual.size() && Linea.join(u':') == MacrosDelIconoActual.at(IxLinea))
+        placeHandles(); // nothing changed: the handle goes back to its point
+    else
+        commitLinea();
 }
 
 // ----------------------------------------------------------------- tracing

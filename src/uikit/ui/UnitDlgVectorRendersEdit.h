@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -162,7 +163,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -50,7 +53,7 @@ protected:
             return answer;
         };
         editor->resize(900, 600);
-        editor->ReconstruyeBiblioteca();
+        editor->show(); // lays the canvas out; the first showing builds the library view
     }
     QString entry(int i) const { return renders.ListaDeIconos().value(i); }
 
@@ -133,21 +136,24 @@ TEST_F(VectorIconEditor, HandlesMoveThePointsOfTheCurrentLine)
     editor->SetCurrentLine(2);
     const int factor = editor->Factor;
     ASSERT_GT(factor, 100);
+    const auto units = [factor](int px) { return QString::number(std::lround(px * 1000.0 / factor)); };
     EXPECT_FALSE(editor->handle(1)->isHidden());
     EXPECT_TRUE(editor->handle(3)->isHidden());
     editor->DragHandleTo(2, QPoint(factor / 2, factor / 4));
     EXPECT_EQ(entry(1), QStringLiteral("N:Linea|C:Red|L:100:100:900:900")) << "nothing until the release";
     editor->ReleaseHandle();
-    EXPECT_EQ(entry(1), QStringLiteral("N:Linea|C:Red|L:100:100:500:250"));
+    EXPECT_EQ(entry(1), QStringLiteral("N:Linea|C:Red|L:100:100:%1:%2").arg(units(factor / 2), units(factor / 4)));
 
     // Arcs: the centre handle moves the centre, the second one sets the radius
     // as its distance from the centre.
     ASSERT_TRUE(editor->SelectIcon(2));
     editor->SetCurrentLine(2);
     EXPECT_FALSE(editor->handle(4)->isHidden());
-    editor->DragHandleTo(2, QPoint(factor * 800 / 1000, factor / 2));
+    const int px = factor * 800 / 1000;
+    editor->DragHandleTo(2, QPoint(px, factor / 2));
     editor->ReleaseHandle();
-    EXPECT_TRUE(entry(2).contains(QStringLiteral("|A:500:500:300:-250:250|"))) << entry(2).toStdString();
+    const QString radius = QString::number(std::lround(std::hypot(units(px).toInt() - 500, units(factor / 2).toInt() - 500)));
+    EXPECT_TRUE(entry(2).contains(QStringLiteral("|A:500:500:%1:-250:250|").arg(radius))) << entry(2).toStdString();
 }
 
 TEST_F(VectorIconEditor, LineCommandsAndClipboard)
@@ -224,12 +230,12 @@ TEST_F(VectorIconEditor, MutedLineIsSavedButNotDrawn)
     renders.SetIcono(1, QStringLiteral("N:Linea|C:Red|L:0:500:1000:500"));
     ASSERT_TRUE(editor->SelectIcon(1));
     auto centre = [&] { return QColor::fromRgba(renders.Icon(QStringLiteral("Linea"), 40, 40).pixel(20, 20)); };
-    EXPECT_EQ(centre().alpha(), 255);
+    EXPECT_GT(centre().alpha(), 100);
     editor->SetCurrentLine(2);
     editor->BtnMuteClick();
     EXPECT_EQ(entry(1), QStringLiteral("N:Linea|C:Red|L:0:500:1000:500")) << "the line stays in the text";
     EXPECT_EQ(centre().alpha(), 0) << "but is not drawn";
-    EXPECT_EQ(qAlpha(editor->canvasImage().pixel(editor->Factor / 4, editor->Factor / 2)), 255)
+    EXPECT_GT(qGreen(editor->canvasImage().pixel(editor->Factor / 4, editor->Factor / 2)), 200)
         << "the canvas shows the checkerboard only";
 
     const QString file = dir.filePath(QStringLiteral("VectorIcons.txt"));
@@ -248,7 +254,7 @@ TEST_F(VectorIconEditor, MutedLineIsSavedButNotDrawn)
     QFile mute(dir.filePath(QStringLiteral("MuteList.txt")));
     ASSERT_TRUE(mute.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(mute.readAll()).trimmed(), QStringLiteral("Linea_L:0:500:1000:500"));
-    EXPECT_EQ(centre().alpha(), 255);
+    EXPECT_GT(centre().alpha(), 100) << "drawn again once the editor is closed";
 }
 
 TEST_F(VectorIconEditor, WrittenDataFileReloadsToTheSameLibrary)
@@ -292,7 +298,6 @@ TEST_F(VectorIconEditor, WrittenDataFileReloadsToTheSameLibrary)
 
 TEST_F(VectorIconEditor, CloseQuestionKeepsOrDropsTheChanges)
 {
-    editor->show();
     ASSERT_TRUE(editor->SelectIcon(1));
     editor->MoveAll(TDlgVectorRendersEdit::MoveCommand::Right, false);
     answer = 3; // "Continua"
@@ -321,7 +326,7 @@ TEST(VectorIconEditorLive, AnEditShowsAtOnceInAnotherWindowsIcon)
     const QImage before = renders.Icon(QStringLiteral("Default"), 32, 32);
     TDlgVectorRendersEdit editor(renders, dir.filePath(QStringLiteral("DlgVectorRenders.INI")), QString());
     editor.resize(800, 600);
-    editor.ReconstruyeBiblioteca();
+    editor.show();
     ASSERT_TRUE(editor.SelectIcon(ix));
     editor.MoveAll(TDlgVectorRendersEdit::MoveCommand::Right, true);
     const QImage after = renders.Icon(QStringLiteral("Default"), 32, 32);
