@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
+#include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
@@ -121,8 +122,11 @@ TEST_F(DeveloperMenu, IconEditorAndPostStartCommandsOpenTheirWindows)
     window.MenuDispatch->LastNotice.clear();
     EXPECT_EQ(ModalShownBy([&] { window.EjecutaPostArranque(QStringLiteral("DlgPacientes2")); }),
               QStringLiteral("DlgPacientesSelect"));
+    // The import window searches at once and reports what it found: answered as cancelled.
+    Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 0; };
     EXPECT_EQ(ModalShownBy([&] { window.EjecutaPostArranque(QStringLiteral("Importar")); }),
               QStringLiteral("DlgImportar"));
+    Hooks().messageDlgChoice = nullptr;
     EXPECT_TRUE(window.MenuDispatch->LastNotice.isEmpty()) << window.MenuDispatch->LastNotice.toStdString();
     options.InicializaTRV();
 }

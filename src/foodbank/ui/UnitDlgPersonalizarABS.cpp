@@ -1422,12 +1422,6 @@ void TDlgPersonalizarABS::MenuUtilidades(int item)
                           {{QStringLiteral("CdsCambios"), BrowsableDataset::Memory, nullptr, {}, &cds, {}, {}}}, this);
         break;
     }
-    case 9:
-        ShowDatabasesLive(QStringLiteral("LocalVm:TVM_Q11"),
-                          {{QStringLiteral("Borrados"), BrowsableDataset::Table, &m_motor->vm().database(),
-                            QStringLiteral("Borrados"), nullptr, {}, {}}},
-                          this);
-        break;
     case 10:
         ShowDatabasesLive(QStringLiteral("LocalVm:TVM_Q11"),
                           DatabaseEntries(QStringLiteral("LocalVm"), m_motor->vm().database()), this);
@@ -1438,6 +1432,12 @@ void TDlgPersonalizarABS::MenuUtilidades(int item)
     case 8:
         m_motor->vm().database().exec(QStringLiteral("DELETE FROM \"Borrados\""));
         SetModificado(true);
+        [[fallthrough]];
+    case 9:
+        ShowDatabasesLive(QStringLiteral("LocalVm:TVM_Q11"),
+                          {{QStringLiteral("Borrados"), BrowsableDataset::Table, &m_motor->vm().database(),
+                            QStringLiteral("Borrados"), nullptr, {}, {}}},
+                          this);
         break;
     case 13:
         m_motor->vm().PostEnLineasBool(QStringLiteral("EsFitness"), !m_motor->vm().GetEnLineasBool(QStringLiteral("EsFitness")));
