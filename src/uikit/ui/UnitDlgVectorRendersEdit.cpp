@@ -1082,6 +1082,19 @@ void TDlgVectorRendersEdit::commitLinea()
     MacrosDelIconoActual[IxLinea] = text;
     if (QListWidgetItem* item = TxtMacro->item(IxLinea))
         item->setText(text);
+    // The value sliders follow a handle that moved the line.
+    if (PnlValores->isVisibleTo(this)) {
+        m_filling = true;
+        const bool arc = Linea.value(0).trimmed().toUpper() == QLatin1String("A");
+        static const char* const lineNames[] = {"x1 = ", "y1 = ", "x2 = ", "y2 = ", ""};
+        static const char* const arcNames[] = {"x1 = ", "y1 = ", "radio = ", "inicio = ", "final = "};
+        for (int n = 1; n <= 5; ++n) {
+            SbrValor[n - 1]->setValue(fieldValue(Linea, n));
+            LbValor[n - 1]->setText(QString::fromLatin1(arc ? arcNames[n - 1] : lineNames[n - 1])
+                                    + QString::number(SbrValor[n - 1]->value()));
+        }
+        m_filling = false;
+    }
     AplicaCambios(false);
 }
 

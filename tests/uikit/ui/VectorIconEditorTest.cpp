@@ -143,6 +143,7 @@ TEST_F(VectorIconEditor, HandlesMoveThePointsOfTheCurrentLine)
     EXPECT_EQ(entry(1), QStringLiteral("N:Linea|C:Red|L:100:100:900:900")) << "nothing until the release";
     editor->ReleaseHandle();
     EXPECT_EQ(entry(1), QStringLiteral("N:Linea|C:Red|L:100:100:%1:%2").arg(units(factor / 2), units(factor / 4)));
+    EXPECT_EQ(QString::number(editor->slider(3)->value()), units(factor / 2)) << "the sliders follow";
 
     // Arcs: the centre handle moves the centre, the second one sets the radius
     // as its distance from the centre.
