@@ -15,6 +15,8 @@
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/ui/DeveloperData.h"
+#include "uikit/UnitDlgVectorRenders.h"
+#include "uikit/ui/UnitDlgVectorRendersEdit.h"
 #endif
 
 #include <QApplication>
@@ -86,6 +88,36 @@ void BM_Generate10000Patients(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Generate10000Patients)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The icon editor after a handle move: the line committed, the edit canvas
+// (600 x 600) and the six previews drawn again (goal: under 16 ms).
+void BM_IconEditorHandleMove(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    CargaIconosVectoriales();
+    TDlgVectorRenders& renders = *DlgVectorRenders();
+    TDlgVectorRendersEdit editor(renders, QDir(dir.path()).filePath(QStringLiteral("DlgVectorRenders.INI")), QString());
+    editor.resize(1200, 640);
+    editor.show();
+    const int ix = renders.BuscaIcono(QStringLiteral("Agenda"));
+    editor.SelectIcon(ix);
+    const QString original = renders.ListaDeIconos().at(ix);
+    int line = 0;
+    for (int i = 0; i < editor.MacrosDelIconoActual.size(); ++i)
+        if (editor.MacrosDelIconoActual.at(i).startsWith(QLatin1String("L:")))
+            line = i;
+    editor.SetCurrentLine(line);
+    int step = 0;
+    for (auto _ : state) {
+        editor.DragHandleTo(1, QPoint(100 + step % 200, 120 + step % 150));
+        editor.ReleaseHandle();
+        ++step;
+    }
+    state.counters["canvas_px"] = editor.Factor;
+    renders.SetIcono(ix, original);
+    renders.LiberaRenders();
+}
+BENCHMARK(BM_IconEditorHandleMove)->Unit(benchmark::kMillisecond)->Iterations(100);
 #endif
 
 } // namespace

@@ -12,6 +12,6 @@ cmake --build "$build" -j "$jobs" --target test_core test_uikit test_shell test_
 cd "$build"
 export QT_QPA_PLATFORM=offscreen
 ./tests/test_core --gtest_filter='TraslateMaster*:FrmTraslate*'
-./tests/test_uikit --gtest_filter='VectorEditorRules*'
+./tests/test_uikit --gtest_filter='VectorEditorRules*:VectorIconEditor*:Screenshots.VectorIconEditor'
 ./tests/test_shell --gtest_filter='ShowDatabases*:DeveloperData*:FrmPreStart*'
 ./tests/test_app --gtest_filter='DeveloperMenu*:ProgramStartup*:SyncLinesPanelRun*'

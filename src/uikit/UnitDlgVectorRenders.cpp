@@ -127,6 +127,33 @@ void TDlgVectorRenders::SetListaDeIconos(const QString& s)
     m_library = s.split(u'\r');
     if (!m_library.isEmpty() && m_library.last().isEmpty())
         m_library.removeLast();
+    Reindex();
+}
+
+void TDlgVectorRenders::SetIcono(int index, const QString& text)
+{
+    if (index < 0 || index >= m_library.size())
+        return;
+    m_library[index] = text;
+    Reindex();
+}
+
+void TDlgVectorRenders::AddIcono(const QString& text)
+{
+    m_library.append(text);
+    Reindex();
+}
+
+void TDlgVectorRenders::DeleteIcono(int index)
+{
+    if (index < 0 || index >= m_library.size())
+        return;
+    m_library.removeAt(index);
+    Reindex();
+}
+
+void TDlgVectorRenders::Reindex()
+{
     m_index.clear();
     for (int i = 0; i < m_library.size(); ++i) {
         const QString& entry = m_library.at(i);
@@ -234,10 +261,13 @@ void TDlgVectorRenders::RenderMacro(Canvas& canvas, const QString& text, int w, 
     MacroState state(canvas, double(h) / kDesignUnits, h / 60.0);
     const QStringList items = text.split(u'|');
     QList<QStringList> lines; // the L items, for the mirror pass
+    const bool muting = !MuteList.isEmpty();
     for (const QString& item : items) {
         const QStringList f = item.split(u':');
         const QString command = f.first();
         if (command.isEmpty())
+            continue;
+        if (muting && MuteList.contains(MuteIconName + u'_' + item))
             continue;
         if (command == QLatin1String("P")) {
             const QString widthField = f.value(2).trimmed();

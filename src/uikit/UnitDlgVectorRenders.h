@@ -40,6 +40,16 @@ public:
 
     // Replaces the library with the texts separated by carriage returns.
     void SetListaDeIconos(const QString& s);
+    // The icon editor's changes to the library, in place.
+    void SetIcono(int index, const QString& text);
+    void AddIcono(const QString& text);
+    void DeleteIcono(int index);
+
+    // Lines muted in the icon editor: while the list is not empty, every item
+    // whose key (MuteIconName, "_" and the item) is listed is not drawn.
+    QSet<QString> MuteList;
+    // The name of the icon open in the editor.
+    QString MuteIconName;
     // The library's texts in order.
     const QStringList& ListaDeIconos() const { return m_library; }
     // The names of the library's icons in order.
@@ -113,6 +123,7 @@ private:
     };
 
     QString TextOfIcon(const QString& name) const;
+    void Reindex();
     QImage Render(const QString& name, int w, int h, bool disabled);
     void DrawComposition(Canvas& canvas, const QString& name, int w, int h, bool disabled);
     TColor32 ItemColour(const QString& text, bool disabled, bool& ok);

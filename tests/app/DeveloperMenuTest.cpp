@@ -5,9 +5,11 @@
 #include "platform/db/Database.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
+#include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,5 +85,51 @@ TEST_F(DeveloperMenu, TheDebugButtonExistsOnlyInDeveloperBuildsWithTheOption)
 #endif
     options.InicializaTRV();
 }
+
+#ifdef Q11_DEVELOPER_TOOLS
+// The modal window that the call shows, closed at once; empty when none.
+QString ModalShownBy(const std::function<void()>& call)
+{
+    QString shown;
+    WhenShown([&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            shown = w->objectName();
+            w->close();
+        }
+    });
+    call();
+    // A call that showed nothing leaves the queued action for later: let it run now.
+    QCoreApplication::processEvents();
+    return shown;
+}
+
+TEST_F(DeveloperMenu, IconEditorAndPostStartCommandsOpenTheirWindows)
+{
+    tMyCommandLine& options = MyCommandLine();
+    options.InicializaTRV();
+    options.Elementos.append({QStringLiteral("Debug"), true});
+    TFrmMDI window(*context);
+    auto* menu = window.findChild<QMenu*>(QStringLiteral("PumDebug"));
+    ASSERT_NE(menu, nullptr);
+    QAction* editor = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("Editor de Iconos..."))
+            editor = a;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isEnabled());
+    EXPECT_EQ(ModalShownBy([&] { editor->trigger(); }), QStringLiteral("DlgVectorRenders"));
+
+    window.MenuDispatch->LastNotice.clear();
+    EXPECT_EQ(ModalShownBy([&] { window.EjecutaPostArranque(QStringLiteral("DlgPacientes2")); }),
+              QStringLiteral("DlgPacientesSelect"));
+    // The import window searches at once and reports what it found: answered as cancelled.
+    Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 0; };
+    EXPECT_EQ(ModalShownBy([&] { window.EjecutaPostArranque(QStringLiteral("Importar")); }),
+              QStringLiteral("DlgImportar"));
+    Hooks().messageDlgChoice = nullptr;
+    EXPECT_TRUE(window.MenuDispatch->LastNotice.isEmpty()) << window.MenuDispatch->LastNotice.toStdString();
+    options.InicializaTRV();
+}
+#endif
 
 } // namespace

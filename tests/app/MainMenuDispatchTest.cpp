@@ -734,14 +734,26 @@ TEST_F(MainMenuDispatchTest, DeveloperCommandsTestCashEntriesAndPostStart)
     for (const QString& id : entries)
         EXPECT_TRUE(QStringList({a, b}).contains(GetRegStr(facade.GetReg(id), QStringLiteral("Ref"))));
 
-    // The post-start list: the last patient is loaded; a module without its
-    // window says so.
+    // The post-start list: the last patient is loaded; "Estadísticas" opens
+    // the statistics window through its module; a command whose window is
+    // not built yet says so.
     context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("IDPaciente"), b);
     window->EjecutaPostArranque(QStringLiteral("Ultimo Paciente"));
     EXPECT_EQ(QString::number(facade.IdPacienteActual()), b);
+    QString shown;
+    WhenShown([&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            shown = w->objectName();
+            w->close();
+        }
+    });
     window->EjecutaPostArranque(QStringLiteral("Estadísticas"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, QStringLiteral("DlgEstadisticasABS"));
+    EXPECT_TRUE(notices.isEmpty());
+    window->EjecutaPostArranque(QStringLiteral("Crear Dieta"));
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_TRUE(notices.at(0).startsWith("Estadísticas")) << notices.at(0).toStdString();
+    EXPECT_TRUE(notices.at(0).startsWith("Crear Dieta")) << notices.at(0).toStdString();
 }
 
 } // namespace

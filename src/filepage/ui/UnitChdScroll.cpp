@@ -37,6 +37,9 @@
 #include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "shell/ui/FrmComunShowDatabases.h"
+#endif
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -590,6 +593,13 @@ TChdScroll::TChdScroll(ShellContext& context, PatientPageState& state, QWidget* 
       m_hojas(std::make_unique<PageSheets>(context, state))
 {
     setObjectName(QStringLiteral("ChdScroll"));
+#ifdef Q11_DEVELOPER_TOOLS
+    RegisterBrowsable(this, QStringLiteral("CdsCaja"), m_hojas->CdsCajaDataSet());
+    RegisterBrowsable(this, QStringLiteral("CdsCitas"), m_hojas->CdsCitasDataSet());
+    RegisterBrowsable(this, QStringLiteral("CdsAdjuntos"), m_hojas->CdsAdjuntosDataSet());
+    RegisterBrowsable(this, QStringLiteral("CdsCaracteristicas"), m_hojas->CdsCaracteristicasDataSet());
+    RegisterBrowsable(this, QStringLiteral("CdsCarFitness"), m_hojas->CdsCarFitnessDataSet());
+#endif
     FormCreate();
 }
 

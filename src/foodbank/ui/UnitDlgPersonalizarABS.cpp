@@ -52,6 +52,12 @@
 
 #ifdef Q11_DEVELOPER_TOOLS
 #include "platform/db/Query.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "core/DateText.h"
+#include "diet/ChangeList.h"
+#include "platform/dataset/DataSet.h"
+#include "shell/ui/FrmComunShowDatabases.h"
+#endif
 #include <QTextStream>
 #endif
 
@@ -1514,12 +1520,43 @@ void TDlgPersonalizarABS::MenuUtilidades(int item)
     case 6: ActualizaDesdeUsda2016(); break;
     case 11: VerDbUsa2021(); break;
     case 12: VerDbUsa2016(); break;
-    case 7: case 9: case 10:
-        informa(windowTitle(), Tra(QStringLiteral("Esta herramienta no está disponible.")));
+    case 7: {
+        // Today's changed rows, as a copy in the database browser.
+        m_motor->vm().Llenar_CdsCambios(DateOf(NowLocal()));
+        dataset::DataSet cds;
+        cds.addFieldDef(QStringLiteral("TagTabla"), dataset::FieldType::Integer);
+        cds.addFieldDef(QStringLiteral("Id1"), dataset::FieldType::Integer);
+        cds.addFieldDef(QStringLiteral("Id2"), dataset::FieldType::Integer);
+        cds.addFieldDef(QStringLiteral("Borrado"), dataset::FieldType::Boolean);
+        cds.addFieldDef(QStringLiteral("FechaRecUtc"), dataset::FieldType::DateTime);
+        cds.createDataSet();
+        for (const CambioReg& c : m_motor->vm().CdsCambios) {
+            cds.append();
+            cds.fieldByName(u"TagTabla").setAsInteger(c.TagTabla);
+            cds.fieldByName(u"Id1").setAsInteger(c.Id1);
+            if (c.Id2)
+                cds.fieldByName(u"Id2").setAsInteger(*c.Id2);
+            cds.fieldByName(u"Borrado").setAsBoolean(c.Borrado);
+            cds.fieldByName(u"FechaRecUtc").setAsDateTime(c.FechaRecUtc);
+            cds.post();
+        }
+        ShowDatabasesLive(QStringLiteral("LocalVm:TVM_Q11"),
+                          {{QStringLiteral("CdsCambios"), BrowsableDataset::Memory, nullptr, {}, &cds, {}, {}}}, this);
+        break;
+    }
+    case 10:
+        ShowDatabasesLive(QStringLiteral("LocalVm:TVM_Q11"),
+                          DatabaseEntries(QStringLiteral("LocalVm"), m_motor->vm().database()), this);
         break;
     case 8:
         m_motor->vm().database().exec(QStringLiteral("DELETE FROM \"Borrados\""));
         SetModificado(true);
+        [[fallthrough]];
+    case 9:
+        ShowDatabasesLive(QStringLiteral("LocalVm:TVM_Q11"),
+                          {{QStringLiteral("Borrados"), BrowsableDataset::Table, &m_motor->vm().database(),
+                            QStringLiteral("Borrados"), nullptr, {}, {}}},
+                          this);
         break;
     case 13:
         m_motor->vm().PostEnLineasBool(QStringLiteral("EsFitness"), !m_motor->vm().GetEnLineasBool(QStringLiteral("EsFitness")));

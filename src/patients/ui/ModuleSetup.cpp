@@ -9,6 +9,8 @@
 #include "patients/ui/RecordEditorService.h"
 #include "patients/ui/UnitFrmCorvista.h"
 #include "patients/ui/UnitFramePacientes.h"
+#include "patients/ui/UnitDlgPacientesSelect.h"
+#include "shell/PostStartLinks.h"
 #include "shell/ModuleHooks.h"
 #include "shell/PatientPageState.h"
 #include "shell/ShellContext.h"
@@ -46,4 +48,13 @@ void SetupPatients(ShellContext& context)
     };
     // The photo library: the utilities menu's patient photos, the bank editor's recipe photos.
     RegisterPhotoLibrary(context);
+#ifdef Q11_DEVELOPER_TOOLS
+    // The post-start command "DlgPacientes": the patient chooser beside the patients button.
+    context.moduleTable<PostStartLinks>().choosePatient = [&context](QWidget* anchor) {
+        TDlgPacientesSelect chooser(context, anchor ? anchor->window() : nullptr);
+        if (anchor)
+            chooser.ColocaSegunControl(anchor, TAlign::alRight);
+        chooser.exec();
+    };
+#endif
 }

@@ -21,6 +21,9 @@
 #include "uikit/StyleFiles.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "shell/ui/FrmComunShowDatabases.h"
+#endif
 
 #include <QCloseEvent>
 #include <QScopeGuard>
@@ -192,6 +195,9 @@ TDlgListaConfigurable::TDlgListaConfigurable(ShellContext& context, const QStrin
     Dbg = new QTableView(Client);
     Dbg->setObjectName(QStringLiteral("Dbg"));
     Dbg->setModel(Model);
+#ifdef Q11_DEVELOPER_TOOLS
+    RegisterBrowsable(this, QStringLiteral("Cds ") + extension, Cds);
+#endif
     Dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
     Dbg->setSelectionMode(QAbstractItemView::SingleSelection);
     Dbg->setEditTriggers(QAbstractItemView::NoEditTriggers);

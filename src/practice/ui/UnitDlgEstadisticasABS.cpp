@@ -21,6 +21,9 @@
 #include "shell/UnitGlobal_SES.h"
 #include "uikit/ui/UnitDlgMenu.h"
 #include "uikit/ui/UnitFramePaint32.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "shell/ui/FrmComunShowDatabases.h"
+#endif
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -51,6 +54,9 @@ QString SectionName() { return QStringLiteral("DlgEstadisticasABS"); }
 TDlgEstadisticasABS::TDlgEstadisticasABS(ShellContext& context, QWidget* parent) : TPatronDlg2(parent), m_context(context)
 {
     setObjectName(SectionName());
+#ifdef Q11_DEVELOPER_TOOLS
+    RegisterBrowsable(this, QStringLiteral("Cds"), Cds);
+#endif
     SetBorderStyle(TBorderStyle::bsSizeable);
     setMinimumSize(958, 550);
     resize(1121, 579);

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
+#include "core/Files.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -48,6 +49,67 @@ void BrowsableRegistry::remove(const QString& name)
     m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                    [&](const BrowsableDataset& e) { return e.name == name; }),
                     m_entries.end());
+}
+
+void BrowsableRegistry::removeMemory(const dataset::DataSet* memory)
+{
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [&](const BrowsableDataset& e) { return e.memory && e.memory == memory; }),
+                    m_entries.end());
+}
+
+bool BrowsableRegistry::contains(const QString& name) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const BrowsableDataset& e) { return e.name == name; });
+}
+
+void RegisterBrowsable(QObject* owner, const QString& name, dataset::DataSet& data)
+{
+    QString base = owner && !owner->objectName().isEmpty() ? owner->objectName()
+                   : owner                                 ? QString::fromLatin1(owner->metaObject()->className())
+                                                           : QString();
+    base += u':' + name;
+    QString unique = base;
+    for (int n = 2; BrowsableDatasets().contains(unique); ++n)
+        unique = base + QStringLiteral(" (%1)").arg(n);
+    BrowsableDatasets().add({unique, BrowsableDataset::Memory, nullptr, {}, &data, {}, {}});
+    if (owner) {
+        dataset::DataSet* memory = &data;
+        QObject::connect(owner, &QObject::destroyed, [memory] { BrowsableDatasets().removeMemory(memory); });
+    }
+}
+
+std::vector<BrowsableDataset> DatabaseEntries(const QString& name, db::Database& database)
+{
+    std::vector<BrowsableDataset> entries;
+    entries.push_back({name, BrowsableDataset::Database, &database, {}, nullptr, {}, {}});
+    for (const QString& table : database.tableNames())
+        entries.push_back({table, BrowsableDataset::Table, &database, table, nullptr, {}, {}});
+    return entries;
+}
+
+namespace {
+std::function<void(TFrmComunShowDatabases&)>& observer()
+{
+    static std::function<void(TFrmComunShowDatabases&)> f;
+    return f;
+}
+} // namespace
+
+void SetShowDatabasesObserver(std::function<void(TFrmComunShowDatabases&)> f)
+{
+    observer() = std::move(f);
+}
+
+void ShowDatabasesLive(const QString& caption, const std::vector<BrowsableDataset>& entries, QWidget* parent)
+{
+    TFrmComunShowDatabases frm(ExeFolder() + QStringLiteral("FrmComunShowDatabases.INI"), parent);
+    if (observer()) {
+        frm.Fill(caption, entries);
+        observer()(frm);
+        return;
+    }
+    frm.Execute(caption, entries);
 }
 
 std::vector<BrowsableDataset> BrowsableRegistry::listing() const

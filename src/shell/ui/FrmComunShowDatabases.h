@@ -52,6 +52,9 @@ class BrowsableRegistry
 public:
     void add(BrowsableDataset entry);
     void remove(const QString& name);
+    // Drops every entry that shows this in-memory dataset.
+    void removeMemory(const dataset::DataSet* memory);
+    bool contains(const QString& name) const;
     void clear() { m_entries.clear(); }
     // Databases, then tables, then in-memory datasets, each kind in order of registration.
     std::vector<BrowsableDataset> listing() const;
@@ -60,6 +63,23 @@ private:
     std::vector<BrowsableDataset> m_entries;
 };
 BrowsableRegistry& BrowsableDatasets();
+
+// A window's in-memory dataset offered to the browser under the owner's name
+// and the dataset's ("DlgEstadisticasABS:Cds"); the entry goes when the
+// owner is destroyed.
+void RegisterBrowsable(QObject* owner, const QString& name, dataset::DataSet& data);
+// A database and each of its tables, read-only (a module's own database,
+// such as a bank's working copy).
+std::vector<BrowsableDataset> DatabaseEntries(const QString& name, db::Database& database);
+
+class TFrmComunShowDatabases;
+// Opens the browser on the entries, modally, and frees it (the main window's
+// ShowDatabasesLive); its settings are the data root's "FrmComunShowDatabases.INI".
+void ShowDatabasesLive(const QString& caption, const std::vector<BrowsableDataset>& entries,
+                       QWidget* parent = nullptr);
+// Called with the browser once it is filled, before it waits for the user
+// (tests look at it and close it).
+void SetShowDatabasesObserver(std::function<void(TFrmComunShowDatabases&)> observer);
 
 class TFrmComunShowDatabases : public QWidget
 {

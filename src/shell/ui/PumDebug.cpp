@@ -22,12 +22,14 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "uikit/UnitDlgVectorRenders.h"
 #include "uikit/ui/UnitDlgValor.h"
+#include "uikit/ui/UnitDlgVectorRendersEdit.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -140,7 +142,20 @@ QMenu* BuildPumDebug(TFrmMDI& mdi, QWidget* parent)
             throw AppError(QStringLiteral("No se pudo iniciar la otra instancia."));
     });
     menu->addSeparator();
-    add(QStringLiteral("Editor de Iconos..."), {});
+    // The icon editor over the running library; it writes the icon data file
+    // named by the developer setting (Desarrollo, FicheroIconos) and keeps its
+    // settings and mute list in the data root.
+    add(QStringLiteral("Editor de Iconos..."), [&context, &mdi] {
+        CargaIconosVectoriales();
+        static QPointer<TDlgVectorRendersEdit> editor;
+        if (!editor)
+            editor = new TDlgVectorRendersEdit(*DlgVectorRenders(),
+                                               QDir(context.dataRoot()).filePath(QStringLiteral("DlgVectorRenders.INI")),
+                                               QDir(context.dataRoot()).filePath(QStringLiteral("MuteList.txt")), &mdi);
+        editor->PathFileOfIconList =
+            context.appIni().ReadString(QStringLiteral("Desarrollo"), QStringLiteral("FicheroIconos"), QString());
+        editor->exec();
+    });
     add(QStringLiteral("Otro Thread de Sincro!!!"), backgroundPass);
     menu->addSeparator();
     add(QStringLiteral("Ver Resumen ABS..."), summary);

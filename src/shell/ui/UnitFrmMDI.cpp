@@ -34,6 +34,7 @@
 #include "shell/ui/UnderlineLabel.h"
 #include "shell/ui/WhatsAppOpener.h"
 #include "shell/PatientLinks.h"
+#include "shell/PostStartLinks.h"
 #include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
@@ -778,6 +779,23 @@ void TFrmMDI::EjecutaPostArranque(const QString& chosen)
                 lists->openCashBook(BarraMenu->BtnMenuUtilidades);
             else
                 lists->openContacts(BarraMenu->BtnMenuUtilidades);
+        } else if (command == u"Importar") {
+            if (ImportSuggestionHook* import = m_context.moduleHooks().importData)
+                import->showWithSearch();
+            else
+                MenuDispatch->NotAvailable(command + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")));
+        } else if (command == u"Estadísticas") {
+            if (StatisticsHook* statistics = m_context.moduleHooks().statistics)
+                statistics->openStatistics(BarraMenu->BtnMenuUtilidades, false);
+            else
+                MenuDispatch->NotAvailable(command + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")));
+        } else if (command == u"DlgPacientes") {
+            if (const auto& choose = m_context.moduleTable<PostStartLinks>().choosePatient) {
+                choose(BarraMenu->BtnMenuPacientes);
+                ActualizaBotones();
+            } else {
+                MenuDispatch->NotAvailable(command + QStringLiteral(": ") + Tra(QStringLiteral("no está disponible.")));
+            }
         } else if (command == u"Una Dieta") {
             try {
                 AbrirVelmora(QStringLiteral("Datos\\Adjuntos\\12000283_Dieta 3.VM11D"), false, false);

@@ -3,6 +3,11 @@
 #ifdef Q11_DEVELOPER_TOOLS
 
 #include "core/Errors.h"
+#include "core/Files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -78,10 +83,77 @@ QStringList ClipboardLines(const QString& text)
 
 QString ClipboardText(const QStringList& lines)
 {
-    QString text = QStringLiteral("DlgVectorRenders");
+    QString text = QStringLiteral("DlgVectorRenders\r");
     for (const QString& line : lines)
-        text += QStringLiteral("\r\n") + line;
+        text += line + u'\r';
     return text;
+}
+
+QString MuteKey(const QString& iconName, const QString& line)
+{
+    return iconName + u'_' + line;
+}
+
+QString ColourLine(const QString& letter, TColor colour)
+{
+    static const struct {
+        const char* name;
+        TColor value;
+    } names[] = {
+        {"clBlack", Colors::clBlack},   {"clMaroon", Colors::clMaroon},   {"clGreen", Colors::clGreen},
+        {"clOlive", Colors::clOlive},   {"clNavy", Colors::clNavy},       {"clPurple", Colors::clPurple},
+        {"clTeal", Colors::clTeal},     {"clGray", Colors::clGray},       {"clSilver", Colors::clSilver},
+        {"clRed", Colors::clRed},       {"clLime", Colors::clLime},       {"clYellow", Colors::clYellow},
+        {"clBlue", Colors::clBlue},     {"clFuchsia", Colors::clFuchsia}, {"clAqua", Colors::clAqua},
+        {"clWhite", Colors::clWhite},   {"clMoneyGreen", Colors::clMoneyGreen}, {"clSkyBlue", Colors::clSkyBlue},
+        {"clCream", Colors::clCream},   {"clMedGray", Colors::clMedGray},
+    };
+    QString line = letter + QStringLiteral(":$") + QStringLiteral("%1").arg(colour & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+    for (const auto& n : names)
+        if (n.value == (colour & 0xFFFFFF)) {
+            line += u':' + QLatin1String(n.name);
+            break;
+        }
+    return line;
+}
+
+QString IconFileText(const QString& oldText, const QStringList& entries)
+{
+    QString head;
+    bool found = false;
+    for (const QString& raw : oldText.split(u'\n')) {
+        const QString line = QString(raw).remove(u'\r');
+        if (line.trimmed().startsWith(QLatin1String("N:"))) {
+            found = true;
+            break;
+        }
+        head += line + u'\n';
+    }
+    if (!found)
+        throw AppError(QStringLiteral("E159: El fichero no contiene iconos."));
+    QString text = head;
+    for (const QString& entry : entries)
+        text += entry + u'\n';
+    return text;
+}
+
+void WriteIconFile(const QString& path, const QStringList& entries)
+{
+    if (path.trimmed().isEmpty())
+        throw AppError(QStringLiteral("E152: No se ha indicado el fichero de iconos."));
+    if (!QFileInfo(path).isFile())
+        throw AppError(QStringLiteral("E154: No existe el fichero de iconos: ") + path);
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("E154: No se puede leer el fichero de iconos: ") + path);
+    const QString text = IconFileText(QString::fromUtf8(in.readAll()), entries);
+    in.close();
+    RenameWithTimestamp(path);
+    if (QFileInfo::exists(path))
+        throw AppError(QStringLiteral("E154: No se pudo apartar el fichero de iconos: ") + path);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
+        throw AppError(QStringLiteral("No se pudo escribir el fichero de iconos: ") + path);
 }
 
 } // namespace vectoredit

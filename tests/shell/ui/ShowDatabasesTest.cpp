@@ -129,6 +129,44 @@ TEST_F(ShowDatabases, SortedCopyLeavesTheSourceAndWidthsAreKeptByFieldName)
     EXPECT_EQ(frm.table()->columnWidth(0), 177);
 }
 
+TEST_F(ShowDatabases, WindowsOfferTheirInMemoryDatasetsWhileTheyExist)
+{
+    auto* window = new QObject;
+    window->setObjectName(QStringLiteral("DlgEstadisticasABS"));
+    auto* second = new QObject;
+    second->setObjectName(QStringLiteral("DlgEstadisticasABS"));
+    dataset::DataSet other;
+    RegisterBrowsable(window, QStringLiteral("Cds"), mem);
+    RegisterBrowsable(second, QStringLiteral("Cds"), other);
+    auto names = [] {
+        QStringList n;
+        for (const BrowsableDataset& e : BrowsableDatasets().listing())
+            if (e.kind == BrowsableDataset::Memory)
+                n << e.name;
+        return n;
+    };
+    EXPECT_TRUE(names().contains(QStringLiteral("DlgEstadisticasABS:Cds")));
+    EXPECT_TRUE(names().contains(QStringLiteral("DlgEstadisticasABS:Cds (2)"))) << "a second window keeps its own entry";
+    delete window;
+    EXPECT_FALSE(names().contains(QStringLiteral("DlgEstadisticasABS:Cds"))) << "the entry goes with its window";
+    EXPECT_TRUE(names().contains(QStringLiteral("DlgEstadisticasABS:Cds (2)")));
+    delete second;
+    EXPECT_FALSE(names().contains(QStringLiteral("DlgEstadisticasABS:Cds (2)")));
+
+    // A module's own database: itself and its tables, all read-only; opened
+    // through ShowDatabasesLive, which frees the browser afterwards.
+    const std::vector<BrowsableDataset> own = DatabaseEntries(QStringLiteral("LocalVm"), db());
+    ASSERT_GT(own.size(), 1u);
+    EXPECT_EQ(own.front().kind, BrowsableDataset::Database);
+    for (const BrowsableDataset& e : own)
+        EXPECT_FALSE(e.write) << e.name.toStdString();
+    int listed = -1;
+    SetShowDatabasesObserver([&](TFrmComunShowDatabases& frm) { listed = frm.contents()->count(); });
+    ShowDatabasesLive(QStringLiteral("LocalVm:TVM_Q11"), own);
+    SetShowDatabasesObserver(nullptr);
+    EXPECT_EQ(listed, int(own.size()));
+}
+
 } // namespace
 
 #endif
