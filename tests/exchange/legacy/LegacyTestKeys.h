@@ -32,6 +32,9 @@ public:
         add(LegacyKeyId::EncriptaLocalKey, QStringLiteral("A quiet test sentence of forty one chars."));
         add(LegacyKeyId::EncriptaAsciiSDSKey, QStringLiteral("Another quiet test sentence, this one of fifty-five ch."));
         add(LegacyKeyId::DnaKeyText, QStringLiteral("The key text of the DNA line for tests, 52 chars ok."));
+        // The bank keys of the older-bank fixtures (tests/diet/OlderFilesWriter.h).
+        add(LegacyKeyId::BankPassphrase, QStringLiteral("frase de prueba de bancos"));
+        add(LegacyKeyId::RapidoVmKey, QStringLiteral("clave rapida de prueba"));
         QFile file(m_file);
         if (file.open(QIODevice::WriteOnly))
             file.write(text.toUtf8());

@@ -10,6 +10,7 @@
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
 #include "exchange/legacy/LegacyLineCodec.h"
+#include "diet/OlderFilesWriter.h"
 #include "exchange/legacy/LegacyTestKeys.h"
 #include "platform/ini/IniFile.h"
 #include "platform/text/AnsiCodec.h"
@@ -231,8 +232,8 @@ TEST_F(DlgImportarTest, EveryEndOfTheRunShowsTheSummary)
     };
     const Case cases[] = {
         {"Cancelar: L426", 3, u"L426: Canceled bu user"_s},
-        // The conversion of this branch reports that version-8 banks cannot be read yet.
-        {"Sobreescribir: the conversion fails", 2, u"E1494"_s},
+        // The fixture's bank is not a bank of that generation: the reader refuses it.
+        {"Sobreescribir: the conversion fails", 2, u"no se encontró CheckSum"_s},
         {"closing skips the bank", 0, QString()},
     };
     for (const Case& c : cases) {
@@ -347,3 +348,37 @@ TEST_F(DlgImportarTest, TheBanksAreOfferedInTheTwoListChooser)
 }
 
 } // namespace
+
+// A version-8 bank beside the older data file arrives as a current bank in
+// "Bancos", with its rows, registered for synchronisation and counted.
+TEST_F(DlgImportarTest, AVersion8BankBecomesACurrentBankWithItsRows)
+{
+    LegacyTestKeys keys;
+    TDlgImportar dialog(*context);
+    dialog.PreguntasFicheros.elegirBancos = [](const QStringList& banks) { return std::optional<QStringList>(banks); };
+    dialog.PreguntasFicheros.mostrarBanco = [](const QString&) {};
+    dialog.AbrirOrigen(version8(true));
+    write(u"O8/Recursos/Bancos/Recetas.VM8B"_s, {});
+    QFile bank(older.filePath(u"O8/Recursos/Bancos/Recetas.VM8B"_s));
+    ASSERT_TRUE(bank.open(QIODevice::WriteOnly));
+    bank.write(OlderFilesTest::Q8File({u"R50|Nombre:Paella de verduras|"_s, u"G7|Nombre:Arroces|"_s,
+                                       OlderFilesTest::Scrambled(u"R51|Nombre:Gazpacho|"_s)}));
+    bank.close();
+    dialog.CbxIncluirFotosDeRecetas->setChecked(false);
+    dialog.CbxIncluirHojasDePremisas->setChecked(false);
+    dialog.CbxIncluirDietasDeCarpeta->setChecked(false);
+    dialog.BtnImportarClick();
+
+    EXPECT_EQ(titles.last(), u"Importación Finalizada"_s);
+    EXPECT_EQ(messages.last(), summary(1, 0, 1, 0));
+    const QString target = root.filePath(u"Bancos/Recetas.VM11B"_s);
+    ASSERT_TRUE(QFile::exists(target));
+    TVM_Q11 vm(u"Comprobacion"_s, root.path());
+    vm.OpenBDA(target, false);
+    EXPECT_EQ(vm.GetRow(BankSchema::TagRec, 50).value(1).toString(), u"Paella de verduras"_s);
+    EXPECT_EQ(vm.GetRow(BankSchema::TagRec, 51).value(1).toString(), u"Gazpacho"_s);
+    vm.CloseBDA();
+    EXPECT_EQ(context->facade().GetList(26000001, 26999999, u"|File:Bancos\\Recetas.VM11B|"_s, u"Id"_s, QString())
+                  .count(u'|'),
+              1);
+}
