@@ -90,14 +90,17 @@ void TFrameLista::Llenar()
         } else {
             ids = bank->recetas();
         }
+        // Ordered by name without regard to case: each name is folded once,
+        // so the sort compares plain texts (the same order as a
+        // case-insensitive comparison, at a fraction of its cost).
         std::vector<std::pair<QString, int>> orden;
         orden.reserve(size_t(ids.size()));
         for (int id : ids) {
             const DietGridRecipe* r = bank->receta(id);
-            orden.emplace_back(r ? r->Nombre : QString(), id);
+            orden.emplace_back(r ? r->Nombre.toCaseFolded() : QString(), id);
         }
         std::sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) {
-            const int c = QString::compare(a.first, b.first, Qt::CaseInsensitive);
+            const int c = QString::compare(a.first, b.first, Qt::CaseSensitive);
             return c != 0 ? c < 0 : a.second < b.second;
         });
         Lista.reserve(orden.size());
