@@ -5,6 +5,7 @@
 
 #include "diet/OlderFiles.h"
 #include "support/QStringPrinter.h"
+#include "support/Sqlite3.h"
 
 #include <QProcess>
 
@@ -13,14 +14,6 @@
 using namespace OlderFilesTest;
 
 namespace {
-
-QString sqlite(const QString& path, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {path, sql});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 class OlderBankImportTest : public ::testing::Test
 {
@@ -40,7 +33,7 @@ protected:
     QString bankFile() const { return bank.vm->BancoActual; }
     QString dump()
     {
-        return sqlite(bankFile(), QStringLiteral("SELECT Id, Nombre FROM Rec ORDER BY Id; SELECT * FROM RecGru; "
+        return Sqlite3(bankFile(), QStringLiteral("SELECT Id, Nombre FROM Rec ORDER BY Id; SELECT * FROM RecGru; "
                                                  "SELECT Key, Texto FROM Lineas ORDER BY Key;"));
     }
     QString error(const QString& path)
@@ -100,7 +93,7 @@ TEST_F(OlderBankImportTest, WithoutTheKeysTheFileIsRefusedNamingTheMissingKey)
 
     TestKeys sinRapida(false);
     EXPECT_TRUE(error(path).contains(QStringLiteral("ClaveEncriptaRapidoVM")));
-    EXPECT_EQ(sqlite(bankFile(), QStringLiteral("SELECT count(*) FROM Rec;")), QStringLiteral("1"));
+    EXPECT_EQ(Sqlite3(bankFile(), QStringLiteral("SELECT count(*) FROM Rec;")), QStringLiteral("1"));
 }
 
 TEST_F(OlderBankImportTest, ReplacesTheBankWithTheLinesOfTheFile)
@@ -121,18 +114,18 @@ TEST_F(OlderBankImportTest, ReplacesTheBankWithTheLinesOfTheFile)
     bank.vm->ImportarBancoDeQ8(file(Q8File(lines)));
 
     const QString path = bankFile();
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT Id, Nombre, \"GrasaSatC4:0/C10:0\", Protidos, GrMax FROM Rec;")),
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT Id, Nombre, \"GrasaSatC4:0/C10:0\", Protidos, GrMax FROM Rec;")),
               QStringLiteral("12|Sopa\r\nde ajo | pan|1.5|2.25|300.0"));
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT IdReceta, IdGrupo FROM RecGru;")), QStringLiteral("12|34"));
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT Id, Nombre, kcalorias FROM Ing;")), QStringLiteral("5|Ajo|120.0"));
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT Id, Key, Texto FROM Dic ORDER BY Id;")),
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT IdReceta, IdGrupo FROM RecGru;")), QStringLiteral("12|34"));
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT Id, Nombre, kcalorias FROM Ing;")), QStringLiteral("5|Ajo|120.0"));
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT Id, Key, Texto FROM Dic ORDER BY Id;")),
               QStringLiteral("1|Hola|Hello\n2|Adios|Bye"))
         << "dictionary rows get consecutive new ids";
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT count(*) FROM Nut WHERE Id = 1001;")), QStringLiteral("0"));
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT count(*) FROM Rec WHERE Id = 7;")), QStringLiteral("0"))
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT count(*) FROM Nut WHERE Id = 1001;")), QStringLiteral("0"));
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT count(*) FROM Rec WHERE Id = 7;")), QStringLiteral("0"))
         << "outside merge mode the bank is emptied first";
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT count(*) FROM Rec WHERE FechaRecUtc IS NULL;")), QStringLiteral("0"));
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT Texto FROM Lineas WHERE Key = 'EsFitness';")), QStringLiteral("False"));
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT count(*) FROM Rec WHERE FechaRecUtc IS NULL;")), QStringLiteral("0"));
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT Texto FROM Lineas WHERE Key = 'EsFitness';")), QStringLiteral("False"));
     EXPECT_FALSE(bank.vm->GetRow(BankSchema::TagGru, BankSchema::IdGrupoSuplementos).isEmpty())
         << "the rows every bank holds are there again";
 }
@@ -142,7 +135,7 @@ TEST_F(OlderBankImportTest, AFitnessBankNeedsNoOtherFormat)
     bank.vm->ImportarBancoDeQ8(file(Q8File({QStringLiteral("R1|Nombre:Batido|")}, QStringLiteral("VM8Bdf"))));
     EXPECT_TRUE(bank.vm->EsBancoFitness);
     EXPECT_TRUE(bank.vm->EsBancoPrivado);
-    EXPECT_EQ(sqlite(bankFile(), QStringLiteral("SELECT Key, Texto FROM Lineas ORDER BY Key;")),
+    EXPECT_EQ(Sqlite3(bankFile(), QStringLiteral("SELECT Key, Texto FROM Lineas ORDER BY Key;")),
               QStringLiteral("EsFitness|True\nEsPrivado|True"));
 }
 
@@ -161,11 +154,11 @@ TEST_F(OlderBankImportTest, MergeModeOnlyAddsRows)
     };
     bank.vm->ImportarBancoDeQ8(file(Q8File(lines)));
     const QString path = bankFile();
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT Id, Nombre, GrMax FROM Rec ORDER BY Id;")),
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT Id, Nombre, GrMax FROM Rec ORDER BY Id;")),
               QStringLiteral("7|Lentejas|200.0\n8|Nueva|250.0"));
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT IdReceta, IdGrupo FROM RecGru ORDER BY IdGrupo;")),
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT IdReceta, IdGrupo FROM RecGru ORDER BY IdGrupo;")),
               QStringLiteral("7|3\n7|4"));
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT Id, Key, Texto FROM Dic ORDER BY Id;")),
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT Id, Key, Texto FROM Dic ORDER BY Id;")),
               QStringLiteral("4|Uno|\n5|Dos|2"));
 }
 
@@ -174,8 +167,8 @@ TEST_F(OlderBankImportTest, DeletionsRemoveRowsAndRecordThem)
     bank.vm->ModoImportacionMerge = true;
     bank.vm->ImportarBancoDeQ8(file(Q8File({QStringLiteral("J7:3|BorradoRec:SI|"), QStringLiteral("R7|BorradoRec:SI|")})));
     const QString path = bankFile();
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT count(*) FROM Rec; SELECT count(*) FROM RecGru;")), QStringLiteral("0\n0"));
-    EXPECT_EQ(sqlite(path, QStringLiteral("SELECT TagTabla, Id1, Id2 FROM Borrados ORDER BY TagTabla;")),
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT count(*) FROM Rec; SELECT count(*) FROM RecGru;")), QStringLiteral("0\n0"));
+    EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT TagTabla, Id1, Id2 FROM Borrados ORDER BY TagTabla;")),
               QStringLiteral("1|7|0\n4|7|3"));
 }
 
@@ -186,7 +179,7 @@ class VmpImportTest : public OlderBankImportTest
 protected:
     QString formatos()
     {
-        return sqlite(bankFile(), QStringLiteral("SELECT Nombre, Exclusiones, ComidasTextos, ListaComidas, ListaCCA, "
+        return Sqlite3(bankFile(), QStringLiteral("SELECT Nombre, Exclusiones, ComidasTextos, ListaComidas, ListaCCA, "
                                                  "ListaPlatos FROM Formatos;"));
     }
     QString vmpError(const QString& path)
@@ -232,7 +225,7 @@ TEST_F(VmpImportTest, ShortFilesAndRefusals)
     EXPECT_EQ(vmpError(a), QStringLiteral("E1453: Invalid Format String ") + a);
     EXPECT_EQ(vmpError(b), QStringLiteral("E1456: Invalid ChkSum ") + b);
     EXPECT_EQ(vmpError(c), QStringLiteral("E1456: Invalid ChkSum ") + c) << "fewer lines: no check line";
-    EXPECT_EQ(sqlite(bankFile(), QStringLiteral("SELECT count(*) FROM Formatos;")), QStringLiteral("1"));
+    EXPECT_EQ(Sqlite3(bankFile(), QStringLiteral("SELECT count(*) FROM Formatos;")), QStringLiteral("1"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foodbank/OlderBanks.h"
 #include "foodbank/UnitVM7.h"
 #include "support/QStringPrinter.h"
+#include "support/Sqlite3.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,14 +19,6 @@
 using namespace BankEditor;
 
 namespace {
-
-QString sqlite(const QString& path, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {path, sql});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 void fila(dataset::DataSet& t, const QList<QPair<const char*, QVariant>>& values)
 {
@@ -317,15 +310,15 @@ TEST_F(ImportarBancoDe70Test, TheBatchModeTakesEveryTemplateOfFormatos)
     const QString escrito = ImportarBancoDe70EnLote(dataRoot(), origen, [&](const QString& r) { registrados << r; });
     EXPECT_EQ(escrito, destino());
     EXPECT_EQ(registrados, QStringList{"Bancos/Base 7.VM11B"});
-    EXPECT_EQ(sqlite(escrito, "SELECT Id, Nombre, GrMax FROM Rec ORDER BY Id;"), "12|Cocido|300.0\n40|Hummus|");
-    EXPECT_EQ(sqlite(escrito, "SELECT Id, NivelPiramide, Referencia, kcalorias FROM Ing ORDER BY Id;"),
+    EXPECT_EQ(Sqlite3(escrito, "SELECT Id, Nombre, GrMax FROM Rec ORDER BY Id;"), "12|Cocido|300.0\n40|Hummus|");
+    EXPECT_EQ(Sqlite3(escrito, "SELECT Id, NivelPiramide, Referencia, kcalorias FROM Ing ORDER BY Id;"),
               "5|3|R-5|364.0\n6|||350.0");
-    EXPECT_EQ(sqlite(escrito, "SELECT Id, Key, Texto FROM Dic ORDER BY Id;"), "1|Adios|Bye\n2|Hola|Hello");
-    EXPECT_EQ(sqlite(escrito, "SELECT IdReceta, IdGrupo FROM RecGru; SELECT Exclusiones FROM Sit WHERE ID = 2;"),
+    EXPECT_EQ(Sqlite3(escrito, "SELECT Id, Key, Texto FROM Dic ORDER BY Id;"), "1|Adios|Bye\n2|Hola|Hello");
+    EXPECT_EQ(Sqlite3(escrito, "SELECT IdReceta, IdGrupo FROM RecGru; SELECT Exclusiones FROM Sit WHERE ID = 2;"),
               "12|3\n.S1.R40.");
-    EXPECT_EQ(sqlite(escrito, "SELECT Nombre, Exclusiones FROM Formatos ORDER BY Nombre;"),
+    EXPECT_EQ(Sqlite3(escrito, "SELECT Nombre, Exclusiones FROM Formatos ORDER BY Nombre;"),
               "Invierno|.R12.\nVerano|.R12.");
-    EXPECT_EQ(sqlite(escrito, "SELECT count(*) FROM Rec WHERE FechaRecUtc IS NULL;"), "0");
+    EXPECT_EQ(Sqlite3(escrito, "SELECT count(*) FROM Rec WHERE FechaRecUtc IS NULL;"), "0");
     EXPECT_EQ(QFile::permissions(escrito) & 0x0077, 0) << "owner-only";
     EXPECT_EQ(QDir(dataRoot() + "/Temp").entryList(QDir::Files), QStringList{}) << "no working copy left";
 }
@@ -338,7 +331,7 @@ TEST_F(ImportarBancoDe70Test, WithoutFormatosTheBanksOwnFolderHoldsTheTemplates)
     EXPECT_EQ(p.carpeta, root.filePath("Orvane7/Bancos"));
     EXPECT_EQ(p.ficheros, QStringList{"Propio.vmp"});
     ImportarBancoDe70EnLote(dataRoot(), origen, {});
-    EXPECT_EQ(sqlite(destino(), "SELECT Nombre FROM Formatos;"), "Propio");
+    EXPECT_EQ(Sqlite3(destino(), "SELECT Nombre FROM Formatos;"), "Propio");
 }
 
 TEST_F(ImportarBancoDe70Test, EscapeADamagedTableOrABadTemplateWriteNoBank)

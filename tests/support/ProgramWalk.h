@@ -10,6 +10,7 @@
 #include "patients/DemoPatients.h"
 #include "support/DemoBank.h"
 #include "support/Screenshot.h"
+#include "support/Sqlite3.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
@@ -102,13 +103,3 @@ inline void SaveScreenshotWithMenu(QWidget* window, QWidget* menu, const QString
     EXPECT_TRUE(shot.save(ScreenshotPath(name))) << name.toStdString();
 }
 
-// One value read from an SQLite file with the sqlite3 program, as an
-// administrator would check it.
-inline QString Sqlite3(const QString& file, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file, sql});
-    if (!p.waitForFinished(10000))
-        return QStringLiteral("<sqlite3 did not finish>");
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}

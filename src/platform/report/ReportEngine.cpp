@@ -74,6 +74,18 @@ qreal linesHeight(const std::vector<LaidLine>& lines)
     return height;
 }
 
+// Where a laid line of a memo begins inside its content box, by the line's
+// own alignment or else the memo's.
+qreal lineStart(const MemoObject& memo, const LaidLine& line, const QRectF& content)
+{
+    const Qt::Alignment alignment = line.alignment ? line.alignment : memo.alignment;
+    if (alignment & Qt::AlignHCenter)
+        return content.left() + (content.width() - line.width) / 2;
+    if (alignment & Qt::AlignRight)
+        return content.left() + content.width() - line.width;
+    return content.left();
+}
+
 } // namespace
 
 class ReportEngine
@@ -641,12 +653,7 @@ void ReportEngine::emitMemo(const MemoObject& memo, const Placed& placed, const 
             break;
         if (memo.clip && !memo.stretch && y + line.height > content.bottom() + kFitTolerance)
             break;
-        qreal x = content.left();
-        const Qt::Alignment alignment = line.alignment ? line.alignment : memo.alignment;
-        if (alignment & Qt::AlignHCenter)
-            x += (content.width() - line.width) / 2;
-        else if (alignment & Qt::AlignRight)
-            x += content.width() - line.width;
+        const qreal x = lineStart(memo, line, content);
         for (const LaidPiece& piece : line.pieces) {
             const QRectF box(x + piece.x, y + line.ascent - piece.ascent, piece.width, piece.height);
             if (!piece.image.isNull())
@@ -687,12 +694,7 @@ void ReportEngine::emitTurnedMemo(const MemoObject& memo, const Placed& placed, 
             break;
         if (memo.clip && y + line.height > content.bottom() + kFitTolerance)
             break;
-        qreal x = content.left();
-        const Qt::Alignment alignment = line.alignment ? line.alignment : memo.alignment;
-        if (alignment & Qt::AlignHCenter)
-            x += (content.width() - line.width) / 2;
-        else if (alignment & Qt::AlignRight)
-            x += content.width() - line.width;
+        const qreal x = lineStart(memo, line, content);
         for (const LaidPiece& piece : line.pieces) {
             if (piece.text.isEmpty() || !piece.image.isNull())
                 continue;
