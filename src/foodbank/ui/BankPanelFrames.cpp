@@ -13,6 +13,9 @@
 #include "foodbank/ui/BankRowsModel.h"
 #include "foodbank/ui/UnitDlgNutrientesABS.h"
 #include "foodbank/ui/UnitDlgSelectCds.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "foodbank/ui/UnitDlgDbUsa2016.h"
+#endif
 #include "foodbank/ui/UnitDlgPersonalizarABS.h"
 #include "foodbank/ui/UnitDlgPersonalizarEditarABS.h"
 #include "platform/ini/IniFile.h"
@@ -493,9 +496,17 @@ void BankPanelFrames::clickIngrediente(int zona, const QRect& r)
     } else if (zona == 9 && IsDebugOption()) {
         m_window.PideValorDeCampo(QStringLiteral("Id USA"), QStringLiteral("IdUsa"), 99999, 0);
     } else if (zona >= Panel::ZonaUsda && zona < 2 * Panel::ZonaUsda && IsDebugOption()) {
+#ifdef Q11_DEVELOPER_TOOLS
+        // The ingredient's USDA number in the 2016 viewer.
+        if (TDlgDbUsa2016* usa = m_window.VerDbUsa2016()) {
+            usa->TxtFiltro->setText(QString::number(zona - Panel::ZonaUsda));
+            usa->LbIngrediente->setText(m.Valor(t, id, QStringLiteral("Nombre")).toString());
+        }
+#else
         CallMessageDlgChoice(QStringLiteral("USDA 2016"),
                              m_window.Tra(QStringLiteral("El visor de la tabla USDA 2016 no está disponible.")),
                              m_window.Tra(QStringLiteral("Cerrar")), 1, true);
+#endif
     }
 }
 
