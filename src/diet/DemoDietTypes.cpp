@@ -25,6 +25,19 @@ TDieta_Q11 unDia(const TArrayComidas_Q11& comidas, const std::vector<int>& grupo
     return d;
 }
 
+// Adds the diet as a diet type (a `Formatos` row) named `nombre`.
+void anadeTipo(TVM_Q11& vm, const QString& nombre, const TDieta_Q11& dieta, const tArrayCCa& premisas)
+{
+    const DietFile::TypeLists l = DietFile::typeLists(dieta, premisas);
+    vm.PostRow(BankSchema::TagFormatos, {{QStringLiteral("ID"), vm.NextIdABS(BankSchema::TagFormatos)},
+                                         {QStringLiteral("Nombre"), nombre},
+                                         {QStringLiteral("Exclusiones"), QStringLiteral(".")},
+                                         {QStringLiteral("ComidasTextos"), QString()},
+                                         {QStringLiteral("ListaCCA"), l.ListaCCA},
+                                         {QStringLiteral("ListaComidas"), l.ListaComidas},
+                                         {QStringLiteral("ListaPlatos"), l.ListaPlatos}});
+}
+
 } // namespace
 
 int addDietTypes(const QString& rutaBanco)
@@ -42,14 +55,7 @@ int addDietTypes(const QString& rutaBanco)
     for (const auto& [nombre, dieta] : tipos) {
         if (existentes.contains(nombre, Qt::CaseInsensitive))
             continue;
-        const DietFile::TypeLists l = DietFile::typeLists(dieta, premisas);
-        vm.PostRow(BankSchema::TagFormatos, {{QStringLiteral("ID"), vm.NextIdABS(BankSchema::TagFormatos)},
-                                             {QStringLiteral("Nombre"), nombre},
-                                             {QStringLiteral("Exclusiones"), QStringLiteral(".")},
-                                             {QStringLiteral("ComidasTextos"), QString()},
-                                             {QStringLiteral("ListaCCA"), l.ListaCCA},
-                                             {QStringLiteral("ListaComidas"), l.ListaComidas},
-                                             {QStringLiteral("ListaPlatos"), l.ListaPlatos}});
+        anadeTipo(vm, nombre, dieta, premisas);
         ++n;
     }
     vm.CloseBDA();
@@ -103,15 +109,7 @@ void buildFitnessBank(const QString& rutaBanco, const QString& rutaFitness)
                                 d.Platos[0][j].Receta = recetas[j][size_t(n) % recetas[j].size()];
                                 d.Platos[0][j].Gramos = 150;
                             }
-                        const DietFile::TypeLists l = DietFile::typeLists(d, premisas);
-                        vm.PostRow(BankSchema::TagFormatos,
-                                   {{QStringLiteral("ID"), vm.NextIdABS(BankSchema::TagFormatos)},
-                                    {QStringLiteral("Nombre"), QString(a) + b + c + QStringLiteral(" (") + fuente + u')'},
-                                    {QStringLiteral("Exclusiones"), QStringLiteral(".")},
-                                    {QStringLiteral("ComidasTextos"), QString()},
-                                    {QStringLiteral("ListaCCA"), l.ListaCCA},
-                                    {QStringLiteral("ListaComidas"), l.ListaComidas},
-                                    {QStringLiteral("ListaPlatos"), l.ListaPlatos}});
+                        anadeTipo(vm, QString(a) + b + c + QStringLiteral(" (") + fuente + u')', d, premisas);
                         ++n;
                     }
         vm.CloseBDA();

@@ -4,6 +4,7 @@
 // older files cannot be read with these keys: the tests write their own files.
 
 #include "core/LegacyKeys.h"
+#include "diet/OlderFilesWriter.h"
 
 #include <QFile>
 #include <QString>
@@ -33,8 +34,8 @@ public:
         add(LegacyKeyId::EncriptaAsciiSDSKey, QStringLiteral("Another quiet test sentence, this one of fifty-five ch."));
         add(LegacyKeyId::DnaKeyText, QStringLiteral("The key text of the DNA line for tests, 52 chars ok."));
         // The bank keys of the older-bank fixtures (tests/diet/OlderFilesWriter.h).
-        add(LegacyKeyId::BankPassphrase, QStringLiteral("frase de prueba de bancos"));
-        add(LegacyKeyId::RapidoVmKey, QStringLiteral("clave rapida de prueba"));
+        add(LegacyKeyId::BankPassphrase, OlderFilesTest::BankPassphrase);
+        add(LegacyKeyId::RapidoVmKey, OlderFilesTest::RapidoKey);
         QFile file(m_file);
         if (file.open(QIODevice::WriteOnly))
             file.write(text.toUtf8());
