@@ -579,7 +579,7 @@ void ImportOlder::importarPaciente(int index, const ImportOptions& options)
         if (copyFixedFile(QDir(adjuntosFolder()).filePath(QString::number(row.Id) + photo), Datos + row.IdLocal + photo,
                           true))
             ++ConFic;
-        for (const QString suffix : {QStringLiteral("_NOTAS.TXE"), QStringLiteral("_NOTAS.TXE2")})
+        for (const QString& suffix : {QStringLiteral("_NOTAS.TXE"), QStringLiteral("_NOTAS.TXE2")})
             if (copyFixedFile(QDir(adjuntosFolder()).filePath(QString::number(row.Id) + suffix),
                               Datos + row.IdLocal + suffix, false))
                 ++ConFic;

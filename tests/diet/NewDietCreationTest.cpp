@@ -184,8 +184,9 @@ TEST_F(NewDietCreationTest, SlotsSwitchedOffGoAndPerMealSharesOfSlotsInUse)
     ASSERT_GE(e, 0);
     EXPECT_EQ(vm->CCA[size_t(e)].RepCom[cAlmuerzo_Q11], 40);
     const int g = vm->CcaFind(3, tcRepartoComidas_Q11);
-    if (g >= 0)
+    if (g >= 0) {
         EXPECT_EQ(vm->CCA[size_t(g)].RepCom[cNoche_Q11], 0);
+    }
 }
 
 TEST_F(NewDietCreationTest, SavedDietReadBackWithSqlite3)

@@ -311,7 +311,9 @@ TEST_F(ElementImportAnalysis, IndexedSimilarSearchAgreesWithTheWalkOverEveryRow)
 
     // A group member that is a recipe being added stands for it: the group no
     // longer matches, as in the walk.
-    a.Elementos << tElemento{teReceta, 600, QStringLiteral("Plato a"), tAccion{taAnadir}, {}, -999};
+    tAccion anadir;
+    anadir.TipoAccion = taAnadir;
+    a.Elementos << tElemento{teReceta, 600, QStringLiteral("Plato a"), anadir, {}, -999};
     EXPECT_EQ(a.BuscaParecido(teGrupo, 1), a.BuscaParecidoLineal(teGrupo, 1));
     EXPECT_EQ(a.BuscaParecido(teGrupo, 1), 0);
 

@@ -151,8 +151,9 @@ TEST_F(RecipeFinderTest, BaseGramsGiveOneStepAtTheBaseGrams)
     EXPECT_EQ(f.evaluaciones(), (long long)f.Tb.size());
     auto s = sources(true);
     for (const FinderRow& r : f.Tb)
-        if (r.Acierto < 100)
+        if (r.Acierto < 100) {
             EXPECT_EQ(r.Gramos, s->recetas.at(s->recetas.indexOf(r.Id)).gramosBase);
+        }
 }
 
 TEST(RecipeFinderPortions, TopStepAndEnergyTarget)
@@ -215,8 +216,9 @@ TEST_F(RecipeFinderTest, StatesFromExclusionsRepetitionAndNoExcluidasCount)
     auto s = sources();
     RepetitionRules rules(s->recetas, s->repeticiones);
     for (const FinderRow& r : f.Tb)
-        if (r.Id != ids[0])
+        if (r.Id != ids[0]) {
             EXPECT_EQ(r.Estado, rules.PlatoRepetido(s->dieta, 1, 1, r.Id) ? 1 : 0) << r.Id;
+        }
     f.modos.BtnVisibles = 1;
     EXPECT_EQ(f.Visibles().size(), f.Tb.size() - 1);
     f.modos.BtnVisibles = 0;

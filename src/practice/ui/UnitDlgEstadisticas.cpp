@@ -719,7 +719,7 @@ std::unique_ptr<report::Report> TDlgEstadisticas::GenerarInforme()
     rich.allowExpressions = false;
     report::Band& child = page.addBand(report::BandKind::Child, QStringLiteral("Child1"), 4);
     data.child = &child;
-    report::PictureObject& picture = child.addPicture(QStringLiteral("Picture1"), QRectF(0, 2, 1, 1));
+    child.addPicture(QStringLiteral("Picture1"), QRectF(0, 2, 1, 1));
 
     // The row counter, from 1 at the start of each pass.
     auto fila = std::make_shared<int>(1);

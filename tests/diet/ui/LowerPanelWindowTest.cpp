@@ -337,8 +337,9 @@ TEST_F(LowerPanelWindowTest, ToolbarOverflowAppearanceMenuAndWidthToggle)
     EXPECT_EQ(items.last(), QStringLiteral("Apariencia"));
     EXPECT_EQ(titulos, (QStringList{QString(), QStringLiteral("Apariencia")}));
     const int sep = int(items.indexOf(QString()));
-    if (sep >= 0)
+    if (sep >= 0) {
         EXPECT_FALSE(enabled[sep]);
+    }
 
     // The appearance menu: no shortcut beside "Colores Vivos" (Ctrl+W is
     // "Solo Nutrientes"); "Modo Solo Nutrientes" saves both settings.

@@ -130,8 +130,9 @@ TEST_F(RecipeFinderWindowTest, ALetterOpensTheFinderFilteredAndOkPlacesTheRecipe
     EXPECT_EQ(filtro, QStringLiteral("a"));
     ASSERT_GT(elegido, 0);
     EXPECT_EQ(dieta.Platos[size_t(d)][size_t(c)].Receta, elegido);
-    if (gramos > 0)
+    if (gramos > 0) {
         EXPECT_EQ(dieta.Platos[size_t(d)][size_t(c)].Gramos, gramos);
+    }
     EXPECT_EQ(window->undo.slot(9).Texto, QStringLiteral("Receta"));
 }
 
