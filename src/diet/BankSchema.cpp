@@ -221,6 +221,11 @@ QList<Table> buildTables()
 
 int Table::fieldIndex(const QString& fieldName) const
 {
+    if (!positions.isEmpty()) {
+        if (const auto it = positions.constFind(fieldName); it != positions.constEnd())
+            return *it;
+        return positions.value(fieldName.toLower(), -1);
+    }
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
             return i;
@@ -235,7 +240,17 @@ const QStringList& nutrientColumns()
 
 const QList<Table>& tables()
 {
-    static const QList<Table> all = buildTables();
+    static const QList<Table> all = [] {
+        QList<Table> built = buildTables();
+        for (Table& t : built)
+            for (int i = 0; i < t.fields.size(); ++i) {
+                if (!t.positions.contains(t.fields[i].name))
+                    t.positions.insert(t.fields[i].name, i);
+                if (!t.positions.contains(t.fields[i].name.toLower()))
+                    t.positions.insert(t.fields[i].name.toLower(), i);
+            }
+        return built;
+    }();
     return all;
 }
 

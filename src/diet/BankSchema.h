@@ -5,6 +5,7 @@
 
 #include "platform/db/Schema.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,9 @@ struct Table
     int tag = 0;
     QList<Field> fields;
     QList<Index> indexes;
+    // Column positions by name as written and in lower case; filled for the
+    // tables of tables(), empty (a linear search) for any other.
+    QHash<QString, int> positions = {};
 
     int fieldIndex(const QString& fieldName) const; // -1 when absent (case ignored)
     bool hasField(const QString& fieldName) const { return fieldIndex(fieldName) >= 0; }

@@ -479,7 +479,7 @@ const Table& TVM_Q11::tagged(int tag) const
     return *t;
 }
 
-TVM_Q11::Key TVM_Q11::keyOf(const Table& table)
+TVM_Q11::Key TVM_Q11::makeKey(const Table& table)
 {
     Key key;
     const int id = table.fieldIndex(QStringLiteral("Id"));
@@ -493,7 +493,21 @@ TVM_Q11::Key TVM_Q11::keyOf(const Table& table)
     for (const QString& f : key.fields)
         parts << db::quoteIdent(f) + QStringLiteral(" = ?");
     key.where = parts.join(QStringLiteral(" AND "));
+    key.exists = QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(db::quoteIdent(table.name), key.where);
     return key;
+}
+
+TVM_Q11::Key TVM_Q11::keyOf(const Table& table)
+{
+    // The file's tables never change: their keys are worked out once.
+    static const QHash<QString, Key> known = [] {
+        QHash<QString, Key> keys;
+        for (const Table& t : BankSchema::tables())
+            keys.insert(t.name, makeKey(t));
+        return keys;
+    }();
+    const auto it = known.constFind(table.name);
+    return it != known.constEnd() ? *it : makeKey(table);
 }
 
 QVariantList TVM_Q11::keyValues(const Table& table, int id1, int id2)
@@ -511,7 +525,7 @@ QVariantList TVM_Q11::keyValues(const Table& table, int id1, int id2)
 
 bool TVM_Q11::rowExists(const Table& table, const QVariantList& key)
 {
-    db::Query q(*m_db, QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(db::quoteIdent(table.name), keyOf(table).where), key);
+    db::Query q(*m_db, keyOf(table).exists, key);
     return q.next();
 }
 
@@ -556,27 +570,41 @@ void TVM_Q11::writeRow(const Table& table, const Valores& given)
 
     QStringList names;
     QVariantList params;
+    names.reserve(values.size());
+    params.reserve(values.size() + keyVals.size());
     for (const auto& [name, value] : values) {
         names << name;
         params << value;
     }
     db::Database::Transaction tx(*m_db);
-    if (rowExists(table, keyVals)) {
+    const bool update = rowExists(table, keyVals);
+    if (update)
+        params += keyVals;
+    db::Query q(*m_db, writeSql(table, names, update), params);
+    q.exec();
+    tx.commit();
+}
+
+const QString& TVM_Q11::writeSql(const Table& table, const QStringList& names, bool update)
+{
+    // Copies and imports write thousands of rows with one column set: the
+    // statement text is made once per table, column set and kind.
+    const QString cacheKey = (update ? QStringLiteral("U\x1f") : QStringLiteral("I\x1f")) + table.name + u'\x1f' +
+                             names.join(u'\x1f');
+    auto it = m_writeSql.find(cacheKey);
+    if (it != m_writeSql.end())
+        return *it;
+    QString sql;
+    if (update) {
         QStringList sets;
         for (const QString& n : names)
             sets << db::quoteIdent(n) + QStringLiteral(" = ?");
-        db::Query q(*m_db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(db::quoteIdent(table.name), sets.join(u','), key.where),
-                    params + keyVals);
-        q.exec();
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(db::quoteIdent(table.name), sets.join(u','), keyOf(table).where);
     } else {
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i)
-            marks << QStringLiteral("?");
-        db::Query q(*m_db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(db::quoteIdent(table.name), columnList(names), marks.join(u',')),
-                    params);
-        q.exec();
+        const QStringList marks(names.size(), QStringLiteral("?"));
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(db::quoteIdent(table.name), columnList(names), marks.join(u','));
     }
-    tx.commit();
+    return *m_writeSql.insert(cacheKey, sql);
 }
 
 void TVM_Q11::DeleteRow(int tag, int id1, int id2)

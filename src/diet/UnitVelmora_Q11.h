@@ -222,12 +222,15 @@ private:
     {
         QStringList fields;
         QString where;
+        QString exists; // SELECT 1 of the row with that key
     };
+    static Key makeKey(const BankSchema::Table& table);
     static Key keyOf(const BankSchema::Table& table);
     static QVariantList keyValues(const BankSchema::Table& table, int id1, int id2);
     const BankSchema::Table& tagged(int tag) const;
     bool rowExists(const BankSchema::Table& table, const QVariantList& key);
     void writeRow(const BankSchema::Table& table, const Valores& values);
+    const QString& writeSql(const BankSchema::Table& table, const QStringList& names, bool update);
     void prepareTables();
     void prepareTable(const BankSchema::Table& table);
     void afterOpenTable(const BankSchema::Table& table);
@@ -248,6 +251,7 @@ private:
     QString m_copiaTemporal;
     QString m_resumen;
     ModuleEvaluation m_evaluacion;
+    QHash<QString, QString> m_writeSql;
     // After m_db: its cursors go before the database.
     TableViews m_vistas{*this};
 };

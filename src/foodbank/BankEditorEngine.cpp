@@ -301,6 +301,18 @@ QStringList Motor::CamposNutrientes()
             continue;
         m_camposNut << nombre;
     }
+    // The statements that read an ingredient's values and write a recipe's
+    // totals name these columns: made once per reading of the list.
+    QStringList cols, sets;
+    for (const QString& c : std::as_const(m_camposNut)) {
+        cols << quoteIdent(c);
+        sets << quoteIdent(c) + QStringLiteral(" = ?");
+    }
+    cols << QStringLiteral("\"Precio\"");
+    m_sqlIngrediente = QStringLiteral("SELECT %1 FROM \"Ing\" WHERE \"Id\" = ?").arg(cols.join(u','));
+    sets << QStringLiteral("\"Precio\" = ?") << QStringLiteral("\"GramosBase\" = ?")
+         << quoteIdent(BankSchema::FechaRecUtc) + QStringLiteral(" = ?");
+    m_sqlTotales = QStringLiteral("UPDATE \"Rec\" SET %1 WHERE \"Id\" = ?").arg(sets.join(u','));
     m_camposLeidos = true;
     return m_camposNut;
 }
@@ -356,11 +368,7 @@ const Motor::ValoresIngrediente* Motor::ingrediente(int id)
     if (it != m_cacheIng.constEnd())
         return &*it;
     const QStringList campos = CamposNutrientes();
-    QStringList cols;
-    for (const QString& c : campos)
-        cols << quoteIdent(c);
-    cols << QStringLiteral("\"Precio\"");
-    db::Query q(m_vm->database(), QStringLiteral("SELECT %1 FROM \"Ing\" WHERE \"Id\" = ?").arg(cols.join(u',')), {id});
+    db::Query q(m_vm->database(), m_sqlIngrediente, {id});
     if (!q.next())
         return nullptr;
     ValoresIngrediente v;
@@ -400,12 +408,7 @@ void Motor::recalculaSinTransaccion(int idReceta)
         for (double& s : sumas)
             s = s / gramosBase * 100.0;
 
-    QStringList sets;
-    for (const QString& c : campos)
-        sets << quoteIdent(c) + QStringLiteral(" = ?");
-    sets << QStringLiteral("\"Precio\" = ?") << QStringLiteral("\"GramosBase\" = ?")
-         << quoteIdent(BankSchema::FechaRecUtc) + QStringLiteral(" = ?");
-    db::Query u(m_vm->database(), QStringLiteral("UPDATE \"Rec\" SET %1 WHERE \"Id\" = ?").arg(sets.join(u',')));
+    db::Query u(m_vm->database(), m_sqlTotales);
     int n = 1;
     for (double s : sumas)
         u.bindReal(n++, s);

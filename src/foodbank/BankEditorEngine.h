@@ -211,6 +211,8 @@ private:
     QSet<int> m_ingredientesPendientes;
     QStringList m_camposNut;
     bool m_camposLeidos = false;
+    QString m_sqlIngrediente; // an ingredient's nutrient columns and price
+    QString m_sqlTotales;     // writes a recipe's totals
     // Ingredient values read during one recalculation pass.
     QHash<int, ValoresIngrediente> m_cacheIng;
     bool m_usarCache = false;

@@ -240,6 +240,7 @@ Proceso::Resultado Proceso::Copiar()
     indexa();
     m_ultimoAviso = 0;
     try {
+        db::Database::ReadSnapshot lectura(m_a.origen());
         db::Database::Transaction tx(vm.database());
         m_ed.EditarSinActualizarRecetas = true;
         for (tTipoElemento tipo : {teIngrediente, teReceta, teEquivalencia, teFamilia, tePalabra, teAlergenico, teGrupo,
@@ -300,7 +301,6 @@ void Proceso::copiaElemento(tElemento& e)
 {
     TVM_Q11& vm = m_ed.vm();
     db::Database& dst = vm.database();
-    db::Database& org = m_a.origen();
     const QString tabla = TablaDeTipo(e.TipoElemento);
     const BankSchema::Table* def = BankSchema::tableByName(tabla);
     const tTipoAccion a = e.Accion.TipoAccion;
@@ -324,22 +324,22 @@ void Proceso::copiaElemento(tElemento& e)
     TVM_Q11::Valores valores;
     valores.append({def->fields.front().name, idFinal});
     if (copia(a)) {
-        bool hay = false;
-        const QVariantMap src = leeFila(org, tabla, e.IdO, &hay);
-        if (!hay)
+        const QVariantList src = filaOrigen(*def, e.IdO);
+        if (src.isEmpty())
             throw AppError(QStringLiteral("DA1823: No locate IdO %1").arg(e.IdO));
         const bool esFormatos = e.TipoElemento == teFormato;
-        QVariantMap dstSit = fila;
         for (int i = 1; i < def->fields.size(); ++i) {
             const BankSchema::Field& f = def->fields[i];
-            const QString n = f.name.toLower();
-            if (n == QStringLiteral("condiciones") || (n == QStringLiteral("exclusiones") && !esFormatos) ||
-                n == BankSchema::FechaRecUtc.toLower() || !src.contains(n))
+            if (!src[i].isValid() || f.name == u"Condiciones" || (f.name == u"Exclusiones" && !esFormatos) ||
+                f.name == BankSchema::FechaRecUtc)
                 continue;
-            valores.append({f.name, convierte(src.value(n), f.type)});
+            valores.append({f.name, convierte(src[i], f.type)});
         }
         if (e.TipoElemento == teSit) {
-            mezclaSit(e, dstSit, src);
+            QVariantMap dstSit = fila;
+            const QVariantMap srcSit{{QStringLiteral("condiciones"), src[def->fieldIndex(QStringLiteral("Condiciones"))]},
+                                     {QStringLiteral("exclusiones"), src[def->fieldIndex(QStringLiteral("Exclusiones"))]}};
+            mezclaSit(e, dstSit, srcSit);
             valores.append({QStringLiteral("Condiciones"), dstSit.value(QStringLiteral("condiciones"))});
             valores.append({QStringLiteral("Exclusiones"), dstSit.value(QStringLiteral("exclusiones"))});
         }
@@ -386,6 +386,32 @@ void Proceso::copiaElemento(tElemento& e)
         vm.PostRow(BankSchema::TagRecGru, {{QStringLiteral("IdReceta"), idFinal},
                                            {QStringLiteral("IdGrupo"), IdImportados}});
     }
+}
+
+QVariantList Proceso::filaOrigen(const BankSchema::Table& def, int id)
+{
+    // Where each column of the source's "SELECT *" lies among the table's
+    // fields, worked out on the table's first row.
+    const QString sql = QStringLiteral("SELECT * FROM \"%1\" WHERE Id = ?").arg(def.name);
+    db::Query q(m_a.origen(), sql, {id});
+    if (!q.next())
+        return {};
+    auto it = m_columnasOrigen.find(def.name);
+    if (it == m_columnasOrigen.end()) {
+        QList<int> posiciones;
+        for (int c = 0; c < q.columnCount(); ++c)
+            posiciones << def.fieldIndex(q.columnName(c));
+        it = m_columnasOrigen.insert(def.name, posiciones);
+    }
+    // A column the source file lacks stays an invalid value; a NULL it holds
+    // becomes a valid null value, copied as NULL.
+    QVariantList fila(def.fields.size());
+    for (int c = 0; c < it->size(); ++c)
+        if (const int at = it->at(c); at >= 0 && !fila[at].isValid()) {
+            const QVariant v = q.value(c);
+            fila[at] = v.isValid() ? v : QVariant(QMetaType::fromType<std::nullptr_t>());
+        }
+    return fila;
 }
 
 void Proceso::mezclaSit(const tElemento& e, QVariantMap& destino, const QVariantMap& origen)

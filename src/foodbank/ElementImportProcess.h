@@ -68,6 +68,8 @@ private:
     QString t(const QString& s) const { return tra ? tra(s) : s; }
     bool cubierto(tTipoElemento tipo, int idO) const;
     void copiaElemento(tElemento& e);
+    // A source row as the table's fields in order; empty when missing.
+    QVariantList filaOrigen(const BankSchema::Table& def, int id);
     void enlaces(const tElemento& e);
     void mezclaSit(const tElemento& e, QVariantMap& destino, const QVariantMap& origen);
     int idMiembro(tTipoElemento tipo, int idO, bool soloComo) const;
@@ -79,6 +81,7 @@ private:
     BankEditor::Motor& m_ed;
     int m_contador[10][7] = {};
     mutable QHash<qint64, int> m_indice;
+    QHash<QString, QList<int>> m_columnasOrigen;
     void indexa() const;
     qint64 m_ultimoAviso = 0;
 };

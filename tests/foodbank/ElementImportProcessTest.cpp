@@ -176,3 +176,20 @@ TEST_F(ElementImportProcess, FailureHalfWayLeavesTheBankAsItWas)
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Fam WHERE Id = 2999999")).toInt(), 0);
     EXPECT_EQ(a->Elemento(teIngrediente, 41)->Accion.IdFinal, 0);
 }
+
+TEST_F(ElementImportProcess, OverwriteCopiesNullsAndKeepsWhatTheSourceLacks)
+{
+    banks.row(banks.org, "Ing", {{"Id", 42}, {"Nombre", "Alubias"}, {"Protidos", 21}, {"Activo", "S"}});
+    banks.row(banks.dst, "Ing", {{"Id", 42}, {"Nombre", "Alubias"}, {"Protidos", 14}, {"Lipidos", 3},
+                                 {"Referencia", "R1"}, {"Colina", 5}, {"Activo", "S"}});
+    // An older source file without the choline column.
+    banks.org.database().exec(QStringLiteral("ALTER TABLE Ing DROP COLUMN Colina"));
+    analiza(teIngrediente, {42});
+    Proceso p(*a, *editor);
+    p.DecidirTodos(3);
+    ASSERT_EQ(a->Elemento(teIngrediente, 42)->Accion.TipoAccion, taSobreescribirExistente);
+    p.Copiar();
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Protidos FROM Ing WHERE Id = 42")).toDouble(), 21);
+    EXPECT_TRUE(valor(QStringLiteral("SELECT Lipidos IS NULL AND Referencia IS NULL FROM Ing WHERE Id = 42")).toBool());
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Colina FROM Ing WHERE Id = 42")).toDouble(), 5);
+}

@@ -183,6 +183,42 @@ TEST_F(DbDatabase, AFailedJoinedLevelKeepsItsBatchFromCommitting)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 4);
 }
 
+TEST_F(DbDatabase, AReadSnapshotSeesOneStateAndKeepsNestedWrites)
+{
+    addFood(db, 1, QStringLiteral("Arroz"));
+    Database other;
+    other.open(path(QStringLiteral("Datos/bank.db")));
+    {
+        Database::ReadSnapshot snapshot(db);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 1);
+        // Another connection writes meanwhile: the snapshot's reads do not see it.
+        addFood(other, 2, QStringLiteral("Pan"));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 1);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 2);
+    {
+        // A write of this connection inside it is kept when it ends.
+        Database::ReadSnapshot snapshot(db);
+        Database::Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE Ing SET Nombre = 'Arroz integral' WHERE Id = 1"));
+        tx.commit();
+    }
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(Nombre) FROM (SELECT Nombre FROM Ing ORDER BY Id)")).toString(),
+              QStringLiteral("Arroz integral,Pan"));
+    // Within a transaction it does nothing: the rollback takes the write back.
+    {
+        Database::Transaction outer(db);
+        addFood(db, 3, QStringLiteral("Sal"));
+        {
+            Database::ReadSnapshot snapshot(db);
+            EXPECT_EQ(db.transactionDepth(), 1);
+        }
+        EXPECT_EQ(db.transactionDepth(), 1);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Ing")).toInt(), 2);
+}
+
 TEST_F(DbDatabase, UpgradeAddsWidensNarrowsAndKeepsOrDropsColumns)
 {
     // The file has an old layout: no FechaRecUtc, a wider Nombre, an extra column.

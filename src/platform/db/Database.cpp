@@ -316,6 +316,28 @@ void Database::Transaction::commit()
     m_db.commit();
 }
 
+Database::ReadSnapshot::ReadSnapshot(Database& db) : m_db(db)
+{
+    if (m_db.m_txDepth > 0)
+        return;
+    m_db.exec(QStringLiteral("BEGIN DEFERRED"));
+    m_db.m_joinedLevels.assign(1, false);
+    m_db.m_txDepth = 1;
+    m_own = true;
+}
+
+Database::ReadSnapshot::~ReadSnapshot()
+{
+    if (!m_own || m_db.m_txDepth != 1)
+        return;
+    try {
+        m_db.commit();
+    } catch (const std::exception&) {
+        // Nothing was written through the snapshot itself; a nested write
+        // that failed has already reported its own error.
+    }
+}
+
 // ----- structure
 
 QString Database::sqlIndexName(const QString& table, const QString& index) const

@@ -111,6 +111,24 @@ public:
         bool m_done = false;
     };
 
+    // One read transaction over a run of reads of a file no other statement
+    // of the run writes: the statements share one lock and one state of the
+    // file instead of taking and dropping them one by one. Within a
+    // transaction it does nothing. It ends with a commit, so a write made
+    // inside it by a nested transaction is kept.
+    class ReadSnapshot
+    {
+    public:
+        explicit ReadSnapshot(Database& db);
+        ~ReadSnapshot();
+        ReadSnapshot(const ReadSnapshot&) = delete;
+        ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+    private:
+        Database& m_db;
+        bool m_own = false;
+    };
+
     // Structure.
     bool tableExists(const QString& table);
     QStringList tableNames();
