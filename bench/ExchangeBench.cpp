@@ -60,6 +60,9 @@ struct Store
                                             .arg(FloatToStrComma(20.25)));
         }
         tx.commit();
+        // A store at rest: the setup's log is in the file, so that the first
+        // commit measured does not copy the whole setup back.
+        data.Db().checkpoint();
         lock.unlock();
         facade = std::make_unique<RecordFacade>(data, log, hooks, root.path());
     }

@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace exchange {
@@ -141,7 +143,11 @@ PurgeCounts CarryOutPurge(RecordFacade& facade, TData_Q11& data, const PurgePlan
     // Each batch is one transaction of the facade: the deletions are those
     // of BorraRegistroYRelacionados one by one, without a disk wait each,
     // and the files of a batch go once it is committed.
-    const auto run = [&](const QList<qint64>& ids, const QString& what, int& counter) {
+    const auto run = [&](QList<qint64> ids, const QString& what, int& counter) {
+        // In id order, a batch deletes neighbouring rows: each page of the
+        // file is changed and written by one or two batches, where batches
+        // in date order each touched rows all over the file.
+        std::sort(ids.begin(), ids.end());
         for (int i = 0; i < ids.size(); i += PurgeBatchSize) {
             if (!Step(progress, what, i + 1, int(ids.size()))) {
                 counts.cancelled = true;

@@ -53,10 +53,10 @@ using PurgeProgress = std::function<bool(const QString& what, int index, int tot
 // written, so a patient created today stays.
 PurgePlan PlanPurge(TData_Q11& data, const PurgeChoice& choice, TDateTime today, const PurgeProgress& progress = {});
 
-// Deletions per transaction: large enough that pages shared by the deleted
-// records are written once, small enough that Escape is seen within a
+// Deletions per transaction: large enough that the commits, each of which
+// waits for the disk, are few; small enough that Escape is seen within a
 // fraction of a second.
-inline constexpr int PurgeBatchSize = 2000;
+inline constexpr int PurgeBatchSize = 5000;
 
 // Deletes what the plan lists; the numbers of patients and of other records
 // deleted. A record that is already gone (deleted with its patient) is not

@@ -74,7 +74,7 @@ RecordFacade::RecordFacade(TData_Q11& data, AccessLog& accessLog, ModuleHooks& h
     m_data.SetAccessLogHook(
         [this](const QString& accion, qint64 id, const QString& campos, bool isStored) {
             if (isStored)
-                m_log.appendStoredRecord(m_data.Db(), m_nowLocal(), currentUser(), accion, id, campos);
+                m_log.appendStoredRecord(m_data.Db(), logTime(), currentUser(), accion, id, campos);
             else
                 logLocked(accion, campos);
         },
@@ -149,7 +149,8 @@ int RecordFacade::PostMissingRegs(const QList<QPair<QString, QString>>& records)
 void RecordFacade::InOneTransaction(const std::function<void()>& batch)
 {
     auto lock = m_data.LockStore();
-    m_log.ensureOpen(m_data.Db(), m_nowLocal());
+    const WriteTimePin pin(*this);
+    m_log.ensureOpen(m_data.Db(), logTime());
     {
         db::Database::Transaction tx(m_data.Db());
         batch();
@@ -162,7 +163,8 @@ void RecordFacade::InOneTransaction(const std::function<void()>& batch)
 void RecordFacade::inWriteTransaction(const QString& id, const std::function<void()>& write, bool writeIsWhole)
 {
     auto lock = m_data.LockStore();
-    m_log.ensureOpen(m_data.Db(), m_nowLocal());
+    const WriteTimePin pin(*this);
+    m_log.ensureOpen(m_data.Db(), logTime());
     try {
         // Inside a caller's batch, a write that the store already keeps
         // whole (one record with its log rows) needs no savepoint of its own.
@@ -192,10 +194,19 @@ bool RecordFacade::DeleteReg(const QString& id, bool SinRec)
     return true;
 }
 
+namespace {
+
+[[noreturn]] void RaiseNotFound(const QString& idGiven)
+{
+    throw AppError(QStringLiteral("E7254ufm: ID not found. ") + idGiven);
+}
+
+} // namespace
+
 void RecordFacade::deleteLocked(qint64 id, const QString& idGiven, bool sinRec)
 {
     if (!m_data.DeleteRecord(id, sinRec ? TData_Q11::Stamp::Keep : TData_Q11::Stamp::Now))
-        throw AppError(QStringLiteral("E7254ufm: ID not found. ") + idGiven);
+        RaiseNotFound(idGiven);
 }
 
 QString RecordFacade::GetList(qint64 Desde, qint64 Hasta, const QString& Con, const QString& Orden, const QString& Sin,
@@ -270,7 +281,7 @@ bool RecordFacade::BorraRegistroYRelacionados(const QString& id)
     // record past the check: it applies to the id's own digits too.
     RefuseHeaderOrFixed(idText(n), id);
     QStringList filesToDelete;
-    inWriteTransaction(id, [&] { deleteRelatedLocked(n, id, filesToDelete); });
+    inWriteTransaction(id, [&] { deleteRelatedLocked(n, filesToDelete, readLocked(n, id)); });
     deleteFilesOf(filesToDelete);
     afterWrite(n);
     return true;
@@ -289,10 +300,10 @@ int RecordFacade::BorraRegistrosYRelacionados(const QList<qint64>& ids)
         filesToDelete.clear();
         deleted = 0;
         for (qint64 n : ids) {
-            static const QString exists = QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)");
-            if (!m_data.Db().scalar(exists, {n}).toBool())
+            const std::optional<QString> campos = m_data.ReadRecord(n);
+            if (!campos)
                 continue;
-            deleteRelatedLocked(n, idText(n), filesToDelete);
+            deleteRelatedLocked(n, filesToDelete, *campos);
             ++deleted;
             if (IsPatientId(n))
                 lastPatient = n;
@@ -319,7 +330,16 @@ void RecordFacade::deleteFilesOf(const QStringList& filesToDelete)
     }
 }
 
-void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QStringList& filesToDelete)
+QString RecordFacade::readLocked(qint64 id, const QString& idGiven)
+{
+    std::optional<QString> campos = m_data.ReadRecord(id);
+    if (!campos)
+        RaiseNotFound(idGiven);
+    return std::move(*campos);
+}
+
+void RecordFacade::deleteRelatedLocked(qint64 id, QStringList& filesToDelete,
+                                       const QString& campos)
 {
     const QString canonical = idText(id);
     if (IsPatientId(id)) {
@@ -330,7 +350,7 @@ void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QS
             const QString ids = OrderedIds(m_data.ReadListRows(q), QStringLiteral("Fecha"));
             for (int i = 1; i <= PipeCount(ids); ++i) {
                 const qint64 child = PipeItem(ids, i).toLongLong();
-                deleteRelatedLocked(child, idText(child), filesToDelete);
+                deleteRelatedLocked(child, filesToDelete, readLocked(child, idText(child)));
             }
         }
         // The patient's own files: the id is always its eight digits here.
@@ -344,7 +364,6 @@ void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QS
         }
     }
     if (IsPatientId(id) || KindOfId(id) == Acciones) {
-        const QString campos = m_data.GetRecord(id);
         const QString file = GetRegStr(campos, QStringLiteral("File"));
         // The item comes from user entry and from synchronised data: only a
         // file the system named after this record or its patient goes with
@@ -356,7 +375,8 @@ void RecordFacade::deleteRelatedLocked(qint64 id, const QString& idTextGiven, QS
             logLocked(QStringLiteral("Fichero no borrado"), QStringLiteral("|Id:") + canonical
                                                                  + QStringLiteral("|File:") + file + u'|');
     }
-    deleteLocked(id, idTextGiven, false);
+    // The text read under this lock stands for the row: it is not sought again.
+    m_data.DeleteRecord(id, TData_Q11::Stamp::Now, &campos);
 }
 
 // ---- Access log and activity --------------------------------------------
@@ -368,7 +388,7 @@ QString RecordFacade::currentUser() const
 
 void RecordFacade::logLocked(const QString& accion, const QString& texto)
 {
-    m_log.append(m_data.Db(), m_nowLocal(), currentUser(), accion, texto);
+    m_log.append(m_data.Db(), logTime(), currentUser(), accion, texto);
 }
 
 void RecordFacade::AbrirRegistroDeAccesos()

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AccessLog;
 class TData_Q11;
@@ -140,9 +141,38 @@ private:
     // Writes a record under a new id of the kind.
     bool postNew(const QString& millon, const QString& campos);
     void deleteLocked(qint64 id, const QString& idGiven, bool sinRec);
-    void deleteRelatedLocked(qint64 id, const QString& idText, QStringList& filesToDelete);
+    // The record's text; AppError "ID not found" when there is none.
+    QString readLocked(qint64 id, const QString& idGiven);
+    // Deletes the record whose text `campos` was just read, with its
+    // patient's records and files when it is a patient.
+    void deleteRelatedLocked(qint64 id, QStringList& filesToDelete, const QString& campos);
     void deleteFilesOf(const QStringList& filesToDelete);
     void logLocked(const QString& accion, const QString& texto);
+    // The time of a log row: within a write transaction, the one reading of
+    // the clock taken when it began, as all its rows commit at once.
+    TDateTime logTime() const { return m_writeTime ? *m_writeTime : m_nowLocal(); }
+    // Takes that reading for the outermost write transaction and drops it
+    // when that transaction is over.
+    class WriteTimePin
+    {
+    public:
+        explicit WriteTimePin(RecordFacade& facade) : m_facade(facade), m_own(!facade.m_writeTime)
+        {
+            if (m_own)
+                m_facade.m_writeTime = m_facade.m_nowLocal();
+        }
+        ~WriteTimePin()
+        {
+            if (m_own)
+                m_facade.m_writeTime.reset();
+        }
+        WriteTimePin(const WriteTimePin&) = delete;
+        WriteTimePin& operator=(const WriteTimePin&) = delete;
+
+    private:
+        RecordFacade& m_facade;
+        bool m_own;
+    };
     QString currentUser() const;
     void afterWrite(qint64 id);
     PatientPageShow pageRequest();
@@ -158,5 +188,6 @@ private:
     ini::IniFile* m_appIni = nullptr;
     std::function<QString(const QString&)> m_tra;
     std::function<TDateTime()> m_nowLocal;
+    std::optional<TDateTime> m_writeTime;
     std::unique_ptr<CurrentPatient> m_patient;
 };

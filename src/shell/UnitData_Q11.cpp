@@ -147,6 +147,10 @@ void TData_Q11::OpenDatabaseTRV(const QString& dataRoot)
     Close();
     notePacientesChange(0);
     m_db.open(DataFilePath(dataRoot), {.create = true, .ownerOnly = true});
+    // The data file is the practice's largest and busiest: a batch of
+    // thousands of deletions or received records keeps its changed pages in
+    // memory instead of spilling them into the log before the commit.
+    m_db.exec(QStringLiteral("PRAGMA cache_size=-65536")); // 64 MiB of pages
     try {
         m_upgradeSummary.clear();
         // The record store's tables keep exactly their defined columns.
@@ -400,16 +404,17 @@ void TData_Q11::TbMainAfterPost(qint64 id, const QString& campos)
                   values);
 }
 
-bool TData_Q11::DeleteRecord(qint64 id, Stamp stamp)
+bool TData_Q11::DeleteRecord(qint64 id, Stamp stamp, const QString* readText)
 {
     auto lock = LockStore();
     requireOpen();
     Database::Transaction tx(m_db, Database::Nesting::Joined);
-    QString text = GetRecord(id);
-    if (!m_db.scalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM Main WHERE Id = ?)"), {id}).toBool()) {
+    std::optional<QString> read = readText ? std::optional<QString>(*readText) : ReadRecord(id);
+    if (!read) {
         tx.commit(); // nothing written: no failure for an enclosing batch
         return false;
     }
+    QString text = std::move(*read);
     if (stamp == Stamp::Now) {
         // The record is stamped as an edit would stamp it, and logged as
         // that edit and then as the deletion; the stamped text goes only
@@ -450,6 +455,16 @@ void TData_Q11::upsertBorrados(qint64 id, const QString& campos)
 }
 
 // ----- reading
+
+std::optional<QString> TData_Q11::ReadRecord(qint64 id)
+{
+    auto lock = LockStore();
+    requireOpen();
+    db::Query row(m_db, QStringLiteral("SELECT Campos FROM Main WHERE Id = ?"), {id});
+    if (!row.next())
+        return std::nullopt;
+    return row.text(0);
+}
 
 QString TData_Q11::GetRecord(qint64 id)
 {

@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class TextCommandService;
 
@@ -103,7 +104,13 @@ public:
     // BorradoREC "SI". With Stamp::Now the record is first written again with
     // a new stamp (so the copy carries the time of the deletion) and the
     // access log gets a "Delete" entry. False when there is no such record.
-    bool DeleteRecord(qint64 id, Stamp stamp = Stamp::Now);
+    // `readText`: the record's text as the caller read it with ReadRecord
+    // under the same hold of the lock and in the same transaction; the
+    // record is then not looked up again.
+    bool DeleteRecord(qint64 id, Stamp stamp = Stamp::Now, const QString* readText = nullptr);
+    // The record's text; nothing when there is no record of that id (an
+    // empty text is a record).
+    std::optional<QString> ReadRecord(qint64 id);
     // Whether a record of that id was deleted (its last text is in `Borrados`).
     bool WasDeleted(qint64 id);
 

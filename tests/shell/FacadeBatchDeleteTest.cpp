@@ -134,6 +134,25 @@ TEST(FacadeBatchDelete, DeletesAsTheDeletionsOneByOneDo)
     EXPECT_EQ(batch.patientList.closed - closedBefore, 1);
 }
 
+TEST(FacadeBatchDelete, TheLogRowsOfABatchCarryItsOneTime)
+{
+    Store s;
+    // A clock that moves on at every reading.
+    TDateTime clock = FixedLocal + 1; // after the setup's rows: the log lists rows by time
+    s.facade->setClock([&clock] { return clock += 0.001; });
+    const qsizetype before = s.log->rows(s.data.Db()).size();
+    ASSERT_EQ(s.facade->BorraRegistrosYRelacionados({13000001, 13000003, 19000002}), 3);
+    QSet<double> times;
+    const QList<AccessLogRow> rows = s.log->rows(s.data.Db());
+    for (qsizetype i = before; i < rows.size(); ++i)
+        times.insert(rows[i].Fecha);
+    EXPECT_EQ(rows.size() - before, 6); // an edit and a deletion each
+    EXPECT_EQ(times.size(), 1);
+    // The next write reads the clock again.
+    s.post(13000009, u"|Ref:12000002|Tabla:Peso|"_s);
+    EXPECT_GT(s.log->rows(s.data.Db()).last().Fecha, *times.begin());
+}
+
 TEST(FacadeBatchDelete, AHeaderOrFixedIdRefusesTheWholeBatch)
 {
     Store s;
