@@ -172,8 +172,12 @@ TEST_F(DietFileVM8DTest, AnyChangedCharacterFailsTheCheck)
         writeBytes(QStringLiteral("DietasCarpeta/Mala.VM8D"), bad);
         EXPECT_EQ(loadError(QStringLiteral("DietasCarpeta/Mala.VM8D")), QStringLiteral("E9099ma: Invalid Checksum.")) << at;
     }
-    // A damaged check value, and a plain file with one changed character.
-    writeBytes(QStringLiteral("DietasCarpeta/Mala.VM8D"), good.left(good.size() - 2) + "x=");
+    // A damaged check value (a character of its first enciphered block), and
+    // a plain file with one changed character.
+    QByteArray damaged = good;
+    const qsizetype valueAt = integrity + qsizetype(sizeof("CheckSum2=\xC6")) - 1 + 4;
+    damaged[valueAt] = damaged[valueAt] == 'A' ? 'B' : 'A';
+    writeBytes(QStringLiteral("DietasCarpeta/Mala.VM8D"), damaged);
     EXPECT_EQ(loadError(QStringLiteral("DietasCarpeta/Mala.VM8D")), QStringLiteral("E9099ma: Invalid Checksum."));
     QByteArray plain = plainFile(QStringLiteral("Test.VM8B"));
     plain.replace("Ana", "Ama");
