@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <filesystem>
+#include <optional>
 
 using namespace BankSchema;
 
@@ -576,23 +577,30 @@ void TVM_Q11::writeRow(const Table& table, const Valores& given)
         names << name;
         params << value;
     }
-    db::Database::Transaction tx(*m_db);
+    // The look-up and the write go together. Inside a caller's transaction
+    // they need no savepoint: the one writing statement undoes itself when
+    // it fails.
+    std::optional<db::Database::Transaction> tx;
+    if (m_db->transactionDepth() == 0)
+        tx.emplace(*m_db);
     const bool update = rowExists(table, keyVals);
     if (update)
         params += keyVals;
     db::Query q(*m_db, writeSql(table, names, update), params);
     q.exec();
-    tx.commit();
+    if (tx)
+        tx->commit();
 }
 
 const QString& TVM_Q11::writeSql(const Table& table, const QStringList& names, bool update)
 {
     // Copies and imports write thousands of rows with one column set: the
     // statement text is made once per table, column set and kind.
-    const QString cacheKey = (update ? QStringLiteral("U\x1f") : QStringLiteral("I\x1f")) + table.name + u'\x1f' +
-                             names.join(u'\x1f');
-    auto it = m_writeSql.find(cacheKey);
-    if (it != m_writeSql.end())
+    QStringList cacheKey = names;
+    cacheKey.prepend(table.name);
+    QHash<QStringList, QString>& cache = m_writeSql[update ? 1 : 0];
+    auto it = cache.find(cacheKey);
+    if (it != cache.end())
         return *it;
     QString sql;
     if (update) {
@@ -604,7 +612,7 @@ const QString& TVM_Q11::writeSql(const Table& table, const QStringList& names, b
         const QStringList marks(names.size(), QStringLiteral("?"));
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(db::quoteIdent(table.name), columnList(names), marks.join(u','));
     }
-    return *m_writeSql.insert(cacheKey, sql);
+    return *cache.insert(cacheKey, sql);
 }
 
 void TVM_Q11::DeleteRow(int tag, int id1, int id2)

@@ -251,7 +251,8 @@ private:
     QString m_copiaTemporal;
     QString m_resumen;
     ModuleEvaluation m_evaluacion;
-    QHash<QString, QString> m_writeSql;
+    // Write statements by table and column names: [0] inserts, [1] updates.
+    std::array<QHash<QStringList, QString>, 2> m_writeSql;
     // After m_db: its cursors go before the database.
     TableViews m_vistas{*this};
 };

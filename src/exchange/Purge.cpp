@@ -29,25 +29,33 @@ struct Row
     QString campos;
 };
 
-// The rows of one kind ordered by a date column (with the id breaking ties).
-QList<Row> RowsOfKind(TData_Q11& data, int kind, const QString& orderColumn, bool withText)
+enum class Order { ById, ByFecha };
+
+// The rows of one kind, by id or by date with the id breaking ties (a row
+// without a date counts as day 0). Read in id order along the index and sorted here:
+// SQLite's sorter would carry every row's text through its runs.
+QList<Row> RowsOfKind(TData_Q11& data, int kind, Order order, bool withText)
 {
     QList<Row> rows;
-    auto lock = data.LockStore();
-    db::Query q(data.Db(), u"SELECT Id, Ref, Fecha, Cita, FechaRecUtc%1 FROM Main WHERE Id BETWEEN ? AND ? "
-                           u"ORDER BY %2, Id"_s.arg(withText ? u", Campos"_s : QString(), orderColumn));
-    q.bindInteger(1, FirstIdOfKind(kind)).bindInteger(2, LastIdOfKind(kind));
-    while (q.next()) {
-        Row row;
-        row.id = q.integer(0);
-        row.ref = q.integer(1);
-        row.fecha = q.real(2);
-        row.cita = q.real(3);
-        row.fechaRecUtc = q.real(4);
-        if (withText)
-            row.campos = q.text(5);
-        rows.append(row);
+    {
+        auto lock = data.LockStore();
+        db::Query q(data.Db(), u"SELECT Id, Ref, Fecha, Cita, FechaRecUtc%1 FROM Main WHERE Id BETWEEN ? AND ? "
+                               u"ORDER BY Id"_s.arg(withText ? u", Campos"_s : QString()));
+        q.bindInteger(1, FirstIdOfKind(kind)).bindInteger(2, LastIdOfKind(kind));
+        while (q.next()) {
+            Row row;
+            row.id = q.integer(0);
+            row.ref = q.integer(1);
+            row.fecha = q.real(2);
+            row.cita = q.real(3);
+            row.fechaRecUtc = q.real(4);
+            if (withText)
+                row.campos = q.text(5);
+            rows.append(std::move(row));
+        }
     }
+    if (order == Order::ByFecha)
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.fecha < b.fecha; });
     return rows;
 }
 
@@ -79,9 +87,9 @@ PurgePlan PlanPurge(TData_Q11& data, const PurgeChoice& choice, TDateTime today,
         const TDateTime limit = PurgeLimit(today, choice.patientYears);
         // The newest visit of every patient, in one pass over the visits.
         QHash<qint64, double> lastVisit;
-        for (const Row& visit : RowsOfKind(data, Acciones, u"Fecha"_s, false))
+        for (const Row& visit : RowsOfKind(data, Acciones, Order::ByFecha, false))
             lastVisit[visit.ref] = visit.fecha;
-        const QList<Row> patients = RowsOfKind(data, Pacientes, u"Id"_s, false);
+        const QList<Row> patients = RowsOfKind(data, Pacientes, Order::ById, false);
         for (int i = 0; i < patients.size(); ++i) {
             if (!Step(progress, u"Paciente"_s, i + 1, int(patients.size())))
                 return plan;
@@ -99,7 +107,7 @@ PurgePlan PlanPurge(TData_Q11& data, const PurgeChoice& choice, TDateTime today,
         const TDateTime limit = PurgeLimit(today, choice.recordYears);
         for (const KindName& k : RecordPurgeKinds) {
             const QString what = QString::fromLatin1(k.name);
-            const QList<Row> rows = RowsOfKind(data, k.kind, u"Fecha"_s, true);
+            const QList<Row> rows = RowsOfKind(data, k.kind, Order::ByFecha, true);
             for (int i = 0; i < rows.size(); ++i) {
                 if (!Step(progress, what, i + 1, int(rows.size())))
                     return plan;
@@ -122,7 +130,7 @@ PurgePlan PlanPurge(TData_Q11& data, const PurgeChoice& choice, TDateTime today,
     }
     if (choice.appointments) {
         const TDateTime limit = PurgeLimit(today, choice.appointmentYears);
-        const QList<Row> rows = RowsOfKind(data, Citas, u"Fecha"_s, false);
+        const QList<Row> rows = RowsOfKind(data, Citas, Order::ByFecha, false);
         for (int i = 0; i < rows.size(); ++i) {
             if (!Step(progress, u"Citas"_s, i + 1, int(rows.size())))
                 return plan;

@@ -328,16 +328,19 @@ void Motor::Post(Tabla t, const TVM_Q11::Valores& valores)
         if (EsSuplemento(id)) {
             aseguraGrupo(id, BankSchema::IdGrupoSuplementos);
         } else {
-            m_cacheIng.clear();
+            if (!m_compartirCache)
+                m_cacheIng.clear();
             recalculaSinTransaccion(id);
         }
     } else if (t == Tabla::Ing) {
+        m_cacheIng.remove(id);
         if (EditarSinActualizarRecetas)
             m_ingredientesPendientes.insert(id);
         else
             RecalculaRecetasDeIngredientes({id});
     } else if (t == Tabla::Nut) {
         m_camposLeidos = false;
+        m_cacheIng.clear();
     }
     tx.commit();
     marca();
@@ -347,8 +350,12 @@ void Motor::Eliminar(Tabla t, int id)
 {
     m_vm->DeleteRow(Info(t).tag, id);
     m_vm->Revisar();
-    if (t == Tabla::Nut)
+    if (t == Tabla::Ing)
+        m_cacheIng.remove(id);
+    if (t == Tabla::Nut) {
         m_camposLeidos = false;
+        m_cacheIng.clear();
+    }
     marca();
 }
 
@@ -455,6 +462,12 @@ void Motor::RecalculaRecetasDeIngredientes(const QSet<int>& idsIngrediente)
     for (int id : recetas)
         recalculaSinTransaccion(id);
     tx.commit();
+}
+
+void Motor::CompartirValoresDeIngredientes(bool compartir)
+{
+    m_compartirCache = compartir;
+    m_cacheIng.clear();
 }
 
 void Motor::TerminaEdicionMasiva()

@@ -134,6 +134,11 @@ public:
     // Ends a bulk change (`EditarSinActualizarRecetas`): the recipes of the
     // ingredients changed meanwhile are recomputed once.
     void TerminaEdicionMasiva();
+    // While on, the recipes written through Post share the ingredient values
+    // read to compute them, instead of each reading its own: for a run that
+    // writes ingredients only through Post, which drops the values of the
+    // ingredient it writes. Turning it on or off drops every value kept.
+    void CompartirValoresDeIngredientes(bool compartir);
 
     // ---- Commands of the tables
     int NuevoId(Tabla t);
@@ -215,7 +220,7 @@ private:
     QString m_sqlTotales;     // writes a recipe's totals
     // Ingredient values read during one recalculation pass.
     QHash<int, ValoresIngrediente> m_cacheIng;
-    bool m_usarCache = false;
+    bool m_compartirCache = false;
 };
 
 } // namespace BankEditor

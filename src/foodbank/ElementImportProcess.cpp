@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstring>
 
@@ -243,6 +244,10 @@ Proceso::Resultado Proceso::Copiar()
         db::Database::ReadSnapshot lectura(m_a.origen());
         db::Database::Transaction tx(vm.database());
         m_ed.EditarSinActualizarRecetas = true;
+        // The copy writes its ingredients through the editor's Post: its
+        // recipes can share the values they read, until the copy is over.
+        m_ed.CompartirValoresDeIngredientes(true);
+        const auto compartidos = qScopeGuard([this] { m_ed.CompartirValoresDeIngredientes(false); });
         for (tTipoElemento tipo : {teIngrediente, teReceta, teEquivalencia, teFamilia, tePalabra, teAlergenico, teGrupo,
                                    teSit, teFormato}) {
             bool primero = true;

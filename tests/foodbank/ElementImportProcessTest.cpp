@@ -193,3 +193,26 @@ TEST_F(ElementImportProcess, OverwriteCopiesNullsAndKeepsWhatTheSourceLacks)
     EXPECT_TRUE(valor(QStringLiteral("SELECT Lipidos IS NULL AND Referencia IS NULL FROM Ing WHERE Id = 42")).toBool());
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Colina FROM Ing WHERE Id = 42")).toDouble(), 5);
 }
+
+TEST_F(ElementImportProcess, RecipesAreComputedFromTheIngredientsAsWritten)
+{
+    // The source's chickpeas, with other values, overwrite the destination's.
+    banks.ingredient(banks.org, 41, "Garbanzos", 20);
+    banks.ingredient(banks.org, 42, "Arroz", 7);
+    banks.recipe(banks.org, 101, "Cocido", {{41, 100}});
+    banks.recipe(banks.org, 102, "Arroz con garbanzos", {{41, 50}, {42, 50}});
+    banks.ingredient(banks.dst, 41, "Garbanzos", 10);
+    banks.row(banks.dst, "Nut", {{"Id", 1}, {"Nombre", "Proteínas"}, {"Campo", "Protidos"}, {"Orden", 1}});
+    analiza(teReceta, {101, 102});
+    Proceso p(*a, *editor);
+    p.DecidirTodos(3);
+    ASSERT_TRUE(p.Indecisos().isEmpty());
+    ASSERT_TRUE(a->Elemento(teIngrediente, 41));
+    ASSERT_EQ(a->Elemento(teIngrediente, 41)->Accion.TipoAccion, taSobreescribirExistente);
+    p.Copiar();
+    const auto protidos = [this](int receta) {
+        return valor(QStringLiteral("SELECT Protidos FROM Rec WHERE Id = ?"), {receta}).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(protidos(101), 20);
+    EXPECT_DOUBLE_EQ(protidos(102), 13.5);
+}

@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -85,10 +86,15 @@ Query& Query::bindReal(int index, double value)
 Query& Query::bindText(int index, QStringView value)
 {
     // As UTF-8, the file's own encoding: SQLite reads a leading U+FEFF of
-    // UTF-16 input as a byte-order mark and drops it.
-    const QByteArray text = value.toUtf8();
-    return checkBind(sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8),
+    // UTF-16 input as a byte-order mark and drops it. The text is encoded
+    // straight into a buffer that SQLite takes over (and frees, also when
+    // binding fails) instead of copying it once more.
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    char* buffer = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(utf8.requiredSpace(value.size())) + 1));
+    if (!buffer)
+        throw DbError(QStringLiteral("Out of memory binding parameter %1 of \"%2\"").arg(index).arg(m_sql));
+    const char* end = utf8.appendToBuffer(buffer, value);
+    return checkBind(sqlite3_bind_text64(m_stmt, index, buffer, sqlite3_uint64(end - buffer), sqlite3_free, SQLITE_UTF8),
                      index);
 }
 
