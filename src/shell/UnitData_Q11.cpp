@@ -300,7 +300,9 @@ struct RowStatements
 
 const RowStatements& rowStatements(const db::TableDef& def)
 {
-    static QHash<QString, RowStatements> made;
+    // A node-based map: an entry stays where it is when others are added,
+    // so the reference returned outlives later insertions.
+    static std::map<QString, RowStatements> made;
     static QMutex madeLock;
     QMutexLocker locked(&madeLock);
     auto it = made.find(def.name);
@@ -311,12 +313,12 @@ const RowStatements& rowStatements(const db::TableDef& def)
         const QString table = db::quoteIdent(def.name);
         const QString insert = QStringLiteral("INSERT INTO %1 (%2, Id) VALUES (%3?)")
                                    .arg(table, cols.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(cols.size()));
-        it = made.insert(def.name,
-                         {QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(table, cols.join(QStringLiteral(" = ?, "))),
-                          insert, insert + QStringLiteral(" ON CONFLICT(Id) DO NOTHING")});
+        it = made.emplace(def.name,
+                          RowStatements{QStringLiteral("UPDATE %1 SET %2 = ? WHERE Id = ?").arg(table, cols.join(QStringLiteral(" = ?, "))),
+                                        insert, insert + QStringLiteral(" ON CONFLICT(Id) DO NOTHING")})
+                 .first;
     }
-    // The hash only grows, so the entry stays where it is.
-    return *it;
+    return it->second;
 }
 
 } // namespace
