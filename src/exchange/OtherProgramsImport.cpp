@@ -150,6 +150,18 @@ QString OtherProgramsImport::firstOfKind(int kind, const QStringList& terms)
     return {};
 }
 
+bool OtherProgramsImport::corrigeFechaDe(QString& reg, const QString& key) const
+{
+    const QString texto = GetRegStr(reg, key);
+    if (texto.isEmpty())
+        return false;
+    bool future = false;
+    const TDateTime fecha = CorrigeSigloFecha(texto, hoy(), future);
+    if (fecha > 0)
+        SetRegDate(reg, key, fecha);
+    return future;
+}
+
 TDateTime OtherProgramsImport::CorrigeSigloFecha(const QString& text, TDateTime today, bool& stillFuture)
 {
     stillFuture = false;
@@ -235,15 +247,8 @@ void OtherProgramsImport::importPatientSection(QString reg)
     DelRegKey(reg, QStringLiteral("Notas"));
     SetRegStr(reg, QStringLiteral("Tabla"), QStringLiteral("Paciente"));
 
-    const QString nacio = GetRegStr(reg, QStringLiteral("FechaNacimiento"));
-    if (!nacio.isEmpty()) {
-        bool future = false;
-        const TDateTime fecha = CorrigeSigloFecha(nacio, hoy(), future);
-        if (fecha > 0)
-            SetRegDate(reg, QStringLiteral("FechaNacimiento"), fecha);
-        if (future && beep)
-            beep();
-    }
+    if (corrigeFechaDe(reg, QStringLiteral("FechaNacimiento")) && beep)
+        beep();
 
     QString record = m_facade.GetReg(id);
     if (record.isEmpty()) {
@@ -268,13 +273,7 @@ void OtherProgramsImport::importPatientSection(QString reg)
 
 void OtherProgramsImport::importTanitaSection(QString reg)
 {
-    const QString fechaTexto = GetRegStr(reg, QStringLiteral("Fecha"));
-    if (!fechaTexto.isEmpty()) {
-        bool future = false;
-        const TDateTime fecha = CorrigeSigloFecha(fechaTexto, hoy(), future);
-        if (fecha > 0)
-            SetRegDate(reg, QStringLiteral("Fecha"), fecha);
-    }
+    corrigeFechaDe(reg, QStringLiteral("Fecha"));
     DelRegKey(reg, QStringLiteral("IdPac"));
     DelRegKey(reg, QStringLiteral("FechaInv"));
     SetRegStr(reg, QStringLiteral("Tabla"), QStringLiteral("BioImpedancia"));

@@ -78,6 +78,9 @@ private:
     QString tr(const QString& s) const;
     bool step(const QString& text);
     TDateTime hoy() const;
+    // The record's date item `key` read with CorrigeSigloFecha and written
+    // back as a date; true when it still lies in the future.
+    bool corrigeFechaDe(QString& reg, const QString& key) const;
 
     RecordFacade& m_facade;
     QString m_programFolder;
