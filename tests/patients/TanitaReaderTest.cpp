@@ -91,7 +91,7 @@ protected:
     void fast(TanitaReader& reader)
     {
         // The fixed waits at a tenth: the device still gets its turn to answer.
-        reader.waitMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10)); };
+        reader.waitMs = [](int ms) { FakeDeviceBase::Settle(ms / 10); };
     }
     QString readFile(const QString& name)
     {

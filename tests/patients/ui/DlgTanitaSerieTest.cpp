@@ -61,7 +61,7 @@ protected:
         dlg->Link2AppIni = ini.get();
         dlg->ListarPuertos = [this] { return ports; };
         dlg->PrepararLector = [](TanitaReader& r) {
-            r.waitMs = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms / 10)); };
+            r.waitMs = [](int ms) { FakeDeviceBase::Settle(ms / 10); };
         };
     }
     void TearDown() override
