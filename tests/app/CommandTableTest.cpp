@@ -83,13 +83,13 @@ protected:
         poll.start();
         command();
         // Returns as soon as the outcome shows: the cap only matters on a heavily loaded machine.
-        WaitFor([&] { return !seen.isEmpty() || !notices.isEmpty() || (changed && changed()); }, 5000);
+        WaitFor([&] { return !seen.isEmpty() || !notices.isEmpty() || (changed && changed()); }, 30000);
         poll.stop();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !before.contains(w) && w != window.get())
                 w->close();
         window->MenuDispatch->MainMenu->close();
-        WaitFor([] { return !VisibleMenu(); }, 1000);
+        WaitFor([] { return !VisibleMenu(); }, 30000);
         if (!notices.isEmpty())
             return QStringLiteral("notice: ") + notices.join(u'\n');
         if (!seen.isEmpty())
@@ -119,15 +119,16 @@ TEST_F(CommandTableTest, EveryEntryOfTheMenuBarsMenusDoesItsWorkOrSaysItIsNotAva
         const QList<MenuEntry> entries = menu.Entries();
         menu.close();
         WaitFor([&] { return !menu.isVisible(); });
-        // A press right after the menu lost the focus only closes it: a user's pace.
-        WaitFor([] { return false; }, 500);
+        // A press right after the menu lost the focus only closes it: the loss
+        // is dated a second back, as a user's pace would leave it.
+        menu.DeactivateTime -= 1.0 / 86400.0;
         for (int i = 0; i < entries.size(); ++i) {
             if (entries[i].separator || !entries[i].enabled)
                 continue;
             const QString outcome = React([&] {
                 emit button->clicked();
                 ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
-                WaitFor([] { return false; }, 100);
+                WaitFor([&] { return !menu.Opening(); }, 30000);
                 menu.ClickItem(i + 1);
             });
             EXPECT_FALSE(outcome.isEmpty()) << button->objectName().toStdString() << ": " << entries[i].text.toStdString()

@@ -55,7 +55,7 @@ TEST_F(ExclusionsFormButtonWalk, DietConditionsButtonShowsTheFormInThePreview)
             auto* preview = qobject_cast<TDlgVistaPrevia*>(QApplication::activeModalWidget());
             ASSERT_NE(preview, nullptr);
             previewSeen = true;
-            ASSERT_TRUE(WaitFor([&] { return preview->Pvw->pageCount() > 0; }, 20000));
+            ASSERT_TRUE(WaitFor([&] { return preview->Pvw->pageCount() > 0; }, 30000));
             maximised = preview->windowState().testFlag(Qt::WindowMaximized);
             pages = preview->Pvw->pageCount();
             report::writePdf(preview->Pvw->report(), pdf);

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace {
 
@@ -114,7 +115,7 @@ protected:
             filled = true;
         });
         ChooseFromMenus(window->BarraMenu->BtnMenuAnadir, {caption});
-        ASSERT_TRUE(WaitFor([&] { return filled && !QApplication::activeModalWidget(); }, 10000)) << caption.toStdString();
+        ASSERT_TRUE(WaitFor([&] { return filled && !QApplication::activeModalWidget(); }, 30000)) << caption.toStdString();
     }
 
     void Shot(const QString& name) { SaveScreenshot(window.get(), QStringLiteral("FirstConsultation-") + name); }
@@ -126,7 +127,7 @@ protected:
         ChooseFromMenus(window->BarraMenu->BtnMenuVelmora,
                         {QStringLiteral("Buscar Dieta..."), QStringLiteral("Paciente Actual"),
                          QStringLiteral("Dieta semanal.VM11D")});
-        ASSERT_TRUE(WaitFor([this] { return Diet() && Diet()->isVisible(); }, 10000));
+        ASSERT_TRUE(WaitFor([this] { return Diet() && Diet()->isVisible(); }, 30000));
     }
 
     // Runs the generator with F5 on its fixed seed until it stops (Escape
@@ -134,10 +135,10 @@ protected:
     void RunGenerator(TFrmMainABS& diet, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         PressKeyAsUser(&diet, Qt::Key_F5, mods);
-        ASSERT_TRUE(WaitFor([&] { return diet.BtnAutomataDown(); }, 2000)) << "F5 did not start the generator";
+        ASSERT_TRUE(WaitFor([&] { return diet.BtnAutomataDown(); }, 30000)) << "F5 did not start the generator";
         if (!WaitFor([&] { return !diet.BtnAutomataDown(); }, 3000))
             PressKeyAsUser(&diet, Qt::Key_Escape);
-        ASSERT_TRUE(WaitFor([&] { return !diet.BtnAutomataDown() && !diet.TimBrain->isActive(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return !diet.BtnAutomataDown() && !diet.TimBrain->isActive(); }, 30000));
     }
 
     QStringList notices;
@@ -176,7 +177,11 @@ TEST_F(FirstConsultationTest, FromTheFirstLoginToASavedDiet)
         // Changed her mind: male, then female.
         pnl->BtnVrSexoMasculino->Click();
         pnl->BtnVrSexoFemenino->Click();
-        WaitFor([] { return false; }, 300); // the click's release
+        // The click's release runs on a timer at most 100 ms after the press:
+        // wait until a timer started later than it has fired.
+        bool released = false;
+        QTimer::singleShot(200, Qt::PreciseTimer, qApp, [&released] { released = true; });
+        WaitFor([&released] { return released; }, 30000);
         EXPECT_EQ(pnl->BtnVrSexoFemenino->BtnState, PaintedButtonState::Pressed) << "the chosen button looks chosen";
         EXPECT_NE(pnl->BtnVrSexoMasculino->BtnState, PaintedButtonState::Pressed);
         SaveScreenshot(&editor, QStringLiteral("FirstConsultation-2-new-patient"));

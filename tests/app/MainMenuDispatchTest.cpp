@@ -86,15 +86,16 @@ protected:
     {
         emit button->clicked();
         ASSERT_TRUE(WaitFor([this] { return menu().isVisible(); })) << shot.toStdString();
-        WaitFor([] { return false; }, 300); // the opening animation
+        WaitFor([this] { return !menu().Opening(); }, 30000); // the opening animation
         SaveScreenshot(&menu(), shot);
     }
-    // Chooses an item and waits for the notice it gives.
-    QString choose(TDlgMenu& m, int item)
+    // Chooses an item and waits for the notice it gives (for `ms` where
+    // none is expected).
+    QString choose(TDlgMenu& m, int item, int ms = 30000)
     {
         notices.clear();
         m.ClickItem(item);
-        WaitFor([this] { return !notices.isEmpty(); }, 2000);
+        WaitFor([this] { return !notices.isEmpty(); }, ms);
         return notices.value(0);
     }
 
@@ -127,7 +128,7 @@ TEST_F(MainMenuDispatchTest, ButtonsWithoutTheirModuleSayItIsNotAvailable)
     notices.clear();
     ASSERT_EQ(window->BarraMenu->BtnMenuInformes->BtnState, -1);
     emit window->BarraMenu->BtnMenuInformes->clicked();
-    WaitFor([] { return false; }, 100);
+    QCoreApplication::processEvents(); // what the click queued
     EXPECT_TRUE(notices.isEmpty());
     EXPECT_FALSE(menu().isVisible());
 }
@@ -244,7 +245,7 @@ TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
     menu().ClickItem(1);
     ASSERT_TRUE(WaitFor([this] { return window->MenuDispatch->SubMenu && window->MenuDispatch->SubMenu->isVisible(); }));
     TDlgMenu& sub = *window->MenuDispatch->SubMenu;
-    WaitFor([] { return false; }, 300);
+    WaitFor([&sub] { return !sub.Opening(); }, 30000);
     SaveScreenshot(&sub, "MainMenu-Velmora-CrearDieta");
     // The menu that opened it stays open, the sub-menu beside it.
     EXPECT_TRUE(menu().isVisible());
@@ -252,7 +253,7 @@ TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
     EXPECT_FALSE(sub.Entries().at(0).enabled); // "Paciente Actual" without a patient
     // "Paciente Nuevo" opens the new-diet wizard, which closes itself when
     // no patient was entered; nothing is said.
-    EXPECT_TRUE(choose(sub, 2).isEmpty());
+    EXPECT_TRUE(choose(sub, 2, 2000).isEmpty());
     // A choice in the sub-menu closes both.
     EXPECT_FALSE(menu().isVisible());
 
@@ -333,7 +334,7 @@ TEST_F(MainMenuDispatchTest, UtilitiesWithoutPrivilegesDisableTheirItems)
     // A disabled item does nothing.
     notices.clear();
     menu().ClickItem(2);
-    WaitFor([] { return false; }, 100);
+    QCoreApplication::processEvents(); // what the click queued
     EXPECT_TRUE(menu().isVisible());
     EXPECT_TRUE(notices.isEmpty());
 }
@@ -643,7 +644,7 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     menu().close();
     ASSERT_FALSE(menu().isVisible());
     emit window->BarraMenu->BtnMenuSoporte->clicked();
-    WaitFor([] { return false; }, 100);
+    QCoreApplication::processEvents(); // what the click queued
     EXPECT_FALSE(menu().isVisible());
     // Later on, the click opens it again.
     menu().DeactivateTime -= 1.0 / 86400.0;
@@ -654,7 +655,7 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     openMenu(window->BarraMenu->BtnMenuUtilidades, "MainMenu-Utilidades-second-click");
     emit window->BarraMenu->BtnMenuUtilidades->clicked();
     EXPECT_TRUE(WaitFor([this] { return !menu().isVisible(); }));
-    WaitFor([] { return false; }, 100);
+    QCoreApplication::processEvents(); // what the click queued
     EXPECT_FALSE(menu().isVisible());
     EXPECT_TRUE(WaitFor([this] { return window->BarraMenu->BtnMenuUtilidades->BtnState != 100; }));
 }
@@ -923,9 +924,9 @@ protected:
         TDlgMenu& menu = *window->MenuDispatch->MainMenu;
         WaitFor([&] { return menu.isVisible() || !notices.isEmpty() || !modal.isEmpty()
                              || window->BarraPacientes->isVisible(); },
-                disabled ? 300 : 3000);
+                disabled ? 300 : 30000);
         if (menu.isVisible()) {
-            WaitFor([] { return false; }, 300); // the opening animation
+            WaitFor([&] { return !menu.Opening(); }, 30000); // the opening animation
             SaveScreenshot(&menu, shot);
             menu.close();
             WaitFor([&] { return !menu.isVisible(); });
@@ -965,7 +966,7 @@ TEST_F(DemoRootMenuTest, EveryMenuBarButtonOpensItsMenuOrModuleOrSaysItIsNotAvai
         const QString outcome = press(b.button, QString::fromUtf8(b.shot));
         EXPECT_TRUE(b.outcomes.contains(outcome)) << b.shot << ": " << outcome.toStdString();
         // Every button is released again (or left pressed by the open patient bar, now hidden).
-        WaitFor([&] { return b.button->BtnState != 100; }, 1000);
+        WaitFor([&] { return b.button->BtnState != 100; }, 30000);
         EXPECT_NE(b.button->BtnState, 100) << b.shot;
     }
     // The view toggles act on the patient's page.
@@ -1021,7 +1022,7 @@ TEST_F(DemoRootMenuTest, AddMenuOpensTheRecordEditorWithTheSurveyLinkOfThePatien
     });
     ASSERT_TRUE(ClickPaintedButton(window.get(), QStringLiteral("BtnMenuAñadir")));
     ASSERT_TRUE(PickMenuEntry(QStringLiteral("Antropometría")));
-    ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, 30000));
     EXPECT_EQ(shown, "Antropometria");
     EXPECT_TRUE(link.startsWith("http://portal.example:9006/?SW=")) << link.toStdString();
     EXPECT_TRUE(notices.isEmpty()) << notices.join(" / ").toStdString();
@@ -1059,7 +1060,7 @@ TEST_F(DemoRootMenuTest, InformesOffersTheCustomiserBesideTheButtonAndF4BeepsWit
         w->close();
     });
     menu.ClickItem(int(items.size()));
-    ASSERT_TRUE(WaitFor([&shown] { return !shown.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&shown] { return !shown.isEmpty(); }, 30000));
     EXPECT_EQ(shown, "DlgPersonalizarInformes");
     Hooks().beep = nullptr;
 }

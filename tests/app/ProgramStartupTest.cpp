@@ -639,7 +639,7 @@ TEST_F(ProgramStartupTest, TheUpdateCheckWaitsOnItsWorkerWhileTheStartUpGoesOn)
         << startup->Trace().join(u',').toStdString();
     EXPECT_TRUE(startup->window()->isVisible());
     // The query gives up on its worker; at start that shows nothing.
-    EXPECT_TRUE(WaitFor([&source] { return !source->lastError().isEmpty(); }, 5000));
+    EXPECT_TRUE(WaitFor([&source] { return !source->lastError().isEmpty(); }, 30000));
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     finish();

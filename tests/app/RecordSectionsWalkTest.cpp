@@ -66,7 +66,7 @@ TEST_F(RecordSectionsWalk, NotesControlValuesViscanAndMedicinesSaveAndShow)
         done = true;
     });
     ClickPageButton(QStringLiteral("BtnEditNotasG"));
-    ASSERT_TRUE(WaitFor([&] { return done && !QApplication::activeModalWidget(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return done && !QApplication::activeModalWidget(); }, 30000));
     QTextDocument stored;
     ASSERT_TRUE(PatientNotes::Read(*context->moduleHooks().dataFolderFiles, patient, false, stored));
     EXPECT_TRUE(stored.toPlainText().contains(QStringLiteral("Buena semana, sin picoteo.")));

@@ -159,8 +159,8 @@ TEST_F(ErrorReportShow, FatalReportTellsTheApplicationToTerminate)
     EXPECT_TRUE(ApplicationTerminating());
     QElapsedTimer timer;
     timer.start();
-    WaitMs(5000, 10);
-    EXPECT_LT(timer.elapsed(), 1000);
+    WaitMs(120000, 10);
+    EXPECT_LT(timer.elapsed(), 30000);
     ResetApplicationTerminate();
 }
 

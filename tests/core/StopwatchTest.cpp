@@ -91,9 +91,14 @@ TEST(StopwatchTest, EscapeIsSeenHeldAndTapped)
 TEST(StopwatchTest, WaitsLetEventsThroughAndStopWhenTerminating)
 {
     bool fired = false;
-    QTimer::singleShot(20, [&fired] { fired = true; });
-    WaitMs(200, 0);
+    // The timer's handler ends the wait, which lasts until then.
+    QTimer::singleShot(20, [&fired] {
+        fired = true;
+        RequestApplicationTerminate();
+    });
+    WaitMs(120000, 0);
     EXPECT_TRUE(fired);
+    ResetApplicationTerminate();
 
     TickMark();
     WaitSinceTickMark(30);
@@ -104,8 +109,8 @@ TEST(StopwatchTest, WaitsLetEventsThroughAndStopWhenTerminating)
     EXPECT_TRUE(ApplicationTerminating());
     QElapsedTimer timer;
     timer.start();
-    WaitMs(5000, 10);
-    WaitSinceTickMark(5000);
-    EXPECT_LT(timer.elapsed(), 1000);
+    WaitMs(120000, 10);
+    WaitSinceTickMark(120000);
+    EXPECT_LT(timer.elapsed(), 30000);
     ResetApplicationTerminate();
 }

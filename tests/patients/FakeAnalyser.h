@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 class FakeDeviceBase
@@ -29,7 +31,30 @@ class FakeDeviceBase
 public:
     using Script = std::function<QByteArray(const QByteArray& command)>;
 
-    virtual ~FakeDeviceBase() { stopThread(); }
+    FakeDeviceBase()
+    {
+        std::lock_guard lock(registryMutex());
+        registry().insert(this);
+    }
+    virtual ~FakeDeviceBase()
+    {
+        {
+            std::lock_guard lock(registryMutex());
+            registry().erase(this);
+        }
+        stopThread();
+    }
+
+    // The reader's fixed waits in the tests: `ms`, then until every fake
+    // device has read what it was sent and answered it, so that an answer is
+    // never lost to a shortened wait on a loaded machine.
+    static void Settle(int ms)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!allCaughtUp() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
     void setScript(Script s)
     {
@@ -78,6 +103,30 @@ protected:
     std::atomic<int> m_fd{-1};
 
 private:
+    static std::mutex& registryMutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::set<FakeDeviceBase*>& registry()
+    {
+        static std::set<FakeDeviceBase*> devices;
+        return devices;
+    }
+    static bool allCaughtUp()
+    {
+        std::lock_guard lock(registryMutex());
+        for (const FakeDeviceBase* d : registry()) {
+            if (d->m_busy.load())
+                return false;
+            int unread = 0;
+            const int fd = d->m_fd.load();
+            if (fd >= 0 && ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0)
+                return false;
+        }
+        return true;
+    }
+
     void run()
     {
         QByteArray pending;
@@ -91,8 +140,10 @@ private:
             if (::poll(&p, 1, 10) <= 0)
                 continue;
             char buf[4096];
+            m_busy = true;
             const ssize_t n = ::read(fd, buf, sizeof buf);
             if (n <= 0) {
+                m_busy = false;
                 onClosed();
                 pending.clear();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -117,6 +168,7 @@ private:
                 if (!reply.isEmpty())
                     (void)!::write(fd, reply.constData(), reply.size());
             }
+            m_busy = false;
         }
     }
 
@@ -125,6 +177,7 @@ private:
     QStringList m_received;
     std::atomic<qsizetype> m_bytes{0};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_busy{false}; // between a read and the answers to it
     std::thread m_thread;
 };
 

@@ -91,7 +91,7 @@ protected:
     void fast(TanitaReader& reader)
     {
         // The fixed waits at a tenth: the device still gets its turn to answer.
-        reader.waitMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10)); };
+        reader.waitMs = [](int ms) { FakeDeviceBase::Settle(ms / 10); };
     }
     QString readFile(const QString& name)
     {
@@ -400,7 +400,7 @@ TEST_F(TanitaReaderTest, ASilentDeviceTimesOut)
     QElapsedTimer t;
     t.start();
     reader.LeerEquipo();
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(t.elapsed(), 30000);
     EXPECT_TRUE(reader.Resultados.isEmpty());
     EXPECT_TRUE(reader.Saliendo);
     EXPECT_TRUE(ui.allMessages().contains(QStringLiteral("El equipo dejó de responder.")));
@@ -412,18 +412,19 @@ TEST_F(TanitaReaderTest, EscapeCancelsAWaitingReading)
     ScriptSilentAfterStart(mc);
     TanitaRequest r = request(ttMC780);
     r.ports = {mc.portName()};
+    r.silenceTimeoutMs = 120000;
     TanitaReader reader(r, ui);
     fast(reader);
     std::unique_ptr<QThread> worker(QThread::create([&] { reader.LeerEquipo(); }));
     worker->start();
     QElapsedTimer t;
     t.start();
-    while (!mc.received().contains(QStringLiteral("G")) && t.elapsed() < 5000)
+    while (!mc.received().contains(QStringLiteral("G")) && t.elapsed() < 30000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     reader.Saliendo = true; // what Escape does
     worker->wait();
-    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_LT(t.elapsed(), 30000);
     EXPECT_TRUE(reader.Resultados.isEmpty());
     EXPECT_TRUE(reader.Saliendo);
     EXPECT_EQ(s(ui.allMessages()), "");

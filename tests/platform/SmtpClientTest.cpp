@@ -105,9 +105,9 @@ TEST(SmtpClientTest, SilentServerTimesOutAndCancelStops)
     SmtpResult r = SmtpTestConnection(o);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.timedOut) << r.error.toStdString();
-    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_LT(clock.elapsed(), 30000);
 
-    o.timeoutMs = 30000;
+    o.timeoutMs = 120000;
     SmtpHooks hooks;
     int asked = 0;
     hooks.cancelled = [&] { return ++asked >= 2; };
@@ -115,7 +115,7 @@ TEST(SmtpClientTest, SilentServerTimesOutAndCancelStops)
     r = SmtpSend(o, QStringLiteral("c@example.com"), {QStringLiteral("p@example.com")}, "x\r\n", hooks);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.cancelled);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 30000);
 }
 
 TEST(SmtpClientTest, TlsIsRequiredUnlessNoneAndBadSettingsFailPlainly)

@@ -44,10 +44,7 @@ inline TDlgMenu* VisibleMenu(const TDlgMenu* except = nullptr)
 // True once the menu's opening animation has reached its full width.
 inline bool MenuOpened(TDlgMenu* menu)
 {
-    const int width = menu->width();
-    const bool grown = width >= menu->ColumnWidth();
-    QTest::qWait(40); // one step of the animation
-    return grown && menu->width() == width;
+    return !menu->Opening() && menu->width() >= menu->ColumnWidth();
 }
 
 // Waits for a pop-up menu (other than `except`) and its opening animation.
@@ -56,7 +53,7 @@ inline TDlgMenu* WaitForMenu(const TDlgMenu* except = nullptr)
     TDlgMenu* found = nullptr;
     WaitFor([&] { return (found = VisibleMenu(except)) != nullptr; });
     if (found)
-        WaitFor([found] { return MenuOpened(found); }, 1000);
+        WaitFor([found] { return MenuOpened(found); }, 30000);
     return found;
 }
 

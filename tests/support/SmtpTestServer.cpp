@@ -19,7 +19,7 @@ SmtpTestServer::SmtpTestServer(const QStringList& extraArgs)
     QElapsedTimer clock;
     clock.start();
     QByteArray line;
-    while (!line.contains('\n') && clock.elapsed() < 10000) {
+    while (!line.contains('\n') && clock.elapsed() < 30000) {
         m_process.waitForReadyRead(200);
         line += m_process.readAllStandardOutput();
     }

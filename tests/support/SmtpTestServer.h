@@ -19,7 +19,7 @@ public:
     bool started() const { return m_port > 0; }
     int port() const { return m_port; }
     // Waits up to timeoutMs for message number n (1-based).
-    bool waitForMessage(int n, int timeoutMs = 5000) const;
+    bool waitForMessage(int n, int timeoutMs = 30000) const;
     QByteArray message(int n) const;
     // The envelope: sender, then the recipients.
     QStringList envelope(int n) const;

@@ -20,7 +20,7 @@ void WhenModalOtherThan(QWidget* outer, std::function<void()> action);
 
 // Lets events (timers, queued calls) run until the condition holds or the
 // time is up; gives the condition's last value.
-bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3000);
+bool WaitFor(const std::function<bool()>& condition, int milliseconds = 30000);
 
 // The widget with the keyboard focus in the active window, else `fallback`.
 QWidget* FocusOr(QWidget* fallback);

@@ -122,7 +122,7 @@ bool PickMenuEntry(const QString& text, int milliseconds)
         return false;
     }
     // The opening animation widens the column before its rows take clicks.
-    WaitFor([&] { return menu->Pnl->width() >= menu->ColumnWidth(); }, 1000);
+    WaitFor([&] { return !menu->Opening() && menu->Pnl->width() >= menu->ColumnWidth(); }, 30000);
     if (!menu->Entries().at(index).enabled) {
         ADD_FAILURE() << "menu entry " << text.toStdString() << " is disabled";
         return false;

@@ -24,13 +24,13 @@ bool ClickPaintedButton(QWidget* within, const QString& name);
 
 // The pop-up menu on screen, waiting up to `milliseconds` for one to show;
 // null when none showed.
-TDlgMenu* ShownDlgMenu(int milliseconds = 3000);
+TDlgMenu* ShownDlgMenu(int milliseconds = 30000);
 
 // Picks the entry of that text in the pop-up menu on screen with a click on
 // its row, scrolled into view first, once a menu offering it shows (a menu
 // chosen from another may take its place). Fails the test and gives false
 // when no menu shows, no entry has the text, or the entry is disabled.
-bool PickMenuEntry(const QString& text, int milliseconds = 3000);
+bool PickMenuEntry(const QString& text, int milliseconds = 30000);
 
 // What opening a module window came to.
 struct OpenedWindow

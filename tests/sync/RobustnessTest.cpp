@@ -66,7 +66,7 @@ TEST_F(RobustnessTest, ClientsThatDisconnectInTheMiddleOfACommand)
     }
     expectServerAnswers();
     // Every handler ends: the connections above are all closed.
-    for (int wait = 0; wait < 50 && server->openConnections() > 0; ++wait)
+    for (int wait = 0; wait < 300 && server->openConnections() > 0; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(server->openConnections(), 0);
 }

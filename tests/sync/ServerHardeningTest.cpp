@@ -212,7 +212,7 @@ TEST(LoginThrottleTest, TheServerAnswersTheSixthFailureLaterButNotTheOwnerElsewh
     owner.write(ScrambleLinkText(QStringLiteral("ABCDE|AccedeANube|") + Account + QStringLiteral("|x|") + Secret, 0)
                     .toUtf8()
                 + "\r\n");
-    while (!owner.canReadLine() && t.elapsed() < 10000)
+    while (!owner.canReadLine() && t.elapsed() < 30000)
         owner.waitForReadyRead(100);
     const QString reply = ScrambleLinkText(QString::fromUtf8(owner.readLine()).trimmed(), 1);
     EXPECT_LT(t.elapsed(), 1500);
@@ -259,7 +259,7 @@ TEST(ServerConnectionsTest, FloodsThatNeverLogInKeepNoClientOut)
     EXPECT_EQ(second->xRecordCount(), 1);
 
     // Those pushed out end within moments; what stays is bounded.
-    for (int wait = 0; wait < 30 && r.server->openConnections() > config.maxPendingPerAddress + 2; ++wait)
+    for (int wait = 0; wait < 300 && r.server->openConnections() > config.maxPendingPerAddress + 2; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const server::ServerFigures f = r.server->figures();
     EXPECT_LE(f.open, config.maxPendingPerAddress + 2);
@@ -281,7 +281,7 @@ TEST(ServerConnectionsTest, EmptyLinesDoNotKeepAConnectionThatNeverLogsIn)
     QElapsedTimer t;
     t.start();
     bool closed = false;
-    while (!closed && t.elapsed() < 5000) {
+    while (!closed && t.elapsed() < 30000) {
         try {
             s.write("\r\n");
             s.setReadTimeout(200);

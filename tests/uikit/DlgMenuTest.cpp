@@ -132,7 +132,7 @@ TEST(DlgMenuOwned, NoAnswerAfterTheOwningWindowIsDestroyed)
     ASSERT_TRUE(WaitFor([owned] { return owned->isVisible(); }));
     owned->hide();
     delete window;
-    WaitFor([] { return false; }, 50);
+    QCoreApplication::processEvents(); // the answer is delivered from the event loop
     EXPECT_EQ(answers, 0);
 
     // A menu without an owner still answers after it hides.

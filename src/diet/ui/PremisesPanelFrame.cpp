@@ -98,6 +98,11 @@ void PremisesPanelFrame::RightPress(int zone, bool doubleClick)
     }
 }
 
+bool PremisesPanelFrame::TitleMenuPending() const
+{
+    return m_menuTimer->isActive();
+}
+
 void PremisesPanelFrame::guarded(const std::function<void()>& edit)
 {
     try {

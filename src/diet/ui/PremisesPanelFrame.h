@@ -48,6 +48,8 @@ public:
     // A right press on a zone: the target's menu, or the title's menu after
     // the double-click time; a right double click on a title edits it.
     void RightPress(int zone, bool doubleClick);
+    // A single right press on a title waits for the double-click time.
+    bool TitleMenuPending() const;
 
     TDlgCondicion4ABS* editor();
 

@@ -70,6 +70,8 @@ public:
     // The entries of the current showing and the column's width.
     const QList<MenuEntry>& Entries() const { return m_entries; }
     int ColumnWidth() const { return m_columnWidth; }
+    // Whether the opening animation still has steps to take.
+    bool Opening() const { return !m_openingWidths.isEmpty() && isVisible(); }
     // Height of one item (the template item `Btn1`).
     static constexpr int kItemHeight = 30;
 

@@ -118,7 +118,7 @@ TEST_F(DietBankMenu, DietWindowChoosesBanksOfItsKindThroughTheShellMenu)
     const auto onMenu = [&](int click) {
         QTimer::singleShot(0, qApp, [&, click] {
             WaitFor([] { return DlgMenu()->isVisible(); });
-            WaitFor([] { return false; }, 250);
+            WaitFor([] { return !DlgMenu()->Opening(); }, 30000);
             shown.clear();
             enabled.clear();
             for (const MenuEntry& e : DlgMenu()->Entries()) {

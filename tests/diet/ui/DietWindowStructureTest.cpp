@@ -495,7 +495,7 @@ TEST_F(DietWindowStructureTest, CellKeysAndTheCellsMenuOfTheRightClick)
         texts << e.text;
     EXPECT_TRUE(texts.contains(QStringLiteral("Pegar solo Notas"))) << texts.join(u'|').toStdString();
     // The menu opens growing: shot once it has its width.
-    WaitFor([&] { return menu->width() >= menu->ColumnWidth() && menu->height() > 200; }, 1500);
+    WaitFor([&] { return menu->width() >= menu->ColumnWidth() && menu->height() > 200; }, 30000);
     SaveScreenshotWithMenu(w.get(), menu, QStringLiteral("DietWindow-cells-menu"));
     menu->ClickItem(12);
     ASSERT_TRUE(WaitFor([&] { return diet().Platos[3][0].DiaLibre; }));

@@ -84,7 +84,7 @@ protected:
     }
 
     // Lets the window's timer run until the condition holds.
-    static bool waitFor(const std::function<bool()>& condition, int ms = 5000) { return WaitFor(condition, ms); }
+    static bool waitFor(const std::function<bool()>& condition, int ms = 30000) { return WaitFor(condition, ms); }
     bool stopped() const { return !window->BtnAutomataDown() && !window->TimBrain->isActive() && !window->run; }
 
     std::unique_ptr<TFrmMainABS> window;
@@ -266,7 +266,7 @@ TEST_F(FrmMainABSTest, TimerStopsAboveTheStopScoreWithABeep)
     w.VM_Q11->CcaAdd(1, CcaMarker::HoraDia, 0, 100000);
     w.accion(QStringLiteral("ActAutomataFlex"))->trigger();
     ASSERT_TRUE(w.BtnAutomataDown());
-    EXPECT_TRUE(waitFor([&] { return stopped(); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return stopped(); }, 30000));
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(w.DlgAutomata->isVisible());
 }
@@ -429,7 +429,10 @@ TEST_F(FrmMainABSTest, DiaModeChangesOnlyItsDayAndSoloGramosKeepsRecipes)
     w.accion(QStringLiteral("ActAutomataDia"))->trigger();
     ASSERT_TRUE(w.BtnAutomataDown());
     EXPECT_EQ(w.DiaTotales, 3);
-    WaitFor([] { return false; }, 400);
+    // A few slices of the run's work, as its timer gives them.
+    WaitFor([&] { return w.run || !w.BtnAutomataDown(); }, 30000);
+    for (int i = 0; i < 16 && w.run && w.BtnAutomataDown(); ++i)
+        w.PasoAutomata();
     w.PararAutomata();
     EXPECT_TRUE(waitFor([&] { return stopped(); }));
     for (int d = 0; d < diet().GetNumDias(); ++d) {
@@ -444,7 +447,9 @@ TEST_F(FrmMainABSTest, DiaModeChangesOnlyItsDayAndSoloGramosKeepsRecipes)
     const TDieta_Q11 beforeGrams = diet();
     w.accion(QStringLiteral("ActAutomataSoloGramos"))->trigger();
     ASSERT_TRUE(w.BtnAutomataDown());
-    WaitFor([] { return false; }, 400);
+    WaitFor([&] { return w.run || !w.BtnAutomataDown(); }, 30000);
+    for (int i = 0; i < 16 && w.run && w.BtnAutomataDown(); ++i)
+        w.PasoAutomata();
     w.accion(QStringLiteral("ActAutomataSoloGramos"))->trigger(); // Shift+F5 again: stop
     EXPECT_TRUE(waitFor([&] { return stopped(); }));
     for (int d = 0; d < diet().GetNumDias(); ++d)
@@ -774,7 +779,7 @@ TEST_F(FrmMainABSTest, CornerClickShowsTheAverageAndTheTypeMenuOpensAfterShow)
         titles.clear();
         w.AutoShowTipo = ask;
         w.show();
-        WaitFor([&] { return !titles.isEmpty(); }, ask ? 3000 : 200);
+        WaitFor([&] { return !titles.isEmpty(); }, ask ? 30000 : 200);
         EXPECT_EQ(titles.size(), ask ? 1 : 0);
         EXPECT_FALSE(w.AutoShowTipo);
         w.hide();
@@ -840,7 +845,7 @@ TEST_F(FrmMainABSTest, SelectingACellScrollsItIntoViewInSteps)
     QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QApplication::sendEvent(g, &tecla);
     EXPECT_EQ(g->Activa_Plato(), 6);
-    EXPECT_TRUE(WaitFor([&] { return !w.desplazando(); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return !w.desplazando(); }, 30000));
     EXPECT_TRUE(g->TxtKeyHabilitado);
     const int right = (g->Activa.x() + 1) * g->CeldaAncho();
     EXPECT_DOUBLE_EQ(g->OffsetHorz(), double(g->ImaCeldas()->width() - right));
@@ -955,7 +960,7 @@ TEST_F(FrmMainABSTest, DietMenuShowsItsEntriesAndRunsThem)
     emit w.boton(QStringLiteral("BtnVrDieta"))->clicked();
     ASSERT_NE(w.MenuDieta(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return w.MenuDieta()->isVisible(); }));
-    WaitFor([] { return false; }, 300); // the opening animation
+    WaitFor([&] { return !w.MenuDieta()->Opening(); }, 30000); // the opening animation
     SaveScreenshot(w.MenuDieta(), QStringLiteral("FrmMainABS-diet-menu"));
     // 1 "Guardar": the diet is saved.
     w.MenuDieta()->ClickItem(1);

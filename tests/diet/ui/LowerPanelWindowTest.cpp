@@ -171,7 +171,7 @@ TEST_F(LowerPanelWindowTest, LongListPaintsLazilyAndTheWheelStepsFiveTimes)
     EXPECT_TRUE(recetas->SombraAbajo());
     recetas->Rueda(-120);
     EXPECT_TRUE(recetas->HaciendoScroll);
-    ASSERT_TRUE(WaitFor([&] { return !recetas->HaciendoScroll; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !recetas->HaciendoScroll; }, 30000));
     EXPECT_EQ(recetas->OffsetVert(), -30);
     EXPECT_TRUE(recetas->SombraArriba());
     // Hovering marks one cell; the hover stands still during a wheel scroll.

@@ -541,7 +541,8 @@ TEST_F(PremisesPanelTest, PointerWheelDoubleClickTotalsToggleAndResizeBar)
     };
     panel().RightPress(0, false);
     panel().RightPress(0, true);
-    WaitFor([] { return false; }, QApplication::doubleClickInterval() + 100);
+    QApplication::processEvents();
+    EXPECT_FALSE(panel().TitleMenuPending()) << "the double click drops the single press's menu";
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(menus, 0);
     panel().RightPress(1000, false);

@@ -111,7 +111,7 @@ TEST_F(ExchangeWindowsTest, PatientModeWritesTheChosenFieldsToCsv)
     // The start timer adds the laboratory lines and reads the options.
     QElapsedTimer waited;
     waited.start();
-    while (!dialog.TxtListaCampos.contains(u"Valores.Fecha=Valores.Fecha"_s) && waited.elapsed() < 5000)
+    while (!dialog.TxtListaCampos.contains(u"Valores.Fecha=Valores.Fecha"_s) && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(dialog.TxtListaCampos.contains(u"Valores.Fecha=Valores.Fecha"_s));
 

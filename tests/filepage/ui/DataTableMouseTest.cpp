@@ -58,8 +58,8 @@ protected:
     PageImage* tabla()
     {
         page->ShowTitle(QStringLiteral("TiTablaDeDatos"));
-        for (int i = 0; i < 200 && page->EstaHaciendoScroll; ++i)
-            QTest::qWait(10);
+        for (int i = 0; i < 200 && page->TimImaScroll.isActive(); ++i)
+            page->TimImaScrollTimer();
         page->RecolocaBandejas(true, true);
         QApplication::processEvents();
         return page->image(QStringLiteral("PtTablaDeDatos"));

@@ -95,8 +95,13 @@ TEST_F(HistoryFrameTest, ListsClicksScrollsAndOffersTheRecordMenu)
     EXPECT_TRUE(page->TimHisScroll.isActive());
     page->TimHisScrollTimer();
     EXPECT_EQ(h->OffsetVertical, target / 3);
-    for (int i = 0; i < 500 && page->TimHisScroll.isActive(); ++i)
-        QTest::qWait(10);
+    for (int i = 0; i < 100 && (page->TimHisScroll.isActive() || page->TimImaScroll.isActive()); ++i) {
+        if (page->TimHisScroll.isActive())
+            page->TimHisScrollTimer();
+        if (page->TimImaScroll.isActive())
+            page->TimImaScrollTimer();
+    }
+    EXPECT_FALSE(page->TimHisScroll.isActive());
     EXPECT_EQ(h->OffsetVertical, target);
     EXPECT_FALSE(page->EstaHaciendoScroll);
     page->ScrollHistoricoTo(-99999);

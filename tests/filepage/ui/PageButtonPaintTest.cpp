@@ -11,6 +11,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -82,8 +83,7 @@ TEST_F(PageButtonPaintTest, ButtonsFadePressAndDrawTheirHint)
     EXPECT_EQ(b.Tag, 99);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&b, &leave);
-    for (int i = 0; i < 100 && b.Tag != 0; ++i)
-        QTest::qWait(10);
+    WaitFor([&] { return b.Tag == 0; }, 30000);
     EXPECT_EQ(b.Tag, 0);
     EXPECT_EQ(b.bitmap().pixelColor(0, 0), restCorner);
 

@@ -104,7 +104,7 @@ TEST_F(RecipeFinderWindowTest, ALetterOpensTheFinderFilteredAndOkPlacesTheRecipe
     typeOnCell(d, c, QStringLiteral("a"), Qt::Key_A, [&] {
         auto* f = visible<TFrmFFRecetasABS_v2>();
         ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(WaitFor([f] { return f->finder.completa() && f->finder.SesionGlobal.isEmpty(); }, 10000));
+        ASSERT_TRUE(WaitFor([f] { return f->finder.completa() && f->finder.SesionGlobal.isEmpty(); }, 30000));
         filtro = f->TxtFiltro->text();
         EXPECT_EQ(f->finder.Grupo_Mostrar, grupo);
         EXPECT_GT(f->NumVisibles(), 0);
@@ -144,7 +144,7 @@ TEST_F(RecipeFinderWindowTest, CancelAndEscapeLeaveTheDietAsItWas)
     typeOnCell(d, c, QStringLiteral("\r"), Qt::Key_Return, [&] {
         auto* f = visible<TFrmFFRecetasABS_v2>();
         ASSERT_NE(f, nullptr);
-        ASSERT_TRUE(WaitFor([f] { return f->finder.completa(); }, 10000));
+        ASSERT_TRUE(WaitFor([f] { return f->finder.completa(); }, 30000));
         // Enter points at the cell's recipe, evaluated at the cell's grams.
         ASSERT_NE(f->FilaActual(), nullptr);
         EXPECT_EQ(f->FilaActual()->Id, antes.Platos[size_t(d)][size_t(c)].Receta);
@@ -154,14 +154,14 @@ TEST_F(RecipeFinderWindowTest, CancelAndEscapeLeaveTheDietAsItWas)
         QApplication::sendEvent(f->TxtFiltro, &f6);
         EXPECT_EQ(f->finder.modos.BtnOrden, 2);
         EXPECT_EQ(context->appIni().ReadInteger(QStringLiteral("FrmFFRecetasABS_v2"), QStringLiteral("BtnOrden"), -1), 2);
-        ASSERT_TRUE(WaitFor([f] { return f->finder.completa(); }, 10000));
+        ASSERT_TRUE(WaitFor([f] { return f->finder.completa(); }, 30000));
         SaveScreenshot(f, QStringLiteral("FrmFFRecetasABS_v2-nutriente"));
         // A new pass (a mode changed), then Escape: the pass stops, the finder stays open.
         f->CboChange();
         ASSERT_TRUE(f->finder.enCurso());
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(f->TxtFiltro, &esc);
-        ASSERT_TRUE(WaitFor([f] { return !f->finder.enCurso(); }, 5000));
+        ASSERT_TRUE(WaitFor([f] { return !f->finder.enCurso(); }, 30000));
         EXPECT_TRUE(f->isVisible());
         EXPECT_FALSE(f->finder.completa());
         EXPECT_EQ(window->VM_Q11->Dieta, antes);
@@ -206,7 +206,7 @@ TEST_F(RecipeFinderWindowTest, ASpaceForcesFitOrderOnceAndDroppedCachesCloseTheL
         ASSERT_NE(finder, nullptr);
         EXPECT_EQ(finder->finder.modos.BtnOrden, 1);
         EXPECT_EQ(finder->TxtFiltro->text(), QString());
-        ASSERT_TRUE(WaitFor([finder] { return finder->finder.completa(); }, 10000));
+        ASSERT_TRUE(WaitFor([finder] { return finder->finder.completa(); }, 30000));
         EXPECT_TRUE(finder->finder.abierta());
         ClickPaintedButton(finder, QStringLiteral("BtnCancelar"));
     });

@@ -119,7 +119,7 @@ protected:
         bio->PrepararDialogo = [&device](TDlgTanitaSerie& dlg) {
             dlg.ListarPuertos = [&device] { return QStringList{device.portName()}; };
             dlg.PrepararLector = [](TanitaReader& r) {
-                r.waitMs = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms / 10)); };
+                r.waitMs = [](int ms) { FakeDeviceBase::Settle(ms / 10); };
             };
         };
         WhenShown([this, ropa] {

@@ -61,7 +61,7 @@ protected:
         dlg->Link2AppIni = ini.get();
         dlg->ListarPuertos = [this] { return ports; };
         dlg->PrepararLector = [](TanitaReader& r) {
-            r.waitMs = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms / 10)); };
+            r.waitMs = [](int ms) { FakeDeviceBase::Settle(ms / 10); };
         };
     }
     void TearDown() override
@@ -200,7 +200,7 @@ TEST_F(DlgTanitaSerieTest, EscapeDuringAReadingStopsItAndCloses)
     dlg->BtnCancelar->Click();
     ASSERT_TRUE(WaitFor([&] { return device.received().contains(QStringLiteral("G")); }));
     PressKey(dlg->Rtf, Qt::Key_Escape);
-    ASSERT_TRUE(WaitFor([&] { return dlg->isHidden(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return dlg->isHidden(); }, 30000));
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_TRUE(dlg->Resultados.isEmpty());
     EXPECT_TRUE(device.received().contains(QStringLiteral("M0")));

@@ -17,6 +17,7 @@
 #include "support/WidgetDriver.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QTest>
 #include <QLineEdit>
@@ -227,7 +228,11 @@ TEST_F(ExercisePlanSectionTest, DayButtonsClickedWithTheMouseStay)
     QApplication::processEvents();
     for (int d : {0, 2, 4, 2})
         QTest::mouseClick(dlg.BtnDias[size_t(d)], Qt::LeftButton);
-    QTest::qWait(400); // the release of the click's look
+    // The release of the click's look runs on a timer at most 100 ms after
+    // the press: wait until a timer started later than it has fired.
+    bool released = false;
+    QTimer::singleShot(200, Qt::PreciseTimer, qApp, [&released] { released = true; });
+    WaitFor([&released] { return released; }, 30000);
     EXPECT_EQ(dlg.Row.Dias, QStringLiteral("L---V--"));
     EXPECT_EQ(dlg.BtnDias[0]->BtnState, PaintedButtonState::Pressed);
     EXPECT_EQ(dlg.BtnDias[4]->BtnState, PaintedButtonState::Pressed);

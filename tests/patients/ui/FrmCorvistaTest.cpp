@@ -137,7 +137,7 @@ TEST_F(FrmCorvistaTest, PatientPhotosShowSelectDragSaveAndAskBeforeClosing)
     const OpenedWindow opened = OpenModuleWindow(QStringLiteral("BtnMenuUtilidades"), {QStringLiteral("Corvista")}, [&](QWidget* w) {
         auto* lib = qobject_cast<TFrmCorvista*>(w);
         ASSERT_NE(lib, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return lib->ffTodos->Fotos.size() == 5 && AllLoaded(lib->ffTodos); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return lib->ffTodos->Fotos.size() == 5 && AllLoaded(lib->ffTodos); }, 30000));
         // Captions sorted, the long one cut with its full name as the hint.
         TFrameFotos* grid = lib->ffTodos;
         EXPECT_EQ(grid->Fotos.first().Nombre, QStringLiteral("Antes"));
@@ -167,13 +167,13 @@ TEST_F(FrmCorvistaTest, PatientPhotosShowSelectDragSaveAndAskBeforeClosing)
         EXPECT_TRUE(lib->BtnCompara1->isEnabled());
         EXPECT_TRUE(lib->BtnVaciarSeleccion->isEnabled());
         EXPECT_FALSE(lib->BtnCargarSeleccion->isEnabled());
-        WaitFor([&] { return AllLoaded(lib->ffSeleccion); }, 5000);
+        WaitFor([&] { return AllLoaded(lib->ffSeleccion); }, 30000);
         SaveScreenshot(lib, QStringLiteral("FrmCorvista-seleccion"));
 
         // Double click: the preview; a click on it hides it.
         Mouse(grid->fp, QEvent::MouseButtonDblClick, grid->ZonaDe(4).center(), Qt::LeftButton, Qt::LeftButton);
         EXPECT_TRUE(lib->ffPreview->isVisible());
-        WaitFor([&] { return AllLoaded(lib->ffPreview); }, 5000);
+        WaitFor([&] { return AllLoaded(lib->ffPreview); }, 30000);
         SaveScreenshot(lib, QStringLiteral("FrmCorvista-preview"));
         Click(lib->ffPreview->fp, QPoint(50, 50));
         EXPECT_FALSE(lib->ffPreview->isVisible());
@@ -225,7 +225,7 @@ TEST_F(FrmCorvistaTest, OnlyTheCurrentPatientsPhotosWithItsFilterAndSizes)
     bool checked = false;
     OpenModuleWindow(QStringLiteral("BtnMenuUtilidades"), {QStringLiteral("Corvista")}, [&](QWidget* w) {
         auto* lib = qobject_cast<TFrmCorvista*>(w);
-        ASSERT_TRUE(WaitFor([&] { return AllLoaded(lib->ffTodos); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return AllLoaded(lib->ffTodos); }, 30000));
         EXPECT_TRUE(lib->BtnVerSolo->isEnabled());
         EXPECT_TRUE(lib->BtnSize[1]->isChecked());
         QStringList refs;
@@ -236,7 +236,7 @@ TEST_F(FrmCorvistaTest, OnlyTheCurrentPatientsPhotosWithItsFilterAndSizes)
         // Back to every patient's, at x1: new thumbnails at 100.
         lib->ElegirVerSolo(1);
         lib->BtnSize[0]->click();
-        ASSERT_TRUE(WaitFor([&] { return lib->ffTodos->Fotos.size() == 5 && AllLoaded(lib->ffTodos); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return lib->ffTodos->Fotos.size() == 5 && AllLoaded(lib->ffTodos); }, 30000));
         int at100 = 0;
         for (const tImaCache& e : lib->ffTodos->ImaList)
             at100 += e.Nombre.contains(QStringLiteral(" [100x100].")) && e.Bitmap.width() == 100 ? 1 : 0;
@@ -309,14 +309,14 @@ TEST_F(FrmCorvistaTest, RecipePhotosFiltersPasteRemoveAndDropFromTheFolderBrowse
     WhenShown([&] {
         auto* lib = qobject_cast<TFrmCorvista*>(QApplication::activeModalWidget());
         ASSERT_NE(lib, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return lib->ffTodos->Fotos.size() == 4 && !lib->ffTodos->Cargando(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return lib->ffTodos->Fotos.size() == 4 && !lib->ffTodos->Cargando(); }, 30000));
         EXPECT_EQ(lib->windowTitle(), QStringLiteral("Platvista - Banco: Estandar2022.VM11B"));
         EXPECT_TRUE(lib->PnlDir->isVisible());
         EXPECT_FALSE(lib->BarSel->isVisible());
         // No LastDirs.Txt: the Pictures folder; then the user's folder.
         EXPECT_FALSE(QFile::exists(lib->LastDirsFile()));
         lib->ElegirCarpeta(pictures);
-        ASSERT_TRUE(WaitFor([&] { return lib->ffDir->Fotos.size() == 1 && AllLoaded(lib->ffDir); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return lib->ffDir->Fotos.size() == 1 && AllLoaded(lib->ffDir); }, 30000));
         EXPECT_TRUE(QFile::exists(lib->LastDirsFile()));
 
         // Filters: "Ficheros" only the photo files, "Recetas del Banco" every recipe without one.
@@ -332,7 +332,7 @@ TEST_F(FrmCorvistaTest, RecipePhotosFiltersPasteRemoveAndDropFromTheFolderBrowse
                     return i;
             return -1;
         };
-        WaitFor([&] { return !lib->ffTodos->Cargando(); }, 5000);
+        WaitFor([&] { return !lib->ffTodos->Cargando(); }, 30000);
 
         // Paste a wide picture onto two recipes; copying is not offered with two selected.
         TFrameFotos* grid = lib->ffTodos;
@@ -363,7 +363,7 @@ TEST_F(FrmCorvistaTest, RecipePhotosFiltersPasteRemoveAndDropFromTheFolderBrowse
         EXPECT_EQ(Read(datos(QStringLiteral("FotoReceta7.jpg"))), Read(datos(QStringLiteral("FotoReceta5.jpg"))));
 
         // Removal leaves 0 bytes and deletes only that photo's thumbnails.
-        ASSERT_TRUE(WaitFor([&] { return !grid->Cargando() && QFile::exists(grid->Cache().folder + QStringLiteral("FotoReceta5 [100x100].jpg")); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return !grid->Cargando() && QFile::exists(grid->Cache().folder + QStringLiteral("FotoReceta5 [100x100].jpg")); }, 30000));
         Write(grid->Cache().folder + QStringLiteral("FotoReceta55 [100x100].jpg"), "x");
         Click(grid->fp, grid->ZonaDe(row(QStringLiteral("Paella"))).center());
         lib->PumTodosPopup();
@@ -373,13 +373,13 @@ TEST_F(FrmCorvistaTest, RecipePhotosFiltersPasteRemoveAndDropFromTheFolderBrowse
         EXPECT_TRUE(QFile::exists(grid->Cache().folder + QStringLiteral("FotoReceta55 [100x100].jpg")));
 
         // The folder's picture dropped onto "Paella" gives it a photo again, fitted to 600.
-        WaitFor([&] { return !grid->Cargando(); }, 5000);
+        WaitFor([&] { return !grid->Cargando(); }, 30000);
         grid->fp->ImaBitmapResize();
         Drag(lib->ffDir->fp, lib->ffDir->ZonaDe(0).center(), grid->fp, grid->ZonaDe(row(QStringLiteral("Paella"))).center());
         QImage dropped;
         ASSERT_TRUE(dropped.loadFromData(Read(datos(QStringLiteral("FotoReceta5.jpg")))));
         EXPECT_EQ(dropped.size(), QSize(600, 300));
-        WaitFor([&] { return AllLoaded(grid); }, 10000);
+        WaitFor([&] { return AllLoaded(grid); }, 30000);
         SaveScreenshot(lib, QStringLiteral("FrmCorvista-recetas"));
 
         const QString regs = registrations();
@@ -417,7 +417,7 @@ TEST_F(FrmCorvistaTest, SelectionBarSavesANewCleanedNameComparesAndDeletes)
     bool checked = false;
     OpenModuleWindow(QStringLiteral("BtnMenuUtilidades"), {QStringLiteral("Corvista")}, [&](QWidget* w) {
         auto* lib = qobject_cast<TFrmCorvista*>(w);
-        ASSERT_TRUE(WaitFor([&] { return lib->ffTodos->Fotos.size() == 5 && AllLoaded(lib->ffTodos); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return lib->ffTodos->Fotos.size() == 5 && AllLoaded(lib->ffTodos); }, 30000));
         TFrameFotos* grid = lib->ffTodos;
         Drag(grid->fp, grid->ZonaDe(1).center(), lib->ffSeleccion->fp, lib->ffSeleccion->ZonaDe(0).center());
         Drag(grid->fp, grid->ZonaDe(2).center(), lib->ffSeleccion->fp, lib->ffSeleccion->ZonaDe(1).center());

@@ -44,12 +44,12 @@ TEST_F(FrmFerluneDemo, OpensFromTheUtilitiesMenuAndMarkingClearsTheAlert)
                                                      ASSERT_NE(list, nullptr);
                                                      QElapsedTimer t;
                                                      t.start();
-                                                     while (list->cargasCompletas() == 0 && t.elapsed() < 5000)
+                                                     while (list->cargasCompletas() == 0 && t.elapsed() < 30000)
                                                          QApplication::processEvents(QEventLoop::AllEvents, 5);
                                                      ASSERT_EQ(list->Cds->rowCount(), 1);
                                                      SaveScreenshot(list, QStringLiteral("Demo-FrmFerlune"));
                                                      ASSERT_TRUE(ClickPaintedButton(list, QStringLiteral("BtnMarcar")));
-                                                     while (list->NumProceso != 0 && t.elapsed() < 5000)
+                                                     while (list->NumProceso != 0 && t.elapsed() < 30000)
                                                          QApplication::processEvents(QEventLoop::AllEvents, 5);
                                                      EXPECT_EQ(list->Cds->rows()[0].Supervisado, QStringLiteral("Si"));
                                                  });

@@ -75,7 +75,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while ((window->NumProceso != 0 || window->cargasCompletas() == 0) && t.elapsed() < 10000)
+        while ((window->NumProceso != 0 || window->cargasCompletas() == 0) && t.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ASSERT_EQ(window->NumProceso, 0);
     }
@@ -142,7 +142,7 @@ TEST_F(FrmFerluneTest, ListsRowsWithTheirFormatsAndShowsOnlyTheNewestLoad)
     Key(Qt::Key_Escape);
     QElapsedTimer t;
     t.start();
-    while (w.NumProceso != 0 && t.elapsed() < 5000)
+    while (w.NumProceso != 0 && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(w.NumProceso, 0);
     EXPECT_FALSE(w.Saliendo);

@@ -43,7 +43,7 @@ TEST_F(ClinicalStatisticsWindowTest, EachFamilyDrawsItsCharts)
     TDlgEstadisticas w(*context);
     w.resize(1121, 579);
     w.show();
-    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 30000));
     EXPECT_EQ(w.Datos.pac.size(), 150u);
     EXPECT_TRUE(QFile::exists(clinical::CachePath(root.path())));
     EXPECT_TRUE(w.LblFechaDatos->text().contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
@@ -59,7 +59,9 @@ TEST_F(ClinicalStatisticsWindowTest, EachFamilyDrawsItsCharts)
     // Differences: one frame with an arrow per patient, each zone naming its patient.
     w.CbxOcultarMonoCitas->setChecked(false);
     w.SetEstiloId(21);
-    QTest::qWait(20);
+    // The previous style's charts go (they are deleted later) and the new ones are laid out.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
     FrameGraficoWidget* g1 = w.Grafico(QStringLiteral("G1"));
     ASSERT_NE(g1, nullptr);
     ASSERT_FALSE(g1->frame.Zonas.empty());
@@ -105,7 +107,7 @@ TEST_F(ClinicalStatisticsWindowTest, ReportIsOneBandOfSixteenRichTextRows)
     TDlgEstadisticas w(*context);
     w.resize(1121, 579);
     w.show();
-    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 30000));
     w.SetEstiloId(23);
     auto rep = w.GenerarInforme();
     // The selected style comes back after the report.
@@ -158,7 +160,7 @@ TEST_F(ClinicalStatisticsWindowTest, MuscleMassTakesTheFilePageName)
         context->settings().Live().Ajustes.BtnChkUsarMasaMuscularTotal = c.usarMasaMuscularTotal;
         TDlgEstadisticas w(*context);
         w.show();
-        QTest::qWait(30);
+        WaitFor([&] { return w.IdEstilo == 11; }, 30000);
         QStringList texts;
         for (QTreeWidgetItemIterator it(w.TvwEstilos); *it; ++it) {
             const int estilo = (*it)->data(0, Qt::UserRole).toInt();
@@ -182,7 +184,7 @@ TEST_F(ClinicalStatisticsWindowTest, WheelOverAChartGoesToTheChart)
     TDlgEstadisticas w(*context);
     w.resize(1121, 579);
     w.show();
-    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 30000));
     w.SetEstiloId(21);
     FrameGraficoWidget* g1 = w.Grafico(QStringLiteral("G1"));
     ASSERT_NE(g1, nullptr);
@@ -217,7 +219,7 @@ TEST_F(ClinicalStatisticsWindowTest, EscapeStopsTheRebuildOfTheExtracts)
     GeneratePractice(context->data(), size);
     TDlgEstadisticas w(*context);
     w.show();
-    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return w.Datos.loaded && w.IdEstilo == 11; }, 30000));
     ASSERT_TRUE(w.Datos.loaded);
     const QDateTime before = w.Datos.fechaDatos;
     const QDateTime written = QFileInfo(clinical::CachePath(root.path())).lastModified();
@@ -256,7 +258,7 @@ TEST_F(ClinicalStatisticsWindowTest, PlacementKeptBetweenShows)
     TDlgEstadisticas w(*context);
     w.move(0, 28); // where the caller put it
     w.show();
-    QTest::qWait(30);
+    WaitFor([&] { return w.IdEstilo == 11; }, 30000);
     EXPECT_EQ(w.y(), 20);
     EXPECT_EQ(w.height(), 550);
     w.move(w.x(), 24);

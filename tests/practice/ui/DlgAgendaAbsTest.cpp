@@ -17,6 +17,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -129,12 +130,7 @@ TEST_F(DlgAgendaAbsTest, CalendarScrollsWeekByWeekAndSameWeekDoesNotAnimate)
         }
     ASSERT_TRUE(clicked);
     EXPECT_FALSE(dlg->PendingSteps.isEmpty()); // the scroll runs on a timer
-    QElapsedTimer t;
-    t.start();
-    while (!dlg->PendingSteps.isEmpty() && t.elapsed() < 3000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
+    WaitFor([&] { return dlg->PendingSteps.isEmpty(); }, 30000);
     EXPECT_DOUBLE_EQ(dlg->DiaAgenda, later);
 
     dlg->CalWheel(-120);

@@ -159,7 +159,10 @@ TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
         EXPECT_TRUE(info.contains(QStringLiteral("Pages:"))) << info.toStdString();
         const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
         EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors"))) << check.toStdString();
-        QFile::copy(pdf, QDir(QStringLiteral("/tmp")).filePath(QStringLiteral("patreport-demo-%1.pdf").arg(i)));
+        // Kept beside the screenshots for a look, in place of an earlier run's copy.
+        const QString kept = ScreenshotPath(QStringLiteral("patreport-demo-%1").arg(i)).chopped(4) + QStringLiteral(".pdf");
+        QFile::remove(kept);
+        QFile::copy(pdf, kept);
         QFile::remove(pdf);
     }
 }
@@ -442,7 +445,7 @@ TEST_F(PatientReportWindowTest, ReducedReportsWriteThePracticeUpTheLeftEdgeOfEac
     // The first page as a picture, for a look at the turned footer.
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
                                      QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                     QStringLiteral("/tmp/patreport-reducido")});
+                                     ScreenshotPath(QStringLiteral("patreport-reducido")).chopped(4)});
 }
 
 TEST_F(PatientReportWindowTest, DatImportWritesEachPatientsLastReportIntoTheProgramFolder)

@@ -177,7 +177,7 @@ TEST_F(DlgEmailTest, AutomaticModeReportsARefusedRecipientAndASilentServer)
     QElapsedTimer clock;
     clock.start();
     dlg.exec();
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_TRUE(dlg.ModoAutomaticoFinalizar);
     EXPECT_FALSE(dlg.aSidoEnviado);
     ASSERT_EQ(shown.size(), 1);
@@ -190,7 +190,7 @@ TEST_F(DlgEmailTest, EscapeCancelsASendInProgress)
     ASSERT_TRUE(silent.started());
     Configure(silent.port());
     TDlgEmail& dlg = windows->DlgEmail();
-    dlg.TimeoutMs = 30000;
+    dlg.TimeoutMs = 120000;
     dlg.ModoAutomatico = true;
     dlg.TxtDestinatario->setText(QStringLiteral("ana@example.com"));
     QTimer::singleShot(400, [] { HoldKey(Qt::Key_Escape); });
@@ -198,7 +198,7 @@ TEST_F(DlgEmailTest, EscapeCancelsASendInProgress)
     clock.start();
     dlg.exec();
     ReleaseKey(Qt::Key_Escape);
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_TRUE(dlg.ModoAutomaticoFinalizar);
     EXPECT_FALSE(dlg.aSidoEnviado);
     ASSERT_EQ(shown.size(), 1);

@@ -40,7 +40,7 @@ void OnMenu(TDlgMenu* menu, std::function<void(TDlgMenu&)> action)
 {
     QTimer::singleShot(0, qApp, [menu, action = std::move(action)]() mutable {
         if (menu->isVisible()) {
-            WaitFor([] { return false; }, 250); // the opening animation
+            WaitFor([menu] { return !menu->Opening(); }, 30000); // the opening animation
             action(*menu);
             if (menu->isVisible()) { // a click that chose nothing must not leave the test waiting
                 ADD_FAILURE() << "the menu stayed open";
@@ -222,7 +222,7 @@ TEST_F(SharedChoiceMenusTest, TemplateMenuListsTheFolderBesideItsControl)
         });
         if (!shown)
             return;
-        WaitFor([] { return false; }, 250);
+        WaitFor([&shown] { return !shown->Opening(); }, 30000);
         EXPECT_EQ(EnabledItems(*shown), (QStringList{QStringLiteral("Nuevo..."), QStringLiteral("Diaria"),
                                                      QStringLiteral("Semanal")}));
         SaveScreenshot(shown, QStringLiteral("DlgMenu-template-menu-save"));

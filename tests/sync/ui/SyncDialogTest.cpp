@@ -512,10 +512,8 @@ TEST_F(SyncDialogTest, ClosedBeforeItsStartItStartsNothing)
     dlg->AutoStartAfterShow = true;
     dlg->TimerSincro.start();
     dlg->reject(); // Escape before the 100 ms are up
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dlg->TimerSincro.isActive()) << "the start is dropped with the dialog";
     EXPECT_FALSE(dlg->running());
     EXPECT_FALSE(sync->manualRunning());
     EXPECT_EQ(serverRecords(), 0);
