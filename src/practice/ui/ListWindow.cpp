@@ -1,5 +1,7 @@
 #include "practice/ui/ListWindow.h"
 
+#include "uikit/GridExportRoles.h"
+
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -114,6 +116,12 @@ QVariant CdsGridModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return cellText(index.row(), index.column());
+    if (role == gridexport::ValueRole) {
+        const int f = m_index.value(index.column(), -1);
+        if (f < 0 || !m_cds.active() || index.row() >= m_cds.recordCount())
+            return {};
+        return m_cds.rowAt(index.row()).at(f);
+    }
     if (role == Qt::TextAlignmentRole) {
         const int f = m_index.value(index.column(), -1);
         if (f >= 0) {
@@ -133,6 +141,12 @@ QVariant CdsGridModel::headerData(int section, Qt::Orientation orientation, int 
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
         return title ? title(m_fields.at(section)) : m_fields.at(section);
+    if (role == gridexport::FieldNameRole)
+        return m_fields.at(section);
+    if (role == gridexport::FieldTypeRole) {
+        const int f = m_index.value(section, -1);
+        return f < 0 ? QVariant() : QVariant(int(m_cds.fieldDefs().at(f).type));
+    }
     if (role == Qt::FontRole) {
         QFont f;
         f.setBold(listwin::IsSortField(m_sort, m_fields.at(section)));

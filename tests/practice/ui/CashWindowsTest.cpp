@@ -475,6 +475,48 @@ TEST_F(CashWindowsTest, CashBookPeriodsFiltersTotalsLayoutsAndListing)
     EXPECT_FALSE(styles.CargarEnString(QString()).isEmpty());
 }
 
+TEST_F(CashWindowsTest, CashBookShowsTheEntriesWrittenBeforeAndWhileItIsOpen)
+{
+    const auto post = [&](const QString& id, const char* debe, const char* paga) {
+        ASSERT_TRUE(context->facade().PostReg(
+            id, QStringLiteral("|Ref:12000001|Fecha:%1|Debe:%2|Paga:%3|Base:%2|")
+                    .arg(FloatToStrComma(Today()), QString::fromLatin1(debe), QString::fromLatin1(paga))));
+    };
+    // The book kept for the run, opened once before any entry.
+    TDlgGestionDeCaja book(*context);
+    book.show();
+    ASSERT_TRUE(WaitFor([&] { return book.Loaded(); }));
+    EXPECT_EQ(book.Cds.recordCount(), 0);
+    EXPECT_TRUE(book.TimerSeguirApuntes->isActive());
+    book.hide();
+    EXPECT_FALSE(book.TimerSeguirApuntes->isActive());
+
+    // Entries added from the patient page while it was closed show at its next opening.
+    post(QStringLiteral("15000001"), "10", "10");
+    post(QStringLiteral("15000002"), "25,5", "20");
+    book.show();
+    EXPECT_EQ(book.Cds.recordCount(), 2);
+    EXPECT_EQ(book.DbgTotales->item(0, 3)->text(), QStringLiteral("35,50"));
+    EXPECT_EQ(book.DbgTotales->item(0, 5)->text(), QStringLiteral("-5,50"));
+
+    // While it shows: a write to another record leaves the rows as they are
+    // (the current row stays), an entry's edit, addition or deletion is followed.
+    book.Cds.last();
+    ASSERT_TRUE(context->facade().PostReg(QStringLiteral("12000002"), QStringLiteral("|Nombre:Luis|Apellidos:Gómez|")));
+    book.SeguirApuntes();
+    EXPECT_EQ(book.Cds.recNo(), 2);
+    post(QStringLiteral("15000002"), "25,5", "25,5");
+    post(QStringLiteral("15000003"), "-4", "-4");
+    book.SeguirApuntes();
+    EXPECT_EQ(book.Cds.recordCount(), 3);
+    EXPECT_EQ(book.DbgTotales->item(0, 3)->text(), QStringLiteral("31,50"));
+    EXPECT_EQ(book.DbgTotales->item(0, 5)->text(), QStringLiteral("0,00"));
+    ASSERT_TRUE(context->facade().DeleteReg(QStringLiteral("15000001")));
+    book.SeguirApuntes();
+    EXPECT_EQ(book.Cds.recordCount(), 2);
+    EXPECT_EQ(book.DbgTotales->item(0, 3)->text(), QStringLiteral("21,50"));
+}
+
 TEST_F(CashWindowsTest, ContactListComputedColumnsChooserAndRemoval)
 {
     GeneratePractice(context->data(), {12, 2, 1, 30, 4});
