@@ -164,9 +164,11 @@ namespace {
 // Space between the list's buttons, as between the bottom bar's own.
 constexpr int kListBarSpacing = 5;
 
+// A button of the list's bars: its icon and, beside it, its caption (its
+// width leaves the icon's room).
 PaintedImageButton* barButton(QWidget* parent, const QString& name, const QString& icon)
 {
-    auto* b = new PaintedImageButton(PaintedButtonKind::Generic, parent);
+    auto* b = new PaintedImageButton(PaintedButtonKind::IconBar, parent);
     b->setObjectName(name);
     b->IconName = icon;
     b->setFixedHeight(33);
@@ -230,12 +232,12 @@ TDlgListaConfigurable::TDlgListaConfigurable(ShellContext& context, const QStrin
     status->addWidget(LbCount);
     m_column->addLayout(status);
 
-    BtnColumnas = barButton(ImaBottom, QStringLiteral("BtnColumnas"), QStringLiteral("Columnas"));
+    BtnColumnas = barButton(ImaBottom, QStringLiteral("BtnColumnas"), QStringLiteral("Tabla_de_datos"));
     BtnFiltrar = barButton(ImaBottom, QStringLiteral("BtnFiltrar"), QStringLiteral("Filtro"));
     BtnListado = barButton(ImaBottom, QStringLiteral("BtnListado"), QStringLiteral("Impresora"));
-    BtnVrCargar = barButton(ImaBottom, QStringLiteral("BtnVrCargar"), QStringLiteral("Abrir"));
-    BtnVrGuardar = barButton(ImaBottom, QStringLiteral("BtnVrGuardar"), QStringLiteral("Guardar"));
-    BtnVrBorrar = barButton(ImaBottom, QStringLiteral("BtnVrBorrar"), QStringLiteral("Eliminar"));
+    BtnVrCargar = barButton(ImaBottom, QStringLiteral("BtnVrCargar"), QStringLiteral("_Cargar"));
+    BtnVrGuardar = barButton(ImaBottom, QStringLiteral("BtnVrGuardar"), QStringLiteral("_Guardar"));
+    BtnVrBorrar = barButton(ImaBottom, QStringLiteral("BtnVrBorrar"), QStringLiteral("_Eliminar"));
     BtnVrExportar = barButton(ImaBottom, QStringLiteral("BtnVrExportar"), QStringLiteral("Exportar"));
     BtnVrWhatsApp = barButton(ImaBottom, QStringLiteral("BtnVrWhatsApp"), QStringLiteral("WhatsApp"));
     // The list's buttons sit in the bottom bar on one row, or on two where

@@ -33,9 +33,9 @@ TDlgGestionDeCaja::TDlgGestionDeCaja(ShellContext& context, QWidget* parent)
     periodoLabel->setObjectName(QStringLiteral("LblPeriodo"));
     BtnTipoApunte = ToolButton(QStringLiteral("BtnTipoApunte"), QStringLiteral("Euro"), QString());
     BtnPeriodo = ToolButton(QStringLiteral("BtnPeriodo"), QStringLiteral("Agenda"), QString());
-    BtnVrPeriodoMenos = ToolButton(QStringLiteral("BtnVrPeriodoMenos"), QStringLiteral("Anterior"), QStringLiteral("Anterior"));
-    BtnVrPeriodoMas = ToolButton(QStringLiteral("BtnVrPeriodoMas"), QStringLiteral("Siguiente"), QStringLiteral("Siguiente"));
-    BtnVrActualizar = ToolButton(QStringLiteral("BtnVrActualizar"), QStringLiteral("Actualizar"), QString());
+    BtnVrPeriodoMenos = ToolButton(QStringLiteral("BtnVrPeriodoMenos"), QStringLiteral("_FlechaIzquierda"), QStringLiteral("Anterior"));
+    BtnVrPeriodoMas = ToolButton(QStringLiteral("BtnVrPeriodoMas"), QStringLiteral("_FlechaDerecha"), QStringLiteral("Siguiente"));
+    BtnVrActualizar = ToolButton(QStringLiteral("BtnVrActualizar"), QStringLiteral("Sincronizar"), QString());
     ToolRow()->addWidget(tipoLabel);
     ToolRow()->addWidget(BtnTipoApunte);
     ToolRow()->addSpacing(16);

@@ -31,6 +31,8 @@
 #include "support/Screenshot.h"
 #include "support/SmtpTestServer.h"
 #include "support/WidgetDriver.h"
+#include "uikit/ButtonPainter.h"
+#include "uikit/PaintedButtonRules.h"
 #include "uikit/StyleFiles.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
@@ -515,6 +517,25 @@ TEST_F(CashWindowsTest, CashBookShowsTheEntriesWrittenBeforeAndWhileItIsOpen)
     book.SeguirApuntes();
     EXPECT_EQ(book.Cds.recordCount(), 2);
     EXPECT_EQ(book.DbgTotales->item(0, 3)->text(), QStringLiteral("21,50"));
+}
+
+TEST_F(CashWindowsTest, EveryListButtonDrawsAnIconOfTheLibrary)
+{
+    TDlgGestionDeCaja book(*context);
+    TDlgGestionDeContactos contacts(*context);
+    ButtonIconSource* icons = VectorIconButtonSource();
+    ASSERT_NE(icons, nullptr);
+    const auto bar = [](const TDlgListaConfigurable& w) {
+        return QList<PaintedImageButton*>{w.BtnColumnas,  w.BtnFiltrar,  w.BtnListado,    w.BtnVrCargar,
+                                          w.BtnVrGuardar, w.BtnVrBorrar, w.BtnVrExportar, w.BtnVrWhatsApp};
+    };
+    for (const QList<PaintedImageButton*>& buttons :
+         {bar(book), QList<PaintedImageButton*>{book.BtnTipoApunte, book.BtnPeriodo, book.BtnVrPeriodoMenos,
+                                                book.BtnVrPeriodoMas, book.BtnVrActualizar},
+          bar(contacts), QList<PaintedImageButton*>{contacts.BtnVrEmail, contacts.BtnQuitarPaciente}})
+        for (PaintedImageButton* b : buttons)
+            EXPECT_TRUE(icons->hasIcon(NameIcon(b->objectName(), b->IconName)))
+                << b->objectName().toStdString() << ": " << b->IconName.toStdString();
 }
 
 TEST_F(CashWindowsTest, ContactListComputedColumnsChooserAndRemoval)
