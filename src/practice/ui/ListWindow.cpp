@@ -591,6 +591,8 @@ TDlgListaConfigurable::FilterMenu TDlgListaConfigurable::FilterMenuFor(int colum
                Tra(QStringLiteral("Quitar todos los filtros"))};
     m.enabled = {true, true, true, true, listwin::FilterNamesField(FiltroActual, field),
                  !listwin::FilterConditions(FiltroActual).isEmpty()};
+    for (listwin::FilterOp op : {listwin::FilterOp::Ge, listwin::FilterOp::Le, listwin::FilterOp::Eq, listwin::FilterOp::Ne})
+        m.terms << listwin::FilterTerm{field, op, v, false, u'"'};
     return m;
 }
 
@@ -603,10 +605,9 @@ void TDlgListaConfigurable::FilterMenuChoice(int column, int choice)
     if (choice < 1 || choice > 6 || !m.enabled.at(choice - 1))
         return;
     if (choice <= 4) {
-        // The item with the display name replaced by the field's name.
-        const QString d = FieldTitle(field);
-        const QString condition = field + m.items.at(choice - 1).mid(d.size());
-        FiltroActual = listwin::AddCondition(FiltroActual, condition);
+        // The condition written from its term: the row's value, whatever it
+        // holds, stays the value of this one condition.
+        FiltroActual = listwin::AddCondition(FiltroActual, listwin::ConditionText(m.terms.at(choice - 1)));
     } else if (choice == 5) {
         FieldFilterRemoved(field);
         FiltroActual = listwin::RemoveFieldConditions(FiltroActual, field);

@@ -519,6 +519,46 @@ TEST_F(CashWindowsTest, CashBookShowsTheEntriesWrittenBeforeAndWhileItIsOpen)
     EXPECT_EQ(book.DbgTotales->item(0, 3)->text(), QStringLiteral("21,50"));
 }
 
+TEST_F(CashWindowsTest, TheColumnFilterKeepsToTheChosenPatientWhateverTheNameHolds)
+{
+    const QString names[] = {QStringLiteral("\" | Importe >= \"100000"), QStringLiteral("Pérez|García")};
+    const auto patient = [&](const QString& id, const QString& nombre) {
+        QString p;
+        SetRegStr(p, QStringLiteral("Nombre"), nombre);
+        ASSERT_TRUE(context->facade().PostReg(id, p));
+    };
+    patient(QStringLiteral("12000003"), names[0]);
+    patient(QStringLiteral("12000004"), names[1]);
+    patient(QStringLiteral("12000005"), QStringLiteral("Pérez"));
+    int id = 15000001;
+    for (const char* ref : {"12000003", "12000004", "12000005", "12000001"})
+        ASSERT_TRUE(context->data().PostRecord(
+            id++, QStringLiteral("|Ref:%1|Fecha:46000|Debe:200000|Paga:0|").arg(QString::fromLatin1(ref))));
+
+    TDlgGestionDeCaja book(*context);
+    book.show();
+    ASSERT_TRUE(WaitFor([&] { return book.Loaded() && book.Cds.recordCount() == 4; }));
+    const int column = book.Model->columns().indexOf(QStringLiteral("Paciente"));
+    for (const QString& name : names) {
+        book.FilterMenuChoice(column, 6); // no filter
+        int row = -1;
+        for (int r = 0; r < book.Cds.recordCount(); ++r)
+            if (book.Model->cellText(r, column) == name)
+                row = r;
+        ASSERT_GE(row, 0) << name.toStdString();
+        book.Cds.setRecNo(row + 1);
+        book.FilterMenuChoice(column, 3); // "Paciente = <the row's name>"
+        ASSERT_EQ(book.Cds.recordCount(), 1) << book.FiltroActual.toStdString();
+        EXPECT_EQ(book.Model->cellText(0, column), name);
+        EXPECT_EQ(listwin::FilterConditions(book.FiltroActual).size(), 1) << book.FiltroActual.toStdString();
+        // A layout carrying the filter shows the same row in another window.
+        TDlgGestionDeCaja other(*context);
+        other.ApplyLayoutText(book.BuildLayoutText());
+        ASSERT_EQ(other.Cds.recordCount(), 1);
+        EXPECT_EQ(other.Model->cellText(0, column), name);
+    }
+}
+
 TEST_F(CashWindowsTest, EveryListButtonDrawsAnIconOfTheLibrary)
 {
     TDlgGestionDeCaja book(*context);
