@@ -23,6 +23,9 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/ShellWindows.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "shell/ui/FrmComunShowDatabases.h"
+#endif
 #include "shell/ui/UnitDlgEmail.h"
 #include "support/MimeReader.h"
 #include "support/PracticeGenerator.h"
@@ -489,6 +492,13 @@ TEST_F(CashWindowsTest, CashBookShowsTheEntriesWrittenBeforeAndWhileItIsOpen)
     book.show();
     ASSERT_TRUE(WaitFor([&] { return book.Loaded(); }));
     EXPECT_EQ(book.Cds.recordCount(), 0);
+#ifdef Q11_DEVELOPER_TOOLS
+    // The developer's database browser offers the book's table.
+    bool browsable = false;
+    for (const BrowsableDataset& entry : BrowsableDatasets().listing())
+        browsable = browsable || (entry.memory == &book.Cds && entry.name.endsWith(QStringLiteral("Cds QBK")));
+    EXPECT_TRUE(browsable);
+#endif
     EXPECT_TRUE(book.TimerSeguirApuntes->isActive());
     book.hide();
     EXPECT_FALSE(book.TimerSeguirApuntes->isActive());
