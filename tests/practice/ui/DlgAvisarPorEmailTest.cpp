@@ -160,12 +160,16 @@ TEST_F(DlgAvisarPorEmailTest, ABatchSendsOneMessagePerPatientMarksThemAndSkipsAM
               QDialog::Accepted);
     options.Elementos.removeLast();
 
-    ASSERT_TRUE(server.waitForMessage(3));
-    EXPECT_EQ(server.messageCount(), 3);
 #ifdef Q11_DEVELOPER_TOOLS
-    EXPECT_EQ(server.envelope(1), (QStringList{"consulta@example.com", "consulta@example.com"}));
+    // To the practice itself: no patient's address is used, so all four go.
+    ASSERT_TRUE(server.waitForMessage(4));
+    EXPECT_EQ(server.messageCount(), 4);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(server.envelope(n), (QStringList{"consulta@example.com", "consulta@example.com"})) << n;
     return;
 #endif
+    ASSERT_TRUE(server.waitForMessage(3));
+    EXPECT_EQ(server.messageCount(), 3);
     EXPECT_EQ(server.envelope(1), (QStringList{"consulta@example.com", "ana@example.com"}));
     EXPECT_EQ(server.envelope(2), (QStringList{"consulta@example.com", "luis@example.com"}));
     EXPECT_EQ(server.envelope(3), (QStringList{"consulta@example.com", "sara@example.com"}));

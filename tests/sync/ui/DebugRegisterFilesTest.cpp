@@ -5,6 +5,7 @@
 #ifdef Q11_DEVELOPER_TOOLS
 
 #include "core/CommandLine.h"
+#include "core/RecordText.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "support/ProgramFixture.h"
