@@ -1,7 +1,5 @@
 #include "practice/ui/ListWindow.h"
 
-#include "uikit/GridExportRoles.h"
-
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
@@ -20,6 +18,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/WhatsAppOpener.h"
+#include "uikit/GridExportRoles.h"
 #include "uikit/StyleFiles.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
