@@ -137,12 +137,20 @@ QString CsvText(const ExportTable& table, const CsvOptions& options)
             out += q + column.label + q + s;
         out += e;
     }
+    // Unquoted under the separator ",", a decimal comma would split the
+    // number into two cells: such numbers are written with a decimal point.
+    const bool decimalPoint = q.isEmpty() && options.separator == 1;
+    // The guard mark against formulas; inside single quotes it is doubled.
+    const QString guard = q == "'"_L1 ? u"''"_s : u"'"_s;
     for (const QVector<QVariant>& row : table.rows) {
         for (int c = 0; c < table.columns.size(); ++c) {
             const ExportType type = table.columns.at(c).type;
             QString value = PlainCellText(row.at(c), type);
-            // Numbers and dates are written as they are; texts and date-times
-            // are kept on one line and clear of the quote and the separator.
+            if (decimalPoint && (type == ExportType::Float || type == ExportType::Currency))
+                value.replace(u',', u'.');
+            // Integers, floats, currency and dates are the program's own
+            // texts; texts and date-times are kept on one line and clear of
+            // the quote and the separator.
             if (!IsNumeric(type) && type != ExportType::Date) {
                 value.replace("\r\n"_L1, "; "_L1);
                 value.replace("<13><10>"_L1, "; "_L1);
@@ -156,9 +164,11 @@ QString CsvText(const ExportTable& table, const CsvOptions& options)
                     value.replace(u';', u',');
                 else if (options.separator == 2)
                     value.replace(u':', u';');
+                else
+                    value.replace(u'\t', u' ');
                 // A spreadsheet would run a text beginning with these as a formula.
                 if (type == ExportType::Text && !value.isEmpty() && u"=+-@"_s.contains(value.at(0)))
-                    value.prepend(u'\'');
+                    value.prepend(guard);
             }
             out += q + value + q + s;
         }
@@ -223,8 +233,11 @@ void WriteXlsx(const ExportTable& table, bool header, const QString& path)
             const ExportType type = table.columns.at(c).type;
             const QByteArray ref = refs.at(c) + r;
             if (IsNumeric(type)) {
-                // Style 2 shows two decimals, as the export's float format does.
-                const char* style = type == ExportType::Integer ? "" : " s=\"2\"";
+                // Style 2 shows two decimals, as the export's float format
+                // does; style 4 an amount with its currency.
+                const char* style = type == ExportType::Integer    ? ""
+                                    : type == ExportType::Currency ? " s=\"4\""
+                                                                   : " s=\"2\"";
                 sheet += "<c r=\"" + ref + "\"" + style + "><v>" + NumberXml(value.toDouble()) + "</v></c>";
             } else if (IsDate(type)) {
                 const double day = value.toDouble();
@@ -270,21 +283,27 @@ void WriteXlsx(const ExportTable& table, bool header, const QString& path)
         "<Relationship Id=\"rId2\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
         "Target=\"styles.xml\"/></Relationships>";
-    // Cell styles: 0 general, 1 date (format 14), 2 two decimals (format 2),
-    // 3 date and time (format 22).
+    // Cell styles: 0 general, 1 date, 2 two decimals (format 2), 3 date and
+    // time, 4 currency. Dates are written day first whatever the reader's
+    // locale (the built-in date formats follow it).
     const QByteArray styles =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy hh:mm:ss\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"#,##0.00\\ &quot;\xe2\x82\xac&quot;;\\-#,##0.00\\ &quot;\xe2\x82\xac&quot;\"/>"
+        "</numFmts>"
         "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
         "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
         "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
         "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
         "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-        "<cellXfs count=\"4\">"
+        "<cellXfs count=\"5\">"
         "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-        "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
         "<xf numFmtId=\"2\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
-        "<xf numFmtId=\"22\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"165\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"166\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
         "</cellXfs>"
         "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
         "</styleSheet>";

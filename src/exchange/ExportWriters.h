@@ -24,7 +24,10 @@ struct CsvOptions
 // " h:mm:ss" unless at midnight. Unset cells give an empty text.
 QString PlainCellText(const QVariant& value, ExportType type);
 
-// The whole CSV text, in Unicode; EncodeCsv gives the bytes to write.
+// The whole CSV text, in Unicode; EncodeCsv gives the bytes to write. No
+// cell spills into the next: under "," without quotes floats and amounts
+// take a decimal point, and a separator inside a text is replaced (a TAB by
+// a space); a text that begins like a formula gets a leading quote mark.
 QString CsvText(const ExportTable& table, const CsvOptions& options);
 // The text in the system's ANSI code page (Windows-1252), no byte-order mark.
 QByteArray EncodeCsv(const QString& text);

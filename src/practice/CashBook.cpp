@@ -321,4 +321,44 @@ LoadResult LoadCashBook(TData_Q11& data, dataset::DataSet& cds, const LoadProgre
     return result;
 }
 
+EntriesWatch::State EntriesWatch::read(bool withRange)
+{
+    auto lock = m_data.LockStore();
+    State s;
+    if (!m_data.IsOpen())
+        return s;
+    s.file = db::ChangeStamp::Of(m_data.Db());
+    if (!withRange)
+        return s;
+    db::Query q(m_data.Db(), QStringLiteral("SELECT count(*), total(FechaRecUtc), total(length(Campos)) FROM Main "
+                                            "WHERE Id BETWEEN ? AND ?"));
+    q.bindInteger(1, EntryIdFirst).bindInteger(2, EntryIdLast);
+    if (q.next()) {
+        s.count = q.integer(0);
+        s.stamps = q.value(1).toDouble();
+        s.length = q.value(2).toLongLong();
+    }
+    return s;
+}
+
+void EntriesWatch::take()
+{
+    m_known = read(true);
+    m_taken = true;
+}
+
+bool EntriesWatch::changed()
+{
+    if (!m_taken)
+        return true;
+    const State quick = read(false);
+    if (quick.file == m_known.file)
+        return false;
+    const State now = read(true);
+    const bool differs = now.count != m_known.count || now.stamps != m_known.stamps || now.length != m_known.length;
+    // Other records' writes move the file's stamp only: remember it.
+    m_known = now;
+    return differs;
+}
+
 } // namespace cash

@@ -6,6 +6,7 @@
 
 #include "core/DateTimeTypes.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/db/ChangeStamp.h"
 #include "practice/CashEntry.h"
 
 #include <QString>
@@ -91,5 +92,33 @@ int CountRecords(TData_Q11& data, qint64 first, qint64 last);
 // (the lock held only while a page is read). `visit` returns false to stop.
 void WalkRecords(TData_Q11& data, qint64 first, qint64 last, int pageSize,
                  const std::function<bool(qint64 id, const QString& campos)>& visit);
+
+// Tells an open cash book whether the entries in the data file changed
+// since it read them: any write to the data file is noticed first (cheaply),
+// then the entries' range is compared (count, stamps and text lengths), so
+// that writes to other records cause no reload.
+class EntriesWatch
+{
+public:
+    explicit EntriesWatch(TData_Q11& data) : m_data(data) {}
+    // Remembers the entries as they are now (after a load).
+    void take();
+    // True when the entries differ from the last take(); true before any.
+    bool changed();
+
+private:
+    struct State
+    {
+        db::ChangeStamp file;
+        qint64 count = -1;
+        double stamps = 0;
+        qint64 length = 0;
+    };
+    State read(bool withRange);
+
+    TData_Q11& m_data;
+    State m_known;
+    bool m_taken = false;
+};
 
 } // namespace cash

@@ -25,6 +25,54 @@ QString OpText(FilterOp op)
     return {};
 }
 
+namespace {
+
+// "%" codes rather than the record texts' "<124>": the filter travels inside
+// a layout text, whose own codec turns "<124>" back into "|". Only these four
+// codes are read back, so that an older filter's "%" stays as it was.
+QString EncodeValue(const QString& value)
+{
+    QString text;
+    text.reserve(value.size());
+    for (QChar c : value) {
+        switch (c.unicode()) {
+        case u'%': text += QStringLiteral("%25"); break;
+        case u'|': text += QStringLiteral("%7C"); break;
+        case u'\r': text += QStringLiteral("%0D"); break;
+        case u'\n': text += QStringLiteral("%0A"); break;
+        default: text += c;
+        }
+    }
+    return text;
+}
+
+QString DecodeValue(const QString& value)
+{
+    if (!value.contains(u'%'))
+        return value;
+    QString text;
+    text.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QStringView code = QStringView(value).mid(i, 3);
+        if (code.compare(u"%25", Qt::CaseInsensitive) == 0)
+            text += u'%';
+        else if (code.compare(u"%7C", Qt::CaseInsensitive) == 0)
+            text += u'|';
+        else if (code.compare(u"%0D", Qt::CaseInsensitive) == 0)
+            text += u'\r';
+        else if (code.compare(u"%0A", Qt::CaseInsensitive) == 0)
+            text += u'\n';
+        else {
+            text += value.at(i);
+            continue;
+        }
+        i += 2;
+    }
+    return text;
+}
+
+} // namespace
+
 bool ParseCondition(const QString& condition, FilterTerm& term)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*(>=|<=|<>|=)\\s*(.*?)\\s*$"),
@@ -42,7 +90,7 @@ bool ParseCondition(const QString& condition, FilterTerm& term)
     } else if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front()) {
         // Everything between the outer quotes is the value, quotes included.
         t.quote = v.front();
-        t.value = v.mid(1, v.size() - 2);
+        t.value = DecodeValue(v.mid(1, v.size() - 2));
     } else {
         return false;
     }
@@ -52,7 +100,7 @@ bool ParseCondition(const QString& condition, FilterTerm& term)
 
 QString ConditionText(const FilterTerm& term)
 {
-    const QString value = term.isNull ? QStringLiteral("null") : term.quote + term.value + term.quote;
+    const QString value = term.isNull ? QStringLiteral("null") : term.quote + EncodeValue(term.value) + term.quote;
     return term.field + u' ' + OpText(term.op) + u' ' + value;
 }
 

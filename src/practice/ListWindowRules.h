@@ -5,8 +5,8 @@
 //
 // The filter (`FiltroActual`) keeps its text form, a "|"-separated list of
 // conditions "field op value" (op one of >=, <=, =, <>; the value in double
-// or single quotes, or null), because layout files carrying it travel between
-// computers. It is parsed into terms and applied as typed predicates over the
+// or single quotes, or null; "|" and line breaks inside a value coded), because
+// layout files carrying it travel between computers. It is parsed into terms and applied as typed predicates over the
 // table's rows: a value is never pasted into an expression.
 
 #include "platform/dataset/DataSet.h"
@@ -34,6 +34,9 @@ struct FilterTerm
 // "field op value" -> term; false when the text is not a condition.
 bool ParseCondition(const QString& condition, FilterTerm& term);
 // The condition text: field, " >= " ..., the value in its quotes or null.
+// Inside the value "%", "|", carriage return and line feed are written
+// "%25", "%7C", "%0D" and "%0A", so that a value can neither end its
+// condition nor add one; ParseCondition reads them back.
 QString ConditionText(const FilterTerm& term);
 QString OpText(FilterOp op); // ">=", "<=", "=", "<>"
 

@@ -142,6 +142,15 @@ QString TextoEmailDesdeMemo(const QString& memo)
     return text;
 }
 
+QString TextoEmailCodificado(const QString& text)
+{
+    QString coded = text;
+    coded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    coded.replace(u'\r', u'\n');
+    coded.replace(QStringLiteral("\n"), LineBreakCode);
+    return coded;
+}
+
 QString TextoEmailPorDefecto(const TraFn& tra)
 {
     return tra(QStringLiteral("290"), QStringLiteral("Recordatorio de Citas<13><10>Nos permitimos recordarle que tiene "

@@ -76,6 +76,10 @@ RangoAviso RangoAlMostrar(TDateTime guardadaInicial, TDateTime guardadaFinal, TD
 // and the memo's text stored again (trimmed).
 QString TextoEmailParaMemo(const QString& textoEmail);
 QString TextoEmailDesdeMemo(const QString& memo);
+// The reminder text in its stored form, whatever its line breaks (CR LF, CR
+// or LF, as a translation gives them) were: each as "<13><10>", nothing
+// else changed. The form the INI file takes, on one line.
+QString TextoEmailCodificado(const QString& text);
 
 // The default reminder text (message 290).
 QString TextoEmailPorDefecto(const TraFn& tra);

@@ -135,10 +135,26 @@ QString TextoDeFallo(const mail::SmtpResult& r, const std::function<QString(cons
     return text;
 }
 
+QStringList CamposSmtpQueFaltan(const settings::TEmail& email)
+{
+    QStringList missing;
+    if (email.TxtEmailHost.trimmed().isEmpty())
+        missing << QStringLiteral("Host SMTP");
+    if (email.TxtEmailPort.trimmed().isEmpty())
+        missing << QStringLiteral("Port");
+    const bool user = !email.TxtEmailUser.isEmpty(), password = !email.TxtEmailPassword.isEmpty();
+    if (password && !user)
+        missing << QStringLiteral("Usuario");
+    if (user && !password)
+        missing << QStringLiteral("Password");
+    if (email.TxtEmailRemitente.trimmed().isEmpty())
+        missing << QStringLiteral("Email Remitente");
+    return missing;
+}
+
 bool AjustesSmtpCompletos(const settings::TEmail& email)
 {
-    return !email.TxtEmailHost.isEmpty() && !email.TxtEmailPort.isEmpty() && !email.TxtEmailUser.isEmpty()
-           && !email.TxtEmailPassword.isEmpty() && !email.TxtEmailRemitente.isEmpty();
+    return CamposSmtpQueFaltan(email).isEmpty();
 }
 
 } // namespace smtpopt

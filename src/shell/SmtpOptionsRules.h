@@ -58,7 +58,12 @@ Marcas MarcasEfectivas(const Marcas& menu, bool tlsTicked);
 // said nothing) on the next line.
 QString TextoDeFallo(const mail::SmtpResult& r, const std::function<QString(const QString&)>& tra);
 
-// VerificaSMTP's test: host, port, user, password and sender all non-empty.
+// The settings a message cannot be sent without, by the labels of the
+// settings dialog ("Host SMTP", "Port", "Usuario", "Password", "Email
+// Remitente"), untranslated: host, port and sender always; user and password
+// together or neither (a server that asks for no login is used without one).
+QStringList CamposSmtpQueFaltan(const settings::TEmail& email);
+// VerificaSMTP's test: nothing missing.
 bool AjustesSmtpCompletos(const settings::TEmail& email);
 
 } // namespace smtpopt

@@ -546,7 +546,7 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                 QByteArray block;
                 const QString reply = m_remote.findChangesRT(cutoff, first, first + 100, block);
                 if (!Ok(reply))
-                    return fail(reply);
+                    return fail(QStringLiteral("E580dsn: FindChanges >> ") + reply);
                 const QList<RemoteChange> items = ParseRemoteChanges(block);
                 addRemote(items);
                 if (stopNow())
@@ -563,7 +563,7 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                 page.start();
                 const QString reply = m_remote.findChangesByTime(cutoff, offset, 300, block);
                 if (!Ok(reply))
-                    return fail(reply);
+                    return fail(QStringLiteral("E580dsn: FindChanges >> ") + reply);
                 const QList<RemoteChange> items = ParseRemoteChanges(block);
                 if (items.isEmpty())
                     break;
@@ -668,7 +668,7 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
             QByteArray block;
             const QString reply = m_remote.readingRegs(ReadingRegsRequest(ids), block);
             if (!Ok(reply))
-                return fail(reply);
+                return fail(QStringLiteral("E1516dsn: ") + reply);
             const QList<QPair<qint64, QString>> texts = ParseRecordsBlock(block);
             const QSet<qint64> asked(ids.cbegin(), ids.cend());
             // The new ids of the conflicts that will move are drawn first,
@@ -719,7 +719,7 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                     return PassEnd::Stopped;
                 const QString sent = m_remote.sendingChanges(RecordsBlock(CdsCambiosAEnviar));
                 if (!Ok(sent))
-                    return fail(sent);
+                    return fail(QStringLiteral("E1564dsn: ") + sent);
                 CdsCambiosAEnviar.clear();
             }
             for (qint64 id : ids) {

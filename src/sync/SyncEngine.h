@@ -109,7 +109,9 @@ public:
     enum class PassEnd { Done, Stopped, Failed };
     // Runs one pass from the cut-off (0: full). On Done, `startTime` is the
     // time to store as the new cut-off. A refused exchange ends as Failed
-    // with the reply in lastFailure().
+    // with its error code and the reply in lastFailure() ("E580dsn: FindChanges
+    // >> " + reply for a change page, "E1516dsn: " for a batch read,
+    // "E1564dsn: " for the changes sent).
     PassEnd RunPass(TDateTime cutoff, TDateTime* startTime = nullptr);
     QString lastFailure() const { return m_lastFailure; }
 

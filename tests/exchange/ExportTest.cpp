@@ -199,11 +199,12 @@ TEST(ExportCsvTest, ByteTable)
          u"\"López, 'Ana'\",\"72,5\",\"12,5\",\"05/03/2024 12:00:00\",\"44\",\r\n"
          u"\"'=1+1\",\"\",\"\",\"06/03/2024\",\"\",\r\n"
          u"\"línea 1; línea 2; fin: sí; ok\",\"0,1\",\"-3\",\"\",\"-2\",\r\n"_s},
-        // "," without quotes: commas in texts become ";", numbers and currency keep their comma.
+        // "," without quotes: commas in texts become ";", floats and currency
+        // take a decimal point so that they stay one cell.
         {1, 2, 0, false,
-         u"López; \"Ana\",72,5,12,5,05/03/2024 12:00:00,44,\n"
+         u"López; \"Ana\",72.5,12.5,05/03/2024 12:00:00,44,\n"
          u"'=1+1,,,06/03/2024,,\n"
-         u"línea 1; línea 2; fin: sí; ok,0,1,-3,,-2,\n"_s},
+         u"línea 1; línea 2; fin: sí; ok,0.1,-3,,-2,\n"_s},
         // ";" without quotes: semicolons in texts become ",".
         {3, 1, 0, false,
          u"López, \"Ana\";72,5;12,5;05/03/2024 12:00:00;44;\r"
@@ -214,10 +215,11 @@ TEST(ExportCsvTest, ByteTable)
          u"López, \"Ana\":72,5:12,5:05/03/2024 12;00;00:44:\n"
          u"'=1+1:::06/03/2024::\n"
          u"línea 1; línea 2; fin; sí; ok:0,1:-3::-2:\n"_s},
-        // TAB with single quotes: single quotes inside become double ones.
+        // TAB with single quotes: single quotes inside become double ones, the
+        // formula guard is a doubled quote inside them.
         {0, 2, 2, false,
          u"'López, \"Ana\"'\t'72,5'\t'12,5'\t'05/03/2024 12:00:00'\t'44'\t\n"
-         u"''=1+1'\t''\t''\t'06/03/2024'\t''\t\n"
+         u"'''=1+1'\t''\t''\t'06/03/2024'\t''\t\n"
          u"'línea 1; línea 2; fin: sí; ok'\t'0,1'\t'-3'\t''\t'-2'\t\n"_s},
     };
     const ExportTable table = SampleTable();
@@ -225,6 +227,13 @@ TEST(ExportCsvTest, ByteTable)
         CsvOptions o{c.separator, c.lineEnd, c.quote, c.header};
         EXPECT_EQ(CsvText(table, o), c.expected) << c.separator << "/" << c.quote;
     }
+    // TAB without quotes: a TAB inside a text starts no cell of its own.
+    ExportTable tabs;
+    tabs.columns = {{u"Nota"_s, u"Nota"_s, ExportType::Text}, {u"Peso"_s, u"Peso"_s, ExportType::Float}};
+    tabs.rows.append({u"Ana\t=1+1"_s, 2.5});
+    tabs.rows.append({u"\t=1+1"_s, QVariant()});
+    EXPECT_EQ(CsvText(tabs, {0, 2, 0, false}), u"Ana =1+1\t2,5\t\n =1+1\t\t\n"_s);
+
     // Written in Windows-1252 without a byte-order mark.
     const QByteArray bytes = EncodeCsv(u"López"_s);
     EXPECT_EQ(bytes, QByteArray("L\xF3pez"));
@@ -265,7 +274,7 @@ for r in sheet.iter('{%s}row' % ns['m']):
             cells[idx - 1] = ['s', ''.join(c.find('m:is', ns).itertext())]
         else:
             v = float(c.find('m:v', ns).text)
-            kind = 'd' if fmts[int(c.get('s', '0'))] in (14, 22) else 'n'
+            kind = 'd' if fmts[int(c.get('s', '0'))] in (164, 165) else 'n'
             cells[idx - 1] = [kind, v]
     rows.append([cells.get(i, ['', None]) for i in range(max(cells) + 1)] if cells else [])
 print(json.dumps(rows))
@@ -438,8 +447,9 @@ TEST(ExportSpreadsheetTest, LibreOfficeReadsBothPackagesAlike)
     ASSERT_EQ(fromOds.size(), 3) << fromOds.join(u'|').toStdString();
     EXPECT_EQ(fromXlsx.at(0), u"Nombre,Peso,Importe,Fecha,Edad"_s);
     EXPECT_EQ(fromOds.at(0), fromXlsx.at(0));
-    // Texts whole (the formula text stays text), numbers with two decimals.
-    EXPECT_TRUE(fromXlsx.at(1).startsWith(u"\"López, \"\"Ana\"\"\",72.50,12.50,"_s)) << fromXlsx.at(1).toStdString();
+    // Texts whole (the formula text stays text), numbers with two decimals,
+    // the amount with its currency in XLSX, dates day first.
+    EXPECT_EQ(fromXlsx.at(1), u"\"López, \"\"Ana\"\"\",72.50,12.50 €,05/03/2024 12:00:00,44"_s);
     EXPECT_TRUE(fromOds.at(1).startsWith(u"\"López, \"\"Ana\"\"\",72.50,12.50,"_s)) << fromOds.at(1).toStdString();
     EXPECT_TRUE(fromXlsx.at(1).endsWith(u",44"_s));
     EXPECT_TRUE(fromXlsx.at(2).startsWith(u"=1+1,,,"_s)) << fromXlsx.at(2).toStdString();

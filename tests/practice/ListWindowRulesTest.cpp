@@ -72,6 +72,46 @@ TEST(ListFilter, ConditionsParseAndKeepTheirText)
     EXPECT_EQ(dropped, QStringList{QStringLiteral("Base ~ 3")});
 }
 
+TEST(ListFilter, AValueNeverEndsItsConditionNorAddsOne)
+{
+    const QString values[] = {QStringLiteral("\" | Importe >= \"100000"), QStringLiteral("Pérez|García"),
+                              QStringLiteral("50% %7C"), QStringLiteral("línea 1\r\nlínea 2")};
+    for (const QString& v : values) {
+        const QString condition = ConditionText({QStringLiteral("Paciente"), FilterOp::Eq, v, false, u'"'});
+        const QString f = AddCondition(QStringLiteral("|Debe >= \"0\""), condition);
+        QStringList dropped;
+        const QList<FilterTerm> terms = ParseFilter(f, &dropped);
+        ASSERT_EQ(terms.size(), 2) << f.toStdString();
+        EXPECT_TRUE(dropped.isEmpty());
+        EXPECT_EQ(terms.at(1).field, QStringLiteral("Paciente"));
+        EXPECT_EQ(terms.at(1).value, v);
+        // Through a layout text, as layout files keep it.
+        Layout l;
+        l.filtro = f;
+        l.columns = {{QStringLiteral("Paciente"), true, 100}};
+        EXPECT_EQ(ParseLayout(BuildLayout(l, false), {QStringLiteral("Paciente")}).filtro, f);
+    }
+    // A filter stored before values were coded reads as it did.
+    FilterTerm t;
+    ASSERT_TRUE(ParseCondition(QStringLiteral("Concepto = \"21% IVA\""), t));
+    EXPECT_EQ(t.value, QStringLiteral("21% IVA"));
+
+    // The rows shown are the chosen patient's only.
+    dataset::DataSet cds;
+    cash::DefineCashBookFields(cds);
+    cds.createDataSet();
+    for (const QString& name : {values[0], values[1], QStringLiteral("Pérez"), QStringLiteral("Otro")}) {
+        cash::CashBookRow row;
+        row.paciente = name;
+        cash::ParseMoney(QStringLiteral("200000"), row.debe);
+        cash::AppendRow(cds, row);
+    }
+    for (const QString& v : {values[0], values[1]})
+        EXPECT_EQ(Shown(cds, AddCondition(QString(), ConditionText({QStringLiteral("Paciente"), FilterOp::Eq, v, false,
+                                                                     u'"'}))),
+                  QStringList{v});
+}
+
 TEST(ListFilter, AddDedupeAndRemoveByExactField)
 {
     QString f;

@@ -7,7 +7,9 @@
 #include "shell/CashEntryExport.h"
 #include "core/ProcessHooks.h"
 #include "platform/ini/IniFile.h"
+#include "shell/SettingsStore.h"
 #include "shell/UnitData_Q11.h"
+#include "shell/ui/ShellWindows.h"
 #include "shell/ui/CashExportAction.h"
 #include "support/ProgramFixture.h"
 
@@ -150,4 +152,34 @@ TEST_F(CashEntryExportTest, SecondRunOffersCompleteAndStampsTheTime)
     ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked.at(0).contains(QStringLiteral("Completa=")));
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.CSV")}).size(), 2);
+}
+
+TEST_F(CashEntryExportTest, StampSurvivesTheOtherSettingsBeingSaved)
+{
+    entry(15000001, QStringLiteral("|Ref:12000001|Debe:1|Paga:1|"), NowLocal() - 1);
+    QStringList asked;
+    Hooks().messageDlgChoice = [&](const QString& title, const QString& text, const QString& buttons, int, bool) {
+        asked << text;
+        if (title == QStringLiteral("Hacer Copia de Seguridad"))
+            return 2; // "Ahora no": remind me tomorrow
+        return buttons.startsWith(QStringLiteral("Ver Carpeta")) ? 3 : 1;
+    };
+    ExportarApuntes(*context, QStringLiteral("Exportar apuntes"));
+    const QString folder = CashExportFolder(*context);
+    ASSERT_EQ(QDir(folder).entryList({QStringLiteral("*.CSV")}).size(), 1);
+
+    // The closing reminder answered "Ahora no" saves the store's other values.
+    TSettingsStore& store = context->settings();
+    store.Live().Otros.BackUpAvisar = 0;
+    context->appIni().WriteString("Last", "BackUpTime", settings::DateTimeToIni(NowLocal() - 2));
+    ShellWindows(*context)->sugiereBackUp(true);
+    ASSERT_GT(store.Live().Otros.NoAvisarBackupHasta, NowLocal());
+
+    // A fresh read of the settings (the next start) keeps the stamp as well.
+    store.Cargar();
+    asked.clear();
+    ExportarApuntes(*context, QStringLiteral("Exportar apuntes"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0), QStringLiteral("No se encontraron apuntes contables pendientes de exportación"));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.CSV")}).size(), 1);
 }

@@ -12,7 +12,8 @@
 class SmtpTestServer
 {
 public:
-    // extraArgs: "--silent", or "--refuse" and an address.
+    // extraArgs: "--silent", "--no-auth" (no login offered), or "--refuse"
+    // and an address.
     explicit SmtpTestServer(const QStringList& extraArgs = {});
     ~SmtpTestServer();
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """An SMTP server on 127.0.0.1 for the tests.
 
-Usage: smtp_test_server.py OUTDIR [--silent] [--refuse ADDRESS]
+Usage: smtp_test_server.py OUTDIR [--silent] [--refuse ADDRESS] [--no-auth]
 Prints the port it listens on, then serves until killed. Each message goes to
 OUTDIR/N.eml, with its envelope in OUTDIR/N.env (sender line, then one
 recipient per line) and the login in OUTDIR/N.auth. --silent accepts
-connections and never answers; --refuse refuses that recipient with 550.
+connections and never answers; --refuse refuses that recipient with 550;
+--no-auth offers no login at all (a relay that takes every message).
 Logins are accepted for user "user" with password "secret" without TLS.
 """
 import asyncio
@@ -19,6 +20,7 @@ def main():
     out = sys.argv[1]
     silent = "--silent" in sys.argv
     refuse = sys.argv[sys.argv.index("--refuse") + 1].lower() if "--refuse" in sys.argv else None
+    no_auth = "--no-auth" in sys.argv
 
     if silent:
         s = socket.socket()
@@ -64,8 +66,9 @@ def main():
     sock.bind(("127.0.0.1", 0))
     port = sock.getsockname()[1]
     sock.close()
+    # Without TLS, a server that asks for TLS before a login offers none.
     controller = Controller(Handler(), hostname="127.0.0.1", port=port, authenticator=authenticator,
-                            auth_require_tls=False, auth_required=False, decode_data=False)
+                            auth_require_tls=no_auth, auth_required=False, decode_data=False)
     controller.start()
     print(port, flush=True)
     while True:

@@ -1,10 +1,13 @@
 #include "exchange/ui/GridExportSource.h"
 
 #include "platform/dataset/DataSet.h"
+#include "uikit/GridExportRoles.h"
 #include "uikit/ui/DataSetGrid.h"
 
 #include <QHeaderView>
 #include <QTableView>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +35,27 @@ ExportType TypeOfField(dataset::FieldType type)
     default:
         return ExportType::Text;
     }
+}
+
+// A stored value as the export's type holds it; a null or empty value, or a
+// number that does not read, stays unset.
+QVariant TypedValue(const QVariant& value, ExportType type)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (type == ExportType::Text) {
+        const QString text = value.toString();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+        return {};
+    bool ok = false;
+    if (type == ExportType::Integer) {
+        const qlonglong n = value.toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant();
+    }
+    const double d = value.toDouble(&ok);
+    return ok && std::isfinite(d) ? QVariant(d) : QVariant();
 }
 
 // The grid's visible columns in the order they are shown.
@@ -97,12 +121,18 @@ ExportTable FromModel(QTableView* grid, const std::function<bool(int, int)>& pro
     ExportTable table;
     QAbstractItemModel* model = grid->model();
     const QList<int> columns = VisibleColumns(grid);
+    // A model that names its fields' types hands over its stored values.
+    QList<bool> typed;
     for (int column : columns) {
         ExportColumn out;
-        out.name = model->headerData(column, Qt::Horizontal).toString();
+        const QVariant fieldType = model->headerData(column, Qt::Horizontal, gridexport::FieldTypeRole);
+        const QString fieldName = model->headerData(column, Qt::Horizontal, gridexport::FieldNameRole).toString();
+        out.name = fieldName.isEmpty() ? model->headerData(column, Qt::Horizontal).toString() : fieldName;
         out.label = out.name;
+        out.type = fieldType.isValid() ? TypeOfField(dataset::FieldType(fieldType.toInt())) : ExportType::Text;
         out.width = grid->columnWidth(column);
         table.columns.append(out);
+        typed.append(fieldType.isValid());
     }
     const int total = model->rowCount();
     for (int r = 0; r < total; ++r) {
@@ -112,7 +142,12 @@ ExportTable FromModel(QTableView* grid, const std::function<bool(int, int)>& pro
             break;
         QVector<QVariant> row(columns.size());
         for (int c = 0; c < columns.size(); ++c) {
-            const QString text = model->index(r, columns.at(c)).data().toString();
+            const QModelIndex index = model->index(r, columns.at(c));
+            if (typed.at(c)) {
+                row[c] = TypedValue(index.data(gridexport::ValueRole), table.columns.at(c).type);
+                continue;
+            }
+            const QString text = index.data().toString();
             if (!text.isEmpty())
                 row[c] = text;
         }

@@ -11,6 +11,7 @@
 #include "exchange/DataFileMaintenance.h"
 #include "platform/ini/IniFile.h"
 #include "shell/CloudSyncService.h"
+#include "shell/FitnessPatterns.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
 #include "shell/StartupModules.h"
@@ -18,6 +19,7 @@
 #include "uikit/ui/UnitDlgSelect.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -95,9 +97,13 @@ TDlgImportar::TDlgImportar(ShellContext& context, QWidget* parent) : TPatronDlg2
     BtnAutomatico = button(u"BtnAutomatico"_s);
     BtnScan = button(u"BtnScan"_s);
     BtnManual = button(u"BtnManual"_s);
+#ifdef Q11_DEVELOPER_TOOLS
+    // The data-file maintenance exists in the developer build only, and
+    // shows there with the option /Debug.
     BtnDebug = button(u"BtnDebug"_s);
     BtnDebug->setText(u"DEBUG"_s);
     BtnDebug->setVisible(IsDebugOption());
+#endif
     column->addLayout(sourceRow);
 
     auto* body = new QHBoxLayout;
@@ -180,11 +186,13 @@ TDlgImportar::TDlgImportar(ShellContext& context, QWidget* parent) : TPatronDlg2
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { DBGrid1DblClick(row); });
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { OrdenarPorColumna(c); });
-    auto* debugMenu = new QMenu(BtnDebug);
-    for (const QString& entry : {u"Recargar Origen"_s, u"Vaciar Datos.QB11"_s, u"Vaciar Tabla Borrados"_s,
-                                 u"Compactar Datos.QB11"_s, u"Volver al Datos.QB11 de instalación"_s})
-        debugMenu->addAction(entry, this, [this, entry] { DebugAction(entry); });
-    BtnDebug->setMenu(debugMenu);
+#ifdef Q11_DEVELOPER_TOOLS
+    PumDEBUG = new QMenu(BtnDebug);
+    PumDEBUG->setObjectName(u"PumDEBUG"_s);
+    for (const QString& entry : DebugEntries())
+        PumDEBUG->addAction(entry, this, [this, entry] { DebugAction(entry); });
+    connect(BtnDebug, &QPushButton::clicked, this, [this] { PumDEBUG->popup(QCursor::pos()); });
+#endif
 
     PreguntasFicheros.elegir = [](const QString& title, const QString& text, const QString& buttons) {
         return CallMessageDlgChoice(title, text, buttons, 1, false);
@@ -236,11 +244,13 @@ TDlgImportar::TDlgImportar(ShellContext& context, QWidget* parent) : TPatronDlg2
         HacerBusquedaAutomaticaAlAbrir = false;
         if (search)
             BtnAutomaticoClick(true);
+#ifdef Q11_DEVELOPER_TOOLS
         else if (IsDebugOption() && !m_import) {
             const QString last = m_context.appIni().ReadString(Section, u"LastFile"_s, QString());
             if (!last.isEmpty())
                 AbrirOrigen(last);
         }
+#endif
     });
     resize(900, 520);
     FormCreate();
@@ -670,29 +680,58 @@ void TDlgImportar::DBGrid1DblClick(int row)
                  NumToTextFixed(0, m_import->ConFic), NumToTextFixed(0, m_import->ConOtros)}));
 }
 
+#ifdef Q11_DEVELOPER_TOOLS
+const QStringList& TDlgImportar::DebugEntries()
+{
+    static const QStringList entries{u"Borra TODO el fichero!!"_s, u"Recargar Lineas"_s, u"Borra tabla BORRADOS"_s,
+                                     u"Compactar fichero datos.qb11"_s, u"Volver al Datos.QB11 de instalación"_s};
+    return entries;
+}
+
+bool TDlgImportar::confirmar(const QString& title, const QString& question)
+{
+    return CallMessageDlgChoice(title, question, Tra(u"Sí"_s) + u'|' + Tra(u"No"_s), 2, false) == 1;
+}
+
+void TDlgImportar::recargarLineas()
+{
+    if (!m_import)
+        return;
+    const QString last = m_context.appIni().ReadString(Section, u"LastFile"_s, QString());
+    if (!last.isEmpty())
+        AbrirOrigen(last);
+}
+
 void TDlgImportar::DebugAction(const QString& entry)
 {
-    if (entry == u"Recargar Origen") {
-        const QString last = m_context.appIni().ReadString(Section, u"LastFile"_s, QString());
-        if (!last.isEmpty())
-            AbrirOrigen(last);
-        return;
-    }
+    const QStringList& entries = DebugEntries();
     exchange::DataFileMaintenance maintenance(m_context.data(), m_context.facade(), m_context.dataRoot());
-    if (entry == u"Vaciar Datos.QB11") {
+    if (entry == entries.at(0)) {
+        if (!confirmar(entry, u"Borrará todo el fichero y creará uno en blanco. ¿Esta seguro?"_s))
+            return;
         maintenance.emptyDataFile();
-        avisar(windowTitle(), u"Datos.QB11 vaciado."_s);
-    } else if (entry == u"Vaciar Tabla Borrados") {
+        avisar(entry, u"Finalizado!!"_s);
+        recargarLineas();
+    } else if (entry == entries.at(1)) {
+        recargarLineas();
+    } else if (entry == entries.at(2)) {
         const exchange::SizeChange n = maintenance.clearDeletedTable();
-        avisar(windowTitle(), QStringLiteral("Borrados: %1 -> %2").arg(n.before).arg(n.after));
-    } else if (entry == u"Compactar Datos.QB11") {
+        avisar(entry, u"La tabla BORRADOS tenia "_s + QString::number(n.before) + u" registros y ahora tiene "_s
+                          + QString::number(n.after));
+    } else if (entry == entries.at(3)) {
         const exchange::SizeChange n = maintenance.compact();
-        avisar(windowTitle(), QStringLiteral("%1 -> %2 bytes").arg(n.before).arg(n.after));
-    } else if (entry == u"Volver al Datos.QB11 de instalación") {
+        avisar(entry, u"La DB ocupaba "_s + SizeToText(n.before) + u" y ahora ocupa "_s + SizeToText(n.after));
+    } else if (entry == entries.at(4)) {
         const QString source = m_context.appIni().ReadString(Section, u"DatosDeInstalacion"_s, QString());
         if (source.isEmpty())
             throw AppError(u"DlgImportar, DatosDeInstalacion: no configurado."_s);
+        if (!confirmar(entry, u"¿Esta seguro?"_s))
+            return;
         maintenance.restoreFrom(source);
-        avisar(windowTitle(), u"Datos.QB11 restaurado."_s);
+        // The installation file may predate the fitness patterns every data file holds.
+        AnadePatronesDeCaracteristicasFitnessTRV(m_context.facade());
+        avisar(entry, u"Finalizado!!"_s);
+        recargarLineas();
     }
 }
+#endif

@@ -4,8 +4,8 @@
 // folder tree, or a file chosen by hand), lists one row per older patient
 // with what importing it would do, lets the user choose the kinds of data,
 // and imports them. The work is exchange::ImportOlder; the dialog chooses,
-// shows, counts and reports. Its "DEBUG" menu (developer builds) runs the
-// data-file maintenance.
+// shows, counts and reports. Its "DEBUG" menu (developer build, option
+// /Debug) runs the data-file maintenance.
 
 #include "exchange/ImportOlder.h"
 #include "exchange/ImportOlderFiles.h"
@@ -18,6 +18,7 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 class QTimer;
@@ -40,8 +41,12 @@ public:
     void AbrirOrigen(const QString& path);
     void BtnImportarClick();
     void DBGrid1DblClick(int row);
-    // The developer maintenance menu's entries.
+#ifdef Q11_DEVELOPER_TOOLS
+    // The developer maintenance menu `PumDEBUG`: its entries' captions, and
+    // one entry run as picked (the emptying and the restore ask first).
+    static const QStringList& DebugEntries();
     void DebugAction(const QString& entry);
+#endif
 
     QString LastBtnAutomaticoClickResult;
     bool HacerBusquedaAutomaticaAlAbrir = false;
@@ -75,7 +80,8 @@ public:
     QPushButton* BtnAutomatico = nullptr;
     QPushButton* BtnScan = nullptr;
     QPushButton* BtnManual = nullptr;
-    QPushButton* BtnDebug = nullptr;
+    QPushButton* BtnDebug = nullptr; // developer build only
+    QMenu* PumDEBUG = nullptr;       // developer build only
     QTableWidget* DBGrid1 = nullptr;
     QCheckBox* CbxIncluirUsuarios = nullptr;
     QCheckBox* CbxIncluirNombresDeConsulta = nullptr;
@@ -113,6 +119,11 @@ private:
     exchange::ImportOlder::Progress progreso(const QString& step);
     void importarFicheros();
     void resumen();
+#ifdef Q11_DEVELOPER_TOOLS
+    bool confirmar(const QString& title, const QString& question);
+    // Reads the loaded source again, so its rows' actions match the data file.
+    void recargarLineas();
+#endif
 
     ShellContext& m_context;
     std::unique_ptr<exchange::ImportOlder> m_import;

@@ -18,6 +18,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "shell/ui/WhatsAppOpener.h"
+#include "uikit/GridExportRoles.h"
 #include "uikit/StyleFiles.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
@@ -114,6 +115,12 @@ QVariant CdsGridModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return cellText(index.row(), index.column());
+    if (role == gridexport::ValueRole) {
+        const int f = m_index.value(index.column(), -1);
+        if (f < 0 || !m_cds.active() || index.row() >= m_cds.recordCount())
+            return {};
+        return m_cds.rowAt(index.row()).at(f);
+    }
     if (role == Qt::TextAlignmentRole) {
         const int f = m_index.value(index.column(), -1);
         if (f >= 0) {
@@ -133,6 +140,12 @@ QVariant CdsGridModel::headerData(int section, Qt::Orientation orientation, int 
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
         return title ? title(m_fields.at(section)) : m_fields.at(section);
+    if (role == gridexport::FieldNameRole)
+        return m_fields.at(section);
+    if (role == gridexport::FieldTypeRole) {
+        const int f = m_index.value(section, -1);
+        return f < 0 ? QVariant() : QVariant(int(m_cds.fieldDefs().at(f).type));
+    }
     if (role == Qt::FontRole) {
         QFont f;
         f.setBold(listwin::IsSortField(m_sort, m_fields.at(section)));
@@ -150,9 +163,11 @@ namespace {
 // Space between the list's buttons, as between the bottom bar's own.
 constexpr int kListBarSpacing = 5;
 
+// A button of the list's bars: its icon and, beside it, its caption (its
+// width leaves the icon's room).
 PaintedImageButton* barButton(QWidget* parent, const QString& name, const QString& icon)
 {
-    auto* b = new PaintedImageButton(PaintedButtonKind::Generic, parent);
+    auto* b = new PaintedImageButton(PaintedButtonKind::IconBar, parent);
     b->setObjectName(name);
     b->IconName = icon;
     b->setFixedHeight(33);
@@ -216,12 +231,12 @@ TDlgListaConfigurable::TDlgListaConfigurable(ShellContext& context, const QStrin
     status->addWidget(LbCount);
     m_column->addLayout(status);
 
-    BtnColumnas = barButton(ImaBottom, QStringLiteral("BtnColumnas"), QStringLiteral("Columnas"));
+    BtnColumnas = barButton(ImaBottom, QStringLiteral("BtnColumnas"), QStringLiteral("Tabla_de_datos"));
     BtnFiltrar = barButton(ImaBottom, QStringLiteral("BtnFiltrar"), QStringLiteral("Filtro"));
     BtnListado = barButton(ImaBottom, QStringLiteral("BtnListado"), QStringLiteral("Impresora"));
-    BtnVrCargar = barButton(ImaBottom, QStringLiteral("BtnVrCargar"), QStringLiteral("Abrir"));
-    BtnVrGuardar = barButton(ImaBottom, QStringLiteral("BtnVrGuardar"), QStringLiteral("Guardar"));
-    BtnVrBorrar = barButton(ImaBottom, QStringLiteral("BtnVrBorrar"), QStringLiteral("Eliminar"));
+    BtnVrCargar = barButton(ImaBottom, QStringLiteral("BtnVrCargar"), QStringLiteral("_Cargar"));
+    BtnVrGuardar = barButton(ImaBottom, QStringLiteral("BtnVrGuardar"), QStringLiteral("_Guardar"));
+    BtnVrBorrar = barButton(ImaBottom, QStringLiteral("BtnVrBorrar"), QStringLiteral("_Eliminar"));
     BtnVrExportar = barButton(ImaBottom, QStringLiteral("BtnVrExportar"), QStringLiteral("Exportar"));
     BtnVrWhatsApp = barButton(ImaBottom, QStringLiteral("BtnVrWhatsApp"), QStringLiteral("WhatsApp"));
     // The list's buttons sit in the bottom bar on one row, or on two where
@@ -575,6 +590,8 @@ TDlgListaConfigurable::FilterMenu TDlgListaConfigurable::FilterMenuFor(int colum
                Tra(QStringLiteral("Quitar todos los filtros"))};
     m.enabled = {true, true, true, true, listwin::FilterNamesField(FiltroActual, field),
                  !listwin::FilterConditions(FiltroActual).isEmpty()};
+    for (listwin::FilterOp op : {listwin::FilterOp::Ge, listwin::FilterOp::Le, listwin::FilterOp::Eq, listwin::FilterOp::Ne})
+        m.terms << listwin::FilterTerm{field, op, v, false, u'"'};
     return m;
 }
 
@@ -587,10 +604,9 @@ void TDlgListaConfigurable::FilterMenuChoice(int column, int choice)
     if (choice < 1 || choice > 6 || !m.enabled.at(choice - 1))
         return;
     if (choice <= 4) {
-        // The item with the display name replaced by the field's name.
-        const QString d = FieldTitle(field);
-        const QString condition = field + m.items.at(choice - 1).mid(d.size());
-        FiltroActual = listwin::AddCondition(FiltroActual, condition);
+        // The condition written from its term: the row's value, whatever it
+        // holds, stays the value of this one condition.
+        FiltroActual = listwin::AddCondition(FiltroActual, listwin::ConditionText(m.terms.at(choice - 1)));
     } else if (choice == 5) {
         FieldFilterRemoved(field);
         FiltroActual = listwin::RemoveFieldConditions(FiltroActual, field);

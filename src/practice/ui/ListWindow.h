@@ -104,6 +104,8 @@ public:
         QString title;
         QStringList items;
         QList<bool> enabled;
+        // The conditions of the four comparison items, on the field's name.
+        QList<listwin::FilterTerm> terms;
     };
     FilterMenu FilterMenuFor(int column) const;
     // Choice 1..6 of that menu.

@@ -94,7 +94,8 @@ TDlgAvisarPorEmail::TDlgAvisarPorEmail(ShellContext& context, QWidget* parent)
 
     Hoy = [] { return Today(); };
     const TraFn tra = [this](const QString& key, const QString& def) { return Tra(key, def); };
-    TextoEmail = m_context.appIni().ReadString(Section, QStringLiteral("TextoEmail"), TextoEmailPorDefecto(tra));
+    TextoEmail = TextoEmailCodificado(
+        m_context.appIni().ReadString(Section, QStringLiteral("TextoEmail"), TextoEmailPorDefecto(tra)));
     FechaInicial = Hoy();
     FechaFinal = FechaInicial + 1;
     ListaDeRef = ListaDeCitas = QStringLiteral("|");
@@ -142,7 +143,7 @@ void TDlgAvisarPorEmail::GuardarAjustesAviso()
     ini::IniFile& ini = m_context.appIni();
     ini.WriteString(Section, QStringLiteral("FechaInicial"), IniDate(FechaInicial));
     ini.WriteString(Section, QStringLiteral("FechaFinal"), IniDate(FechaFinal));
-    ini.WriteString(Section, QStringLiteral("TextoEmail"), TextoEmail);
+    ini.WriteString(Section, QStringLiteral("TextoEmail"), TextoEmailCodificado(TextoEmail));
 }
 
 void TDlgAvisarPorEmail::BuscarPacientesAAvisar()

@@ -10,14 +10,17 @@
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TDlgGestionDeCaja::TDlgGestionDeCaja(ShellContext& context, QWidget* parent)
-    : TDlgListaConfigurable(context, QStringLiteral("QBK"), parent)
+    : TDlgListaConfigurable(context, QStringLiteral("QBK"), parent), m_watch(context.data())
 {
     setObjectName(QStringLiteral("DlgGestionDeCaja"));
     cash::DefineCashBookFields(Cds);
@@ -30,9 +33,9 @@ TDlgGestionDeCaja::TDlgGestionDeCaja(ShellContext& context, QWidget* parent)
     periodoLabel->setObjectName(QStringLiteral("LblPeriodo"));
     BtnTipoApunte = ToolButton(QStringLiteral("BtnTipoApunte"), QStringLiteral("Euro"), QString());
     BtnPeriodo = ToolButton(QStringLiteral("BtnPeriodo"), QStringLiteral("Agenda"), QString());
-    BtnVrPeriodoMenos = ToolButton(QStringLiteral("BtnVrPeriodoMenos"), QStringLiteral("Anterior"), QStringLiteral("Anterior"));
-    BtnVrPeriodoMas = ToolButton(QStringLiteral("BtnVrPeriodoMas"), QStringLiteral("Siguiente"), QStringLiteral("Siguiente"));
-    BtnVrActualizar = ToolButton(QStringLiteral("BtnVrActualizar"), QStringLiteral("Actualizar"), QString());
+    BtnVrPeriodoMenos = ToolButton(QStringLiteral("BtnVrPeriodoMenos"), QStringLiteral("_FlechaIzquierda"), QStringLiteral("Anterior"));
+    BtnVrPeriodoMas = ToolButton(QStringLiteral("BtnVrPeriodoMas"), QStringLiteral("_FlechaDerecha"), QStringLiteral("Siguiente"));
+    BtnVrActualizar = ToolButton(QStringLiteral("BtnVrActualizar"), QStringLiteral("Sincronizar"), QString());
     ToolRow()->addWidget(tipoLabel);
     ToolRow()->addWidget(BtnTipoApunte);
     ToolRow()->addSpacing(16);
@@ -72,6 +75,10 @@ TDlgGestionDeCaja::TDlgGestionDeCaja(ShellContext& context, QWidget* parent)
     connect(BtnVrPeriodoMenos, &PaintedImageButton::clicked, this, [this] { StepPeriod(-1); });
     connect(BtnVrPeriodoMas, &PaintedImageButton::clicked, this, [this] { StepPeriod(+1); });
     connect(BtnVrActualizar, &PaintedImageButton::clicked, this, [this] { Reload(); });
+    TimerSeguirApuntes = new QTimer(this);
+    TimerSeguirApuntes->setObjectName(QStringLiteral("TimerSeguirApuntes"));
+    TimerSeguirApuntes->setInterval(1000);
+    connect(TimerSeguirApuntes, &QTimer::timeout, this, [this] { SeguirApuntes(); });
     TraducirSiCambioIdioma();
     updatePeriodButtons();
     showTotals();
@@ -250,8 +257,40 @@ QString TDlgGestionDeCaja::StatusLabelText() const
     return text;
 }
 
+void TDlgGestionDeCaja::showEvent(QShowEvent* event)
+{
+    TDlgListaConfigurable::showEvent(event);
+    // The first opening loads through its layout; a later one catches up.
+    SeguirApuntes();
+    TimerSeguirApuntes->start();
+}
+
+void TDlgGestionDeCaja::hideEvent(QHideEvent* event)
+{
+    TimerSeguirApuntes->stop();
+    TDlgListaConfigurable::hideEvent(event);
+}
+
+void TDlgGestionDeCaja::SeguirApuntes()
+{
+    if (!m_loaded || m_reloading)
+        return;
+    // Not under a dialog or menu of its own: the rows stay as the user sees them.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this)
+        return;
+    if (m_watch.changed())
+        Reload();
+}
+
 void TDlgGestionDeCaja::Reload()
 {
+    m_reloading = true;
+    const auto done = qScopeGuard([this] { m_reloading = false; });
+    // Taken before reading, so that an entry written during the load is
+    // read again at the next check.
+    m_watch.take();
+    m_loaded = true;
     BtnListado->BtnState = BtnTag::Disabled;
     BtnListado->RepaintButton();
     {

@@ -1,12 +1,14 @@
 #pragma once
 // The cash book (`TDlgGestionDeCaja`): every cash entry of every patient in
 // a configurable list, narrowed by period and entry type, with the totals of
-// what is listed under the grid and in the listing.
+// what is listed under the grid and in the listing. It shows what the data
+// file holds when it opens and follows the entries written while it shows.
 
 #include "practice/CashBook.h"
 #include "practice/ui/ListWindow.h"
 
 class QTableWidget;
+class QTimer;
 
 class TDlgGestionDeCaja : public TDlgListaConfigurable
 {
@@ -34,6 +36,12 @@ public:
     void ChooseEntryType(int index);
     void Reload() override;
     QString StatusLabelText() const;
+    // Loads the entries again when the data file's entries changed since the
+    // last load: at every opening after the first, and every second while
+    // the window shows (`TimerSeguirApuntes`).
+    void SeguirApuntes();
+    bool Loaded() const { return m_loaded; }
+    QTimer* TimerSeguirApuntes = nullptr;
 
     // Seam for tests: the answer of the wait panel's Escape (true stops the load).
     std::function<bool(int done, int total)> LoadProgress;
@@ -54,10 +62,16 @@ protected:
     void AddListingSummary(report::Report& rep, qreal width) override;
     void TraducirSiCambioIdioma() override;
     void BtnOKClick() override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void updatePeriodButtons();
     void showTotals();
     QStringList totalTitles() const;
     int chooseFrom(QWidget* at, const QStringList& names);
+
+    cash::EntriesWatch m_watch;
+    bool m_loaded = false;
+    bool m_reloading = false;
 };

@@ -38,7 +38,7 @@ TDlgGestionDeContactos::TDlgGestionDeContactos(ShellContext& context, QWidget* p
             m_widths.insert(d.name, w);
     }
     BtnVrEmail = ToolButton(QStringLiteral("BtnVrEmail"), QStringLiteral("eMail"), QString());
-    BtnQuitarPaciente = ToolButton(QStringLiteral("BtnQuitarPaciente"), QStringLiteral("Eliminar"), QString());
+    BtnQuitarPaciente = ToolButton(QStringLiteral("BtnQuitarPaciente"), QStringLiteral("_Eliminar"), QString());
     ToolRow()->addWidget(BtnVrEmail);
     ToolRow()->addStretch(1);
     ToolRow()->addWidget(BtnQuitarPaciente);

@@ -9,6 +9,7 @@
 #include "platform/error/Q11Error.h"
 #include "platform/ini/IniFile.h"
 #include "shell/CashEntryExport.h"
+#include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
@@ -19,7 +20,6 @@
 namespace {
 
 const QString Section = QStringLiteral("DlgConfigurar");
-const QString StampKey = QStringLiteral("LastDate_ExportCash");
 
 QString Grouped(int n)
 {
@@ -38,7 +38,10 @@ void ExportarApuntes(ShellContext& context, const QString& title)
 {
     TModDic& dic = context.dictionary();
     const auto tra = [&dic](const QString& s) { return dic.Tra(s); };
-    TDateTime since = StrToFloatAny(context.appIni().ReadString(Section, StampKey, QStringLiteral("0")), 0);
+    // The stamp belongs to the settings store: written through it, a later
+    // save of the store's other values keeps it.
+    TSettingsStore& store = context.settings();
+    TDateTime since = store.Live().Otros.LastDate_ExportCash;
     for (;;) {
         // The stamp is the time read before the query, so an entry edited
         // while the run collects goes out again next time.
@@ -87,7 +90,8 @@ void ExportarApuntes(ShellContext& context, const QString& title)
             QStringLiteral("Ver Carpeta=Abre la carpeta donde se grabó el fichero|Abrir Fichero=Abre el fichero con la "
                            "aplicación asociada a la extension CSV|Cerrar"),
             3, false);
-        context.appIni().WriteString(Section, StampKey, FloatToStrComma(runStart));
+        store.Live().Otros.LastDate_ExportCash = runStart;
+        store.GrabarOtros();
         if (answer == 1)
             os::ShowInFileManager(result.file);
         else if (answer == 2)

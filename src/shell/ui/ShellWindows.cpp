@@ -271,12 +271,18 @@ settings::TEmail TShellWindows::AjustesEmail() const
 
 bool TShellWindows::VerificaSMTP()
 {
-    if (smtpopt::AjustesSmtpCompletos(AjustesEmail()))
+    const QStringList missing = smtpopt::CamposSmtpQueFaltan(AjustesEmail());
+    if (missing.isEmpty())
         return true;
+    QStringList names;
+    for (const QString& field : missing)
+        names << tra(field);
     const int answer = CallMessageDlgChoice(
         tra(QStringLiteral("Configurar servidor SMTP")),
         str(178, QStringLiteral("Es necesario configurar el servidor de correo saliente (o SMTP) antes de poder "
-                                "enviar emails desde el programa.")),
+                                "enviar emails desde el programa."))
+            + QStringLiteral("\r\n\r\n") + tra(QStringLiteral("Falta")) + QStringLiteral(": ")
+            + names.join(QStringLiteral(", ")),
         str(179, QStringLiteral("Continuar=Configurar ahora el servidor SMTP|Cancelar=Detiene la operación en curso")),
         1, false);
     if (answer != 1)

@@ -1,6 +1,8 @@
 #include "shell/ui/UnitDlgGestionDeActividadDeUsuarios.h"
 
 #include "core/DateText.h"
+#include "platform/dataset/FieldTypes.h"
+#include "uikit/GridExportRoles.h"
 #include "core/Errors.h"
 #include "core/Identifiers.h"
 #include "core/ProcessHooks.h"
@@ -313,7 +315,11 @@ void TDlgGestionDeActividadDeUsuarios::AplicarFiltro()
                                  ActionName(r.accion)};
         for (int c = 0; c < 4; ++c)
             Dbg->setItem(i, c, new QTableWidgetItem(texts[c]));
+        // The export takes the moment itself, not its text.
+        Dbg->item(i, 0)->setData(gridexport::ValueRole, r.fecha);
     }
+    if (QTableWidgetItem* header = Dbg->horizontalHeaderItem(0))
+        header->setData(gridexport::FieldTypeRole, int(dataset::FieldType::DateTime));
     const QList<int> totals = Totals(Filas);
     const int shown[] = {2, 4, 5};
     for (int c = 0; c < 3; ++c) {

@@ -1,6 +1,7 @@
 #include "sync/ModuleSetup.h"
 
 #include "shell/ModuleHooks.h"
+#include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/StartupModules.h"
 #include "shell/UnitGlobal_SES.h"
@@ -29,6 +30,8 @@ public:
             env.settings = &m_context.settings();
             env.serverCopy = [this] { return m_context.session().ConServidorLocal(); };
             env.userName = [this] { return m_context.session().NombreUsuario; };
+            env.dataRoot = m_context.dataRoot();
+            env.registrarFichero = [this](const QString& file) { m_context.facade().RegistrarFicheroParaSincro(file); };
             m_dialog = std::make_unique<TDlgSincronizaNubeQ11>(env);
             m_dialog->onPassEnded = [this](bool done, bool tookWebTexts) {
                 if (onPassEnded)

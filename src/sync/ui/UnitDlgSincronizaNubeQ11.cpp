@@ -1,9 +1,11 @@
 #include "sync/ui/UnitDlgSincronizaNubeQ11.h"
 
+#include "core/CommandLine.h"
 #include "core/Errors.h"
 #include "core/MachineInfo.h"
 #include "core/NumberText.h"
 #include "core/ProcessHooks.h"
+#include "core/ui/ProgressPanel.h"
 #include "shell/SettingsStore.h"
 #include "sync/ManualPass.h"
 #include "uikit/UnitDlgVectorRenders.h"
@@ -11,6 +13,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -142,6 +146,12 @@ TDlgSincronizaNubeQ11::TDlgSincronizaNubeQ11(Environment env, QWidget* parent)
     connect(MnuDeleteFullRemoteData, &QAction::triggered, this, [this] { RunWipe(true); });
     connect(MnuHacerSincroAlIniciarYCerrarElPrograma, &QAction::triggered, this,
             &TDlgSincronizaNubeQ11::ToggleStartAndClose);
+#ifdef Q11_DEVELOPER_TOOLS
+    MnuDebugRegistrarFicheros = PumComandos->addAction(QStringLiteral("[Debug] RegistrarFicheros..."));
+    MnuDebugRegistrarFicheros->setObjectName(QStringLiteral("MnuDebugRegistrarFicheros"));
+    MnuDebugRegistrarFicheros->setVisible(IsDebugOption());
+    connect(MnuDebugRegistrarFicheros, &QAction::triggered, this, [this] { MnuDebugRegistrarFicherosClick(); });
+#endif
 
     TimerSincro.setInterval(100);
     TimerSincro.setSingleShot(true);
@@ -164,6 +174,39 @@ TDlgSincronizaNubeQ11::TDlgSincronizaNubeQ11(Environment env, QWidget* parent)
         BtnDetallesClick();
     FormCreate();
 }
+
+#ifdef Q11_DEVELOPER_TOOLS
+int TDlgSincronizaNubeQ11::MnuDebugRegistrarFicherosClick()
+{
+    if (!m_env.registrarFichero || m_env.dataRoot.isEmpty())
+        return 0;
+    static const char* const masks[] = {"Datos/FotoReceta*.JPG", "Recursos/LogoOrvaneWeb.JPG", "Menzora/*.VM11W",
+                                        "Menzora/Logo.JPG",      "Bancos/*.VM11B",             "Recursos/*.VM8C",
+                                        "DietasCarpeta/*.VM11D"};
+    QStringList files;
+    for (const char* mask : masks) {
+        const QFileInfo pattern(QDir(m_env.dataRoot).filePath(QString::fromLatin1(mask)));
+        const QDir folder(pattern.path());
+        for (const QString& name : folder.entryList({pattern.fileName()}, QDir::Files, QDir::Name))
+            files << folder.filePath(name);
+    }
+    const QString escape = Tra(QStringLiteral("Pulse \"Escape\" para cancelar"));
+    qint64 shown = 0;
+    int done = 0;
+    for (const QString& file : files) {
+        if (TickCountMs() - shown >= 250) {
+            shown = TickCountMs();
+            if (WaitPanelStep(WaitPanel, QStringLiteral("Registro: ") + QString::number(done) + QStringLiteral(" de ")
+                                             + QString::number(files.size()) + QStringLiteral("\r\n\r\n") + escape))
+                break;
+        }
+        m_env.registrarFichero(file);
+        ++done;
+    }
+    WaitPanelHide(WaitPanel);
+    return done;
+}
+#endif
 
 TDlgSincronizaNubeQ11::~TDlgSincronizaNubeQ11()
 {

@@ -35,6 +35,10 @@ public:
         bool debug = false;                   // command-line option "Debug": the full layout
         std::function<bool()> serverCopy;     // works through the server copy on the network
         std::function<QString()> userName;    // for the server log
+        // The developer command "[Debug] RegistrarFicheros...": the data
+        // root and the registration of one file for synchronisation.
+        QString dataRoot;
+        std::function<void(const QString& file)> registrarFichero;
     };
     explicit TDlgSincronizaNubeQ11(Environment env, QWidget* parent = nullptr);
     ~TDlgSincronizaNubeQ11() override;
@@ -59,6 +63,7 @@ public:
     QAction* MnuDeleteDataInRemote = nullptr;
     QAction* MnuDeleteFullRemoteData = nullptr;
     QAction* MnuHacerSincroAlIniciarYCerrarElPrograma = nullptr;
+    QAction* MnuDebugRegistrarFicheros = nullptr; // developer build, option "Debug"
 
     bool AutoStartAfterShow = false;
     bool CerrarAlTerminar = true;
@@ -84,6 +89,11 @@ public:
     void ToggleStartAndClose();
     // The commands' wipes, after the question; false when cancelled.
     bool RunWipe(bool recordsAndFiles);
+#ifdef Q11_DEVELOPER_TOOLS
+    // Registers for synchronisation the files of the program's own masks
+    // under the data root; Escape in the wait panel stops it. How many.
+    int MnuDebugRegistrarFicherosClick();
+#endif
 
     // After each pass, on the user-interface thread.
     std::function<void(bool done, bool tookWebTexts)> onPassEnded;

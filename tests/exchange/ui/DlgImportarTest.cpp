@@ -6,6 +6,7 @@
 // dialog in another language.
 #include "exchange/ui/UnitDlgImportar.h"
 
+#include "core/CommandLine.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
@@ -16,13 +17,18 @@
 #include "platform/text/AnsiCodec.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
+#include "shell/FitnessPatterns.h"
 #include "shell/StartupModules.h"
+#include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 #include "uikit/ui/UnitDlgSelect.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
 #include <QDir>
 #include <QHeaderView>
 #include <QFile>
@@ -382,3 +388,111 @@ TEST_F(DlgImportarTest, AVersion8BankBecomesACurrentBankWithItsRows)
                   .count(u'|'),
               1);
 }
+
+namespace {
+
+// The option /Debug for one test.
+struct DebugOption
+{
+    DebugOption()
+    {
+        MyCommandLine().InicializaTRV();
+        MyCommandLine().Elementos.append({u"Debug"_s, true});
+    }
+    ~DebugOption() { MyCommandLine().Elementos.removeLast(); }
+};
+
+} // namespace
+
+TEST_F(DlgImportarTest, TheDebugMenuExistsOnlyInTheDeveloperBuild)
+{
+    DebugOption debug;
+    TDlgImportar dialog(*context);
+    auto* button = dialog.findChild<QPushButton*>(u"BtnDebug"_s);
+#ifdef Q11_DEVELOPER_TOOLS
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisibleTo(&dialog));
+    QStringList captions;
+    for (QAction* a : dialog.findChild<QMenu*>(u"PumDEBUG"_s)->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, TDlgImportar::DebugEntries());
+#else
+    EXPECT_EQ(button, nullptr);
+    EXPECT_EQ(dialog.findChild<QMenu*>(u"PumDEBUG"_s), nullptr);
+#endif
+}
+
+#ifdef Q11_DEVELOPER_TOOLS
+TEST_F(DlgImportarTest, DebugMenuAsksBeforeEmptyingOrRestoringAndReloadsTheLines)
+{
+    const QString datos = QDir(root.path()).filePath(u"Datos"_s);
+    const auto put = [&](const QString& name) {
+        QFile f(QDir(datos).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    };
+    TDlgImportar dialog(*context);
+    dialog.show();
+    dialog.BtnAutomaticoClick(true);
+    answers[u"Buscar Bancos"_s] = 2;
+    dialog.BtnImportarClick();
+    ASSERT_EQ(dialog.DBGrid1->item(0, 5)->text(), u"Ok"_s);
+    dialog.AbrirOrigen(context->appIni().ReadString(u"DlgImportar"_s, u"LastFile"_s, QString()));
+    ASSERT_NE(dialog.DBGrid1->item(0, 5)->text(), u"Añadir"_s); // already imported
+    put(u"12000001_foto.jpg"_s);
+    put(u"Datos.01-02-2024.QB11"_s);
+    const auto patients = [&] {
+        return context->facade().GetList(12000001, 12999999, QString(), u"Id"_s, QString()).count(u'|');
+    };
+    ASSERT_GT(patients(), 0);
+
+    const QString emptying = TDlgImportar::DebugEntries().at(0);
+    answers[emptying] = 2; // "No"
+    titles.clear();
+    dialog.DebugAction(emptying);
+    EXPECT_EQ(messages.last(), u"Borrará todo el fichero y creará uno en blanco. ¿Esta seguro?"_s);
+    EXPECT_EQ(choices.last(), u"Sí|No"_s);
+    EXPECT_GT(patients(), 0);
+    EXPECT_TRUE(QFile::exists(QDir(datos).filePath(u"12000001_foto.jpg"_s)));
+
+    answers[emptying] = 1; // "Sí"
+    dialog.DebugAction(emptying);
+    EXPECT_EQ(titles.last(), emptying);
+    EXPECT_EQ(messages.last(), u"Finalizado!!"_s);
+    EXPECT_EQ(patients(), 0);
+    EXPECT_FALSE(QFile::exists(QDir(datos).filePath(u"12000001_foto.jpg"_s)));
+    EXPECT_TRUE(QFile::exists(QDir(datos).filePath(u"Datos.01-02-2024.QB11"_s)));
+    // The lines were read again against the empty file.
+    EXPECT_EQ(dialog.DBGrid1->item(0, 5)->text(), u"Añadir"_s);
+
+    // The installation file: one patient, no fitness patterns.
+    QTemporaryDir installation;
+    {
+        TData_Q11 other;
+        other.OpenDatabaseTRV(installation.path());
+        ASSERT_TRUE(other.PostRecord(12000077, u"|Nombre:Instalada|"_s));
+        other.FlushAllData();
+        other.Close();
+    }
+    context->appIni().WriteString(u"DlgImportar"_s, u"DatosDeInstalacion"_s, TData_Q11::DataFilePath(installation.path()));
+    const QString restoring = TDlgImportar::DebugEntries().at(4);
+    answers[restoring] = 2;
+    dialog.DebugAction(restoring);
+    EXPECT_EQ(messages.last(), u"¿Esta seguro?"_s);
+    EXPECT_TRUE(context->facade().GetReg(12000077).isEmpty());
+    answers[restoring] = 1;
+    dialog.DebugAction(restoring);
+    EXPECT_EQ(messages.last(), u"Finalizado!!"_s);
+    EXPECT_FALSE(context->facade().GetReg(12000077).isEmpty());
+    for (const auto& [id, text] : FitnessPatternRecords())
+        EXPECT_FALSE(context->facade().GetReg(id.toLongLong()).isEmpty()) << id.toStdString();
+    EXPECT_EQ(dialog.DBGrid1->item(0, 5)->text(), u"Añadir"_s);
+
+    // The deleted-records table: counted before and after.
+    const QString borrados = TDlgImportar::DebugEntries().at(2);
+    ASSERT_TRUE(context->facade().DeleteReg(u"12000077"_s));
+    dialog.DebugAction(borrados);
+    EXPECT_TRUE(messages.last().startsWith(u"La tabla BORRADOS tenia "_s)) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().endsWith(u" registros y ahora tiene 0"_s));
+}
+#endif

@@ -138,8 +138,9 @@ TEST_F(ExchangeWindowsTest, PatientModeWritesTheChosenFieldsToCsv)
     SaveScreenshot(&dialog, u"DlgExportar_Q11-patients"_s);
     dialog.BtnCrearFicheroClick();
     EXPECT_EQ(asked, file);
+    // Unquoted under ",", the weight takes a decimal point and stays one cell.
     EXPECT_EQ(readFile(file), u"Paciente.Nombre,Paciente.Apellidos,BioImpedancia.Peso,\n"
-                              u"Ana,Pérez; Gil,70,5,\n"
+                              u"Ana,Pérez; Gil,70.5,\n"
                               u"Ana,Pérez; Gil,69,\n"_s);
     // The choices and the last file are kept in the settings.
     EXPECT_EQ(context->appIni().ReadString(u"DlgExportar_Q11"_s, u"LastCSVfile"_s, {}), file);

@@ -23,6 +23,9 @@
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/ShellWindows.h"
+#ifdef Q11_DEVELOPER_TOOLS
+#include "shell/ui/FrmComunShowDatabases.h"
+#endif
 #include "shell/ui/UnitDlgEmail.h"
 #include "support/MimeReader.h"
 #include "support/PracticeGenerator.h"
@@ -31,6 +34,8 @@
 #include "support/Screenshot.h"
 #include "support/SmtpTestServer.h"
 #include "support/WidgetDriver.h"
+#include "uikit/ButtonPainter.h"
+#include "uikit/PaintedButtonRules.h"
 #include "uikit/StyleFiles.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
@@ -473,6 +478,114 @@ TEST_F(CashWindowsTest, CashBookPeriodsFiltersTotalsLayoutsAndListing)
     // Closing with its button keeps the working layout.
     QMetaObject::invokeMethod(book.BtnOK, "clicked");
     EXPECT_FALSE(styles.CargarEnString(QString()).isEmpty());
+}
+
+TEST_F(CashWindowsTest, CashBookShowsTheEntriesWrittenBeforeAndWhileItIsOpen)
+{
+    const auto post = [&](const QString& id, const char* debe, const char* paga) {
+        ASSERT_TRUE(context->facade().PostReg(
+            id, QStringLiteral("|Ref:12000001|Fecha:%1|Debe:%2|Paga:%3|Base:%2|")
+                    .arg(FloatToStrComma(Today()), QString::fromLatin1(debe), QString::fromLatin1(paga))));
+    };
+    // The book kept for the run, opened once before any entry.
+    TDlgGestionDeCaja book(*context);
+    book.show();
+    ASSERT_TRUE(WaitFor([&] { return book.Loaded(); }));
+    EXPECT_EQ(book.Cds.recordCount(), 0);
+#ifdef Q11_DEVELOPER_TOOLS
+    // The developer's database browser offers the book's table.
+    bool browsable = false;
+    for (const BrowsableDataset& entry : BrowsableDatasets().listing())
+        browsable = browsable || (entry.memory == &book.Cds && entry.name.endsWith(QStringLiteral("Cds QBK")));
+    EXPECT_TRUE(browsable);
+#endif
+    EXPECT_TRUE(book.TimerSeguirApuntes->isActive());
+    book.hide();
+    EXPECT_FALSE(book.TimerSeguirApuntes->isActive());
+
+    // Entries added from the patient page while it was closed show at its next opening.
+    post(QStringLiteral("15000001"), "10", "10");
+    post(QStringLiteral("15000002"), "25,5", "20");
+    book.show();
+    EXPECT_EQ(book.Cds.recordCount(), 2);
+    EXPECT_EQ(book.DbgTotales->item(0, 3)->text(), QStringLiteral("35,50"));
+    EXPECT_EQ(book.DbgTotales->item(0, 5)->text(), QStringLiteral("-5,50"));
+
+    // While it shows: a write to another record leaves the rows as they are
+    // (the current row stays), an entry's edit, addition or deletion is followed.
+    book.Cds.last();
+    ASSERT_TRUE(context->facade().PostReg(QStringLiteral("12000002"), QStringLiteral("|Nombre:Luis|Apellidos:Gómez|")));
+    book.SeguirApuntes();
+    EXPECT_EQ(book.Cds.recNo(), 2);
+    post(QStringLiteral("15000002"), "25,5", "25,5");
+    post(QStringLiteral("15000003"), "-4", "-4");
+    book.SeguirApuntes();
+    EXPECT_EQ(book.Cds.recordCount(), 3);
+    EXPECT_EQ(book.DbgTotales->item(0, 3)->text(), QStringLiteral("31,50"));
+    EXPECT_EQ(book.DbgTotales->item(0, 5)->text(), QStringLiteral("0,00"));
+    ASSERT_TRUE(context->facade().DeleteReg(QStringLiteral("15000001")));
+    book.SeguirApuntes();
+    EXPECT_EQ(book.Cds.recordCount(), 2);
+    EXPECT_EQ(book.DbgTotales->item(0, 3)->text(), QStringLiteral("21,50"));
+}
+
+TEST_F(CashWindowsTest, TheColumnFilterKeepsToTheChosenPatientWhateverTheNameHolds)
+{
+    const QString names[] = {QStringLiteral("\" | Importe >= \"100000"), QStringLiteral("Pérez|García")};
+    const auto patient = [&](const QString& id, const QString& nombre) {
+        QString p;
+        SetRegStr(p, QStringLiteral("Nombre"), nombre);
+        ASSERT_TRUE(context->facade().PostReg(id, p));
+    };
+    patient(QStringLiteral("12000003"), names[0]);
+    patient(QStringLiteral("12000004"), names[1]);
+    patient(QStringLiteral("12000005"), QStringLiteral("Pérez"));
+    int id = 15000001;
+    for (const char* ref : {"12000003", "12000004", "12000005", "12000001"})
+        ASSERT_TRUE(context->data().PostRecord(
+            id++, QStringLiteral("|Ref:%1|Fecha:46000|Debe:200000|Paga:0|").arg(QString::fromLatin1(ref))));
+
+    TDlgGestionDeCaja book(*context);
+    book.show();
+    ASSERT_TRUE(WaitFor([&] { return book.Loaded() && book.Cds.recordCount() == 4; }));
+    const int column = book.Model->columns().indexOf(QStringLiteral("Paciente"));
+    for (const QString& name : names) {
+        book.FilterMenuChoice(column, 6); // no filter
+        int row = -1;
+        for (int r = 0; r < book.Cds.recordCount(); ++r)
+            if (book.Model->cellText(r, column) == name)
+                row = r;
+        ASSERT_GE(row, 0) << name.toStdString();
+        book.Cds.setRecNo(row + 1);
+        book.FilterMenuChoice(column, 3); // "Paciente = <the row's name>"
+        ASSERT_EQ(book.Cds.recordCount(), 1) << book.FiltroActual.toStdString();
+        EXPECT_EQ(book.Model->cellText(0, column), name);
+        EXPECT_EQ(listwin::FilterConditions(book.FiltroActual).size(), 1) << book.FiltroActual.toStdString();
+        // A layout carrying the filter shows the same row in another window.
+        TDlgGestionDeCaja other(*context);
+        other.ApplyLayoutText(book.BuildLayoutText());
+        ASSERT_EQ(other.Cds.recordCount(), 1);
+        EXPECT_EQ(other.Model->cellText(0, column), name);
+    }
+}
+
+TEST_F(CashWindowsTest, EveryListButtonDrawsAnIconOfTheLibrary)
+{
+    TDlgGestionDeCaja book(*context);
+    TDlgGestionDeContactos contacts(*context);
+    ButtonIconSource* icons = VectorIconButtonSource();
+    ASSERT_NE(icons, nullptr);
+    const auto bar = [](const TDlgListaConfigurable& w) {
+        return QList<PaintedImageButton*>{w.BtnColumnas,  w.BtnFiltrar,  w.BtnListado,    w.BtnVrCargar,
+                                          w.BtnVrGuardar, w.BtnVrBorrar, w.BtnVrExportar, w.BtnVrWhatsApp};
+    };
+    for (const QList<PaintedImageButton*>& buttons :
+         {bar(book), QList<PaintedImageButton*>{book.BtnTipoApunte, book.BtnPeriodo, book.BtnVrPeriodoMenos,
+                                                book.BtnVrPeriodoMas, book.BtnVrActualizar},
+          bar(contacts), QList<PaintedImageButton*>{contacts.BtnVrEmail, contacts.BtnQuitarPaciente}})
+        for (PaintedImageButton* b : buttons)
+            EXPECT_TRUE(icons->hasIcon(NameIcon(b->objectName(), b->IconName)))
+                << b->objectName().toStdString() << ": " << b->IconName.toStdString();
 }
 
 TEST_F(CashWindowsTest, ContactListComputedColumnsChooserAndRemoval)

@@ -164,10 +164,12 @@ TEST_F(ClinicalStatisticsWindowTest, MuscleMassTakesTheFilePageName)
         QStringList texts;
         for (QTreeWidgetItemIterator it(w.TvwEstilos); *it; ++it) {
             const int estilo = (*it)->data(0, Qt::UserRole).toInt();
-            if (estilo == 24)
+            if (estilo == 24) {
                 EXPECT_EQ((*it)->text(0), QString::fromUtf8(c.node24));
-            if (estilo == 36)
+            }
+            if (estilo == 36) {
                 EXPECT_EQ((*it)->text(0), QString::fromUtf8(c.node36));
+            }
         }
         EXPECT_EQ(w.NombreMasaMuscular, QString::fromUtf8(c.node24));
         w.close();

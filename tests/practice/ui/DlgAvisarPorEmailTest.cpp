@@ -11,6 +11,7 @@
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "platform/ini/IniFile.h"
+#include "practice/ReminderRules.h"
 #include "practice/ui/UnitDlgAgendaAbs.h"
 #include "practice/ui/UnitDlgAvisarPorEmail.h"
 #include "shell/RecordFacade.h"
@@ -159,12 +160,16 @@ TEST_F(DlgAvisarPorEmailTest, ABatchSendsOneMessagePerPatientMarksThemAndSkipsAM
               QDialog::Accepted);
     options.Elementos.removeLast();
 
-    ASSERT_TRUE(server.waitForMessage(3));
-    EXPECT_EQ(server.messageCount(), 3);
 #ifdef Q11_DEVELOPER_TOOLS
-    EXPECT_EQ(server.envelope(1), (QStringList{"consulta@example.com", "consulta@example.com"}));
+    // To the practice itself: no patient's address is used, so all four go.
+    ASSERT_TRUE(server.waitForMessage(4));
+    EXPECT_EQ(server.messageCount(), 4);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(server.envelope(n), (QStringList{"consulta@example.com", "consulta@example.com"})) << n;
     return;
 #endif
+    ASSERT_TRUE(server.waitForMessage(3));
+    EXPECT_EQ(server.messageCount(), 3);
     EXPECT_EQ(server.envelope(1), (QStringList{"consulta@example.com", "ana@example.com"}));
     EXPECT_EQ(server.envelope(2), (QStringList{"consulta@example.com", "luis@example.com"}));
     EXPECT_EQ(server.envelope(3), (QStringList{"consulta@example.com", "sara@example.com"}));
@@ -315,6 +320,28 @@ TEST_F(DlgAvisarPorEmailTest, TheTextAndDateZonesEditAndSaveTheSettings)
     const int text = zones.BuscarPorId(TDlgAvisarPorEmail::ZonaTextoEmail);
     ASSERT_GE(text, 0);
     EXPECT_EQ(zones.Zonas[text].Tx, "Editar texto email...");
+}
+
+TEST_F(DlgAvisarPorEmailTest, ATextWithLineBreaksIsSavedCodedAndReadBackEqual)
+{
+    // The default text as a loaded dictionary gives it: with real line breaks.
+    dlg->TextoEmail = QStringLiteral("Recordatorio de Citas\r\nNos permitimos\nrecordarle:\rfin");
+    WhenShown([&] {
+        WhenModalOtherThan(dlg.get(), [this] {
+            DlgFecha()->Txt->setText(FormatDateTime("dd/mm/yyyy", today + 3));
+            DlgFecha()->accept();
+        });
+        dlg->ClickZona(TDlgAvisarPorEmail::ZonaFechaFinal);
+        EXPECT_EQ(dlg->FechaFinal, today + 3);
+        dlg->reject();
+    });
+    dlg->exec();
+    const QString coded = QStringLiteral("Recordatorio de Citas<13><10>Nos permitimos<13><10>recordarle:<13><10>fin");
+    EXPECT_EQ(context->appIni().ReadString("DlgAvisarPorEmail", "TextoEmail", ""), coded);
+    EXPECT_EQ(context->appIni().ReadString("DlgAvisarPorEmail", "FechaFinal", ""), FormatDateTime("dd/mm/yyyy", today + 3));
+    TDlgAvisarPorEmail again(*context);
+    EXPECT_EQ(again.TextoEmail, coded);
+    EXPECT_EQ(agenda::TextoEmailParaMemo(again.TextoEmail), QStringLiteral("Recordatorio de Citas\nNos permitimos\nrecordarle:\nfin"));
 }
 
 TEST_F(DlgAvisarPorEmailTest, TheAgendasBatchButtonOpensTheRemindersAndReloadsAfterwards)

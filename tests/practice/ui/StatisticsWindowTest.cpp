@@ -23,7 +23,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTableView>
+
+#include <cmath>
 
 namespace {
 
@@ -160,6 +163,57 @@ TEST_F(StatisticsWindowTest, CsvClipboardAndReport)
     const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(out);
     ASSERT_TRUE(size.hasMatch()) << out.toStdString();
     EXPECT_GT(size.captured(1).toDouble(), size.captured(2).toDouble());
+}
+
+// The exported file as a spreadsheet program takes it: LibreOffice reads the
+// tab-separated text with the Spanish decimal comma into a sheet (saved as
+// XLSX), and openpyxl reads that sheet's cells.
+TEST_F(StatisticsWindowTest, TheCsvFileReadsAsATitleRowAndNumbers)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    GeneratePractice(context->data(), {40, 3, 1, 200, 9});
+    auto w = window();
+    w->ChooseTipo(Ingresos);
+    w->ChoosePeriodo(PeriodoAnio);
+    w->FechaFiltro = EncodeDate(2024, 3, 1);
+    w->ChooseAgrupado(PorTrimestres);
+    ASSERT_TRUE(w->CalcularEstadistica());
+    const QString file = root.filePath(QStringLiteral("Ingresos.CSV"));
+    w->AskCsvFile = [&](const QString&, const QString&, const QString&) { return file; };
+    w->ExportarCSV();
+
+    const QString work = root.filePath(QStringLiteral("lo"));
+    QProcess convert;
+    convert.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + work + QStringLiteral("/profile"),
+                            QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:9,34,76,1,,3082"),
+                            QStringLiteral("--convert-to"), QStringLiteral("xlsx"), QStringLiteral("--outdir"), work, file});
+    ASSERT_TRUE(convert.waitForFinished(180000));
+    const QString xlsx = work + QStringLiteral("/Ingresos.xlsx");
+    ASSERT_TRUE(QFile::exists(xlsx)) << convert.readAllStandardError().toStdString();
+    QProcess read;
+    read.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import sys, openpyxl\n"
+                               "for r in openpyxl.load_workbook(sys.argv[1]).active.iter_rows():\n"
+                               "    print('|'.join(type(c.value).__name__ + ':' + str(c.value) for c in r if c.value is not None))\n"),
+                xlsx});
+    ASSERT_TRUE(read.waitForFinished(60000));
+    if (read.exitCode() != 0)
+        GTEST_SKIP() << "openpyxl is not installed";
+    const QStringList lines = QString::fromUtf8(read.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'#').toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("str:1T2024|str:2T2024|str:3T2024|str:4T2024"));
+    const QStringList cells = lines[1].split(u'|');
+    ASSERT_EQ(cells.size(), 4) << lines[1].toStdString();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(cells[i].startsWith(QStringLiteral("float:")) || cells[i].startsWith(QStringLiteral("int:")))
+            << cells[i].toStdString();
+        EXPECT_NEAR(cells[i].section(u':', 1).toDouble(), std::round(w->LastResult.values[size_t(i)] * 100) / 100, 1e-6)
+            << i;
+    }
+    w->close();
 }
 
 TEST_F(StatisticsWindowTest, ViewsOnScreen)

@@ -8,6 +8,7 @@
 #include "core/ProcessHooks.h"
 #include "platform/ini/IniFile.h"
 #include "shell/SettingsStore.h"
+#include "shell/SmtpOptionsRules.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "support/MimeReader.h"
@@ -244,4 +245,45 @@ TEST_F(DlgEmailTest, IncompleteSettingsAskAndACompletedSetupSendsThePendingMessa
     EXPECT_TRUE(dlg.aSidoEnviado) << shown.join(u'\n').toStdString() << questions.back().title.toStdString();
     ASSERT_TRUE(server.waitForMessage(1));
     EXPECT_EQ(server.envelope(1).value(0), QStringLiteral("consulta@example.com"));
+}
+
+TEST_F(DlgEmailTest, AMissingFieldIsNamedAndARelayWithoutLoginTakesTheMessage)
+{
+    SmtpTestServer server({QStringLiteral("--no-auth")});
+    ASSERT_TRUE(server.started());
+    Configure(server.port());
+    settings::TEmail& e = context->settings().Live().Email;
+    TDlgEmail& dlg = windows->DlgEmail();
+    dlg.TxtDestinatario->setText(QStringLiteral("ana@example.com"));
+    dlg.TxtAsunto->setText(QStringLiteral("Sin login"));
+
+    // A user without its password: the question names the password; cancelled, nothing goes.
+    e.TxtEmailPassword.clear();
+    answer = [](const QString& title) { return title == QLatin1String("Configurar servidor SMTP") ? 2 : 1; };
+    WhenShown([&] {
+        dlg.BtnOKClick();
+        dlg.BtnCancelarClick();
+    });
+    dlg.exec();
+    ASSERT_TRUE(Asked(QStringLiteral("Configurar servidor SMTP")));
+    EXPECT_TRUE(questions.back().text.endsWith(QStringLiteral("\r\n\r\nFalta: Password")))
+        << questions.back().text.toStdString();
+    e.TxtEmailHost.clear();
+    e.TxtEmailRemitente.clear();
+    EXPECT_EQ(smtpopt::CamposSmtpQueFaltan(e), (QStringList{"Host SMTP", "Password", "Email Remitente"}));
+    EXPECT_EQ(server.messageCount(), 0);
+
+    // Neither user nor password, and a server that offers no login: sent without one.
+    Configure(server.port());
+    e.TxtEmailUser.clear();
+    e.TxtEmailPassword.clear();
+    questions.clear();
+    answer = nullptr;
+    WhenShown([&] { dlg.BtnOKClick(); });
+    dlg.exec();
+    EXPECT_FALSE(Asked(QStringLiteral("Configurar servidor SMTP")));
+    EXPECT_TRUE(dlg.aSidoEnviado) << shown.join(u'\n').toStdString();
+    ASSERT_TRUE(server.waitForMessage(1));
+    EXPECT_EQ(server.envelope(1).value(1), QStringLiteral("ana@example.com"));
+    EXPECT_EQ(server.login(1), QString());
 }
