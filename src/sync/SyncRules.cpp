@@ -2,23 +2,25 @@
 
 #include "core/MachineInfo.h"
 #include "core/NumberText.h"
+#include "core/PatientFileNames.h"
 #include "core/RecordText.h"
 #include "core/TextChecksums.h"
 #include "platform/text/AnsiCodec.h"
+#include "shell/CloudCycle.h"
 #include "sync/LinkProtocol.h"
 
 #include <cmath>
 
 namespace syncrules {
 
-QString PcId(const QString& machineId, const QString& programFolder)
+QString PcId(const QString& machineId, const QString& dataRoot)
 {
-    return QString::number(quint32(TextHash(machineId + u'_' + programFolder)));
+    return HashPcAndPath(machineId, dataRoot);
 }
 
-QString ThisPcId(const QString& programFolder)
+QString ThisPcId(const QString& dataRoot)
 {
-    return PcId(GetMachineId(), programFolder);
+    return PcId(GetMachineId(), dataRoot);
 }
 
 int KindOf(qint64 id)
@@ -147,7 +149,7 @@ QString Anonymised(const QString& text, const QString& installationNumber, qint6
 
 QStringList PatientFileSuffixes()
 {
-    return {QStringLiteral("_Notas.TXE"), QStringLiteral("_Notas.TXE2"), QStringLiteral("_FotoFicha.jpg")};
+    return patientfiles::Suffixes();
 }
 
 QStringList PatientFiles(const QString& id)

@@ -19,10 +19,10 @@ constexpr qint64 IdLastBackgroundSync = 14000008;
 // The last moment of 31/12/9999, the end of every scan by stamp.
 constexpr double EndOfTime = 2958465.99999;
 
-// PCID: the unsigned 32-bit text hash of the machine id, "_" and the program
-// folder with its closing separator.
-QString PcId(const QString& machineId, const QString& programFolder);
-QString ThisPcId(const QString& programFolder);
+// PCID: the unsigned 32-bit text hash of the machine id, "_" and the data
+// root (the shell's cloud-status cycle computes the same id).
+QString PcId(const QString& machineId, const QString& dataRoot);
+QString ThisPcId(const QString& dataRoot);
 
 // The record's kind: the id's millions (12 for 12000123).
 int KindOf(qint64 id);
