@@ -1,5 +1,6 @@
 #include "sync/RecordStoreSide.h"
 
+#include "core/DateText.h"
 #include "core/RecordText.h"
 #include "platform/db/Query.h"
 #include "platform/error/Q11Error.h"
@@ -19,6 +20,43 @@
 RecordStoreSide::RecordStoreSide(TData_Q11& data, RecordFacade& facade, const QString& dataRoot)
     : m_data(data), m_facade(facade), m_files(dataRoot), m_root(dataRoot)
 {
+}
+
+// Two tables of the data file beside Main and Borrados: `SyncAgreed`, the
+// text of each record that this computer and the server last agreed on (the
+// base of an item-by-item merge), and `SyncMergeLosers`, every whole text
+// whose items lost such a merge, with its stamp and the merge's time.
+void RecordStoreSide::ensureSyncTables()
+{
+    if (m_tablesReady)
+        return;
+    auto lock = m_data.LockStore();
+    m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncAgreed (Id INTEGER PRIMARY KEY, Campos TEXT NOT NULL)"));
+    m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncMergeLosers (Seq INTEGER PRIMARY KEY, Id INTEGER NOT NULL, "
+                                    "FechaRecUtc REAL NOT NULL, MergedUtc REAL NOT NULL, Campos TEXT NOT NULL)"));
+    m_tablesReady = true;
+}
+
+QString RecordStoreSide::agreedText(qint64 id)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    return m_data.Db().scalar(QStringLiteral("SELECT Campos FROM SyncAgreed WHERE Id = ?"), {id}).toString();
+}
+
+void RecordStoreSide::setAgreedText(qint64 id, const QString& text)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    m_data.Db().exec(QStringLiteral("INSERT OR REPLACE INTO SyncAgreed (Id, Campos) VALUES (?, ?)"), {id, text});
+}
+
+void RecordStoreSide::keepMergeLoser(qint64 id, const QString& text)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    m_data.Db().exec(QStringLiteral("INSERT INTO SyncMergeLosers (Id, FechaRecUtc, MergedUtc, Campos) VALUES (?, ?, ?, ?)"),
+                     {id, syncrules::StampOf(text), NowUtc(), text});
 }
 
 QString RecordStoreSide::refusalLog() const

@@ -34,15 +34,20 @@ public:
     QStringList filesOf(const QString& mask) override;
     qint64 countChangedSince(TDateTime fromStamp) override;
     void tableRows(qint64* deleted, qint64* main) override;
+    QString agreedText(qint64 id) override;
+    void setAgreedText(qint64 id, const QString& text) override;
+    void keepMergeLoser(qint64 id, const QString& text) override;
 
     // The error log where refused file names are written, once per name and run.
     QString refusalLog() const;
 
 private:
     bool allowedFile(const QString& path, const char* direction);
+    void ensureSyncTables();
 
     TData_Q11& m_data;
     RecordFacade& m_facade;
     DataFolderFiles m_files;
     QString m_root;
+    bool m_tablesReady = false;
 };

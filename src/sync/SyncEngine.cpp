@@ -172,6 +172,29 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
     if (L.isEmpty() && R.isEmpty())
         return;
 
+    // Both sides changed the record since they last agreed on it: merged
+    // item by item, so neither side's change is lost; the text whose items
+    // lost is kept. The merged text goes out with a fresh stamp.
+    if (!conflict && !m_options.sendOnly && mL != mR && !L.isEmpty() && !R.isEmpty() && !IsDeletion(L)
+        && !IsDeletion(R)) {
+        const QString agreed = m_local.agreedText(id);
+        const qint64 mA = Ms(StampOf(agreed));
+        if (!agreed.isEmpty() && mA != mL && mA != mR) {
+            const bool localNewer = mL > mR;
+            m_local.keepMergeLoser(id, localNewer ? R : L);
+            m_local.post(id, MergeItems(agreed, L, R, localNewer), false);
+            const QString merged = m_local.mainText(id);
+            ++counters.mergedItems;
+            ++counters.refreshLocal;
+            ++counters.addRemote;
+            ++counters.refreshRemote;
+            queue(id, merged);
+            say(idText + QStringLiteral(" > Cambiado en los dos lados: se combinan los campos"));
+            fileStepOf(id, L, R, tL, tR);
+            return;
+        }
+    }
+
     if (!conflict && (R.isEmpty() || mL > mR)) {
         // Send: Add REMOTE, and Delete REMOTE for a deletion, else Refresh REMOTE.
         ++counters.addRemote;
@@ -185,6 +208,7 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
             if (!IsDeletion(R)) {
                 ++counters.addLocal;
                 m_local.post(id, R, true);
+                m_local.setAgreedText(id, R);
                 say(idText + QStringLiteral(" > Se guarda en local como nuevo"));
                 if (KindOf(id) == 15)
                     resetBalance(R);
@@ -202,8 +226,11 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
         if (GetRegFloat(L, QStringLiteral("FechaRecUtc")) == 0 && !IsDeletion(L) && !L.isEmpty()) {
             m_local.post(id, L, false);
             say(idText + QStringLiteral(" > Si no hay FRU la crea"));
-        } else if (!m_full) {
-            return;
+        } else {
+            if (!IsDeletion(L) && m_local.agreedText(id).isEmpty())
+                m_local.setAgreedText(id, L);
+            if (!m_full)
+                return;
         }
     } else if (conflict && IsRenumberedKind(KindOf(id))) {
         relocate(id, L, R);
@@ -720,6 +747,14 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                 const QString sent = m_remote.sendingChanges(RecordsBlock(CdsCambiosAEnviar));
                 if (!Ok(sent))
                     return fail(sent);
+                // What the server took is what both sides now agree on.
+                if (!m_options.sendOnly) {
+                    m_local.inTransaction([&] {
+                        for (const auto& [sentId, text] : CdsCambiosAEnviar)
+                            if (!IsDeletion(text))
+                                m_local.setAgreedText(sentId, text);
+                    });
+                }
                 CdsCambiosAEnviar.clear();
             }
             for (qint64 id : ids) {

@@ -72,6 +72,8 @@ struct SyncCounters
     int refreshLocal = 0;
     int filesDown = 0;
     int filesUp = 0;
+    // Records changed on both sides since they last agreed, merged item by item.
+    int mergedItems = 0;
 };
 
 // Raised for the failures that end a pass ("E804dsn", "E520dsn", ...).

@@ -64,6 +64,25 @@ public:
         (void)fromStamp;
         return 0;
     }
+    // The text of the id that this computer and the server last agreed on
+    // (sent or taken by a pass), empty when none is known.
+    virtual QString agreedText(qint64 id)
+    {
+        (void)id;
+        return {};
+    }
+    virtual void setAgreedText(qint64 id, const QString& text)
+    {
+        (void)id;
+        (void)text;
+    }
+    // Keeps, with its stamp, a whole text whose items lost an item-by-item
+    // merge, so that it can be recovered.
+    virtual void keepMergeLoser(qint64 id, const QString& text)
+    {
+        (void)id;
+        (void)text;
+    }
     // The rows of Borrados and of Main (the manual pass's summary).
     virtual void tableRows(qint64* deleted, qint64* main)
     {

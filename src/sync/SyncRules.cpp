@@ -9,6 +9,8 @@
 #include "shell/CloudCycle.h"
 #include "sync/LinkProtocol.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace syncrules {
@@ -124,6 +126,78 @@ bool MismoContenido(qint64 id, const QString& t1, const QString& t2)
     if (is("27"))
         return SameItems(t1, t2, {"Consumo", "Nombre", "Grupo"});
     return false;
+}
+
+namespace {
+
+struct Item
+{
+    QString name;
+    QString raw; // the value as the text holds it, escapes and all
+};
+
+// The items of a text in order; a name seen again is ignored, as lookups
+// take the first.
+QList<Item> ItemsOf(const QString& text)
+{
+    QList<Item> items;
+    QSet<QString> seen;
+    for (const QString& part : text.split(u'|', Qt::SkipEmptyParts)) {
+        const qsizetype colon = part.indexOf(u':');
+        const QString name = colon < 0 ? part : part.left(colon);
+        const QString key = name.toLower();
+        if (name.isEmpty() || seen.contains(key))
+            continue;
+        seen.insert(key);
+        items.push_back({name, colon < 0 ? QString() : part.mid(colon + 1)});
+    }
+    return items;
+}
+
+const QString* RawOf(const QList<Item>& items, const QString& name)
+{
+    for (const Item& item : items)
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &item.raw;
+    return nullptr;
+}
+
+bool SameRaw(const QString* a, const QString* b)
+{
+    return (!a && !b) || (a && b && *a == *b);
+}
+
+} // namespace
+
+QString MergeItems(const QString& agreed, const QString& local, const QString& remote, bool localIsNewer)
+{
+    const QList<Item> base = ItemsOf(agreed);
+    const QList<Item> newer = ItemsOf(localIsNewer ? local : remote);
+    const QList<Item> older = ItemsOf(localIsNewer ? remote : local);
+    // The value an item ends with; null when it ends removed.
+    auto merged = [&](const QString& name) -> const QString* {
+        const QString* b = RawOf(base, name);
+        const QString* n = RawOf(newer, name);
+        const QString* o = RawOf(older, name);
+        if (SameRaw(n, b))
+            return o; // only the older side changed it (or neither did)
+        return n;     // the newer side changed it: its value, also over the older's change
+    };
+    QString out;
+    QSet<QString> done;
+    for (const QList<Item>* side : {&newer, &older}) {
+        for (const Item& item : *side) {
+            const QString key = item.name.toLower();
+            if (done.contains(key))
+                continue;
+            done.insert(key);
+            if (const QString* value = merged(item.name))
+                out += u'|' + item.name + u':' + *value;
+        }
+    }
+    if (!out.isEmpty())
+        out += u'|';
+    return out;
 }
 
 QString RutaRemota(const QString& path)

@@ -40,6 +40,13 @@ bool IsDeletion(const QString& text);
 // Whether two texts of one id describe the same thing (per kind items).
 bool MismoContenido(qint64 id, const QString& text1, const QString& text2);
 
+// A record changed on both sides since the text both last agreed on
+// (`agreed`): each item changed on one side only keeps that change; an item
+// changed on both sides (or removed on one) takes the newer text's value.
+// Item names compare without regard to case; the newer text's order is kept
+// and items only the other side added follow.
+QString MergeItems(const QString& agreed, const QString& local, const QString& remote, bool localIsNewer);
+
 // The path of a data-folder file on the server.
 QString RutaRemota(const QString& path);
 

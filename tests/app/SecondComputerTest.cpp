@@ -286,6 +286,39 @@ TEST(SecondComputerTest, JoinedComputersShareRecordsFilesAndUsers)
     EXPECT_EQ(ReadNote(a, patient), QStringLiteral("newer change on B"));
     EXPECT_EQ(ReadNote(b, patient), QStringLiteral("newer change on B"));
 
+    // The patient edited on both between passes: the NIF on B, then the
+    // phone on A, which had not taken B's version. Both changes survive on
+    // both computers; A keeps B's older whole text, whose items lost.
+    {
+        auto o = b.open();
+        QString card = o->facade.GetReg(patient);
+        SetRegStr(card, QStringLiteral("NIF"), QStringLiteral("12345678Z"));
+        ASSERT_TRUE(o->facade.PostReg(patient, card));
+    }
+    b.run();
+    {
+        auto o = a.open();
+        QString card = o->facade.GetReg(patient);
+        SetRegStr(card, QStringLiteral("Telefono"), QStringLiteral("600111222"));
+        ASSERT_TRUE(o->facade.PostReg(patient, card));
+    }
+    a.run();
+    b.run();
+    for (Computer* pc : {&a, &b}) {
+        auto o = pc->open();
+        const QString card = o->facade.GetReg(patient);
+        EXPECT_EQ(GetRegStr(card, QStringLiteral("NIF")), QStringLiteral("12345678Z")) << card.toStdString();
+        EXPECT_EQ(GetRegStr(card, QStringLiteral("Telefono")), QStringLiteral("600111222")) << card.toStdString();
+        EXPECT_EQ(GetRegStr(card, QStringLiteral("Nombre")), QStringLiteral("Ana"));
+    }
+    {
+        auto o = a.open();
+        const QString lost = o->data.Db()
+                                 .scalar(QStringLiteral("SELECT Campos FROM SyncMergeLosers WHERE Id = ?"), {patient.toLongLong()})
+                                 .toString();
+        EXPECT_EQ(GetRegStr(lost, QStringLiteral("NIF")), QStringLiteral("12345678Z")) << lost.toStdString();
+    }
+
     // One administrator on both; each computer synchronised as itself.
     EXPECT_EQ(a.users(), 1);
     EXPECT_EQ(b.users(), 1);

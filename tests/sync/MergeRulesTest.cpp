@@ -378,3 +378,33 @@ TEST(CloudStatusLogTest, RepeatsRefreshAndTheLogKeepsOneHundredLines)
     log.add(QStringLiteral("fresh"), true, 46000.7);
     EXPECT_EQ(log.lines().size(), 1);
 }
+
+TEST(MergeRulesTest, ChangesOfBothSidesMergeItemByItem)
+{
+    const QString agreed = QStringLiteral("|Nombre:Ana|Telefono:600|NIF:|Notas:a<124>b|");
+    struct Case
+    {
+        const char* what;
+        QString local;
+        QString remote;
+        bool localNewer;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"one item on each side", QStringLiteral("|Nombre:Ana|Telefono:611|NIF:|Notas:a<124>b|"),
+         QStringLiteral("|Nombre:Ana|Telefono:600|NIF:123X|Notas:a<124>b|"), true,
+         QStringLiteral("|Nombre:Ana|Telefono:611|NIF:123X|Notas:a<124>b|")},
+        {"the same item on both: the newer text's value", QStringLiteral("|Nombre:Ana|Telefono:611|NIF:|Notas:a<124>b|"),
+         QStringLiteral("|Nombre:Ana|Telefono:622|NIF:|Notas:a<124>b|"), false,
+         QStringLiteral("|Nombre:Ana|Telefono:622|NIF:|Notas:a<124>b|")},
+        {"an item added on the older side and one removed on the newer",
+         QStringLiteral("|Nombre:Ana|Telefono:600|NIF:|Notas:a<124>b|Email:a@b.es|"),
+         QStringLiteral("|Nombre:Ana|Telefono:600|NIF:|"), false,
+         QStringLiteral("|Nombre:Ana|Telefono:600|NIF:|Email:a@b.es|")},
+        {"names without regard to case", QStringLiteral("|nombre:Ana|TELEFONO:611|NIF:|Notas:a<124>b|"),
+         QStringLiteral("|Nombre:Anabel|Telefono:600|NIF:|Notas:a<124>b|"), true,
+         QStringLiteral("|nombre:Anabel|TELEFONO:611|NIF:|Notas:a<124>b|")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MergeItems(agreed, c.local, c.remote, c.localNewer).toStdString(), c.expected.toStdString()) << c.what;
+}
