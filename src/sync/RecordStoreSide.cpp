@@ -134,6 +134,14 @@ bool RecordStoreSide::deleteQuietly(qint64 id, const QString& asText)
     }
 }
 
+bool RecordStoreSide::deleteAsChange(qint64 id)
+{
+    auto lock = m_data.LockStore();
+    if (m_facade.GetReg(id).isEmpty())
+        return false;
+    return m_facade.DeleteReg(QString::number(id), false);
+}
+
 QList<qint64> RecordStoreSide::idsOfKindContaining(int kind, const QString& contains)
 {
     QString con = contains;

@@ -20,6 +20,7 @@ public:
     QString deletedText(qint64 id) override;
     bool post(qint64 id, const QString& text, bool keepStamp) override;
     bool deleteQuietly(qint64 id, const QString& asText) override;
+    bool deleteAsChange(qint64 id) override;
     QList<qint64> idsOfKindContaining(int kind, const QString& contains) override;
     qint64 nextId(qint64 sameKindAs) override;
     void inTransaction(const std::function<void()>& writes) override;

@@ -4,6 +4,8 @@
 #include "core/Identifiers.h"
 #include "core/RecordText.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QSet>
 
@@ -212,6 +214,8 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
                 say(idText + QStringLiteral(" > Se guarda en local como nuevo"));
                 if (KindOf(id) == 15)
                     resetBalance(R);
+                if (KindOf(id) == 11)
+                    dropDoubledUser(id, R);
             } else if (!L.isEmpty() && !IsDeletion(L)) {
                 ++counters.deleteLocal;
                 // The deletion copy carries the server's text and stamp, so
@@ -241,6 +245,32 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
         throw SyncError(QStringLiteral("E520dsn: Error Message"));
     }
     fileStepOf(id, L, R, tL, tR);
+}
+
+void SyncEngine::dropDoubledUser(qint64 id, const QString& R)
+{
+    // A user is one person by name: two computers that each made the same
+    // user keep the one of the lower id. The other is deleted as a change
+    // of this computer, so its deletion reaches the others; its last text
+    // stays with the deleted records.
+    const QString name = GetRegStr(R, QStringLiteral("Nombre")).trimmed();
+    if (name.isEmpty())
+        return;
+    for (qint64 other : m_local.idsOfKindContaining(11, QString())) {
+        if (other == id)
+            continue;
+        const QString text = m_local.mainText(other);
+        if (text.isEmpty() || GetRegStr(text, QStringLiteral("Nombre")).trimmed().compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const qint64 doubled = std::max(id, other);
+        if (m_local.deleteAsChange(doubled)) {
+            ++counters.deleteLocal;
+            say(QString::number(doubled) + QStringLiteral(" > Usuario repetido: se borra, queda ")
+                + QString::number(std::min(id, other)));
+        }
+        if (doubled == id)
+            return;
+    }
 }
 
 void SyncEngine::resetBalance(const QString& R)

@@ -131,6 +131,7 @@ public:
 private:
     bool stopNow() const { return shouldStop && shouldStop(); }
     void say(const QString& line) const;
+    void dropDoubledUser(qint64 id, const QString& R);
     void report(const SyncProgress& p) const
     {
         if (progress)

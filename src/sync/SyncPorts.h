@@ -36,6 +36,13 @@ public:
     // Deletes the record without a new stamp; its last text, or `asText` when
     // given, stays as the deletion copy. False when there is no such record.
     virtual bool deleteQuietly(qint64 id, const QString& asText) = 0;
+    // Deletes the record as a change made here: its deletion is stamped and
+    // travels. False when there is no such record.
+    virtual bool deleteAsChange(qint64 id)
+    {
+        (void)id;
+        return false;
+    }
     // The ids of kind `kind` whose text contains `contains` (with case).
     virtual QList<qint64> idsOfKindContaining(int kind, const QString& contains) = 0;
     // A new free id of the same kind.

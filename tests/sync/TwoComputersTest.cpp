@@ -501,3 +501,25 @@ TEST_F(TwoComputersTest, TheServerStoppedInTheMiddleOfABatchLosesNothing)
     EXPECT_EQ(b->count(QStringLiteral("Main"), 12500001, 12599999), 150);
     EXPECT_EQ(store->recordCount(Account), 152);
 }
+
+TEST_F(TwoComputersTest, AUserMadeOnBothComputersEndsAsOne)
+{
+    auto a = computer("A");
+    auto b = computer("B");
+    // Each computer made its own first administrator, under its own id.
+    a->put(11000002, QStringLiteral("|Nombre:Admin|Privilegios:AGEPD|Clave:a|"));
+    b->put(11000009, QStringLiteral("|Nombre:admin|Privilegios:AGEPD|Clave:b|"));
+    b->put(11000005, QStringLiteral("|Nombre:Marta|Privilegios:G|"));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(a->manualPass(true));
+        ASSERT_TRUE(b->manualPass(true));
+    }
+    for (Computer* pc : {a.get(), b.get()}) {
+        EXPECT_EQ(pc->count(QStringLiteral("Main"), 11000000, 11999999), 2);
+        EXPECT_EQ(pc->item(11000002, "Clave"), QStringLiteral("a"));
+        EXPECT_TRUE(pc->get(11000009).isEmpty());
+        EXPECT_EQ(pc->item(11000005, "Nombre"), QStringLiteral("Marta"));
+    }
+    // The doubled user's text is kept with the deleted records.
+    EXPECT_EQ(b->count(QStringLiteral("Borrados"), 11000009, 11000009), 1);
+}
