@@ -32,6 +32,48 @@
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include "shell/MainMenuRules.h"
+#include "shell/UnitGlobal_SES.h"
+#include "shell/ui/MainMenuDispatch.h"
+#include "shell/ui/UnitFrmMDI.h"
+#include "support/ProgramFixture.h"
+
+namespace {
+
+class SyncItemHintTest : public ProgramFixture
+{
+};
+
+// The greyed "Sincronizar Datos" says in its hint what it lacks.
+TEST_F(SyncItemHintTest, TheGreyedSynchronisationSaysWhatIsMissing)
+{
+    TFrmMDI window(*context);
+    struct Case
+    {
+        bool live;
+        const char* privileges;
+        const char* says; // empty: the item is on and has no hint
+    };
+    for (const Case& c : {Case{false, "AD", "--join-cloud"}, Case{true, "G", "Permite Sincronizar Datos"},
+                          Case{true, "D", ""}, Case{true, "A", ""}}) {
+        TSESInstalacion inst;
+        inst.SincroEnVivo = c.live;
+        context->session() = TSES(inst);
+        context->session().Privilegios = QLatin1String(c.privileges);
+        const QString missing = window.MenuDispatch->SyncActionMissing();
+        EXPECT_EQ(window.MenuDispatch->SyncActionEnabled(), missing.isEmpty()) << c.privileges;
+        EXPECT_TRUE(missing.contains(QLatin1String(c.says))) << missing.toStdString();
+        UtilidadesContext menu;
+        menu.syncEnabled = missing.isEmpty();
+        menu.syncMissing = missing;
+        const QStringList hints = UtilidadesHints(menu).split(u'|');
+        const QStringList items = UtilidadesMenu(menu).items.split(u'|');
+        EXPECT_EQ(hints.value(items.indexOf(QStringLiteral("Sincronizar Datos"))), missing) << c.privileges;
+    }
+}
+
+} // namespace
+
 #if defined(Q11_PROGRAM_EXE) && defined(Q11_SERVER_EXE)
 
 using namespace synctest;
