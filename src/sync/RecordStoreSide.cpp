@@ -22,10 +22,12 @@ RecordStoreSide::RecordStoreSide(TData_Q11& data, RecordFacade& facade, const QS
 {
 }
 
-// Two tables of the data file beside Main and Borrados: `SyncAgreed`, the
-// text of each record that this computer and the server last agreed on (the
-// base of an item-by-item merge), and `SyncMergeLosers`, every whole text
-// whose items lost such a merge, with its stamp and the merge's time.
+// Tables of the data file beside Main and Borrados: `SyncAgreed`, the text
+// of each record that this computer and the server last agreed on (the base
+// of an item-by-item merge); `SyncMergeLosers`, every whole text whose items
+// lost such a merge, with its stamp and the merge's time; `SyncAgreedFiles`,
+// the age of each data file at its last agreement; and `SyncLosingFiles`,
+// the bytes of a file version that lost to a newer one changed elsewhere.
 void RecordStoreSide::ensureSyncTables()
 {
     if (m_tablesReady)
@@ -34,6 +36,10 @@ void RecordStoreSide::ensureSyncTables()
     m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncAgreed (Id INTEGER PRIMARY KEY, Campos TEXT NOT NULL)"));
     m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncMergeLosers (Seq INTEGER PRIMARY KEY, Id INTEGER NOT NULL, "
                                     "FechaRecUtc REAL NOT NULL, MergedUtc REAL NOT NULL, Campos TEXT NOT NULL)"));
+    m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncAgreedFiles (Path TEXT PRIMARY KEY COLLATE NOCASE, "
+                                    "Age INTEGER NOT NULL)"));
+    m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncLosingFiles (Seq INTEGER PRIMARY KEY, Path TEXT NOT NULL, "
+                                    "Age INTEGER NOT NULL, KeptUtc REAL NOT NULL, Bytes BLOB NOT NULL)"));
     m_tablesReady = true;
 }
 
@@ -57,6 +63,29 @@ void RecordStoreSide::keepMergeLoser(qint64 id, const QString& text)
     auto lock = m_data.LockStore();
     m_data.Db().exec(QStringLiteral("INSERT INTO SyncMergeLosers (Id, FechaRecUtc, MergedUtc, Campos) VALUES (?, ?, ?, ?)"),
                      {id, syncrules::StampOf(text), NowUtc(), text});
+}
+
+qint32 RecordStoreSide::agreedFileAge(const QString& path)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    const QVariant age = m_data.Db().scalar(QStringLiteral("SELECT Age FROM SyncAgreedFiles WHERE Path = ?"), {path});
+    return age.isNull() ? AgeUnknown : qint32(age.toLongLong());
+}
+
+void RecordStoreSide::setAgreedFileAge(const QString& path, qint32 age)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    m_data.Db().exec(QStringLiteral("INSERT OR REPLACE INTO SyncAgreedFiles (Path, Age) VALUES (?, ?)"), {path, age});
+}
+
+void RecordStoreSide::keepLosingFile(const QString& path, const QByteArray& bytes, qint32 age)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    m_data.Db().exec(QStringLiteral("INSERT INTO SyncLosingFiles (Path, Age, KeptUtc, Bytes) VALUES (?, ?, ?, ?)"),
+                     {path, age, NowUtc(), bytes});
 }
 
 QString RecordStoreSide::refusalLog() const

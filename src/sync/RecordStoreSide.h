@@ -38,6 +38,9 @@ public:
     QString agreedText(qint64 id) override;
     void setAgreedText(qint64 id, const QString& text) override;
     void keepMergeLoser(qint64 id, const QString& text) override;
+    qint32 agreedFileAge(const QString& path) override;
+    void setAgreedFileAge(const QString& path, qint32 age) override;
+    void keepLosingFile(const QString& path, const QByteArray& bytes, qint32 age) override;
 
     // The error log where refused file names are written, once per name and run.
     QString refusalLog() const;

@@ -181,8 +181,9 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
         && !IsDeletion(R)) {
         const QString agreed = m_local.agreedText(id);
         const qint64 mA = Ms(StampOf(agreed));
-        if (!agreed.isEmpty() && mA != mL && mA != mR) {
-            const bool localNewer = mL > mR;
+        const bool localNewer = mL > mR;
+        // An older side that changed nothing but its stamp loses nothing.
+        if (!agreed.isEmpty() && mA != mL && mA != mR && !SameButStamps(localNewer ? R : L, agreed)) {
             m_local.keepMergeLoser(id, localNewer ? R : L);
             m_local.post(id, MergeItems(agreed, L, R, localNewer), false);
             const QString merged = m_local.mainText(id);
@@ -347,6 +348,12 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
     const qint32 r = m_remote.fileAge(remotePath);
     if (a == -1 && r == -1)
         return FileStep::Same;
+    // The newer file wins. When the losing one had also changed since the
+    // two sides last agreed on the file, its bytes are kept.
+    const qint32 agreed = m_local.agreedFileAge(localPath);
+    const auto changedSinceAgreed = [agreed](qint32 age) {
+        return age != -1 && agreed != SyncLocalSide::AgeUnknown && age != agreed;
+    };
     if (a == -1 || (r != -1 && a < r)) {
         if (m_options.sendOnly)
             return FileStep::Same;
@@ -355,8 +362,14 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
             return FileStep::Failed;
         if (stopNow())
             return FileStep::Skipped;
+        if (changedSinceAgreed(a)) {
+            QByteArray losing;
+            if (m_local.readFile(localPath, losing) && losing != bytes)
+                m_local.keepLosingFile(localPath, losing, a);
+        }
         if (!m_local.writeFile(localPath, bytes, r))
             return FileStep::Failed;
+        m_local.setAgreedFileAge(localPath, r);
         say(QStringLiteral(" >> FileDown \"") + localPath + u'"');
         ++counters.filesDown;
         SyncProgress p;
@@ -371,8 +384,14 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
             return FileStep::Failed;
         if (stopNow())
             return FileStep::Skipped;
+        if (changedSinceAgreed(r)) {
+            QByteArray losing;
+            if (m_remote.download(remotePath, losing) && losing != bytes)
+                m_local.keepLosingFile(localPath, losing, r);
+        }
         if (!m_remote.upload(remotePath, bytes) || !m_remote.setFileAge(remotePath, a))
             return FileStep::Failed;
+        m_local.setAgreedFileAge(localPath, a);
         say(QStringLiteral(" >> FileUp \"") + localPath + u'"');
         ++counters.filesUp;
         SyncProgress p;
@@ -381,6 +400,8 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
         report(p);
         return FileStep::Up;
     }
+    if (agreed != a)
+        m_local.setAgreedFileAge(localPath, a);
     return FileStep::Same;
 }
 

@@ -90,6 +90,27 @@ public:
         (void)id;
         (void)text;
     }
+    // The age of the file that this computer and the server last agreed on
+    // (after a transfer or an equal comparison); AgeUnknown when none is known.
+    static constexpr qint32 AgeUnknown = -2;
+    virtual qint32 agreedFileAge(const QString& path)
+    {
+        (void)path;
+        return AgeUnknown;
+    }
+    virtual void setAgreedFileAge(const QString& path, qint32 age)
+    {
+        (void)path;
+        (void)age;
+    }
+    // Keeps the bytes of a version of the file that lost to a newer one
+    // changed elsewhere since the last agreement, with its age.
+    virtual void keepLosingFile(const QString& path, const QByteArray& bytes, qint32 age)
+    {
+        (void)path;
+        (void)bytes;
+        (void)age;
+    }
     // The rows of Borrados and of Main (the manual pass's summary).
     virtual void tableRows(qint64* deleted, qint64* main)
     {

@@ -9,6 +9,7 @@
 #include "shell/CloudCycle.h"
 #include "sync/LinkProtocol.h"
 
+#include <QMap>
 #include <QSet>
 
 #include <cmath>
@@ -198,6 +199,20 @@ QString MergeItems(const QString& agreed, const QString& local, const QString& r
     if (!out.isEmpty())
         out += u'|';
     return out;
+}
+
+bool SameButStamps(const QString& a, const QString& b)
+{
+    const auto items = [](const QString& text) {
+        QMap<QString, QString> out;
+        for (const Item& item : ItemsOf(text)) {
+            const QString key = item.name.toLower();
+            if (key != u"fecharecutc" && key != u"fecharec")
+                out.insert(key, item.raw);
+        }
+        return out;
+    };
+    return items(a) == items(b);
 }
 
 QString RutaRemota(const QString& path)

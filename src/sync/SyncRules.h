@@ -47,6 +47,9 @@ bool MismoContenido(qint64 id, const QString& text1, const QString& text2);
 // and items only the other side added follow.
 QString MergeItems(const QString& agreed, const QString& local, const QString& remote, bool localIsNewer);
 
+// The same items with the same values, leaving out the change stamps.
+bool SameButStamps(const QString& a, const QString& b);
+
 // The path of a data-folder file on the server.
 QString RutaRemota(const QString& path);
 

@@ -308,25 +308,40 @@ TEST(SecondComputerTest, JoinedComputersShareRecordsFilesAndUsers)
     EXPECT_EQ(b.bytes(QStringLiteral("Datos/") + patient + patientfiles::PhotoSuffix()), photo);
     EXPECT_EQ(ReadNote(b, patient), QStringLiteral("first note on A"));
 
-    // The note changed on both: the newer file wins on both computers.
+    // The note changed on both: the newer file wins on both computers, and
+    // the older change is kept. (The two writes come within the same two
+    // seconds of file age, so the test gives them their ages.)
+    const QString notes = QStringLiteral("Datos/") + patient + patientfiles::NotesSuffix();
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto age = [](Computer& pc, const QString& file, const QDateTime& when) {
+        QFile f(pc.path(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
     {
         auto o = a.open();
         WriteNote(*o, patient, QStringLiteral("older change on A"));
     }
-    const QString notes = QStringLiteral("Datos/") + patient + patientfiles::NotesSuffix();
-    QFile older(a.path(notes));
-    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
-    older.close();
+    age(a, notes, now.addSecs(10));
+    const QByteArray olderBytes = a.bytes(notes);
     {
         auto o = b.open();
         WriteNote(*o, patient, QStringLiteral("newer change on B"));
     }
+    age(b, notes, now.addSecs(20));
     a.run();
     b.run();
     a.run();
     EXPECT_EQ(ReadNote(a, patient), QStringLiteral("newer change on B"));
     EXPECT_EQ(ReadNote(b, patient), QStringLiteral("newer change on B"));
+    {
+        auto o = b.open();
+        EXPECT_EQ(o->data.Db()
+                      .scalar(QStringLiteral("SELECT Bytes FROM SyncLosingFiles WHERE Path = ?"),
+                              {QStringLiteral("Datos\\") + patient + patientfiles::NotesSuffix()})
+                      .toByteArray(),
+                  olderBytes);
+    }
 
     // The patient edited on both between passes: the NIF on B, then the
     // phone on A, which had not taken B's version. Both changes survive on
