@@ -37,6 +37,7 @@
 #include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramFixture.h"
+#include "support/QStringPrinter.h"
 
 namespace {
 
