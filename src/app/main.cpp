@@ -2,6 +2,7 @@
 // message loop (app/ProgramStartup.h); the main window's closing ends the
 // loop, and the start-up object closes the data file and releases the
 // single-instance lock.
+#include "app/JoinCloud.h"
 #include "app/ProgramOptions.h"
 #include "app/ProgramStartup.h"
 #include "app/UnattendedRun.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv)
 
     StartupOptions options;
     options.dataRoot = DataRootFromArguments(arguments, QApplication::applicationDirPath());
+    // The set-up command runs instead of the program.
+    if (IsJoinCloudCommand(arguments))
+        return RunJoinCloud(arguments, options.dataRoot, stdin);
     // Raw switches: the options' INI overrides would mean reading the
     // application INI file before the single-instance lock is taken.
     options.debug = FindCmdLineSwitch(arguments, QStringLiteral("Debug"));

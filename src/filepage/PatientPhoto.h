@@ -4,6 +4,8 @@
 // is an empty file (so that the removal reaches the other computers), which
 // counts as no photo.
 
+#include "core/PatientFileNames.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -13,7 +15,7 @@ inline constexpr int AnchoMaximoFoto = 1300;
 // The photo's file name after the patient's attachment prefix.
 inline QString NombreFotoFicha()
 {
-    return QStringLiteral("FotoFicha.jpg");
+    return patientfiles::PhotoSuffix().mid(1);
 }
 
 // The picture as JPEG bytes, scaled down proportionally when wider than the

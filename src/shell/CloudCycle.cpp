@@ -17,9 +17,9 @@ constexpr double kEndOfTime = 2958465.99999;
 
 } // namespace
 
-QString HashPcAndPath(const QString& machineId, const QString& exeFolder)
+QString HashPcAndPath(const QString& machineId, const QString& dataRoot)
 {
-    return QString::number(TextHash(machineId + u'_' + exeFolder));
+    return QString::number(quint32(TextHash(machineId + u'_' + dataRoot)));
 }
 
 qint64 CountChangesSince(TData_Q11& data, TDateTime since)

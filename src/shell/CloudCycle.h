@@ -61,9 +61,11 @@ public:
     virtual void log(const QString& line) = 0;
 };
 
-// `HashPcAndPath_EnMDI`: the decimal text of the hash of the machine
-// identifier + "_" + the executable's folder.
-QString HashPcAndPath(const QString& machineId, const QString& exeFolder);
+// `HashPcAndPath_EnMDI`, the computer's PCID: the decimal text of the
+// unsigned 32-bit hash of the machine identifier + "_" + the data root. Two
+// installations with their own data roots on one machine are two computers
+// of the practice; the synchronisation writes its records under the same id.
+QString HashPcAndPath(const QString& machineId, const QString& dataRoot);
 
 // Counts the records of `Borrados` and `Main` whose `FechaRecUtc` lies in
 // since to 2958465.99999 (both ends included) with an index range on each table.

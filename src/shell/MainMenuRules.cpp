@@ -122,6 +122,13 @@ MenuLists UtilidadesMenu(const UtilidadesContext& c)
             enables.join(u'|')};
 }
 
+QString UtilidadesHints(const UtilidadesContext& c)
+{
+    if (c.syncEnabled || c.syncMissing.isEmpty())
+        return {};
+    return QStringLiteral("|||||||") + c.syncMissing + u'|';
+}
+
 MenuLists IdiomaMenu(const QStringList& dictionaryFiles, const QString& current)
 {
     QStringList items, enables, icons;

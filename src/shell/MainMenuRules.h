@@ -83,8 +83,13 @@ struct UtilidadesContext
     int consultingRoom = 0;
     bool serverCopy = false; // works through a server copy on the practice's network
     bool syncEnabled = false;
+    // What the synchronisation lacks while it is off (its item's hint).
+    QString syncMissing;
     int languages = 1;
 };
+// The utilities menu's hover hints ("|"-separated in the order of its
+// items): the synchronisation item, while off, says what it lacks.
+QString UtilidadesHints(const UtilidadesContext& c);
 enum class UtilidadesItem
 {
     Configurar = 1,

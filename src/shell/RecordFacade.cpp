@@ -5,6 +5,7 @@
 #include "core/Files.h"
 #include "core/ProcessHooks.h"
 #include "core/NumberText.h"
+#include "core/PatientFileNames.h"
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
 #include "platform/db/Database.h"
@@ -463,7 +464,7 @@ QString RecordFacade::GetPathAdjuntosWID(const QString& id) const
 
 QString RecordFacade::GetFileNameTXE(const QString& id)
 {
-    return DatosFolder + id + QStringLiteral("_NOTAS.TXE");
+    return DatosFolder + id + patientfiles::NotesSuffix();
 }
 
 // ---- Current patient ------------------------------------------------------

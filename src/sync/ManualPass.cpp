@@ -305,6 +305,9 @@ ManualPassEvent::End ManualPass::synchronise(SyncEngine& engine, TDateTime cutof
         m_sum.con[3][2] = c.deleteRemote;
         m_sum.con[4][1] = c.filesDown;
         m_sum.con[4][2] = c.filesUp;
+        if (c.mergedItems > 0)
+            status(QStringLiteral("Registros cambiados en los dos lados, combinados por campos: ")
+                   + QString::number(c.mergedItems));
     }
     if (m_totalBytes == 0 && end == SyncEngine::PassEnd::Done) {
         status(Rule, false, true);

@@ -1,5 +1,6 @@
 #include "sync/RecordStoreSide.h"
 
+#include "core/DateText.h"
 #include "core/RecordText.h"
 #include "platform/db/Query.h"
 #include "platform/error/Q11Error.h"
@@ -19,6 +20,72 @@
 RecordStoreSide::RecordStoreSide(TData_Q11& data, RecordFacade& facade, const QString& dataRoot)
     : m_data(data), m_facade(facade), m_files(dataRoot), m_root(dataRoot)
 {
+}
+
+// Tables of the data file beside Main and Borrados: `SyncAgreed`, the text
+// of each record that this computer and the server last agreed on (the base
+// of an item-by-item merge); `SyncMergeLosers`, every whole text whose items
+// lost such a merge, with its stamp and the merge's time; `SyncAgreedFiles`,
+// the age of each data file at its last agreement; and `SyncLosingFiles`,
+// the bytes of a file version that lost to a newer one changed elsewhere.
+void RecordStoreSide::ensureSyncTables()
+{
+    if (m_tablesReady)
+        return;
+    auto lock = m_data.LockStore();
+    m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncAgreed (Id INTEGER PRIMARY KEY, Campos TEXT NOT NULL)"));
+    m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncMergeLosers (Seq INTEGER PRIMARY KEY, Id INTEGER NOT NULL, "
+                                    "FechaRecUtc REAL NOT NULL, MergedUtc REAL NOT NULL, Campos TEXT NOT NULL)"));
+    m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncAgreedFiles (Path TEXT PRIMARY KEY COLLATE NOCASE, "
+                                    "Age INTEGER NOT NULL)"));
+    m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncLosingFiles (Seq INTEGER PRIMARY KEY, Path TEXT NOT NULL, "
+                                    "Age INTEGER NOT NULL, KeptUtc REAL NOT NULL, Bytes BLOB NOT NULL)"));
+    m_tablesReady = true;
+}
+
+QString RecordStoreSide::agreedText(qint64 id)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    return m_data.Db().scalar(QStringLiteral("SELECT Campos FROM SyncAgreed WHERE Id = ?"), {id}).toString();
+}
+
+void RecordStoreSide::setAgreedText(qint64 id, const QString& text)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    m_data.Db().exec(QStringLiteral("INSERT OR REPLACE INTO SyncAgreed (Id, Campos) VALUES (?, ?)"), {id, text});
+}
+
+void RecordStoreSide::keepMergeLoser(qint64 id, const QString& text)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    m_data.Db().exec(QStringLiteral("INSERT INTO SyncMergeLosers (Id, FechaRecUtc, MergedUtc, Campos) VALUES (?, ?, ?, ?)"),
+                     {id, syncrules::StampOf(text), NowUtc(), text});
+}
+
+qint32 RecordStoreSide::agreedFileAge(const QString& path)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    const QVariant age = m_data.Db().scalar(QStringLiteral("SELECT Age FROM SyncAgreedFiles WHERE Path = ?"), {path});
+    return age.isNull() ? AgeUnknown : qint32(age.toLongLong());
+}
+
+void RecordStoreSide::setAgreedFileAge(const QString& path, qint32 age)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    m_data.Db().exec(QStringLiteral("INSERT OR REPLACE INTO SyncAgreedFiles (Path, Age) VALUES (?, ?)"), {path, age});
+}
+
+void RecordStoreSide::keepLosingFile(const QString& path, const QByteArray& bytes, qint32 age)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    m_data.Db().exec(QStringLiteral("INSERT INTO SyncLosingFiles (Path, Age, KeptUtc, Bytes) VALUES (?, ?, ?, ?)"),
+                     {path, age, NowUtc(), bytes});
 }
 
 QString RecordStoreSide::refusalLog() const
@@ -94,6 +161,14 @@ bool RecordStoreSide::deleteQuietly(qint64 id, const QString& asText)
     } catch (const Q11Error&) {
         return false;
     }
+}
+
+bool RecordStoreSide::deleteAsChange(qint64 id)
+{
+    auto lock = m_data.LockStore();
+    if (m_facade.GetReg(id).isEmpty())
+        return false;
+    return m_facade.DeleteReg(QString::number(id), false);
 }
 
 QList<qint64> RecordStoreSide::idsOfKindContaining(int kind, const QString& contains)

@@ -20,6 +20,7 @@ public:
     QString deletedText(qint64 id) override;
     bool post(qint64 id, const QString& text, bool keepStamp) override;
     bool deleteQuietly(qint64 id, const QString& asText) override;
+    bool deleteAsChange(qint64 id) override;
     QList<qint64> idsOfKindContaining(int kind, const QString& contains) override;
     qint64 nextId(qint64 sameKindAs) override;
     void inTransaction(const std::function<void()>& writes) override;
@@ -34,15 +35,23 @@ public:
     QStringList filesOf(const QString& mask) override;
     qint64 countChangedSince(TDateTime fromStamp) override;
     void tableRows(qint64* deleted, qint64* main) override;
+    QString agreedText(qint64 id) override;
+    void setAgreedText(qint64 id, const QString& text) override;
+    void keepMergeLoser(qint64 id, const QString& text) override;
+    qint32 agreedFileAge(const QString& path) override;
+    void setAgreedFileAge(const QString& path, qint32 age) override;
+    void keepLosingFile(const QString& path, const QByteArray& bytes, qint32 age) override;
 
     // The error log where refused file names are written, once per name and run.
     QString refusalLog() const;
 
 private:
     bool allowedFile(const QString& path, const char* direction);
+    void ensureSyncTables();
 
     TData_Q11& m_data;
     RecordFacade& m_facade;
     DataFolderFiles m_files;
     QString m_root;
+    bool m_tablesReady = false;
 };

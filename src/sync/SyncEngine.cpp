@@ -4,6 +4,8 @@
 #include "core/Identifiers.h"
 #include "core/RecordText.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QSet>
 
@@ -172,6 +174,30 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
     if (L.isEmpty() && R.isEmpty())
         return;
 
+    // Both sides changed the record since they last agreed on it: merged
+    // item by item, so neither side's change is lost; the text whose items
+    // lost is kept. The merged text goes out with a fresh stamp.
+    if (!conflict && !m_options.sendOnly && mL != mR && !L.isEmpty() && !R.isEmpty() && !IsDeletion(L)
+        && !IsDeletion(R)) {
+        const QString agreed = m_local.agreedText(id);
+        const qint64 mA = Ms(StampOf(agreed));
+        const bool localNewer = mL > mR;
+        // An older side that changed nothing but its stamp loses nothing.
+        if (!agreed.isEmpty() && mA != mL && mA != mR && !SameButStamps(localNewer ? R : L, agreed)) {
+            m_local.keepMergeLoser(id, localNewer ? R : L);
+            m_local.post(id, MergeItems(agreed, L, R, localNewer), false);
+            const QString merged = m_local.mainText(id);
+            ++counters.mergedItems;
+            ++counters.refreshLocal;
+            ++counters.addRemote;
+            ++counters.refreshRemote;
+            queue(id, merged);
+            say(idText + QStringLiteral(" > Cambiado en los dos lados: se combinan los campos"));
+            fileStepOf(id, L, R, tL, tR);
+            return;
+        }
+    }
+
     if (!conflict && (R.isEmpty() || mL > mR)) {
         // Send: Add REMOTE, and Delete REMOTE for a deletion, else Refresh REMOTE.
         ++counters.addRemote;
@@ -185,9 +211,12 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
             if (!IsDeletion(R)) {
                 ++counters.addLocal;
                 m_local.post(id, R, true);
+                m_local.setAgreedText(id, R);
                 say(idText + QStringLiteral(" > Se guarda en local como nuevo"));
                 if (KindOf(id) == 15)
                     resetBalance(R);
+                if (KindOf(id) == 11)
+                    dropDoubledUser(id, R);
             } else if (!L.isEmpty() && !IsDeletion(L)) {
                 ++counters.deleteLocal;
                 // The deletion copy carries the server's text and stamp, so
@@ -202,8 +231,11 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
         if (GetRegFloat(L, QStringLiteral("FechaRecUtc")) == 0 && !IsDeletion(L) && !L.isEmpty()) {
             m_local.post(id, L, false);
             say(idText + QStringLiteral(" > Si no hay FRU la crea"));
-        } else if (!m_full) {
-            return;
+        } else {
+            if (!IsDeletion(L) && m_local.agreedText(id).isEmpty())
+                m_local.setAgreedText(id, L);
+            if (!m_full)
+                return;
         }
     } else if (conflict && IsRenumberedKind(KindOf(id))) {
         relocate(id, L, R);
@@ -214,6 +246,32 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
         throw SyncError(QStringLiteral("E520dsn: Error Message"));
     }
     fileStepOf(id, L, R, tL, tR);
+}
+
+void SyncEngine::dropDoubledUser(qint64 id, const QString& R)
+{
+    // A user is one person by name: two computers that each made the same
+    // user keep the one of the lower id. The other is deleted as a change
+    // of this computer, so its deletion reaches the others; its last text
+    // stays with the deleted records.
+    const QString name = GetRegStr(R, QStringLiteral("Nombre")).trimmed();
+    if (name.isEmpty())
+        return;
+    for (qint64 other : m_local.idsOfKindContaining(11, QString())) {
+        if (other == id)
+            continue;
+        const QString text = m_local.mainText(other);
+        if (text.isEmpty() || GetRegStr(text, QStringLiteral("Nombre")).trimmed().compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const qint64 doubled = std::max(id, other);
+        if (m_local.deleteAsChange(doubled)) {
+            ++counters.deleteLocal;
+            say(QString::number(doubled) + QStringLiteral(" > Usuario repetido: se borra, queda ")
+                + QString::number(std::min(id, other)));
+        }
+        if (doubled == id)
+            return;
+    }
 }
 
 void SyncEngine::resetBalance(const QString& R)
@@ -290,6 +348,12 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
     const qint32 r = m_remote.fileAge(remotePath);
     if (a == -1 && r == -1)
         return FileStep::Same;
+    // The newer file wins. When the losing one had also changed since the
+    // two sides last agreed on the file, its bytes are kept.
+    const qint32 agreed = m_local.agreedFileAge(localPath);
+    const auto changedSinceAgreed = [agreed](qint32 age) {
+        return age != -1 && agreed != SyncLocalSide::AgeUnknown && age != agreed;
+    };
     if (a == -1 || (r != -1 && a < r)) {
         if (m_options.sendOnly)
             return FileStep::Same;
@@ -298,8 +362,14 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
             return FileStep::Failed;
         if (stopNow())
             return FileStep::Skipped;
+        if (changedSinceAgreed(a)) {
+            QByteArray losing;
+            if (m_local.readFile(localPath, losing) && losing != bytes)
+                m_local.keepLosingFile(localPath, losing, a);
+        }
         if (!m_local.writeFile(localPath, bytes, r))
             return FileStep::Failed;
+        m_local.setAgreedFileAge(localPath, r);
         say(QStringLiteral(" >> FileDown \"") + localPath + u'"');
         ++counters.filesDown;
         SyncProgress p;
@@ -314,8 +384,14 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
             return FileStep::Failed;
         if (stopNow())
             return FileStep::Skipped;
+        if (changedSinceAgreed(r)) {
+            QByteArray losing;
+            if (m_remote.download(remotePath, losing) && losing != bytes)
+                m_local.keepLosingFile(localPath, losing, r);
+        }
         if (!m_remote.upload(remotePath, bytes) || !m_remote.setFileAge(remotePath, a))
             return FileStep::Failed;
+        m_local.setAgreedFileAge(localPath, a);
         say(QStringLiteral(" >> FileUp \"") + localPath + u'"');
         ++counters.filesUp;
         SyncProgress p;
@@ -324,6 +400,8 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
         report(p);
         return FileStep::Up;
     }
+    if (agreed != a)
+        m_local.setAgreedFileAge(localPath, a);
     return FileStep::Same;
 }
 
@@ -720,6 +798,14 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                 const QString sent = m_remote.sendingChanges(RecordsBlock(CdsCambiosAEnviar));
                 if (!Ok(sent))
                     return fail(QStringLiteral("E1564dsn: ") + sent);
+                // What the server took is what both sides now agree on.
+                if (!m_options.sendOnly) {
+                    m_local.inTransaction([&] {
+                        for (const auto& [sentId, text] : CdsCambiosAEnviar)
+                            if (!IsDeletion(text))
+                                m_local.setAgreedText(sentId, text);
+                    });
+                }
                 CdsCambiosAEnviar.clear();
             }
             for (qint64 id : ids) {

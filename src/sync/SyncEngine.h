@@ -72,6 +72,8 @@ struct SyncCounters
     int refreshLocal = 0;
     int filesDown = 0;
     int filesUp = 0;
+    // Records changed on both sides since they last agreed, merged item by item.
+    int mergedItems = 0;
 };
 
 // Raised for the failures that end a pass ("E804dsn", "E520dsn", ...).
@@ -131,6 +133,7 @@ public:
 private:
     bool stopNow() const { return shouldStop && shouldStop(); }
     void say(const QString& line) const;
+    void dropDoubledUser(qint64 id, const QString& R);
     void report(const SyncProgress& p) const
     {
         if (progress)

@@ -36,6 +36,13 @@ public:
     // Deletes the record without a new stamp; its last text, or `asText` when
     // given, stays as the deletion copy. False when there is no such record.
     virtual bool deleteQuietly(qint64 id, const QString& asText) = 0;
+    // Deletes the record as a change made here: its deletion is stamped and
+    // travels. False when there is no such record.
+    virtual bool deleteAsChange(qint64 id)
+    {
+        (void)id;
+        return false;
+    }
     // The ids of kind `kind` whose text contains `contains` (with case).
     virtual QList<qint64> idsOfKindContaining(int kind, const QString& contains) = 0;
     // A new free id of the same kind.
@@ -63,6 +70,46 @@ public:
     {
         (void)fromStamp;
         return 0;
+    }
+    // The text of the id that this computer and the server last agreed on
+    // (sent or taken by a pass), empty when none is known.
+    virtual QString agreedText(qint64 id)
+    {
+        (void)id;
+        return {};
+    }
+    virtual void setAgreedText(qint64 id, const QString& text)
+    {
+        (void)id;
+        (void)text;
+    }
+    // Keeps, with its stamp, a whole text whose items lost an item-by-item
+    // merge, so that it can be recovered.
+    virtual void keepMergeLoser(qint64 id, const QString& text)
+    {
+        (void)id;
+        (void)text;
+    }
+    // The age of the file that this computer and the server last agreed on
+    // (after a transfer or an equal comparison); AgeUnknown when none is known.
+    static constexpr qint32 AgeUnknown = -2;
+    virtual qint32 agreedFileAge(const QString& path)
+    {
+        (void)path;
+        return AgeUnknown;
+    }
+    virtual void setAgreedFileAge(const QString& path, qint32 age)
+    {
+        (void)path;
+        (void)age;
+    }
+    // Keeps the bytes of a version of the file that lost to a newer one
+    // changed elsewhere since the last agreement, with its age.
+    virtual void keepLosingFile(const QString& path, const QByteArray& bytes, qint32 age)
+    {
+        (void)path;
+        (void)bytes;
+        (void)age;
     }
     // The rows of Borrados and of Main (the manual pass's summary).
     virtual void tableRows(qint64* deleted, qint64* main)

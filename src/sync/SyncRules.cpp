@@ -2,23 +2,28 @@
 
 #include "core/MachineInfo.h"
 #include "core/NumberText.h"
+#include "core/PatientFileNames.h"
 #include "core/RecordText.h"
 #include "core/TextChecksums.h"
 #include "platform/text/AnsiCodec.h"
+#include "shell/CloudCycle.h"
 #include "sync/LinkProtocol.h"
+
+#include <QMap>
+#include <QSet>
 
 #include <cmath>
 
 namespace syncrules {
 
-QString PcId(const QString& machineId, const QString& programFolder)
+QString PcId(const QString& machineId, const QString& dataRoot)
 {
-    return QString::number(quint32(TextHash(machineId + u'_' + programFolder)));
+    return HashPcAndPath(machineId, dataRoot);
 }
 
-QString ThisPcId(const QString& programFolder)
+QString ThisPcId(const QString& dataRoot)
 {
-    return PcId(GetMachineId(), programFolder);
+    return PcId(GetMachineId(), dataRoot);
 }
 
 int KindOf(qint64 id)
@@ -124,6 +129,92 @@ bool MismoContenido(qint64 id, const QString& t1, const QString& t2)
     return false;
 }
 
+namespace {
+
+struct Item
+{
+    QString name;
+    QString raw; // the value as the text holds it, escapes and all
+};
+
+// The items of a text in order; a name seen again is ignored, as lookups
+// take the first.
+QList<Item> ItemsOf(const QString& text)
+{
+    QList<Item> items;
+    QSet<QString> seen;
+    for (const QString& part : text.split(u'|', Qt::SkipEmptyParts)) {
+        const qsizetype colon = part.indexOf(u':');
+        const QString name = colon < 0 ? part : part.left(colon);
+        const QString key = name.toLower();
+        if (name.isEmpty() || seen.contains(key))
+            continue;
+        seen.insert(key);
+        items.push_back({name, colon < 0 ? QString() : part.mid(colon + 1)});
+    }
+    return items;
+}
+
+const QString* RawOf(const QList<Item>& items, const QString& name)
+{
+    for (const Item& item : items)
+        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &item.raw;
+    return nullptr;
+}
+
+bool SameRaw(const QString* a, const QString* b)
+{
+    return (!a && !b) || (a && b && *a == *b);
+}
+
+} // namespace
+
+QString MergeItems(const QString& agreed, const QString& local, const QString& remote, bool localIsNewer)
+{
+    const QList<Item> base = ItemsOf(agreed);
+    const QList<Item> newer = ItemsOf(localIsNewer ? local : remote);
+    const QList<Item> older = ItemsOf(localIsNewer ? remote : local);
+    // The value an item ends with; null when it ends removed.
+    auto merged = [&](const QString& name) -> const QString* {
+        const QString* b = RawOf(base, name);
+        const QString* n = RawOf(newer, name);
+        const QString* o = RawOf(older, name);
+        if (SameRaw(n, b))
+            return o; // only the older side changed it (or neither did)
+        return n;     // the newer side changed it: its value, also over the older's change
+    };
+    QString out;
+    QSet<QString> done;
+    for (const QList<Item>* side : {&newer, &older}) {
+        for (const Item& item : *side) {
+            const QString key = item.name.toLower();
+            if (done.contains(key))
+                continue;
+            done.insert(key);
+            if (const QString* value = merged(item.name))
+                out += u'|' + item.name + u':' + *value;
+        }
+    }
+    if (!out.isEmpty())
+        out += u'|';
+    return out;
+}
+
+bool SameButStamps(const QString& a, const QString& b)
+{
+    const auto items = [](const QString& text) {
+        QMap<QString, QString> out;
+        for (const Item& item : ItemsOf(text)) {
+            const QString key = item.name.toLower();
+            if (key != u"fecharecutc" && key != u"fecharec")
+                out.insert(key, item.raw);
+        }
+        return out;
+    };
+    return items(a) == items(b);
+}
+
 QString RutaRemota(const QString& path)
 {
     const qsizetype cut = path.lastIndexOf(u'\\');
@@ -147,7 +238,7 @@ QString Anonymised(const QString& text, const QString& installationNumber, qint6
 
 QStringList PatientFileSuffixes()
 {
-    return {QStringLiteral("_Notas.TXE"), QStringLiteral("_Notas.TXE2"), QStringLiteral("_FotoFicha.jpg")};
+    return patientfiles::Suffixes();
 }
 
 QStringList PatientFiles(const QString& id)

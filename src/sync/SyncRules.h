@@ -19,10 +19,10 @@ constexpr qint64 IdLastBackgroundSync = 14000008;
 // The last moment of 31/12/9999, the end of every scan by stamp.
 constexpr double EndOfTime = 2958465.99999;
 
-// PCID: the unsigned 32-bit text hash of the machine id, "_" and the program
-// folder with its closing separator.
-QString PcId(const QString& machineId, const QString& programFolder);
-QString ThisPcId(const QString& programFolder);
+// PCID: the unsigned 32-bit text hash of the machine id, "_" and the data
+// root (the shell's cloud-status cycle computes the same id).
+QString PcId(const QString& machineId, const QString& dataRoot);
+QString ThisPcId(const QString& dataRoot);
 
 // The record's kind: the id's millions (12 for 12000123).
 int KindOf(qint64 id);
@@ -39,6 +39,16 @@ bool IsDeletion(const QString& text);
 
 // Whether two texts of one id describe the same thing (per kind items).
 bool MismoContenido(qint64 id, const QString& text1, const QString& text2);
+
+// A record changed on both sides since the text both last agreed on
+// (`agreed`): each item changed on one side only keeps that change; an item
+// changed on both sides (or removed on one) takes the newer text's value.
+// Item names compare without regard to case; the newer text's order is kept
+// and items only the other side added follow.
+QString MergeItems(const QString& agreed, const QString& local, const QString& remote, bool localIsNewer);
+
+// The same items with the same values, leaving out the change stamps.
+bool SameButStamps(const QString& a, const QString& b);
 
 // The path of a data-folder file on the server.
 QString RutaRemota(const QString& path);

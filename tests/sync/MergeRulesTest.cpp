@@ -5,6 +5,8 @@
 
 #include "core/DateText.h"
 #include "core/RecordText.h"
+#include "core/TextChecksums.h"
+#include "shell/CloudCycle.h"
 #include "shell/CloudStatusLog.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncRules.h"
@@ -96,7 +98,7 @@ TEST(MergeRulesTest, DecisionTable)
              w.local.main[24000005] = QStringLiteral("|Ref:12000001|IdCar:23000001|");
              w.local.main[19000006] = QStringLiteral("|Ref:12000002|Cita:46001|");
              w.local.files[QStringLiteral("Datos\\12000001_foto.jpg")] = {"jpg", 100};
-             w.local.files[QStringLiteral("Datos\\12000001_Notas.TXE")] = {"notas", 100};
+             w.local.files[QStringLiteral("Datos\\12000001_NOTAS.TXE")] = {"notas", 100};
          },
          Rec(luis, 46000.1, DnaA), Rec(ana, 46000.3, DnaB),
          [&](World& w, SyncEngine& e) {
@@ -114,8 +116,8 @@ TEST(MergeRulesTest, DecisionTable)
              EXPECT_EQ(Item(w.local.main[13000005], "File"), QStringLiteral("12000777_foto.jpg"));
              EXPECT_TRUE(w.local.files.contains(QStringLiteral("Datos\\12000777_foto.jpg")));
              EXPECT_FALSE(w.local.files.contains(QStringLiteral("Datos\\12000001_foto.jpg")));
-             EXPECT_TRUE(w.local.files.contains(QStringLiteral("Datos\\12000777_Notas.TXE")));
-             EXPECT_TRUE(w.remote.files.contains(QStringLiteral("Datos\\12000777_Notas.TXE")));
+             EXPECT_TRUE(w.local.files.contains(QStringLiteral("Datos\\12000777_NOTAS.TXE")));
+             EXPECT_TRUE(w.remote.files.contains(QStringLiteral("Datos\\12000777_NOTAS.TXE")));
              EXPECT_TRUE(w.remote.files.contains(QStringLiteral("Datos\\12000777_foto.jpg")));
          }},
         {"a users conflict changes nothing", 11000003, {}, Rec(QStringLiteral("|Nombre:pepe|"), 46000.1, DnaA),
@@ -158,7 +160,7 @@ TEST(MergeRulesTest, DecisionTable)
              EXPECT_TRUE(e.CdsCambiosAEnviar.isEmpty());
          }},
         {"equal stamped texts: nothing, not even the file step", P,
-         [&](World& w) { w.remote.files[QStringLiteral("Datos\\12000001_Notas.TXE")] = {"n", 100}; },
+         [&](World& w) { w.remote.files[QStringLiteral("Datos\\12000001_NOTAS.TXE")] = {"n", 100}; },
          Rec(ana, 46000.2, DnaA), Rec(ana, 46000.2, DnaA),
          [&](World& w, SyncEngine& e) {
              EXPECT_TRUE(e.CdsCambiosAEnviar.isEmpty());
@@ -192,12 +194,12 @@ TEST(MergeRulesTest, DecisionTable)
         {"a newer patient file on the server is downloaded with its age", P,
          [&](World& w) {
              w.remote.files[QStringLiteral("Datos\\12000001_FotoFicha.jpg")] = {"photo", 300};
-             w.local.files[QStringLiteral("Datos\\12000001_Notas.TXE")] = {"notes", 200};
+             w.local.files[QStringLiteral("Datos\\12000001_NOTAS.TXE")] = {"notes", 200};
          },
          Rec(ana, 46000.1, DnaA), Rec(ana, 46000.3, DnaA),
          [&](World& w, SyncEngine&) {
              EXPECT_EQ(w.local.files[QStringLiteral("Datos\\12000001_FotoFicha.jpg")], qMakePair(QByteArray("photo"), 300));
-             EXPECT_EQ(w.remote.files[QStringLiteral("Datos\\12000001_Notas.TXE")], qMakePair(QByteArray("notes"), 200));
+             EXPECT_EQ(w.remote.files[QStringLiteral("Datos\\12000001_NOTAS.TXE")], qMakePair(QByteArray("notes"), 200));
          }},
     };
     for (const MergeCase& c : cases) {
@@ -260,7 +262,7 @@ TEST(MergeRulesTest, SendOnlyModeGivesAnonymisedPatientsAndTakesNothing)
     const QString mine = Rec(QStringLiteral("|Nombre:Ana|Apellidos:Ruiz|"), 46000.3, DnaA);
     w.local.main[12000001] = mine;
     w.local.main[12000002] = Rec(QStringLiteral("|Nombre:Eva|"), 46000.1, DnaA);
-    w.remote.files[QStringLiteral("Datos\\12000002_Notas.TXE")] = {"server notes", 500};
+    w.remote.files[QStringLiteral("Datos\\12000002_NOTAS.TXE")] = {"server notes", 500};
     SyncEngine engine(w.local, w.remote, QStringLiteral("1"), w.options);
     engine.ResuelveId(12000001, mine, Rec(QStringLiteral("|Nombre:Ana|Apellidos:Ruiz|"), 46000.1, DnaA));
     engine.ResuelveId(12000002, w.local.main[12000002], Rec(QStringLiteral("|Nombre:Eva Luna|"), 46000.4, DnaA));
@@ -269,7 +271,7 @@ TEST(MergeRulesTest, SendOnlyModeGivesAnonymisedPatientsAndTakesNothing)
     EXPECT_EQ(Item(engine.CdsCambiosAEnviar[0].second, "Apellidos"), QString());
     EXPECT_EQ(Item(w.local.main[12000001], "Nombre"), QStringLiteral("Ana"));
     EXPECT_EQ(Item(w.local.main[12000002], "Nombre"), QStringLiteral("Eva"));
-    EXPECT_FALSE(w.local.files.contains(QStringLiteral("Datos\\12000002_Notas.TXE")));
+    EXPECT_FALSE(w.local.files.contains(QStringLiteral("Datos\\12000002_NOTAS.TXE")));
 }
 
 TEST(MergeRulesTest, SameContentByKind)
@@ -316,7 +318,7 @@ TEST(MergeRulesTest, RemotePathMapping)
         {"Datos\\Adjuntos\\informe.pdf", "Adjuntos\\informe.pdf"},
         {"Datos\\Adjuntos\\FotoReceta1.jpg", "Datos\\Adjuntos\\FotoReceta1.jpg"},
         {"X\\Dietas\\Adjuntos\\d.pdf", "X\\Dietas\\Adjuntos\\d.pdf"},
-        {"Datos\\12_Notas.TXE", "Datos\\12_Notas.TXE"},
+        {"Datos\\12_NOTAS.TXE", "Datos\\12_NOTAS.TXE"},
         {"sinCarpeta.txt", "sinCarpeta.txt"},
     };
     for (const auto& [in, out] : rows)
@@ -348,6 +350,15 @@ TEST(MergeRulesTest, PcIdDependsOnMachineAndFolder)
     bool ok = false;
     PcId(QStringLiteral("M1"), QStringLiteral("/a/")).toUInt(&ok);
     EXPECT_TRUE(ok);
+    // The shell's cloud-status cycle reads the synchronisation's records
+    // with its own id: the same text, also for a hash with the top bit set.
+    QString root;
+    for (int i = 0; root.isEmpty() && i < 1000; ++i)
+        if (TextHash(QStringLiteral("M1_/data/%1").arg(i)) < 0)
+            root = QStringLiteral("/data/%1").arg(i);
+    ASSERT_FALSE(root.isEmpty());
+    EXPECT_EQ(HashPcAndPath(QStringLiteral("M1"), root), PcId(QStringLiteral("M1"), root));
+    EXPECT_FALSE(PcId(QStringLiteral("M1"), root).startsWith(u'-'));
 }
 
 TEST(CloudStatusLogTest, RepeatsRefreshAndTheLogKeepsOneHundredLines)
@@ -366,4 +377,34 @@ TEST(CloudStatusLogTest, RepeatsRefreshAndTheLogKeepsOneHundredLines)
     EXPECT_EQ(log.lines().last(), QStringLiteral("... and more."));
     log.add(QStringLiteral("fresh"), true, 46000.7);
     EXPECT_EQ(log.lines().size(), 1);
+}
+
+TEST(MergeRulesTest, ChangesOfBothSidesMergeItemByItem)
+{
+    const QString agreed = QStringLiteral("|Nombre:Ana|Telefono:600|NIF:|Notas:a<124>b|");
+    struct Case
+    {
+        const char* what;
+        QString local;
+        QString remote;
+        bool localNewer;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"one item on each side", QStringLiteral("|Nombre:Ana|Telefono:611|NIF:|Notas:a<124>b|"),
+         QStringLiteral("|Nombre:Ana|Telefono:600|NIF:123X|Notas:a<124>b|"), true,
+         QStringLiteral("|Nombre:Ana|Telefono:611|NIF:123X|Notas:a<124>b|")},
+        {"the same item on both: the newer text's value", QStringLiteral("|Nombre:Ana|Telefono:611|NIF:|Notas:a<124>b|"),
+         QStringLiteral("|Nombre:Ana|Telefono:622|NIF:|Notas:a<124>b|"), false,
+         QStringLiteral("|Nombre:Ana|Telefono:622|NIF:|Notas:a<124>b|")},
+        {"an item added on the older side and one removed on the newer",
+         QStringLiteral("|Nombre:Ana|Telefono:600|NIF:|Notas:a<124>b|Email:a@b.es|"),
+         QStringLiteral("|Nombre:Ana|Telefono:600|NIF:|"), false,
+         QStringLiteral("|Nombre:Ana|Telefono:600|NIF:|Email:a@b.es|")},
+        {"names without regard to case", QStringLiteral("|nombre:Ana|TELEFONO:611|NIF:|Notas:a<124>b|"),
+         QStringLiteral("|Nombre:Anabel|Telefono:600|NIF:|Notas:a<124>b|"), true,
+         QStringLiteral("|nombre:Anabel|TELEFONO:611|NIF:|Notas:a<124>b|")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MergeItems(agreed, c.local, c.remote, c.localNewer).toStdString(), c.expected.toStdString()) << c.what;
 }

@@ -40,7 +40,7 @@ TEST(SyncedFilesRuleTest, PlacesOfEachKind)
 {
     const std::pair<const char*, bool> table[] = {
         // a patient's notes, photo and attachments
-        {"Datos\\12000001_Notas.TXE", true},
+        {"Datos\\12000001_NOTAS.TXE", true},
         {"Datos\\12000001_FotoFicha.jpg", true},
         {"Datos/13000004_informe.pdf", true},
         {"Datos\\FotoReceta27000001.JPG", true},

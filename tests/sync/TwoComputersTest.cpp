@@ -131,14 +131,14 @@ TEST_F(TwoComputersTest, ChangesTravelBothWaysWithFilesAndDeletions)
     a->put(19000001, QStringLiteral("|Ref:12000001|Cita:46010,5|Texto:revisión|"));
     // A bar inside a value is written "<124>" in the record text.
     a->put(13000001, QStringLiteral("|Ref:12000001|Tabla:Nota|Fecha:46000|Texto:uno<124>dos|"));
-    a->writeFile(QStringLiteral("Datos/12000001_Notas.TXE"), "notas de Ana");
+    a->writeFile(QStringLiteral("Datos/12000001_NOTAS.TXE"), "notas de Ana");
     ASSERT_TRUE(a->backgroundPass());
     ASSERT_TRUE(b->backgroundPass(12000001));
     EXPECT_EQ(b->item(12000001, "Nombre"), QStringLiteral("Ana"));
     EXPECT_EQ(b->item(19000001, "Texto"), QStringLiteral("revisión"));
     EXPECT_EQ(b->get(13000001), a->get(13000001));
     EXPECT_TRUE(b->get(13000001).contains(QStringLiteral("Texto:uno<124>dos|")));
-    EXPECT_EQ(b->file(QStringLiteral("Datos/12000001_Notas.TXE")), QStringLiteral("notas de Ana"));
+    EXPECT_EQ(b->file(QStringLiteral("Datos/12000001_NOTAS.TXE")), QStringLiteral("notas de Ana"));
     // The open patient was changed by the pass.
     // Only the patient it names takes the mark, and only once.
     EXPECT_EQ(b->sync->takeIdRegistroConCambios(12000002), 0);
@@ -206,12 +206,12 @@ TEST_F(TwoComputersTest, AnIdCollisionIsRelocatedWithItsAttachments)
     a->put(12000007, Patient(QStringLiteral("Alba")));
     a->put(13000007, QStringLiteral("|Ref:12000007|Tabla:Adjunto|Fecha:46000|File:12000007_a.pdf|"));
     a->writeFile(QStringLiteral("Datos/12000007_a.pdf"), "pdf de Alba");
-    a->writeFile(QStringLiteral("Datos/12000007_Notas.TXE"), "notas de Alba");
+    a->writeFile(QStringLiteral("Datos/12000007_NOTAS.TXE"), "notas de Alba");
     b->put(12000007, Patient(QStringLiteral("Bruno")));
     b->put(13000008, QStringLiteral("|Ref:12000007|Tabla:Adjunto|Fecha:46001|File:12000007_b.pdf|"));
     b->put(19000008, QStringLiteral("|Ref:12000007|Cita:46011|Texto:Bruno|"));
     b->writeFile(QStringLiteral("Datos/12000007_b.pdf"), "pdf de Bruno");
-    b->writeFile(QStringLiteral("Datos/12000007_Notas.TXE"), "notas de Bruno");
+    b->writeFile(QStringLiteral("Datos/12000007_NOTAS.TXE"), "notas de Bruno");
 
     ASSERT_TRUE(a->backgroundPass());
     ASSERT_TRUE(b->backgroundPass());
@@ -232,8 +232,8 @@ TEST_F(TwoComputersTest, AnIdCollisionIsRelocatedWithItsAttachments)
         EXPECT_EQ(pc->item(19000008, "Ref"), moved);
         EXPECT_EQ(pc->item(13000007, "Ref"), QStringLiteral("12000007"));
         EXPECT_EQ(pc->file(QStringLiteral("Datos/") + moved + QStringLiteral("_b.pdf")), QStringLiteral("pdf de Bruno"));
-        EXPECT_EQ(pc->file(QStringLiteral("Datos/") + moved + QStringLiteral("_Notas.TXE")), QStringLiteral("notas de Bruno"));
-        EXPECT_EQ(pc->file(QStringLiteral("Datos/12000007_Notas.TXE")), QStringLiteral("notas de Alba"));
+        EXPECT_EQ(pc->file(QStringLiteral("Datos/") + moved + QStringLiteral("_NOTAS.TXE")), QStringLiteral("notas de Bruno"));
+        EXPECT_EQ(pc->file(QStringLiteral("Datos/12000007_NOTAS.TXE")), QStringLiteral("notas de Alba"));
         EXPECT_EQ(pc->file(QStringLiteral("Datos/12000007_a.pdf")), QStringLiteral("pdf de Alba"));
     }
 }
@@ -248,7 +248,7 @@ TEST_F(TwoComputersTest, PassesCutOffAtRandomPointsLoseAndDuplicateNothing)
     for (int i = 1; i <= 250; ++i) {
         a->put(12100000 + i, Patient(QStringLiteral("A%1").arg(i)));
         if (i % 50 == 0)
-            a->writeFile(QStringLiteral("Datos/%1_Notas.TXE").arg(12100000 + i), QByteArray(20000, char('a' + i % 26)));
+            a->writeFile(QStringLiteral("Datos/%1_NOTAS.TXE").arg(12100000 + i), QByteArray(20000, char('a' + i % 26)));
     }
     for (int i = 1; i <= 120; ++i)
         b->put(12200000 + i, Patient(QStringLiteral("B%1").arg(i)));
@@ -290,7 +290,7 @@ TEST_F(TwoComputersTest, PassesCutOffAtRandomPointsLoseAndDuplicateNothing)
     EXPECT_EQ(a->texts(12000001, 12999999), b->texts(12000001, 12999999));
     EXPECT_EQ(store->recordCount(Account) - store->recordCount(Account) % 1000, 0); // sanity: a small account
     for (int i = 50; i <= 250; i += 50)
-        EXPECT_EQ(b->file(QStringLiteral("Datos/%1_Notas.TXE").arg(12100000 + i)),
+        EXPECT_EQ(b->file(QStringLiteral("Datos/%1_NOTAS.TXE").arg(12100000 + i)),
                   QString(20000, QChar(u'a' + i % 26)));
 }
 
@@ -500,4 +500,26 @@ TEST_F(TwoComputersTest, TheServerStoppedInTheMiddleOfABatchLosesNothing)
     ASSERT_TRUE(b->backgroundPass());
     EXPECT_EQ(b->count(QStringLiteral("Main"), 12500001, 12599999), 150);
     EXPECT_EQ(store->recordCount(Account), 152);
+}
+
+TEST_F(TwoComputersTest, AUserMadeOnBothComputersEndsAsOne)
+{
+    auto a = computer("A");
+    auto b = computer("B");
+    // Each computer made its own first administrator, under its own id.
+    a->put(11000002, QStringLiteral("|Nombre:Admin|Privilegios:AGEPD|Clave:a|"));
+    b->put(11000009, QStringLiteral("|Nombre:admin|Privilegios:AGEPD|Clave:b|"));
+    b->put(11000005, QStringLiteral("|Nombre:Marta|Privilegios:G|"));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(a->manualPass(true));
+        ASSERT_TRUE(b->manualPass(true));
+    }
+    for (Computer* pc : {a.get(), b.get()}) {
+        EXPECT_EQ(pc->count(QStringLiteral("Main"), 11000000, 11999999), 2);
+        EXPECT_EQ(pc->item(11000002, "Clave"), QStringLiteral("a"));
+        EXPECT_TRUE(pc->get(11000009).isEmpty());
+        EXPECT_EQ(pc->item(11000005, "Nombre"), QStringLiteral("Marta"));
+    }
+    // The doubled user's text is kept with the deleted records.
+    EXPECT_EQ(b->count(QStringLiteral("Borrados"), 11000009, 11000009), 1);
 }

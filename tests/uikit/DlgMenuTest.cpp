@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,4 +222,22 @@ TEST_F(DlgMenuTest, IconsShortcutsAndTheAlertMarkScreenshot)
     EXPECT_EQ(menu.AnchoIconoMasMargenX2, TDlgMenu::kItemHeight + 6);
     SaveScreenshot(&menu, QStringLiteral("DlgMenu-icons"));
     TDlgMenu::AlertaEnIcono = nullptr;
+}
+
+TEST_F(DlgMenuTest, AnItemsHintShowsWhileTheMouseRestsOnItDisabledOrNot)
+{
+    menu.ListaDeHints = QStringLiteral("||lo que falta|");
+    menu.Popup(QString(), QStringLiteral("Uno|-|Tres"), QStringLiteral("T|T|F"), {});
+    ASSERT_TRUE(WaitFor([this] { return menu.isVisible(); }));
+    const auto rest = [this](int entry) {
+        const MenuPlacement& at = menu.Pnl->Placements.at(entry);
+        const QPoint p(10, at.top + at.height / 2);
+        QHelpEvent help(QEvent::ToolTip, p, menu.Pnl->mapToGlobal(p));
+        QApplication::sendEvent(menu.Pnl, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(rest(2), QStringLiteral("lo que falta"));
+    EXPECT_EQ(menu.HintOf(1), QString());
+    menu.ResetMenu();
+    EXPECT_TRUE(menu.ListaDeHints.isEmpty());
 }

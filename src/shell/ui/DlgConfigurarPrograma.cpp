@@ -131,7 +131,7 @@ void TDlgConfigurar::buildPrograma(QWidget* page)
 void TDlgConfigurar::loadPrograma(const settings::TSettings&)
 {
     txtDirPlantillas->setText(tra(QStringLiteral("Directorio de Plantillas")) + QStringLiteral(": ")
-                              + QDir::toNativeSeparators(QDir(ExeFolder()).filePath(QStringLiteral("Recursos/Plantillas/"))));
+                              + QDir::toNativeSeparators(QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/Plantillas/"))));
 }
 
 void TDlgConfigurar::traducirPrograma()
@@ -197,7 +197,7 @@ void TDlgConfigurar::TxtLinkAgendaWebClick()
 
 void TDlgConfigurar::TxtDirPlantillasClick()
 {
-    const QString folder = QDir(ExeFolder()).filePath(QStringLiteral("Recursos/Plantillas"));
+    const QString folder = QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/Plantillas"));
     QDir().mkpath(folder);
     AbrirConShell(folder);
 }

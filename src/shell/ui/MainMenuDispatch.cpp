@@ -407,6 +407,8 @@ void MainMenuDispatch::popupKeepingOpen(MenuButton button, const QString& title,
                                         std::function<void(int)> chosen)
 {
     MainMenu->ListaDeIconos = lists.icons + u'|';
+    // Hints belong to the one showing they were given for.
+    MainMenu->ListaDeHints = std::exchange(m_nextHints, {});
     MainMenu->AutoClose = false;
     auto link = std::make_shared<QMetaObject::Connection>();
     *link = connect(MainMenu, &TDlgMenu::itemChosen, this, [chosen = std::move(chosen)](int n) { chosen(n); });
@@ -582,6 +584,19 @@ bool MainMenuDispatch::SyncActionEnabled() const
                 && (ses.TienePrivilegios(QStringLiteral("A")) || ses.TienePrivilegios(QStringLiteral("D")))));
 }
 
+QString MainMenuDispatch::SyncActionMissing() const
+{
+    const TSES& ses = m_context.session();
+    if (!m_context.moduleHooks().cloudSync)
+        return tra(QStringLiteral("La sincronización no está disponible en esta instalación."));
+    if (!ses.ConServidorLocal() && !ses.SincroEnVivo())
+        return tra(QStringLiteral("Esta instalación no está unida a la cuenta de la consulta: únala con "
+                                  "\"q11 --join-cloud\" (cuenta, servidor, puerto, certificado y clave de la cuenta)."));
+    if (!ses.ConServidorLocal() && !ses.TienePrivilegios(QStringLiteral("A")) && !ses.TienePrivilegios(QStringLiteral("D")))
+        return tra(QStringLiteral("Su usuario no tiene el privilegio \"Permite Sincronizar Datos\" ni el de administrador."));
+    return {};
+}
+
 void MainMenuDispatch::SincronizaNube(bool fullSincro, bool startAndClose)
 {
     if (!SyncActionEnabled())
@@ -631,8 +646,10 @@ void MainMenuDispatch::showUtilidades()
     c.consultingRoom = ses.GetConsultaInt();
     c.serverCopy = ses.ConServidorLocal();
     c.syncEnabled = SyncActionEnabled();
+    c.syncMissing = SyncActionMissing();
     c.languages = m_context.dictionary().IdiomasEnCarpeta().size();
     const MenuLists lists = UtilidadesMenu(c);
+    m_nextHints = UtilidadesHints(c);
     MainMenu->ResetMenu();
     MainMenu->BarraMaster = m_window.BarraMenu;
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);

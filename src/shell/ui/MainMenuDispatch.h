@@ -49,6 +49,8 @@ public:
     void OpenGuide();
     // `ActSincronizarNubeUpdate`: whether a manual synchronisation can run.
     bool SyncActionEnabled() const;
+    // Why the synchronisation action is off; empty when it is on.
+    QString SyncActionMissing() const;
     // `SincronizaNube`: a manual synchronisation pass; nothing while the
     // action is disabled.
     void SincronizaNube(bool fullSincro, bool startAndClose = false);
@@ -93,4 +95,6 @@ private:
     // The user-activity window, created on first use and kept.
     QPointer<TDlgGestionDeActividadDeUsuarios> m_actividad;
     QPointer<UpdateCheck> m_updateCheck;
+    // The hover hints of the next main-menu showing.
+    QString m_nextHints;
 };

@@ -226,7 +226,7 @@ void TDlgConfigurar::BtnVrLogoClick(PaintedImageButton* button)
     const QString file = button == BtnVrLogoEmail ? QStringLiteral("LogoEmail.JPG")
                        : button == BtnVrLogoFactura ? QStringLiteral("LogoFactura.JPG")
                                                     : QStringLiteral("LogoOrvaneWeb.JPG");
-    const QString target = LogoFilePath(ExeFolder(), file);
+    const QString target = LogoFilePath(m_context.dataRoot(), file);
     if (MenuSelectImagenFile && MenuSelectImagenFile(ShortHint(button->Hint()), target) && QFileInfo::exists(target))
         m_context.facade().RegistrarFicheroParaSincro(target);
 }

@@ -168,7 +168,10 @@ public:
     explicit CycleWorld(TFrmMDI& window) : m_window(window) {}
     bool buttonVisible() const override { return m_window.BtnNubeRT->isVisibleTo(&m_window); }
     QPoint mousePosition() const override { return QCursor::pos(); }
-    QString computeHashPcAndPath() const override { return HashPcAndPath(GetMachineId(), ExeFolder()); }
+    QString computeHashPcAndPath() const override
+    {
+        return HashPcAndPath(GetMachineId(), m_window.context().dataRoot());
+    }
     QString record(qint64 id) override { return m_window.context().facade().GetReg(id); }
     qint64 countChangesSince(TDateTime since) override { return CountChangesSince(m_window.context().data(), since); }
     qint64 patientOnScreen() const override { return m_window.context().facade().IdPacienteActual(); }

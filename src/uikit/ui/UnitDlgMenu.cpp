@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -135,6 +137,7 @@ TDlgMenu::TDlgMenu(QWidget* parent) : TPatronDlg2(parent)
 void TDlgMenu::ResetMenu()
 {
     MenuPendingLists::ResetMenu();
+    ListaDeHints.clear();
     BarraMaster = nullptr;
     AutoClose = true;
 }
@@ -404,6 +407,28 @@ void TDlgMenuItems::Relayout()
     Placements = MenuPlaceEntries(m_menu->m_entries, TDlgMenu::kItemHeight, m_menu->Offset, m_menu->TxtFiltro->text(),
                                   visible);
     update();
+}
+
+QString TDlgMenu::HintOf(int number) const
+{
+    return number > 0 ? ListaDeHints.split(u'|').value(number - 1) : QString();
+}
+
+// An item with a hint shows it while the mouse rests on it (a disabled one
+// too: there the hint says what it lacks).
+bool TDlgMenuItems::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(e);
+        const int i = EntryAt(help->pos());
+        const QString hint = i >= 0 ? m_menu->HintOf(m_menu->m_entries.at(i).number) : QString();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), hint, this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 int TDlgMenuItems::EntryAt(const QPoint& p) const

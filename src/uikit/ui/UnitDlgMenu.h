@@ -49,6 +49,12 @@ public:
     // disabled items or separators.
     void ClickItem(int number);
 
+    // The hover hints of the items, a "|"-list in the order of the items
+    // (separators included; may be shorter); cleared by ResetMenu.
+    QString ListaDeHints;
+    // The hint of the item of that number (1-based); empty when none.
+    QString HintOf(int number) const;
+
     int Respuesta = 0;
     bool AutoClose = true;
     int AnchoIconoMasMargenX2 = 0;
@@ -133,6 +139,7 @@ public:
     QImage ItemImage(int i) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
