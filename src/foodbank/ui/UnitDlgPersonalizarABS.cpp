@@ -119,6 +119,23 @@ TDlgPersonalizarABS::TDlgPersonalizarABS(ShellContext& context, QWidget* parent)
     SetBorderStyle(TBorderStyle::bsSizeable);
     resize(1100, 700);
     m_motor->tra = [this](const QString& s) { return Tra(s); };
+    // The recipes an ingredient change recalculates: the wait panel at most
+    // every 250 ms, hidden at the end when it was shown.
+    m_motor->alRecalcularReceta = [this, reloj = std::make_shared<QElapsedTimer>(),
+                                   mostrado = std::make_shared<bool>(false)](int linea, int total, int id) {
+        if (linea == 0) {
+            if (*mostrado)
+                WaitPanelHide(WaitPanel);
+            *mostrado = false;
+            reloj->invalidate();
+            return;
+        }
+        if (reloj->isValid() && reloj->elapsed() < 250)
+            return;
+        reloj->start();
+        *mostrado = true;
+        WaitPanelShow(WaitPanel, m_motor->TextoRecalculandoReceta(linea, total, id));
+    };
     m_motor->alCambiarModificado = [this](bool on) {
         if (!BtnGuardar)
             return;
