@@ -1608,6 +1608,11 @@ TDlgDbUsa2016* TDlgPersonalizarABS::VerDbUsa2016()
     return m_usa2016;
 }
 
+TDlgDbUsa2016* TDlgPersonalizarABS::DbUsa2016Abierto() const
+{
+    return m_usa2016 && m_usa2016->isVisible() && m_usa2016->abierto() ? m_usa2016.data() : nullptr;
+}
+
 TDlgDbUsa2021* TDlgPersonalizarABS::VerDbUsa2021()
 {
     if (!m_usa2021) {
