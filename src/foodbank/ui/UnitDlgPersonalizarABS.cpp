@@ -235,6 +235,10 @@ void TDlgPersonalizarABS::construye()
     connect(TxtFiltro, &QLineEdit::textChanged, this, [this] { aplicaFiltro(); });
     column->addWidget(LblFiltro);
     column->addWidget(TxtFiltro);
+#ifdef Q11_DEVELOPER_TOOLS
+    // Under the Debug option a click on the label tells the width of the recipe name field.
+    LblFiltro->installEventFilter(this);
+#endif
     column->addStretch(1);
     BtnUtilidades = boton(QStringLiteral("BtnUtilidades"), Tra(QStringLiteral("Utilidades...")), trampa);
     column->addWidget(BtnUtilidades);
@@ -715,6 +719,14 @@ void TDlgPersonalizarABS::aplicaFiltro()
 
 bool TDlgPersonalizarABS::eventFilter(QObject* watched, QEvent* event)
 {
+#ifdef Q11_DEVELOPER_TOOLS
+    if (watched == LblFiltro && event->type() == QEvent::MouseButtonRelease && IsDebugOption()) {
+        const BankSchema::Table* rec = BankSchema::tableByName(QStringLiteral("Rec"));
+        const int i = rec ? rec->fieldIndex(QStringLiteral("Nombre")) : -1;
+        informa(QStringLiteral("Debug"), QString::number(i >= 0 ? rec->fields[i].size : 0));
+        return true;
+    }
+#endif
     if (watched == TxtFiltro && event->type() == QEvent::KeyPress) {
         Pagina* p = paginaActual();
         const int key = static_cast<QKeyEvent*>(event)->key();
