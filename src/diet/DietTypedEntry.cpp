@@ -1,5 +1,7 @@
 #include "diet/DietTypedEntry.h"
 
+#include "core/NumberText.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -18,7 +20,8 @@ int KcObjetivo(const tArrayCCa& cca)
     if (cca.empty())
         return 3500;
     const double m = (cca.front().Max + cca.front().Min) / 2;
-    return int(std::lround(std::clamp(m, 1000.0, 5000.0)));
+    // Halves to the even neighbour, as every rounding of the program.
+    return int(RoundHalfEvenInt(std::clamp(m, 1000.0, 5000.0)));
 }
 
 void AplicaReceta(tPlato& p, int idReceta, int gramosFinder, int grMin, int grMax)

@@ -61,6 +61,23 @@ std::optional<Gramos> GramosDe(int kind, double peso, double porFat)
     return std::nullopt;
 }
 
+QString NombreTraducido(const QString& nombre, const std::function<QString(const QString&)>& tra)
+{
+    static const char* const palabras[] = {"Mixto Fuerza+Resistencia", "Mixto Resistencia+Fuerza",
+                                           "Doble Resistencia", "Doble Fuerza Mantenimiento",
+                                           "Resistencia", "Fuerza Inicio", "Fuerza Mantenimiento",
+                                           "Carrera", "Natación", "Perder Peso", "Descanso", "Min."};
+    if (!tra)
+        return nombre;
+    QString r = nombre;
+    for (const char* p : palabras) {
+        const QString palabra = QString::fromUtf8(p);
+        if (r.contains(palabra))
+            r.replace(palabra, tra(palabra));
+    }
+    return r;
+}
+
 int Kcal(int protidos, int glucidos, int lipidos)
 {
     return int(RoundHalfEvenInt(protidos * 3.9 + glucidos * 4.1 + lipidos * 9));

@@ -31,6 +31,10 @@ struct Formato
 
 // The 33 kinds in their fixed order.
 const std::vector<Formato>& FormatosFitness();
+// A kind's name as shown: its words ("Mixto Fuerza+Resistencia", ...,
+// "Descanso", "Min.") replaced, in a fixed order, by their translations. The
+// table keeps the Spanish names, which the plan's rules read.
+QString NombreTraducido(const QString& nombre, const std::function<QString(const QString&)>& tra);
 constexpr int KindDescanso = 32;
 
 struct Gramos

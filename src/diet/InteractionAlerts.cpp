@@ -328,12 +328,16 @@ QString AlertaDeCelda(const PreparedBank& banco, const std::vector<int>& medicam
                             = lookups.nutriente ? lookups.nutriente(item.id) : std::nullopt;
                         if (!nut || nut->campo.isEmpty())
                             break;
+                        // Both sides per portion: the recipe's value per 100 g and the limit per 100 g
+                        // are scaled to the cell's grams, and the block names the portion's amount.
                         const double v = receta.valor ? receta.valor(nut->campo) : 0;
+                        const double cantidad = v / 100 * receta.gramos;
                         const double limite = item.limite / 100 * receta.gramos;
-                        if (v > limite)
+                        if (cantidad > limite)
                             Anadir(resultado, QStringLiteral("El nutriente ") + Mayusculas(nut->nombre)
                                                   + QStringLiteral(" >") + FormatFloat(nut->formato, limite)
-                                                  + QStringLiteral(" (") + FormatFloat(nut->formato, v) + u')' + CRLF
+                                                  + QStringLiteral(" (") + FormatFloat(nut->formato, cantidad) + u')'
+                                                  + CRLF
                                                   + rel.colaSimple);
                         break;
                     }

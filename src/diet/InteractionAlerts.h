@@ -11,9 +11,9 @@
 // of the recipe's energy comes from carbohydrates, proteins or fats; 32000636
 // when the portion's fibre passes 3 g per 100 kcal or 6 g; any other food by
 // its tokens: "R<id>" (only in a list that starts with a word type), "AEG" or
-// "GEN" (a general alert of the medicine, listed once), "N<id>[>limit]" (a
-// nutrient above the limit per 100 g, 15 by default) and "I<id>" (an
-// ingredient of the recipe).
+// "GEN" (a general alert of the medicine, listed once), "N<id>[>limit]" (the
+// portion's amount of a nutrient above the limit, written per 100 g and 15 by
+// default, scaled to the portion) and "I<id>" (an ingredient of the recipe).
 
 #include <QHash>
 #include <QString>

@@ -459,9 +459,26 @@ void Motor::RecalculaRecetasDeIngredientes(const QSet<int>& idsIngrediente)
     }
     db::Database::Transaction tx(m_vm->database());
     m_cacheIng.clear();
-    for (int id : recetas)
-        recalculaSinTransaccion(id);
+    const int total = int(recetas.size());
+    for (int i = 0; i < total; ++i) {
+        if (alRecalcularReceta)
+            alRecalcularReceta(i + 1, total, recetas[i]);
+        recalculaSinTransaccion(recetas[i]);
+    }
     tx.commit();
+    if (alRecalcularReceta && total > 0)
+        alRecalcularReceta(0, total, 0);
+}
+
+QString Motor::TextoRecalculandoReceta(int linea, int total, int idReceta) const
+{
+    const auto t = [this](const QString& s) { return tra ? tra(s) : s; };
+    QString nombre;
+    db::Query q(m_vm->database(), QStringLiteral("SELECT \"Nombre\" FROM \"Rec\" WHERE \"Id\" = ?"), {idReceta});
+    if (q.next())
+        nombre = q.text(0);
+    return t(QStringLiteral("Recalculando receta")) + u' ' + QString::number(linea) + u' ' + t(QStringLiteral("de")) + u' '
+           + QString::number(total) + u'\n' + nombre;
 }
 
 void Motor::CompartirValoresDeIngredientes(bool compartir)

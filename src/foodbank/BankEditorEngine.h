@@ -77,6 +77,12 @@ public:
     std::function<QString(const QString&)> tra;
     // Told whenever the modified flag is set (the window's save button).
     std::function<void(bool)> alCambiarModificado;
+    // Told before each recipe that an ingredient change recalculates: (line,
+    // count, recipe id), line from 1; once more with line 0 when the run ends.
+    std::function<void(int linea, int total, int idReceta)> alRecalcularReceta;
+    // The progress text of that run: "Recalculando receta 3 de 12", a line
+    // break and the recipe's name.
+    QString TextoRecalculandoReceta(int linea, int total, int idReceta) const;
     // Called between steps of a long run: (step, total, text); false stops it.
     using Progreso = std::function<bool(qint64 paso, qint64 total, const QString& texto)>;
 

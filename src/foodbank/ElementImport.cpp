@@ -1,6 +1,7 @@
 #include "foodbank/ElementImport.h"
 
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/TextRoutines.h"
 #include "diet/BankLookups.h"
 #include "diet/BankSchema.h"
@@ -84,6 +85,15 @@ QString textoDe(const QVariant& v)
     if (v.typeId() == QMetaType::Double)
         return QString::number(v.toDouble(), 'g', 15);
     return v.toString();
+}
+
+// A value as the difference message shows it: numbers in the program's
+// number text, with the decimal comma.
+QString textoMostrado(const QVariant& v)
+{
+    if (v.isValid() && !v.isNull() && v.typeId() == QMetaType::Double)
+        return FloatToGeneralText(v.toDouble());
+    return textoDe(v);
 }
 
 // Link tables of the memberships: (table, key column, member column).
@@ -453,7 +463,7 @@ void Analisis::avisaProgreso(const QString& nombre)
         return;
     m_ultimoAviso = ahora;
     if (progreso && progreso(t(QStringLiteral("Procesando")) + QStringLiteral("... \r\n") + nombre))
-        throw AppError(t(QStringLiteral("Cancelado por el usuario")));
+        throw AppError(tk(QStringLiteral("355"), QStringLiteral("Cancelado por el usuario")));
 }
 
 void Analisis::analizarClaves(const ConjuntoClaves& claves)
@@ -600,14 +610,15 @@ void Analisis::AnalizarElemento(QChar letra, int idO)
             }
             if (iguales) {
                 sug << tAccion{taNoHacerNada, {}, idD, true,
-                               t(QStringLiteral("No hacer nada porque existe un\r\nelemento identico.")), {}};
+                               tk(QStringLiteral("317"), QStringLiteral("No hacer nada porque existe un\r\nelemento identico.")), {}};
             } else {
-                sug << tAccion{taNoHacerNada, {}, idD, false, t(QStringLiteral("No hacer nada.")), {}};
-                QString hint = t(QStringLiteral("Como existe un elemento con el mismo nombre\r\ny distinto contenido, "
-                                                "se sobreescribe el contenido\r\nexistente para adaptarlo al nuevo."));
+                sug << tAccion{taNoHacerNada, {}, idD, false, tk(QStringLiteral("318"), QStringLiteral("No hacer nada.")), {}};
+                QString hint = tk(QStringLiteral("319"), QStringLiteral("Como existe un elemento con el mismo nombre\r\ny distinto contenido, "
+                                                                 "se sobreescribe el contenido\r\nexistente para adaptarlo "
+                                                                 "al nuevo."));
                 if (!MotivoDiferencia.isEmpty())
                     hint += QStringLiteral("\r\n") +
-                            t(QStringLiteral("Motivo: %s. (y posiblemente otros)")).replace(QStringLiteral("%s"),
+                            tk(QStringLiteral("320"), QStringLiteral("Motivo: %s. (y posiblemente otros)")).replace(QStringLiteral("%s"),
                                                                                             MotivoDiferencia);
                 sug << tAccion{taSobreescribirExistente, nombreD, idD, true, hint, {}};
             }
@@ -616,8 +627,8 @@ void Analisis::AnalizarElemento(QChar letra, int idO)
             const QString como = siguienteNombreLibre(tipo, tabla, e.NombreO, idx);
             Elementos[idx].Sugerencias
                 << tAccion{taAnadirConOtroNombre, como, 0, false,
-                           t(QStringLiteral("Como ya existe un elemento con el mismo nombre\r\nse añade con el "
-                                            "siguiente nombre disponible.")),
+                           tk(QStringLiteral("321"), QStringLiteral("Como ya existe un elemento con el mismo nombre\r\nse añade con "
+                                                                    "el siguiente nombre disponible.")),
                            {}};
         } else {
             int h = 0;
@@ -628,26 +639,27 @@ void Analisis::AnalizarElemento(QChar letra, int idO)
             if (h != 0) {
                 const QString n = GetRtlName(m_dst, tabla, h);
                 sug << tAccion{taNoHacerNada, {}, h, false,
-                               t(QStringLiteral("Como ya existe un elemento\r\n\"%s\"\r\nparecido se mantiene el "
-                                                "existente."))
+                               tk(QStringLiteral("325"), QStringLiteral("Como ya existe un elemento\r\n\"%s\"\r\nparecido se "
+                                                                 "mantiene el existente."))
                                    .replace(QStringLiteral("%s"), n),
                                {}};
                 sug << tAccion{taCambiarNombre, e.NombreO, h, true,
-                               t(QStringLiteral("Como ya existe un elemento\r\n\"%s\"\r\nparecido, se le cambiará el "
-                                                "nombre."))
+                               tk(QStringLiteral("323"), QStringLiteral("Como ya existe un elemento\r\n\"%s\"\r\nparecido, se le "
+                                                                 "cambiará el nombre."))
                                    .replace(QStringLiteral("%s"), n),
                                {}};
                 sug << tAccion{taAnadir, e.NombreO, 0, false,
-                               t(QStringLiteral("Aunque existe un elemento muy parecido\r\nse añade el nuevo.")), {}};
+                               tk(QStringLiteral("324"), QStringLiteral("Aunque existe un elemento muy parecido\r\nse añade el nuevo.")), {}};
             } else {
-                sug << tAccion{taNoHacerNada, {}, 0, false, t(QStringLiteral("No hacer nada.")), {}};
+                sug << tAccion{taNoHacerNada, {}, 0, false, tk(QStringLiteral("318"), QStringLiteral("No hacer nada.")), {}};
                 sug << tAccion{taAnadir, e.NombreO, 0, true,
-                               t(QStringLiteral("Como no existe ningun elemento\r\nidentico se añade uno nuevo.")), {}};
+                               tk(QStringLiteral("322"), QStringLiteral("Como no existe ningun elemento\r\nidentico se añade uno nuevo.")), {}};
                 if (existeId(m_dst, tabla, idO)) {
                     sug.last().Seleccionada = false;
                     sug << tAccion{taSobreescribirExistente, e.NombreO, idO, false,
-                                   t(QStringLiteral("Como ya existe un elemento\r\ncon el mismo id se sobreescriben\r\n"
-                                                    "sus caracteristicas y su nombre.")),
+                                   tk(QStringLiteral("326"), QStringLiteral("Como ya existe un elemento\r\ncon el mismo id se "
+                                                                     "sobreescriben\r\nsus caracteristicas y su "
+                                                                     "nombre.")),
                                    {}};
                 }
             }
@@ -886,8 +898,8 @@ bool Analisis::MismoContenido(const QString& tabla, int idD, int idO)
                 campo.compare(QStringLiteral("Exclusiones"), Qt::CaseInsensitive) == 0)
                 MotivoDiferencia = QStringLiteral("Exclusiones ") + t(QStringLiteral("distintas"));
             else
-                MotivoDiferencia = campo + QStringLiteral(" (") + corta19(textoDe(vo)) + QStringLiteral(" <> ") +
-                                   corta19(textoDe(vd)) + QStringLiteral(").");
+                MotivoDiferencia = campo + QStringLiteral(" (") + corta19(textoMostrado(vo)) + QStringLiteral(" <> ") +
+                                   corta19(textoMostrado(vd)) + QStringLiteral(").");
             return false;
         }
     }

@@ -114,8 +114,10 @@ public:
     // ficheroOrigen: the source file's name, for the whole-bank new-only mode.
     Analisis(db::Database& origen, db::Database& destino, const QString& ficheroOrigen = {});
 
-    // Translation of the texts shown (default: as given).
+    // Translation of the texts shown (default: as given), and of the numbered
+    // messages by their key (default: the text given with the key).
     std::function<QString(const QString&)> tra;
+    std::function<QString(const QString& clave, const QString& texto)> traClave;
     // Progress at most every 250 ms with the text to show; returns true when
     // the user asks to stop (Escape). The analysis then ends with an AppError
     // "Cancelado por el usuario".
@@ -182,6 +184,7 @@ public:
 
 private:
     QString t(const QString& s) const { return tra ? tra(s) : s; }
+    QString tk(const QString& clave, const QString& s) const { return traClave ? traClave(clave, s) : s; }
     void analizarClaves(const ConjuntoClaves& claves);
     void ordenar(bool conTipoElegidoPrimero);
     void sigueDependencias(const tElemento& e);

@@ -387,7 +387,8 @@ QString entreComillas(const QString& s)
     return u'"' + s + u'"';
 }
 
-QString textoDeParte(const ParteDeCausa& p, int posicion, int mes, const NombreDeTabla& nombre, const Traduce& tra)
+QString textoDeParte(const ParteDeCausa& p, int posicion, int mes, const NombreDeTabla& nombre, const Traduce& tra,
+                     const TraduceClave& traClave)
 {
     auto nombreDe = [&](const QString& tabla) {
         const std::optional<QString> n = nombre ? nombre(tabla, p.id) : std::nullopt;
@@ -398,9 +399,10 @@ QString textoDeParte(const ParteDeCausa& p, int posicion, int mes, const NombreD
     if (c.isEmpty())
         return {};
     if (c == u"E")
-        return tra(QStringLiteral(
-                       "Excluido por estacionalidad, alguno de los ingredientes de la receta no se suelen encontrar "
-                       "disponibles en el mes de %s, o la receta no suele consumirse en esta epoca del año"))
+        return traClave(QStringLiteral("251"),
+                        QStringLiteral("Excluido por estacionalidad, alguno de los ingredientes de la receta no se "
+                                       "suelen encontrar disponibles en el mes de %s, o la receta no suele consumirse "
+                                       "en esta epoca del año"))
             .replace(QStringLiteral("%s"), LongMonthName(mes));
     if (c == u"S")
         return tra(QStringLiteral("S.I.N.")) + nombreDe(QStringLiteral("Sit")) + u' ';
@@ -433,17 +435,20 @@ QString textoDeParte(const ParteDeCausa& p, int posicion, int mes, const NombreD
 } // namespace
 
 QString TextoDeCausas(const std::optional<QString>& causas, int estado, int mes, const NombreDeTabla& nombre,
-                      const Traduce& traduce)
+                      const Traduce& traduce, const TraduceClave& traduceClave)
 {
     const Traduce tra = traduce ? traduce : [](const QString& s) { return s; };
+    const TraduceClave traClave
+        = traduceClave ? traduceClave : [](const QString&, const QString& texto) { return texto; };
     QString out = tra(QStringLiteral("Causas de Exclusión")) + QStringLiteral(":") + QStringLiteral("\n\r");
     if (!causas) {
         if (estado == Repetida)
-            out += tra(QStringLiteral("Ninguna, pero no se recomienda su uso al tener una composición o forma de "
-                                      "elaboración similar a otra receta cercana."));
+            out += traClave(QStringLiteral("252"),
+                            QStringLiteral("Ninguna, pero no se recomienda su uso al tener una composición o forma de "
+                                           "elaboración similar a otra receta cercana."));
         else if (estado == SinGrupo)
-            out += tra(QStringLiteral(
-                "Ninguna, pero el autómata no la utilizará al no pertenecer a ningún grupo."));
+            out += traClave(QStringLiteral("253"),
+                            QStringLiteral("Ninguna, pero el autómata no la utilizará al no pertenecer a ningún grupo."));
         else
             out += tra(QStringLiteral("Ninguna")) + u'.';
         return out;
@@ -454,14 +459,14 @@ QString TextoDeCausas(const std::optional<QString>& causas, int estado, int mes,
         const QStringList partes = causa.split(u'/');
         QString linea = QString::number(++n) + QStringLiteral(".- ");
         const ParteDeCausa p1 = parteDeCausa(partes.value(0));
-        linea += textoDeParte(p1, 1, mes, nombre, tra);
+        linea += textoDeParte(p1, 1, mes, nombre, tra, traClave);
         if (partes.size() > 1) {
             const ParteDeCausa p2 = parteDeCausa(partes[1]);
             if (p2.codigo != p1.codigo && p2.id != p1.id)
-                linea += textoDeParte(p2, 2, mes, nombre, tra);
+                linea += textoDeParte(p2, 2, mes, nombre, tra, traClave);
         }
         if (partes.size() > 2)
-            linea += textoDeParte(parteDeCausa(partes[2]), 3, mes, nombre, tra);
+            linea += textoDeParte(parteDeCausa(partes[2]), 3, mes, nombre, tra, traClave);
         out += linea + QStringLiteral(".\n\r");
     }
     return out;

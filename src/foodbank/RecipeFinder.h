@@ -187,12 +187,15 @@ private:
 // Bank names by table and id; nullopt when the row is missing.
 using NombreDeTabla = std::function<std::optional<QString>(const QString& tabla, int id)>;
 using Traduce = std::function<QString(const QString&)>;
+// Translation of a numbered message by its key; texto is the default text.
+using TraduceClave = std::function<QString(const QString& clave, const QString& texto)>;
 
 // Mode 4: the exclusion causes of a recipe ("Causas de Exclusión"). causas is
 // the recipe's `CeR.Causas`, nullopt without a row; estado the row's state;
-// mes the month (1..12) of the diet's start date or of today.
+// mes the month (1..12) of the diet's start date or of today. The numbered
+// messages go through traClave by their key, the other texts through tra.
 QString TextoDeCausas(const std::optional<QString>& causas, int estado, int mes, const NombreDeTabla& nombre,
-                      const Traduce& tra);
+                      const Traduce& tra, const TraduceClave& traClave = {});
 
 // One row of the comparison grid ("Diferencias").
 struct FilaDeDiferencia

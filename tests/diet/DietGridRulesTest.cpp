@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 TDieta_Q11 dieta(int dias, int comidas)
@@ -256,6 +258,12 @@ TEST(DietTypedEntry, AcceptedCharactersTargetsGramsAndNumbers)
     cca[0].Min = 6000;
     cca[0].Max = 8000;
     EXPECT_EQ(TypedEntry::KcObjetivo(cca), 5000);
+    // Midpoints on a half go to the even whole kcal, as every rounding does.
+    for (const auto& [min, max, kc] : {std::tuple{2000, 2001, 2000}, std::tuple{2001, 2002, 2002}}) {
+        cca[0].Min = min;
+        cca[0].Max = max;
+        EXPECT_EQ(TypedEntry::KcObjetivo(cca), kc) << min << "-" << max;
+    }
 
     tPlato p;
     p.Grupo = 4;

@@ -1,6 +1,9 @@
 #include "diet/FitnessPlan.h"
 
 #include "core/Errors.h"
+#include "support/QStringPrinter.h"
+
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,17 @@ TEST(FitnessPlan, KindsTableAndGramsByBand)
     EXPECT_EQ(GramosDe(3, 70, 15.4)->glucidos, 385);
     EXPECT_EQ(GramosDe(3, 70, 15.6)->glucidos, 350);
     EXPECT_FALSE(GramosDe(3, 70, 99.6)) << "above every band";
+
+    // The names shown are translated word by word; the table keeps its Spanish names.
+    const QHash<QString, QString> ingles{{QStringLiteral("Fuerza Inicio"), QStringLiteral("Strength Start")},
+                                         {QStringLiteral("Min."), QStringLiteral("min")},
+                                         {QStringLiteral("Doble Resistencia"), QStringLiteral("Double Endurance")},
+                                         {QStringLiteral("Descanso"), QStringLiteral("Rest")}};
+    const auto tra = [&](const QString& s) { return ingles.value(s, s); };
+    EXPECT_EQ(NombreTraducido(FormatosFitness()[3].Nombre, tra), QStringLiteral("Strength Start 45 min"));
+    EXPECT_EQ(NombreTraducido(FormatosFitness()[9].Nombre, tra), QStringLiteral("Double Endurance (45+45) 90 min"));
+    EXPECT_EQ(NombreTraducido(FormatosFitness()[KindDescanso].Nombre, tra), QStringLiteral("Rest"));
+    EXPECT_EQ(FormatosFitness()[3].Nombre, QStringLiteral("Fuerza Inicio 45 Min."));
 }
 
 TEST(FitnessPlan, DropTable)

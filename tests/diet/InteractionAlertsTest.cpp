@@ -140,32 +140,42 @@ TEST(InteractionAlerts, FibreAgainstThreeGramsPer100KcalAndSixGrams)
     EXPECT_FALSE(a.contains(QStringLiteral("más de 6 g")));
 }
 
-TEST(InteractionAlerts, NutrientItemsWithDefaultAndWrittenLimits)
+TEST(InteractionAlerts, NutrientItemsCompareThePortionsAmountWithTheScaledLimit)
 {
+    // The value and the limit are both per 100 g; the rule weighs the portion on both sides, so the
+    // same recipe passes or fails alike at every portion size and the block names the portion's amount.
     struct Case
     {
         QString token;
-        double valor;
+        int gramos;
+        double valor; // per 100 g
         QString esperado; // empty: no alert
     } cases[] = {
-        {QStringLiteral(".N12."), 30, {}},                         // limit 15 per 100 g: 30 for 200 g
-        {QStringLiteral(".N12."), 31, QStringLiteral(">30,0 mg (31,0 mg)")},
-        {QStringLiteral(".N12>1.5."), 3.5, QStringLiteral(">3,0 mg (3,5 mg)")}, // a point as decimal mark
-        {QStringLiteral(".N12>1,5."), 3.5, QStringLiteral(">3,0 mg (3,5 mg)")},
-        {QStringLiteral(".N12>1.5."), 2.9, {}},
-        {QStringLiteral(".N99>1."), 1000, {}},                       // a nutrient the bank lacks is skipped
+        {QStringLiteral(".N12."), 50, 15, {}}, // limit 15 per 100 g, value equal: no alert at any portion
+        {QStringLiteral(".N12."), 100, 15, {}},
+        {QStringLiteral(".N12."), 200, 15, {}},
+        {QStringLiteral(".N12."), 50, 16, QStringLiteral(">7,5 mg (8,0 mg)")},
+        {QStringLiteral(".N12."), 100, 16, QStringLiteral(">15,0 mg (16,0 mg)")},
+        {QStringLiteral(".N12."), 200, 16, QStringLiteral(">30,0 mg (32,0 mg)")},
+        {QStringLiteral(".N12."), 200, 20, QStringLiteral(">30,0 mg (40,0 mg)")}, // a real excess above 100 g
+        {QStringLiteral(".N12."), 50, 10, {}}, // 5 mg in the portion against 7.5: a safe small portion
+        {QStringLiteral(".N12>1.5."), 200, 1.75, QStringLiteral(">3,0 mg (3,5 mg)")}, // a point as decimal mark
+        {QStringLiteral(".N12>1,5."), 200, 1.75, QStringLiteral(">3,0 mg (3,5 mg)")},
+        {QStringLiteral(".N12>1.5."), 200, 1.45, {}},
+        {QStringLiteral(".N99>1."), 200, 1000, {}}, // a nutrient the bank lacks is skipped
     };
     for (const Case& c : cases) {
         Fixture f;
         f.relacion(3001, QStringLiteral("Sal"), c.token);
         f.valores.insert(QStringLiteral("Sodio"), c.valor);
-        const QString a = f.alerta(f.receta(200, 1, 1, 1));
+        const QString a = f.alerta(f.receta(c.gramos, 1, 1, 1));
+        const std::string caso = c.token.toStdString() + " " + std::to_string(c.gramos) + " g";
         if (c.esperado.isEmpty()) {
-            EXPECT_TRUE(a.isEmpty()) << c.token.toStdString() << a.toStdString();
+            EXPECT_TRUE(a.isEmpty()) << caso << a.toStdString();
             continue;
         }
         EXPECT_EQ(a, QStringLiteral("El nutriente SODIO ") + c.esperado + CRLF + Cola(QStringLiteral(">"), 3001))
-            << c.token.toStdString();
+            << caso;
     }
     EXPECT_EQ(LimiteDeNutriente(QStringLiteral("N12")), 15);
     EXPECT_EQ(LimiteDeNutriente(QStringLiteral("N12>abc")), 0);

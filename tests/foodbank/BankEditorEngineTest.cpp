@@ -71,9 +71,20 @@ TEST_F(BankEditorEngineTest, SupplementKeepsItsValuesAndJoinsTheSupplementsGroup
 
 TEST_F(BankEditorEngineTest, IngredientChangeReachesEveryRecipeOnceAfterABulkChange)
 {
+    // Each recipe recalculated is told with its line and the count, and the end once.
+    QStringList avisos;
+    motor.alRecalcularReceta = [&](int linea, int total, int id) {
+        avisos << (linea == 0 ? QStringLiteral("fin") : motor.TextoRecalculandoReceta(linea, total, id));
+    };
     motor.Post(Tabla::Ing, {{"Id", 12}, {"Protidos", 4.0}});
     EXPECT_DOUBLE_EQ(rec(101, "Protidos"), (5 + 6) / 2.0);
     EXPECT_DOUBLE_EQ(rec(102, "Protidos"), 4);
+    ASSERT_EQ(avisos.size(), 3) << avisos.join(u'|').toStdString();
+    EXPECT_TRUE(avisos[0].startsWith(QStringLiteral("Recalculando receta 1 de 2\n")));
+    EXPECT_TRUE(avisos[1].startsWith(QStringLiteral("Recalculando receta 2 de 2\n")));
+    EXPECT_FALSE(avisos[0].endsWith(u'\n')) << "the recipe's name ends the text";
+    EXPECT_EQ(avisos[2], QStringLiteral("fin"));
+    motor.alRecalcularReceta = {};
 
     motor.EditarSinActualizarRecetas = true;
     motor.Post(Tabla::Ing, {{"Id", 12}, {"Protidos", 8.0}});

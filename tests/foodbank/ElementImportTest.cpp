@@ -125,7 +125,8 @@ TEST_F(ElementImportAnalysis, DifferenceReasonAndRenameTarget)
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Sugerencias[1].IdFinal, 43);
     EXPECT_EQ(e->Sugerencias[1].NombreFinal, QStringLiteral("LIMON"));
-    EXPECT_TRUE(e->Sugerencias[1].Hint.endsWith(QStringLiteral("\r\nMotivo: Protidos (1.5 <> 2).. (y posiblemente otros)")))
+    // Numbers with the decimal comma, as the program writes them.
+    EXPECT_TRUE(e->Sugerencias[1].Hint.endsWith(QStringLiteral("\r\nMotivo: Protidos (1,5 <> 2).. (y posiblemente otros)")))
         << e->Sugerencias[1].Hint.toStdString();
     const tElemento* r = a.Elemento(teIngrediente, 44);
     EXPECT_EQ(r->Accion.IdFinal, 944);
@@ -138,6 +139,37 @@ TEST_F(ElementImportAnalysis, DifferenceReasonAndRenameTarget)
                               {QStringLiteral("REF-2024-000123456789")});
     EXPECT_FALSE(a.MismoContenido(QStringLiteral("Ing"), 43, 43));
     EXPECT_EQ(a.MotivoDiferencia, QStringLiteral("Referencia (REF-2024-0001234567... <> )."));
+}
+
+TEST_F(ElementImportAnalysis, NumberedHintsAreTranslatedByTheirKey)
+{
+    banks.ingredient(banks.org, 43, "Limón", 1.5);
+    banks.ingredient(banks.dst, 43, "LIMON", 2);     // same name, other content
+    banks.ingredient(banks.org, 44, "Nuez", 15);
+    banks.ingredient(banks.dst, 944, "Nueces", 15);  // a similar one
+    banks.ingredient(banks.org, 45, "Higo", 3);      // none like it
+    banks.ingredient(banks.org, 46, "Dátil", 3);
+    banks.ingredient(banks.dst, 46, "Otra cosa", 9); // its id taken
+    Analisis a(banks.org.database(), banks.dst.database(), banks.orgPath);
+    a.traClave = [](const QString& clave, const QString& texto) {
+        return QStringLiteral("#") + clave + (texto.contains(QStringLiteral("%s")) ? QStringLiteral(" %s") : QString());
+    };
+    a.TipoSeleccionado = teIngrediente;
+    a.Seleccionados = {43, 44, 45, 46};
+    a.ActualizarElementos();
+    const auto hints = [&](int id) {
+        QStringList h;
+        if (const tElemento* e = a.Elemento(teIngrediente, id))
+            for (const tAccion& s : e->Sugerencias)
+                h << s.Hint;
+        return h;
+    };
+    EXPECT_EQ(hints(43), (QStringList{QStringLiteral("#318"), QStringLiteral("#319\r\n#320 Protidos (1,5 <> 2)."),
+                                      QStringLiteral("#321")}));
+    EXPECT_EQ(hints(44), (QStringList{QStringLiteral("#325 Nueces"), QStringLiteral("#323 Nueces"),
+                                      QStringLiteral("#324")}));
+    EXPECT_EQ(hints(45), (QStringList{QStringLiteral("#318"), QStringLiteral("#322")}));
+    EXPECT_EQ(hints(46), (QStringList{QStringLiteral("#318"), QStringLiteral("#322"), QStringLiteral("#326")}));
 }
 
 TEST_F(ElementImportAnalysis, NewOnlyModeMatchesByIdAndNeverOverwrites)

@@ -320,6 +320,15 @@ TEST(RecipeFinderCauses, PartsPositionsAndMissingNames)
     EXPECT_EQ(TextoDeCausas(std::nullopt, 0, 1, nombre, {}), cab + QStringLiteral("Ninguna."));
     EXPECT_TRUE(TextoDeCausas(std::nullopt, 3, 1, nombre, {}).contains(QStringLiteral("no pertenecer a ningún grupo")));
     EXPECT_TRUE(TextoDeCausas(std::nullopt, 1, 1, nombre, {}).contains(QStringLiteral("receta cercana")));
+
+    // The numbered messages are looked up by their key, so a translated
+    // dictionary finds them whatever its Spanish text says.
+    const Traduce porTexto = [](const QString& s) { return s; };
+    const TraduceClave porClave = [](const QString& clave, const QString&) { return QStringLiteral("#") + clave; };
+    EXPECT_EQ(TextoDeCausas(std::nullopt, 1, 1, nombre, porTexto, porClave), cab + QStringLiteral("#252"));
+    EXPECT_EQ(TextoDeCausas(std::nullopt, 3, 1, nombre, porTexto, porClave), cab + QStringLiteral("#253"));
+    EXPECT_EQ(TextoDeCausas(QStringLiteral(".E"), 2, 3, nombre, porTexto, porClave),
+              cab + QStringLiteral("1.- #251.\n\r"));
 }
 
 TEST_F(RecipeFinderTest, DifferencesCompareTheDayBeforeAndAfterWithoutChangingTheDiet)

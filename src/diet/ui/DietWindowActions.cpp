@@ -62,6 +62,11 @@ void TFrmMainABS::buildActions()
     addAccion(QStringLiteral("ActAvendra"), Tra(QStringLiteral("Ver Avendra...")), QKeySequence(Qt::CTRL | Qt::Key_I),
               [this] { ActAvendraExecute(); })
         ->setEnabled(!EsPlantilla);
+    // The Olmeria view has no work behind it yet: the action stands with its
+    // caption and shortcut, greyed so that Ctrl+F is never taken for done.
+    addAccion(QStringLiteral("ActOlmeria"), Tra(QStringLiteral("Ver Olmeria...")), QKeySequence(Qt::CTRL | Qt::Key_F),
+              [] {})
+        ->setEnabled(false);
     buildEditActions();
 }
 

@@ -243,10 +243,8 @@ void TFrmMainABS::BtnVrTresmoClick()
     b->BtnState = PaintedButtonState::Pressed;
     b->RepaintButton();
     TimButtons().Start();
-    if (mostrarTexto)
-        mostrarTexto(texto);
-    else
-        ShowText(texto, true);
+    // The run-time text window: a scrollable page, so a long list stays readable.
+    ShowText(texto, true);
     b->BtnState = PaintedButtonState::Released;
     b->RepaintButton();
     TimButtons().Start();

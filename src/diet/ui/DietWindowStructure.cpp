@@ -85,11 +85,21 @@ void TFrmMainABS::buildEditActions()
               ctrl(Qt::Key_M), [this] { ActEditarNotaExecute(true); });
     addAccion(QStringLiteral("ActSoloNutrientes"), Tra(QStringLiteral("Solo Nutrientes")), ctrl(Qt::Key_W),
               [this] { ActSoloNutrientesExecute(); });
-    addAccion(QStringLiteral("EditCopy"), Tra(QStringLiteral("&Copiar")), ctrl(Qt::Key_C),
-              [this] { EditCopyExecute(); });
-    addAccion(QStringLiteral("EditCut"), Tra(QStringLiteral("Cor&tar")), ctrl(Qt::Key_X), [this] { EditCutExecute(); });
-    addAccion(QStringLiteral("EditPaste"), Tra(QStringLiteral("&Pegar")), ctrl(Qt::Key_V),
-              [this] { EditPasteExecute(); });
+    // The edit actions' hints: the short part as tooltip, the long one as status text.
+    const auto conHint = [this](QAction* a, const QString& hint) {
+        const QString corto = Tra(hint);
+        a->setToolTip(corto);
+        a->setStatusTip(corto);
+    };
+    conHint(addAccion(QStringLiteral("EditCopy"), Tra(QStringLiteral("&Copiar")), ctrl(Qt::Key_C),
+                      [this] { EditCopyExecute(); }),
+            QStringLiteral("Copiar"));
+    conHint(addAccion(QStringLiteral("EditCut"), Tra(QStringLiteral("Cor&tar")), ctrl(Qt::Key_X),
+                      [this] { EditCutExecute(); }),
+            QStringLiteral("Cortar"));
+    conHint(addAccion(QStringLiteral("EditPaste"), Tra(QStringLiteral("&Pegar")), ctrl(Qt::Key_V),
+                      [this] { EditPasteExecute(); }),
+            QStringLiteral("Pegar"));
     // The lock of the exclusions: a check action whose state flips each run.
     QAction* excl = addAccion(QStringLiteral("ActBloquearExclusiones"), Tra(QStringLiteral("Bloquear Exclusiones")),
                               QKeySequence(), [] {});

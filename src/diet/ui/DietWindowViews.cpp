@@ -181,9 +181,10 @@ std::optional<BankEditorResult> verEnEditor(TFrmMainABS& w, bool grupo)
         w.NoDisponible(w.Tra(QStringLiteral("Personalizar")));
         return std::nullopt;
     }
+    // Always the diet's own bank: the editor may still hold another one from an
+    // earlier use, and the recipe or group shown must be the one of this diet.
     BankEditorRequest request;
     request.bank = QFileInfo(w.VM_Q11->BancoActual).fileName();
-    request.onlyWhenNoBankLoaded = true;
     if (grupo)
         request.groupId = plato.Grupo;
     else

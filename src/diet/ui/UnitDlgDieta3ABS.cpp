@@ -4,7 +4,9 @@
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "core/TextRoutines.h"
 #include "core/UnitModDic.h"
+#include "core/ui/ProgressPanel.h"
 #include "diet/DietFileActions.h"
 #include "diet/DietWorkspace.h"
 #include "core/Files.h"
@@ -532,9 +534,10 @@ void TDlgDieta3ABS::elegirDesayuno(bool bebida)
     QStringList nombres{u'<' + Tra(QStringLiteral("según formato")) + u'>'};
     db::Query q(vm.database(), QStringLiteral("SELECT DISTINCT r.\"Id\", r.\"Nombre\" FROM \"Rec\" r JOIN \"RecGru\" g ON g.\"IdReceta\" = r.\"Id\" "
                                               "WHERE g.\"IdGrupo\" IN (%1) ORDER BY r.\"Nombre\"").arg(grupos));
+    // Listed by the accent-free names.
     while (q.next()) {
         ids << int(q.integer(0));
-        nombres << q.text(1);
+        nombres << StripAccents(q.text(1));
     }
     const QString titulo = Tra(bebida ? QStringLiteral("Seleccione Bebida Desayuno") : QStringLiteral("Seleccione Comida Desayuno"));
     int i = -1;
@@ -666,6 +669,7 @@ void TDlgDieta3ABS::CargaBancoDeDieta(bool fitness)
         const QString refRuta = FileInFolderAnyCase(dir, QStringLiteral("VelmoraFitness2022.VM11B"));
         if (refRuta.isEmpty())
             throw AppError(QStringLiteral("E471: Group Fitness not found."));
+        ShowProgress(Tra(QStringLiteral("Inicia conversión a Q11")), ProgressShowText);
         TVM_Q11 ref(QStringLiteral("VmFitnessQ11"), m_window.programFolder());
         ref.OpenBDAComoTemporal(refRuta, QStringLiteral("VmFitnessQ11"), false);
         bool cambiado = false;
@@ -673,6 +677,7 @@ void TDlgDieta3ABS::CargaBancoDeDieta(bool fitness)
             cambiado = FitnessDiet::ActualizaGrupoFitness(vm, ref);
         } catch (...) {
             ref.CloseBDA();
+            ShowProgress(QString(), ProgressShowText);
             throw;
         }
         ref.CloseBDA();
@@ -680,6 +685,7 @@ void TDlgDieta3ABS::CargaBancoDeDieta(bool fitness)
             vm.SaveBDATemporal();
             m_window.CargarBancoABS(ruta);
         }
+        ShowProgressFor(Tra(QStringLiteral("Finalizó la conversión a Q11 Correctamente ")), 2000);
     }
     m_window.VM_Q11->CcaRefresh();
     if (m_context)

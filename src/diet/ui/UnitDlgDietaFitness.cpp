@@ -13,11 +13,13 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,6 +75,24 @@ public:
     QPoint puntero;
 
 protected:
+    // A catalogue button's hint: its kind's name, translated.
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto* h = static_cast<QHelpEvent*>(e);
+            const int k = catalogoEn(h->pos());
+            if (k >= 0)
+                QToolTip::showText(h->globalPos(),
+                                   Fitness::NombreTraducido(Fitness::FormatosFitness()[size_t(k)].Nombre,
+                                                            [this](const QString& t) { return m_dlg.Tra(t); }),
+                                   this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -457,7 +477,8 @@ void TDlgDietaFitness::ClickCelda(int fila, int dia)
             const QList<int> kinds = Fitness::TiposConIcono(iconos[c]);
             QStringList n, i;
             for (int k : kinds) {
-                n << Fitness::FormatosFitness()[size_t(k)].Nombre;
+                n << Fitness::NombreTraducido(Fitness::FormatosFitness()[size_t(k)].Nombre,
+                                              [this](const QString& t) { return Tra(t); });
                 i << Fitness::FormatosFitness()[size_t(k)].VectorIcon;
             }
             const int e = elige(traducidos[c], n, i);

@@ -341,7 +341,7 @@ public:
     // The patient's medicines, read again by the first cell after each marking.
     std::vector<int> Medicamentos;
     QString CalculaAlertaTresmo(int dia, int comida);
-    void BtnVrTresmoClick(); // the general alerts through `mostrarTexto`
+    void BtnVrTresmoClick(); // the general alerts in the run-time text window
     // `ActAvendra` (Ctrl+I): nothing in template mode; the read-only guard;
     // the dialog (`dlgAvendra`) and, when it saved, its diet exclusions.
     void ActAvendraExecute(bool noAdquirirDeLaCelda = false);

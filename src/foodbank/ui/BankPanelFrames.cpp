@@ -27,6 +27,7 @@
 #include "uikit/ui/UnitDlgSelect.h"
 #include "uikit/ui/UnitFramePaint32.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -149,6 +150,13 @@ BankPanelFrames::BankPanelFrames(TDlgPersonalizarABS& window, ShellContext& cont
         TDlgNutrientesABS d(m_window.motor(), &m_window);
         d.LblNombre->setText(m_window.motor().Valor(t, id, QStringLiteral("Nombre")).toString());
         d.Prepara(t, id);
+#ifdef Q11_DEVELOPER_TOOLS
+        // The public table of 2016 exists in the developer build only.
+        if (TDlgDbUsa2016* usa = m_window.DbUsa2016Abierto())
+            d.tablaPublicaTiene = [usa = QPointer<TDlgDbUsa2016>(usa)](int alimento, int nutriente) {
+                return !usa || usa->valores().Cantidad(alimento, nutriente).has_value();
+            };
+#endif
         if (soloLectura)
             d.SoloMostrar();
         d.move(at);

@@ -128,8 +128,8 @@ TDlgAdquirirABS::TDlgAdquirirABS(ShellContext& context, BankEditor::Motor& edito
     Pum = new QMenu(this);
     Pum->addAction(QStringLiteral("Marcar Todas..."), this, &TDlgAdquirirABS::MnuMarcarTodasClick);
 
-    BtnOK->setToolTip(QStringLiteral("Procesar|"));
-    BtnCancelar->setToolTip(QStringLiteral("Cerrar"));
+    BtnOK->SetHint(QStringLiteral("Procesar|"));
+    BtnCancelar->SetHint(QStringLiteral("Cerrar"));
     BtnDebug = new PaintedImageButton(QStringLiteral("BtnDebug"), ImaBottom);
     BtnDebug->setToolTip(QStringLiteral("Debug"));
     BottomLayout()->insertWidget(0, BtnDebug);
@@ -149,9 +149,13 @@ void TDlgAdquirirABS::showEvent(QShowEvent* event)
 {
     TPatronDlg2::showEvent(event);
     setWindowTitle(Tra(QStringLiteral("Importar...")));
-    BtnOK->setToolTip(Tra(QStringLiteral("Procesar selección")));
-    BtnCancelar->setToolTip(Tra(QStringLiteral("Cerrar")));
     RefrescarPaneles();
+}
+
+void TDlgAdquirirABS::TraducirSiCambioIdioma()
+{
+    TraHintsAndAutoSize(BtnOK, QStringLiteral("Procesar selección"));
+    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cerrar"));
 }
 
 void TDlgAdquirirABS::ejecuta(const std::function<void()>& accion)
@@ -195,6 +199,7 @@ void TDlgAdquirirABS::AbrirOrigen(const QString& path)
     m_origen = path;
     m_analisis = std::make_unique<Analisis>(m_vmAdq->database(), m_editor.vm().database(), path);
     m_analisis->tra = [this](const QString& s) { return Tra(s); };
+    m_analisis->traClave = [this](const QString& clave, const QString& s) { return Tra(clave, s); };
     // The wait panel shows the element analysed; a held Escape stops.
     m_analisis->progreso = [](const QString& texto) { return WaitPanelStep(WaitPanel, texto); };
     m_analisis->TipoSeleccionado = teReceta;
@@ -252,7 +257,9 @@ void TDlgAdquirirABS::clickTop(int zona)
 {
     if (zona == 1) {
         const QString propio = bancoDelEditor ? QFileInfo(bancoDelEditor()).completeBaseName() : QString();
-        const QString nombre = m_choices->MenuSelectBDA(nullptr, true, false, propio);
+        // Fitness banks are offered too when the editor's bank is one.
+        const bool fitness = m_editor.bancoCargado() && m_editor.vm().EsBancoFitness;
+        const QString nombre = m_choices->MenuSelectBDA(nullptr, true, fitness, propio);
         if (!nombre.isEmpty()) {
             ejecuta([&] {
                 AbrirOrigen(QDir(m_editor.dataRoot()).filePath(QStringLiteral("Bancos/") + nombre +

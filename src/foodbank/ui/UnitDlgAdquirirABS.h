@@ -74,6 +74,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The process and close buttons' captions, translated and sized to their
+    // text when the interface language changed.
+    void TraducirSiCambioIdioma() override;
     bool ControlKeyDown(QObject* receiver, QKeyEvent* key) override;
 
 private:

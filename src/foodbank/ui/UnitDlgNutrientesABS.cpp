@@ -4,6 +4,7 @@
 #include "core/ColourScheme.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
+#include "core/ui/ProgressPanel.h"
 #include "foodbank/BankEditorEngine.h"
 
 #include <QApplication>
@@ -81,9 +82,11 @@ TDlgNutrientesABS::TDlgNutrientesABS(Motor& motor, QWidget* parent) : TPatronDlg
     Grd->setStyleSheet(QStringLiteral("QTableWidget { background: %1; }")
                            .arg(MixColor(Palette().ColorFondo, 10, Qt::white).name()));
     Grd->installEventFilter(this);
-    connect(Grd, &QTableWidget::currentCellChanged, this, [this](int row, int col) {
+    connect(Grd, &QTableWidget::currentCellChanged, this, [this](int row, int col, int anterior) {
         if (col != 1 && row >= 0)
             Grd->setCurrentCell(row, 1);
+        else if (row != anterior && isVisible())
+            AvisoTablaPublica(row);
     });
     v->addWidget(Grd, 1);
     Txt = new QLineEdit(Grd->viewport());
@@ -160,6 +163,16 @@ void TDlgNutrientesABS::llena()
     }
     if (!m_filas.isEmpty())
         Grd->setCurrentCell(0, 1);
+}
+
+void TDlgNutrientesABS::AvisoTablaPublica(int fila)
+{
+    if (!tablaPublicaTiene || m_tabla != Tabla::Ing || fila < 0 || fila >= m_filas.size())
+        return;
+    const int ingrediente = m_motor.Valor(Tabla::Ing, m_id, QStringLiteral("IdUsa")).toInt();
+    const int nutriente = m_filas[fila].idUsa;
+    if (!tablaPublicaTiene(ingrediente, nutriente))
+        ShowProgressFor(QString::number(ingrediente) + u'\n' + QString::number(nutriente), 1000);
 }
 
 void TDlgNutrientesABS::EmpiezaEdicion(const QString& tecleado)

@@ -10,6 +10,8 @@
 #include "foodbank/NutrientValues.h"
 #include "uikit/ui/UnitPatronDlg2.h"
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -44,6 +46,12 @@ public:
     void CancelaEdicion();
 
     void BtnOKClick() override;
+
+    // The public food-composition aid, set while that table is open: whether
+    // it holds a value for a food and nutrient code. A selected nutrient of
+    // an ingredient whose pair it lacks shows both codes for a second.
+    std::function<bool(int idUsaAlimento, int idUsaNutriente)> tablaPublicaTiene;
+    void AvisoTablaPublica(int fila);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

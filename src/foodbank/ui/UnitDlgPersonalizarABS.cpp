@@ -119,6 +119,23 @@ TDlgPersonalizarABS::TDlgPersonalizarABS(ShellContext& context, QWidget* parent)
     SetBorderStyle(TBorderStyle::bsSizeable);
     resize(1100, 700);
     m_motor->tra = [this](const QString& s) { return Tra(s); };
+    // The recipes an ingredient change recalculates: the wait panel at most
+    // every 250 ms, hidden at the end when it was shown.
+    m_motor->alRecalcularReceta = [this, reloj = std::make_shared<QElapsedTimer>(),
+                                   mostrado = std::make_shared<bool>(false)](int linea, int total, int id) {
+        if (linea == 0) {
+            if (*mostrado)
+                WaitPanelHide(WaitPanel);
+            *mostrado = false;
+            reloj->invalidate();
+            return;
+        }
+        if (reloj->isValid() && reloj->elapsed() < 250)
+            return;
+        reloj->start();
+        *mostrado = true;
+        WaitPanelShow(WaitPanel, m_motor->TextoRecalculandoReceta(linea, total, id));
+    };
     m_motor->alCambiarModificado = [this](bool on) {
         if (!BtnGuardar)
             return;
@@ -218,6 +235,10 @@ void TDlgPersonalizarABS::construye()
     connect(TxtFiltro, &QLineEdit::textChanged, this, [this] { aplicaFiltro(); });
     column->addWidget(LblFiltro);
     column->addWidget(TxtFiltro);
+#ifdef Q11_DEVELOPER_TOOLS
+    // Under the Debug option a click on the label tells the width of the recipe name field.
+    LblFiltro->installEventFilter(this);
+#endif
     column->addStretch(1);
     BtnUtilidades = boton(QStringLiteral("BtnUtilidades"), Tra(QStringLiteral("Utilidades...")), trampa);
     column->addWidget(BtnUtilidades);
@@ -698,6 +719,14 @@ void TDlgPersonalizarABS::aplicaFiltro()
 
 bool TDlgPersonalizarABS::eventFilter(QObject* watched, QEvent* event)
 {
+#ifdef Q11_DEVELOPER_TOOLS
+    if (watched == LblFiltro && event->type() == QEvent::MouseButtonRelease && IsDebugOption()) {
+        const BankSchema::Table* rec = BankSchema::tableByName(QStringLiteral("Rec"));
+        const int i = rec ? rec->fieldIndex(QStringLiteral("Nombre")) : -1;
+        informa(QStringLiteral("Debug"), QString::number(i >= 0 ? rec->fields[i].size : 0));
+        return true;
+    }
+#endif
     if (watched == TxtFiltro && event->type() == QEvent::KeyPress) {
         Pagina* p = paginaActual();
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -1589,6 +1618,11 @@ TDlgDbUsa2016* TDlgPersonalizarABS::VerDbUsa2016()
     m_usa2016->show();
     m_usa2016->raise();
     return m_usa2016;
+}
+
+TDlgDbUsa2016* TDlgPersonalizarABS::DbUsa2016Abierto() const
+{
+    return m_usa2016 && m_usa2016->isVisible() && m_usa2016->abierto() ? m_usa2016.data() : nullptr;
 }
 
 TDlgDbUsa2021* TDlgPersonalizarABS::VerDbUsa2021()

@@ -151,6 +151,8 @@ public:
     // created and loaded on first use, shown without modality (nullptr when
     // their files could not be read).
     TDlgDbUsa2016* VerDbUsa2016();
+    // The public food-composition viewer of 2016 while it is open, else null.
+    TDlgDbUsa2016* DbUsa2016Abierto() const;
     TDlgDbUsa2021* VerDbUsa2021();
     // "Actualiza todos los nutrientes desde USDA2016...".
     void ActualizaDesdeUsda2016();

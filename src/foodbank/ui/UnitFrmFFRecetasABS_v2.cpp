@@ -626,7 +626,8 @@ void TFrmFFRecetasABS_v2::MostrarDetalles(int modoDetalles)
         const auto& cer = m_sources->exclusiones.CeR;
         const std::optional<QString> causas = cer.contains(id) ? std::optional<QString>(cer.value(id)) : std::nullopt;
         Rtf->setPlainText(TextoDeCausas(causas, r->Estado, Exclusion::MesDeExclusion(m_sources->dieta.FechaInicio),
-                                        NombresDelBanco(*vm), tra));
+                                        NombresDelBanco(*vm), tra,
+                                        [this](const QString& clave, const QString& texto) { return Tra(clave, texto); }));
         break;
     }
     case 5: {

@@ -15,9 +15,12 @@
 #include "support/ProgramFixture.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -140,14 +143,27 @@ TEST_F(DietWindowAlertsTest, CellsAndGeneralListFollowTheBankThePatientAndHisMed
     }
     EXPECT_EQ(celdasConAlerta(), veces);
 
-    // The button shows the general list in the text window.
+    // The button shows the general list in the run-time text window, a
+    // scrollable page, as the program shows it.
     QString mostrado;
-    window->mostrarTexto = [&](const QString& t) { mostrado = t; };
+    const auto leerVentana = [&] {
+        WhenShown([&] {
+            auto* ventana = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(ventana, nullptr);
+            EXPECT_EQ(ventana->objectName(), QStringLiteral("FrmShowText"));
+            auto* memo = ventana->findChild<QPlainTextEdit*>(QStringLiteral("MemoText"));
+            ASSERT_NE(memo, nullptr);
+            EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            mostrado = memo->toPlainText();
+            SaveScreenshot(ventana, QStringLiteral("FrmMainABS-general-interactions"));
+            ventana->accept();
+        });
+    };
+    leerVentana();
     window->BtnVrTresmoClick();
     EXPECT_EQ(mostrado, QStringLiteral("El medicamento WARFARINA\r\ninteractua con \r\nALCOHOL\r\n > Interacción: "
-                                       "Potencia el efecto\r\n > Recomendación: Evitar\r\n\r\n\r\n"));
-    std::unique_ptr<QDialog> ventana(CreateTextWindow(mostrado));
-    SaveScreenshot(ventana.get(), QStringLiteral("FrmMainABS-general-interactions"));
+                                       "Potencia el efecto\r\n > Recomendación: Evitar\r\n\r\n\r\n")
+                            .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     // A patient without medicines, or no patient: nothing, the button off and
     // its click ignored.

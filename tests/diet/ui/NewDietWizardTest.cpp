@@ -1,5 +1,6 @@
 // The new-diet wizard in the whole program on the demo root: opened from the
 // Velmora menu, it creates the diet in the diet window and saves it.
+#include "core/TextRoutines.h"
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgDieta3ABS.h"
@@ -7,6 +8,7 @@
 #include "diet/ui/UnitFrmMainABS.h"
 #include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
+#include "platform/db/Query.h"
 #include "shell/RecordFacade.h"
 #include "support/Screenshot.h"
 #include "support/WindowDriver.h"
@@ -70,6 +72,47 @@ TEST_F(NewDietWizard, FolderDietIsCreatedShownAndSaved)
         EXPECT_EQ(std::make_pair(r.Min, r.Max), esperado[nut - 1]) << "nutrient " << nut << " row " << i << " of " << w->VM_Q11->CCA.size() << " hora " << r.Hora;
     }
     EXPECT_TRUE(w->doc.FullFilePath.endsWith(QStringLiteral("Prueba Asistente.VM11D")));
+}
+
+TEST_F(NewDietWizard, BreakfastPickersListTheRecipesByTheirAccentFreeNames)
+{
+    // The picker the shell gives, replaced by one that answers "no choice".
+    struct Picker : ListPickerHook
+    {
+        QString titulo;
+        QStringList items;
+        int pick(const QString& t, const QStringList& i) override
+        {
+            titulo = t;
+            items = i;
+            return -1;
+        }
+    } picker;
+    ListPickerHook* antes = context->moduleHooks().listPicker;
+    context->moduleHooks().listPicker = &picker;
+    OpenModuleWindow(QStringLiteral("BtnMenuVelmora"), {QStringLiteral("Crear Dieta..."), QStringLiteral("Carpeta")},
+                     [&](QWidget* w) {
+                         auto* dlg = qobject_cast<TDlgDieta3ABS*>(w);
+                         ASSERT_NE(dlg, nullptr);
+                         dlg->PulsaZona(25, QPoint()); // "Bebida Desayuno"
+                         EXPECT_EQ(picker.titulo, QStringLiteral("Seleccione Bebida Desayuno"));
+                         ASSERT_GT(picker.items.size(), 1);
+                         EXPECT_EQ(picker.items[0], QStringLiteral("<según formato>"));
+                         bool conAcento = false;
+                         for (qsizetype i = 1; i < picker.items.size(); ++i)
+                             EXPECT_EQ(picker.items[i], StripAccents(picker.items[i])) << picker.items[i].toStdString();
+                         TFrmMainABS* dw = dietWindow();
+                         ASSERT_NE(dw, nullptr);
+                         db::Query q(dw->VM_Q11->database(),
+                                     QStringLiteral("SELECT r.Nombre FROM Rec r JOIN RecGru g ON g.IdReceta = r.Id "
+                                                    "WHERE g.IdGrupo IN (17, 49)"));
+                         while (q.next())
+                             conAcento = conAcento || q.text(0) != StripAccents(q.text(0));
+                         EXPECT_TRUE(conAcento) << "the demo breakfasts have accented names to strip";
+                         EXPECT_EQ(dlg->IdBebidaDesayuno, 0);
+                         dlg->reject();
+                     });
+    context->moduleHooks().listPicker = antes;
 }
 
 TEST_F(NewDietWizard, CancelledFileNameSavesNothingAndKeepsTheWindowsDiet)

@@ -8,6 +8,7 @@
 #include "core/ProcessHooks.h"
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/UnitFrameGridDietaABS.h"
 #include "diet/ui/UnitFrmMainABS.h"
 #include "foodbank/RecipePhotosLink.h"
 #include "foodbank/ui/BankRowsModel.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -344,6 +346,77 @@ TEST_F(BankEditorWindowTest, TheDietWindowReloadsABankSavedInTheEditor)
     ASSERT_TRUE(q.next());
     EXPECT_DOUBLE_EQ(q.real(0), 77) << "the diet window works on the saved bank";
     (void)recipe;
+}
+
+TEST_F(BankEditorWindowTest, SeeingARecipeOrAGroupOfTheDietLoadsTheDietsBankAfterAnotherOne)
+{
+    // A second bank that the editor is used on first, from the main menu say.
+    const QString otro = QDir(root.path()).filePath(QStringLiteral("Bancos/Otro.VM11B"));
+    ASSERT_TRUE(QFile::copy(bankPath, otro));
+    BankEditorHook* hook = context->moduleHooks().bankEditor;
+    ASSERT_NE(hook, nullptr);
+    // The editor opened on that bank and closed again; what it had loaded.
+    const auto usarOtro = [&] {
+        QString cargado;
+        WhenShown([&] {
+            auto* dlg = qobject_cast<TDlgPersonalizarABS*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            WaitFor([&] { return QFileInfo(dlg->motor().UltimoBancoCargado).fileName() == QStringLiteral("Otro.VM11B"); });
+            cargado = dlg->motor().UltimoBancoCargado;
+            dlg->BtnOK->Click();
+        });
+        BankEditorRequest otroBanco;
+        otroBanco.bank = QStringLiteral("Otro.VM11B");
+        hook->open(otroBanco);
+        return QFileInfo(cargado).fileName();
+    };
+    ASSERT_EQ(usarOtro(), QStringLiteral("Otro.VM11B"));
+
+    TFrmMainABS w(context.get(), root.path());
+    w.CargarBancoDefault_O_Pregunta([this] { return bankPath; });
+    w.LoadDiet(DemoData::DietPath, false);
+    w.show();
+    w.editorDeBanco = [hook](const BankEditorRequest& r) { return hook->open(r); };
+    // The active cell: the first one with a recipe.
+    TDieta_Q11& dieta = w.VM_Q11->Dieta;
+    int dia = -1, comida = -1;
+    for (int d = 0; d < dieta.GetNumDias() && dia < 0; ++d)
+        for (int c = 0; c < dieta.GetNumPlatos() && dia < 0; ++c)
+            if (dieta.Platos[size_t(d)][size_t(c)].Receta > 0 && dieta.Platos[size_t(d)][size_t(c)].Grupo > 0) {
+                dia = d;
+                comida = c;
+            }
+    ASSERT_GE(dia, 0);
+    TFrameGridDietaABS* g = w.Grid();
+    g->VaciarSeleccion(false);
+    g->Activa = g->ModoVertical() ? QPoint(comida, dia) : QPoint(dia, comida);
+    dieta.Platos[size_t(dia)][size_t(comida)].Selected = true;
+    w.CeldaSeleccionada(dia, comida);
+    w.ActivarBotones(true, false);
+    const tPlato plato = dieta.Platos[size_t(dia)][size_t(comida)];
+    for (const bool grupo : {false, true}) {
+        QString cargado;
+        int receta = -1;
+        WhenShown([&] {
+            auto* dlg = qobject_cast<TDlgPersonalizarABS*>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            WaitFor([&] {
+                return QFileInfo(dlg->motor().UltimoBancoCargado).fileName() == DemoData::BankName
+                       && dlg->pestanaActual() == (grupo ? Pestana::Gru : Pestana::Rec);
+            });
+            cargado = dlg->motor().UltimoBancoCargado;
+            receta = dlg->idActual();
+            dlg->BtnOK->Click();
+        });
+        QAction* accion = w.accion(grupo ? QStringLiteral("ActVerGrupo") : QStringLiteral("ActVerReceta"));
+        ASSERT_TRUE(accion->isEnabled());
+        accion->trigger();
+        EXPECT_EQ(QFileInfo(cargado).fileName(), DemoData::BankName) << (grupo ? "Ver Grupo" : "Ver Receta");
+        EXPECT_EQ(receta, grupo ? plato.Grupo : plato.Receta);
+        EXPECT_EQ(usarOtro(), QStringLiteral("Otro.VM11B")); // the other bank again before the next action
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "support/DemoBank.h"
 #include "support/ProgramFixture.h"
+#include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/UnitFramePaint32.h"
@@ -125,6 +126,9 @@ TEST_F(ElementImportWindowTest, ChoosesSuggestionsFiltersAndProcesses)
     EXPECT_EQ(imp->FptTop->Focos.BuscarPorId(1) >= 0, true);
     EXPECT_LT(imp->FptTop->Focos.BuscarPorId(2), 0);
     EXPECT_EQ(imp->BtnOK->BtnState, PaintedButtonState::Disabled);
+    // The bottom bar's captions, as the window shows them.
+    EXPECT_EQ(imp->BtnOK->Caption(), QStringLiteral("Procesar selección"));
+    EXPECT_EQ(imp->BtnCancelar->Caption(), QStringLiteral("Cerrar"));
 
     imp->AbrirOrigen(origen);
     imp->ElegirTipo(teIngrediente);

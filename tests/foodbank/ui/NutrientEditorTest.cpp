@@ -131,4 +131,35 @@ TEST_F(NutrientEditorTest, RecipeValuesAreOnlyShownAndTheSearchFindsNames)
     SaveScreenshot(&d, QStringLiteral("DlgNutrientesABS-receta"));
 }
 
+TEST_F(NutrientEditorTest, PublicTableAidAsksForTheIngredientAndNutrientCodesOfTheSelectedRow)
+{
+    motor.vm().database().exec(QStringLiteral("UPDATE Ing SET IdUsa = 16056 WHERE Id = 11"));
+    motor.vm().database().exec(QStringLiteral("UPDATE Nut SET IdUsa = 203 WHERE Campo = 'Protidos'"));
+    motor.vm().database().exec(QStringLiteral("UPDATE Nut SET IdUsa = 204 WHERE Campo = 'Lipidos'"));
+    TDlgNutrientesABS d(motor);
+    QList<std::pair<int, int>> preguntas;
+    d.tablaPublicaTiene = [&](int alimento, int nutriente) {
+        preguntas << std::pair{alimento, nutriente};
+        return true; // a pair the table holds: nothing to show
+    };
+    d.Prepara(Tabla::Ing, 11);
+    d.show();
+    preguntas.clear();
+    const int prot = rowOf(d, QStringLiteral("Prótidos")), lip = rowOf(d, QStringLiteral("Lípidos"));
+    ASSERT_GE(prot, 0);
+    ASSERT_GE(lip, 0);
+    d.Grd->setCurrentCell(lip, 1);
+    d.Grd->setCurrentCell(prot, 1);
+    EXPECT_EQ(preguntas, (QList<std::pair<int, int>>{{16056, 204}, {16056, 203}}));
+
+    // A recipe has no entry of its own in the public table.
+    TDlgNutrientesABS r(motor);
+    r.tablaPublicaTiene = d.tablaPublicaTiene;
+    r.Prepara(Tabla::Rec, 101);
+    r.show();
+    preguntas.clear();
+    r.Grd->setCurrentCell(rowOf(r, QStringLiteral("Lípidos")), 1);
+    EXPECT_TRUE(preguntas.isEmpty());
+}
+
 } // namespace
