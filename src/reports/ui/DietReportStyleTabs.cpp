@@ -94,7 +94,8 @@ class PanelSizer : public QObject
 {
 public:
     PanelSizer(QScrollArea* box, std::initializer_list<QWidget*> panels, QObject* parent)
-        : QObject(parent), m_box(box), m_viewport(box->viewport()), m_panels(panels.begin(), panels.end())
+        : QObject(parent), m_box(box), m_viewport(box->viewport()), m_watched(box->viewport()),
+          m_panels(panels.begin(), panels.end())
     {
         m_viewport->installEventFilter(this);
     }
@@ -105,9 +106,11 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Only the viewport's own resize and show: the box is never asked
-        // anything while it (or the window) is being destroyed.
-        if (watched != m_viewport.data() || !m_box || (event->type() != QEvent::Resize && event->type() != QEvent::Show))
+        // Only the viewport's own resize and show: nothing of the box (not
+        // even its type) is touched for the events it sends while it, or the
+        // window, is being destroyed.
+        if ((event->type() != QEvent::Resize && event->type() != QEvent::Show) || watched != m_watched
+            || m_box.isNull() || m_viewport.isNull())
             return false;
         for (const QPointer<QWidget>& panel : m_panels)
             if (panel && panel->isVisible()) {
@@ -122,6 +125,7 @@ public:
 private:
     QPointer<QScrollArea> m_box;
     QPointer<QWidget> m_viewport;
+    const QObject* m_watched; // compared only: never used to reach the viewport
     std::vector<QPointer<QWidget>> m_panels;
 };
 
