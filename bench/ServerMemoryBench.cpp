@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <benchmark/benchmark.h>
 
@@ -146,9 +147,17 @@ void HostileLogins(benchmark::State& state)
         }
         const qint64 idleKb = ResidentKb(server.processId());
         std::atomic<int> refused{0};
+        std::atomic<qint64> slowestMs{0};
         std::vector<std::thread> logins;
         for (int i = 0; i < Logins; ++i)
             logins.emplace_back([&] {
+                QElapsedTimer took;
+                took.start();
+                const auto done = qScopeGuard([&] {
+                    qint64 seen = slowestMs.load();
+                    while (took.elapsed() > seen && !slowestMs.compare_exchange_weak(seen, took.elapsed())) {
+                    }
+                });
                 TxData c;
                 c.Security.plain = true;
                 c.AccountSecret = QStringLiteral("not-the-secret-of-this-account");
@@ -168,6 +177,7 @@ void HostileLogins(benchmark::State& state)
         state.counters["peak_MB"] = double(PeakKb(server.processId())) / 1024;
         state.counters["after_MB"] = double(ResidentKb(server.processId())) / 1024;
         state.counters["refused"] = refused.load();
+        state.counters["slowest_s"] = double(slowestMs.load()) / 1000;
         server.terminate();
         server.waitForFinished(10000);
     }
