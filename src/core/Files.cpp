@@ -433,6 +433,46 @@ void StringToFile(const QString& fileName, const QString& text)
     BytesToFile(fileName, UnicodeToAnsi(text));
 }
 
+// ---- Owner-only files ----
+
+namespace {
+
+constexpr QFileDevice::Permissions OwnerFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions OwnerFolderPermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+} // namespace
+
+bool MakeOwnerOnlyPath(const QString& folder)
+{
+    const QString target = QFileInfo(folder).absoluteFilePath();
+    QStringList created;
+    for (QString at = target; !at.isEmpty() && !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        created.prepend(at);
+        if (QFileInfo(at).path() == at)
+            break;
+    }
+    if (!QDir().mkpath(target))
+        return false;
+    bool ok = true;
+    for (const QString& made : created)
+        ok = QFile::setPermissions(made, OwnerFolderPermissions) && ok;
+    return ok;
+}
+
+bool SetOwnerOnly(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    return QFile::setPermissions(path, info.isDir() ? OwnerFolderPermissions : OwnerFilePermissions);
+}
+
+bool SetOwnerOnly(QFileDevice& file)
+{
+    return file.setPermissions(OwnerFilePermissions);
+}
+
 // ---- File tests and facts ----
 
 bool FileExistsNotEmpty(const QString& fileName)

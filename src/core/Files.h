@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFileDevice>
 #include <QImage>
 #include <QString>
 
@@ -94,6 +95,18 @@ bool ReadFileBytes(const QString& fileName, QByteArray& bytes);
 // Create or overwrite the file; errors raise.
 bool BytesToFile(const QString& fileName, const QByteArray& bytes);
 void StringToFile(const QString& fileName, const QString& text);
+
+// ---- Owner-only files ----
+// What the program keeps under the data root, and every backup it writes, is
+// its owner's alone: files 0600, folders 0700.
+
+// Makes the folder and every missing folder above it, each new one owner-only.
+bool MakeOwnerOnlyPath(const QString& folder);
+// Gives an existing file (0600) or folder (0700) owner-only access.
+bool SetOwnerOnly(const QString& path);
+// The same for a file open for writing (a QSaveFile's working copy, which
+// keeps its access when committed).
+bool SetOwnerOnly(QFileDevice& file);
 
 // ---- File tests and facts ----
 

@@ -1,5 +1,7 @@
 #include "core/SetupRevisions.h"
 
+#include <array>
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -35,6 +37,34 @@ QString RevisionCompacta(const QString& setupName)
     return out;
 }
 
+namespace {
+
+std::array<quint64, 4> RevisionFields(const QString& setupName)
+{
+    QString s = setupName;
+    s.remove(QStringLiteral(".EXE"), Qt::CaseInsensitive);
+    const QStringList fields = s.split(u'.');
+    std::array<quint64, 4> out{};
+    for (int i = 1; i <= 4; ++i) {
+        bool ok = false;
+        const quint64 value = fields.value(i).trimmed().toULongLong(&ok);
+        out[size_t(i - 1)] = ok ? value : 0;
+    }
+    return out;
+}
+
+} // namespace
+
+int CompareRevisions(const QString& a, const QString& b)
+{
+    const std::array<quint64, 4> x = RevisionFields(a);
+    const std::array<quint64, 4> y = RevisionFields(b);
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i] != y[i])
+            return x[i] < y[i] ? -1 : 1;
+    return 0;
+}
+
 QString RevisionMostrada(const QString& setupName)
 {
     QString s = setupName;
@@ -65,7 +95,7 @@ QString NewestSetupName(const QStringList& names, const QString& pattern)
     QString best;
     for (const QString& raw : names) {
         const QString name = raw.trimmed();
-        if (MatchesSetupPattern(name, pattern) && (best.isEmpty() || RevisionCompacta(name) > RevisionCompacta(best)))
+        if (MatchesSetupPattern(name, pattern) && (best.isEmpty() || CompareRevisions(name, best) > 0))
             best = name;
     }
     return best;

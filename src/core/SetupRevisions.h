@@ -9,9 +9,14 @@
 #include <QStringList>
 
 // `RevisionCompacta`: every ".EXE" removed (any case), dot fields 2 to 5 as
-// four-digit numbers (0 where a field is no number) joined: compared as texts,
-// that is the numeric order.
+// four-digit numbers (0 where a field is no number) joined. Compared as texts
+// it is the numeric order only below 10000: comparisons use CompareRevisions.
 QString RevisionCompacta(const QString& setupName);
+// The order of two setup-file names by their revisions: dot fields 2 to 5
+// ("." EXE removed as above, 0 where a field is no number) compared one by
+// one as numbers, so 11.2.10000.0 is newer than 11.2.9999.0. Below 0 when a
+// is older, 0 when equal, above 0 when a is newer.
+int CompareRevisions(const QString& a, const QString& b);
 // Dot fields 2 to 5 joined with "." (the revision as shown to the user).
 QString RevisionMostrada(const QString& setupName);
 // A name of the setup form: no folder, a base name of letters, digits, "_"

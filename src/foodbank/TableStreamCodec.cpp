@@ -126,6 +126,10 @@ void OwnTableStreamCodec::read(QIODevice& in, dataset::DataSet& table) const
         d.size = size;
         if (d.name.isEmpty() || dataset::valueClassOf(d.type) == dataset::ValueClass::None || size < 0)
             throw TableStreamError(QStringLiteral("definición de campo no válida (%1)").arg(d.name));
+        // Field names are unique regardless of case, as the table's own lookup reads them.
+        for (const dataset::FieldDef& before : defs)
+            if (before.name.compare(d.name, Qt::CaseInsensitive) == 0)
+                throw TableStreamError(QStringLiteral("campo repetido (%1)").arg(d.name));
         defs << d;
     }
     quint32 rows = 0;

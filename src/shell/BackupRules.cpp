@@ -1,5 +1,6 @@
 #include "shell/BackupRules.h"
 
+#include "core/Files.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QDir>
@@ -58,13 +59,13 @@ QDateTime HoraDeBaseDeDatos(const QString& path)
 // modification time and permission bits.
 bool CopiaFichero(const QString& source, const QString& target, const QDateTime& time)
 {
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    MakeOwnerOnlyPath(QFileInfo(target).absolutePath());
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     if (!QFile::copy(source, part))
         return false;
     QFile copy(part);
-    copy.setPermissions(QFileInfo(source).permissions());
+    SetOwnerOnly(copy);
     if (copy.open(QIODevice::ReadWrite)) {
         copy.setFileTime(time, QFileDevice::FileModificationTime);
         copy.close();
@@ -196,6 +197,8 @@ ResultadoBackUp RealizarBackUp(TipoBackUp tipo, const std::vector<FicheroBackUp>
             r.error = writer.error();
             return r;
         }
+        // The archive holds the whole patient file.
+        SetOwnerOnly(QDir(destino).filePath(QStringLiteral("Backup.ZIP")));
         const QDateTime fin = hooks.reloj ? hooks.reloj() : QDateTime::currentDateTime();
         const QString target = DestinoEscrito(tbZip, destino, inicio, fin);
         if (QFileInfo::exists(target) || !QFile::rename(QDir(destino).filePath(QStringLiteral("Backup.ZIP")), target)) {
@@ -209,7 +212,7 @@ ResultadoBackUp RealizarBackUp(TipoBackUp tipo, const std::vector<FicheroBackUp>
     }
 
     const QString folder = DestinoEscrito(tipo, destino, inicio, inicio);
-    if (!QDir().mkpath(folder)) {
+    if (!MakeOwnerOnlyPath(folder)) {
         r.error = QStringLiteral("Cannot create ") + folder;
         return r;
     }
@@ -229,16 +232,16 @@ ResultadoBackUp RealizarBackUp(TipoBackUp tipo, const std::vector<FicheroBackUp>
             continue;
         bool ok = false;
         if (db) {
-            QDir().mkpath(QFileInfo(target).absolutePath());
+            MakeOwnerOnlyPath(QFileInfo(target).absolutePath());
             const QString snapshot = target + QStringLiteral(".snapshot");
             QFile::remove(snapshot);
             ok = hooks.copiaDeBaseDeDatos(f.PathFichero, snapshot) && CopiaFichero(snapshot, target, time);
             QFile::remove(snapshot);
-            if (ok)
-                QFile(target).setPermissions(QFileInfo(f.PathFichero).permissions());
         } else {
             ok = CopiaFichero(f.PathFichero, target, time);
         }
+        if (ok)
+            SetOwnerOnly(target);
         if (ok)
             ++r.copiados;
         else

@@ -138,6 +138,35 @@ QString TextCommandService::path(const QString& field) const
     return full;
 }
 
+QString TextCommandService::filePath(const QString& field) const
+{
+    const QString full = path(field);
+    const QFileInfo info(full);
+    // Only files: a folder (the root itself included) is never copied, moved,
+    // dated or sent to the bin through a request.
+    if (info.isDir())
+        throw Q11Error(QStringLiteral("Path names a folder, refused: \"%1\"").arg(field));
+    if (!dataFile.isEmpty()) {
+        const QFileInfo data(dataFile);
+        const QString canonicalData = data.canonicalFilePath();
+        const QString canonical = info.exists() ? info.canonicalFilePath()
+                                                : QFileInfo(info.path()).canonicalFilePath() + u'/' + info.fileName();
+        const QString base = canonicalData.isEmpty() ? data.absoluteFilePath() : canonicalData;
+        // The data file and the journal files beside it are the store's alone.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            if (canonical.compare(base + QLatin1String(suffix), Qt::CaseInsensitive) == 0)
+                throw Q11Error(QStringLiteral("The data file cannot be the subject of a request: \"%1\"").arg(field));
+    }
+    return full;
+}
+
+void TextCommandService::addSlot(const Slot& slot)
+{
+    if (m_slots.size() >= MaxSlots)
+        throw Q11Error(QStringLiteral("Too many open transfers (%1)").arg(MaxSlots));
+    m_slots.append(slot);
+}
+
 TextCommandService::Slot& TextCommandService::slotAt(const QString& number)
 {
     bool ok = false;
@@ -219,32 +248,35 @@ QString TextCommandService::run(const QString& s)
         return out;
     }
     if (is("SetFileAge")) {
-        const QString file = path(p_(2));
+        const QString file = filePath(p_(2));
         if (!SetLocalFileAge(file, qint32(ToInteger(p_(3)))))
             throw Q11Error(QStringLiteral("Cannot set the date of \"%1\"").arg(p_(2)));
         return Reply(true, cmd, {p_(3)}, false);
     }
     if (is("FileCopy")) {
-        const QString source = path(p_(2));
-        const QString target = path(p_(3));
-        QDir().mkpath(QFileInfo(target).path());
+        const QString source = filePath(p_(2));
+        const QString target = filePath(p_(3));
+        MakeOwnerOnlyPath(QFileInfo(target).path());
         CopyFileKeepDate(source, target, true, true);
+        SetOwnerOnly(target);
         return Reply(QFileInfo(target).isFile(), cmd, {p_(2), p_(3)}, false);
     }
     if (is("RenameFile")) {
-        const QString from = path(p_(2));
-        const QString to = path(p_(3));
+        const QString from = filePath(p_(2));
+        const QString to = filePath(p_(3));
         QFile::rename(from, to);
         return Reply(QFileInfo(to).isFile(), cmd, {p_(2), p_(3)}, false);
     }
     if (is("FileCreate")) {
         const qint64 size = ToInteger(p_(2));
-        if (size < 0 || size > qint64(1) << 31)
+        if (size < 0 || size > MaxFileBytes)
             throw Q11Error(QStringLiteral("File size out of range: %1").arg(size));
+        if (m_slots.size() >= MaxSlots)
+            throw Q11Error(QStringLiteral("Too many open transfers (%1)").arg(MaxSlots));
         Slot slot;
         slot.RawBytes = QByteArray(qsizetype(size), '\0');
         slot.UltimoAcceso = now();
-        m_slots.append(slot);
+        addSlot(slot);
         return Reply(true, cmd, {QString::number(m_slots.size() - 1)}, true);
     }
     if (is("FileBlock")) {
@@ -263,18 +295,19 @@ QString TextCommandService::run(const QString& s)
         const bool raw = is("FileSaveRaw");
         const int index = int(ToInteger(p_(2)));
         Slot& slot = slotAt(p_(2));
-        const QString target = path(p_(5));
+        const QString target = filePath(p_(5));
         const qint64 length = raw ? slot.RawBytes.size() : slot.Data.size();
         const qint32 checksum = raw ? BytesChecksum(slot.RawBytes) : StrChecksum(slot.Data);
         const qint64 wantLength = ToInteger(p_(3));
         const qint64 wantChecksum = ToInteger(p_(4));
         QString reply;
         if (length == wantLength && wantChecksum >= 0 && checksum == wantChecksum) {
-            QDir().mkpath(QFileInfo(target).path());
+            MakeOwnerOnlyPath(QFileInfo(target).path());
             if (raw)
                 BytesToFile(target, slot.RawBytes);
             else
                 StringToFile(target, slot.Data);
+            SetOwnerOnly(target);
             reply = Reply(true, cmd, {p_(2)}, true);
         } else {
             reply = Reply(false, cmd, {QStringLiteral("Error en checksum o tamaño: %1 >> %2 : %3 >> %4")
@@ -308,9 +341,9 @@ QString TextCommandService::run(const QString& s)
     }
     if (is("OpenFile")) {
         Slot slot;
-        slot.Data = FileToString(path(p_(2)));
+        slot.Data = FileToString(filePath(p_(2)));
         slot.UltimoAcceso = now();
-        m_slots.append(slot);
+        addSlot(slot);
         return Reply(true, cmd,
                      {QString::number(m_slots.size() - 1), QString::number(slot.Data.size()),
                       QString::number(StrChecksum(slot.Data))},
@@ -319,9 +352,9 @@ QString TextCommandService::run(const QString& s)
     if (is("OpenFileRaw")) {
         Slot slot;
         slot.FileName = p_(2);
-        slot.RawBytes = FileToBytes(path(p_(2)));
+        slot.RawBytes = FileToBytes(filePath(p_(2)));
         slot.UltimoAcceso = now();
-        m_slots.append(slot);
+        addSlot(slot);
         return Reply(true, cmd,
                      {QString::number(m_slots.size() - 1), QString::number(slot.RawBytes.size()),
                       QString::number(BytesChecksum(slot.RawBytes))},
@@ -339,7 +372,7 @@ QString TextCommandService::run(const QString& s)
         return Reply(true, cmd, {list}, false);
     }
     if (is("FileKill")) {
-        ShellDeleteToBin(path(p_(2)));
+        ShellDeleteToBin(filePath(p_(2)));
         return Reply(true, cmd, {p_(2)}, false);
     }
     if (is("FileExists"))

@@ -46,8 +46,15 @@ public:
     QString attachmentsPath;
     // The record text of an id for "GetLine_OLD"; false when there is none.
     std::function<bool(const QString& id, QString* campos)> findLine;
+    // The data file of the serving copy: no request reads, writes, moves or
+    // deletes it (nor its journal files beside it).
+    QString dataFile;
     // The clock (tests move it on).
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+    // Open transfers at once, and the largest file "FileCreate" makes room for.
+    static constexpr qsizetype MaxSlots = 64;
+    static constexpr qint64 MaxFileBytes = qint64(256) * 1024 * 1024;
 
     const QList<Slot>& entries() const { return m_slots; }
     QString root() const { return m_root; }
@@ -62,6 +69,10 @@ private:
     QString runBytes(const QString& request, QByteArray& bytes);
     Slot& slotAt(const QString& number);
     QString path(const QString& field) const;
+    // path(), for a command that acts on one file: refuses a folder and the
+    // data file.
+    QString filePath(const QString& field) const;
+    void addSlot(const Slot& slot);
     void closeSlot(int index);
     void freeIdleSlots();
 

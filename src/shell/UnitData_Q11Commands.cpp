@@ -4,11 +4,18 @@
 #include "shell/UnitData_Q11.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 TextCommandService& TData_Q11::FileData()
 {
     if (!m_fileData) {
-        m_fileData = std::make_unique<TextCommandService>(QCoreApplication::applicationDirPath());
+        // Requests are confined to the data root, the folder that holds "Datos".
+        const QString dataFile = FileName();
+        const QString root = dataFile.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                : QFileInfo(dataFile).absoluteDir().absoluteFilePath(QStringLiteral(".."));
+        m_fileData = std::make_unique<TextCommandService>(QDir::cleanPath(root));
+        m_fileData->dataFile = dataFile;
         m_fileData->backupDaily = [this] { return HacerBackUpDia(); };
         m_fileData->backupTimed = [this] { return HacerBackUp(); };
     }

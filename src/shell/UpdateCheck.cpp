@@ -72,7 +72,7 @@ UpdateAnswer DecideUpdateAnswer(const QString& latest, const QString& current, b
 {
     if (latest.isEmpty())
         return askedByUser ? UpdateAnswer::AskAnyway : UpdateAnswer::Nothing;
-    if (RevisionCompacta(latest) > RevisionCompacta(current))
+    if (CompareRevisions(latest, current) > 0)
         return UpdateAnswer::OfferNewer;
     return askedByUser ? UpdateAnswer::AlreadyNewest : UpdateAnswer::Nothing;
 }

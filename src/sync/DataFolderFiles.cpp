@@ -1,5 +1,6 @@
 #include "sync/DataFolderFiles.h"
 
+#include "core/Files.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "platform/text/AnsiCodec.h"
@@ -75,10 +76,10 @@ bool DataFolderFiles::Remote_GrabaFicheroBytes(const QString& Path_FileName, con
     const QString full = resolve(RuleA, Path_FileName);
     if (full.isEmpty())
         throw AppError(QStringLiteral("The path \"%1\" leaves the data folder").arg(Path_FileName));
-    if (!QDir().mkpath(QFileInfo(full).absolutePath()))
+    if (!MakeOwnerOnlyPath(QFileInfo(full).absolutePath()))
         throw AppError(QStringLiteral("Cannot create the folder of \"%1\"").arg(full));
     QSaveFile file(full);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Data) != Data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !SetOwnerOnly(file) || file.write(Data) != Data.size() || !file.commit())
         throw AppError(QStringLiteral("Cannot write \"%1\": %2").arg(full, file.errorString()));
     return true;
 }
@@ -135,9 +136,10 @@ bool DataFolderFiles::Remote_FileCopy(const QString& pOrigen, const QString& pDe
     const QString to = resolve(RuleC, pDestino);
     if (from.isEmpty() || to.isEmpty() || !QFileInfo(from).isFile())
         return false;
-    QDir().mkpath(QFileInfo(to).absolutePath());
+    MakeOwnerOnlyPath(QFileInfo(to).absolutePath());
     QFile::remove(to);
     QFile::copy(from, to);
+    SetOwnerOnly(to);
     wire::SetFileAgeOf(to, wire::FileAgeOf(from));
     return QFileInfo::exists(to);
 }

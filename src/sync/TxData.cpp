@@ -1,5 +1,6 @@
 #include "sync/TxData.h"
 
+#include "core/Files.h"
 #include "core/LogFile.h"
 #include "core/NumberText.h"
 #include "core/Scramblers.h"
@@ -779,10 +780,10 @@ bool TxData::xFileDownBytes(const QString& PfnO, const QString& pfnD, bool Reloa
     QByteArray bytes;
     if (!xFileDownBytes(PfnO, bytes, Reload, EscapeCancela))
         return false;
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+    if (!MakeOwnerOnlyPath(QFileInfo(target).absolutePath()))
         throw TxDataError(QStringLiteral("1745uxd: In CreateDir \"") + pfnD + u'"');
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !SetOwnerOnly(file) || file.write(bytes) != bytes.size() || !file.commit())
         throw TxDataError(QStringLiteral("1745uxd: In CreateDir \"") + pfnD + u'"');
     wire::SetFileAgeOf(target, age);
     return true;

@@ -39,11 +39,13 @@ protected:
     }
 };
 
-// What the program's application object does with every event: the base
-// delivery, guarded.
+// What the program's application object does with every event: the
+// delivery, guarded. The handler is reached through the receiver's own
+// event(): unwinding through the toolkit's delivery frames would leave their
+// cleanup undone (they are built without exception support).
 bool SendGuarded(QWidget* receiver, QEvent* event)
 {
-    return AppEvents::DeliverGuarded([&] { return qApp->QApplication::notify(receiver, event); });
+    return AppEvents::DeliverGuarded([&] { return static_cast<QObject*>(receiver)->event(event); });
 }
 
 class AppEventsReport : public ::testing::Test

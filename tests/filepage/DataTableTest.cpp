@@ -12,6 +12,8 @@
 #include "patients/TanitaFields.h"
 #include "platform/canvas/RecordingCanvas.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -69,7 +71,7 @@ TEST(DataTable, FixturePatient)
     EXPECT_EQ(t.columnas, (QStringList{col(D3), QStringLiteral("DIF2"), col(D2), QStringLiteral("DIF1"), col(D1)}));
 
     const DataTableRow* peso = Row(t, QStringLiteral("Peso"));
-    ASSERT_NE(peso, nullptr);
+    ASSERT_TRUE(peso);
     EXPECT_EQ(Cell(t, *peso, col(D3)), QStringLiteral("77 kg"));
     EXPECT_EQ(Cell(t, *peso, col(D2)), QStringLiteral("77,6 kg")); // the newest record of the day
     EXPECT_EQ(Cell(t, *peso, col(D1)), QStringLiteral("80 kg"));
@@ -209,14 +211,13 @@ Drawn Draw(const DataTable& t, int offset, TDateTime selected)
     return d;
 }
 
-const CanvasRecord* TextAt(const RecordingCanvas& canvas, const QString& text)
+// A copy: the canvas hands out its records by value.
+std::optional<CanvasRecord> TextAt(const RecordingCanvas& canvas, const QString& text)
 {
-    static std::vector<CanvasRecord> keep;
-    keep = canvas.recordsOf(Kind::Text);
-    for (const CanvasRecord& r : keep)
+    for (const CanvasRecord& r : canvas.recordsOf(Kind::Text))
         if (r.text == text)
-            return &r;
-    return nullptr;
+            return r;
+    return std::nullopt;
 }
 
 TEST(DataTable, DrawnWithAnchorsBandAndZones)
@@ -226,15 +227,15 @@ TEST(DataTable, DrawnWithAnchorsBandAndZones)
     EXPECT_GT(d.height, int(t.filas.size()) * 20);
 
     // Header: the newest date centred on 215, the days between visits.
-    const CanvasRecord* first = TextAt(d.canvas(), ShortDateText(D3));
-    ASSERT_NE(first, nullptr);
+    const std::optional<CanvasRecord> first = TextAt(d.canvas(), ShortDateText(D3));
+    ASSERT_TRUE(first);
     EXPECT_NEAR(first->rect.center().x(), 215, 1);
-    EXPECT_NE(TextAt(d.canvas(), QStringLiteral("+100 días")), nullptr);
+    EXPECT_TRUE(TextAt(d.canvas(), QStringLiteral("+100 días")));
     // A value with a comma stands on its comma at the anchor 210 + 80 * 2.
-    const CanvasRecord* peso = TextAt(d.canvas(), QStringLiteral("77,6 kg"));
-    ASSERT_NE(peso, nullptr);
-    const CanvasRecord* pesoNuevo = TextAt(d.canvas(), QStringLiteral("77 kg"));
-    ASSERT_NE(pesoNuevo, nullptr);
+    const std::optional<CanvasRecord> peso = TextAt(d.canvas(), QStringLiteral("77,6 kg"));
+    ASSERT_TRUE(peso);
+    const std::optional<CanvasRecord> pesoNuevo = TextAt(d.canvas(), QStringLiteral("77 kg"));
+    ASSERT_TRUE(pesoNuevo);
     EXPECT_LT(pesoNuevo->rect.left(), 210);
     EXPECT_GT(peso->rect.right(), 370);
 
@@ -250,15 +251,15 @@ TEST(DataTable, DrawnWithAnchorsBandAndZones)
     EXPECT_EQ(d.zones.front().second, 1);
     EXPECT_TRUE(d.hints.front().startsWith(QStringLiteral("Mostrar Evolución de ")));
     // A row hidden from reports shows its name in a reddish tone.
-    const CanvasRecord* mg = TextAt(d.canvas(), QStringLiteral("Masa Grasa"));
-    ASSERT_NE(mg, nullptr);
+    const std::optional<CanvasRecord> mg = TextAt(d.canvas(), QStringLiteral("Masa Grasa"));
+    ASSERT_TRUE(mg);
     EXPECT_GT(mg->colour.red(), mg->colour.green());
 
     // Scrolled by 160 px: the third value column stands where the first was,
     // and the fixed column is painted over.
     const Drawn s = Draw(t, 160, 0);
-    const CanvasRecord* third = TextAt(s.canvas(), QStringLiteral("77,6 kg"));
-    ASSERT_NE(third, nullptr);
+    const std::optional<CanvasRecord> third = TextAt(s.canvas(), QStringLiteral("77,6 kg"));
+    ASSERT_TRUE(third);
     EXPECT_LT(third->rect.left(), 210);
     EXPECT_GT(third->rect.right(), 210);
     bool covered = false;
@@ -271,7 +272,7 @@ TEST(DataTable, EmptyTableShowsTheEmptyMark)
 {
     const DataTable none;
     const Drawn d = Draw(none, 0, 0);
-    EXPECT_NE(TextAt(d.canvas(), QStringLiteral("<vacio>")), nullptr);
+    EXPECT_TRUE(TextAt(d.canvas(), QStringLiteral("<vacio>")));
 }
 
 } // namespace

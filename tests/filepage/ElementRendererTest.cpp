@@ -138,7 +138,7 @@ TEST(TextCursor, CampoWrapsAndCutsWideValues)
     EXPECT_LT(c.X, afterFirst + 200);
     // Wider than a whole line: cut with "..." to the right limit.
     c.EscribeCampo(QStringLiteral("Nota"), QString(60, u'x'));
-    const CanvasRecord& cut = Texts(p.canvas).back();
+    const CanvasRecord cut = Texts(p.canvas).back();
     EXPECT_TRUE(cut.text.endsWith(QStringLiteral("..."))) << cut.text.toStdString();
     EXPECT_LE(cut.rect.right(), c.Right);
     // Empty values are skipped unless "S" asks for them.
@@ -211,7 +211,7 @@ TEST(TextCursor, EmptySheetMark)
     const int line = p.cursor.Y;
     p.cursor.EscribeVacio(20, 20);
     ASSERT_EQ(p.canvas.texts(), QStringList({"<vacio>"}));
-    const CanvasRecord& mark = Texts(p.canvas).front();
+    const CanvasRecord mark = Texts(p.canvas).front();
     // On the title line, ending before the two buttons.
     EXPECT_LT(mark.rect.top(), line);
     EXPECT_LE(mark.rect.right(), p.cursor.Right - 40);
@@ -265,7 +265,7 @@ TEST(TextCursor, Cells)
         cell.columnas = c.columnas;
         cell.EscribeCelda(k.column, QString::fromUtf8(k.text), QString::fromLatin1(k.options));
         ASSERT_EQ(canvas.texts().size(), 1);
-        const CanvasRecord& r = Texts(canvas).front();
+        const CanvasRecord r = Texts(canvas).front();
         EXPECT_EQ(r.text, QString::fromUtf8(k.drawn)) << k.text << k.options;
         EXPECT_NEAR(r.rect.left(), k.left, 1) << k.text << k.options;
         EXPECT_EQ(r.colour, k.colour) << k.text << k.options;

@@ -139,8 +139,10 @@ TEST_F(BackupRulesTest, ZipIsCheckedAndHoldsEveryFileAsItWas)
         else
             EXPECT_EQ(Read(copy), Read(f.PathFichero)) << f.Relativo.toStdString();
     }
-    // An owner-only file stays owner-only.
+    // An owner-only file stays owner-only, and the archive, which holds the
+    // whole patient file, is owner-only itself.
     EXPECT_EQ(QFileInfo(QDir(out.path()).filePath("Q11.INI")).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(r.escrito).permissions() & 0x0077, QFileDevice::Permissions());
 }
 
 TEST_F(BackupRulesTest, IncrementalCopiesOnlyWhatDiffers)
@@ -151,7 +153,9 @@ TEST_F(BackupRulesTest, IncrementalCopiesOnlyWhatDiffers)
     EXPECT_EQ(r.copiados, static_cast<int>(Scan().size()));
     const QString copy = QDir(r.escrito).filePath("DietasCarpeta/Ana.dieta");
     EXPECT_EQ(Read(copy), QByteArray("dieta de Ana"));
-    EXPECT_EQ(QFileInfo(QDir(r.escrito).filePath("Q11.INI")).permissions() & 0x0077, QFileDevice::Permissions());
+    // Every copy and every folder of the backup is owner-only.
+    for (const QString& made : {QDir(r.escrito).filePath("Q11.INI"), copy, QFileInfo(copy).path(), r.escrito})
+        EXPECT_EQ(QFileInfo(made).permissions() & 0x0077, QFileDevice::Permissions()) << made.toStdString();
 
     r = RealizarBackUp(tbIncremental, Scan(), destination.path(), start, hooks);
     ASSERT_TRUE(r.ok);

@@ -256,3 +256,60 @@ TEST(DataModuleCommands, GetLineAndTheRecordWalk)
     EXPECT_EQ(data.ProcesaComando(QStringLiteral("HacerBackUpDia"), user, QString()),
               QStringLiteral("Ok|HacerBackUpDia|"));
 }
+
+// Through the data module's dispatch on a real data root: the file commands
+// touch ordinary files only, never a folder (the root itself included) and
+// never the data file; "FileCreate" is bounded in size and in open transfers.
+TEST(DataModuleCommands, FileCommandsLeaveFoldersAndTheDataFileAlone)
+{
+    QTemporaryDir root;
+    TData_Q11 data;
+    data.OpenDatabaseTRV(root.path());
+    data.PostRecord(101, QStringLiteral("|A:1|"), TData_Q11::Stamp::Keep);
+    const QString dataFile = TData_Q11::DataFilePath(root.path());
+    const QByteArray homeBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("trash-home")).toUtf8());
+    QDir().mkpath(root.filePath(QStringLiteral("Fotos")));
+    QFile photo(root.filePath(QStringLiteral("Fotos/a.jpg")));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("jpg");
+    photo.close();
+
+    QString user;
+    auto run = [&](const QString& request) { return data.ProcesaComando(request, user, QString()); };
+    for (const char* request : {"FileKill|.", "FileKill|Datos", "FileKill|Datos/", "FileKill|Fotos\\",
+                                "RenameFile|Datos|Old", "RenameFile|Fotos|Datos/x", "FileCopy|Datos|Copia",
+                                "SetFileAge|Datos|1000000", "FileKill|Datos/Datos.QB11",
+                                "RenameFile|Datos/Datos.QB11|robado.txt",
+                                "FileCopy|Datos/Datos.QB11|robado.txt", "FileCopy|Fotos/a.jpg|Datos/Datos.QB11",
+                                "OpenFileRaw|Datos/Datos.QB11", "OpenFile|Datos/Datos.QB11-wal",
+                                "FileSaveRaw|0|0|0|Datos/Datos.QB11", "FileCreate|268435457", "FileCreate|-1"}) {
+        EXPECT_TRUE(run(QString::fromLatin1(request)).startsWith(QStringLiteral("Error|"))) << request;
+    }
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("Datos"))).isDir());
+    EXPECT_TRUE(QFileInfo(root.filePath(QStringLiteral("Fotos/a.jpg"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("robado.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("Old"))));
+    EXPECT_TRUE(data.FileData().entries().isEmpty());
+    // The store still works on its file.
+    EXPECT_TRUE(data.GetRecord(101).contains(QStringLiteral("A:1")));
+    EXPECT_TRUE(QFileInfo(dataFile).isFile());
+
+    // Ordinary files still move.
+    EXPECT_EQ(run(QStringLiteral("RenameFile|Fotos/a.jpg|Fotos/b.jpg")), QStringLiteral("Ok|RenameFile|Fotos/a.jpg|Fotos/b.jpg"));
+    EXPECT_EQ(run(QStringLiteral("FileKill|Fotos/b.jpg")), QStringLiteral("Ok|FileKill|Fotos/b.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("Fotos/b.jpg"))));
+
+    // At most MaxSlots transfers open at once; closing one makes room again.
+    for (qsizetype i = 0; i < TextCommandService::MaxSlots; ++i)
+        ASSERT_EQ(run(QStringLiteral("FileCreate|1")), QStringLiteral("Ok|FileCreate|%1|").arg(i));
+    EXPECT_TRUE(run(QStringLiteral("FileCreate|1")).startsWith(QStringLiteral("Error|")));
+    EXPECT_EQ(run(QStringLiteral("CloseFile|%1").arg(TextCommandService::MaxSlots - 1)),
+              QStringLiteral("Ok|CloseFile|%1|").arg(TextCommandService::MaxSlots - 1));
+    EXPECT_EQ(run(QStringLiteral("FileCreate|1")),
+              QStringLiteral("Ok|FileCreate|%1|").arg(TextCommandService::MaxSlots - 1));
+    if (homeBefore.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", homeBefore);
+}

@@ -189,3 +189,31 @@ TEST_F(UpdateCheckTest, TheQuestionsAsTheUserSeesThem)
     source.answer(QStringLiteral("Q11Setup.11.2.9.3.exe"));
     EXPECT_EQ(opened.size(), 1);
 }
+
+// Revisions compare field by field as numbers: a five-digit field is newer
+// than any four-digit one.
+TEST_F(UpdateCheckTest, FiveDigitRevisionsCompareAsNumbers)
+{
+    struct Case
+    {
+        const char* installed;
+        const char* latest;
+        bool offered;
+    } cases[] = {
+        {"11.2.10000.0", "Q11Setup.11.2.9999.0.exe", false},
+        {"11.2.10000.0", "Q11Setup.11.2.10000.0.exe", false},
+        {"11.2.10000.0", "Q11Setup.11.2.10000.1.exe", true},
+        {"11.2.9999.0", "Q11Setup.11.2.10000.0.exe", true},
+        {"11.2.99999.0", "Q11Setup.11.3.0.0.exe", true},
+        {"11.2.9.3", "Q11Setup.11.2.9.20000.exe", true},
+    };
+    for (const Case& c : cases) {
+        questions.clear();
+        const QString installed = QString::fromUtf8(c.installed);
+        check->programVersion = [installed] { return installed; };
+        context->appIni().WriteInteger(QStringLiteral("FrmMDI"), QStringLiteral("LastUpdateTest"), 0);
+        check->CompruebaActualizaciones(15);
+        source.answer(QString::fromUtf8(c.latest));
+        EXPECT_EQ(questions.size(), c.offered ? 1u : 0u) << c.installed << " / " << c.latest;
+    }
+}

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 using namespace synctest;
@@ -480,4 +481,69 @@ TEST(ServerFilesTest, SetFileAgeNeitherFollowsALinkNorMakesAFile)
     // number gives an invalid minute in the first minutes of every hour).
     const qint32 earlier = wire::FileAgeFromUtc(wire::UtcFromFileAge(age).addSecs(-3600));
     EXPECT_TRUE(c->xSetFileAge(QStringLiteral("Datos\\real.txt"), earlier));
+}
+
+namespace {
+
+// The server's store, counting the secret checks that run at once.
+class CountingStore : public server::SqliteServerStore
+{
+public:
+    using SqliteServerStore::SqliteServerStore;
+    bool checkSecret(const QString& account, const QString& secret) override
+    {
+        const int now = ++running;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        // Long enough for every waiting login to pile up behind this one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const bool ok = SqliteServerStore::checkSecret(account, secret);
+        --running;
+        return ok;
+    }
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+};
+
+} // namespace
+
+// Logins arriving together with a wrong secret (no secret is needed to try)
+// are checked a few at a time: each check holds its hash memory only while it
+// runs, so a flood of them costs time, not memory. The owner still gets in.
+TEST(ServerLoginMemoryTest, SimultaneousWrongLoginsAreCheckedAFewAtATime)
+{
+    QTemporaryDir dir;
+    server::ServerConfig config = BaseConfig(dir.path());
+    config.allowPlainLoopback = true;
+    config.loginThrottle = NoThrottle();
+    config.maxPending = 64;
+    config.maxPendingPerAddress = 64;
+    auto store = std::make_shared<CountingStore>(dir.filePath(QStringLiteral("server.db")));
+    store->createAccount(Account, Secret);
+    server::DataServer server(config, store);
+    ASSERT_TRUE(server.start());
+
+    constexpr int Logins = 24;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> logins;
+    for (int i = 0; i < Logins; ++i)
+        logins.emplace_back([&] {
+            TxData c;
+            c.Security.plain = true;
+            c.AccountSecret = QStringLiteral("not-the-secret-of-this-account");
+            c.SinVentanas = true;
+            c.ReadTimeoutMs = 60000;
+            if (c.Conectar(QStringLiteral("127.0.0.1"), server.dataPort()) && !c.xAccedeANube(Account, QString()))
+                ++refused;
+        });
+    for (std::thread& t : logins)
+        t.join();
+    EXPECT_EQ(refused.load(), Logins);
+    EXPECT_GE(store->most.load(), 2) << "the logins did overlap";
+    EXPECT_LE(store->most.load(), config.maxSecretChecks);
+
+    auto owner = Client(server.dataPort(), Secret, true);
+    EXPECT_TRUE(owner->xAccedeANube(Account, QStringLiteral("UsarFormato2+UsarNubeABS"))) << owner->LastErrorMessage.toStdString();
+    server.stop();
 }

@@ -428,6 +428,10 @@ TEST_F(TwoComputersTest, AFullPassRegistersTheFilesOfTheMasksOnceAndTheyTravel)
     ASSERT_TRUE(b->manualPass(true));
     EXPECT_EQ(b->file(QStringLiteral("Recursos/Listado.QBK")), QStringLiteral("columnas"));
     EXPECT_EQ(b->file(QStringLiteral("Recursos/otro.txt")), QStringLiteral("<missing>"));
+    // What arrives is owner-only on the receiving computer, as its folder.
+    const QDir broot(b->root.path());
+    EXPECT_EQ(QFile::permissions(broot.filePath(QStringLiteral("Recursos/Listado.QBK"))) & 0x0077, QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(broot.filePath(QStringLiteral("Recursos"))) & 0x0077, QFileDevice::Permissions());
 }
 
 TEST_F(TwoComputersTest, AnErrorInsideABackgroundPassLeavesTheWorkerAlive)

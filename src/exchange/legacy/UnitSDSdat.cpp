@@ -455,6 +455,10 @@ bool TSDSdat::SaveLineNew(Table t, int id)
 
 void TSDSdat::PostRow(Table t, int id, const QString& campos)
 {
+    // The file holds Windows-1252 text: a character it cannot hold would be
+    // written as "?" while memory kept it, so such a text is refused whole.
+    if (AnsiToUnicode(UnicodeToAnsi(campos)) != campos)
+        throw AppError(QStringLiteral("Text with characters the data file cannot hold refused (record %1)").arg(id));
     TSDSTable& target = table(t);
     std::optional<TSDSRow> before;
     if (const TSDSRow* old = target.Find(id))
@@ -542,7 +546,9 @@ void TSDSdat::SaveFileAs(const QString& vPathFileName, bool ComoFormato2)
 
 TextCommandService& TSDSdat::FileData()
 {
-    if (!m_fileData)
+    if (!m_fileData) {
         m_fileData = std::make_unique<TextCommandService>(ProgramFolder);
+        m_fileData->dataFile = fnDATOS;
+    }
     return *m_fileData;
 }

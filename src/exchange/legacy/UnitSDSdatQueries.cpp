@@ -166,6 +166,12 @@ QList<int> TSDSdat::GetCdsWithIndex(Table t, const QString& vIndexFieldsNames) c
     for (const auto& [id, row] : source.rows())
         rows.append(&row);
     const QStringList fields = vIndexFieldsNames.split(u';', Qt::SkipEmptyParts);
+    static const char* const known[] = {"Ref", "Fecha", "Cita", "FechaRecUtc", "Id"};
+    // Unknown fields fail before sorting, whether or not there are rows.
+    for (const QString& field : fields)
+        if (std::none_of(std::begin(known), std::end(known),
+                         [&](const char* k) { return field.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; }))
+            throw AppError(QStringLiteral("Field '%1' not found").arg(field));
     auto value = [](const TSDSRow* row, const QString& field) -> double {
         if (field.compare(QStringLiteral("Ref"), Qt::CaseInsensitive) == 0)
             return row->Ref;
@@ -179,8 +185,6 @@ QList<int> TSDSdat::GetCdsWithIndex(Table t, const QString& vIndexFieldsNames) c
             return row->Id;
         throw AppError(QStringLiteral("Field '%1' not found").arg(field));
     };
-    for (const QString& field : fields)
-        value(rows.isEmpty() ? nullptr : rows.first(), field); // unknown fields fail before sorting
     std::stable_sort(rows.begin(), rows.end(), [&](const TSDSRow* a, const TSDSRow* b) {
         for (const QString& field : fields) {
             const double va = value(a, field);

@@ -51,7 +51,16 @@ TDlgModuloTresmo::TDlgModuloTresmo(InteractionBank& bank, const QString& path, i
     FormCreate();
 }
 
-TDlgModuloTresmo::~TDlgModuloTresmo() = default;
+TDlgModuloTresmo::~TDlgModuloTresmo()
+{
+    // The children outlive this body: a field losing the focus as it goes
+    // must not run a handler of this half-destroyed window (which would
+    // write into the bank).
+    for (QObject* child : findChildren<QObject*>()) {
+        child->removeEventFilter(this);
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
+}
 
 void TDlgModuloTresmo::construir()
 {

@@ -188,6 +188,12 @@ TDlgPersonalizarABS::~TDlgPersonalizarABS()
     if (!m_copiaSinCifrar.isEmpty())
         QFile::remove(m_copiaSinCifrar);
 #endif
+    // The pages' widgets go with the window; their handlers, which look the
+    // pages up, are cut first so that none runs on a freed page.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+    qDeleteAll(m_tablas);
+    m_tablas.clear();
 }
 
 // ------------------------------------------------------------------ frame

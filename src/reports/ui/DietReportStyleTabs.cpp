@@ -24,6 +24,7 @@
 #include "core/ColourGeometry.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -93,26 +94,39 @@ class PanelSizer : public QObject
 {
 public:
     PanelSizer(QScrollArea* box, std::initializer_list<QWidget*> panels, QObject* parent)
-        : QObject(parent), m_box(box), m_panels(panels)
+        : QObject(parent), m_box(box), m_viewport(box->viewport()), m_watched(box->viewport()),
+          m_panels(panels.begin(), panels.end())
     {
-        box->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
+    }
+    ~PanelSizer() override
+    {
+        if (m_viewport)
+            m_viewport->removeEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_box->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-            for (QWidget* panel : m_panels)
-                if (panel->isVisible()) {
-                    const QSize area = m_box->viewport()->size();
-                    const QSize need = panel->layout() ? panel->layout()->minimumSize() : QSize();
-                    panel->setFixedSize(area.expandedTo(QSize(0, need.height())));
-                    m_box->widget()->resize(panel->size());
-                }
+        // Only the viewport's own resize and show: nothing of the box (not
+        // even its type) is touched for the events it sends while it, or the
+        // window, is being destroyed.
+        if ((event->type() != QEvent::Resize && event->type() != QEvent::Show) || watched != m_watched
+            || m_box.isNull() || m_viewport.isNull())
+            return false;
+        for (const QPointer<QWidget>& panel : m_panels)
+            if (panel && panel->isVisible()) {
+                const QSize area = m_viewport->size();
+                const QSize need = panel->layout() ? panel->layout()->minimumSize() : QSize();
+                panel->setFixedSize(area.expandedTo(QSize(0, need.height())));
+                m_box->widget()->resize(panel->size());
+            }
         return false;
     }
 
 private:
-    QScrollArea* m_box;
-    std::vector<QWidget*> m_panels;
+    QPointer<QScrollArea> m_box;
+    QPointer<QWidget> m_viewport;
+    const QObject* m_watched; // compared only: never used to reach the viewport
+    std::vector<QPointer<QWidget>> m_panels;
 };
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <sys/socket.h>
 
+#include <malloc.h>
+
 namespace server {
 
 namespace {
@@ -121,7 +123,8 @@ struct DataServer::Worker
 DataServer::DataServer(const ServerConfig& config, std::shared_ptr<ServerStore> store)
     : m_config(config),
       m_dispatcher(DispatcherOptions{config.dataFolder, config.transferExpirySeconds, config.maxTransfersPerAccount,
-                                     config.loginThrottle, QStringLiteral("1.0"), &m_stop, config.supportAccounts},
+                                     config.loginThrottle, QStringLiteral("1.0"), &m_stop, config.supportAccounts,
+                                     config.maxSecretChecks},
                    std::move(store))
 {
 }
@@ -154,6 +157,11 @@ bool DataServer::start(QString* error)
     }
     m_config.security.plain = m_config.allowPlainLoopback;
     m_stop = false;
+    // Blocks of 1 MiB and more (a secret check's hash memory, payloads) are
+    // mapped on their own and unmapped when freed: without this the
+    // allocator raises its threshold after the first such block, and every
+    // connection thread's arena keeps 19 MiB after its login.
+    ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     if (m_config.dataPort >= 0 && !startListener(Role::Data, m_config.dataPort, &m_dataPort, error))
         return stop(), false;
     if (m_config.linkPort >= 0 && !startListener(Role::Link, m_config.linkPort, &m_linkPort, error))

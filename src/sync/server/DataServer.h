@@ -47,6 +47,15 @@ struct ServerConfig
     LoginThrottleLimits loginThrottle;
     // Link logins that see every customer and chat record (support staff).
     QStringList supportAccounts;
+    // Secret checks running at once (each an Argon2id hash holding 19 MiB
+    // while it runs); further logins wait in line, and the memory of ended
+    // checks goes back to the system.
+    int maxSecretChecks = 4;
+    // The server's memory limit, from the limits above: the payload budget
+    // (256 MiB) + maxSecretChecks x 19 MiB (76 MiB) + the records a command
+    // reads from the store + about 100 KiB of buffers per open connection
+    // (maxConnections: 256, about 26 MiB): under 400 MiB above the idle
+    // server's 25 MiB, whatever the number of clients or failed logins.
 };
 
 // What the server has met since it started.

@@ -20,7 +20,12 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <thread>
+
+#include <malloc.h>
 
 namespace server {
 
@@ -114,7 +119,24 @@ bool Dispatcher::login(const Session& session, const QString& account, const QSt
     pause(m_throttle.delayBeforeCheck(session.peer));
     // A malformed account name costs the same check as any other.
     const bool valid = ValidAccountName(account);
-    const bool matches = m_store->checkSecret(valid ? account : QString(), secret);
+    bool matches = false;
+    {
+        // A few checks at once; the others wait in line, so a flood of
+        // logins costs time, not memory.
+        std::unique_lock lock(m_checksLock);
+        while (m_checksRunning >= std::max(1, m_options.maxSecretChecks)
+               && !(m_options.stopping && m_options.stopping->load()))
+            m_checkEnded.wait_for(lock, std::chrono::milliseconds(100));
+        ++m_checksRunning;
+    }
+    const auto ended = qScopeGuard([this] {
+        std::unique_lock lock(m_checksLock);
+        // The last check out hands the freed hash memory back to the system.
+        if (--m_checksRunning == 0)
+            ::malloc_trim(0);
+        m_checkEnded.notify_one();
+    });
+    matches = m_store->checkSecret(valid ? account : QString(), secret);
     if (valid && matches)
         return true;
     pause(m_throttle.delayAfterFailure(account.left(40), session.peer));

@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <memory>
+#include <condition_variable>
+#include <mutex>
 
 namespace server {
 
@@ -47,6 +49,9 @@ struct DispatcherOptions
     const std::atomic<bool>* stopping = nullptr;
     // Link logins that see every customer and chat record (support staff).
     QStringList supportAccounts;
+    // Secret checks (each an Argon2id hash of about 19 MiB) running at once;
+    // further logins wait in line for one to end.
+    int maxSecretChecks = 4;
 };
 
 class Dispatcher
@@ -85,6 +90,9 @@ private:
     void pause(int ms) const;
 
     DispatcherOptions m_options;
+    std::mutex m_checksLock;
+    std::condition_variable m_checkEnded;
+    int m_checksRunning = 0; // under m_checksLock
     std::shared_ptr<ServerStore> m_store;
     TransferHandles m_handles;
     LoginThrottle m_throttle;

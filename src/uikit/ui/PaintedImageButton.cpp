@@ -1,5 +1,6 @@
 #include "uikit/ui/PaintedImageButton.h"
 
+#include "core/AppEvents.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "uikit/ui/ButtonAnimation.h"
 
@@ -122,7 +123,12 @@ void PaintedImageButton::mouseReleaseEvent(QMouseEvent* event)
         return;
     m_down = false;
     if (rect().contains(event->position().toPoint())) {
-        Click();
+        // What the click's handler lets escape goes to the error report here,
+        // before it could unwind through the toolkit's event delivery.
+        AppEvents::DeliverGuarded([this] {
+            Click();
+            return true;
+        });
     } else if (BtnState == Pressed && !StaysPressed) {
         BtnState = Released;
         TimButtons().Start();

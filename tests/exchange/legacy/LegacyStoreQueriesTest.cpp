@@ -3,11 +3,13 @@
 #include "exchange/legacy/LegacyTestKeys.h"
 #include "exchange/legacy/UnitSDSdat.h"
 
+#include "core/Errors.h"
 #include "core/TextChecksums.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -251,3 +253,52 @@ TEST_F(LegacyStore, FileTransfersStayInTheProgramFolder)
 }
 
 } // namespace
+
+// Orders by a column on an empty store answer an empty list (no row is read),
+// and an unknown column is still refused.
+TEST_F(LegacyStore, OrderedListsOfAnEmptyStore)
+{
+    store.EsFormato2 = true; // the appointment view by "Cita" is a format-2 view
+    EXPECT_EQ(cmd(QStringLiteral("GetFiltered||Ref")), QStringLiteral("Ok|GetFiltered|"));
+    EXPECT_EQ(cmd(QStringLiteral("GetFiltered||Cita;Fecha")), QStringLiteral("Ok|GetFiltered|"));
+    EXPECT_EQ(cmd(QStringLiteral("GetList|19000001|19999999||Cita||Cita|0|99999|0|")), QStringLiteral("Ok|GetList|"));
+    EXPECT_TRUE(cmd(QStringLiteral("GetFiltered||Nombre")).startsWith(QStringLiteral("Error|GetFiltered||Nombre|")));
+}
+
+// A posted text is kept only when the file can hold it as it is: memory and
+// file never disagree.
+TEST_F(LegacyStore, PostedTextsOutsideTheFileCharacterSetAreRefused)
+{
+    EXPECT_EQ(cmd(QStringLiteral("PostLine|12000001|<124>Nombre:Añón € Œ<124>")), QStringLiteral("Ok|PostLine|12000001"));
+    for (const QString& text : {QStringLiteral("Ωmega"), QStringLiteral("Łódź"), QStringLiteral("emoji \U0001F600")}) {
+        const QString reply = cmd(QStringLiteral("PostLine|12000002|<124>Nombre:%1<124>").arg(text));
+        EXPECT_TRUE(reply.startsWith(QStringLiteral("Error|"))) << reply.toStdString();
+        EXPECT_THROW(post(12000001, QStringLiteral("|Nombre:%1|").arg(text)), AppError);
+    }
+    EXPECT_TRUE(cmd(QStringLiteral("GetLine|12000002")).startsWith(QStringLiteral("Error|")));
+    EXPECT_TRUE(store.CamposAsString(TSDSdat::Table::Main, 12000001).contains(QStringLiteral("Nombre:Añón € Œ")));
+
+    TSDSdat again;
+    again.ProgramFolder = dir.path();
+    again.fnDATOS = store.fnDATOS;
+    again.LoadFileNew(tLfnOpciones::lfnNada);
+    EXPECT_EQ(again.CdsMain.RecordCount(), 1);
+    const QString name = QStringLiteral("Nombre");
+    EXPECT_EQ(TSDSdat::GetValue(again.CamposAsString(TSDSdat::Table::Main, 12000001), name),
+              TSDSdat::GetValue(store.CamposAsString(TSDSdat::Table::Main, 12000001), name));
+    EXPECT_EQ(TSDSdat::GetValue(again.CamposAsString(TSDSdat::Table::Main, 12000001), name), QStringLiteral("Añón € Œ"));
+}
+
+// The interpreter's file commands leave the program folder, its folders and
+// the data file alone.
+TEST_F(LegacyStore, FileCommandsRefuseFoldersAndTheDataFile)
+{
+    post(12000001, QStringLiteral("|Nombre:Ana|"));
+    QDir().mkpath(dir.filePath(QStringLiteral("Datos")));
+    for (const char* request : {"FileKill|.", "FileKill|Datos", "RenameFile|Datos|Old", "FileKill|DATOS.QB8",
+                                "RenameFile|DATOS.QB8|otro.txt", "OpenFileRaw|DATOS.QB8"})
+        EXPECT_TRUE(cmd(QString::fromLatin1(request)).startsWith(QStringLiteral("Error|"))) << request;
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Datos"))).isDir());
+    EXPECT_TRUE(QFileInfo(store.fnDATOS).isFile());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("otro.txt"))));
+}

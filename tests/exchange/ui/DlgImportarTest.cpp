@@ -7,6 +7,9 @@
 #include "exchange/ui/UnitDlgImportar.h"
 
 #include "core/CommandLine.h"
+#include "foodbank/TableStreamCodec.h"
+#include "platform/dataset/DataSet.h"
+
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
@@ -29,6 +32,9 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QBuffer>
+#include <algorithm>
+#include <QtEndian>
 #include <QDir>
 #include <QHeaderView>
 #include <QFile>
@@ -496,3 +502,44 @@ TEST_F(DlgImportarTest, DebugMenuAsksBeforeEmptyingOrRestoringAndReloadsTheLines
     EXPECT_TRUE(messages.last().endsWith(u" registros y ahora tiene 0"_s));
 }
 #endif
+
+// A version-7 bank whose table stream names a field twice is a damaged bank:
+// the run reports it through the error report, writes no bank and still ends
+// with its summary.
+TEST_F(DlgImportarTest, AVersion7BankNamingAFieldTwiceIsReportedAsDamaged)
+{
+    dataset::DataSet table;
+    table.addFieldDef(u"Id"_s, dataset::FieldType::Integer, 0);
+    table.addFieldDef(u"Ix"_s, dataset::FieldType::Integer, 0);
+    table.createDataSet();
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    BankTableStreamCodec().write(stream, table);
+    QByteArray bytes = stream.data();
+    ASSERT_EQ(bytes.count("Ix"), 1);
+    bytes.replace("Ix", "ID");
+    QByteArray header(400, '\0');
+    qToLittleEndian<qint32>(400, header.data()); // the first table's stream right after the header
+    QDir().mkpath(older.filePath(u"Orvane7/Bancos"_s));
+    QFile bank(older.filePath(u"Orvane7/Bancos/Roto.VMB"_s));
+    ASSERT_TRUE(bank.open(QIODevice::WriteOnly));
+    bank.write(header + bytes);
+    bank.close();
+
+    TDlgImportar dialog(*context);
+    dialog.PreguntasFicheros.elegirBancos = [](const QStringList& banks) { return std::optional<QStringList>(banks); };
+    dialog.PreguntasFicheros.mostrarBanco = [](const QString&) {};
+    dialog.AbrirOrigen(older.filePath(u"Orvane7/Datos/*.BFF"_s));
+    EXPECT_EQ(dialog.CbxIncluirBancosDeRecetas->text(), u"1 x Bancos de Recetas"_s);
+    dialog.BtnImportarClick();
+
+    const auto found = std::find_if(titles.cbegin(), titles.cend(), [](const QString& t) { return t.startsWith(u"ERROR"_s); });
+    const qsizetype report = found == titles.cend() ? -1 : found - titles.cbegin();
+    ASSERT_GE(report, 0) << titles.join(u" / "_s).toStdString();
+    EXPECT_TRUE(titles[report].contains(u"está dañada"_s)) << titles[report].toStdString();
+    EXPECT_TRUE((titles[report] + messages[report]).contains(u"campo repetido (ID)"_s))
+        << (titles[report] + messages[report]).toStdString();
+    EXPECT_FALSE(programFile(u"Bancos/Roto.VM11B"_s));
+    EXPECT_EQ(titles.last(), u"Importación Finalizada"_s);
+    EXPECT_EQ(messages.last(), summary(2, 2, 0, 0));
+}

@@ -37,6 +37,12 @@ namespace {
 class SectionButtonsTest : public ProgramFixture
 {
 protected:
+    // The window goes before the program context it was built on.
+    void TearDown() override
+    {
+        window.reset();
+        ProgramFixture::TearDown();
+    }
     void open()
     {
         ids = DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, EncodeDate(2026, 12, 18));

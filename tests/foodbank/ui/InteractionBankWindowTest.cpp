@@ -205,3 +205,19 @@ TEST_F(InteractionBankWindowTest, SavingChecksTheRelationsAndTheCloseQueryAsks)
 }
 
 } // namespace
+
+// The window destroyed while open, its name field being edited: nothing of
+// the half-destroyed window writes into the bank.
+TEST_F(InteractionBankWindowTest, DestroyedWhileEditingTheNameWritesNothing)
+{
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    w->TxtNombre->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->TxtNombre->hasFocus());
+    w->TxtNombre->setText(QStringLiteral("Nombre a medio escribir"));
+    w.reset();
+    EXPECT_FALSE(bank.HayCambios);
+    bank.CdsF.first();
+    EXPECT_EQ(bank.CdsF.fieldByName(u"Nombre").asString(), QStringLiteral("Acenocumarol"));
+}
