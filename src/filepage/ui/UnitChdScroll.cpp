@@ -1578,13 +1578,14 @@ bool TChdScroll::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_9:
             m_page.ModoCompacto = !m_page.ModoCompacto;
             if (!m_page.ModoCompacto) {
-                // The tiles go back to their design sizes and buttons.
+                // Tiles and capped charts get their design sizes back, the tiles their buttons.
                 for (PageElement& e : m_page.elements()) {
                     if (!e.iconTile)
                         continue;
                     m_page.restoreDesignSize(e);
                     untile(e);
                 }
+                m_page.restoreDesignSizes();
             }
             Rellenar(false);
             FormShow();
