@@ -623,6 +623,10 @@ void TChdScroll::FormCreate()
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     ini::IniFile& ini = m_context.appIni();
+    // The installation's options, read once when the page is created.
+    m_opcionesInstalacion = ReadChartSettings(m_context.settings(), ini, IsDebugOption());
+    UsarGrasaDir = m_opcionesInstalacion.usarGrasaDir;
+    UsarColoresPorCampo = m_opcionesInstalacion.usarColoresPorCampo;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -1004,6 +1008,8 @@ PageChartEnv TChdScroll::chartEnv()
     ce.settings.criterioObesidad = m_context.settings().GetCriterioObesidad();
     ce.settings.imcEnKg = live.Ajustes.BtnChkGraficoIMCenKG;
     ce.settings.usarGrasaDir = UsarGrasaDir;
+    ce.settings.usarCriterioClub = m_opcionesInstalacion.usarCriterioClub;
+    ce.settings.nombreCriterioClub = m_opcionesInstalacion.nombreCriterioClub;
     ce.settings.debug = IsDebugOption();
     ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
     ce.graficoEnInforme = m_graficoEnInforme;

@@ -284,6 +284,25 @@ TEST_F(SheetsPageTest, MedicinesSheetNamesTheDrugs)
     context->moduleTable<InteractionDrugsLink>().drugs = nullptr;
 }
 
+// The installation's options of section "Instalacion" are read when the page
+// is made: with "UsarColoresPorCampo" a rise of fat mass in the data table is red.
+TEST_F(SheetsPageTest, InstallationOptionsReadWhenThePageIsMade)
+{
+    const QColor green(0, 0x80, 0), red(0xFF, 0, 0);
+    {
+        TChdScroll page(*context, state);
+        EXPECT_FALSE(page.UsarColoresPorCampo);
+        EXPECT_FALSE(page.UsarGrasaDir);
+        EXPECT_EQ(page.ColorSegunElElCampo(green, QStringLiteral("Masa Grasa|MG|kg")), green);
+    }
+    context->appIni().WriteBool(QStringLiteral("Instalacion"), QStringLiteral("UsarColoresPorCampo"), true);
+    context->appIni().WriteBool(QStringLiteral("Instalacion"), QStringLiteral("UsarGrasaDir"), true);
+    TChdScroll page(*context, state);
+    EXPECT_TRUE(page.UsarColoresPorCampo);
+    EXPECT_TRUE(page.UsarGrasaDir);
+    EXPECT_EQ(page.ColorSegunElElCampo(green, QStringLiteral("Masa Grasa|MG|kg")), red);
+}
+
 // In the classic layout the fat-goal thermometer reads the plan's starting
 // weight ("PesoInicial", the item the plan keeps) as the objectives-plan
 // editor does: the fat mass over 80 kg, with the 26 % objective.
