@@ -1728,6 +1728,13 @@ void TChdScroll::FormShow()
     for (const auto& [name, hint] : hints)
         if (PaintedImageButton* b = tab(S(name)))
             b->SetHint(Tra(S(hint)));
+    for (const auto& [name, b] : m_buttons)
+        if (name.startsWith(QStringLiteral("BtnIcoEvo")) || name.startsWith(QStringLiteral("BtnIcoRpt")))
+            traduceBotonDeSeccion(*b);
+    if (FrameHistorico1) {
+        FrameHistorico1->MnuCambiarNombre->setText(Tra(QStringLiteral("Cambiar Nombre...")));
+        FrameHistorico1->MnuEliminar->setText(Tra(QStringLiteral("Eliminar")));
+    }
 }
 
 void TChdScroll::ShowTitleDelRegistro(const QString& reg)

@@ -392,6 +392,8 @@ private:
     int m_posxTDD = 0; // `Posx`
     // Those buttons at the header's right end.
     void colocaBotonesDeSeccion(PageImage& image);
+    // A section's evolution or report button gets its hint in the interface language.
+    void traduceBotonDeSeccion(PageButton& button);
     int m_anchoHistoricoInicial = 0;
     int m_anchoScrollInicial = 0;
     int m_alturaEvolutivoInicial = 0;

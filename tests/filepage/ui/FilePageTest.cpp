@@ -5,6 +5,7 @@
 // saved and limited, and the main window showing the page when a patient is
 // loaded.
 #include "filepage/ui/UnitChdScroll.h"
+#include "filepage/ui/UnitFrameHistorico.h"
 
 #include "app/ProgramContext.h"
 #include "core/DateText.h"
@@ -753,11 +754,20 @@ TEST_F(FilePageTest, ShowOffsetAndRecordJumps)
     page->FormShow();
     page->FormShow();
     EXPECT_EQ(page->traduccionesDeTextos(), translated);
-    context->dictionary().Idioma = QStringLiteral("Otro");
+    context->dictionary().SetEntries({QStringLiteral("Evolutivo=Trend"), QString::fromUtf8("Informe Sección=Section report"),
+                                      QStringLiteral("Eliminar=Delete"), QStringLiteral("Cambiar Nombre...=Rename...")},
+                                     QStringLiteral("Otro"));
     page->FormShow();
     EXPECT_EQ(page->traduccionesDeTextos(), translated + 1);
     page->FormShow();
     EXPECT_EQ(page->traduccionesDeTextos(), translated + 1);
+    // The section buttons' hints and the history panel's menu follow the language.
+    ASSERT_NE(page->button(QStringLiteral("BtnIcoEvoCC")), nullptr);
+    EXPECT_EQ(page->button(QStringLiteral("BtnIcoEvoCC"))->toolTip(), QStringLiteral("Trend..."));
+    EXPECT_EQ(page->button(QStringLiteral("BtnIcoRptCC"))->toolTip(), QStringLiteral("Section report..."));
+    EXPECT_EQ(page->FrameHistorico1->MnuEliminar->text(), QStringLiteral("Delete"));
+    EXPECT_EQ(page->FrameHistorico1->MnuCambiarNombre->text(), QStringLiteral("Rename..."));
+    context->dictionary().SetEntries({}, QString());
 
     // A record of a collapsed section: the day is selected, the section
     // opened and brought to the top.
