@@ -329,6 +329,9 @@ TEST_F(SheetsPageTest, FatGoalInTheClassicLayoutFromThePlansStartingWeight)
     ASSERT_GT(fatMass, 0);
     EXPECT_NEAR(d->Value, fatMass * 100 / 80, 1e-9);
     EXPECT_DOUBLE_EQ(d->Objetivo, 26);
+    page->ShowTitle(QStringLiteral("TiPlanDeObjetivos"));
+    for (int i = 0; i < 200 && page->TimImaScroll.isActive(); ++i)
+        page->TimImaScrollTimer();
     SaveScreenshot(page.get(), QStringLiteral("Sheets-classic-goal-charts"));
 }
 
