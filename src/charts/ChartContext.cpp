@@ -32,6 +32,7 @@ ChartSettings ReadChartSettings(const TSettingsStore& settings, const ini::IniFi
     s.usarGrasaDir = appIni.ReadBool(section, QStringLiteral("UsarGrasaDir"), false);
     s.usarCriterioClub = appIni.ReadBool(section, QStringLiteral("UsarCriterioClub"), false);
     s.nombreCriterioClub = appIni.ReadString(section, QStringLiteral("NombreCriterioClub"), QString());
+    s.usarColoresPorCampo = appIni.ReadBool(section, QStringLiteral("UsarColoresPorCampo"), false);
     s.debug = debug;
     return s;
 }

@@ -22,6 +22,7 @@ struct ChartSettings
     bool usarGrasaDir = false;    // section "Instalacion": sport-nutrition fat cut-offs
     bool usarCriterioClub = false; // section "Instalacion": a club's own cut-offs for men
     QString nombreCriterioClub;   // the club criterion's name shown in subtitles
+    bool usarColoresPorCampo = false; // section "Instalacion": the data table's difference colours by field
     bool debug = false;           // the command-line option "Debug"
 };
 

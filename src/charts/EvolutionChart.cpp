@@ -287,17 +287,28 @@ void EvolutionChart::Escalar(int nCampo)
     }
     PesoMaximo = std::max(PesoMaximo, 0.0);
 
+    // The largest fall and rise among the changes the chart draws: type 2's
+    // bars compare a day with the nearest older day holding the series, the
+    // other types with the next older day, so the scale holds every bar.
     DiferenciaMaximaSup = 0;
     DiferenciaMaximaInf = 0;
+    const auto valueAt = [this](size_t day, int series) {
+        const auto& v = TD[day].Valores;
+        return size_t(series) < v.size() ? v[size_t(series)] : 0.0;
+    };
     for (int i = from; i <= to; ++i)
         for (size_t c = 0; c + 1 < TD.size(); ++c) {
-            const auto& newer = TD[c].Valores;
-            const auto& older = TD[c + 1].Valores;
-            if (size_t(i) >= newer.size() || size_t(i) >= older.size())
+            const double newer = valueAt(c, i);
+            if (newer == 0)
                 continue;
-            if (newer[size_t(i)] == 0 || older[size_t(i)] == 0)
+            size_t o = c + 1;
+            if (TipoDeGrafico == 2)
+                while (o + 1 < TD.size() && valueAt(o, i) == 0)
+                    ++o;
+            const double older = valueAt(o, i);
+            if (older == 0)
                 continue;
-            const double change = newer[size_t(i)] - older[size_t(i)];
+            const double change = newer - older;
             if (change < 0 && change < DiferenciaMaximaInf)
                 DiferenciaMaximaInf = change;
             if (change > 0 && change > DiferenciaMaximaSup)

@@ -92,9 +92,11 @@ private:
     void axes(bool trends, bool segments, const QString& modo, int rows);
     bool trends();
     void percentiles(const PercentileMode& mode);
-    void growthCurve(const QString& column, int centil, const QColor& colour, bool label);
+    // The curve painters return the number of curve segments they drew.
+    int growthCurve(const QString& column, int centil, const QColor& colour, bool label);
     void bodyFatCurves();
-    void muscleCurves(const QString& modo);
+    int muscleCurves(const QString& modo);
+    void sinCurvasDeReferencia();
     void legMuscle();
     int pintarPuntosPaciente(const QString& item);
     bool plannedWeight();
@@ -281,8 +283,9 @@ bool LinePainter::trends()
 
 // One centile curve of the growth table: a line joins two rows only where
 // the table has both neighbouring ages; a row no line reaches is marked.
-void LinePainter::growthCurve(const QString& column, int centil, const QColor& colour, bool label)
+int LinePainter::growthCurve(const QString& column, int centil, const QColor& colour, bool label)
 {
+    int segments = 0;
     const int sexo = State().Ficha_EsMasculino ? 1 : 2;
     struct Pt
     {
@@ -304,13 +307,27 @@ void LinePainter::growthCurve(const QString& column, int centil, const QColor& c
         const bool joinedBefore = i > 0 && GrowthAgesAdjacent(points[i - 1].meses, points[i].meses)
                                   && points[i - 1].p.x() > 0 && points[i - 1].p.x() < points[i].p.x();
         const bool joinedAfter = i + 1 < points.size() && GrowthAgesAdjacent(points[i].meses, points[i + 1].meses);
-        if (joinedBefore)
+        if (joinedBefore) {
             cv.drawLine(points[i - 1].p, points[i].p, QPen(colour));
+            ++segments;
+        }
         if (!joinedBefore && !joinedAfter)
             mark(points[i].p.x(), points[i].p.y(), colour);
     }
     if (label && !points.empty())
         curveLabel(points.back().p.x(), points.back().p.y(), centil, colour);
+    return segments;
+}
+
+// Said on the chart when its reference table holds no two neighbouring ages:
+// the marks are single reference values, not curves.
+void LinePainter::sinCurvasDeReferencia()
+{
+    CanvasStateSaver keep(cv);
+    setFontSize(EPC(8));
+    const QString text = c.Tra(QStringLiteral("Curvas de referencia no instaladas"));
+    const double x = s.left + (s.W - s.right - s.left - cv.textWidth(text)) / 2;
+    cv.drawText(QPointF(std::max<double>(s.left + 2, x), s.top + 2), text, QColor(0x80, 0x80, 0x80));
 }
 
 void LinePainter::bodyFatCurves()
@@ -347,8 +364,9 @@ void LinePainter::bodyFatCurves()
     }
 }
 
-void LinePainter::muscleCurves(const QString& modo)
+int LinePainter::muscleCurves(const QString& modo)
 {
+    int segments = 0;
     const int sexo = State().Ficha_EsMasculino ? 1 : 2;
     const int alpha = vivid() ? 196 : 96;
     const bool allLabels = modo.compare(QStringLiteral("PPmmepor"), Qt::CaseInsensitive) == 0;
@@ -373,12 +391,14 @@ void LinePainter::muscleCurves(const QString& modo)
             CanvasStateSaver keep(cv);
             cv.setAntialiasing(true);
             cv.drawLine(QPoint(X(entries[i - 1]->edad), Y(entries[i - 1]->valor)), p, QPen(colour));
+            ++segments;
         }
         if (!joinedBefore && !joinedAfter)
             mark(p.x(), p.y(), colour);
         if (std::lround(e.edad) == 18 && (allLabels || e.centil == 2 || e.centil == 50 || e.centil == 98))
             curveLabel(p.x(), p.y(), e.centil, colour);
     }
+    return segments;
 }
 
 // The patient's values of a record item by age, newest first, one a day.
@@ -420,16 +440,20 @@ void LinePainter::percentiles(const PercentileMode& mode)
         static const int centiles[5] = {3, 25, 50, 75, 97};
         static const TColor colours[5] = {0x0000FF, 0x0080FF, 0x008000, 0x0080FF, 0x0000FF};
         const bool height = mode.column == QStringLiteral("LA");
+        int segments = 0;
         for (int k = 0; k < 5; ++k)
-            growthCurve(mode.column + QString::number(centiles[k]), centiles[k], Platform(colours[k], alpha),
-                        !(height && (centiles[k] == 25 || centiles[k] == 75)));
+            segments += growthCurve(mode.column + QString::number(centiles[k]), centiles[k],
+                                    Platform(colours[k], alpha), !(height && (centiles[k] == 25 || centiles[k] == 75)));
+        if (segments == 0)
+            sinCurvasDeReferencia();
         break;
     }
     case PercentileKind::BodyFat:
         bodyFatCurves();
         break;
     case PercentileKind::Muscle:
-        muscleCurves(mode.modo);
+        if (muscleCurves(mode.modo) == 0)
+            sinCurvasDeReferencia();
         break;
     case PercentileKind::LegMuscle:
         legMuscle();

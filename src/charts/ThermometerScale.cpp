@@ -6,6 +6,7 @@
 #include "core/RecordText.h"
 #include "core/SharedLists.h"
 #include "patients/AnalyserFieldReaders.h"
+#include "patients/ObjectivesPlan.h"
 #include "patients/UnitLibBio.h"
 #include "patients/UnitModBio.h"
 #include "shell/PatientPageState.h"
@@ -394,7 +395,7 @@ bool SetUpPorMG(SetUp& s)
     ScaleDescription& d = s.d;
     const PatientPageState& st = s.st;
     const bool objetivo = s.in.incluirObjetivo;
-    const double u = objetivo ? GetRegImporte(st.RegPlanDeObjetivos, QStringLiteral("Peso")) : s.bio("Peso");
+    const double u = objetivo ? PesoInicialDelPlan(st.RegPlanDeObjetivos) : s.bio("Peso");
     const double mg = s.bio("MG");
     if (!objetivo && mg != 0)
         d.TitleNote = KgNote(s, mg);

@@ -458,6 +458,19 @@ void PintaTablaDeDatos(TextCursor& c, int pass, const DataTableEnv& env)
         return b;
     }();
     const auto visible = [width](int x) { return x >= 0 && x <= width + 40; };
+    // A header text centred on its anchor; one wider than the 80 px between
+    // two anchors is drawn in a smaller size, so neighbouring headers never overlap.
+    const auto header = [&c](int x, const QString& text, const QColor& colour) {
+        constexpr double room = 76;
+        const QFont font = c.canvas.font();
+        for (int size = font.pointSize() - 1; c.canvas.textWidth(text) > room && size >= 6; --size) {
+            QFont smaller = font;
+            smaller.setPointSize(size);
+            c.canvas.setFont(smaller);
+        }
+        c.canvas.drawText(QPointF(x - c.canvas.textWidth(text) / 2, c.Y), text, colour);
+        c.canvas.setFont(font);
+    };
 
     // Header.
     if (pass == 0) {
@@ -474,13 +487,12 @@ void PintaTablaDeDatos(TextCursor& c, int pass, const DataTableEnv& env)
                 const double dias = ColumnaAFecha(t->columnas[j - 1]) - ColumnaAFecha(t->columnas[j + 1]);
                 const QString text = u'+' + FormatFloat(QStringLiteral("0"), dias) + u' '
                                      + (c.tra ? c.tra(QStringLiteral("días")) : QStringLiteral("días"));
-                c.canvas.drawText(QPointF(x - c.canvas.textWidth(text) / 2, c.Y), text, QColor(0x80, 0x80, 0x80));
+                header(x, text, QColor(0x80, 0x80, 0x80));
             } else {
                 const TDateTime fecha = ColumnaAFecha(name);
                 if (mismoDia(fecha, env.fechaSeleccionada))
                     c.canvas.fillRect(QRectF(x - 44, 0, 92, c.Y + c.canvas.textHeight() + 5), QBrush(banda));
-                const QString text = ShortDateText(fecha);
-                c.canvas.drawText(QPointF(x - c.canvas.textWidth(text) / 2, c.Y), text, Qt::black);
+                header(x, FormatDateTime(QStringLiteral("ddddd"), fecha), Qt::black);
             }
         }
     }

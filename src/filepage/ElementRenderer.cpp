@@ -270,7 +270,8 @@ bool IsTextElement(const PageElement& e)
 
 bool IsDataTableElement(const PageElement& e)
 {
-    return e.value(QStringLiteral("Tipo")) == QStringLiteral("TablaDeDatos");
+    return e.name == QStringLiteral("PtTablaDeDatos")
+           || e.value(QStringLiteral("Tipo")).compare(QStringLiteral("TablaDeDatos"), Qt::CaseInsensitive) == 0;
 }
 
 bool IsChartElement(const PageElement& e)

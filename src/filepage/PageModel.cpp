@@ -214,14 +214,24 @@ PageModel::PageModel()
 
 void PageModel::restoreDesignSize(PageElement& e)
 {
+    // A control value's thermometer is made in the likeness of "PtImc".
+    const QString designName = e.name.startsWith(QStringLiteral("PtValor")) ? QStringLiteral("PtImc") : e.name;
     for (const DesignElement& d : Design) {
-        if (e.name != QString::fromUtf16(d.name))
+        if (designName != QString::fromUtf16(d.name))
             continue;
         e.width = d.width;
         e.height = d.height;
         e.maxWidth = 0;
         e.maxHeight = 0;
         e.iconTile = false;
+    }
+}
+
+void PageModel::restoreDesignSizes()
+{
+    for (PageElement& e : m_elements) {
+        if (e.iconTile || IsCappedInCompactMode(e.name))
+            restoreDesignSize(e);
     }
 }
 

@@ -91,6 +91,9 @@ public:
     void applyIconSheets(const QStringList& sheets);
     // Compact mode switched off: a tile goes back to its design size.
     void restoreDesignSize(PageElement& element);
+    // Compact mode switched off: every element the compact layout capped
+    // (thermometers, control values) and every tile gets its design size back.
+    void restoreDesignSizes();
 
     // The layout pass. `render` is called for every visible element with
     // the passes 2, 1 and 0 when `repintar` is set (headers with pass 0).

@@ -65,7 +65,7 @@ void datosPersonales(TextCursor& c, const SheetEnv& env)
         if (altura > 0)
             campo(QStringLiteral("Altura"), HeightText(QStringLiteral("0"), u' ' + tr(c, QStringLiteral("cm")), altura));
         if (s.Ficha_FechaEnQueNacio > 0) {
-            campo(QStringLiteral("Fecha de Nacimiento"), ShortDateText(s.Ficha_FechaEnQueNacio));
+            campo(QStringLiteral("Fecha de Nacimiento"), FormatDateTime(QStringLiteral("ddddd"), s.Ficha_FechaEnQueNacio));
             campo(QStringLiteral("Edad"), FormatFloat(QStringLiteral("0"), CalculaEdad(s.Ficha_FechaEnQueNacio, env.hoy))
                                               + u' ' + tr(c, QStringLiteral("Años")));
         }

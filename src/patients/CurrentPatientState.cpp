@@ -1,4 +1,5 @@
 #include "patients/CurrentPatientState.h"
+#include "patients/ObjectivesPlan.h"
 
 #include "core/ClinicalFormulas.h"
 #include "core/DateText.h"
@@ -305,10 +306,7 @@ PatientPageDecisions Rellenar(RecordFacade& facade, PatientPageState& state, con
     {
         const Found f = search(facade, QStringLiteral("PesoDeseado"), {}, 1, fechaSel);
         QString plan = pipes(f.campos);
-        if (num(plan, "PesoInicial") == 0 && num(plan, "Peso") > 0) {
-            SetRegStr(plan, QStringLiteral("PesoInicial"), GetRegStr(plan, QStringLiteral("Peso")));
-            DelRegKeyNorm(plan, QStringLiteral("Peso"));
-        }
+        NormalizaPesoDelPlan(plan);
         state.RegPlanDeObjetivos = plan;
         decide("TiPlanDeObjetivos", f.value != 0);
         unavailableIf({"PtPdoEvo"}, num(plan, "SemanasPlan") == 0);

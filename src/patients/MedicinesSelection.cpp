@@ -22,3 +22,15 @@ QString MedicamentosIncluidos(const dataset::DataSet& incluidos)
         s += QString::number(c.fieldByName(u"Id").asInteger()) + u'~';
     return s;
 }
+
+std::function<QString(const QString& id)> NombreDeMedicamento(const InteractionDrugsLink& link)
+{
+    if (!link.drugs)
+        return {};
+    return [drugs = link.drugs](const QString& id) -> QString {
+        for (const InteractionDrug& d : drugs())
+            if (QString::number(d.id) == id)
+                return d.nombre;
+        return {};
+    };
+}

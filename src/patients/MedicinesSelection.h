@@ -26,6 +26,10 @@ struct InteractionDrugsLink
     std::function<std::vector<InteractionDrug>()> drugs;
 };
 
+// The name of drug `id` in the link's drug list, read when asked (the bank may change meanwhile);
+// empty when the link has no bank or the bank lacks the id.
+std::function<QString(const QString& id)> NombreDeMedicamento(const InteractionDrugsLink& link);
+
 // Fills the selector's lists (reset by the caller): the patient's drugs in the included list, the
 // others in the excluded one.
 void RepartirMedicamentos(TwoListSelection& seleccion, const QString& medicamentos,

@@ -378,14 +378,24 @@ PlanLoad NuevoPlanDeObjetivos(const PlanContext& c, TDateTime ahora, const QStri
     return result;
 }
 
+double PesoInicialDelPlan(const QString& plan)
+{
+    const double inicial = GetRegFloat(plan, QStringLiteral("PesoInicial"));
+    return inicial != 0 ? inicial : GetRegFloat(plan, QStringLiteral("Peso"));
+}
+
+void NormalizaPesoDelPlan(QString& plan)
+{
+    if (GetRegFloat(plan, QStringLiteral("PesoInicial")) == 0 && GetRegFloat(plan, QStringLiteral("Peso")) > 0) {
+        SetRegStr(plan, QStringLiteral("PesoInicial"), GetRegStr(plan, QStringLiteral("Peso")));
+        DelRegKeyNorm(plan, QStringLiteral("Peso"));
+    }
+}
+
 PlanLoad CargaPlanDeObjetivos(const QString& reg, const PlanContext& c)
 {
     QString text = reg;
-    if (GetRegFloat(text, QStringLiteral("PesoInicial")) == 0
-        && GetRegFloat(text, QStringLiteral("Peso")) > 0) {
-        SetRegStr(text, QStringLiteral("PesoInicial"), GetRegStr(text, QStringLiteral("Peso")));
-        DelRegKeyNorm(text, QStringLiteral("Peso"));
-    }
+    NormalizaPesoDelPlan(text);
     PlanDeObjetivos p = PlanDeObjetivos::FromReg(text);
     CalculaPlanDeObjetivos(p, c);
     return {true, {}, p.ToReg()};

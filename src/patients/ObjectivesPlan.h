@@ -127,6 +127,13 @@ struct PlanLoad
 // reading of today or later, else the newest weight) and height; without
 // both, message 506 and no plan.
 PlanLoad NuevoPlanDeObjetivos(const PlanContext& context, TDateTime ahora, const QString& patientId);
+// The plan's starting weight: the item "PesoInicial", or the plain "Peso"
+// that plans of the earlier sub-kind keep. Every reader of the plan's weight
+// (the editor, the file page's state, the fat-goal thermometer) uses it.
+double PesoInicialDelPlan(const QString& plan);
+// A plan of the earlier sub-kind made current: its plain "Peso" becomes "PesoInicial".
+void NormalizaPesoDelPlan(QString& plan);
+
 // A stored plan (or one of the earlier sub-kind) as the editor loads it: a
 // plain "Peso" becomes "PesoInicial", then the row is computed.
 PlanLoad CargaPlanDeObjetivos(const QString& reg, const PlanContext& context);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 // The patient list frame's dataset over the search table `Pacientes`
 // (`TFramePacientes.AbsPacNA`). The facade closes it after every write or
@@ -122,6 +123,14 @@ public:
     virtual void toggleEvolutionPanel() {}
     virtual void toggleMapPanel() {}
     virtual void toggleHistoryPanel() {}
+    // A key the main window received while the page is in front: the page's
+    // keyboard acts on it unless the focus is inside the page (the page then
+    // saw the key itself). Whether the key was consumed.
+    virtual bool keyDown(int key, Qt::KeyboardModifiers modifiers, const QWidget* focus)
+    {
+        (void)key, (void)modifiers, (void)focus;
+        return false;
+    }
 };
 
 class ClientRedrawLock;

@@ -45,6 +45,7 @@
 #include "support/LinkPayload.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -986,6 +987,18 @@ TEST_F(DemoRootMenuTest, EveryMenuBarButtonOpensItsMenuOrModuleOrSaysItIsNotAvai
         EXPECT_NE(page->evolutionPanelVisible(), evolution);
         EXPECT_EQ(bar.BtnVrBarraDerecha->IconName, map ? "BarraDerecha" : "BarraDerecha_On");
         SaveScreenshot(window.get(), "Demo-FilePage-toggled");
+    }
+    // The page's keyboard works from the main window too, with the focus outside the page:
+    // Ctrl+H shows or hides the history panel.
+    {
+        window->setFocus();
+        const bool history = page->historyPanelVisible();
+        QKeyEvent ctrlH(QEvent::KeyPress, Qt::Key_H, Qt::ControlModifier);
+        QApplication::sendEvent(window.get(), &ctrlH);
+        EXPECT_TRUE(ctrlH.isAccepted());
+        EXPECT_NE(page->historyPanelVisible(), history);
+        QApplication::sendEvent(window.get(), &ctrlH);
+        EXPECT_EQ(page->historyPanelVisible(), history);
     }
     // F5 reads the patient on screen again.
     QString reg = context->facade().GetReg(DemoData::PatientId);

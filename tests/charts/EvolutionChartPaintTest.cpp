@@ -164,6 +164,28 @@ TEST(EvolutionChartPaintTest, ChangeBarsStartWithABlockForEverySeries)
     EXPECT_TRUE(change.Texto.contains(QStringLiteral("-0,4 kg en Peso"))) << change.Texto.toStdString();
 }
 
+// A change drawn against an older day across a day without the series (the
+// waist measured on the first and the last day only) is in the scale: every
+// bar, its label and its zone stay inside the picture.
+TEST(EvolutionChartPaintTest, ChangeBarsAcrossAGapStayInsideThePicture)
+{
+    EvolutionChart g = Chart(2, {{Day(2025, 3, 20), {79.6, 110}}, {Day(2025, 3, 10), {80, 0}},
+                                   {Day(2025, 3, 1), {80.5, 80}}},
+                               2);
+    EXPECT_DOUBLE_EQ(g.ScaleMax, 30);
+    EXPECT_DOUBLE_EQ(g.ScaleMin, -0.5);
+    RecordingCanvas canvas(g.ImageSize);
+    g.Repintar(canvas);
+    const CanvasRecord* rise = canvas.findText(QStringLiteral("+30"));
+    ASSERT_NE(rise, nullptr);
+    const QRectF picture(QPointF(0, 0), QSizeF(g.ImageSize));
+    EXPECT_TRUE(picture.contains(rise->rect)) << rise->rect.top();
+    for (const tTmZonas& z : g.Zonas) {
+        EXPECT_GE(z.Rect.Top, 0);
+        EXPECT_LE(z.Rect.Bottom, g.ImageSize.height());
+    }
+}
+
 TEST(EvolutionChartPaintTest, ChangeLinesWithOneDaySitOnTheZeroLine)
 {
     EvolutionChart g = Chart(3, {{Day(2025, 3, 1), {80, 70}}}, 2);

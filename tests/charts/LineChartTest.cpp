@@ -309,6 +309,7 @@ TEST(PercentileChart, CurveLabelsAndJoinsFollowTheTables)
         PintarGraficoLineas(c, canvas, src);
         EXPECT_EQ(labels(canvas), (QStringList{"3", "50", "97"}));
         EXPECT_EQ(canvas.count(CanvasRecord::Kind::Line) - 2 - 19 - 7, 5 * 38); // axes and ticks aside
+        EXPECT_FALSE(Texts(canvas).contains(QStringLiteral("Curvas de referencia no instaladas")));
     }
     {
         FakeChartContext c = Chart(QStringLiteral("PPPeso"));
@@ -323,6 +324,15 @@ TEST(PercentileChart, CurveLabelsAndJoinsFollowTheTables)
         RecordingCanvas canvas(c.size);
         PintarGraficoLineas(c, canvas, shipped);
         EXPECT_EQ(canvas.count(CanvasRecord::Kind::FillPath), 5 * 3); // a mark per shipped point
+        // No two neighbouring ages: the chart says that its curves are not installed.
+        EXPECT_TRUE(Texts(canvas).contains(QStringLiteral("Curvas de referencia no instaladas")));
+    }
+    for (const char* modo : {"PPmme", "PPmmepor", "PPmmeffm", "PPffm"}) {
+        FakeSource shipped;
+        FakeChartContext c = Chart(QString::fromLatin1(modo));
+        RecordingCanvas canvas(c.size);
+        PintarGraficoLineas(c, canvas, shipped);
+        EXPECT_TRUE(Texts(canvas).contains(QStringLiteral("Curvas de referencia no instaladas"))) << modo;
     }
 
     // Muscle charts: all seven end labels in "PPmmepor", else 2, 50, 98.
@@ -343,6 +353,7 @@ TEST(PercentileChart, CurveLabelsAndJoinsFollowTheTables)
         RecordingCanvas canvas(c.size);
         PintarGraficoLineas(c, canvas, src);
         EXPECT_EQ(labels(canvas), (QStringList{"2", "50", "98"}));
+        EXPECT_FALSE(Texts(canvas).contains(QStringLiteral("Curvas de referencia no instaladas")));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "patients/TanitaFields.h"
 #include "platform/canvas/RecordingCanvas.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -227,10 +228,20 @@ TEST(DataTable, DrawnWithAnchorsBandAndZones)
     EXPECT_GT(d.height, int(t.filas.size()) * 20);
 
     // Header: the newest date centred on 215, the days between visits.
-    const std::optional<CanvasRecord> first = TextAt(d.canvas(), ShortDateText(D3));
+    const std::optional<CanvasRecord> first = TextAt(d.canvas(), FormatDateTime(QStringLiteral("ddddd"), D3));
     ASSERT_TRUE(first);
     EXPECT_NEAR(first->rect.center().x(), 215, 1);
     EXPECT_TRUE(TextAt(d.canvas(), QStringLiteral("+100 días")));
+    // The header texts ("dd/mm/yyyy" and "+N días") stand apart on their line.
+    std::vector<QRectF> headers;
+    const double headerTop = first->rect.top();
+    for (const CanvasRecord& r : d.canvas().recordsOf(Kind::Text))
+        if (r.rect.top() == headerTop)
+            headers.push_back(r.rect);
+    std::sort(headers.begin(), headers.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    ASSERT_GE(headers.size(), 3u);
+    for (size_t i = 1; i < headers.size(); ++i)
+        EXPECT_LE(headers[i - 1].right(), headers[i].left()) << i;
     // A value with a comma stands on its comma at the anchor 210 + 80 * 2.
     const std::optional<CanvasRecord> peso = TextAt(d.canvas(), QStringLiteral("77,6 kg"));
     ASSERT_TRUE(peso);
@@ -273,6 +284,30 @@ TEST(DataTable, EmptyTableShowsTheEmptyMark)
     const DataTable none;
     const Drawn d = Draw(none, 0, 0);
     EXPECT_TRUE(TextAt(d.canvas(), QStringLiteral("<vacio>")));
+}
+
+} // namespace
+
+namespace {
+
+// The data table is drawn by the element "PtTablaDeDatos" and by any element
+// whose "Tipo" is "TablaDeDatos" in any letter case.
+TEST(DataTable, ElementMatchedByNameOrTipoInAnyCase)
+{
+    const struct {
+        const char* name;
+        const char* tipo;
+        bool table;
+    } cases[] = {
+        {"PtTablaDeDatos", "", true},      {"PtOtra", "TablaDeDatos", true}, {"PtOtra", "tabladedatos", true},
+        {"PtOtra", "TABLADEDATOS", true},  {"PtOtra", "Gráfico", false},     {"PtOtra", "", false},
+    };
+    for (const auto& c : cases) {
+        PageElement e;
+        e.name = QString::fromLatin1(c.name);
+        e.label = {QStringLiteral("Título="), QStringLiteral("Tipo=") + QString::fromUtf8(c.tipo)};
+        EXPECT_EQ(IsDataTableElement(e), c.table) << c.name << " " << c.tipo;
+    }
 }
 
 } // namespace

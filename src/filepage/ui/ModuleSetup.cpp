@@ -131,6 +131,12 @@ public:
         }
         return true;
     }
+    bool keyDown(int key, Qt::KeyboardModifiers modifiers, const QWidget* focus) override
+    {
+        if (!m_window || !isActive() || (focus && (focus == m_window || m_window->isAncestorOf(focus))))
+            return false;
+        return m_window->FormKeyDown(key, modifiers);
+    }
     bool evolutionPanelVisible() const override { return m_window && m_window->PnlEvolutivo->isVisibleTo(m_window); }
     bool mapPanelVisible() const override { return m_window && m_window->PnlScroll->isVisibleTo(m_window); }
     bool historyPanelVisible() const override { return m_window && m_window->PnlHistorico->isVisibleTo(m_window); }

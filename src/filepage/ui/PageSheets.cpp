@@ -3,6 +3,7 @@
 
 #include "core/DateText.h"
 #include "core/RecordText.h"
+#include "patients/MedicinesSelection.h"
 #include "patients/SectionLoaderDataSets.h"
 #include "patients/TanitaFields.h"
 #include "platform/dataset/DataSet.h"
@@ -137,6 +138,7 @@ SheetEnv PageSheets::env()
         }
     };
     env.nombreDeFila = [this](const QString& table, int id) { return m_banco->nombreDeFila(table, id); };
+    env.nombreMedicamento = NombreDeMedicamento(m_context.moduleTable<InteractionDrugsLink>());
     env.condicionesDietaStr = [this](const QString& text) { CondicionesDietaStr = text; };
     env.foto = [this]() -> QImage {
         DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles;

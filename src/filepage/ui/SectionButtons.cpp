@@ -96,8 +96,7 @@ void TChdScroll::crearBotonesDeSeccion(const PageElement& header, PageImage* im)
             const QString boton = S(name);
             const bool evo = name == h.evo;
             auto* b = new PageButton(boton, evo ? QStringLiteral("Evolutivo") : QStringLiteral("Informes"), im);
-            b->Hint = Tra(evo ? QStringLiteral("Evolutivo") : QStringLiteral("Informe Sección")) + QStringLiteral("...|");
-            b->setToolTip(b->Hint.section(u'|', 0, 0));
+            traduceBotonDeSeccion(*b);
             b->resize(24, 24);
             if (evo) {
                 b->onClick = [this, boton](Qt::KeyboardModifiers) { BtnIcoEvoMouseDown(boton, Qt::LeftButton); };
@@ -108,6 +107,13 @@ void TChdScroll::crearBotonesDeSeccion(const PageElement& header, PageImage* im)
             m_buttons[boton] = b;
         }
     }
+}
+
+void TChdScroll::traduceBotonDeSeccion(PageButton& b)
+{
+    const bool evo = b.objectName().startsWith(QStringLiteral("BtnIcoEvo"));
+    b.Hint = Tra(evo ? QStringLiteral("Evolutivo") : QString::fromUtf8("Informe Sección")) + QStringLiteral("...|");
+    b.setToolTip(b.Hint.section(u'|', 0, 0));
 }
 
 void TChdScroll::colocaBotonesDeSeccion(PageImage& im)

@@ -623,6 +623,10 @@ void TChdScroll::FormCreate()
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     ini::IniFile& ini = m_context.appIni();
+    // The installation's options, read once when the page is created.
+    m_opcionesInstalacion = ReadChartSettings(m_context.settings(), ini, IsDebugOption());
+    UsarGrasaDir = m_opcionesInstalacion.usarGrasaDir;
+    UsarColoresPorCampo = m_opcionesInstalacion.usarColoresPorCampo;
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -1004,6 +1008,8 @@ PageChartEnv TChdScroll::chartEnv()
     ce.settings.criterioObesidad = m_context.settings().GetCriterioObesidad();
     ce.settings.imcEnKg = live.Ajustes.BtnChkGraficoIMCenKG;
     ce.settings.usarGrasaDir = UsarGrasaDir;
+    ce.settings.usarCriterioClub = m_opcionesInstalacion.usarCriterioClub;
+    ce.settings.nombreCriterioClub = m_opcionesInstalacion.nombreCriterioClub;
     ce.settings.debug = IsDebugOption();
     ce.coloresVivos = live.Velmora.BtnChkColoresVivos;
     ce.graficoEnInforme = m_graficoEnInforme;
@@ -1578,13 +1584,14 @@ bool TChdScroll::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_9:
             m_page.ModoCompacto = !m_page.ModoCompacto;
             if (!m_page.ModoCompacto) {
-                // The tiles go back to their design sizes and buttons.
+                // Tiles and capped charts get their design sizes back, the tiles their buttons.
                 for (PageElement& e : m_page.elements()) {
                     if (!e.iconTile)
                         continue;
                     m_page.restoreDesignSize(e);
                     untile(e);
                 }
+                m_page.restoreDesignSizes();
             }
             Rellenar(false);
             FormShow();
@@ -1721,6 +1728,13 @@ void TChdScroll::FormShow()
     for (const auto& [name, hint] : hints)
         if (PaintedImageButton* b = tab(S(name)))
             b->SetHint(Tra(S(hint)));
+    for (const auto& [name, b] : m_buttons)
+        if (name.startsWith(QStringLiteral("BtnIcoEvo")) || name.startsWith(QStringLiteral("BtnIcoRpt")))
+            traduceBotonDeSeccion(*b);
+    if (FrameHistorico1) {
+        FrameHistorico1->MnuCambiarNombre->setText(Tra(QStringLiteral("Cambiar Nombre...")));
+        FrameHistorico1->MnuEliminar->setText(Tra(QStringLiteral("Eliminar")));
+    }
 }
 
 void TChdScroll::ShowTitleDelRegistro(const QString& reg)

@@ -10,6 +10,7 @@
 // title in a plain frame. The window also holds the current patient state
 // that other windows read.
 
+#include "charts/ChartContext.h"
 #include "filepage/PageModel.h"
 #include "patients/CurrentPatientState.h"
 #include "patients/ExerciseCatalogue.h"
@@ -376,6 +377,8 @@ private:
     // Compact mode off: the sheets' buttons back in their frame.
     void untile(const PageElement& element);
     bool m_registrarZonas = false;
+    // The installation's chart options (section "Instalacion"), read at creation.
+    ChartSettings m_opcionesInstalacion;
     // The report picture being painted; empty on the page.
     QString m_graficoEnInforme;
     void placeResizeBars();
@@ -389,6 +392,8 @@ private:
     int m_posxTDD = 0; // `Posx`
     // Those buttons at the header's right end.
     void colocaBotonesDeSeccion(PageImage& image);
+    // A section's evolution or report button gets its hint in the interface language.
+    void traduceBotonDeSeccion(PageButton& button);
     int m_anchoHistoricoInicial = 0;
     int m_anchoScrollInicial = 0;
     int m_alturaEvolutivoInicial = 0;

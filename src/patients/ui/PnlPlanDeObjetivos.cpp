@@ -312,10 +312,9 @@ void TPnlPlanDeObjetivos::paintChart(TPlanChartImage& chart)
     const QSize size(std::max(1, chart.width()), std::max(1, chart.height()));
     FilePageLink* page = PatientsLinksOf(m_editor.Context()).filePage;
     PlanChartMarks marks;
-    // The fat chart reads the plan's weight as "Peso"; the plan keeps it as
-    // "PesoInicial" (the text saved is not changed).
+    // The charts follow the weight being edited (the text saved is not changed).
     QString plan = m_editor.sReg;
-    SetRegFloat(plan, QStringLiteral("Peso"), m_row.PesoInicial);
+    SetRegFloat(plan, QStringLiteral("PesoInicial"), m_row.PesoInicial);
     QImage image = page ? page->paintPlanChart(chart.Label, size, plan, Pdo_ColorZonas, marks) : QImage();
     if (image.isNull()) {
         // Without the file page's renderer: the element's plain frame.

@@ -682,13 +682,7 @@ RunEnv TDlgPersonalizarInformes::Entorno()
         v.lineas[i] = TxtLinea[i]->text();
     v.practica = m_context.settings().Live().Instalacion.Centro;
     // Medicine names from the interaction bank's drugs, read when the report asks.
-    if (const auto& drugs = m_context.moduleTable<InteractionDrugsLink>().drugs)
-        v.medicamento = [drugs](const QString& id) -> QString {
-            for (const InteractionDrug& d : drugs())
-                if (QString::number(d.id) == id)
-                    return d.nombre;
-            return {};
-        };
+    v.medicamento = NombreDeMedicamento(m_context.moduleTable<InteractionDrugsLink>());
     const bool inBody = s && s->EsInBody;
     v.nombreMasaMuscular = Tra(GetFieldNameInBody(QStringLiteral("Masa Muscular Total"), false,
                                                   m_context.settings().Live().Ajustes.BtnChkUsarMasaMuscularTotal, inBody));

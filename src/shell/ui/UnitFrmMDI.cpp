@@ -46,6 +46,8 @@
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/PaintedImageButton.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QPointer>
 #include <QCloseEvent>
@@ -702,6 +704,16 @@ void TFrmMDI::LblChatsClick()
         return;
     }
     TimerChatTimer();
+}
+
+void TFrmMDI::keyPressEvent(QKeyEvent* event)
+{
+    FilePagePanelsHook* page = m_context.moduleHooks().filePagePanels;
+    if (page && page->keyDown(event->key(), event->modifiers(), QApplication::focusWidget())) {
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool TFrmMDI::eventFilter(QObject* watched, QEvent* event)

@@ -178,6 +178,8 @@ protected:
     // `FormResize`: the patient bar slides away when the window is resized.
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Keys no control of the window took go to the file page's keyboard while it is in front.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     DietOpener& dietOpener();

@@ -5,6 +5,7 @@
 // saved and limited, and the main window showing the page when a patient is
 // loaded.
 #include "filepage/ui/UnitChdScroll.h"
+#include "filepage/ui/UnitFrameHistorico.h"
 
 #include "app/ProgramContext.h"
 #include "core/DateText.h"
@@ -617,7 +618,14 @@ TEST_F(FilePageTest, CompactModeSwitchedOffAndOnAgain)
 {
     const TDateTime today = EncodeDate(2026, 12, 18);
     ASSERT_EQ(DemoPatients::Seed(context->facade(), context->moduleHooks().dataFolderFiles, today).size(), 5);
-    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1"});
+    // An objectives plan, so that the goal thermometers are on the page.
+    ASSERT_TRUE(context->facade().PostReg(
+        QStringLiteral("13900002"),
+        QStringLiteral("|Ref:%1|Tabla:PlanDieta4|Fecha:%2|PesoInicial:80|PesoDeseado:74|GramosPorSemana:500|"
+                       "SemanasPlan:12|PorFat:31|PorFatObj:26|Altura:165|")
+            .arg(Patient)
+            .arg(today - 1)));
+    expand({"TiFichaPaciente", "TiControlDePeso", "TitCC1", "TiPlanDeObjetivos"});
     ASSERT_TRUE(context->facade().CargarPacienteID(Patient, false));
     auto page = std::make_unique<TChdScroll>(*context, state);
     page->resize(1400, 1100);
@@ -643,6 +651,19 @@ TEST_F(FilePageTest, CompactModeSwitchedOffAndOnAgain)
     EXPECT_EQ(edit->width(), 20);
     EXPECT_TRUE(page->button(QStringLiteral("BtnMasApunte"))->isVisibleTo(page.get()));
     ExpectImagesFollowTheModel(*page);
+    // The charts the compact layout capped at 500 x 75 get their design sizes back:
+    // the goal thermometers keep room for their goal bar and text.
+    const PageElement* objetivoPeso = m.find(QStringLiteral("PtPdoPeso"));
+    ASSERT_NE(objetivoPeso, nullptr);
+    ASSERT_TRUE(objetivoPeso->visible);
+    EXPECT_EQ(QSize(objetivoPeso->width, objetivoPeso->height), QSize(469, 108));
+    for (const PageElement& e : m.elements()) {
+        if (IsCappedInCompactMode(e.name) && e.visible) {
+            EXPECT_NE(QSize(e.width, e.height), QSize(500, 75)) << e.name.toStdString();
+        }
+    }
+    const QImage objetivoPesoClassic = page->image(QStringLiteral("PtPdoPeso"))->bitmap();
+    const QImage objetivoMgClassic = page->image(QStringLiteral("PtPdoMG"))->bitmap();
     SaveScreenshot(page.get(), QStringLiteral("ChdScroll-compact-off"));
 
     Key(page.get(), Qt::Key_9, Qt::ControlModifier);
@@ -650,8 +671,15 @@ TEST_F(FilePageTest, CompactModeSwitchedOffAndOnAgain)
     EXPECT_TRUE(caja->iconTile);
     EXPECT_EQ(caja->width, 48);
     EXPECT_TRUE(edit->Tile);
+    EXPECT_EQ(QSize(objetivoPeso->width, objetivoPeso->height), QSize(500, 75));
     ExpectImagesFollowTheModel(*page);
     SaveScreenshot(page.get(), QStringLiteral("ChdScroll-compact-on-again"));
+
+    // Off once more: the goal thermometers are drawn as at their first classic paint.
+    Key(page.get(), Qt::Key_9, Qt::ControlModifier);
+    EXPECT_FALSE(m.ModoCompacto);
+    EXPECT_EQ(page->image(QStringLiteral("PtPdoPeso"))->bitmap(), objetivoPesoClassic);
+    EXPECT_EQ(page->image(QStringLiteral("PtPdoMG"))->bitmap(), objetivoMgClassic);
 }
 
 TEST_F(FilePageTest, EveryDemoPatientsPageAndTexts)
@@ -726,11 +754,20 @@ TEST_F(FilePageTest, ShowOffsetAndRecordJumps)
     page->FormShow();
     page->FormShow();
     EXPECT_EQ(page->traduccionesDeTextos(), translated);
-    context->dictionary().Idioma = QStringLiteral("Otro");
+    context->dictionary().SetEntries({QStringLiteral("Evolutivo=Trend"), QString::fromUtf8("Informe Sección=Section report"),
+                                      QStringLiteral("Eliminar=Delete"), QStringLiteral("Cambiar Nombre...=Rename...")},
+                                     QStringLiteral("Otro"));
     page->FormShow();
     EXPECT_EQ(page->traduccionesDeTextos(), translated + 1);
     page->FormShow();
     EXPECT_EQ(page->traduccionesDeTextos(), translated + 1);
+    // The section buttons' hints and the history panel's menu follow the language.
+    ASSERT_NE(page->button(QStringLiteral("BtnIcoEvoCC")), nullptr);
+    EXPECT_EQ(page->button(QStringLiteral("BtnIcoEvoCC"))->toolTip(), QStringLiteral("Trend..."));
+    EXPECT_EQ(page->button(QStringLiteral("BtnIcoRptCC"))->toolTip(), QStringLiteral("Section report..."));
+    EXPECT_EQ(page->FrameHistorico1->MnuEliminar->text(), QStringLiteral("Delete"));
+    EXPECT_EQ(page->FrameHistorico1->MnuCambiarNombre->text(), QStringLiteral("Rename..."));
+    context->dictionary().SetEntries({}, QString());
 
     // A record of a collapsed section: the day is selected, the section
     // opened and brought to the top.

@@ -3,6 +3,11 @@
 // body-type ratios: the sheets drawn from the loaders, the balance stored
 // once after the page has painted, and screenshots of the sections.
 #include "filepage/ui/PageSheets.h"
+#include "filepage/ElementRenderer.h"
+#include "filepage/Sheets.h"
+#include "charts/ThermometerScale.h"
+#include "patients/MedicinesSelection.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "filepage/ui/UnitChdScroll.h"
 
 #include "app/ProgramContext.h"
@@ -242,6 +247,92 @@ TEST_F(SheetsBankTest, ConditionNamesFromTheCurrentBankOpenedOnce)
     EXPECT_EQ(page.hojas().CondicionesDietaStr,
               QStringLiteral("FAMILIAS EXCLUIDAS: Familia %1, Familia <Fam999999>.\r\n").arg(nombre));
     EXPECT_EQ(page.hojas().banco().aperturas(), 1);
+}
+
+// The medicines sheet names each drug from the interaction bank's list, as
+// the page's medicine selector does; an id the bank lacks shows as "<id>".
+TEST_F(SheetsPageTest, MedicinesSheetNamesTheDrugs)
+{
+    seed();
+    QString ficha = context->facade().GetReg(Patient);
+    SetRegStr(ficha, QStringLiteral("Medicamentos"), QStringLiteral("7~99~"));
+    post(Patient, ficha);
+    context->moduleTable<InteractionDrugsLink>().drugs = [] {
+        return std::vector<InteractionDrug>{{3, QStringLiteral("Atorvastatina")}, {7, QStringLiteral("Warfarina")}};
+    };
+    auto page = openPage();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_9, Qt::ControlModifier); // compact mode off: the sheets drawn
+    QApplication::sendEvent(page.get(), &press);
+    PageElement* sheet = page->page().find(QStringLiteral("PtMedicamentos"));
+    ASSERT_NE(sheet, nullptr);
+
+    const SheetEnv sheets = page->hojas().env();
+    RenderEnv env;
+    env.hojas = &sheets;
+    for (const int pass : {2, 1}) {
+        RecordingCanvas c(QSize(sheet->width, sheet->height));
+        GenEndDrag(*sheet, c, pass, env);
+    }
+    RecordingCanvas paint(QSize(sheet->width, sheet->height));
+    GenEndDrag(*sheet, paint, 0, env);
+    QString drawn;
+    for (const CanvasRecord& r : paint.recordsOf(CanvasRecord::Kind::Text))
+        drawn += r.text + u' ';
+    EXPECT_TRUE(drawn.contains(QStringLiteral("Warfarina"))) << drawn.toStdString();
+    EXPECT_TRUE(drawn.contains(QStringLiteral("<99>"))) << drawn.toStdString();
+    SaveScreenshot(page.get(), QStringLiteral("Sheets-management-medicines"));
+    context->moduleTable<InteractionDrugsLink>().drugs = nullptr;
+}
+
+// The installation's options of section "Instalacion" are read when the page
+// is made: with "UsarColoresPorCampo" a rise of fat mass in the data table is red.
+TEST_F(SheetsPageTest, InstallationOptionsReadWhenThePageIsMade)
+{
+    const QColor green(0, 0x80, 0), red(0xFF, 0, 0);
+    {
+        TChdScroll page(*context, state);
+        EXPECT_FALSE(page.UsarColoresPorCampo);
+        EXPECT_FALSE(page.UsarGrasaDir);
+        EXPECT_EQ(page.ColorSegunElElCampo(green, QStringLiteral("Masa Grasa|MG|kg")), green);
+    }
+    context->appIni().WriteBool(QStringLiteral("Instalacion"), QStringLiteral("UsarColoresPorCampo"), true);
+    context->appIni().WriteBool(QStringLiteral("Instalacion"), QStringLiteral("UsarGrasaDir"), true);
+    TChdScroll page(*context, state);
+    EXPECT_TRUE(page.UsarColoresPorCampo);
+    EXPECT_TRUE(page.UsarGrasaDir);
+    EXPECT_EQ(page.ColorSegunElElCampo(green, QStringLiteral("Masa Grasa|MG|kg")), red);
+}
+
+// In the classic layout the fat-goal thermometer reads the plan's starting
+// weight ("PesoInicial", the item the plan keeps) as the objectives-plan
+// editor does: the fat mass over 80 kg, with the 26 % objective.
+TEST_F(SheetsPageTest, FatGoalInTheClassicLayoutFromThePlansStartingWeight)
+{
+    seed();
+    auto page = openPage();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_9, Qt::ControlModifier);
+    QApplication::sendEvent(page.get(), &press);
+    ASSERT_FALSE(page->page().ModoCompacto);
+    const PageElement* goal = page->page().find(QStringLiteral("PtPdoMG"));
+    ASSERT_NE(goal, nullptr);
+    EXPECT_TRUE(goal->visible);
+
+    ScaleInputs in;
+    in.state = &page->state();
+    in.escala = QStringLiteral("%MG");
+    in.incluirObjetivo = true;
+    in.modoCompacto = false;
+    in.elementName = QStringLiteral("PtPdoMG");
+    const std::optional<ScaleDescription> d = SetUpScale(in);
+    ASSERT_TRUE(d.has_value());
+    const double fatMass = GetRegImporte(page->state().RegBioimpedancia, QStringLiteral("MG"));
+    ASSERT_GT(fatMass, 0);
+    EXPECT_NEAR(d->Value, fatMass * 100 / 80, 1e-9);
+    EXPECT_DOUBLE_EQ(d->Objetivo, 26);
+    page->ShowTitle(QStringLiteral("TiPlanDeObjetivos"));
+    for (int i = 0; i < 200 && page->TimImaScroll.isActive(); ++i)
+        page->TimImaScrollTimer();
+    SaveScreenshot(page.get(), QStringLiteral("Sheets-classic-goal-charts"));
 }
 
 } // namespace
