@@ -6,6 +6,8 @@
 // stored is read back from the files, with sqlite3 too.
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "platform/ini/IniFile.h"
+#include "shell/SettingsModel.h"
 #include "diet/DietFile.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrmMainABS.h"
@@ -28,7 +30,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 
 namespace {
 
@@ -361,5 +365,62 @@ TEST_F(FirstConsultationTest, PopUpMenusOpenBesideTheirButtons)
     emit diet->boton(QStringLiteral("BtnIcoAutomata"))->clicked();
     ASSERT_TRUE(WaitFor([] { return !VisibleMenu(); }));
 }
+
+#ifdef Q11_PROGRAM_EXE
+
+// The real program: the dictionary editor opened once (as Ctrl+A does) and
+// closed again before the main window closes, or still shown when it closes.
+// Either way the process ends with its main window, releases the data root,
+// and the next start on the same root runs.
+TEST(FirstConsultationRun, TheProgramEndsWithItsMainWindowAfterTheDictionaryEditorWasOpened)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // Nobody answers the backup reminder of the closing.
+    ini::IniFile(QDir(root.path()).filePath(QFileInfo(QStringLiteral(Q11_PROGRAM_EXE)).baseName() + QStringLiteral(".INI")))
+        .WriteInteger(QStringLiteral("DlgConfigurar"), QStringLiteral("BackUpAvisar"), settings::baNunca);
+    const auto run = [&](const QStringList& extra) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(Q11_PROGRAM_EXE),
+                      QStringList{QStringLiteral("--data-root"), root.path(), QStringLiteral("--login-user"),
+                                  QStringLiteral("Ana"), QStringLiteral("--password-stdin")}
+                          + extra);
+        EXPECT_TRUE(program.waitForStarted(10000));
+        program.write("clave-de-prueba-1\n");
+        program.closeWriteChannel();
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished(5000);
+            ADD_FAILURE() << "the program stayed in its event loop";
+            return -1;
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_FALSE(errors.contains(QStringLiteral("E4332UFM"))) << "the data root was still held";
+        return program.exitCode();
+    };
+    const struct
+    {
+        const char* editorMs;
+        const char* closeMs;
+    } cases[] = {
+        {"200", "800"},  // opened, closed, then the main window closes
+        {"5000", "800"}, // still shown when the main window closes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editorMs);
+        EXPECT_EQ(run({QStringLiteral("--dictionary-editor-for-ms"), QString::fromLatin1(c.editorMs),
+                       QStringLiteral("--close-after-ms"), QString::fromLatin1(c.closeMs)}),
+                  0);
+        EXPECT_FALSE(QFile::exists(QDir(root.path()).filePath(QStringLiteral("Orvane11.lock"))));
+    }
+    // A plain start on the same root after those runs.
+    EXPECT_EQ(run({QStringLiteral("--close-after-ms"), QStringLiteral("200")}), 0);
+}
+
+#endif
 
 } // namespace
