@@ -15,6 +15,7 @@
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/UnitDlgEditComun.h"
 #include "patients/ui/UnitFramePacientes.h"
+#include "reports/ui/UnitDlgImprimirDieta.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitGlobal_SES.h"
@@ -29,6 +30,7 @@
 #include "uikit/ui/PaintedImageButton.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -298,6 +300,79 @@ TEST_F(FirstConsultationTest, FromTheFirstLoginToASavedDiet)
     EXPECT_LE(grid->mapTo(diet, QPoint(grid->width(), 0)).x(), diet->PnlDerecha->x());
     EXPECT_GT(grid->width(), 300);
     SaveScreenshot(window.get(), QStringLiteral("FrmMainABS-1031x700"));
+}
+
+// A diet whose bank was saved since opens read-only; adapted to the bank
+// ("Salir del modo solo lectura") and saved, it names the bank's own file and
+// reopens editable. Writing its PDF leaves it as it was: no undo step, no
+// save offered, no question at the closing.
+TEST_F(FirstConsultationTest, AReadOnlyDietAdaptedSavedAndReopenedAndAPdfThatChangesNothing)
+{
+    context->session().EntrarComoMasterKey();
+    window = std::make_unique<TFrmMDI>(*context);
+    window->resize(1600, 1000);
+    window->show();
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, true));
+    // The bank was saved after the diet (its date is what the diet recorded).
+    const QString bank = QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName);
+    {
+        QFile f(bank);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    }
+    const QString dietFile = QDir(root.path()).filePath(DemoData::DietPath);
+    const auto storedBank = [&] {
+        return Sqlite3(dietFile, QStringLiteral("SELECT Texto FROM Lineas WHERE Key = 'DataBank.Fichero'"));
+    };
+    OpenDemoDiet();
+    TFrmMainABS* diet = Diet();
+    ASSERT_TRUE(diet->doc.ModoReadOnly);
+
+    // The generator asks to leave the read-only mode; "Sí" adapts the diet.
+    diet->semilla = [] { return quint64(20261218); };
+    RunGenerator(*diet);
+    EXPECT_TRUE(notices.join(u'\n').contains(QStringLiteral("Salir del \"Modo solo lectura\"")));
+    ASSERT_FALSE(diet->doc.ModoReadOnly);
+    PressKeyAsUser(diet, Qt::Key_F8);
+    ASSERT_FALSE(diet->accion(QStringLiteral("ActGuardar"))->isEnabled());
+    EXPECT_EQ(storedBank(), DemoData::BankName);
+
+    // Reopened: editable at once, no question.
+    diet->boton(QStringLiteral("BtnVrCerrar"))->Click();
+    ASSERT_TRUE(WaitFor([diet] { return !diet->isVisible(); }));
+    notices.clear();
+    OpenDemoDiet();
+    EXPECT_FALSE(diet->doc.ModoReadOnly);
+    diet->semilla = [] { return quint64(7); };
+    RunGenerator(*diet, Qt::ControlModifier);
+    EXPECT_FALSE(notices.join(u'\n').contains(QStringLiteral("Modo solo lectura"))) << notices.join(u'\n').toStdString();
+    EXPECT_TRUE(diet->accion(QStringLiteral("ActGuardar"))->isEnabled());
+    PressKeyAsUser(diet, Qt::Key_F8);
+    EXPECT_EQ(storedBank(), DemoData::BankName);
+    // The first undo after the save goes back a step.
+    const QStringList saved = Plates(diet->VM_Q11->Dieta);
+    ASSERT_TRUE(diet->undo.canUndo());
+    PressKeyAsUser(diet, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Plates(diet->VM_Q11->Dieta), saved) << "the first undo press after a save acts";
+    diet->boton(QStringLiteral("BtnVrCerrar"))->Click();
+    ASSERT_TRUE(WaitFor([diet] { return !diet->isVisible(); }));
+
+    // The PDF of the saved diet, written from the toolbar.
+    OpenDemoDiet();
+    ASSERT_FALSE(diet->accion(QStringLiteral("ActGuardar"))->isEnabled());
+    const QString pdf = QDir(root.path()).filePath(QStringLiteral("dieta.pdf"));
+    TDlgImprimirDieta& report = DlgImprimirDieta(*context);
+    report.pedirFicheroPdf = [pdf](const QString&) { return pdf; };
+    report.abrirFichero = [](const QString&) {};
+    diet->boton(QStringLiteral("BtnVrPDF"))->Click();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(pdf); }, 20000));
+    QApplication::processEvents();
+    EXPECT_FALSE(diet->accion(QStringLiteral("ActGuardar"))->isEnabled()) << "the PDF marked the diet modified";
+    EXPECT_FALSE(diet->undo.canUndo());
+    notices.clear();
+    diet->boton(QStringLiteral("BtnVrCerrar"))->Click();
+    ASSERT_TRUE(WaitFor([diet] { return !diet->isVisible(); }));
+    EXPECT_FALSE(notices.join(u'\n').contains(QStringLiteral("Antes de salir..."))) << notices.join(u'\n').toStdString();
 }
 
 // Each pop-up menu of the diet window opens beside the button that opened
