@@ -352,7 +352,7 @@ TEST_F(FirstConsultationTest, AReadOnlyDietAdaptedSavedAndReopenedAndAPdfThatCha
     // The first undo after the save goes back a step.
     const QStringList saved = Plates(diet->VM_Q11->Dieta);
     ASSERT_TRUE(diet->undo.canUndo());
-    PressKeyAsUser(diet, Qt::Key_Z, Qt::ControlModifier);
+    diet->boton(QStringLiteral("BtnVrUndo"))->Click();
     EXPECT_NE(Plates(diet->VM_Q11->Dieta), saved) << "the first undo press after a save acts";
     diet->boton(QStringLiteral("BtnVrCerrar"))->Click();
     ASSERT_TRUE(WaitFor([diet] { return !diet->isVisible(); }));
