@@ -1,6 +1,9 @@
 // Qt's own texts in the interface language: the catalogue chosen for each
 // dictionary language, a Spanish file dialog (Qt's own, not the desktop's)
 // and the change to another language.
+#include "core/ModuleSetup.h"
+#include "core/ProcessHooks.h"
+#include "core/UnitModDic.h"
 #include "core/ui/QtTranslations.h"
 #include "support/Screenshot.h"
 
@@ -71,6 +74,21 @@ TEST_F(QtTranslationsDialog, AFileDialogSpeaksTheInterfaceLanguageAndFollowsItsC
     // Another language replaces the Spanish catalogue.
     ASSERT_TRUE(InstallQtTranslations(QStringLiteral("English")));
     EXPECT_EQ(DialogTexts({}), english);
+}
+
+// The program's wiring: Qt's catalogue follows the language the dictionary
+// takes, at start and at every change.
+TEST(QtTranslationsOfTheDictionary, FollowTheDictionaryLanguage)
+{
+    SetupCore(Hooks());
+    const QString english = QStringLiteral("Look in:");
+    ModDic().SetEntries({QStringLiteral("001=Uno")}, QStringLiteral("Castellano"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), english);
+    ModDic().SetEntries({QStringLiteral("001=One")}, QStringLiteral("English"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), english);
+    ResetHooks();
+    ResetModDic();
+    RemoveQtTranslations();
 }
 
 } // namespace
