@@ -9,6 +9,8 @@ PACKAGES=(
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libqt6svg6
   qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
+  # Qt's own texts (file dialogs, standard buttons) in the interface language
+  qt6-translations-l10n
   # libraries
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libzip-dev libqrencode-dev libssl-dev
   libargon2-dev zlib1g-dev libjpeg-dev qpdf libqpdf-dev

@@ -8,6 +8,7 @@
 #include "core/ProcessHooks.h"
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
+#include "core/ui/QtTranslations.h"
 #include "diet/ModuleSetup.h"
 #include "exchange/ModuleSetup.h"
 #include "foodbank/ModuleSetup.h"
@@ -111,6 +112,7 @@ void InstallServices(ProgramContext& context)
 void ResetProgramState()
 {
     ResetHooks();
+    RemoveQtTranslations();
     SetButtonIconSource(nullptr);
     SetHintDrawingSource(nullptr);
     SetStyleFileOperations(nullptr);

@@ -18,14 +18,29 @@ QString LoginUserFromArguments(const QStringList& arguments)
     return at > 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
 }
 
-int CloseAfterFromArguments(const QStringList& arguments)
+namespace {
+
+// The milliseconds after the option `name`; -1 when absent or not a number.
+int MillisecondsAfter(const QStringList& arguments, QLatin1String name)
 {
     for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--close-after-ms")) {
+        if (arguments[i] == name) {
             bool ok = false;
             const int ms = arguments[i + 1].toInt(&ok);
             return ok && ms >= 0 ? ms : -1;
         }
     }
     return -1;
+}
+
+} // namespace
+
+int CloseAfterFromArguments(const QStringList& arguments)
+{
+    return MillisecondsAfter(arguments, QLatin1String("--close-after-ms"));
+}
+
+int DictionaryEditorForFromArguments(const QStringList& arguments)
+{
+    return MillisecondsAfter(arguments, QLatin1String("--dictionary-editor-for-ms"));
 }

@@ -13,6 +13,7 @@
 #include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
 #include "core/ui/DlgMyCommandLine.h"
+#include "core/ui/FrmTraslate.h"
 #include "platform/db/Cursor.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/SingleInstanceLock.h"
@@ -573,6 +574,12 @@ bool ProgramStartup::FormCloseQuery()
         m_trace << QStringLiteral("close refused: diet window");
         return false;
     }
+    // The dictionary editor, shown or hidden, closes first: it asks about its
+    // unsaved changes, and its "Cancelar" keeps the program open.
+    if (TFrmTraslate* editor = FrmTraslate(); editor && !editor->close()) {
+        m_trace << QStringLiteral("close refused: dictionary editor");
+        return false;
+    }
     m_trace << QStringLiteral("close: save position");
     try {
         saveWindowPosition();
@@ -610,6 +617,15 @@ void ProgramStartup::FormClose()
     } catch (const std::exception& e) {
         AppendToLog(QStringLiteral("Closing: the activity record was not written: ") + QString::fromUtf8(e.what()));
     }
+    // No window of the run outlives the main window: the dictionary editor
+    // goes (it would go on offering missing keys), and every other visible
+    // window is closed.
+    DestroyFrmTraslate();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != m_window.get() && w->isVisible())
+            w->close();
+    if (m_options.ended)
+        m_options.ended();
 }
 
 void ProgramStartup::FormDestroy()

@@ -65,6 +65,9 @@ struct StartupOptions
     // Asks a password (title, question; true with the text on OK); the
     // one-line text dialog with hidden typing when empty.
     std::function<bool(const QString& title, const QString& question, QString& password)> askPassword;
+    // Called once the main window's closing was accepted and every window
+    // of the run is closed (the program ends its event loop here).
+    std::function<void()> ended;
 };
 
 class ProgramStartup

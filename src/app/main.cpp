@@ -7,7 +7,9 @@
 #include "app/ProgramStartup.h"
 #include "app/UnattendedRun.h"
 #include "core/CommandLine.h"
+#include "core/ProcessHooks.h"
 #include "core/ui/ApplicationQ11.h"
+#include "core/ui/FrmTraslate.h"
 #include "shell/ui/UnitFrmMDI.h"
 
 #include <QApplication>
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
     options.video = FindCmdLineSwitch(arguments, QStringLiteral("Video"));
     options.quickHelp = arguments.contains(QStringLiteral("--quick-help"));
     const int closeAfterMs = CloseAfterFromArguments(arguments);
+    const int dictionaryEditorMs = DictionaryEditorForFromArguments(arguments);
     // An automated run: no dialog waits for a user.
     if (closeAfterMs >= 0)
         StartUnattendedRun(app);
@@ -42,8 +45,14 @@ int main(int argc, char** argv)
         options.loginPassword = input.readLine();
     }
 
+    // The run ends with its main window, whatever other window is left:
+    // the loop is left once the closing is over.
+    options.ended = [] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    };
     ProgramStartup startup(options);
-    QTimer::singleShot(1, [&startup, closeAfterMs] {
+    QTimer::singleShot(1, [&startup, closeAfterMs, dictionaryEditorMs] {
         switch (startup.Arranque()) {
         case ProgramStartup::Outcome::Failed:
             QApplication::exit(1);
@@ -56,6 +65,13 @@ int main(int argc, char** argv)
             return;
         case ProgramStartup::Outcome::Running:
             break;
+        }
+        if (dictionaryEditorMs >= 0 && Hooks().showDictionaryEditor) {
+            Hooks().showDictionaryEditor();
+            QTimer::singleShot(dictionaryEditorMs, startup.window(), [] {
+                if (TFrmTraslate* editor = FrmTraslate())
+                    editor->close();
+            });
         }
         if (closeAfterMs >= 0)
             QTimer::singleShot(closeAfterMs, startup.window(), [&startup] { startup.window()->close(); });

@@ -147,6 +147,8 @@ void TModDic::SetEntries(const QStringList& lines, const QString& idioma)
     Diccionario = entries;
     DicSoloIndex = index;
     Idioma = idioma;
+    if (IdiomaCambiado)
+        IdiomaCambiado(Idioma);
 }
 
 QString TModDic::Carpeta() const
@@ -330,6 +332,8 @@ void TModDic::Execute()
     const QStringList idiomas = IdiomasEnCarpeta();
     if (idiomas.isEmpty()) {
         Idioma = QStringLiteral("PorDefecto");
+        if (IdiomaCambiado)
+            IdiomaCambiado(Idioma);
         return;
     }
     QString candidato = ReadLastIdioma();

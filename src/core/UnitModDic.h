@@ -79,6 +79,9 @@ public:
     // Called for a key missing while the language is "Castellano" and
     // AnadirTRV is on; the dictionary editor registers it while it exists.
     std::function<void(const QString& key, const QString& def)> EditorAdd;
+    // Called with the language each time the dictionary takes one (start-up,
+    // a change of language).
+    std::function<void(const QString& idioma)> IdiomaCambiado;
 
 private:
     int indexOfKey(const QString& key) const;

@@ -387,8 +387,11 @@ void TVM_Q11::ensureGroupsAndNutrients()
 
 // ------------------------------------------------------- working copies
 
-void TVM_Q11::OpenBDAComoTemporal(const QString& fn, const QString& vStringAdicional, bool CreateNew)
+void TVM_Q11::OpenBDAComoTemporal(const QString& fichero, const QString& vStringAdicional, bool CreateNew)
 {
+    // A copy: the caller may hand in BancoActual itself, which opening the
+    // working copy overwrites.
+    const QString fn = fichero;
     closeDatabase();
     dropWorkingCopy();
     makeWritable(fn);

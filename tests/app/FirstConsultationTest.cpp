@@ -6,6 +6,8 @@
 // stored is read back from the files, with sqlite3 too.
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "platform/ini/IniFile.h"
+#include "shell/SettingsModel.h"
 #include "diet/DietFile.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrmMainABS.h"
@@ -13,6 +15,7 @@
 #include "patients/ui/PnlDatosPersonales.h"
 #include "patients/ui/UnitDlgEditComun.h"
 #include "patients/ui/UnitFramePacientes.h"
+#include "reports/ui/UnitDlgImprimirDieta.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitGlobal_SES.h"
@@ -27,9 +30,12 @@
 #include "uikit/ui/PaintedImageButton.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
+#include <QProcess>
 
 namespace {
 
@@ -301,6 +307,79 @@ TEST_F(FirstConsultationTest, FromTheFirstLoginToASavedDiet)
     SaveScreenshot(window.get(), QStringLiteral("FrmMainABS-1031x700"));
 }
 
+// A diet whose bank was saved since opens read-only; adapted to the bank
+// ("Salir del modo solo lectura") and saved, it names the bank's own file and
+// reopens editable. Writing its PDF leaves it as it was: no undo step, no
+// save offered, no question at the closing.
+TEST_F(FirstConsultationTest, AReadOnlyDietAdaptedSavedAndReopenedAndAPdfThatChangesNothing)
+{
+    context->session().EntrarComoMasterKey();
+    window = std::make_unique<TFrmMDI>(*context);
+    window->resize(1600, 1000);
+    window->show();
+    ASSERT_TRUE(context->facade().CargarPacienteID(DemoData::PatientId, true));
+    // The bank was saved after the diet (its date is what the diet recorded).
+    const QString bank = QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName);
+    {
+        QFile f(bank);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    }
+    const QString dietFile = QDir(root.path()).filePath(DemoData::DietPath);
+    const auto storedBank = [&] {
+        return Sqlite3(dietFile, QStringLiteral("SELECT Texto FROM Lineas WHERE Key = 'DataBank.Fichero'"));
+    };
+    OpenDemoDiet();
+    TFrmMainABS* diet = Diet();
+    ASSERT_TRUE(diet->doc.ModoReadOnly);
+
+    // The generator asks to leave the read-only mode; "Sí" adapts the diet.
+    diet->semilla = [] { return quint64(20261218); };
+    RunGenerator(*diet);
+    EXPECT_TRUE(notices.join(u'\n').contains(QStringLiteral("Salir del \"Modo solo lectura\"")));
+    ASSERT_FALSE(diet->doc.ModoReadOnly);
+    PressKeyAsUser(diet, Qt::Key_F8);
+    ASSERT_FALSE(diet->accion(QStringLiteral("ActGuardar"))->isEnabled());
+    EXPECT_EQ(storedBank(), DemoData::BankName);
+
+    // Reopened: editable at once, no question.
+    diet->boton(QStringLiteral("BtnVrCerrar"))->Click();
+    ASSERT_TRUE(WaitFor([diet] { return !diet->isVisible(); }));
+    notices.clear();
+    OpenDemoDiet();
+    EXPECT_FALSE(diet->doc.ModoReadOnly);
+    diet->semilla = [] { return quint64(7); };
+    RunGenerator(*diet, Qt::ControlModifier);
+    EXPECT_FALSE(notices.join(u'\n').contains(QStringLiteral("Modo solo lectura"))) << notices.join(u'\n').toStdString();
+    EXPECT_TRUE(diet->accion(QStringLiteral("ActGuardar"))->isEnabled());
+    PressKeyAsUser(diet, Qt::Key_F8);
+    EXPECT_EQ(storedBank(), DemoData::BankName);
+    // The first undo after the save goes back a step.
+    const QStringList saved = Plates(diet->VM_Q11->Dieta);
+    ASSERT_TRUE(diet->undo.canUndo());
+    diet->boton(QStringLiteral("BtnVrUndo"))->Click();
+    EXPECT_NE(Plates(diet->VM_Q11->Dieta), saved) << "the first undo press after a save acts";
+    diet->boton(QStringLiteral("BtnVrCerrar"))->Click();
+    ASSERT_TRUE(WaitFor([diet] { return !diet->isVisible(); }));
+
+    // The PDF of the saved diet, written from the toolbar.
+    OpenDemoDiet();
+    ASSERT_FALSE(diet->accion(QStringLiteral("ActGuardar"))->isEnabled());
+    const QString pdf = QDir(root.path()).filePath(QStringLiteral("dieta.pdf"));
+    TDlgImprimirDieta& report = DlgImprimirDieta(*context);
+    report.pedirFicheroPdf = [pdf](const QString&) { return pdf; };
+    report.abrirFichero = [](const QString&) {};
+    diet->boton(QStringLiteral("BtnVrPDF"))->Click();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(pdf); }, 20000));
+    QApplication::processEvents();
+    EXPECT_FALSE(diet->accion(QStringLiteral("ActGuardar"))->isEnabled()) << "the PDF marked the diet modified";
+    EXPECT_FALSE(diet->undo.canUndo());
+    notices.clear();
+    diet->boton(QStringLiteral("BtnVrCerrar"))->Click();
+    ASSERT_TRUE(WaitFor([diet] { return !diet->isVisible(); }));
+    EXPECT_FALSE(notices.join(u'\n').contains(QStringLiteral("Antes de salir..."))) << notices.join(u'\n').toStdString();
+}
+
 // Each pop-up menu of the diet window opens beside the button that opened
 // it (below it for the toolbar and the premises panel, on its right for the
 // lower panel's view button), kept on the button's screen.
@@ -366,5 +445,62 @@ TEST_F(FirstConsultationTest, PopUpMenusOpenBesideTheirButtons)
     emit diet->boton(QStringLiteral("BtnIcoAutomata"))->clicked();
     ASSERT_TRUE(WaitFor([] { return !VisibleMenu(); }));
 }
+
+#ifdef Q11_PROGRAM_EXE
+
+// The real program: the dictionary editor opened once (as Ctrl+A does) and
+// closed again before the main window closes, or still shown when it closes.
+// Either way the process ends with its main window, releases the data root,
+// and the next start on the same root runs.
+TEST(FirstConsultationRun, TheProgramEndsWithItsMainWindowAfterTheDictionaryEditorWasOpened)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // Nobody answers the backup reminder of the closing.
+    ini::IniFile(QDir(root.path()).filePath(QFileInfo(QStringLiteral(Q11_PROGRAM_EXE)).baseName() + QStringLiteral(".INI")))
+        .WriteInteger(QStringLiteral("DlgConfigurar"), QStringLiteral("BackUpAvisar"), settings::baNunca);
+    const auto run = [&](const QStringList& extra) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(Q11_PROGRAM_EXE),
+                      QStringList{QStringLiteral("--data-root"), root.path(), QStringLiteral("--login-user"),
+                                  QStringLiteral("Ana"), QStringLiteral("--password-stdin")}
+                          + extra);
+        EXPECT_TRUE(program.waitForStarted(10000));
+        program.write("clave-de-prueba-1\n");
+        program.closeWriteChannel();
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished(5000);
+            ADD_FAILURE() << "the program stayed in its event loop";
+            return -1;
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_FALSE(errors.contains(QStringLiteral("E4332UFM"))) << "the data root was still held";
+        return program.exitCode();
+    };
+    const struct
+    {
+        const char* editorMs;
+        const char* closeMs;
+    } cases[] = {
+        {"200", "800"},  // opened, closed, then the main window closes
+        {"5000", "800"}, // still shown when the main window closes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editorMs);
+        EXPECT_EQ(run({QStringLiteral("--dictionary-editor-for-ms"), QString::fromLatin1(c.editorMs),
+                       QStringLiteral("--close-after-ms"), QString::fromLatin1(c.closeMs)}),
+                  0);
+        EXPECT_FALSE(QFile::exists(QDir(root.path()).filePath(QStringLiteral("Orvane11.lock"))));
+    }
+    // A plain start on the same root after those runs.
+    EXPECT_EQ(run({QStringLiteral("--close-after-ms"), QStringLiteral("200")}), 0);
+}
+
+#endif
 
 } // namespace

@@ -4,6 +4,7 @@
 // import suggestion, the closing order and the emptied Temp folder.
 #include "app/ProgramContext.h"
 #include "app/ProgramStartup.h"
+#include "core/ui/FrmTraslate.h"
 #include "core/AppEvents.h"
 #include "core/ErrorReport.h"
 #include "core/Files.h"
@@ -190,6 +191,7 @@ protected:
             h.importData = &import;
             h.settingsWindows = &backupReminder;
         };
+        options.ended = [this] { ++endings; };
         startup = std::make_unique<ProgramStartup>(options);
         rec.startup = startup.get();
         return startup->Arranque();
@@ -247,6 +249,7 @@ protected:
     QString typed;       // what is typed at them (empty: cancelled)
     int answer = 2;
     int terminations = 0;
+    int endings = 0;
 };
 
 TEST_F(ProgramStartupTest, RunsTheStepsInOrderAndWritesTheFirstRunRecordsOnce)
@@ -581,6 +584,31 @@ TEST_F(ProgramStartupTest, ClosingRunsInOrderEmptiesTempAndReleasesTheLock)
     EXPECT_TRUE(ini.ValueExists(QStringLiteral("Posición"), QStringLiteral("Maximizada")));
     os::SingleInstanceLock next(root.path(), QString::fromLatin1(ProgramLockName));
     EXPECT_TRUE(next.tryAcquire());
+}
+
+// The dictionary editor, opened once, closes with the main window: its
+// question about unsaved changes comes first ("Cancelar" keeps the program
+// open), then it is gone and the run is told that it ended.
+TEST_F(ProgramStartupTest, TheDictionaryEditorClosesWithTheMainWindow)
+{
+    ASSERT_EQ(start(), ProgramStartup::Outcome::Running);
+    TFrmMDI* window = startup->window();
+    ASSERT_TRUE(Hooks().showDictionaryEditor);
+    Hooks().showDictionaryEditor();
+    ASSERT_NE(FrmTraslate(), nullptr);
+    FrmTraslate()->SetCambiado(true);
+    Hooks().showDictionaryEditor(); // hidden again, its changes unsaved
+
+    answer = 3; // "Cancelar"
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(startup->Trace().contains(QStringLiteral("close refused: dictionary editor")));
+    EXPECT_NE(FrmTraslate(), nullptr);
+    EXPECT_EQ(endings, 0);
+
+    answer = 2; // "No": closed without saving
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(FrmTraslate(), nullptr);
+    EXPECT_EQ(endings, 1);
 }
 
 TEST_F(ProgramStartupTest, RefusedLoginEndsTheStartUp)

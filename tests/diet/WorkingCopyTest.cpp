@@ -73,6 +73,10 @@ TEST_F(WorkingCopy, BankCopyIsSavedBackAndReusedWhenUnchanged)
     EXPECT_TRUE(vm.EsBancoTemporal);
     EXPECT_EQ(vm.BancoActual, bank);
     EXPECT_TRUE(vm.copiaTemporal().startsWith(path(QStringLiteral("Temp/VM_"))));
+    // Reconnected by its own name (the diet window's way): still the bank,
+    // never its working copy.
+    vm.OpenBDAComoTemporal(vm.BancoActual, QStringLiteral("VM"), false);
+    EXPECT_EQ(vm.BancoActual, bank);
     vm.PostRow(TagGru, {{QStringLiteral("ID"), 1200001}, {QStringLiteral("Nombre"), QStringLiteral("Cremas")}});
     const QString firstCopy = vm.copiaTemporal();
     vm.SaveBDATemporal();

@@ -3,6 +3,7 @@
 #include "core/ColourGeometry.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
+#include "core/Stopwatch.h"
 #include "core/UnitModDic.h"
 #include "core/ui/MessageDlgChoice.h"
 #include "core/ui/ProgressPanel.h"
@@ -57,6 +58,8 @@ QColor StatusTint(const QString& stat)
 // Questions go through the process hook so that automated runs answer them.
 int Choice(const QString& title, const QString& text, const QString& buttons)
 {
+    if (Hooks().unattended)
+        return CallMessageDlgChoice(title, text, buttons, 1, false);
     if (Hooks().messageDlgChoice)
         return Hooks().messageDlgChoice(title, text, buttons, 1, false);
     return MessageDlgChoice(title, text, buttons, 1, false);
@@ -124,8 +127,14 @@ void ToggleFrmTraslate()
     if (g_frm->isVisible()) {
         g_frm->hide();
     } else {
+        // Opened from a dialog that waits for its answer (Ctrl+A in one of
+        // its fields), the editor stands over that dialog and takes the input
+        // until it closes; opened from the main window it leaves the program
+        // usable beside it.
+        g_frm->setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
         g_frm->show();
         g_frm->raise();
+        g_frm->activateWindow();
     }
 }
 
@@ -159,6 +168,7 @@ TFrmTraslate::TFrmTraslate(ini::IniFile* appIni, QWidget* parent)
     Master.Tell = [](const QString& title, const QString& text) {
         Choice(title.isEmpty() ? QStringLiteral("Q11") : title, text, QString());
     };
+    Master.Halt = [] { RequestApplicationTerminate(); };
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -235,10 +245,13 @@ TFrmTraslate::TFrmTraslate(ini::IniFile* appIni, QWidget* parent)
         resize(900, 600);
     }
 
-    // Keys the dictionary lacks reach Add while this window exists.
+    // Keys the dictionary lacks reach Add while this window is shown: a
+    // hidden editor asks nothing (saving one record looks up dozens of keys).
     // A refusal or "Detener" ends only the offer: the lookup that offered the
     // key may run inside any event handler, which an exception must not cross.
     ModDic().EditorAdd = [this](const QString& key, const QString& def) {
+        if (!isVisible())
+            return;
         try {
             Add(key, def);
         } catch (const Q11Error&) {

@@ -169,6 +169,14 @@ QLabel* TFrmMessageDlgChoice::description(int i) const
 
 int TFrmMessageDlgChoice::Run()
 {
+    // A question stands above every window that stays on top (the dictionary
+    // editor), or it would wait unseen behind it.
+    bool overOnTop = false;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            overOnTop = true;
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != overOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, overOnTop);
     const QPoint topLeft = AnchoredTopLeft(g_anchor, size(), DlgMainWindowRect());
     move(topLeft);
     KeepFormOnScreen(this, true);

@@ -266,9 +266,7 @@ void TraslateMaster::Add(const QString& keyIn, const QString& defIn)
                 Tell(QString(), QStringLiteral("Abortado!!"));
             throw AbortError();
         case 4:
-            // Stops offering keys for the rest of the run; the program goes on.
-            AddStopped = true;
-            return;
+            halt();
         default: // "No" or a cancelled question adds nothing
             return;
         }
@@ -295,8 +293,18 @@ void TraslateMaster::Add(const QString& keyIn, const QString& defIn)
         Rows[found][ColStat] = QStringLiteral("N");
         SetCambiado(true);
     } else if (answer == 3) {
-        AddStopped = true;
+        halt();
     }
+}
+
+void TraslateMaster::halt()
+{
+    // "Cerrar" stops the program at this point: nothing more is offered,
+    // and the action that offered the key ends.
+    AddStopped = true;
+    if (Halt)
+        Halt();
+    throw AbortError();
 }
 
 int TraslateMaster::ImportCsv(const QString& fileName, int col)

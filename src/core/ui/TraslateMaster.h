@@ -40,6 +40,9 @@ public:
 
     AskFn Ask;
     TellFn Tell;
+    // Ends the program ("Cerrar" of Add's questions); the running action is
+    // then ended with AbortError.
+    std::function<void()> Halt;
 
     // The header row of an editor without a master file.
     void Clear();
@@ -62,7 +65,7 @@ public:
     QStringList DictionaryEntries(int col) const;
 
     // Offers a key the dictionary lacks. Raises the field error for a key
-    // holding "="; AbortError for "Detener".
+    // holding "="; AbortError for "Detener" and, after Halt, for "Cerrar".
     void Add(const QString& key, const QString& def);
 
     // Reads a translators' CSV into column col. Gives the count written; the
@@ -87,4 +90,5 @@ public:
 
 private:
     void SetCambiado(bool b) { HayCambios = b; }
+    [[noreturn]] void halt();
 };

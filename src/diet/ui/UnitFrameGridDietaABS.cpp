@@ -21,6 +21,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 // One painted surface: a bitmap shown at an offset (0 or negative), with
@@ -69,22 +70,89 @@ protected:
             g.setColorAt(1, b);
             p.fillRect(r, g);
         };
-        const QSize bm = bitmap.size();
-        const bool horizontalStrips = m_kind == Celdas || m_kind == Superior;
-        const bool verticalStrips = m_kind == Celdas || m_kind == Izquierda;
-        if (horizontalStrips) {
-            if (offset.x() != 0)
-                strip(QRect(0, 0, F, height()), Qt::Horizontal, true);
-            if (bm.width() + offset.x() > width())
-                strip(QRect(width() - F, 0, F, height()), Qt::Horizontal, false);
-        }
-        if (verticalStrips) {
-            if (offset.y() != 0)
-                strip(QRect(0, 0, width(), F), Qt::Vertical, true);
-            if (bm.height() + offset.y() > height())
-                strip(QRect(0, height() - F, width(), F), Qt::Vertical, false);
-        }
+        const Qt::Edges live = liveEdges();
+        if (live & Qt::LeftEdge)
+            strip(QRect(0, 0, F, height()), Qt::Horizontal, true);
+        if (live & Qt::RightEdge)
+            strip(QRect(width() - F, 0, F, height()), Qt::Horizontal, false);
+        if (live & Qt::TopEdge)
+            strip(QRect(0, 0, width(), F), Qt::Vertical, true);
+        if (live & Qt::BottomEdge)
+            strip(QRect(0, height() - F, width(), F), Qt::Vertical, false);
+        // On the cells each strip carries an arrow: more of the diet lies
+        // that way, and a click there scrolls to it.
+        if (m_kind == Celdas)
+            for (Qt::Edge edge : {Qt::LeftEdge, Qt::RightEdge, Qt::TopEdge, Qt::BottomEdge})
+                if (live & edge)
+                    paintArrow(p, edge);
     }
+
+public:
+    static constexpr int MarkDepth = 25;
+
+    // The edges beyond which the bitmap goes on (the fade strips shown).
+    Qt::Edges liveEdges() const
+    {
+        const QSize bm = bitmap.size();
+        Qt::Edges e;
+        if (m_kind == Celdas || m_kind == Superior) {
+            if (offset.x() != 0)
+                e |= Qt::LeftEdge;
+            if (bm.width() + offset.x() > width())
+                e |= Qt::RightEdge;
+        }
+        if (m_kind == Celdas || m_kind == Izquierda) {
+            if (offset.y() != 0)
+                e |= Qt::TopEdge;
+            if (bm.height() + offset.y() > height())
+                e |= Qt::BottomEdge;
+        }
+        return e;
+    }
+    // The live mark under a point of the cells, if any.
+    std::optional<Qt::Edge> markAt(const QPoint& at) const
+    {
+        if (m_kind != Celdas)
+            return std::nullopt;
+        const Qt::Edges live = liveEdges();
+        const QRect inner = rect().adjusted(MarkDepth, MarkDepth, -MarkDepth, -MarkDepth);
+        if (inner.contains(at) || !rect().contains(at))
+            return std::nullopt;
+        if ((live & Qt::RightEdge) && at.x() >= width() - MarkDepth)
+            return Qt::RightEdge;
+        if ((live & Qt::LeftEdge) && at.x() < MarkDepth)
+            return Qt::LeftEdge;
+        if ((live & Qt::BottomEdge) && at.y() >= height() - MarkDepth)
+            return Qt::BottomEdge;
+        if ((live & Qt::TopEdge) && at.y() < MarkDepth)
+            return Qt::TopEdge;
+        return std::nullopt;
+    }
+
+private:
+    void paintArrow(QPainter& p, Qt::Edge edge) const
+    {
+        constexpr int A = 7; // half the arrow's width
+        const QPoint c = edge == Qt::LeftEdge    ? QPoint(MarkDepth / 2, height() / 2)
+                         : edge == Qt::RightEdge ? QPoint(width() - MarkDepth / 2, height() / 2)
+                         : edge == Qt::TopEdge   ? QPoint(width() / 2, MarkDepth / 2)
+                                                 : QPoint(width() / 2, height() - MarkDepth / 2);
+        QPolygon arrow;
+        switch (edge) {
+        case Qt::LeftEdge: arrow << c + QPoint(-A / 2, 0) << c + QPoint(A / 2, -A) << c + QPoint(A / 2, A); break;
+        case Qt::RightEdge: arrow << c + QPoint(A / 2, 0) << c + QPoint(-A / 2, -A) << c + QPoint(-A / 2, A); break;
+        case Qt::TopEdge: arrow << c + QPoint(0, -A / 2) << c + QPoint(-A, A / 2) << c + QPoint(A, A / 2); break;
+        case Qt::BottomEdge: arrow << c + QPoint(0, A / 2) << c + QPoint(-A, -A / 2) << c + QPoint(A, -A / 2); break;
+        }
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 127, 150));
+        p.drawPolygon(arrow);
+        p.restore();
+    }
+
+protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -420,6 +488,25 @@ void TFrameGridDietaABS::SetOffsets(double x, double y)
     d->celdas->update();
     d->superior->update();
     d->izquierda->update();
+}
+
+Qt::Edges TFrameGridDietaABS::MarcasDeDesplazamiento() const
+{
+    return d->celdas->liveEdges();
+}
+
+void TFrameGridDietaABS::DesplazaHacia(Qt::Edge edge)
+{
+    // A page less one cell, so that the last cell seen stays in view.
+    const QSize vis = d->celdas->size();
+    const int stepX = std::max(m_geo.celdaAncho, vis.width() - m_geo.celdaAncho);
+    const int stepY = std::max(m_geo.celdaAlto, vis.height() - m_geo.celdaAlto);
+    switch (edge) {
+    case Qt::LeftEdge: SetOffsets(m_offsetHorz + stepX, m_offsetVert); break;
+    case Qt::RightEdge: SetOffsets(m_offsetHorz - stepX, m_offsetVert); break;
+    case Qt::TopEdge: SetOffsets(m_offsetHorz, m_offsetVert + stepY); break;
+    case Qt::BottomEdge: SetOffsets(m_offsetHorz, m_offsetVert - stepY); break;
+    }
 }
 
 void TFrameGridDietaABS::Celdas_Reiniciar(bool mantenerPosicion)
@@ -793,6 +880,12 @@ void TFrameGridDietaABS::mueveBarra(DietGridSurface* s, int x, int y, const QPoi
 void DietGridSurface::mousePressEvent(QMouseEvent* e)
 {
     const int x = int(e->position().x()), y = int(e->position().y());
+    if (e->button() == Qt::LeftButton) {
+        if (const std::optional<Qt::Edge> edge = markAt(QPoint(x, y))) {
+            m_frame->DesplazaHacia(*edge);
+            return;
+        }
+    }
     switch (m_kind) {
     case Celdas: m_frame->pulsaCeldas(e->button(), e->modifiers(), x, y, false); break;
     case Esquina: m_frame->pulsaEsquina(e->button(), x, y); break;

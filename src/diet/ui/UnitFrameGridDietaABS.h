@@ -131,6 +131,10 @@ public:
 
     void SetFontSize(int newFontSize);
     void SetOffsets(double x, double y);
+    // The edges of the cells beyond which more of the diet lies: each shows
+    // a mark with an arrow, and a click on it scrolls a page that way.
+    Qt::Edges MarcasDeDesplazamiento() const;
+    void DesplazaHacia(Qt::Edge edge);
     // Repaints one cell (model coordinates) into the cell bitmap and updates.
     void PintarCelda(int d, int c);
     void VaciarSeleccion(bool pintar);

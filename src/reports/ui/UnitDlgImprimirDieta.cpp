@@ -1202,6 +1202,17 @@ void TDlgImprimirDieta::GuardarFamilia()
     const QString line = FamiliaATexto(FpFam->Fam);
     if (line == m_window->VM_Q11->Dieta.Familia)
         return;
+    // The patient's row is rebuilt from the patient's measurements at every
+    // showing, and every output stores the family: only the persons beside
+    // the patient make the family a change of the diet. A refreshed patient
+    // row alone leaves the diet as it was (no undo step, nothing to save).
+    const auto besidePatient = [](std::vector<PersonaFamilia> fam) {
+        if (!fam.empty())
+            fam.erase(fam.begin());
+        return FamiliaATexto(fam);
+    };
+    if (besidePatient(FpFam->Fam) == besidePatient(FamiliaDesdeTexto(m_window->VM_Q11->Dieta.Familia)))
+        return;
     m_window->DownUndo(Tra(QStringLiteral("Dieta de Familia")));
     m_window->VM_Q11->Dieta.Familia = line;
 }

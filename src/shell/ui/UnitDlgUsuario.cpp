@@ -122,25 +122,29 @@ bool anyUser(ShellContext& context)
 
 } // namespace
 
-bool ProgramLogin::firstRun()
+bool ProgramLogin::firstRun(QString& name, QString& password)
 {
     // No user and no administrator key: the first administrator is created
     // now, so the program never opens unguarded.
+    TDlgUsuario dlg;
+    dlg.ModoPrimerAdministrador();
+    dlg.ColocaSegunControl(nullptr, TAlign::alNone);
     for (int attempt = 0; attempt < users::MaxLoginAttempts; ++attempt) {
-        TDlgUsuario dlg;
-        dlg.ModoPrimerAdministrador();
-        dlg.ColocaSegunControl(nullptr, TAlign::alNone);
         if (answer)
             answer(dlg);
         else
             dlg.exec();
-        const QString name = dlg.TxtUsuario->text().trimmed();
-        const QString password = dlg.TxtPassword->text();
+        name = dlg.TxtUsuario->text().trimmed();
+        password = dlg.TxtPassword->text();
         if (name.isEmpty() || password.size() < 8 || password != dlg.TxtPassword2->text()) {
             CallMessageDlgChoice(dlg.Tra(QStringLiteral("Error")),
                                  dlg.Tra(QStringLiteral("El nombre no puede estar vacío y el password debe tener más de 7 "
                                                         "caracteres y repetirse igual.")),
                                  dlg.Tra(QStringLiteral("Cerrar")), 1, false);
+            // The name stays; both passwords are typed again.
+            dlg.TxtPassword->clear();
+            dlg.TxtPassword2->clear();
+            dlg.TxtPassword->setFocus();
             continue;
         }
         users::UserEdit edit;
@@ -167,15 +171,22 @@ void ProgramLogin::useCredentials(const QString& user, const QString& password)
 bool ProgramLogin::login()
 {
     users::LoginEnvironment env = users::ProgramLoginEnvironment(m_context);
-    if (env.masterKeyHash.isEmpty() && !anyUser(m_context) && !firstRun())
-        return false;
+    TSES& session = m_context.session();
+    if (env.masterKeyHash.isEmpty() && !anyUser(m_context)) {
+        QString name, password;
+        if (!firstRun(name, password))
+            return false;
+        // Who has just named the first administrator is that user: the login
+        // is the one of this start, with its log line and activity record,
+        // without the dialog a second time.
+        return users::DecideLogin(env, session, name, password).outcome == users::LoginOutcome::Ok;
+    }
     const auto waitMs = [this](int ms) {
         if (wait)
             wait(ms);
         else
             pumpFor(ms);
     };
-    TSES& session = m_context.session();
     const QString remembered = m_context.appIni().ReadString(QStringLiteral("FrmMDI"), QStringLiteral("LastUserName"), {});
     for (int attempt = 1; attempt <= users::MaxLoginAttempts; ++attempt) {
         waitMs(users::DelayBeforeAttemptMs(attempt));

@@ -55,6 +55,7 @@ public:
     std::function<void(int ms)> wait;
 
 private:
-    bool firstRun();
+    // The first administrator's dialog; true with the stored name and password.
+    bool firstRun(QString& name, QString& password);
     ShellContext& m_context;
 };

@@ -3,6 +3,7 @@
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
 #include "core/ui/FrmTraslate.h"
+#include "core/ui/MessageDlgChoice.h"
 #include "platform/ini/IniFile.h"
 #include "support/Screenshot.h"
 
@@ -12,8 +13,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,42 @@ TEST_F(FrmTraslateTest, ToggleOffersMissingKeysAndEditsCells)
     EXPECT_TRUE(frm->isVisible());
     ToggleFrmTraslate();
     EXPECT_FALSE(frm->isVisible());
+}
+
+// A hidden editor offers nothing; a shown one asks with the real question,
+// which stands above the editor (the editor stays on top of the program).
+TEST_F(FrmTraslateTest, OffersKeysOnlyWhileShownWithTheQuestionAboveIt)
+{
+    ToggleFrmTraslate();
+    TFrmTraslate* frm = FrmTraslate();
+    ToggleFrmTraslate();
+    ASSERT_FALSE(frm->isVisible());
+    EXPECT_EQ(ModDic().Tra(QStringLiteral("902"), QStringLiteral("Oculto"), true), QStringLiteral("Oculto"));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(frm->grid()->rowCount(), 6);
+
+    ToggleFrmTraslate();
+    ASSERT_TRUE(frm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    Hooks().messageDlgChoice = &MessageDlgChoice;
+    bool questionOnTop = false;
+    QString question;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<TFrmMessageDlgChoice*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        answer.stop();
+        questionOnTop = dlg->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        question = dlg->findChild<QLabel*>(QStringLiteral("LblText"))->text();
+        dlg->button(1)->click();
+    });
+    answer.start();
+    ModDic().Tra(QStringLiteral("902"), QStringLiteral("Visible"), true);
+    EXPECT_TRUE(question.contains(QStringLiteral("\"902\""))) << question.toStdString();
+    EXPECT_TRUE(questionOnTop);
+    EXPECT_EQ(frm->grid()->rowCount(), 7);
+    frm->Master.HayCambios = false;
 }
 
 TEST_F(FrmTraslateTest, AllColumnSwitchesOffGiveTheSpanishColumnTheWidth)

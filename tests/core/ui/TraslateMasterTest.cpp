@@ -174,13 +174,15 @@ TEST_F(TraslateMasterTest, AddByStatusAndAnswer)
     };
     const Case cases[] = {
         {"", 1, "N", false, false},  {"", 2, "-", false, false}, {"", 0, "-", false, false},
-        {"", 3, "-", true, false},   {"", 4, "-", false, true},  {"T", 1, "T", false, false},
+        {"", 3, "-", true, false},   {"", 4, "-", true, true},   {"T", 1, "T", false, false},
         {"A", 1, "A", false, false}, {"V", 1, "N", false, false}, {"V", 0, "V", false, false},
-        {"V", 2, "V", false, false}, {"S", 3, "S", false, true},
+        {"V", 2, "V", false, false}, {"S", 3, "S", true, true},
     };
     for (const Case& c : cases) {
         TraslateMaster t;
         int asks = 0;
+        int halts = 0;
+        t.Halt = [&] { ++halts; };
         t.Ask = [&](const QString&, const QString&, const QString&) {
             ++asks;
             return c.answer;
@@ -198,6 +200,8 @@ TEST_F(TraslateMasterTest, AddByStatusAndAnswer)
         EXPECT_EQ(row < 0 ? QStringLiteral("-") : t.Rows[row][1], c.wantStat);
         EXPECT_EQ(aborted, c.abort);
         EXPECT_EQ(t.AddStopped, c.stopped);
+        // "Cerrar" ends the program, not only the offers.
+        EXPECT_EQ(halts, c.stopped ? 1 : 0);
         EXPECT_EQ(t.HayCambios, c.wantStat == QStringLiteral("N") && QString::fromUtf8(c.stat) != QStringLiteral("N"));
         // After "Cerrar" no key is offered again.
         if (c.stopped) {

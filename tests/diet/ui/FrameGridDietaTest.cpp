@@ -390,6 +390,38 @@ TEST_F(FrameGridDieta, DraggingPansAndHoverShowsTheNoteZone)
     SaveScreenshot(grid.get(), QStringLiteral("FrameGridDieta-panned"));
 }
 
+// Where more days lie beyond the visible cells a mark with an arrow shows at
+// that edge; a click on it scrolls that way (and selects nothing), so the
+// last days are reached without a wheel.
+TEST_F(FrameGridDieta, ScrollMarksShowWhereMoreDaysLieAndTakeAClick)
+{
+    grid->resize(520, 400);
+    grid->Celdas_Reiniciar(false);
+    QApplication::processEvents();
+    QWidget* celdas = grid->ImaCeldas();
+    ASSERT_TRUE(grid->MarcasDeDesplazamiento() & Qt::RightEdge);
+    EXPECT_FALSE(grid->MarcasDeDesplazamiento() & Qt::LeftEdge);
+    const QPoint right(celdas->width() - 12, celdas->height() / 2);
+    const QColor arrow = celdas->grab().toImage().pixelColor(right);
+    EXPECT_GT(arrow.blue(), arrow.red() + 40) << "the right mark shows its arrow";
+    SaveScreenshot(grid.get(), QStringLiteral("FrameGridDieta-scroll-marks"));
+
+    const int selected = seleccionadas();
+    int clicks = 0;
+    while ((grid->MarcasDeDesplazamiento() & Qt::RightEdge) && clicks < 20) {
+        pulsa(celdas, right);
+        ++clicks;
+    }
+    EXPECT_GT(clicks, 0);
+    EXPECT_LT(clicks, 20);
+    EXPECT_EQ(grid->OffsetHorz(), celdas->width() - grid->ImagenCeldas().width()) << "the last day is in view";
+    EXPECT_EQ(seleccionadas(), selected);
+    ASSERT_TRUE(grid->MarcasDeDesplazamiento() & Qt::LeftEdge);
+    const double atEnd = grid->OffsetHorz();
+    pulsa(celdas, QPoint(5, celdas->height() / 2));
+    EXPECT_GT(grid->OffsetHorz(), atEnd);
+}
+
 TEST(FrameGridDietaSinModulo, EmptyGridPaintsWithoutZones)
 {
     TFrameGridDietaABS grid;

@@ -115,7 +115,10 @@ protected:
 
 } // namespace
 
-TEST_F(DlgImprimirDietaFamiliaTest, PatientRowStoredOnceWithItsUndoStep)
+// The patient's own row, rebuilt at every showing, changes nothing in the
+// diet (an output stores the family each time); a person added beside the
+// patient is a change, with its undo step, stored once.
+TEST_F(DlgImprimirDietaFamiliaTest, OnlyPersonsBesideThePatientChangeTheDiet)
 {
     ASSERT_TRUE(window->VM_Q11->Dieta.Familia.isEmpty());
     dialog->FormShow();
@@ -125,7 +128,14 @@ TEST_F(DlgImprimirDietaFamiliaTest, PatientRowStoredOnceWithItsUndoStep)
     EXPECT_FALSE(dialog->FpFam->RectDeZona(ZonaAnyadir).isEmpty());
     window->doc.saveEnabled = false;
     dialog->GuardarOpciones();
+    EXPECT_TRUE(window->VM_Q11->Dieta.Familia.isEmpty());
+    EXPECT_FALSE(window->doc.saveEnabled);
+    EXPECT_FALSE(window->EditUndoUpdate());
+
+    addPerson(QStringLiteral("Ana"), 2, 55, 12, 150, 3);
+    dialog->GuardarOpciones();
     EXPECT_TRUE(window->VM_Q11->Dieta.Familia.startsWith("Titular,"));
+    EXPECT_TRUE(window->VM_Q11->Dieta.Familia.contains("Ana,M,12,150,3,55,"));
     EXPECT_TRUE(window->doc.saveEnabled);
     EXPECT_TRUE(window->EditUndoUpdate());
     // Reopened and closed unchanged: no further step.

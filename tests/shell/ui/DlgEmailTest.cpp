@@ -287,3 +287,33 @@ TEST_F(DlgEmailTest, AMissingFieldIsNamedAndARelayWithoutLoginTakesTheMessage)
     EXPECT_EQ(server.envelope(1).value(1), QStringLiteral("ana@example.com"));
     EXPECT_EQ(server.login(1), QString());
 }
+
+// "Continuar" of the SMTP question opens the settings on "Email", also when
+// a settings dialog was last shown on another page (the diet window's opens
+// on "Velmora", the agenda's on "Ajustes").
+TEST_F(DlgEmailTest, ContinuarOpensTheSettingsOnTheEmailPage)
+{
+    for (const QString& before : {QStringLiteral("Velmora"), QStringLiteral("Ajustes")}) {
+        SCOPED_TRACE(before.toStdString());
+        auto other = std::make_unique<TDlgConfigurar>(*context);
+        other->PaginaAMostrar = before;
+        WhenShown([&] {
+            EXPECT_EQ(other->PaginaActiva(), before);
+            other->BtnCancelarClick();
+        });
+        other->exec();
+        if (before == QLatin1String("Velmora"))
+            other.reset(); // the diet window's dialog lives only while shown
+        QString shownPage;
+        WhenShown([&] {
+            TDlgConfigurar& config = windows->DlgConfigurar();
+            shownPage = config.PaginaActiva();
+            SaveScreenshot(&config, QStringLiteral("DlgConfigurar-Email-desde-SMTP"));
+            config.BtnCancelarClick();
+        });
+        EXPECT_FALSE(windows->VerificaSMTP());
+        EXPECT_TRUE(Asked(QStringLiteral("Configurar servidor SMTP")));
+        EXPECT_EQ(shownPage, QStringLiteral("Email"));
+    }
+}
+

@@ -111,22 +111,28 @@ TEST_F(UsersWindowsTest, FirstRunCreatesTheAdministratorThenLogsIn)
     login().answer = [&](TDlgUsuario& dlg) {
         ++shown;
         dlg.show();
-        if (dlg.TxtPassword2->isVisible()) {
+        ASSERT_TRUE(dlg.TxtPassword2->isVisible()) << "only the first administrator's dialog shows";
+        if (shown == 1) {
+            // A wrong repeat: the name stays, both passwords are typed again.
             dlg.TxtUsuario->setText(QStringLiteral("Directora"));
+            dlg.TxtPassword->setText(QStringLiteral("Prim3ra-Clave"));
+            dlg.TxtPassword2->setText(QStringLiteral("Prim3ra-Clav"));
+        } else {
+            EXPECT_EQ(dlg.TxtUsuario->text(), QStringLiteral("Directora"));
+            EXPECT_TRUE(dlg.TxtPassword->text().isEmpty());
+            EXPECT_TRUE(dlg.TxtPassword2->text().isEmpty());
             dlg.TxtPassword->setText(QStringLiteral("Prim3ra-Clave"));
             dlg.TxtPassword2->setText(QStringLiteral("Prim3ra-Clave"));
             SaveScreenshot(&dlg, QStringLiteral("DlgUsuario-PrimerAdministrador"));
-        } else {
-            EXPECT_TRUE(dlg.BtnCancelar->isHidden());
-            dlg.TxtUsuario->setText(QStringLiteral("directora"));
-            dlg.TxtPassword->setText(QStringLiteral("Prim3ra-Clave"));
-            SaveScreenshot(&dlg, QStringLiteral("DlgUsuario-Login"));
         }
         dlg.close();
     };
     login().wait = [](int) {};
     ASSERT_TRUE(context->moduleHooks().login->login());
+    // The wrong repeat and the good one; the new administrator is logged in
+    // without a second login dialog.
     EXPECT_EQ(shown, 2);
+    EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(context->session().NombreUsuario, QStringLiteral("Directora"));
     EXPECT_EQ(context->session().Privilegios, QStringLiteral("AGEPD"));
     EXPECT_GE(context->session().IdUsuario, 11000001);
@@ -148,6 +154,10 @@ TEST_F(UsersWindowsTest, WrongCredentialsGetThreeAttemptsWithGrowingDelays)
     login().answer = [](TDlgUsuario& dlg) {
         dlg.TxtUsuario->setText(QStringLiteral("Ana"));
         dlg.TxtPassword->setText(QStringLiteral("Intruso99"));
+        EXPECT_TRUE(dlg.BtnCancelar->isHidden());
+        dlg.show();
+        SaveScreenshot(&dlg, QStringLiteral("DlgUsuario-Login"));
+        dlg.close();
     };
     EXPECT_FALSE(login().login());
     EXPECT_EQ(waits, (QList<int>{0, 1000, 2000}));
