@@ -18,8 +18,14 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 int main(int argc, char** argv)
 {
+    // Every file and folder the program makes (the data root's records, notes,
+    // photos, synchronised files, backups and exports of patients' data) is
+    // its owner's only, whatever the umask of the session that started it.
+    ::umask(077);
     TApplicationQ11 app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q11"));
     const QStringList arguments = QApplication::arguments();

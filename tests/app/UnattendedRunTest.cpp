@@ -6,6 +6,8 @@
 #include "platform/os/SingleInstanceLock.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -66,6 +68,18 @@ TEST(UnattendedRun, BackupReminderAtTheClosingIsNotAskedAndTheProgramCloses)
                                "clave-de-prueba-1\n");
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("not asked: unattended run"))) << run.errors.toStdString();
+    // Whatever the umask of the session, what the first run made is its owner's only.
+    int made = 0;
+    QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        ++made;
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(entry.permissions() & others, QFileDevice::Permissions()) << entry.filePath().toStdString();
+    }
+    EXPECT_GT(made, 3);
 }
 
 TEST(UnattendedRun, StartThatEndsAtTheLoginExitsNonZero)
