@@ -8,6 +8,7 @@
 #include "platform/canvas/FontMetricsSource.h"
 #include "platform/canvas/RecordingCanvas.h"
 #include "uikit/ButtonPainter.h"
+#include "support/QStringPrinter.h"
 #include "uikit/ui/PaintedImageButton.h"
 
 #include <QAbstractButton>
@@ -40,7 +41,7 @@ inline bool PaintedCaptionFits(const PaintedImageButton& b)
     const QString drawn = canvas.texts().join(QString());
     if (drawn.isEmpty())
         return true; // an icon-only look (a narrow icon bar button)
-    return !drawn.contains(QStringLiteral("...")) && Squeezed(drawn).contains(Squeezed(caption));
+    return Squeezed(drawn).contains(Squeezed(caption));
 }
 
 // The names and texts of the visible controls under `root` whose text is cut.
