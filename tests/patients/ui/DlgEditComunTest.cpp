@@ -86,7 +86,7 @@ TEST_F(DlgEditComunTest, NewPatientIsSavedWithItsDefaultsAndLoaded)
     editor->show();
     QApplication::processEvents();
     SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-DatosPersonales-new"));
-    EXPECT_EQ(textfit::CutControls(editor.get()).join(u'\n'), QString()) << "every label and button stands whole";
+    EXPECT_TRUE(textfit::CutControls(editor.get()).isEmpty()) << textfit::CutControls(editor.get()).join(u'\n').toStdString();
 
     editor->BtnOKClick();
     EXPECT_EQ(editor->result(), 1);

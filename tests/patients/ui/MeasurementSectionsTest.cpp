@@ -107,7 +107,7 @@ TEST_F(MeasurementSectionsTest, NewAnthropometryIsStoredWithItsDerivedItems)
         Type(QStringLiteral("DiametroFemur"), QStringLiteral("9,8"));
         Type(QStringLiteral("DiametroMuñeca"), QStringLiteral("5,9"));
         SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-Antropometria-new"));
-        EXPECT_EQ(textfit::CutControls(editor.get()).join(u'\n'), QString()) << "every label and button stands whole";
+        EXPECT_TRUE(textfit::CutControls(editor.get()).isEmpty()) << textfit::CutControls(editor.get()).join(u'\n').toStdString();
         editor->BtnOKClick();
     });
     ASSERT_EQ(editor->Execute(QStringLiteral("Antropometria"), 0), 1);
