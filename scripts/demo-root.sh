@@ -22,6 +22,8 @@ if [ -d "$top/data/demo" ]; then
   done
 fi
 if [ -n "$build" ]; then
-  # First start of the demo root: the demo bank, patients and diet.
-  "$build/q11-demo-seed" "$demo" "$top/data/demo/bank"
+  # First start of the demo root: the demo bank, patients and diet, and the
+  # demo practice's details in the program's settings file (named after the
+  # program, q11.INI).
+  "$build/q11-demo-seed" "$demo" "$top/data/demo/bank" "$demo/q11.INI"
 fi

@@ -7,6 +7,9 @@
 #include "platform/canvas/Canvas.h"
 #include "uikit/UnitGlobal_GR32.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +25,27 @@ QColor WithAlpha(TColor colour, int alpha)
     QColor c = ColorToQColor(colour);
     c.setAlpha(alpha);
     return c;
+}
+
+// Steps the canvas font down from `size` points, one point at a time and to
+// no less than `smallest`, until the widest of `lines` fits `room` pixels:
+// the zone labels were laid out for a narrower face than the design font, so
+// a label takes a slightly smaller size before it is ever shortened.
+void FitFontToRoom(Canvas& canvas, const QStringList& lines, double room, int size, int smallest)
+{
+    QFont font = canvas.font();
+    const auto widest = [&] {
+        double w = 0;
+        for (const QString& line : lines)
+            w = std::max(w, canvas.textWidth(line));
+        return w;
+    };
+    font.setPointSize(std::max(1, size));
+    canvas.setFont(font);
+    while (size > smallest && widest() > room) {
+        font.setPointSize(--size);
+        canvas.setFont(font);
+    }
 }
 
 } // namespace
@@ -81,6 +105,9 @@ void PintarBarraZona(ChartContext& context, Canvas& canvas, double x1, double y1
         if (x2 <= elementWidth - 5) {
             font.setPointSize(context.EscalaPixeles(12));
             canvas.setFont(font);
+            // The room the shortening below leaves the label.
+            FitFontToRoom(canvas, {texto}, w - context.EscalaPixeles(10), context.EscalaPixeles(12),
+                          context.EscalaPixeles(8));
             const QString shown =
                 RecortaTextoAlAnchoDelBitmap(canvas, texto, context.EscalaPixeles(10) + elementWidth - Round(w));
             if (w > canvas.textWidth(shown))
@@ -159,9 +186,12 @@ void PintarSegmentoTermometro(ChartContext& context, Canvas& canvas, TColor colo
     text.replace(QStringLiteral("<13>"), QStringLiteral("\r"));
     text.remove(u'\n');
     const QStringList lines = text.split(u'\r');
+    const double room = w - 2 * radio - (context.TermometroTipo2() ? radio : 0);
+    CanvasStateSaver saver(canvas);
+    const int size = canvas.font().pointSize();
+    FitFontToRoom(canvas, lines, room, size, std::max(1, size * 3 / 4));
     const double lineHeight = canvas.textHeight();
     double y = y1 + hgt / 2 - lines.size() * lineHeight / 2;
-    const double room = w - 2 * radio - (context.TermometroTipo2() ? radio : 0);
     for (QString line : lines) {
         if (canvas.textWidth(line) > room) {
             while (!line.isEmpty() && canvas.textWidth(line + QStringLiteral("...")) > room)

@@ -13,6 +13,7 @@
 #include "core/Errors.h"
 #include "core/Identifiers.h"
 #include "core/RecordText.h"
+#include "platform/ini/IniFile.h"
 #include "shell/AccessLog.h"
 #include "shell/LocalDataFolderFiles.h"
 #include "shell/ModuleHooks.h"
@@ -103,6 +104,35 @@ void fillDemoDiet(TVM_Q11& vm)
     for (int i = 0; i < MaxSteps && generador.step(WorkPerStep) && !generador.scoreIsEnough(); ++i) {
     }
     generador.stop();
+}
+
+void writePracticeDetails(const QString& iniFile)
+{
+    ini::IniFile ini(iniFile);
+    const auto put = [&ini](const QString& section, const QString& key, const QString& value) {
+        if (!ini.ValueExists(section, key))
+            ini.WriteString(section, key, value);
+    };
+    const QString centro = QStringLiteral("Centro de Nutrición Clínica Alameda");
+    const QString doctor = QStringLiteral("Dra. Elena Ruiz Campos, dietista-nutricionista");
+    const QStringList direccion = {QStringLiteral("Calle de la Alameda, 14, 2.º B"), QStringLiteral("28014 Madrid"),
+                                   QStringLiteral("Tel. 910 000 000"),
+                                   QStringLiteral("consulta@nutricion-alameda.example"),
+                                   QStringLiteral("Lunes a viernes, de 9:00 a 19:00")};
+    const QString instalacion = QStringLiteral("Instalacion");
+    put(instalacion, QStringLiteral("Centro"), centro);
+    put(instalacion, QStringLiteral("Doctor"), doctor);
+    // The diet report's cover: lines 1 to 5 under the centre and the practitioner.
+    const QString portada = QStringLiteral("Portada");
+    for (int i = 0; i < direccion.size(); ++i)
+        put(portada, QStringLiteral("TxtLinea%1").arg(i + 1), direccion[i]);
+    put(portada, QStringLiteral("TxtLinea6"), centro);
+    put(portada, QStringLiteral("TxtLinea7"), doctor);
+    // The patient report: its header lines and the cover's text.
+    const QString informe = QStringLiteral("DlgPersonalizarInformes");
+    put(informe, QStringLiteral("TxtLinea1"), centro);
+    put(informe, QStringLiteral("TxtLinea2"), doctor);
+    put(informe, QStringLiteral("TxtTextoPortada"), direccion.join(QStringLiteral("<cr>")));
 }
 
 SeedResult seedDemoRoot(const QString& raiz, const QString& carpetaBanco, const PatientSeeder& pacientes)

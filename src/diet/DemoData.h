@@ -42,6 +42,14 @@ struct SeedResult
 using PatientSeeder = std::function<void(RecordFacade& facade, DataFolderFilesHook& files,
                                          const std::function<void(const QString& id)>& alongside)>;
 
+// The practice of the demo root, written into the program's settings file
+// `iniFile` (its centre and practitioner, and the address lines of the
+// diet report's cover and of the patient report's cover and header), so that
+// the demo's reports and e-mails read like a practice's. A key the file holds
+// already is kept. A new installation has none of these and keeps the
+// program's own defaults.
+void writePracticeDetails(const QString& iniFile);
+
 // Seeds a demo root once: "Bancos/Estandar2022.VM11B" when it is missing, the
 // patients of `pacientes`, and the demo patient with its saved diet when the
 // data file lacked the patient. `carpetaBanco` holds the rows file.

@@ -43,6 +43,8 @@ QPoint VideoPlacement(const QRect& dialog, const QRect& mainWindow);
 // Width of a painted button sized to its caption: text + 20 without an icon,
 // text + height + 10 with one.
 int BtnVrAutoSizeWidth(int textWidth, int buttonHeight, bool hasIcon);
+// Width of the box a painted check button draws before its caption.
+constexpr int CheckBoxSlotWidth = 33;
 
 // What a key filter does with a typed character.
 struct KeyDecision

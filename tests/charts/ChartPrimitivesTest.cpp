@@ -36,18 +36,23 @@ TEST(ChartPrimitivesTest, ZoneBarEndsLabelsAndHotZone)
     ASSERT_EQ(c.zones.size(), 1u);
     EXPECT_EQ(c.zones[0].rect, QRect(QPoint(0, 0), QPoint(100, 30)));
 
+    // A label that is too wide at 12 points steps down, to 8 at the least,
+    // before it is shortened.
     struct LabelCase
     {
         double x1, x2;
         const char* text;
         const char* shown; // null: no label
         double x;
+        int points;
     };
     const LabelCase cases[] = {
-        {0, 100, "Saludable", "Saludable", 5},     // 72 px within the 90 px room
-        {0, 100, "Saludable y algo más", "Saludabl...", 5},
-        {0, 30, "Saludable", nullptr, 0},          // even "Sa..." is wider than the bar
-        {0, 200, "Normal", "Normal", 5},
+        {0, 100, "Saludable", "Saludable", 5, 12},     // 72 px within the 90 px room
+        {0, 100, "Saludable y algo", "Saludable y algo", 5, 8}, // 128 px at 12 points, 85 at 8
+        {0, 100, "Saludable y algo más", "Saludable y a...", 5, 8},
+        {0, 30, "Saludable", "Sa...", 5, 8},
+        {0, 20, "Saludable", nullptr, 0, 0},          // even "Sa..." is wider than the bar
+        {0, 200, "Normal", "Normal", 5, 12},
     };
     for (const LabelCase& k : cases) {
         RecordingCanvas rc(QSize(469, 92));
@@ -63,7 +68,7 @@ TEST(ChartPrimitivesTest, ZoneBarEndsLabelsAndHotZone)
         ASSERT_EQ(texts.size(), 1) << k.text;
         EXPECT_EQ(texts[0], QString::fromUtf8(k.shown));
         EXPECT_EQ(rc.findText(texts[0])->rect.left(), k.x);
-        EXPECT_EQ(rc.findText(texts[0])->font.pointSize(), 12);
+        EXPECT_EQ(rc.findText(texts[0])->font.pointSize(), k.points) << k.text;
         EXPECT_EQ(rc.findText(texts[0])->colour, ColorToQColor(MixColor(0, 50, 255)));
     }
 
@@ -87,11 +92,19 @@ TEST(ChartPrimitivesTest, TubeZoneLabelRoomTintsAndClosingCap)
             QFont font = canvas.font();
             font.setPointSize(12);
             canvas.setFont(font);
-            // 10 characters are 80 px: they fit the 100 px band less two
-            // radii, not less three.
+            // 10 characters are 80 px at 12 points: they fit the 100 px band
+            // less two radii; less three, the label steps down to 10 points.
             PintarSegmentoTermometro(c, canvas, 0x8000, 0, 0, 100, 40, 10, QStringLiteral("Normalidad"), vivid);
             ASSERT_EQ(canvas.texts().size(), 1);
-            EXPECT_EQ(canvas.texts()[0], tipo2 ? QStringLiteral("Norma...") : QStringLiteral("Normalidad"));
+            EXPECT_EQ(canvas.texts()[0], QStringLiteral("Normalidad"));
+            EXPECT_EQ(canvas.findText(QStringLiteral("Normalidad"))->font.pointSize(), tipo2 ? 10 : 12);
+            // A label too wide even at three quarters of the size is shortened.
+            RecordingCanvas narrow(QSize(469, 92));
+            narrow.setFont(font);
+            PintarSegmentoTermometro(c, narrow, 0x8000, 0, 0, 60, 40, 10, QStringLiteral("Normalidad"), vivid);
+            ASSERT_EQ(narrow.texts().size(), 1);
+            EXPECT_TRUE(narrow.texts()[0].endsWith(QStringLiteral("...")));
+            EXPECT_EQ(narrow.findText(narrow.texts()[0])->font.pointSize(), 9);
             // The band is one polygon: a staircase of the pixel rows, from
             // the bottom edge up to the top one.
             const auto band = canvas.recordsOf(CanvasRecord::Kind::FillPolygon);

@@ -8,7 +8,9 @@
 #include "core/RecordText.h"
 #include "patients/CurrentPatientState.h"
 #include "patients/DemoPatients.h"
+#include "platform/canvas/FontMetricsSource.h"
 #include "platform/canvas/ImageCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "shell/FacadeFixture.h"
 #include "support/Screenshot.h"
 
@@ -145,6 +147,37 @@ TEST_F(ThermometerSheetTest, DemoPatientsShowTheirScalesInBothLayouts)
     EXPECT_GE(adultsWithReading, 3);
     saveSheet(patients, true);
     saveSheet(patients, false);
+}
+
+// The zone labels of the BMI and body-fat scales stand whole in the
+// installed design font, in both layouts, at the page element's size.
+TEST_F(ThermometerSheetTest, ZoneLabelsAreNotCutAtTheElementsSize)
+{
+    const std::vector<Patient> patients = demoPatients();
+    ASSERT_FALSE(patients.empty());
+    const Patient& lucia = patients.front();
+    struct Case
+    {
+        const char* escala;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"Imc", {QStringLiteral("Bajo Peso"), QStringLiteral("Normo"), QStringLiteral("S.P."), QStringLiteral("Ob.I")}},
+        {"%MG", {QStringLiteral("Bajo"), QStringLiteral("Saludable"), QStringLiteral("Alto"), QStringLiteral("Obesidad")}},
+    };
+    for (const Case& k : cases)
+        for (bool compact : {true, false}) {
+            FakeChartContext c = elementFor(lucia, QString::fromUtf8(k.escala), compact);
+            RecordingCanvas canvas(c.size, std::make_shared<QtFontMetrics>());
+            QFont font = canvas.font();
+            font.setPointSize(8);
+            canvas.setFont(font);
+            PintarGrafico(c, canvas, 0);
+            const QStringList drawn = canvas.texts();
+            for (const QString& label : k.labels)
+                EXPECT_TRUE(drawn.contains(label)) << k.escala << " compact " << compact << ": " << label.toStdString()
+                                                   << " in " << drawn.join(u'|').toStdString();
+        }
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QTest>
@@ -30,6 +32,9 @@ inline void SeedDemoRoot(const QString& root)
                               const std::function<void(const QString&)>& alongside) {
                                DemoPatients::Seed(facade, &files, Today(), alongside);
                            });
+    // The settings file the program context of the test opens on that root.
+    DemoData::writePracticeDetails(QDir(root).filePath(
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".INI")));
 }
 
 // The visible pop-up menu other than `except`, or null.

@@ -241,3 +241,28 @@ TEST_F(DlgMenuTest, AnItemsHintShowsWhileTheMouseRestsOnItDisabledOrNot)
     menu.ResetMenu();
     EXPECT_TRUE(menu.ListaDeHints.isEmpty());
 }
+
+// A sub-menu placed beside an entry opens at that entry's row, to the right
+// of the menu, not at the menu's top.
+TEST_F(DlgMenuTest, SubMenuOpensBesideItsEntry)
+{
+    menu.move(100, 60);
+    menu.AutoClose = false;
+    menu.Popup(QStringLiteral("Menú"), QStringLiteral("Uno|Dos|Tres|Cuatro|Cinco|Idioma"), QString(), {});
+    WaitFor([this] { return menu.isVisible() && menu.width() >= menu.ColumnWidth(); });
+    EXPECT_EQ(menu.EntryAnchor(0), nullptr);
+    EXPECT_EQ(menu.EntryAnchor(7), nullptr);
+    QWidget* entry = menu.EntryAnchor(6);
+    ASSERT_NE(entry, nullptr);
+    const QRect row(entry->mapToGlobal(QPoint(0, 0)), entry->size());
+    EXPECT_EQ(row.height(), TDlgMenu::kItemHeight);
+    EXPECT_GT(row.top(), menu.geometry().top() + 4 * TDlgMenu::kItemHeight);
+
+    TDlgMenu sub;
+    sub.ColocaSegunControl(entry, TAlign::alRight);
+    sub.Popup(QStringLiteral("Idioma"), QStringLiteral("Castellano|English"), QString(), {});
+    WaitFor([&sub] { return sub.isVisible() && sub.width() >= sub.ColumnWidth(); });
+    EXPECT_EQ(sub.geometry().top(), row.top());
+    EXPECT_GE(sub.geometry().left(), row.right());
+    sub.close();
+}

@@ -3,6 +3,7 @@
 #include "platform/ini/IniFile.h"
 #include "support/WidgetDriver.h"
 #include "uikit/DialogIni.h"
+#include "core/ColourScheme.h"
 #include "uikit/ui/UnitPatronDlg2.h"
 
 #include <QApplication>
@@ -181,7 +182,8 @@ TEST_F(DialogBase, AutoSizeOfPaintedButtons)
     dlg.BtnOK->SetHint("Guardar|Guarda los cambios");
     EXPECT_EQ(dlg.BtnOK->Caption(), "Guardar");
     EXPECT_EQ(dlg.BtnOK->toolTip(), "Guarda los cambios");
-    QFont f = dlg.font();
+    // The caption is measured in the face the button paints it in.
+    QFont f(DesignFontFamily());
     f.setPointSize(10);
     const int text = QFontMetrics(f).horizontalAdvance("Guardar");
     dlg.BtnVrAutoSize(dlg.BtnOK);
@@ -189,6 +191,17 @@ TEST_F(DialogBase, AutoSizeOfPaintedButtons)
     dlg.BtnOK->IconName = "Ok";
     dlg.BtnVrAutoSize(dlg.BtnOK);
     EXPECT_EQ(dlg.BtnOK->width(), text + 10 + 33);
+    // An icon bar button always draws its icon square, a check button its
+    // box, before the caption.
+    PaintedImageButton bar(QStringLiteral("BtnVrExportar"), &dlg);
+    PaintedImageButton check(QStringLiteral("BtnCbxSinAvisos"), &dlg);
+    for (PaintedImageButton* b : {&bar, &check}) {
+        b->resize(60, 33);
+        b->SetHint("Guardar|");
+        dlg.BtnVrAutoSize(b);
+    }
+    EXPECT_EQ(bar.width(), text + 10 + 33);
+    EXPECT_EQ(check.width(), text + 33 + 10);
 }
 
 TEST_F(DialogBase, DisabledPaintedButtonDoesNotClick)

@@ -445,7 +445,14 @@ void TDlgDieta3ABS::pintar(QPainter& p, int ancho)
         for (int n = 0; n < 4; ++n) {
             if (!titulo(3 + n, Tra(QStringLiteral("Reparto")) + u' ' + Tra(QString::fromUtf8(NombreFila[n]))) || activas.isEmpty())
                 continue;
-            const int anchoCol = std::min(int(std::lround(double(ancho - derecha - xBarra) / activas.size())), 70);
+            // Columns of 70 pixels, or as wide as the longest meal name needs
+            // in this font, within the room the row has.
+            p.setFont(normal);
+            int anchoNombres = 70;
+            for (int k : activas)
+                anchoNombres = std::max(anchoNombres, p.fontMetrics().horizontalAdvance(nombreDe(k)) + 14);
+            const int anchoCol =
+                std::min(int(std::lround(double(ancho - derecha - xBarra) / activas.size())), anchoNombres);
             for (int i = 0; i < activas.size(); ++i) {
                 const int m = activas[i];
                 const double v = Repartos[size_t(n)][size_t(m)];

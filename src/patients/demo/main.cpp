@@ -1,8 +1,9 @@
 // Seeds the demo data root of the run command: the demo food bank from the
 // converted composition tables, the demo patients with some months of visits,
-// and the first patient's saved diet, each only when it is missing.
+// and the first patient's saved diet, each only when it is missing; with the
+// program's settings file given, the demo practice's details too.
 //
-//     q11-demo-seed <demo root> <folder of Estandar2022.rows>
+//     q11-demo-seed <demo root> <folder of Estandar2022.rows> [<settings file>]
 #include "diet/DemoData.h"
 
 #include "core/DateText.h"
@@ -21,8 +22,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     QTextStream err(stderr);
-    if (args.size() != 3) {
-        err << "usage: q11-demo-seed <demo root> <folder of " << DemoData::RowsFile << ">\n";
+    if (args.size() != 3 && args.size() != 4) {
+        err << "usage: q11-demo-seed <demo root> <folder of " << DemoData::RowsFile << "> [<settings file>]\n";
         return 2;
     }
     try {
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
                                        const std::function<void(const QString&)>& alongside) {
                                        pacientes = DemoPatients::Seed(facade, &files, Today(), alongside);
                                    });
+        if (args.size() == 4)
+            DemoData::writePracticeDetails(args[3]);
         QTextStream out(stdout);
         if (!pacientes.isEmpty())
             out << "Demo patients written: " << pacientes.join(u' ') << "\n";

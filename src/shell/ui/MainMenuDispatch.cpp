@@ -428,8 +428,10 @@ TDlgMenu* MainMenuDispatch::openSubMenu(const QString& title, const MenuLists& l
 {
     TDlgMenu* menu = newSubMenu();
     menu->ListaDeIconos = lists.icons.isEmpty() ? QString() : lists.icons + u'|';
-    // Beside the menu that opened it, which stays open until the sub-menu ends.
-    menu->ColocaSegunControl(MainMenu, TAlign::alRight);
+    // Beside the entry that opened it, in the menu that stays open until the
+    // sub-menu ends.
+    QWidget* entry = MainMenu->EntryAnchor(MainMenu->LastBtnClick);
+    menu->ColocaSegunControl(entry ? entry : static_cast<QWidget*>(MainMenu), TAlign::alRight);
     menu->Popup(title, lists.items, lists.enables, [this, done = std::move(done)](int c) {
         closeMainMenu();
         done(c);

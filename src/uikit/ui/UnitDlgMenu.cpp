@@ -314,6 +314,24 @@ void TDlgMenu::Desplaza(int d)
     ImaLupa->update();
 }
 
+QWidget* TDlgMenu::EntryAnchor(int number)
+{
+    if (!isVisible() || number < 1 || number > Pnl->Placements.size() || !Pnl->Placements.at(number - 1).shown)
+        return nullptr;
+    if (!m_entryAnchor) {
+        m_entryAnchor = new QWidget(this);
+        m_entryAnchor->setObjectName(QStringLiteral("EntryAnchor"));
+        m_entryAnchor->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // The item's row across the whole menu (at its final width while the
+    // opening animation runs), so that its right edge is the menu's.
+    const MenuPlacement& at = Pnl->Placements.at(number - 1);
+    const int top = Pnl->mapTo(this, QPoint(0, at.top)).y();
+    m_entryAnchor->setGeometry(0, top, std::max(width(), m_finalWidth), at.height);
+    m_entryAnchor->show();
+    return m_entryAnchor;
+}
+
 void TDlgMenu::ClickItem(int number)
 {
     if (Respuesta != 0 || number < 1 || number > m_entries.size())

@@ -90,6 +90,11 @@ public:
     // stays where its caller put it, kept on screen.
     void PlaceBesideAnchor();
 
+    // A control lying over the item of that number (1-based) while the menu
+    // shows, for placing a sub-menu beside the item with ColocaSegunControl;
+    // null when the number names no shown item.
+    QWidget* EntryAnchor(int number);
+
     // Scrolls the column by d pixels (wheel delta; Down arrow -40, Up 40).
     void Desplaza(int d);
 
@@ -115,6 +120,7 @@ private:
     QTimer* m_opening = nullptr;
     Result m_done;
     bool m_showing = false;
+    QPointer<QWidget> m_entryAnchor;
 
     friend class TDlgMenuItems;
 };

@@ -10,6 +10,8 @@
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/GridCellDelegate.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -304,10 +306,18 @@ void TPatronDlg2::BtnVrAutoSize(PaintedImageButton* btn)
 {
     if (!btn)
         return;
-    QFont f = font();
+    // Measured in the face and size the button paints its caption in (the
+    // design font at 10 points), with room for what it draws before the
+    // caption: an icon bar button always has its icon square, a check
+    // button its box.
+    QFont f(DesignFontFamily());
     f.setPointSize(10);
     const int textWidth = QFontMetrics(f).horizontalAdvance(btn->Caption());
-    btn->setFixedWidth(BtnVrAutoSizeWidth(textWidth, btn->height(), !btn->IconName.isEmpty()));
+    const bool iconSlot = !btn->IconName.isEmpty() || btn->Kind == PaintedButtonKind::IconBar;
+    int width = BtnVrAutoSizeWidth(textWidth, btn->height(), iconSlot);
+    if (btn->Kind == PaintedButtonKind::Check)
+        width = std::max(width, textWidth + CheckBoxSlotWidth + 10);
+    btn->setFixedWidth(width);
     btn->RepaintButton();
 }
 

@@ -20,6 +20,7 @@
 #include "shell/ModuleHooks.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 #include "shell/PatientLinks.h"
 
 #include <QAbstractItemView>
@@ -85,6 +86,7 @@ TEST_F(DlgEditComunTest, NewPatientIsSavedWithItsDefaultsAndLoaded)
     editor->show();
     QApplication::processEvents();
     SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-DatosPersonales-new"));
+    EXPECT_TRUE(textfit::CutControls(editor.get()).isEmpty()) << textfit::CutControls(editor.get()).join(u'\n').toStdString();
 
     editor->BtnOKClick();
     EXPECT_EQ(editor->result(), 1);

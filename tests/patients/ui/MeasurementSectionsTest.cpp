@@ -13,6 +13,7 @@
 #include "shell/UnitData_Q11.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 #include "support/WidgetDriver.h"
 
 #include <QApplication>
@@ -106,6 +107,7 @@ TEST_F(MeasurementSectionsTest, NewAnthropometryIsStoredWithItsDerivedItems)
         Type(QStringLiteral("DiametroFemur"), QStringLiteral("9,8"));
         Type(QStringLiteral("DiametroMuñeca"), QStringLiteral("5,9"));
         SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-Antropometria-new"));
+        EXPECT_TRUE(textfit::CutControls(editor.get()).isEmpty()) << textfit::CutControls(editor.get()).join(u'\n').toStdString();
         editor->BtnOKClick();
     });
     ASSERT_EQ(editor->Execute(QStringLiteral("Antropometria"), 0), 1);

@@ -20,6 +20,7 @@
 #include "shell/UnitData_Q11.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/UnitFramePaint32.h"
 
@@ -107,6 +108,7 @@ TEST_F(RecordListsSectionsTest, HabitsSurveyAnswersAreWrittenOnCloseAndEditModeS
     EXPECT_GE(zones.BuscarPorId(4003), 0);
     EXPECT_GE(zones.BuscarPorId(4000), 0); // the marker after the last row
     SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-Encuesta-edit"));
+    EXPECT_TRUE(textfit::CutControls(editor.get()).isEmpty()) << textfit::CutControls(editor.get()).join(u'\n').toStdString();
 
     editor->BtnOKClick();
     ASSERT_EQ(editor->result(), 1);

@@ -148,7 +148,12 @@ TEST_F(DlgImprimirDietaTest, DemoDietReportAsPdfWithHeadingsDishesAndPages)
     const tPlato first = window->VM_Q11->Dieta.Platos[0][0];
     ASSERT_GT(first.Receta, 0);
     const QString name = window->VM_Q11->database().scalar(QStringLiteral("SELECT Nombre FROM Rec WHERE Id = ?"), {first.Receta}).toString();
-    EXPECT_TRUE(text.simplified().contains(QStringLiteral("Desayuno ") + name.simplified() + QStringLiteral(" Ingredientes:")))
+    // Read in reading order, so that a name over two lines of its column
+    // reads whole (the PDF's text gives "fl" and "fi" as their ligatures).
+    const QString flowing = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(flowing.simplified().contains(name.simplified())) << name.toStdString();
+    EXPECT_TRUE(text.normalized(QString::NormalizationForm_KC).simplified().contains(
+        QStringLiteral("Desayuno ") + name.simplified().section(u' ', 0, 1)))
         << name.toStdString() << text.left(3000).toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("[Receta]")));
     EXPECT_FALSE(text.contains(QStringLiteral("<b>")));
@@ -158,6 +163,46 @@ TEST_F(DlgImprimirDietaTest, DemoDietReportAsPdfWithHeadingsDishesAndPages)
     QDir().mkpath(QFileInfo(png).path());
     RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
                                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("6"), file, png});
+}
+
+// The demo root's report: the practice's cover, and daily means in grams
+// with micronutrients of an ordinary diet.
+TEST_F(DlgImprimirDietaTest, DemoReportShowsThePracticeAndDailyMeansInGrams)
+{
+    DemoData::writePracticeDetails(context->appIni().fileName());
+    dialog->FormShow();
+    only({KindPortada, KindFicha});
+    const QString text = RunTool(QStringLiteral("pdftotext"), {pdf(QStringLiteral("demo.pdf")), QStringLiteral("-")});
+    const QString flat = text.simplified();
+    for (const char* expected : {"Centro de Nutrición Clínica Alameda", "Dra. Elena Ruiz Campos",
+                                 "Calle de la Alameda, 14, 2.º B", "28014 Madrid"})
+        EXPECT_TRUE(flat.contains(QString::fromUtf8(expected))) << expected << "\n" << text.left(1500).toStdString();
+    EXPECT_FALSE(flat.contains(QStringLiteral("Linea 1")));
+
+    // "Proteínas, 93 g": a macronutrient's daily mean in grams, not a share.
+    const auto mean = [&flat](const QString& nutrient, const QString& unit) {
+        const QRegularExpression re(QRegularExpression::escape(nutrient) + QStringLiteral(", ([0-9.]+(?:,[0-9]+)?) ")
+                                    + QRegularExpression::escape(unit) + QStringLiteral("(?![a-z])"));
+        const QRegularExpressionMatch m = re.match(flat);
+        return m.hasMatch() ? m.captured(1).remove(u'.').replace(u',', u'.').toDouble() : -1.0;
+    };
+    struct Plausible
+    {
+        const char* nutrient;
+        const char* unit;
+        double low, high;
+    };
+    const Plausible table[] = {
+        {"Proteínas", "g", 40, 160}, {"Hidratos de carbono", "g", 120, 400}, {"Grasas", "g", 30, 120},
+        {"Vitamina B6", "mg", 0.5, 6}, {"Vitamina C", "mg", 10, 800}, {"Calcio", "mg", 200, 3000},
+        {"Hierro", "mg", 3, 60}, {"Selenio", "µg", 5, 400},
+    };
+    for (const Plausible& p : table) {
+        const double v = mean(QString::fromUtf8(p.nutrient), QString::fromUtf8(p.unit));
+        EXPECT_GE(v, p.low) << p.nutrient << "\n" << text.toStdString();
+        EXPECT_LE(v, p.high) << p.nutrient;
+    }
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("(Proteínas|Hidratos de carbono|Grasas), [0-9]+%")).match(flat).hasMatch());
 }
 
 TEST_F(DlgImprimirDietaTest, OutlineHoldsEachPageOnceAndKindsChooseThePages)

@@ -17,6 +17,7 @@
 #include "support/WidgetDriver.h"
 #include "uikit/ui/UnitDlgValor.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -108,6 +109,7 @@ TEST_F(GestionDeActividadTest, ListsFiltersAndRestoresItsState)
     EXPECT_EQ(w->Filas[0].accion, 5);
     w->show();
     SaveScreenshot(w.get(), QStringLiteral("DlgGestionDeActividadDeUsuarios-UsuarioYDia"));
+    EXPECT_TRUE(textfit::CutControls(w.get()).isEmpty()) << textfit::CutControls(w.get()).join(u'\n').toStdString();
 
     w->Estado.usuariosVer = 1;
     w->BtnOKClick();
