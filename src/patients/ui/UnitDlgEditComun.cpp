@@ -39,6 +39,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -508,6 +509,16 @@ void TDlgEditComun::GenDockDrop(EditorMode mode)
                 CallBeep();
                 edit->setFocus();
                 throw AbortError();
+            }
+            // A number field holds a number or nothing: any other text is
+            // refused with the field named, never stored as typed.
+            if (edit && binding.type == FieldBinding::Number && !EditorBinding::NumberTextReads(edit->text())) {
+                QString caption = binding.item;
+                for (QLabel* label : ActivePanel->Panel()->findChildren<QLabel*>())
+                    if (label->buddy() == edit && !label->text().isEmpty())
+                        caption = label->text().remove(u'&');
+                FieldError(Tra(QStringLiteral("Error. El campo \"%s\" no parece correcto.")).replace(QStringLiteral("%s"), caption),
+                           edit);
             }
             break;
         case EditorMode::Cancel:
