@@ -38,12 +38,14 @@
 #include "shell/ui/WhatsAppOpener.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -274,13 +276,25 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
     // stored or dropped at once) closed the dialog: 1 when it stored.
     if (result() == 1 || result() == 2)
         return result();
+    // The dialog takes the size its section asks for. (adjustSize alone
+    // caps a window at two thirds of the screen, which cut the personal
+    // data's buttons and covered the objectives plan's charts.) A resizable
+    // section opens at the size last left for its kind, never below its
+    // minimum; either stays within the screen.
     adjustSize();
+    QSize wanted = sizeHint();
     const QString key = sizeKey();
     if (!key.isEmpty()) {
         ini::IniFile& ini = m_context.appIni();
-        resize(ini.ReadInteger(objectName(), key + QStringLiteral("_Width"), 600),
-               ini.ReadInteger(objectName(), key + QStringLiteral("_Height"), 400));
+        const QSize minimum = sizeHint() - panel->sizeHint() + panel->minimumSizeHint();
+        wanted = QSize(ini.ReadInteger(objectName(), key + QStringLiteral("_Width"), 600),
+                       ini.ReadInteger(objectName(), key + QStringLiteral("_Height"), 400))
+                     .expandedTo(minimum);
     }
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        wanted = wanted.boundedTo(screen->availableGeometry().size() - (frameGeometry().size() - size()));
+    resize(wanted);
     KeepFormOnScreen(this, true);
     return -1;
 }
