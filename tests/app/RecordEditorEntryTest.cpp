@@ -168,7 +168,7 @@ TEST_F(RecordEditorEntry, ABodyCompositionValueGoesToItsRowAndAWholeNumberRefuse
     EXPECT_NE(GetRegStr(stored, QStringLiteral("EdadMetabolica")), QStringLiteral("45"));
 }
 
-TEST_F(RecordEditorEntry, TheObjectivesPlanOpensAtItsSectionsWidth)
+TEST_F(RecordEditorEntry, PersonalDataAfterAWeightCheckAndTheObjectivesPlanOpenAtTheirSectionsSize)
 {
     // The plan needs a weight: a weight check first.
     ASSERT_TRUE(Add(QStringLiteral("Control de Peso"), [](TDlgEditComun& editor) {
@@ -178,12 +178,26 @@ TEST_F(RecordEditorEntry, TheObjectivesPlanOpensAtItsSectionsWidth)
         editor.BtnOKClick();
         EXPECT_EQ(editor.result(), 1);
     }).modal);
-    // The personal data right after it, as the user sees it once laid out.
+    // The personal data right after it (the one editor of the run keeps the
+    // layout of the kind it showed last).
     WhenShown([&] {
         auto* editor = qobject_cast<TDlgEditComun*>(QApplication::activeModalWidget());
         ASSERT_TRUE(editor && editor->ActivePanel);
         QWidget* panel = editor->ActivePanel->Panel();
-        WaitFor([&] { return panel->width() >= panel->minimumSizeHint().width(); }, 2000);
+        // Not the weight check's size: the whole section, every button shown.
+        EXPECT_TRUE(WaitFor([&] { return panel->width() >= panel->minimumSizeHint().width(); }, 3000))
+            << panel->width() << " " << panel->minimumSizeHint().width();
+        EXPECT_GE(panel->height(), panel->minimumSizeHint().height());
+        int buttons = 0;
+        for (QWidget* button : panel->findChildren<QWidget*>()) {
+            if (!button->isVisible() || !button->inherits("PaintedImageButton"))
+                continue;
+            ++buttons;
+            EXPECT_TRUE(editor->rect().contains(QRect(button->mapTo(editor, QPoint(0, 0)), button->size())))
+                << button->objectName().toStdString();
+        }
+        EXPECT_GE(buttons, 6); // sexes, state, password, consent, notices
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(editor->frameGeometry()));
         SaveScreenshot(editor, QStringLiteral("DlgEditComun-DatosPersonales-after-ControlDePeso"));
         editor->close();
     });

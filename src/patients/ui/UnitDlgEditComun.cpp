@@ -41,6 +41,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -281,6 +282,12 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
     // data's buttons and covered the objectives plan's charts.) A resizable
     // section opens at the size last left for its kind, never below its
     // minimum; either stays within the screen.
+    // The layouts of the hidden dialog still hold the sizes of the section
+    // shown last: they are measured again for this one.
+    for (QWidget* w = panel; w && w != this; w = w->parentWidget())
+        w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
     adjustSize();
     QSize wanted = sizeHint();
     const QString key = sizeKey();
