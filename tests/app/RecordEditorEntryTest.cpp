@@ -10,6 +10,7 @@
 #include "patients/DemoPatients.h"
 #include "patients/ui/PnlBioimpedancia.h"
 #include "patients/ui/PnlCondicionesDieta.h"
+#include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlValoresdeControl.h"
 #include "patients/ui/UnitDlgEditComun.h"
 #include "platform/ini/IniFile.h"
@@ -245,6 +246,44 @@ TEST_F(RecordEditorEntry, AnAllergenExcludedOnTheConditionsPageIsStoredWithTheBa
     ASSERT_TRUE(excluded.startsWith(QStringLiteral(".A")) || excluded.contains(QStringLiteral(".A"))) << excluded.toStdString();
     EXPECT_EQ(GetRegStr(context->facade().GetReg(kAdult), QStringLiteral("Exclusiones")), excluded);
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
+}
+
+TEST_F(RecordEditorEntry, ASurveyAnswerTypedBeforeAQuestionIsAddedIsStoredOnClose)
+{
+    ASSERT_TRUE(context->facade().PostReg(QStringLiteral("21000001"), QStringLiteral("|Nombre:TABACO|Orden:0001|")));
+    ASSERT_TRUE(context->facade().PostReg(QStringLiteral("21000002"),
+                                          QStringLiteral("|Nombre:Fuma|Valores:Sí,No|Orden:0002|Padre:21000001|")));
+    bool shown = false;
+    WhenShown([&] {
+        auto* editor = qobject_cast<TDlgEditComun*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor && editor->ActivePanel);
+        auto* survey = static_cast<TPnlEncuesta*>(editor->ActivePanel);
+        shown = true;
+        // The answers menu of "Fuma": "Sí" (after the entry that empties it).
+        survey->ChooseAnswer = [](const QStringList& items) { return int(items.indexOf(QStringLiteral("Sí"))) + 1; };
+        survey->ZoneClick(3000 + 2);
+        EXPECT_EQ(survey->Model().row(2).Texto2, QStringLiteral("Sí"));
+        // A new question under the group, written at once.
+        ClickPaintedButton(editor, QStringLiteral("BtnCAR"));
+        EXPECT_TRUE(survey->EditMode());
+        survey->ChooseMenu = [](const QString&, const QStringList&, const QString&) { return int(MenuAddQuestion); };
+        survey->EditElement = [](const QString&, bool, QString& nombre, QString&) {
+            nombre = QStringLiteral("Cigarrillos al día");
+            return true;
+        };
+        survey->ZoneClick(4000 + 2);
+        EXPECT_EQ(survey->Model().count(), 3);
+        ClickPaintedButton(editor, QStringLiteral("BtnOK")); // "Cerrar"
+    });
+    context->moduleHooks().recordEditorWindow->openPatientSection(QStringLiteral("Encuesta"), kAdult.toLongLong());
+    ASSERT_TRUE(shown);
+    const QStringList answers = context->facade()
+                                    .GetList(22000001, 22999999, QStringLiteral("<124>IdCar:21000002<124>"), QString(), QString())
+                                    .split(u'|', Qt::SkipEmptyParts);
+    ASSERT_EQ(answers.size(), 1);
+    const QString answer = context->facade().GetReg(answers.first());
+    EXPECT_EQ(GetRegStr(answer, QStringLiteral("Valor")), QStringLiteral("Sí"));
+    EXPECT_EQ(GetRegStr(answer, QStringLiteral("Ref")), kAdult);
 }
 
 } // namespace
