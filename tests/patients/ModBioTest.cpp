@@ -386,6 +386,8 @@ TEST(ModBio, OneBodyFatValueHasOneClassEverywhere)
         {"|Peso:68,5|MG:22,61|PorFAT:33,5|", 33.5, "Alto", 36},     // above the cut-off: the next class
         {"|Peso:50|MG:11|", 22, "Bajo", 15},                         // no percentage stored: the fat mass over the weight
     };
+    // Without any body fat (no reading yet) there is no class.
+    EXPECT_EQ(bio.FATRatio2EstadoTexto(0, false, 41), QStringLiteral("N.C."));
     const std::array<int, 3> cortes = CortesGrasaAdulto(false, 41);
     EXPECT_EQ(cortes[0], 22);
     EXPECT_EQ(cortes[1], 33);
