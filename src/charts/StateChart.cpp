@@ -188,7 +188,7 @@ double IndiceMuscularEstado(const QString& reg)
 
 double GrasaEstado(const QString& reg)
 {
-    return SafeDiv(GetRegFloat(reg, QStringLiteral("MG")) * 100, GetRegFloat(reg, QStringLiteral("Peso")));
+    return PorcentajeGrasaDeRegistro(reg);
 }
 
 namespace {

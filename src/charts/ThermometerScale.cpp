@@ -399,7 +399,7 @@ bool SetUpPorMG(SetUp& s)
     const double mg = s.bio("MG");
     if (!objetivo && mg != 0)
         d.TitleNote = KgNote(s, mg);
-    d.Value = SafeDiv(mg * 100, u);
+    d.Value = objetivo ? SafeDiv(mg * 100, u) : PorcentajeGrasaDeRegistro(st.RegBioimpedancia);
     const double fatObjective = GetRegImporte(st.RegPlanDeObjetivos, QStringLiteral("PorFatObj"));
     if (s.in.modoCompacto && objetivo)
         d.Value = fatObjective;
@@ -447,7 +447,7 @@ bool SetUpPorMLG(SetUp& s)
     const double mlg = s.bio("MLG");
     if (mlg != 0)
         d.TitleNote = KgNote(s, mlg);
-    const double fat = SafeDiv(s.bio("MG") * 100, s.bio("Peso"));
+    const double fat = PorcentajeGrasaDeRegistro(s.st.RegBioimpedancia);
     if (fat == 0)
         return false;
     d.Value = 100 - fat;

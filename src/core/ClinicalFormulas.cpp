@@ -3,6 +3,7 @@
 #include "core/ColourValues.h"
 #include "core/DateText.h"
 #include "core/NumberText.h"
+#include "core/RecordText.h"
 
 #include <array>
 #include <cmath>
@@ -283,6 +284,14 @@ QString FatRatioEstadoPorEdad(bool hombre, int edad, double grasa)
     if (grasa < l[2] + 1)
         return QStringLiteral("Alto");
     return QStringLiteral("Obesidad");
+}
+
+double PorcentajeGrasaDeRegistro(const QString& reg)
+{
+    const double own = GetRegFloat(reg, QStringLiteral("PorFAT"));
+    if (own > 0)
+        return own;
+    return SafeDiv(GetRegFloat(reg, QStringLiteral("MG")) * 100, GetRegFloat(reg, QStringLiteral("Peso")));
 }
 
 namespace {

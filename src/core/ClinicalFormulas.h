@@ -70,6 +70,12 @@ std::array<int, 3> CortesGrasaAdulto(bool hombre, int edad);
 // classes (TBio) change right above the cut-off itself, so the two agree on
 // every whole percent and differ between 7 and 8.
 QString FatRatioEstadoPorEdad(bool hombre, int edad, double grasa);
+// The body fat in percent of a body-composition record, the value every
+// place classes: the record's own "PorFAT" (what the reading gave or the user
+// typed, what the record shows) when set, else the fat mass over the weight.
+// Deriving it from the rounded fat mass put a typed 33 % at 33.007 %, in the
+// class above its cut-off.
+double PorcentajeGrasaDeRegistro(const QString& reg);
 // Body fat in percent from four skinfolds: Durnin-Womersley with Siri from
 // 16 years on, Slaughter below; rounded to two decimals half to even.
 double GrasaPorPliegues(bool hombre, double edad, double triceps, double subescapular, double biceps,

@@ -37,7 +37,7 @@ private:
     // The analyser's own range: an InBody reading whose field n is set.
     bool conRangoInBody(int n) const { return m_s.EsInBody && inBody(n) > 0; }
 
-    double porFat() const { return SafeDiv(bio("MG") * 100, bio("Peso")); }
+    double porFat() const { return PorcentajeGrasaDeRegistro(m_s.RegBioimpedancia); }
     double porLean() const { return SafeDiv(bio("MLG") * 100, bio("Peso")); }
     double porWater() const { return SafeDiv(bio("ACT") * 100, bio("Peso")); }
     int edadAnyos() const { return AnyosEntreFechas(m_s.Ficha_FechaEnQueNacio, m_s.FechaRegistroSel); }

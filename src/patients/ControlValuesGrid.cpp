@@ -4,6 +4,8 @@
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -16,6 +18,21 @@ namespace {
 bool ReadNumber(const QString& text, double& value)
 {
     return TryTextToFloat(QString(text.trimmed()).remove(u'.'), value, u',');
+}
+
+// A whole number as typed or shown: digits with an optional sign, "." only
+// as the thousands point between groups of three ("1.650"). A decimal comma,
+// or a point anywhere else ("4.5"), makes it no whole number.
+bool ReadWholeNumber(const QString& text, double& value)
+{
+    static const QRegularExpression whole(QStringLiteral("^[-+]?(\\d+|\\d{1,3}(\\.\\d{3})+)$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch())
+        return false;
+    bool ok = false;
+    const qlonglong n = QString(t).remove(u'.').toLongLong(&ok);
+    value = double(n);
+    return ok;
 }
 
 } // namespace
@@ -61,13 +78,8 @@ QString TypedError(const QString& type, const QString& text, bool bioimpedancia)
                              : QStringLiteral("No parece ser una FECHA/HORA valida");
     }
     double v = 0;
-    if (type == TipoEntero) {
-        QString digits = t;
-        digits.remove(u'.');
-        bool ok = false;
-        digits.toLongLong(&ok);
-        return ok ? QString() : QStringLiteral("No parece ser un \"NUMERO ENTERO\" valido");
-    }
+    if (type == TipoEntero)
+        return ReadWholeNumber(t, v) ? QString() : QStringLiteral("No parece ser un \"NUMERO ENTERO\" valido");
     return ReadNumber(t, v) ? QString() : QStringLiteral("No parece ser un \"NUMERO CON DECIMALES\" valido");
 }
 
@@ -85,7 +97,7 @@ void WriteCell(QString& reg, const Row& row, const QString& text)
         return;
     }
     double v = 0;
-    if (ReadNumber(t, v))
+    if (row.type == TipoEntero ? ReadWholeNumber(t, v) : ReadNumber(t, v))
         SetRegStr(reg, row.key, FloatToGeneralText(v));
 }
 
@@ -96,10 +108,8 @@ QChar MapKey(const QString& type, QChar typed, bool& beep)
         return u'/';
     if (type == TipoDecimal && typed == u'.')
         return Regional::DecimalSeparator;
-    if (type == TipoEntero && (typed == u',' || typed == u'.')) {
-        beep = true;
-        return QChar();
-    }
+    // A whole-number cell keeps a typed "," or "." as it stands: Enter then
+    // refuses the text with its reason rather than reading "4,5" as 45.
     return typed;
 }
 

@@ -50,7 +50,9 @@ QString TypedError(const QString& type, const QString& text, bool bioimpedancia)
 void WriteCell(QString& reg, const Row& row, const QString& text);
 
 // A key typed into an in-place editor: the character to insert, or a null
-// char when it is dropped with a beep (`beep`).
+// char when it is dropped with a beep (`beep`). A date separator becomes "/",
+// a "." in a decimal cell the decimal comma; a whole-number cell takes its
+// keys as typed, a decimal there being refused when the value is committed.
 QChar MapKey(const QString& type, QChar typed, bool& beep);
 
 // The fields menu on grid row `row` (0 the titles, 1 the date) of a grid of

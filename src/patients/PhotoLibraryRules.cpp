@@ -137,9 +137,9 @@ FotoRows RecipePhotoRows(const QStringList& files, const QList<std::pair<qint64,
     QHash<qint64, QString> names;
     for (const auto& [id, name] : recipes)
         names.insert(id, name);
-    QSet<QString> present;
+    QHash<QString, QString> present; // the photo files by their lower-case name
     for (const QString& file : files) {
-        present.insert(file.toLower());
+        present.insert(file.toLower(), file);
         if (filtro == 3)
             continue;
         FotoRow row;
@@ -150,11 +150,14 @@ FotoRows RecipePhotoRows(const QStringList& files, const QList<std::pair<qint64,
         rows.append(row);
     }
     if (filtro == 1 || filtro == 3) {
+        // "Todos" adds the recipes without a photo to the file rows; "Recetas
+        // del Banco" lists every recipe, with its photo when it has one.
         for (const auto& [id, name] : recipes) {
-            if (present.contains(RecipePhotoName(id).toLower()))
+            const auto photo = present.constFind(RecipePhotoName(id).toLower());
+            if (photo != present.cend() && filtro == 1)
                 continue;
             FotoRow row;
-            row.FileName = RecipePhotoName(id);
+            row.FileName = photo != present.cend() ? *photo : RecipePhotoName(id);
             row.Ref = id;
             row.Nombre = name;
             rows.append(row);

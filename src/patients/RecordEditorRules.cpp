@@ -295,6 +295,13 @@ QString LoadText(const QString& sReg, const FieldBinding& binding, bool multiLin
     return raw;
 }
 
+bool NumberTextReads(const QString& text)
+{
+    const QString t = text.trimmed();
+    double v = 0;
+    return t.isEmpty() || TryTextToFloat(t, v) || TryTextToFloat(t, v, u'.');
+}
+
 void StoreText(QString& sReg, const FieldBinding& binding, const QString& text, bool multiLine)
 {
     switch (binding.type) {

@@ -128,6 +128,9 @@ void StoreText(QString& sReg, const FieldBinding& binding, const QString& text, 
 // Mode 0: a date from 1 January 1900 up to `now`; empty or unreadable text
 // reads as 0 and fails.
 bool DateInRange(const QString& text, TDateTime now);
+// Whether the text of a number field reads as a number ("," or "." as the
+// decimal mark); an empty text does.
+bool NumberTextReads(const QString& text);
 } // namespace EditorBinding
 
 // Personal data.

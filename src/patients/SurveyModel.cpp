@@ -53,6 +53,13 @@ void SurveyModel::fill(const QString& patientId)
 {
     if (m_open && patientId == m_patientId)
         return;
+    // Answers typed but not yet written survive a refill after a catalogue
+    // change: they are carried to their question's fresh row.
+    QHash<qint64, SurveyRow> pending;
+    if (patientId == m_patientId)
+        for (const SurveyRow& r : std::as_const(m_rows))
+            if (r.HayCambiosEnValor)
+                pending.insert(r.id, r);
     m_patientId = patientId;
     m_rows.clear();
     const qint64 block = catalogueBlock();
@@ -99,6 +106,16 @@ void SurveyModel::fill(const QString& patientId)
             r.LineaValor = reg;
             r.Texto2 = GetRegStr(reg, QStringLiteral("Valor"));
         }
+    }
+    for (SurveyRow& r : m_rows) {
+        const auto it = pending.constFind(r.id);
+        if (it == pending.constEnd())
+            continue;
+        if (r.IdValor == 0)
+            r.IdValor = it->IdValor;
+        r.LineaValor = it->LineaValor;
+        r.Texto2 = it->Texto2;
+        r.HayCambiosEnValor = true;
     }
     m_open = true;
 }

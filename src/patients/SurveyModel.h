@@ -58,7 +58,14 @@ public:
     // `LlenarCdsCar` / `LlenarCdsCarFit`: fills the rows for the patient
     // when closed; `close` makes the next fill read again.
     void fill(const QString& patientId);
+    // Answers not yet written are kept across such a refill.
     void close() { m_open = false; }
+    // Closes and drops the answers not written (a new opening of the survey).
+    void discard()
+    {
+        m_open = false;
+        m_rows.clear();
+    }
     bool isOpen() const { return m_open; }
     const QList<SurveyRow>& rows() const { return m_rows; }
     // Row n (1-based, as the page's zones number them).

@@ -478,6 +478,9 @@ int TBio::fatLevel(double fatRatio, bool hombre, int edad) const
 {
     // Every age by its cut-offs, a value equal to one in the lower class: the
     // texts, the physique class and the charts all class by these.
+    // No body fat (no reading yet) has no class, not the lowest one.
+    if (!(fatRatio > 0))
+        return -1;
     int bajo = 0, saludable = 0, alto = 0;
     FATRatio2EstadoCortes(hombre, edad, bajo, saludable, alto);
     if (alto == 0)

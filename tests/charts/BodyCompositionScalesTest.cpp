@@ -1,6 +1,7 @@
 // Fat, lean-mass, water, muscle, mineral and analyser-index thermometers.
 
 #include "ScaleFixture.h"
+#include "charts/StateChart.h"
 #include "core/ClinicalFormulas.h"
 #include "patients/UnitModBio.h"
 
@@ -17,6 +18,23 @@ std::optional<ScaleDescription> Scale(const PatientPageState& st, const char* es
     if (adjust)
         adjust(in);
     return SetUpScale(in);
+}
+
+// A typed 33 % for a woman of 41 (its derived fat mass, 22.61 of 68.5 kg, is
+// 33.007 %) is "Saludable" in the fat thermometer and the state chart, as in
+// the sections: both read the record's own percentage.
+TEST(BodyCompositionScalesTest, FatIsClassedFromTheRecordsOwnPercentage)
+{
+    PatientPageState woman = PatientOf(false, 41);
+    woman.RegBioimpedancia = QStringLiteral("|Peso:68,5|MG:22,61|PorFAT:33|");
+    const auto d = Scale(woman, "%MG");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Value, 33);
+    EXPECT_EQ(d->StatusText, QStringLiteral("Estado: Saludable"));
+    EXPECT_EQ(GrasaEstado(woman.RegBioimpedancia), 33);
+    const auto lean = Scale(woman, "%MLG");
+    ASSERT_TRUE(lean);
+    EXPECT_EQ(lean->Value, 67);
 }
 
 TEST(BodyCompositionScalesTest, FatPercentageStandardClubObjectiveAndInBody)

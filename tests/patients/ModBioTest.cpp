@@ -362,3 +362,48 @@ TEST(ModBio, SportNutritionMuscleQualityAndMuscleForHeight)
     EXPECT_EQ(s(bio().MasaMuscularIdeal.TextoSegunSexoyAltura(lowKg, false, 160)), "Estándar");
     EXPECT_EQ(s(bio().MasaMuscularIdeal.TextoSegunSexoyAltura(highKg, false, 160)), "Alto");
 }
+
+namespace {
+
+// One body-fat value of a manual reading through every place that classes
+// it: the percentage every section, chart and report reads from the record,
+// the class text, the physique class and the healthy range of the one adult
+// table. A woman of 41 with 33 % typed (the fat mass derived from it, 22.61 kg
+// of 68.5 kg, gives 33.007 %) is "Saludable" everywhere: a value equal to a
+// cut-off lies in the lower class.
+TEST(ModBio, OneBodyFatValueHasOneClassEverywhere)
+{
+    const TBio& bio = Bio();
+    struct Case
+    {
+        const char* reg;
+        double percent;
+        const char* clase;
+        double inside;
+    };
+    const Case cases[] = {
+        {"|Peso:68,5|MG:22,61|PorFAT:33|", 33, "Saludable", 28},    // typed: the record's own percentage
+        {"|Peso:68,5|MG:22,61|PorFAT:33,5|", 33.5, "Alto", 36},     // above the cut-off: the next class
+        {"|Peso:50|MG:11|", 22, "Bajo", 15},                         // no percentage stored: the fat mass over the weight
+    };
+    // Without any body fat (no reading yet) there is no class.
+    EXPECT_EQ(bio.FATRatio2EstadoTexto(0, false, 41), QStringLiteral("N.C."));
+    const std::array<int, 3> cortes = CortesGrasaAdulto(false, 41);
+    EXPECT_EQ(cortes[0], 22);
+    EXPECT_EQ(cortes[1], 33);
+    for (const Case& c : cases) {
+        const double p = PorcentajeGrasaDeRegistro(QString::fromLatin1(c.reg));
+        EXPECT_DOUBLE_EQ(p, c.percent) << c.reg;
+        EXPECT_EQ(bio.FATRatio2EstadoTexto(p, false, 41), QString::fromLatin1(c.clase)) << c.reg;
+        int bajo = 0, saludable = 0, alto = 0;
+        bio.FATRatio2EstadoCortes(false, 41, bajo, saludable, alto);
+        EXPECT_EQ(QList<int>({bajo, saludable, alto}), QList<int>({cortes[0], cortes[1], cortes[2]}));
+        // The physique class takes the same fat class: that of a value well
+        // inside the band.
+        EXPECT_EQ(bio.ComplexionFisica(false, 41, 10, p, false, true),
+                  bio.ComplexionFisica(false, 41, 10, c.inside, false, true))
+            << c.reg;
+    }
+}
+
+} // namespace

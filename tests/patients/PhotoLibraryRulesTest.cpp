@@ -84,8 +84,9 @@ TEST(PhotoLibraryRules, RecipeListingByFilter)
                            QStringLiteral("Paella=FotoReceta5.JPG")}));
     EXPECT_EQ(captions(RecipePhotoRows(files, recipes, 2)),
               (QStringList{QStringLiteral("<FotoReceta99.jpg>=FotoReceta99.jpg"), QStringLiteral("Paella=FotoReceta5.JPG")}));
+    // Every recipe of the bank, with its own photo file when it has one.
     EXPECT_EQ(captions(RecipePhotoRows(files, recipes, 3)),
-              (QStringList{QStringLiteral("Gazpacho=FotoReceta7.jpg")}));
+              (QStringList{QStringLiteral("Gazpacho=FotoReceta7.jpg"), QStringLiteral("Paella=FotoReceta5.JPG")}));
     const FotoRow p = PatientPhotoRow(QStringLiteral("1200000042_Frente_2.JPEG"));
     EXPECT_EQ(p.Ref, 1200000042);
     EXPECT_EQ(p.Nombre, QStringLiteral("Frente_2"));

@@ -357,15 +357,29 @@ TEST(ControlValues, KeysAndTypedErrorsPerType)
         EXPECT_FALSE(beep);
     }
     EXPECT_EQ(MapKey(TipoDecimal, u'.', beep), QChar(u','));
-    EXPECT_TRUE(MapKey(TipoEntero, u',', beep).isNull());
-    EXPECT_TRUE(beep);
-    EXPECT_EQ(MapKey(TipoEntero, u'7', beep), QChar(u'7'));
-    EXPECT_FALSE(beep);
+    // A whole-number cell keeps a typed decimal mark, to be refused on Enter
+    // with its reason rather than dropped ("4,5" would read as 45).
+    for (QChar c : QStringLiteral(",.7")) {
+        EXPECT_EQ(MapKey(TipoEntero, c, beep), c);
+        EXPECT_FALSE(beep);
+    }
     EXPECT_EQ(TypedError(TipoDecimal, QStringLiteral("12,5"), false), QString());
     EXPECT_EQ(TypedError(TipoDecimal, QStringLiteral("abc"), false),
               QStringLiteral("No parece ser un \"NUMERO CON DECIMALES\" valido"));
     EXPECT_EQ(TypedError(TipoEntero, QStringLiteral("1,5"), false), QStringLiteral("No parece ser un \"NUMERO ENTERO\" valido"));
     EXPECT_EQ(TypedError(TipoEntero, QStringLiteral("-1"), false), QString());
+    // A thousands point stands only between groups of three digits.
+    for (const char* whole : {"1650", "1.650", "12.345.678", "+3"})
+        EXPECT_EQ(TypedError(TipoEntero, QString::fromLatin1(whole), false), QString()) << whole;
+    for (const char* notWhole : {"4,5", "4.5", "2.4", "1.65", "12.34.567", "abc", "1-2"})
+        EXPECT_EQ(TypedError(TipoEntero, QString::fromLatin1(notWhole), true),
+                  QStringLiteral("No parece ser un \"NUMERO ENTERO\" valido"))
+            << notWhole;
+    QString reg = QStringLiteral("|");
+    WriteCell(reg, Row{QStringLiteral("MB"), QStringLiteral("MB"), TipoEntero, {}, {}}, QStringLiteral("1.650"));
+    EXPECT_EQ(GetRegStr(reg, QStringLiteral("MB")), QStringLiteral("1650"));
+    WriteCell(reg, Row{QStringLiteral("MB"), QStringLiteral("MB"), TipoEntero, {}, {}}, QStringLiteral("2,4"));
+    EXPECT_EQ(GetRegStr(reg, QStringLiteral("MB")), QStringLiteral("1650")); // never stored as 24
     EXPECT_TRUE(TypedError(TipoFechaHora, QStringLiteral("32/13/26"), true).startsWith(QStringLiteral("No parece ser una FECHA valida\n")));
     EXPECT_EQ(TypedError(TipoFechaHora, QStringLiteral("32/13/26"), false), QStringLiteral("No parece ser una FECHA/HORA valida"));
 }

@@ -7,6 +7,9 @@
 #include "shell/FacadeFixture.h"
 #include "support/QStringPrinter.h"
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class SurveyModelTest : public FacadeFixture
@@ -134,6 +137,45 @@ TEST_F(SurveyModelTest, DeletingAGroupRemovesItsQuestionsAndEveryPatientsAnswers
     m.remove(3);
     EXPECT_EQ(count(QStringLiteral("Id = 22000003")), 0);
     EXPECT_EQ(count(QStringLiteral("Id = 22000004")), 1);
+}
+
+} // namespace
+
+namespace {
+
+// An answer typed before a change of the catalogue is written on save,
+// whatever the change (the model reads the catalogue again after each). Each
+// change is made by another patient on the same catalogue.
+TEST_F(SurveyModelTest, AnswersTypedBeforeACatalogueChangeAreKept)
+{
+    SeedHabits();
+    const auto rowOf = [](const SurveyModel& m, const QString& text) {
+        for (int n = 1; n <= m.count(); ++n)
+            if (m.row(n).Texto1 == text)
+                return n;
+        return 0;
+    };
+    const std::vector<std::pair<const char*, std::function<void(SurveyModel&)>>> changes{
+        {"add", [&](SurveyModel& m) { m.add(rowOf(m, QStringLiteral("DIETA")), false, QStringLiteral("Cena tarde"), QString()); }},
+        {"edit", [&](SurveyModel& m) { m.edit(rowOf(m, QStringLiteral("Fuma")), QStringLiteral("Fumador"), QStringLiteral("Sí,No")); }},
+        {"move", [&](SurveyModel& m) { m.move(rowOf(m, QStringLiteral("DIETA")), true); }},
+        {"remove another", [&](SurveyModel& m) { m.remove(rowOf(m, QStringLiteral("Picotea"))); }},
+    };
+    int patient = 12000010;
+    for (const auto& [name, change] : changes) {
+        const QString id = QString::number(++patient);
+        SurveyModel m(*facade, SurveyKind::Habitos);
+        m.fill(id);
+        m.answer(rowOf(m, QStringLiteral("Desayuna")), QStringLiteral("No"), id);
+        change(m);
+        m.fill(id);
+        EXPECT_EQ(m.row(rowOf(m, QStringLiteral("Desayuna"))).Texto2, QStringLiteral("No")) << name;
+        EXPECT_EQ(m.save(id), 1) << name;
+        EXPECT_EQ(count(QStringLiteral("Id > 22000000 AND Id < 23000000 AND Campos LIKE '%|IdCar:21000011|%' "
+                                       "AND Campos LIKE '%|Ref:") + id + QStringLiteral("|%' AND Campos LIKE '%|Valor:No|%'")),
+                  1)
+            << name;
+    }
 }
 
 } // namespace

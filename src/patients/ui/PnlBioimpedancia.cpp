@@ -353,6 +353,7 @@ void TPnlBioimpedancia::AbreEditor(const QString& typed)
     if (row < 1 || row > m_rows.size())
         return;
     m_editorType = m_rows[row - 1].type;
+    m_editorRow = row;
     InPlaceValueEditor::Open(*GrdBioImpedancia, *TxtBioimpedancia, row - 1, typed);
 }
 
@@ -364,7 +365,7 @@ void TPnlBioimpedancia::closeEditor()
 
 bool TPnlBioimpedancia::CommitEditor()
 {
-    const int row = CurrentGridRow();
+    const int row = m_editorRow;
     if (row < 1 || row > m_rows.size())
         return true;
     const QString text = TxtBioimpedancia->text();
@@ -476,7 +477,13 @@ bool TPnlBioimpedancia::eventFilter(QObject* watched, QEvent* event)
             GrdBioImpedancia->horizontalScrollBar()->setValue(0);
             break;
         case QEvent::KeyRelease: column1(); break;
-        case QEvent::MouseButtonPress: GrdBioImpedancia->horizontalScrollBar()->setValue(0); break;
+        case QEvent::MouseButtonPress:
+            // A value being typed is taken into its own row before the press
+            // moves the grid; a refused one keeps the editor open.
+            if (EditorAbierto() && !CommitEditor())
+                return true;
+            GrdBioImpedancia->horizontalScrollBar()->setValue(0);
+            break;
         default: break;
         }
     }

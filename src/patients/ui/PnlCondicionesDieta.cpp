@@ -7,6 +7,7 @@
 #include "diet/PremiseRows.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgCondicion4ABS.h"
+#include "diet/ui/UnitDlgExclusiones3ABS.h"
 #include "patients/DietConditionCodes.h"
 #include "patients/DietConditionsPage.h"
 #include "patients/ui/PatientsLinks.h"
@@ -14,7 +15,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
+#include "shell/ChoiceMenus.h"
 #include "shell/RecordFacade.h"
+#include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/UnitFrmMDI.h"
@@ -125,12 +128,33 @@ TPnlCondicionesDieta::TPnlCondicionesDieta(TDlgEditComun& editor) : m_editor(edi
         c.maximo = int(dlg.LocalCCA.Max);
         return result;
     };
-    EditExclusions = [this](QChar, QString&) {
-        // The diet engine's exclusions dialog is not part of the program yet.
-        CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Condiciones de la Dieta")),
-                             m_editor.Tra(QStringLiteral("El editor de exclusiones no está disponible.")), QString(), 1,
-                             false);
-        return false;
+    EditExclusions = [this](QChar categoria, QString& exclusiones) {
+        // The diet engine's exclusions editor over the page's bank, opened at
+        // the kind of the clicked category; the practice-wide exclusions are
+        // shown as reached but stay out of the patient's list.
+        using ExclusionEditor::Tipo;
+        ExclusionEditRequest request;
+        request.vm = m_bank && m_bank->estaAbierta() ? m_bank.get() : nullptr;
+        request.explicitas = exclusiones;
+        request.adicionales = GetRegStr(m_editor.Context().facade().GetReg(QStringLiteral("14000003")),
+                                        QStringLiteral("Exclusiones"));
+        switch (categoria.unicode()) {
+        case u'F': request.primero = Tipo::FAM; break;
+        case u'A': request.primero = Tipo::ALE; break;
+        case u'I': request.primero = Tipo::ING; break;
+        case u'P': request.primero = Tipo::PAL; break;
+        case u'R': request.primero = Tipo::REC; break;
+        default: request.primero = Tipo::SIT; break;
+        }
+        ShellContext& context = m_editor.Context();
+        request.mejorarVisibilidad = [&context] {
+            return context.settings().Live().Ajustes.BtnChkMejorarVisibilidadDeColores;
+        };
+        const std::optional<QString> editadas = EditarExclusiones(request);
+        if (!editadas)
+            return false;
+        exclusiones = *editadas;
+        return true;
     };
 }
 
@@ -143,8 +167,11 @@ QString TPnlCondicionesDieta::BancoEnUso() const
     return QFileInfo(m_bank->BancoActual).completeBaseName();
 }
 
-void TPnlCondicionesDieta::openBank(const QString& name)
+void TPnlCondicionesDieta::openBank(const QString& remembered)
 {
+    // The remembered bank is stored with its extension by the diet and the
+    // bank editor, without it by this page: read as every reader does.
+    const QString name = BankNameOf(remembered);
     if (name.isEmpty())
         return;
     const QString path = QDir(m_editor.Context().dataRoot()).filePath(QStringLiteral("Bancos/") + name + QStringLiteral(".VM11B"));

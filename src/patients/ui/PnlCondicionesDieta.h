@@ -62,7 +62,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void openBank(const QString& name);
+    void openBank(const QString& remembered);
     QString nutrientName(int id);
 
     TDlgEditComun& m_editor;

@@ -136,7 +136,7 @@ void TPnlEncuesta::Load(TDlgEditComun& editor)
         editor.sID = QString::number(editor.Context().facade().IdPacienteActual());
     editor.HelpContext = 1028;
     editor.TraHintsAndAutoSize(EditButton(), QStringLiteral("Editar Preguntas..."));
-    m_model.close();
+    m_model.discard();
     m_model.fill(patientId());
     Fpt->SetOffset(0);
     Fpt->ImaBitmapResize();

@@ -210,6 +210,7 @@ void TPnlValoresdeControl::AbreEditor(const QString& typed)
     if (row < 1 || row > m_rows.size())
         return;
     m_editorType = m_rows[row - 1].type;
+    m_editorRow = row;
     InPlaceValueEditor::Open(*GrdVDA, *TxtVDA, row - 1, typed);
 }
 
@@ -221,7 +222,7 @@ void TPnlValoresdeControl::closeEditor()
 
 bool TPnlValoresdeControl::CommitEditor()
 {
-    const int row = CurrentGridRow();
+    const int row = m_editorRow;
     if (row < 1 || row > m_rows.size())
         return true;
     const QString text = TxtVDA->text();
@@ -277,6 +278,10 @@ bool TPnlValoresdeControl::KeyDown(QObject* receiver, QKeyEvent* key)
 bool TPnlValoresdeControl::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == GrdVDA->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A value being typed is taken into its own row before the press
+        // moves the grid; a refused one keeps the editor open.
+        if (EditorAbierto() && !CommitEditor())
+            return true;
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::RightButton) {
             const int r = GrdVDA->rowAt(me->position().toPoint().y());

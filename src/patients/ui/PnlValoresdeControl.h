@@ -71,6 +71,9 @@ private:
 
     TDlgEditComun& m_editor;
     QList<ControlValuesGrid::Row> m_rows;
+    // The value type and grid row of the cell the editor was opened over:
+    // its text goes there whatever row is current when it is committed.
     QString m_editorType;
+    int m_editorRow = 0;
     std::unique_ptr<TDlgEditParametroAnalitica> m_dlgParametro;
 };

@@ -38,11 +38,15 @@
 #include "shell/ui/WhatsAppOpener.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -273,13 +277,31 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
     // stored or dropped at once) closed the dialog: 1 when it stored.
     if (result() == 1 || result() == 2)
         return result();
+    // The dialog takes the size its section asks for. (adjustSize alone
+    // caps a window at two thirds of the screen, which cut the personal
+    // data's buttons and covered the objectives plan's charts.) A resizable
+    // section opens at the size last left for its kind, never below its
+    // minimum; either stays within the screen.
+    // The layouts of the hidden dialog still hold the sizes of the section
+    // shown last: they are measured again for this one.
+    for (QWidget* w = panel; w && w != this; w = w->parentWidget())
+        w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
     adjustSize();
+    QSize wanted = sizeHint();
     const QString key = sizeKey();
     if (!key.isEmpty()) {
         ini::IniFile& ini = m_context.appIni();
-        resize(ini.ReadInteger(objectName(), key + QStringLiteral("_Width"), 600),
-               ini.ReadInteger(objectName(), key + QStringLiteral("_Height"), 400));
+        const QSize minimum = sizeHint() - panel->sizeHint() + panel->minimumSizeHint();
+        wanted = QSize(ini.ReadInteger(objectName(), key + QStringLiteral("_Width"), 600),
+                       ini.ReadInteger(objectName(), key + QStringLiteral("_Height"), 400))
+                     .expandedTo(minimum);
     }
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        wanted = wanted.boundedTo(screen->availableGeometry().size() - (frameGeometry().size() - size()));
+    resize(wanted);
     KeepFormOnScreen(this, true);
     return -1;
 }
@@ -508,6 +530,16 @@ void TDlgEditComun::GenDockDrop(EditorMode mode)
                 CallBeep();
                 edit->setFocus();
                 throw AbortError();
+            }
+            // A number field holds a number or nothing: any other text is
+            // refused with the field named, never stored as typed.
+            if (edit && binding.type == FieldBinding::Number && !EditorBinding::NumberTextReads(edit->text())) {
+                QString caption = binding.item;
+                for (QLabel* label : ActivePanel->Panel()->findChildren<QLabel*>())
+                    if (label->buddy() == edit && !label->text().isEmpty())
+                        caption = label->text().remove(u'&');
+                FieldError(Tra(QStringLiteral("Error. El campo \"%s\" no parece correcto.")).replace(QStringLiteral("%s"), caption),
+                           edit);
             }
             break;
         case EditorMode::Cancel:

@@ -180,11 +180,19 @@ TEST_F(BioimpedanciaSectionTest, ManualEntryOfOtrosSegmentalIsTypedAndStored)
     TypeInto(QStringLiteral("EstadoFisiologico"), QStringLiteral("5"));
     TypeInto(QStringLiteral("Altura"), QStringLiteral("179"));
 
-    // A whole number refuses a decimal comma with a beep; a date must read.
+    // A whole number refuses a decimal comma with its reason, the editor
+    // staying open and nothing stored; a date must read.
     const int before = beeps;
+    const QString regBefore = editor->sReg;
+    const QString shownBefore = Shown(QStringLiteral("MB"));
     TypeInto(QStringLiteral("MB"), QStringLiteral("1,6"));
     EXPECT_EQ(beeps, before + 1);
-    EXPECT_EQ(s(Shown(QStringLiteral("MB"))), "16");
+    ASSERT_TRUE(bio->EditorAbierto());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("No parece ser un \"NUMERO ENTERO\" valido")));
+    PressKey(bio->TxtBioimpedancia, Qt::Key_Escape);
+    EXPECT_EQ(s(editor->sReg), s(regBefore));
+    EXPECT_EQ(s(Shown(QStringLiteral("MB"))), s(shownBefore));
     bio->SelectGridRow(1);
     PressKey(bio->GrdBioImpedancia, Qt::Key_Backspace);
     ASSERT_TRUE(bio->EditorAbierto());

@@ -25,6 +25,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QTextCursor>
 #include <QComboBox>
@@ -674,7 +676,9 @@ TEST_F(DlgEditComunTest, ModeSequenceAndPanelSizes)
 
     notes->modes.clear();
     ASSERT_EQ(editor->Prepare(QStringLiteral("Notas"), 0), -1);
-    EXPECT_EQ(editor->size(), QSize(900, 450)); // as it was when last closed (notes: at least 800 wide)
+    // As it was when last closed (notes: at least 800 wide), within the screen.
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    EXPECT_EQ(editor->size(), QSize(std::min(900, screen.width()), 450));
     editor->show();
     editor->BtnCancelarClick();
     EXPECT_EQ(editor->result(), 2);

@@ -319,11 +319,16 @@ TEST_F(FrmCorvistaTest, RecipePhotosFiltersPasteRemoveAndDropFromTheFolderBrowse
         ASSERT_TRUE(WaitFor([&] { return lib->ffDir->Fotos.size() == 1 && AllLoaded(lib->ffDir); }, 30000));
         EXPECT_TRUE(QFile::exists(lib->LastDirsFile()));
 
-        // Filters: "Ficheros" only the photo files, "Recetas del Banco" every recipe without one.
+        // Filters: "Ficheros" only the photo files, "Recetas del Banco" every
+        // recipe of the bank, with or without a photo.
         lib->ElegirVerSolo(2);
         EXPECT_EQ(lib->ffTodos->Fotos.size(), 2);
         lib->ElegirVerSolo(3);
-        EXPECT_EQ(lib->ffTodos->Fotos.size(), 2);
+        ASSERT_EQ(lib->ffTodos->Fotos.size(), 3);
+        QStringList listed;
+        for (const FotoRow& f : lib->ffTodos->Fotos)
+            listed << f.Nombre;
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("Gazpacho"), QStringLiteral("Paella"), QStringLiteral("Tortilla")}));
         lib->ElegirVerSolo(1);
         ASSERT_EQ(lib->ffTodos->Fotos.size(), 4);
         const auto row = [&](const QString& caption) {

@@ -1,6 +1,7 @@
 // The record editor's survey sections, objectives plan clicks and exercise
 // dialogs on a real data file with a loaded patient; the dialogs behind the
 // clicks are replaced by scripted answers.
+#include "diet/ui/UnitDlgExclusiones3ABS.h"
 #include "patients/ui/PnlCondicionesDieta.h"
 #include "patients/ui/PnlEncuesta.h"
 #include "patients/ui/PnlListasPaciente.h"
@@ -280,8 +281,21 @@ TEST_F(RecordListsSectionsTest, DietConditionsPageEditsRangesAndClearsEverything
     page->FptCondicionesDieta->ImaBitmapResize();
     QApplication::processEvents();
     SaveScreenshot(editor.get(), QStringLiteral("DlgEditComun-CondicionesDieta"));
-    page->ZoneClick(1); // an exclusion: its editor says it is not available
-    EXPECT_EQ(messages.size(), 1);
+    // An exclusion opens the exclusions editor at its kind with the
+    // patient's list; a cancel leaves the list as it was.
+    QString shownExplicit;
+    QString shownKind;
+    WhenShown([&] {
+        TDlgExclusiones3ABS* dlg = DlgExclusiones3ABS();
+        shownExplicit = dlg->Explicitas;
+        shownKind = dlg->Prefijo;
+        dlg->reject();
+    });
+    page->ZoneClick(1);
+    EXPECT_EQ(shownExplicit, QStringLiteral(".F12.A3."));
+    EXPECT_EQ(shownKind, QStringLiteral("FAM"));
+    EXPECT_EQ(page->ListaDeExclusionesDieta, QStringLiteral(".F12.A3."));
+    EXPECT_TRUE(messages.isEmpty());
 
     page->ZoneClick(9999);
     EXPECT_TRUE(page->ListaDeExclusionesDieta.isEmpty());
