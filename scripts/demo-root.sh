@@ -8,6 +8,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 demo=${1:?usage: demo-root.sh <folder> [<build folder>]}
 build=${2:-}
+# A data root's files and folders are their owner's only, as the program makes them.
+umask 077
 mkdir -p "$demo"
 cp -n "$top"/data/*.Traslate_Q11 "$demo/" 2>/dev/null || true
 # The body-type pictures of the typology sheet.
