@@ -1,6 +1,7 @@
 // The server under clients that misbehave, and the all-or-nothing batch
 // against a server process killed in the middle of it.
 
+#include "StoreKinds.h"
 #include "SyncFixture.h"
 
 #include "platform/text/AnsiCodec.h"
@@ -176,13 +177,32 @@ QByteArray Batch(int count)
 
 } // namespace
 
-TEST(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
+class ServerProcessTest : public ::testing::TestWithParam<StoreKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == StoreKind::Postgres) {
+            bool skip = false;
+            const QString database = NewPgDatabase(&skip);
+            if (skip)
+                GTEST_SKIP() << PgMissing;
+            ASSERT_FALSE(database.isEmpty());
+            storeArgs = {QStringLiteral("--store"), database};
+        }
+    }
+    // Nothing for the embedded store; --store and the database for PostgreSQL.
+    QStringList storeArgs;
+};
+
+TEST_P(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
 {
     QTemporaryDir dataFolder;
     {
         QProcess add;
         add.start(QStringLiteral(Q11_SERVER_EXE),
-                  {QStringLiteral("--data"), dataFolder.path(), QStringLiteral("--add-account"), Account});
+                  QStringList{QStringLiteral("--data"), dataFolder.path(), QStringLiteral("--add-account"), Account}
+                      + storeArgs);
         ASSERT_TRUE(add.waitForStarted(5000));
         add.write(Secret.toUtf8() + '\n');
         add.closeWriteChannel();
@@ -191,7 +211,7 @@ TEST(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
     }
 
     ServerProcess holding;
-    ASSERT_TRUE(holding.start(dataFolder.path(), {QStringLiteral("--test-hold-batch")}));
+    ASSERT_TRUE(holding.start(dataFolder.path(), QStringList{QStringLiteral("--test-hold-batch")} + storeArgs));
     QString reply = QStringLiteral("not yet");
     // The client lives on its own thread, as the background synchronisation's does.
     std::thread sender([&] {
@@ -211,7 +231,7 @@ TEST(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
     EXPECT_FALSE(reply.startsWith(QStringLiteral("Ok")));
 
     ServerProcess restarted;
-    ASSERT_TRUE(restarted.start(dataFolder.path(), {}));
+    ASSERT_TRUE(restarted.start(dataFolder.path(), storeArgs));
     auto after = ProcessClient(restarted.port);
     EXPECT_EQ(after->xRecordCount(), 0);
     EXPECT_EQ(after->xGetLine(QStringLiteral("15000001")), QString());
@@ -223,5 +243,8 @@ TEST(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
     restarted.stop();
     EXPECT_EQ(restarted.process.exitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothStores, ServerProcessTest, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         StoreKindName);
 
 #endif
