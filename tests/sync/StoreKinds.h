@@ -7,6 +7,8 @@
 #include "sync/server/SqliteServerStore.h"
 
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -55,6 +57,33 @@ inline std::shared_ptr<server::ServerStore> MakeStore(StoreKind kind, const QStr
         return nullptr;
     if (connection)
         *connection = database;
+    return std::make_shared<server::PgServerStore>(database);
+}
+
+// The store the server tests of this program run against: with
+// Q11_TEST_STORE=postgresql (ctest runs the sync tests once so) a PostgreSQL
+// database, the same one for the same folder, so that a server started again
+// on a folder finds its records; otherwise server.db in the folder.
+inline bool TestsOnPostgres()
+{
+    return qgetenv("Q11_TEST_STORE") == "postgresql";
+}
+
+inline std::shared_ptr<server::ServerStore> MakeTestStore(const QString& folder)
+{
+    if (!TestsOnPostgres())
+        return std::make_shared<server::SqliteServerStore>(QDir(folder).filePath(QStringLiteral("server.db")));
+    static QMutex lock;
+    static QHash<QString, QString> databases;
+    QMutexLocker locker(&lock);
+    QString& database = databases[QDir(folder).absolutePath()];
+    if (database.isEmpty()) {
+        QString why;
+        testsupport::PgCluster* cluster = testsupport::PgCluster::Shared(&why);
+        if (!cluster)
+            throw std::runtime_error("Q11_TEST_STORE=postgresql, but the test cluster did not start: " + why.toStdString());
+        database = cluster->newDatabase();
+    }
     return std::make_shared<server::PgServerStore>(database);
 }
 
