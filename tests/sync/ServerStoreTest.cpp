@@ -112,6 +112,14 @@ TEST_P(ServerStoreTest, ChangeListingsFollowArrivalOrderWithTheStampsAsTheyArriv
     EXPECT_EQ(store->recordCount(a), 3);
     // Every arrival number is given once.
     EXPECT_EQ(raw("SELECT COUNT(DISTINCT Seq) FROM Records"), 3);
+    EXPECT_EQ(raw("SELECT MAX(Seq) FROM Records"), 4);
+    // A record twice in one batch is stored once, as it came the second time.
+    store->putRecords(a, {{40, Rec(40, QStringLiteral("1"))}, {50, Rec(50, QStringLiteral("2"))},
+                          {40, Rec(40, QStringLiteral("3"))}},
+                      400);
+    EXPECT_EQ(Ids(store->changesAfter(a, 300)), (QList<qint64>{50, 40}));
+    ASSERT_TRUE(store->getRecord(a, 40, &text));
+    EXPECT_EQ(text, Rec(40, QStringLiteral("3")));
     // Accounts do not see each other's records.
     EXPECT_EQ(store->recordCount(QStringLiteral("1002")), 0);
     EXPECT_TRUE(store->changesAfter(QStringLiteral("1002"), 0).isEmpty());
@@ -138,6 +146,16 @@ TEST_P(ServerStoreTest, ABatchThatFailsPartWayStoresNothingAndTakesNoArrivalNumb
     store->putRecords(a, {{3, Rec(3, QStringLiteral("46000"))}, {2, Rec(2, QStringLiteral("46000"))}}, 30);
     EXPECT_EQ(Ids(store->changesAfter(a, 0)), (QList<qint64>{1, 3, 2}));
     EXPECT_EQ(raw("SELECT MAX(Seq) FROM Records"), 3);
+    // A large batch is stored whole and listed in its own order.
+    QList<QPair<qint64, QString>> large;
+    QList<qint64> order;
+    for (qint64 id = 5000; id > 3800; --id) {
+        large << qMakePair(id, Rec(id, QStringLiteral("46000")));
+        order << id;
+    }
+    store->putRecords(a, large, 40);
+    EXPECT_EQ(Ids(store->changesAfter(a, 30)), order);
+    EXPECT_EQ(raw("SELECT COUNT(DISTINCT Seq) FROM Records"), 1203);
 }
 
 TEST_P(ServerStoreTest, RangesStampsWipesAndLinkBindings)

@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutexLocker>
 #include <QUuid>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -76,6 +78,7 @@ class Params
 public:
     Params() = default;
     Params(std::initializer_list<QByteArray> values) : m_values(values) {}
+    void add(QByteArray value) { m_values.push_back(std::move(value)); }
     static QByteArray Text(const QString& value) { return value.toUtf8(); }
     static QByteArray Integer(qint64 value) { return QByteArray::number(value); }
     // Seventeen digits give back the same double.
@@ -305,19 +308,48 @@ void PgServerStore::putRecords(const QString& account, const QList<QPair<qint64,
                         {Params::Text(account), Params::Integer(records.size())});
     if (counter->rows())
         seq = counter->integer(0, 0) - records.size();
-    int stored = 0;
-    for (const auto& [id, campos] : records) {
-        const QString stamp = GetRegStr(campos, QStringLiteral("FechaRecUtc"));
-        Exec(m_conn,
-             "INSERT INTO Records (Account, Id, Campos, Stamp, StampValue, Dna, Size, Seq, Arrival)"
-             " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (Account, Id) DO UPDATE SET"
-             " Campos = excluded.Campos, Stamp = excluded.Stamp, StampValue = excluded.StampValue,"
-             " Dna = excluded.Dna, Size = excluded.Size, Seq = excluded.Seq, Arrival = excluded.Arrival",
-             {Params::Text(account), Params::Integer(id), Params::Text(campos), Params::Text(stamp),
-              Params::Real(StrToFloatAny(stamp, 0)), Params::Text(GetRegStr(campos, QStringLiteral("Dna"))),
-              Params::Integer(campos.size()), Params::Integer(++seq), Params::Real(arrivalUtc)});
-        ++stored;
-        if (afterBatchRecord)
+    // A record that comes twice in one batch is stored once, with its last
+    // text and number, as one upsert after the other would leave it; the
+    // rest go in statements of many rows each.
+    QHash<qint64, qsizetype> lastOf;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        lastOf.insert(records[i].first, i);
+    std::vector<qsizetype> rows;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (lastOf.value(records[i].first) == i)
+            rows.push_back(i);
+    }
+    constexpr size_t RowsPerStatement = 500;
+    for (size_t from = 0; from < rows.size(); from += RowsPerStatement) {
+        const size_t to = std::min(rows.size(), from + RowsPerStatement);
+        QByteArray sql = "INSERT INTO Records (Account, Id, Campos, Stamp, StampValue, Dna, Size, Seq, Arrival) VALUES ";
+        Params params;
+        int number = 0;
+        for (size_t r = from; r < to; ++r) {
+            const qsizetype i = rows[r];
+            const auto& [id, campos] = records[i];
+            const QString stamp = GetRegStr(campos, QStringLiteral("FechaRecUtc"));
+            sql += r == from ? "(" : ", (";
+            for (int column = 0; column < 9; ++column)
+                sql += (column ? ", $" : "$") + QByteArray::number(++number);
+            sql += ')';
+            params.add(Params::Text(account));
+            params.add(Params::Integer(id));
+            params.add(Params::Text(campos));
+            params.add(Params::Text(stamp));
+            params.add(Params::Real(StrToFloatAny(stamp, 0)));
+            params.add(Params::Text(GetRegStr(campos, QStringLiteral("Dna"))));
+            params.add(Params::Integer(campos.size()));
+            params.add(Params::Integer(seq + i + 1));
+            params.add(Params::Real(arrivalUtc));
+        }
+        sql += " ON CONFLICT (Account, Id) DO UPDATE SET Campos = excluded.Campos, Stamp = excluded.Stamp,"
+               " StampValue = excluded.StampValue, Dna = excluded.Dna, Size = excluded.Size, Seq = excluded.Seq,"
+               " Arrival = excluded.Arrival";
+        Exec(m_conn, sql.constData(), std::move(params));
+    }
+    if (afterBatchRecord) {
+        for (int stored = 1; stored <= records.size(); ++stored)
             afterBatchRecord(stored, int(records.size()));
     }
     tx.commit();
