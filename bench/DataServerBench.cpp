@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <thread>
@@ -21,10 +22,12 @@ namespace {
 constexpr int Records = 5000;
 constexpr qsizetype FileSize = 50 * 1024 * 1024;
 
+// The store is server.db, or with Q11_TEST_STORE=postgresql a database of a
+// private PostgreSQL cluster.
 struct BenchServer
 {
     QTemporaryDir dir;
-    std::shared_ptr<server::SqliteServerStore> store;
+    std::shared_ptr<server::ServerStore> store;
     std::unique_ptr<server::DataServer> server;
 
     BenchServer()
@@ -108,6 +111,26 @@ void BM_ReadRecords(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Records);
 }
 BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Batches of 100 new records through SendingChanges, each client thread on a
+// connection of its own: records stored per second.
+void BM_SendBatches(benchmark::State& state)
+{
+    static std::atomic<qint64> nextId{14000000};
+    auto c = Server().client();
+    for (auto _ : state) {
+        QString list;
+        for (int i = 0; i < 100; ++i)
+            list += QStringLiteral("|%1:<124>Nombre:N%1<124>FechaRecUtc:46000<124>").arg(nextId++);
+        QByteArray bytes = UnicodeToAnsi(list + u'|');
+        QString reply;
+        c->Enviar2Bytes(QStringLiteral("SendingChanges"), reply, bytes);
+        if (!reply.startsWith(QStringLiteral("Ok|")))
+            state.SkipWithError("batch refused");
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_SendBatches)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(8);
 
 void BM_FileUpload50MB(benchmark::State& state)
 {

@@ -14,6 +14,8 @@ PACKAGES=(
   # libraries
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libzip-dev libqrencode-dev libssl-dev
   libargon2-dev zlib1g-dev libjpeg-dev qpdf libqpdf-dev
+  # the data server's PostgreSQL store (libpq) and the server the tests start a private cluster of
+  libpq-dev postgresql
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # tools the tests use: an SMTP server, PDF and ZIP checks, a virtual display, the UI font, test certificates, a QR-code reader

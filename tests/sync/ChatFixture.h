@@ -22,7 +22,7 @@ class ChatServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        store = std::make_shared<server::SqliteServerStore>(dir.filePath(QStringLiteral("server.db")));
+        store = synctest::MakeTestStore(dir.path());
         store->createAccount(QStringLiteral("A"), SecretA);
         store->bindCustomer(QStringLiteral("A"), QStringLiteral("C-1"));
         store->createAccount(QStringLiteral("B"), SecretB);
@@ -86,7 +86,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::shared_ptr<server::SqliteServerStore> store;
+    std::shared_ptr<server::ServerStore> store;
     std::unique_ptr<server::DataServer> server;
     quint16 port = 0;
     std::unique_ptr<TxData> support;

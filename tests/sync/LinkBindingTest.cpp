@@ -19,7 +19,7 @@ class LinkBindingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        store = std::make_shared<server::SqliteServerStore>(dir.filePath(QStringLiteral("server.db")));
+        store = synctest::MakeTestStore(dir.path());
         store->createAccount(QStringLiteral("A"), SecretA);
         store->bindCustomer(QStringLiteral("A"), QStringLiteral("C-1"));
         store->createAccount(QStringLiteral("B"), SecretB);
@@ -65,7 +65,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::shared_ptr<server::SqliteServerStore> store;
+    std::shared_ptr<server::ServerStore> store;
     std::unique_ptr<server::DataServer> server;
     std::unique_ptr<TxData> support;
 };

@@ -1,9 +1,11 @@
 // The server under clients that misbehave, and the all-or-nothing batch
 // against a server process killed in the middle of it.
 
+#include "StoreKinds.h"
 #include "SyncFixture.h"
 
 #include "platform/text/AnsiCodec.h"
+#include "core/TextChecksums.h"
 #include "sync/LinkProtocol.h"
 
 #include <QProcess>
@@ -176,13 +178,32 @@ QByteArray Batch(int count)
 
 } // namespace
 
-TEST(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
+class ServerProcessTest : public ::testing::TestWithParam<StoreKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == StoreKind::Postgres) {
+            bool skip = false;
+            const QString database = NewPgDatabase(&skip);
+            if (skip)
+                GTEST_SKIP() << PgMissing;
+            ASSERT_FALSE(database.isEmpty());
+            storeArgs = {QStringLiteral("--store"), database};
+        }
+    }
+    // Nothing for the embedded store; --store and the database for PostgreSQL.
+    QStringList storeArgs;
+};
+
+TEST_P(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
 {
     QTemporaryDir dataFolder;
     {
         QProcess add;
         add.start(QStringLiteral(Q11_SERVER_EXE),
-                  {QStringLiteral("--data"), dataFolder.path(), QStringLiteral("--add-account"), Account});
+                  QStringList{QStringLiteral("--data"), dataFolder.path(), QStringLiteral("--add-account"), Account}
+                      + storeArgs);
         ASSERT_TRUE(add.waitForStarted(5000));
         add.write(Secret.toUtf8() + '\n');
         add.closeWriteChannel();
@@ -191,7 +212,7 @@ TEST(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
     }
 
     ServerProcess holding;
-    ASSERT_TRUE(holding.start(dataFolder.path(), {QStringLiteral("--test-hold-batch")}));
+    ASSERT_TRUE(holding.start(dataFolder.path(), QStringList{QStringLiteral("--test-hold-batch")} + storeArgs));
     QString reply = QStringLiteral("not yet");
     // The client lives on its own thread, as the background synchronisation's does.
     std::thread sender([&] {
@@ -211,7 +232,7 @@ TEST(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
     EXPECT_FALSE(reply.startsWith(QStringLiteral("Ok")));
 
     ServerProcess restarted;
-    ASSERT_TRUE(restarted.start(dataFolder.path(), {}));
+    ASSERT_TRUE(restarted.start(dataFolder.path(), storeArgs));
     auto after = ProcessClient(restarted.port);
     EXPECT_EQ(after->xRecordCount(), 0);
     EXPECT_EQ(after->xGetLine(QStringLiteral("15000001")), QString());
@@ -222,6 +243,90 @@ TEST(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
     EXPECT_EQ(after->xRecordCount(), 50);
     restarted.stop();
     EXPECT_EQ(restarted.process.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStores, ServerProcessTest, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         StoreKindName);
+
+// Two server processes on one PostgreSQL database and one data folder, a
+// client on each: an upload in flight on one survives the other's start,
+// uploads of the same file from both leave one whole copy, and both clients
+// see every record of both once.
+TEST(TwoServerProcessesTest, ShareOneDatabaseAndDataFolder)
+{
+    bool skip = false;
+    const QString database = NewPgDatabase(&skip);
+    if (skip)
+        GTEST_SKIP() << PgMissing;
+    ASSERT_FALSE(database.isEmpty());
+    const QStringList store{QStringLiteral("--store"), database};
+    QTemporaryDir dataFolder;
+    {
+        QProcess add;
+        add.start(QStringLiteral(Q11_SERVER_EXE),
+                  QStringList{QStringLiteral("--data"), dataFolder.path(), QStringLiteral("--add-account"), Account}
+                      + store);
+        ASSERT_TRUE(add.waitForStarted(5000));
+        add.write(Secret.toUtf8() + '\n');
+        add.closeWriteChannel();
+        ASSERT_TRUE(add.waitForFinished(30000));
+        ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+    }
+    ServerProcess first;
+    ASSERT_TRUE(first.start(dataFolder.path(), store));
+    auto one = ProcessClient(first.port);
+    const QByteArray fromOne(4000, 'a');
+    const QString handle = wire::Field(one->Enviar(QStringLiteral("FileCreate|4000")), 3);
+    QString reply;
+    QByteArray block = fromOne;
+    one->Enviar2Bytes(QStringLiteral("FileBlockBytes|%1|4000|1|%2|").arg(handle).arg(BytesChecksum(fromOne)), reply, block);
+    ASSERT_TRUE(reply.startsWith(QStringLiteral("Ok|"))) << reply.toStdString();
+
+    ServerProcess second;
+    ASSERT_TRUE(second.start(dataFolder.path(), store));
+    auto two = ProcessClient(second.port);
+    const QByteArray fromTwo(3000, 'b');
+    const QString other = wire::Field(two->Enviar(QStringLiteral("FileCreate|3000")), 3);
+    block = fromTwo;
+    two->Enviar2Bytes(QStringLiteral("FileBlockBytes|%1|3000|1|%2|").arg(other).arg(BytesChecksum(fromTwo)), reply, block);
+    ASSERT_TRUE(reply.startsWith(QStringLiteral("Ok|"))) << reply.toStdString();
+    EXPECT_EQ(two->Enviar(QStringLiteral("FileSaveRaw|%1|3000|%2|x.txt|").arg(other).arg(BytesChecksum(fromTwo))),
+              QStringLiteral("Ok|FileSaveRaw"));
+    EXPECT_EQ(one->Enviar(QStringLiteral("FileSaveRaw|%1|4000|%2|x.txt|").arg(handle).arg(BytesChecksum(fromOne))),
+              QStringLiteral("Ok|FileSaveRaw"));
+    const QString opened = two->Enviar(QStringLiteral("OpenFileRaw|x.txt|"));
+    EXPECT_EQ(wire::Field(opened, 4), QStringLiteral("4000")) << opened.toStdString();
+
+    // Records sent at once through both servers, each batch with ids of its own.
+    auto batch = [](int from) {
+        QString list;
+        for (int i = from; i < from + 40; ++i)
+            list += QStringLiteral("|%1:<124>Nombre:N%1<124>FechaRecUtc:46000<124>").arg(15000000 + i);
+        return UnicodeToAnsi(list + u'|');
+    };
+    QString replyOne;
+    QString replyTwo;
+    // Each client on its own thread, as the background synchronisation's is.
+    std::thread sendOne([&] {
+        QByteArray bytes = batch(1);
+        ProcessClient(first.port)->Enviar2Bytes(QStringLiteral("SendingChanges"), replyOne, bytes);
+    });
+    std::thread sendTwo([&] {
+        QByteArray bytes = batch(101);
+        ProcessClient(second.port)->Enviar2Bytes(QStringLiteral("SendingChanges"), replyTwo, bytes);
+    });
+    sendOne.join();
+    sendTwo.join();
+    EXPECT_EQ(replyOne, QStringLiteral("Ok|SendingChanges|40|"));
+    EXPECT_EQ(replyTwo, QStringLiteral("Ok|SendingChanges|40|"));
+    EXPECT_EQ(one->xRecordCount(), 80);
+    EXPECT_EQ(two->xRecordCount(), 80);
+    EXPECT_NE(one->xGetLine(QStringLiteral("15000140")), QString());
+    EXPECT_NE(two->xGetLine(QStringLiteral("15000001")), QString());
+    one.reset();
+    two.reset();
+    first.stop();
+    second.stop();
 }
 
 #endif

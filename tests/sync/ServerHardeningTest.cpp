@@ -37,14 +37,14 @@ server::ServerConfig BaseConfig(const QString& folder)
 
 struct Running
 {
-    std::shared_ptr<server::SqliteServerStore> store;
+    std::shared_ptr<server::ServerStore> store;
     std::unique_ptr<server::DataServer> server;
 };
 
 Running Start(const server::ServerConfig& config)
 {
     Running r;
-    r.store = std::make_shared<server::SqliteServerStore>(QDir(config.dataFolder).filePath(QStringLiteral("server.db")));
+    r.store = MakeTestStore(config.dataFolder);
     r.store->createAccount(Account, Secret);
     r.server = std::make_unique<server::DataServer>(config, r.store);
     QString error;
@@ -446,12 +446,14 @@ TEST(ServerFilesTest, FoldersAndFilesAreTheOwnersOnlyWhateverTheUmask)
                                       dir.filePath(QStringLiteral("backups/") + Account)})
             EXPECT_EQ(ModeOf(folder), 0700u) << folder.toStdString();
         QStringList files = {accountFolder + QStringLiteral("/files/Datos/12000001_Notas.TXE"),
-                             dir.filePath(QStringLiteral("q11-server.log")), dir.filePath(QStringLiteral("server.db"))};
+                             dir.filePath(QStringLiteral("q11-server.log"))};
+        if (!TestsOnPostgres())
+            files << dir.filePath(QStringLiteral("server.db"));
         for (const QString& part : QDir(dir.filePath(QStringLiteral("transfers"))).entryList(QDir::Files))
             files << dir.filePath(QStringLiteral("transfers/") + part);
         for (const QString& backup : QDir(dir.filePath(QStringLiteral("backups/") + Account)).entryList(QDir::Files))
             files << dir.filePath(QStringLiteral("backups/") + Account + u'/' + backup);
-        EXPECT_GE(files.size(), 5);
+        EXPECT_GE(files.size(), TestsOnPostgres() ? 4 : 5);
         for (const QString& file : files)
             EXPECT_EQ(ModeOf(file), 0600u) << file.toStdString();
     }

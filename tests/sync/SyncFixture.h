@@ -6,7 +6,7 @@
 #include "platform/net/BlockingSocket.h"
 #include "sync/TxData.h"
 #include "sync/server/DataServer.h"
-#include "sync/server/SqliteServerStore.h"
+#include "StoreKinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,13 +65,13 @@ inline const TestTls& Tls()
 // holding the tests' account.
 struct TlsServer
 {
-    std::shared_ptr<server::SqliteServerStore> store;
+    std::shared_ptr<server::ServerStore> store;
     std::unique_ptr<server::DataServer> server;
 };
 inline TlsServer StartTlsServer(const QString& folder)
 {
     TlsServer s;
-    s.store = std::make_shared<server::SqliteServerStore>(QDir(folder).filePath(QStringLiteral("server.db")));
+    s.store = MakeTestStore(folder);
     s.store->createAccount(Account, Secret);
     server::ServerConfig config;
     config.dataFolder = folder;
@@ -94,7 +94,7 @@ protected:
     void startServer()
     {
         ASSERT_TRUE(dir.isValid());
-        store = std::make_shared<server::SqliteServerStore>(dir.filePath(QStringLiteral("server.db")));
+        store = MakeTestStore(dir.path());
         store->createAccount(Account, Secret);
         server::ServerConfig config;
         config.dataFolder = dir.path();
@@ -128,7 +128,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::shared_ptr<server::SqliteServerStore> store;
+    std::shared_ptr<server::ServerStore> store;
     std::unique_ptr<server::DataServer> server;
 };
 

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace server {
 
@@ -34,9 +35,14 @@ TransferHandles::TransferHandles(const QString& temporaryFolder, int expirySecon
     : m_folder(temporaryFolder), m_expirySeconds(expirySeconds), m_maxPerOwner(maxPerOwner)
 {
     MakeOwnerFolder(QFileInfo(m_folder).absolutePath(), m_folder);
-    // Uploads left over from an earlier run cannot be finished any more.
-    for (const QString& name : QDir(m_folder).entryList({QStringLiteral("*.part")}, QDir::Files))
-        QFile::remove(QDir(m_folder).filePath(name));
+    // Uploads left over from an earlier run cannot be finished any more. One
+    // written to within the expiry time may be an upload in flight of another
+    // server process that shares the data folder: it is left alone.
+    const QDateTime stale = QDateTime::currentDateTimeUtc().addSecs(-qint64(expirySeconds));
+    for (const QFileInfo& info : QDir(m_folder).entryInfoList({QStringLiteral("*.part")}, QDir::Files)) {
+        if (info.lastModified().toUTC() < stale)
+            QFile::remove(info.filePath());
+    }
 }
 
 TransferHandles::~TransferHandles()
@@ -275,8 +281,10 @@ bool TransferHandles::save(const QString& account, const QString& handleNo, qint
         *reason = QStringLiteral("Cannot make the folder");
         return false;
     }
-    QFile::remove(target);
-    if (!QFile::rename(handle->path, target)) {
+    // One step that replaces the file: a reader, or another server process
+    // storing the same file, sees the old copy or the new one, and a failed
+    // store leaves the old copy in place.
+    if (::rename(QFile::encodeName(handle->path).constData(), QFile::encodeName(target).constData()) != 0) {
         *reason = QStringLiteral("Cannot store the file");
         return false;
     }

@@ -7,6 +7,10 @@
 //              login sees only that customer's record and its chat messages)
 //   --support-account NAME: a link login that sees every customer (repeatable)
 //   --payload-budget-mb N: payloads in flight at once, server-wide (256 MB)
+//   --store postgresql://USER@HOST[:PORT]/DATABASE: keep the accounts and
+//              records in PostgreSQL (several server processes may share it);
+//              the password comes from ~/.pgpass, PGPASSFILE or PGPASSWORD.
+//              Without it they are kept in FOLDER/server.db.
 //
 // Test options: --insecure-plain-loopback (plain TCP, loopback address only)
 // and --test-hold-batch (a batch of SendingChanges stops after its first
@@ -14,6 +18,7 @@
 // Once listening it prints "LISTENING data=N link=M" on standard output.
 
 #include "sync/server/DataServer.h"
+#include "sync/server/PgServerStore.h"
 #include "sync/server/SqliteServerStore.h"
 
 #include <QCommandLineParser>
@@ -69,8 +74,14 @@ int main(int argc, char** argv)
                                           QStringLiteral("mb"), QStringLiteral("256"));
     const QCommandLineOption holdOption(QStringLiteral("test-hold-batch"),
                                         QStringLiteral("Tests only: stop inside every batch after its first record."));
+    const QCommandLineOption storeOption(
+        QStringLiteral("store"),
+        QStringLiteral("Keep the records in PostgreSQL: a postgresql:// connection string without a password"
+                       " (default: server.db in the data folder)."),
+        QStringLiteral("connection"));
     parser.addOptions({dataOption, certOption, keyOption, addressOption, dataPortOption, linkPortOption,
-                       addAccountOption, customerOption, supportOption, plainOption, holdOption, budgetOption});
+                       addAccountOption, customerOption, supportOption, plainOption, holdOption, budgetOption,
+                       storeOption});
     parser.process(app);
 
     const QString dataFolder = parser.value(dataOption);
@@ -83,7 +94,17 @@ int main(int argc, char** argv)
     QDir().mkpath(dataFolder);
     QFile::setPermissions(dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     try {
-        auto store = std::make_shared<server::SqliteServerStore>(QDir(dataFolder).filePath(QStringLiteral("server.db")));
+        std::shared_ptr<server::ServerStore> store;
+        if (parser.isSet(storeOption)) {
+            const QString connection = parser.value(storeOption);
+            if (!server::PgServerStore::IsConnectionString(connection)) {
+                std::cerr << "q11-server: --store must be a postgresql:// connection string\n";
+                return 2;
+            }
+            store = std::make_shared<server::PgServerStore>(connection);
+        } else {
+            store = std::make_shared<server::SqliteServerStore>(QDir(dataFolder).filePath(QStringLiteral("server.db")));
+        }
         if (parser.isSet(addAccountOption)) {
             const QString account = parser.value(addAccountOption);
             std::string secret;
