@@ -20,6 +20,9 @@
 namespace dietreport {
 
 using Translate = std::function<QString(const QString&)>;
+// A bank text looked up by its key, with the text to use when the bank holds
+// none under that key.
+using TranslateKey = std::function<QString(const QString& key, const QString& def)>;
 
 // The diet's name from its file: the part of the base name between the
 // first and second "_", or the whole base name when it holds no "_".

@@ -797,6 +797,7 @@ dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
     in.excluidas = m_excluidas;
     TVM_Q11* module = &vm;
     in.traVM = [module](const QString& s) { return module->TraVM(s); };
+    in.traVMKey = [module](const QString& key, const QString& def) { return module->TraVM(key, def); };
     in.tra = [this](const QString& s) { return Tra(s); };
     TModDic* dic = &m_context.dictionary();
     in.traFecha = [dic](const QString& f, const QDate& date) { return dic->TraFecha(f, FromQDate(date)); };
@@ -1279,6 +1280,7 @@ QString TDlgImprimirDieta::FichaTecnica(TVM_Q11& vm)
     in.strY = StrY;
     in.pdfLigero = PDFLigero;
     in.traVM = [&vm](const QString& s) { return vm.TraVM(s); };
+    in.traVMKey = [&vm](const QString& key, const QString& def) { return vm.TraVM(key, def); };
     in.tra = [this](const QString&, const QString& def) { return Tra(def); };
     const QString text = ObtenerFichaTecnica(in);
     vm.CalculaTotBro();

@@ -172,6 +172,10 @@ TEST_F(DlgImprimirDietaFamiliaTest, PersonsEditedThroughTheZonesScaleTheShopping
     dialog->BtnVrTabClick(4);
     EXPECT_TRUE(dialog->FpFam->isVisible());
     SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_DietaFamiliar"));
+    // The column titles stand on a light navy band.
+    const QColor band = dialog->FpFam->grab().toImage().pixelColor(10, 2);
+    EXPECT_GT(band.blue(), band.red()) << band.name().toStdString();
+    EXPECT_EQ(band.red(), band.green()) << band.name().toStdString();
 
     // Stored with the comma escaped, read back the same at the next show.
     dialog->GuardarOpciones();
