@@ -1280,7 +1280,6 @@ QString TDlgImprimirDieta::FichaTecnica(TVM_Q11& vm)
     in.strY = StrY;
     in.pdfLigero = PDFLigero;
     in.traVM = [&vm](const QString& s) { return vm.TraVM(s); };
-    in.traVMKey = [&vm](const QString& key, const QString& def) { return vm.TraVM(key, def); };
     in.tra = [this](const QString&, const QString& def) { return Tra(def); };
     const QString text = ObtenerFichaTecnica(in);
     vm.CalculaTotBro();
@@ -1421,6 +1420,34 @@ bool TDlgImprimirDieta::SincronizarDietaWeb()
     return false;
 }
 
+void TDlgImprimirDieta::CopiarLogoWeb()
+{
+    if (!(BtnChkIsOn(*BtnChkUsarLogotipo) && BtnImaEnabled(*BtnChkUsarLogotipo)))
+        return;
+    const QFileInfo logo(QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/") + PrefijoIdVinculado
+                                                             + QStringLiteral("LogoDietas.JPG")));
+    if (!logo.isFile() || logo.size() <= 0)
+        return;
+    // The copy carries the logo's age, so that an unchanged logo is not written again.
+    const QString path = QDir(m_context.dataRoot()).filePath(QString::fromLatin1(kLogoWeb));
+    const QDateTime age = logo.lastModified();
+    const QFileInfo copy(path);
+    if (copy.isFile() && copy.lastModified().toSecsSinceEpoch() == age.toSecsSinceEpoch())
+        return;
+    const QByteArray bytes = BytesLogoWeb(logo.absoluteFilePath());
+    if (bytes.isEmpty())
+        return;
+    if (DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles) {
+        files->grabaFicheroBytes(QString::fromLatin1(kLogoWeb), bytes);
+    } else {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        BytesToFile(path, bytes);
+    }
+    QFile written(path);
+    if (written.open(QIODevice::ReadWrite))
+        written.setFileTime(age, QFileDevice::FileModificationTime);
+}
+
 void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
 {
     std::array<bool, KindCount> kinds{};
@@ -1498,6 +1525,7 @@ void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
         QDir().mkpath(QFileInfo(path).absolutePath());
         BytesToFile(path, bytes);
     }
+    CopiarLogoWeb();
     m_ultimoFicheroWeb = file;
     const QString link = ObtenerLinkMenzora();
     // The file must reach the server before the patient opens the link.

@@ -167,6 +167,9 @@ public:
     // A web-diet button's click (`BtnVrMenzoraClick`): the file written and
     // synchronised, the link sent by e-mail or WhatsApp.
     void BtnVrMenzoraClick(PaintedImageButton* sender);
+    // With the logo shown, its JPEG copy "Menzora/Logo.jpg" for the portal,
+    // written when its age differs from the logo's.
+    void CopiarLogoWeb();
     // The link of the current patient's web diet (`ObtenerLinkMenzora`).
     QString ObtenerLinkMenzora();
     // The web diet file written last (relative to the data folder).
