@@ -58,6 +58,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QScopeGuard>
+#include <QToolTip>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -168,8 +169,10 @@ TDlgImprimirDieta::TDlgImprimirDieta(ShellContext& context, QWidget* parent) : T
     HacerMenzora = false;
     PDFLigero = false;
     resize(1185, 556 + 50);
-    setMinimumHeight(538);
     FormCreate();
+    // Never shorter than its content: the thumbnails, the panels and the
+    // bottom bar keep their height when the window is made smaller.
+    setMinimumHeight(qMax(538, minimumSizeHint().height()));
 }
 
 TDlgImprimirDieta::~TDlgImprimirDieta() = default;
@@ -462,8 +465,30 @@ void TDlgImprimirDieta::crearSalidas()
     BtnCancelar->hide();
 }
 
+void TDlgImprimirDieta::ActualizarPlantillas()
+{
+    // Reading and deleting need a template; a deleted one is an empty file.
+    bool alguna = false;
+    const QDir recursos(QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos")));
+    for (const QFileInfo& f : recursos.entryInfoList({QStringLiteral("*.PID_Q11")}, QDir::Files))
+        alguna = alguna || f.size() > 0;
+    SetBtnImaEnabled(*BtnVrPlantillaLeer, alguna);
+    SetBtnImaEnabled(*BtnVrPlantillaEliminar, alguna);
+    SetBtnImaEnabled(*BtnVrPlantillaGuardar, true);
+}
+
 void TDlgImprimirDieta::PlantillaClick(PaintedImageButton* sender)
 {
+    if (!BtnImaEnabled(*sender))
+        return;
+    // The button's hint stays off while its menu and action run.
+    const QString toolTip = sender->toolTip();
+    sender->setToolTip(QString());
+    QToolTip::hideText();
+    const auto restore = qScopeGuard([this, sender, toolTip] {
+        sender->setToolTip(toolTip);
+        ActualizarPlantillas();
+    });
     const tMenuPlantilla mode = sender == BtnVrPlantillaLeer      ? tMenuPlantilla::mmAbrir
                                 : sender == BtnVrPlantillaGuardar ? tMenuPlantilla::mmGuardar
                                                                   : tMenuPlantilla::mmEliminar;
@@ -549,6 +574,7 @@ void TDlgImprimirDieta::FormShow()
     CargarOpciones();
     SincronizarMiniaturas();
     SincronizarBotonesOpciones();
+    ActualizarPlantillas();
     Sbx->verticalScrollBar()->setValue(0);
     if (property("shownOnce").isNull()) {
         setProperty("shownOnce", true);
@@ -993,7 +1019,7 @@ report::PdfOptions TDlgImprimirDieta::OpcionesPdf() const
     report::PdfOptions options;
     if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow())) {
         options = main->frxPDF.ToPdfOptions(m_titulo);
-        options.producer = main->windowTitle();
+        options.producer = ProgramaDelPdf(main->windowTitle());
     } else {
         // Without the main window, the program's PDF settings as stored.
         PdfExportSettings settings;
@@ -1001,10 +1027,12 @@ report::PdfOptions TDlgImprimirDieta::OpcionesPdf() const
         settings.ConfigurarFrxPdf(false, false);
         options = settings.ToPdfOptions(m_titulo);
     }
-    options.author = portada.lineas[0];
+    if (options.producer.isEmpty())
+        options.producer = (QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()).trimmed();
+    options.author = AutorDelPdf(m_context.session().Centro(), m_context.session().Doctor());
     options.title = m_titulo;
     options.subject = QStringLiteral(" ");
-    options.creator = portada.lineas[1];
+    options.creator = options.producer;
     return options;
 }
 

@@ -102,6 +102,9 @@ public:
     std::function<QString(tMenuPlantilla mode)> elegirPlantilla;
     // A template button's click: read, save or delete a template.
     void PlantillaClick(PaintedImageButton* sender);
+    // "Leer Plantilla" and "Eliminar Plantilla" available exactly when a
+    // non-empty template file exists.
+    void ActualizarPlantillas();
 
     // ---- The "Estilos" tab: the nineteen values of the style behind their
     // buttons (named after the style file's keys), the style chosen, saved and deleted.

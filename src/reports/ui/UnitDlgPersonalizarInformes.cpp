@@ -1,4 +1,5 @@
 #include "reports/ui/UnitDlgPersonalizarInformes.h"
+#include "reports/DietReportRules.h"
 #include "reports/ui/ReportOutputs.h"
 
 #include "patients/MedicinesSelection.h"
@@ -800,17 +801,19 @@ report::PdfOptions TDlgPersonalizarInformes::opcionesPdf() const
     report::PdfOptions options;
     if (TFrmMDI* main = mainWindow()) {
         options = main->frxPDF.ToPdfOptions(m_textoInforme);
-        options.producer = main->windowTitle().section(u'-', 0, 0).trimmed();
+        options.producer = dietreport::ProgramaDelPdf(main->windowTitle());
     } else {
         PdfExportSettings settings;
         settings.Read(m_context.appIni());
         settings.ConfigurarFrxPdf(false, false);
         options = settings.ToPdfOptions(m_textoInforme);
     }
-    options.author = TxtLinea[0]->text();
+    if (options.producer.isEmpty())
+        options.producer = (QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()).trimmed();
+    options.author = dietreport::AutorDelPdf(m_context.session().Centro(), m_context.session().Doctor());
     options.title = m_textoInforme;
     options.subject = QStringLiteral(" ");
-    options.creator = TxtLinea[1]->text();
+    options.creator = options.producer;
     return options;
 }
 
