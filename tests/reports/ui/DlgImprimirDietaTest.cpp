@@ -657,3 +657,34 @@ TEST_F(DlgImprimirDietaTest, MadeShorterTheWindowKeepsItsContentWhole)
     EXPECT_LE(bar + dialog->BtnVrPlantillaLeer->height(), dialog->height()) << "the bottom bar is cut";
     EXPECT_GE(dialog->height(), 538);
 }
+
+// The demo diet with every report and its main options on, kept beside the
+// test programs for anyone to read.
+TEST_F(DlgImprimirDietaTest, DemoDietReportWithEverySection)
+{
+    dialog->FormShow();
+    answer = 1;
+    for (CheckItem& k : dialog->choices.kinds)
+        k.checked = k.enabled;
+    for (int o : {OptAceite, OptIngredientes, OptElaboracion, OptReparto, OptNutrientesComida, OptNotas, OptAlergenos,
+                  OptPreciosMenu, OptPreciosCompra, OptNotasPlanning})
+        dialog->choices.options[size_t(o)].checked = true;
+    dialog->choices.ActualizarDisponibilidad();
+    const QString file = pdf(QStringLiteral("completo.pdf"));
+    const QDir kept(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("reports")));
+    QDir().mkpath(kept.path());
+    const QString copy = kept.filePath(QStringLiteral("demo-diet-report.pdf"));
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(file, copy));
+
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Ingesta Total por Familias"))) << "the technical sheet";
+    // The family grams as whole grams, never the sum's raw fraction.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(\\d{1,3}(\\.\\d{3})* gr\\.\\)")))) << text.left(4000).toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\(\\d+,\\d{4,}\\)"))));
+    EXPECT_FALSE(text.contains(QStringLiteral("<vacio>")));
+
+    const QString png = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots/DemoDietReport"));
+    QDir().mkpath(QFileInfo(png).path());
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), file, png});
+}
