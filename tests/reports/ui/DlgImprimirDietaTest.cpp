@@ -680,7 +680,7 @@ TEST_F(DlgImprimirDietaTest, DemoDietReportWithEverySection)
     const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Ingesta Total por Familias"))) << "the technical sheet";
     // The family grams as whole grams, never the sum's raw fraction.
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(\\d{1,3}(\\.\\d{3})* gr\\.\\)")))) << text.left(4000).toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(\\d{1,3}(\\.\\d{3})*[\\s\\x{00A0}]+gr\\.\\)")))) << text.left(4000).toStdString();
     EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\(\\d+,\\d{4,}\\)"))));
     EXPECT_FALSE(text.contains(QStringLiteral("<vacio>")));
 
