@@ -333,9 +333,14 @@ void Planning(Builder& b, DietReportLayout& l)
     const qreal cw = w / 7;
     Band& semanas = b.data(p, BandKind::MasterData, QStringLiteral("MdP2semanas"), &l.CdsSemanas, 26);
     semanas.startNewPage = true;
+    // A day heading that takes two lines in its narrow column makes the whole
+    // row of headings taller, and the meals start below it.
+    semanas.stretch = true;
     for (int k = 1; k <= 7; ++k) {
         MemoObject& m = b.memo(semanas, QRectF((k - 1) * cw, 2, cw - 2, 22), QStringLiteral("[DiaP%1]").arg(k), QStringLiteral("SS"));
         m.alignment = Qt::AlignCenter;
+        m.stretch = true;
+        m.growWithBand = true;
     }
     Band& comidas = b.data(p, BandKind::DetailData, QStringLiteral("MdP2Comidas"), &l.CdsComidas, 40);
     semanas.details.push_back(&comidas);
