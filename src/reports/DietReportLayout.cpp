@@ -374,7 +374,8 @@ void ListaCompra(Builder& b, DietReportLayout& l)
     Band& familia = p.addBand(BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 20);
     familia.condition = QStringLiteral("[CdsCompra.\"Familia\"]");
     familia.keepWithData = true;
-    MemoObject& fam = b.memo(familia, QRectF(0, 2, w, 18), QStringLiteral("[CdsCompra.\"Familia\"]"), QStringLiteral("N"));
+    // A family name longer than the column wraps, the heading growing with it.
+    MemoObject& fam = b.grow(familia, QRectF(0, 2, w, 18), QStringLiteral("[CdsCompra.\"Familia\"]"), QStringLiteral("N"));
     fam.font.setBold(true);
     Band& linea = b.data(p, BandKind::MasterData, QStringLiteral("MasterData8"), &l.CdsCompra, 16);
     linea.groups = {&semana, &familia};
