@@ -751,6 +751,16 @@ RunEnv TDlgPersonalizarInformes::Entorno()
         if (page->FrameGraficoEvolutivo1)
             env.estiloActual = page->FrameGraficoEvolutivo1->EstiloEnString;
     }
+    // The file page's chart has no style until one is opened: the current
+    // chart is then the one the file page opens by default, the last chosen
+    // or else the first style.
+    if (env.estiloActual.isEmpty())
+        if (ChartStylesHook* charts = m_context.moduleHooks().chartStyles) {
+            const QStringList names = charts->styleNames();
+            const QString name = m_context.appIni().ReadString(QStringLiteral("FrmMDI"), QStringLiteral("UltimoGraficoEvolutivo"),
+                                                               names.isEmpty() ? QString() : names.first());
+            env.estiloActual = charts->styleContent(name);
+        }
     const QString idPaciente = QString::number(facade.IdPacienteActual());
     env.evolutivo = [this, idPaciente](const QString& estilo, const QSize& size, int escala) {
         EvolutionChart g;
