@@ -196,8 +196,9 @@ QString ObtenerNutrientesComida(const DishTextContext& c, NutrientSource& n, int
 QString ObtenerRepartoNutrientesDia(const DishTextContext& c, NutrientSource& n, int d)
 {
     const TotalesDia t = n.totales(qMax(d, 0));
-    return FormatoTexto(c.traVM(QStringLiteral("<b>Reparto de Nutrientes:</b> %.1n%% de Prótidos, %.1n%% de Glúcidos y "
-                                               "%.1n%% de Lípidos en %.0n kcal")),
+    return FormatoTexto(c.traVMKey(QStringLiteral("005"),
+                                   QStringLiteral("<b>Reparto de Nutrientes:</b> %.1n%% de Prótidos, %.1n%% de Glúcidos y "
+                                                  "%.1n%% de Lípidos en %.0n kcal")),
                         {t.p, t.g, t.l, t.k});
 }
 
@@ -215,14 +216,15 @@ QString ObtenerTotalesDia(NutrientSource& n, int day, const Translate& tra)
     return parts.join(u' ') + u' ' + tra(QStringLiteral("g."));
 }
 
-QString TextoPieDelDia(const PieDelDia& pie, int d, const Translate& traVM)
+QString TextoPieDelDia(const PieDelDia& pie, int d, const Translate& traVM, const TranslateKey& traVMKey)
 {
     if (d == -1)
         return {};
     QString text;
     if (pie.aceite)
-        text = FormatoTexto(traVM(QStringLiteral("<b>Reparto del Aceite:</b> Puede repartir %.0n gramos de Aceite de Oliva "
-                                                 "durante el día.")),
+        text = FormatoTexto(traVMKey(QStringLiteral("002"),
+                                     QStringLiteral("<b>Reparto del Aceite:</b> Puede repartir %.0n gramos de Aceite de Oliva "
+                                                    "durante el día.")),
                             {pie.gramosAceite});
     if (pie.familia) {
         if (!text.isEmpty())
@@ -239,7 +241,7 @@ QString TextoPieDelDia(const PieDelDia& pie, int d, const Translate& traVM)
             if (comma >= 0)
                 list = list.left(comma) + u' ' + traVM(QStringLiteral("y")) + u' ' + list.mid(comma + 2);
         }
-        text += QStringLiteral("<b>") + traVM(QStringLiteral("Reparto de la Dieta Familiar")) + QStringLiteral(":</b> ") + list;
+        text += QStringLiteral("<b>") + traVMKey(QStringLiteral("003"), QStringLiteral("Reparto de la Dieta Familiar")) + QStringLiteral(":</b> ") + list;
     }
     if (pie.reparto) {
         if (pie.aceite || pie.familia)

@@ -110,6 +110,8 @@ struct PieDelDia
     bool soloGrupos = false; // option 13
     bool pdfLigero = false;
 };
-QString TextoPieDelDia(const PieDelDia& pie, int d, const Translate& traVM);
+// The oil, family and distribution sentences are the bank's texts under the
+// keys "002", "003" and "005".
+QString TextoPieDelDia(const PieDelDia& pie, int d, const Translate& traVM, const TranslateKey& traVMKey);
 
 } // namespace dietreport

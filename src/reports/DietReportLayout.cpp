@@ -333,9 +333,14 @@ void Planning(Builder& b, DietReportLayout& l)
     const qreal cw = w / 7;
     Band& semanas = b.data(p, BandKind::MasterData, QStringLiteral("MdP2semanas"), &l.CdsSemanas, 26);
     semanas.startNewPage = true;
+    // A day heading that takes two lines in its narrow column makes the whole
+    // row of headings taller, and the meals start below it.
+    semanas.stretch = true;
     for (int k = 1; k <= 7; ++k) {
         MemoObject& m = b.memo(semanas, QRectF((k - 1) * cw, 2, cw - 2, 22), QStringLiteral("[DiaP%1]").arg(k), QStringLiteral("SS"));
         m.alignment = Qt::AlignCenter;
+        m.stretch = true;
+        m.growWithBand = true;
     }
     Band& comidas = b.data(p, BandKind::DetailData, QStringLiteral("MdP2Comidas"), &l.CdsComidas, 40);
     semanas.details.push_back(&comidas);
@@ -369,7 +374,8 @@ void ListaCompra(Builder& b, DietReportLayout& l)
     Band& familia = p.addBand(BandKind::GroupHeader, QStringLiteral("GroupHeader1"), 20);
     familia.condition = QStringLiteral("[CdsCompra.\"Familia\"]");
     familia.keepWithData = true;
-    MemoObject& fam = b.memo(familia, QRectF(0, 2, w, 18), QStringLiteral("[CdsCompra.\"Familia\"]"), QStringLiteral("N"));
+    // A family name longer than the column wraps, the heading growing with it.
+    MemoObject& fam = b.grow(familia, QRectF(0, 2, w, 18), QStringLiteral("[CdsCompra.\"Familia\"]"), QStringLiteral("N"));
     fam.font.setBold(true);
     Band& linea = b.data(p, BandKind::MasterData, QStringLiteral("MasterData8"), &l.CdsCompra, 16);
     linea.groups = {&semana, &familia};

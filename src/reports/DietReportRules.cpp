@@ -7,6 +7,16 @@
 
 namespace dietreport {
 
+QString ProgramaDelPdf(const QString& mainWindowCaption)
+{
+    return mainWindowCaption.section(QStringLiteral(" - "), 0, 0).section(QStringLiteral("  HOST:"), 0, 0).trimmed();
+}
+
+QString AutorDelPdf(const QString& centro, const QString& doctor)
+{
+    return centro.trimmed().isEmpty() ? doctor.trimmed() : centro.trimmed();
+}
+
 QString NombreDieta(const QString& dietFile)
 {
     const QString base = QFileInfo(dietFile).completeBaseName();

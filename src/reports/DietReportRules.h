@@ -20,6 +20,16 @@
 namespace dietreport {
 
 using Translate = std::function<QString(const QString&)>;
+// A bank text looked up by its key, with the text to use when the bank holds
+// none under that key.
+using TranslateKey = std::function<QString(const QString& key, const QString& def)>;
+
+// The program as a PDF names its creator and producer: the main window's
+// caption up to the session part (server copy, user, consulting room), so that
+// no user name travels in a file handed to a patient.
+QString ProgramaDelPdf(const QString& mainWindowCaption);
+// The PDF's author: the practice, else the practitioner.
+QString AutorDelPdf(const QString& centro, const QString& doctor);
 
 // The diet's name from its file: the part of the base name between the
 // first and second "_", or the whole base name when it holds no "_".

@@ -154,6 +154,7 @@ void DietReportRun::RptBeginDoc()
     m_ctx.pdfLigero = pdfLigero;
     m_ctx.excluidas = m_in.excluidas;
     m_ctx.traVM = m_in.traVM;
+    m_ctx.traVMKey = m_in.traVMKey;
     m_ctx.money = m_in.money;
     m_ctx.strDE = u' ' + m_in.traVM(QStringLiteral("de")) + u' ';
     metadata.clear();

@@ -73,6 +73,7 @@ struct DietReportInputs
     bool familia = false;
     std::optional<std::set<int>> excluidas;
     Translate traVM = [](const QString& s) { return s; };
+    TranslateKey traVMKey = [](const QString&, const QString& def) { return def; };
     Translate tra = [](const QString& s) { return s; };
     std::function<QString(const QString& format, const QDate&)> traFecha;
     std::function<QString(double)> money;

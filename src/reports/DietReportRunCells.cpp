@@ -357,7 +357,7 @@ QString DietReportRun::respuestaPropia(Respuesta which, const QString& name)
         pie.notasAlPie = m_ctx.textoNotasAlPie;
         pie.soloGrupos = c.option(OptSoloGrupos);
         pie.pdfLigero = pdfLigero;
-        return TextoPieDelDia(pie, d, m_in.traVM);
+        return TextoPieDelDia(pie, d, m_in.traVM, m_in.traVMKey);
     }
     case Respuesta::FichaTecnica:
         return m_in.fichaTecnica ? m_in.fichaTecnica() : QString();

@@ -123,6 +123,7 @@ struct DishTextContext
     // Recipes excluded for the diet; absent when the exclusions were not built.
     std::optional<std::set<int>> excluidas;
     Translate traVM = [](const QString& s) { return s; };
+    TranslateKey traVMKey = [](const QString&, const QString& def) { return def; };
     std::function<QString(double)> money;
 
     // Footnotes of the day.

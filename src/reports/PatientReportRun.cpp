@@ -399,9 +399,12 @@ void PatientReportRun::dibujarImagen(PictureObject& p)
         const QString actual = QStringLiteral("<") + (m_env.values.tra ? m_env.values.tra(QStringLiteral("Actual")) : QStringLiteral("Actual"))
                                + QStringLiteral(">");
         QString estilo;
-        if (nombre.compare(actual, Qt::CaseInsensitive) == 0)
+        if (nombre.compare(actual, Qt::CaseInsensitive) == 0) {
             estilo = m_env.estiloActual;
-        else if (m_env.estiloGrafico)
+            // No chart style at hand at all: the built-in weight chart rather than an empty box.
+            if (estilo.isEmpty())
+                estilo = EstiloEvolutivoIncorporado(QStringLiteral("EvoModeloCC1"), m_env.values.nombreMasaMuscular, m_env.values.tra);
+        } else if (m_env.estiloGrafico)
             estilo = m_env.estiloGrafico(nombre);
         if (GetRegStr(estilo, QStringLiteral("TxtTitulo")).isEmpty() && nombre.compare(actual, Qt::CaseInsensitive) != 0)
             SetRegStr(estilo, QStringLiteral("TxtTitulo"), nombre);

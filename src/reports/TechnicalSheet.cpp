@@ -216,8 +216,10 @@ std::pair<QString, QString> ColumnasFichaTecnica(const std::vector<TotalFicha>& 
         QString name = f.nombre;
         if (name.size() > 28)
             name = name.left(28) + u'.';
+        // Whole grams; "gr." quoted so that its dot is no decimal separator,
+        // after a non-breaking space that keeps the number and its unit on one line.
         const QString line = FormatFloat(QStringLiteral("0.00%"), grtotal != 0 ? f.gramos * 100 / grtotal : 0)
-                             + QStringLiteral(" de <b>") + name + QStringLiteral("</b> (") + FormatFloat(QString(), f.gramos)
+                             + QStringLiteral(" de <b>") + name + QStringLiteral("</b> (") + FormatFloat(QStringLiteral("#,##0'\u00A0gr.'"), f.gramos)
                              + u')' + CR;
         const int recNo = n - i;
         (recNo > n / 2 ? c1 : c2) += line;

@@ -6,7 +6,11 @@
 #include "core/Scramblers.h"
 #include "platform/text/AnsiCodec.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 
 namespace dietreport {
 
@@ -32,6 +36,24 @@ QByteArray BytesDietaWeb(const QStringList& metadata)
     for (const QString& line : metadata)
         text += line + QStringLiteral("\r\n");
     return UnicodeToAnsi(text);
+}
+
+QByteArray BytesLogoWeb(const QString& logoFile)
+{
+    QImageReader reader(logoFile);
+    if (reader.format() == "jpeg" || reader.format() == "jpg") {
+        QFile file(logoFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG"))
+        return {};
+    return bytes;
 }
 
 QString TextoPiramide(const std::array<double, 7>& niveles)

@@ -27,6 +27,12 @@ QString FicheroDietaWeb(const QString& dietFile);
 // The lines each followed by CR LF, in Windows-1252.
 QByteArray BytesDietaWeb(const QStringList& metadata);
 
+// The portal's copy of the diet logo, next to the web diets.
+inline constexpr const char* kLogoWeb = "Menzora/Logo.jpg";
+// The logo file as a JPEG picture: a JPEG file's bytes unchanged, any other
+// picture converted; empty when the file cannot be read as a picture.
+QByteArray BytesLogoWeb(const QString& logoFile);
+
 // The seven pyramid levels, three decimals with the decimal comma, each followed by "|".
 QString TextoPiramide(const std::array<double, 7>& niveles);
 

@@ -467,3 +467,28 @@ TEST(ReportEngineTest, StopEndsThePreparationAfterTheBandItPrints)
     small.report.onAfterPrint = nullptr;
     EXPECT_EQ(prepareReport(small.report).pageCount(), 8) << "the next run starts afresh";
 }
+
+TEST(ReportEngineTest, BoxesThatGrowWithTheBandKeepOneHeight)
+{
+    SmallReport small;
+    Band& headings = small.page->addBand(BandKind::ReportTitle, "Headings", 12);
+    headings.stretch = true;
+    MemoObject& shortOne = SmallReport::memo(headings, "Lunes", QRectF(0, 2, 50, 10), "Lunes");
+    MemoObject& longOne = SmallReport::memo(headings, "Miercoles", QRectF(50, 2, 50, 10), "Dia 3: Miercoles");
+    for (MemoObject* m : {&shortOne, &longOne}) {
+        m->stretch = m->growWithBand = true;
+        m->fill = Qt::yellow;
+    }
+    Band& rows = small.rows(1, 10);
+    Q_UNUSED(rows);
+    const PreparedReport prepared = prepareReport(small.report);
+    // "Dia 3:" and "Miercoles" on two lines: the band is 22 high, both boxes 20, the row below them.
+    std::vector<QRectF> fills;
+    for (const DisplayItem& item : prepared.pages[0].items)
+        if (item.kind == DisplayItem::Kind::FillRect)
+            fills.push_back(item.rect);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_DOUBLE_EQ(fills[0].height(), 20);
+    EXPECT_DOUBLE_EQ(fills[1].height(), 20);
+    EXPECT_EQ(topsOf(prepared, "Fila")[0], std::vector<qreal>{20 + 22});
+}

@@ -101,6 +101,32 @@ TEST(ReportTextTest, WrapsAtSpacesAndCutsLongWords)
     }
 }
 
+TEST(ReportTextTest, NonBreakingSpaceJoinsIconAndName)
+{
+    const FixedFontMetrics metrics; // 5 units per character
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    const auto images = [&](const QString&) { return icon; };
+    struct Case
+    {
+        const char* html;
+        qreal width;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        // The second icon fits after "sal", its name does not: both move on.
+        {"sal <img src=\"a\">&nbsp;Gluten <img src=\"b\">&nbsp;Huevo", 80, {"sal #\u00a0Gluten", "#\u00a0Huevo"}},
+        {"Alérgenos:&nbsp; <img src=\"a\">&nbsp;Sulfitos", 70, {"Alérgenos:\u00a0", "#\u00a0Sulfitos"}},
+        // A joined group alone on its line has nowhere else to go.
+        {"<img src=\"a\">&nbsp;Crustáceos", 30, {"#", "\u00a0Crust", "áceos"}},
+        // No non-breaking space: the line still breaks before the text after an icon.
+        {"sal <img src=\"a\">Gluten", 30, {"sal #", "Gluten"}},
+    };
+    for (const Case& c : cases) {
+        const auto lines = layoutRuns(htmlRuns(QString::fromUtf8(c.html), pixelFont(10), Qt::black, images), c.width, true, metrics);
+        EXPECT_EQ(lineTexts(lines), c.lines) << c.html;
+    }
+}
+
 TEST(ReportTextTest, InlineImageSetsLineHeightAndBaseline)
 {
     const FixedFontMetrics metrics;

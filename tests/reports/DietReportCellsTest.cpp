@@ -247,13 +247,29 @@ TEST_F(DietReportCellsTest, NutrientLinesTotalsAndTheDayFooter)
     pie.reparto = true;
     pie.repartoDia = "<b>Reparto</b>";
     pie.notasAlPie = "(1) Nota";
-    EXPECT_EQ(TextoPieDelDia(pie, 0, same),
+    const TranslateKey byDefault = [](const QString&, const QString& def) { return def; };
+    EXPECT_EQ(TextoPieDelDia(pie, 0, same, byDefault),
               "<b>Reparto del Aceite:</b> Puede repartir 20 gramos de Aceite de Oliva durante el día.\r"
               "<b>Reparto de la Dieta Familiar:</b> Ana (50%), Luis (35%) y Eva (15%).\r<b>Reparto</b>\r(1) Nota");
-    EXPECT_EQ(TextoPieDelDia(pie, -1, same), "") << "the pseudo-day";
+    // A translated bank: the sentences come from their keys, whatever the Spanish text says.
+    const std::map<QString, QString> bank = {
+        {"002", "<b>Oil:</b> %.0n grams of olive oil a day."},
+        {"003", "Family diet"},
+        {"005", "<b>Nutrients:</b> %.1n%% proteins, %.1n%% carbohydrates, %.1n%% fats, %.0n kcal"},
+    };
+    const TranslateKey keyed = [&](const QString& key, const QString& def) {
+        const auto it = bank.find(key);
+        return it == bank.end() ? def : it->second;
+    };
+    EXPECT_EQ(TextoPieDelDia(pie, 0, [](const QString& s) { return s == "y" ? QString("and") : s; }, keyed),
+              "<b>Oil:</b> 20 grams of olive oil a day.\r"
+              "<b>Family diet:</b> Ana (50%), Luis (35%) and Eva (15%).\r<b>Reparto</b>\r(1) Nota");
+    c.traVMKey = keyed;
+    EXPECT_EQ(ObtenerRepartoNutrientesDia(c, nutrientes, 0), "<b>Nutrients:</b> 20,0% proteins, 50,0% carbohydrates, 30,0% fats, 1.850 kcal");
+    EXPECT_EQ(TextoPieDelDia(pie, -1, same, byDefault), "") << "the pseudo-day";
     pie.soloGrupos = true;
-    EXPECT_EQ(TextoPieDelDia(pie, 0, same), "(1) Nota") << "option 13 leaves the footnotes";
-    EXPECT_EQ(TextoPieDelDia(PieDelDia{}, 0, same), "");
+    EXPECT_EQ(TextoPieDelDia(pie, 0, same, byDefault), "(1) Nota") << "option 13 leaves the footnotes";
+    EXPECT_EQ(TextoPieDelDia(PieDelDia{}, 0, same, byDefault), "");
 }
 
 TEST_F(DietReportCellsTest, PlanningCellsDaysMealsFreeDaysAndIcons)

@@ -333,3 +333,17 @@ TEST(DietReportRulesTest, LightPdfStripsOnlyTheStyleTags)
 {
     EXPECT_EQ(QuitarEtiquetas("<B>a</b> <i>b</I> <u>c</u> <12>"), "a b c <12>");
 }
+
+TEST(DietReportRulesTest, PdfPropertiesNameTheProgramAndThePractice)
+{
+    const std::pair<const char*, const char*> captions[] = {
+        {"Orvane 11  (rev.4)", "Orvane 11  (rev.4)"},
+        {"Orvane 11  (rev.4) - Usuario: ANA GIL - Consulta 2", "Orvane 11  (rev.4)"},
+        {"Orvane 11  (rev.4)  HOST:servidor - Usuario: ANA", "Orvane 11  (rev.4)"},
+        {"", ""},
+    };
+    for (const auto& [caption, program] : captions)
+        EXPECT_EQ(ProgramaDelPdf(QString::fromUtf8(caption)), QString::fromUtf8(program)) << caption;
+    EXPECT_EQ(AutorDelPdf("Centro Sur", "Dra. Gil"), "Centro Sur");
+    EXPECT_EQ(AutorDelPdf("  ", "Dra. Gil"), "Dra. Gil");
+}

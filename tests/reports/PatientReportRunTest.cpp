@@ -221,6 +221,16 @@ TEST_F(PatientReportRunTest, EvolutionBandDrawsTheChosenChartsInOrder)
     ASSERT_GE(r.pageCount(), 1);
     EXPECT_GT(r.pages[0].size.width(), r.pages[0].size.height()) << "landscape";
 
+    // The file page's chart never opened: the current chart is the built-in weight chart, not an empty style.
+    env.estiloActual.clear();
+    estilos.clear();
+    run = std::make_unique<PatientReportRun>(*layout, env);
+    run->Aplicar();
+    run->Preparar();
+    ASSERT_EQ(estilos.size(), 2);
+    EXPECT_FALSE(estilos[0].isEmpty());
+    EXPECT_TRUE(estilos[0].contains(QStringLiteral("Peso"))) << estilos[0].toStdString();
+
     // Portrait charts go on under the signature, on its page; landscape ones start a sheet of their own.
     s = QStringLiteral("|CbxFirma:1|Evolutivo_<Actual>:1|Evolutivo_Peso:3|Evolutivo_Grasa:3|");
     tree.ReadStyle(s, c);

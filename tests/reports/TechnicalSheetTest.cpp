@@ -134,11 +134,15 @@ TEST(TechnicalSheetTest, ColumnsSplitTotalsAndFamilyIntake)
     EXPECT_TRUE(c1.startsWith("<b>Energía</b>, 1800\r<b>Prótidos</b>, 80,3\r\r<b><u>Ingesta Total por Familias:</u></b>\r"))
         << c1.toStdString();
     // Three families: record numbers 3 and 2 (most grams) in column 1, the last in column 2.
-    EXPECT_TRUE(c1.contains("50,00% de <b>Verduras y hortalizas de tem.</b> (500)\r30,00% de <b>Carnes</b> (300)\r\n\r"))
+    EXPECT_TRUE(c1.contains("50,00% de <b>Verduras y hortalizas de tem.</b> (500\u00a0gr.)\r30,00% de <b>Carnes</b> (300\u00a0gr.)\r\n\r"))
         << c1.toStdString();
     EXPECT_TRUE(c1.endsWith("Resultados obtenidos con la información disponible\ren la base de datos actual."));
-    EXPECT_EQ(c2, "<b>Lípidos</b>, 60,0\r\r\r\r20,00% de <b>Lácteos</b> (200)\r");
+    EXPECT_EQ(c2, "<b>Lípidos</b>, 60,0\r\r\r\r20,00% de <b>Lácteos</b> (200\u00a0gr.)\r");
     // No grams at all: shares of 0.
     const auto empty = ColumnasFichaTecnica({}, {{1, "A", 0}}, 0, [](const QString& k, const QString& d) { return d.isEmpty() ? k : d; });
-    EXPECT_TRUE(empty.first.contains("0,00% de <b>A</b> (0)")) << empty.first.toStdString();
+    EXPECT_TRUE(empty.first.contains("0,00% de <b>A</b> (0\u00a0gr.)")) << empty.first.toStdString();
+    // Summed grams carry long fractions: whole grams with thousands marks.
+    const auto raw = ColumnasFichaTecnica({}, {{1, "A", 6940.15116640634}}, 6940.15116640634,
+                                          [](const QString& k, const QString& d) { return d.isEmpty() ? k : d; });
+    EXPECT_TRUE(raw.first.contains("100,00% de <b>A</b> (6.940\u00a0gr.)")) << raw.first.toStdString();
 }

@@ -476,9 +476,15 @@ BandLayout ReportEngine::measure(Band& band)
         layout.objects.push_back(std::move(placed));
     }
     layout.height = band.height;
-    if (band.stretch)
+    if (band.stretch) {
         for (const Placed& placed : layout.objects)
             layout.height = qMax(layout.height, placed.rect.bottom());
+        const qreal grown = layout.height - band.height;
+        for (Placed& placed : layout.objects)
+            if (grown > 0 && placed.object->kind() == ReportComponent::Kind::Memo
+                && static_cast<const MemoObject&>(*placed.object).growWithBand)
+                placed.rect.setHeight(qMax(placed.rect.height(), placed.object->rect.height() + grown));
+    }
     return layout;
 }
 

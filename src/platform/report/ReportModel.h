@@ -118,6 +118,10 @@ public:
     bool wordWrap = true;
     // Grows downwards to hold all its lines (never shrinks below its height).
     bool stretch = false;
+    // In a stretching band, grows with the band as well, so that the boxes of
+    // one row (day headings, grid cells) keep one height whichever holds the
+    // most lines.
+    bool growWithBand = false;
     bool allowExpressions = true;
     bool allowHtml = false;
     // A memo that does not stretch shows only the lines that fit whole in its box.

@@ -231,6 +231,42 @@ public:
         m_tokens.push_back(std::move(token));
     }
 
+    // Whether the token continues the line's last one without a place to
+    // break between them: a non-breaking space at the seam joins the two
+    // (an icon and its name, a number and its unit).
+    bool joinsLast(const Token& token) const
+    {
+        if (m_tokens.empty() || m_tokens.back().kind == Token::Kind::Space)
+            return false;
+        const QChar nbsp(0x00A0);
+        return m_tokens.back().text.endsWith(nbsp) || token.text.startsWith(nbsp);
+    }
+
+    // Takes off the tokens after the line's last space, so that a joined
+    // group moves to the next line as a whole; nothing when the line has no
+    // space with content before it.
+    std::vector<Token> takeJoinedTail()
+    {
+        qsizetype space = -1;
+        for (qsizetype i = qsizetype(m_tokens.size()) - 1; i > 0 && space < 0; --i)
+            if (m_tokens[size_t(i)].kind == Token::Kind::Space)
+                space = i;
+        std::vector<Token> tail;
+        if (space < 0)
+            return tail;
+        bool content = false;
+        for (qsizetype i = 0; i < space; ++i)
+            content = content || m_tokens[size_t(i)].kind != Token::Kind::Space;
+        if (!content)
+            return tail;
+        for (qsizetype i = space + 1; i < qsizetype(m_tokens.size()); ++i) {
+            m_width -= m_tokens[size_t(i)].width;
+            tail.push_back(std::move(m_tokens[size_t(i)]));
+        }
+        m_tokens.resize(size_t(space + 1));
+        return tail;
+    }
+
     // Ends the line; emptyRun gives the height of a line without tokens.
     void finish(std::vector<LaidLine>& lines, int emptyRun)
     {
@@ -331,8 +367,12 @@ std::vector<LaidLine> layoutRuns(const std::vector<TextRun>& runs, qreal width, 
                     line.add(std::move(token));
                 continue;
             }
-            if (wrap && line.hasContent() && line.width() + token.width > width)
+            if (wrap && line.hasContent() && line.width() + token.width > width) {
+                std::vector<Token> joined = line.joinsLast(token) ? line.takeJoinedTail() : std::vector<Token>();
                 line.finish(lines, index);
+                for (Token& carried : joined)
+                    line.add(std::move(carried));
+            }
             if (wrap && token.kind == Token::Kind::Word && token.width > width) {
                 // A word wider than the line: as many characters as fit on each line.
                 QString rest = token.text;

@@ -615,7 +615,17 @@ std::unique_ptr<report::Report> TDlgEditApunte2::BuildDocument()
     t.alignment = Qt::AlignRight | Qt::AlignTop;
     memo(title, QStringLiteral("TxtFecha"), QRectF(w / 2, 28, w / 2, 18), Tra(QStringLiteral("Fecha")) + QStringLiteral(": ") + TxtFecha->text())
         .alignment = Qt::AlignRight | Qt::AlignTop;
+    // The settings show an unset header as "<vacio>": that mark goes to no
+    // patient; the practice's name and practitioner stand in for it.
     QString header = factura.txtCabeceraFactura;
+    if (header.trimmed().isEmpty() || header.trimmed() == m_context.settings().DefaultCabeceraFactura()
+        || header.trimmed() == QLatin1String("<vacio>")) {
+        QStringList practice;
+        for (const QString& line : {m_context.session().Centro(), m_context.session().Doctor()})
+            if (!line.trimmed().isEmpty())
+                practice << line.trimmed();
+        header = practice.join(u'\n');
+    }
     memo(title, QStringLiteral("TxtCabecera"), QRectF(0, 0, w / 2, 90), header).stretch = true;
     const QDir resources(QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos")));
     const QStringList logos = resources.entryList({QStringLiteral("LogoFactura.*")}, QDir::Files, QDir::Name);

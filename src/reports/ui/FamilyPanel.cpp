@@ -127,7 +127,8 @@ void TFamilyPanel::paintEvent(QPaintEvent*)
     const int h = fontMetrics().height();
     int y = 6;
     const int right = columnaX(8);
-    g.fillRect(QRect(kMargen, 0, right - kMargen, y + int(0.9 * h)), QColor(0x7F, 0x00, 0x19, 25));
+    // Navy at a tenth of full strength behind the column titles.
+    g.fillRect(QRect(kMargen, 0, right - kMargen, y + int(0.9 * h)), QColor(0x00, 0x00, 0x7F, 25));
     auto texto = [&](int c, int yy, const QString& s, Qt::Alignment a) {
         g.drawText(QRect(columnaX(c) + 2, yy, kAnchos[c] - 4, h), int(a | Qt::AlignVCenter), s);
     };

@@ -58,6 +58,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QScopeGuard>
+#include <QToolTip>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -168,8 +169,10 @@ TDlgImprimirDieta::TDlgImprimirDieta(ShellContext& context, QWidget* parent) : T
     HacerMenzora = false;
     PDFLigero = false;
     resize(1185, 556 + 50);
-    setMinimumHeight(538);
     FormCreate();
+    // Never shorter than its content: the thumbnails, the panels and the
+    // bottom bar keep their height when the window is made smaller.
+    setMinimumHeight(qMax(538, minimumSizeHint().height()));
 }
 
 TDlgImprimirDieta::~TDlgImprimirDieta() = default;
@@ -462,8 +465,30 @@ void TDlgImprimirDieta::crearSalidas()
     BtnCancelar->hide();
 }
 
+void TDlgImprimirDieta::ActualizarPlantillas()
+{
+    // Reading and deleting need a template; a deleted one is an empty file.
+    bool alguna = false;
+    const QDir recursos(QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos")));
+    for (const QFileInfo& f : recursos.entryInfoList({QStringLiteral("*.PID_Q11")}, QDir::Files))
+        alguna = alguna || f.size() > 0;
+    SetBtnImaEnabled(*BtnVrPlantillaLeer, alguna);
+    SetBtnImaEnabled(*BtnVrPlantillaEliminar, alguna);
+    SetBtnImaEnabled(*BtnVrPlantillaGuardar, true);
+}
+
 void TDlgImprimirDieta::PlantillaClick(PaintedImageButton* sender)
 {
+    if (!BtnImaEnabled(*sender))
+        return;
+    // The button's hint stays off while its menu and action run.
+    const QString toolTip = sender->toolTip();
+    sender->setToolTip(QString());
+    QToolTip::hideText();
+    const auto restore = qScopeGuard([this, sender, toolTip] {
+        sender->setToolTip(toolTip);
+        ActualizarPlantillas();
+    });
     const tMenuPlantilla mode = sender == BtnVrPlantillaLeer      ? tMenuPlantilla::mmAbrir
                                 : sender == BtnVrPlantillaGuardar ? tMenuPlantilla::mmGuardar
                                                                   : tMenuPlantilla::mmEliminar;
@@ -549,6 +574,7 @@ void TDlgImprimirDieta::FormShow()
     CargarOpciones();
     SincronizarMiniaturas();
     SincronizarBotonesOpciones();
+    ActualizarPlantillas();
     Sbx->verticalScrollBar()->setValue(0);
     if (property("shownOnce").isNull()) {
         setProperty("shownOnce", true);
@@ -797,6 +823,7 @@ dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
     in.excluidas = m_excluidas;
     TVM_Q11* module = &vm;
     in.traVM = [module](const QString& s) { return module->TraVM(s); };
+    in.traVMKey = [module](const QString& key, const QString& def) { return module->TraVM(key, def); };
     in.tra = [this](const QString& s) { return Tra(s); };
     TModDic* dic = &m_context.dictionary();
     in.traFecha = [dic](const QString& f, const QDate& date) { return dic->TraFecha(f, FromQDate(date)); };
@@ -992,7 +1019,7 @@ report::PdfOptions TDlgImprimirDieta::OpcionesPdf() const
     report::PdfOptions options;
     if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow())) {
         options = main->frxPDF.ToPdfOptions(m_titulo);
-        options.producer = main->windowTitle();
+        options.producer = ProgramaDelPdf(main->windowTitle());
     } else {
         // Without the main window, the program's PDF settings as stored.
         PdfExportSettings settings;
@@ -1000,10 +1027,12 @@ report::PdfOptions TDlgImprimirDieta::OpcionesPdf() const
         settings.ConfigurarFrxPdf(false, false);
         options = settings.ToPdfOptions(m_titulo);
     }
-    options.author = portada.lineas[0];
+    if (options.producer.isEmpty())
+        options.producer = (QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()).trimmed();
+    options.author = AutorDelPdf(m_context.session().Centro(), m_context.session().Doctor());
     options.title = m_titulo;
     options.subject = QStringLiteral(" ");
-    options.creator = portada.lineas[1];
+    options.creator = options.producer;
     return options;
 }
 
@@ -1430,6 +1459,34 @@ bool TDlgImprimirDieta::SincronizarDietaWeb()
     return false;
 }
 
+void TDlgImprimirDieta::CopiarLogoWeb()
+{
+    if (!(BtnChkIsOn(*BtnChkUsarLogotipo) && BtnImaEnabled(*BtnChkUsarLogotipo)))
+        return;
+    const QFileInfo logo(QDir(m_context.dataRoot()).filePath(QStringLiteral("Recursos/") + PrefijoIdVinculado
+                                                             + QStringLiteral("LogoDietas.JPG")));
+    if (!logo.isFile() || logo.size() <= 0)
+        return;
+    // The copy carries the logo's age, so that an unchanged logo is not written again.
+    const QString path = QDir(m_context.dataRoot()).filePath(QString::fromLatin1(kLogoWeb));
+    const QDateTime age = logo.lastModified();
+    const QFileInfo copy(path);
+    if (copy.isFile() && copy.lastModified().toSecsSinceEpoch() == age.toSecsSinceEpoch())
+        return;
+    const QByteArray bytes = BytesLogoWeb(logo.absoluteFilePath());
+    if (bytes.isEmpty())
+        return;
+    if (DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles) {
+        files->grabaFicheroBytes(QString::fromLatin1(kLogoWeb), bytes);
+    } else {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        BytesToFile(path, bytes);
+    }
+    QFile written(path);
+    if (written.open(QIODevice::ReadWrite))
+        written.setFileTime(age, QFileDevice::FileModificationTime);
+}
+
 void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
 {
     std::array<bool, KindCount> kinds{};
@@ -1507,6 +1564,7 @@ void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
         QDir().mkpath(QFileInfo(path).absolutePath());
         BytesToFile(path, bytes);
     }
+    CopiarLogoWeb();
     m_ultimoFicheroWeb = file;
     const QString link = ObtenerLinkMenzora();
     // The file must reach the server before the patient opens the link.

@@ -102,6 +102,9 @@ public:
     std::function<QString(tMenuPlantilla mode)> elegirPlantilla;
     // A template button's click: read, save or delete a template.
     void PlantillaClick(PaintedImageButton* sender);
+    // "Leer Plantilla" and "Eliminar Plantilla" available exactly when a
+    // non-empty template file exists.
+    void ActualizarPlantillas();
 
     // ---- The "Estilos" tab: the nineteen values of the style behind their
     // buttons (named after the style file's keys), the style chosen, saved and deleted.
@@ -167,6 +170,9 @@ public:
     // A web-diet button's click (`BtnVrMenzoraClick`): the file written and
     // synchronised, the link sent by e-mail or WhatsApp.
     void BtnVrMenzoraClick(PaintedImageButton* sender);
+    // With the logo shown, its JPEG copy "Menzora/Logo.jpg" for the portal,
+    // written when its age differs from the logo's.
+    void CopiarLogoWeb();
     // The link of the current patient's web diet (`ObtenerLinkMenzora`).
     QString ObtenerLinkMenzora();
     // The web diet file written last (relative to the data folder).

@@ -1,4 +1,5 @@
 #include "reports/ui/UnitDlgPersonalizarInformes.h"
+#include "reports/DietReportRules.h"
 #include "reports/ui/ReportOutputs.h"
 
 #include "patients/MedicinesSelection.h"
@@ -744,6 +745,16 @@ RunEnv TDlgPersonalizarInformes::Entorno()
         if (page->FrameGraficoEvolutivo1)
             env.estiloActual = page->FrameGraficoEvolutivo1->EstiloEnString;
     }
+    // The file page's chart has no style until one is opened: the current
+    // chart is then the one the file page opens by default, the last chosen
+    // or else the first style.
+    if (env.estiloActual.isEmpty())
+        if (ChartStylesHook* charts = m_context.moduleHooks().chartStyles) {
+            const QStringList names = charts->styleNames();
+            const QString name = m_context.appIni().ReadString(QStringLiteral("FrmMDI"), QStringLiteral("UltimoGraficoEvolutivo"),
+                                                               names.isEmpty() ? QString() : names.first());
+            env.estiloActual = charts->styleContent(name);
+        }
     const QString idPaciente = QString::number(facade.IdPacienteActual());
     env.evolutivo = [this, idPaciente](const QString& estilo, const QSize& size, int escala) {
         EvolutionChart g;
@@ -794,17 +805,19 @@ report::PdfOptions TDlgPersonalizarInformes::opcionesPdf() const
     report::PdfOptions options;
     if (TFrmMDI* main = mainWindow()) {
         options = main->frxPDF.ToPdfOptions(m_textoInforme);
-        options.producer = main->windowTitle().section(u'-', 0, 0).trimmed();
+        options.producer = dietreport::ProgramaDelPdf(main->windowTitle());
     } else {
         PdfExportSettings settings;
         settings.Read(m_context.appIni());
         settings.ConfigurarFrxPdf(false, false);
         options = settings.ToPdfOptions(m_textoInforme);
     }
-    options.author = TxtLinea[0]->text();
+    if (options.producer.isEmpty())
+        options.producer = (QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()).trimmed();
+    options.author = dietreport::AutorDelPdf(m_context.session().Centro(), m_context.session().Doctor());
     options.title = m_textoInforme;
     options.subject = QStringLiteral(" ");
-    options.creator = TxtLinea[1]->text();
+    options.creator = options.producer;
     return options;
 }
 

@@ -288,6 +288,8 @@ TEST_F(CashWindowsTest, InvoiceAndReceiptDocuments)
                                  "Dolar =", "$242,00", "Nada =", "????", "Gracias por su visita"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
+    // The settings' mark of an unset header is not printed; the practice's details stand in for it.
+    f.txtCabeceraFactura = context->settings().DefaultCabeceraFactura();
     TDlgEditApunte2 receiptDlg(*context);
     receiptDlg.StrReg = QStringLiteral("|Ref:12000002|Fecha:46068|Debe:30|Paga:30|Concepto:Consulta^30~|");
     receiptDlg.SetEsFactura(false);
@@ -298,6 +300,10 @@ TEST_F(CashWindowsTest, InvoiceAndReceiptDocuments)
     const QString r = PdfText(*receipt, root.filePath(QStringLiteral("recibo.pdf")));
     EXPECT_TRUE(r.contains(QStringLiteral("Recibo"))) << r.toStdString();
     EXPECT_TRUE(r.contains(QStringLiteral("Luis Martín")));
+    EXPECT_FALSE(r.contains(QStringLiteral("vacio"))) << r.toStdString();
+    if (!context->session().Centro().isEmpty()) {
+        EXPECT_TRUE(r.contains(context->session().Centro())) << r.toStdString();
+    }
     EXPECT_FALSE(r.contains(QStringLiteral("Base")));
     EXPECT_FALSE(r.contains(QStringLiteral("Gracias")));
 

@@ -182,6 +182,10 @@ TEST_F(DlgImprimirDietaFamiliaTest, PersonsEditedThroughTheZonesScaleTheShopping
     dialog->BtnVrTabClick(4);
     EXPECT_TRUE(dialog->FpFam->isVisible());
     SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_DietaFamiliar"));
+    // The column titles stand on a light navy band.
+    const QColor band = dialog->FpFam->grab().toImage().pixelColor(10, 2);
+    EXPECT_GT(band.blue(), band.red()) << band.name().toStdString();
+    EXPECT_EQ(band.red(), band.green()) << band.name().toStdString();
 
     // Stored with the comma escaped, read back the same at the next show.
     dialog->GuardarOpciones();
@@ -297,6 +301,25 @@ TEST_F(DlgImprimirDietaFamiliaTest, WebDietByEmail)
     EXPECT_TRUE(body.startsWith("Esta es su dieta personalizada: http://portal.example.org:9004/?VM=")) << body.toStdString();
     EXPECT_TRUE(body.endsWith(".END"));
     EXPECT_EQ(GetRegStr(context->facade().GetReg(DemoData::PatientId), "Email"), "lucia@example.org");
+    const QString webLogo = QDir(root.path()).filePath(QStringLiteral("Menzora/Logo.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(webLogo)) << "no logo shown";
+
+    // A logo shown (a PNG picture under the logo's name) goes to the portal as a JPEG with the logo's age.
+    dialog->elegirLogo = [](const QString&, const QString& file) {
+        QImage image(60, 30, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QDir().mkpath(QFileInfo(file).path());
+        return image.save(file, "PNG");
+    };
+    dialog->BtnVrBuscarLogotipoClick();
+    ASSERT_TRUE(BtnChkIsOn(*dialog->BtnChkUsarLogotipo));
+    dialog->BtnVrMenzoraClick(dialog->BtnVrMenzoraEmail);
+    QFile copy(webLogo);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copy.readAll().startsWith("\xFF\xD8\xFF"));
+    copy.close();
+    const QFileInfo logo(QDir(root.path()).filePath(QStringLiteral("Recursos/") + dialog->PrefijoIdVinculado + "LogoDietas.JPG"));
+    EXPECT_EQ(QFileInfo(webLogo).lastModified().toSecsSinceEpoch(), logo.lastModified().toSecsSinceEpoch());
 }
 
 namespace {

@@ -35,8 +35,11 @@
 #include "support/ProgramFixture.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
+#include "shell/UnitGlobal_SES.h"
 
 #include <QApplication>
+
+#include <tuple>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -136,6 +139,18 @@ TEST_F(DlgImprimirDietaTest, DemoDietReportAsPdfWithHeadingsDishesAndPages)
         << info.toStdString();
     const int pages = info.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed().toInt();
     EXPECT_GE(pages, 8) << info.toStdString();
+    // The file names the practice and the program, never the cover's first line nor the user.
+    auto property = [&info](const char* name) {
+        return info.section(QString::fromLatin1(name) + u':', 1).section(u'\n', 0, 0).trimmed();
+    };
+    const QString practice = AutorDelPdf(context->session().Centro(), context->session().Doctor());
+    EXPECT_EQ(property("Author"), practice);
+    EXPECT_NE(property("Author"), dialog->portada.lineas[0]);
+    EXPECT_TRUE(property("Creator").startsWith(QCoreApplication::applicationName())) << info.toStdString();
+    const QString user = context->session().NombreUsuario;
+    if (!user.isEmpty()) {
+        EXPECT_FALSE(property("Producer").contains(user, Qt::CaseInsensitive)) << info.toStdString();
+    }
     EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << "A4 portrait pages";
     EXPECT_TRUE(info.contains(QStringLiteral("842 x 595 pts (A4)"))) << "landscape pages";
     EXPECT_TRUE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}).contains(QStringLiteral("No syntax or stream encoding errors")));
@@ -614,14 +629,29 @@ TEST_F(DlgImprimirDietaTest, PracticeAdviceSheetsAreListedSwitchedAndPrinted)
 TEST_F(DlgImprimirDietaTest, TemplatesSaveReadAndDelete)
 {
     dialog->FormShow();
+    auto available = [&] {
+        return std::tuple{BtnImaEnabled(*dialog->BtnVrPlantillaLeer), BtnImaEnabled(*dialog->BtnVrPlantillaGuardar),
+                          BtnImaEnabled(*dialog->BtnVrPlantillaEliminar)};
+    };
+    EXPECT_EQ(available(), std::tuple(false, true, false)) << "no template yet";
     const QString file = QDir(root.path()).filePath(QStringLiteral("Recursos/Semanal.PID_Q11"));
-    dialog->elegirPlantilla = [file](tMenuPlantilla) { return file; };
+    // While the menu runs, the button shows no hint; it comes back afterwards.
+    QStringList hintsDuringAction;
+    for (PaintedImageButton* b : {dialog->BtnVrPlantillaLeer, dialog->BtnVrPlantillaGuardar, dialog->BtnVrPlantillaEliminar})
+        b->setToolTip(QStringLiteral("consejo"));
+    dialog->elegirPlantilla = [&, file](tMenuPlantilla) {
+        for (PaintedImageButton* b : {dialog->BtnVrPlantillaLeer, dialog->BtnVrPlantillaGuardar, dialog->BtnVrPlantillaEliminar})
+            if (b->toolTip().isEmpty())
+                hintsDuringAction << b->objectName();
+        return file;
+    };
     only({KindPortada, KindPlanning});
     dialog->choices.options[OptNotasPlanning].checked = true;
     dialog->portada.lineas[0] = QStringLiteral("Primera línea");
     dialog->BtnChkPremisa[1]->Click(); // Base 2 off
     dialog->PlantillaClick(dialog->BtnVrPlantillaGuardar);
     ASSERT_GT(QFileInfo(file).size(), 0);
+    EXPECT_EQ(available(), std::tuple(true, true, true));
 
     only({KindMenuDiario});
     dialog->choices.options[OptNotasPlanning].checked = false;
@@ -638,6 +668,12 @@ TEST_F(DlgImprimirDietaTest, TemplatesSaveReadAndDelete)
     dialog->PlantillaClick(dialog->BtnVrPlantillaEliminar);
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(QFileInfo(file).size(), 0) << "a deleted template is an empty file";
+    EXPECT_EQ(available(), std::tuple(false, true, false)) << "only an empty file left";
+    EXPECT_EQ(hintsDuringAction, QStringList({"BtnVrPlantillaGuardar", "BtnVrPlantillaLeer", "BtnVrPlantillaEliminar"}));
+    EXPECT_EQ(dialog->BtnVrPlantillaLeer->toolTip(), "consejo");
+    hintsDuringAction.clear();
+    dialog->PlantillaClick(dialog->BtnVrPlantillaLeer);
+    EXPECT_TRUE(hintsDuringAction.isEmpty()) << "an unavailable button does nothing";
 }
 
 TEST_F(DlgImprimirDietaTest, TheStyleFileChosenAtLoadReachesTheReport)
@@ -650,4 +686,50 @@ TEST_F(DlgImprimirDietaTest, TheStyleFileChosenAtLoadReachesTheReport)
     EXPECT_EQ(dialog->EstiloNombre, QString::fromUtf8("Clínica")) << "the only style file, the INI's one being absent";
     EXPECT_EQ(dialog->estilo.ctt, QColor(0xFF, 0, 0));
     EXPECT_EQ(dialog->estilo.ttt, 22);
+}
+
+TEST_F(DlgImprimirDietaTest, MadeShorterTheWindowKeepsItsContentWhole)
+{
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->resize(dialog->width(), 200);
+    QApplication::processEvents();
+    const QWidget* thumbnails = dialog->findChild<QWidget*>(QStringLiteral("PnlMiniaturas"));
+    ASSERT_NE(thumbnails, nullptr);
+    const int bottom = thumbnails->mapTo(dialog.get(), QPoint(0, thumbnails->height())).y();
+    const int bar = dialog->BtnVrPlantillaLeer->mapTo(dialog.get(), QPoint(0, 0)).y();
+    EXPECT_LE(bottom, bar) << "the thumbnails reach into the bottom bar";
+    EXPECT_LE(bar + dialog->BtnVrPlantillaLeer->height(), dialog->height()) << "the bottom bar is cut";
+    EXPECT_GE(dialog->height(), 538);
+}
+
+// The demo diet with every report and its main options on, kept beside the
+// test programs for anyone to read.
+TEST_F(DlgImprimirDietaTest, DemoDietReportWithEverySection)
+{
+    dialog->FormShow();
+    answer = 1;
+    for (CheckItem& k : dialog->choices.kinds)
+        k.checked = k.enabled;
+    for (int o : {OptAceite, OptIngredientes, OptElaboracion, OptReparto, OptNutrientesComida, OptNotas, OptAlergenos,
+                  OptPreciosMenu, OptPreciosCompra, OptNotasPlanning})
+        dialog->choices.options[size_t(o)].checked = true;
+    dialog->choices.ActualizarDisponibilidad();
+    const QString file = pdf(QStringLiteral("completo.pdf"));
+    const QDir kept(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("reports")));
+    QDir().mkpath(kept.path());
+    const QString copy = kept.filePath(QStringLiteral("demo-diet-report.pdf"));
+    QFile::remove(copy);
+    ASSERT_TRUE(QFile::copy(file, copy));
+
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Ingesta Total por Familias"))) << "the technical sheet";
+    // The family grams as whole grams, never the sum's raw fraction.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(\\d{1,3}(\\.\\d{3})*[\\s\\x{00A0}]+gr\\.\\)")))) << text.left(4000).toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\(\\d+,\\d{4,}\\)"))));
+    EXPECT_FALSE(text.contains(QStringLiteral("<vacio>")));
+
+    const QString png = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots/DemoDietReport"));
+    QDir().mkpath(QFileInfo(png).path());
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), file, png});
 }

@@ -159,10 +159,16 @@ TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
         EXPECT_TRUE(info.contains(QStringLiteral("Pages:"))) << info.toStdString();
         const QString check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
         EXPECT_TRUE(check.contains(QStringLiteral("No syntax or stream encoding errors"))) << check.toStdString();
-        // Kept beside the screenshots for a look, in place of an earlier run's copy.
-        const QString kept = ScreenshotPath(QStringLiteral("patreport-demo-%1").arg(i)).chopped(4) + QStringLiteral(".pdf");
-        QFile::remove(kept);
-        QFile::copy(pdf, kept);
+        // Kept beside the test programs under a fixed name, for anyone to read; rewritten at each run.
+        const QDir kept(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("reports")));
+        QDir().mkpath(kept.path());
+        const QString copy = kept.filePath(QStringLiteral("demo-patient-report-%1.pdf").arg(ids[i]));
+        QFile::remove(copy);
+        EXPECT_TRUE(QFile::copy(pdf, copy)) << copy.toStdString();
+        const QString pages = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("screenshots/PatientReport-%1").arg(ids[i]));
+        QDir().mkpath(QFileInfo(pages).path());
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf, pages});
         QFile::remove(pdf);
     }
 }
