@@ -55,8 +55,11 @@ struct Row
 class PagedRange
 {
 public:
-    PagedRange(TData_Q11& data, bool byRefFecha, qint64 first, qint64 last, int pageSize)
-        : m_data(data), m_byRefFecha(byRefFecha), m_first(first), m_last(last), m_pageSize(qMax(1, pageSize))
+    // With anyOrder (not with byRefFecha) the rows come in storage order
+    // whatever the range's share of the table: the caller only counts them.
+    PagedRange(TData_Q11& data, bool byRefFecha, qint64 first, qint64 last, int pageSize, bool anyOrder = false)
+        : m_data(data), m_byRefFecha(byRefFecha), m_first(first), m_last(last), m_pageSize(qMax(1, pageSize)),
+          m_anyOrder(anyOrder && !byRefFecha)
     {
     }
 
@@ -73,7 +76,9 @@ public:
             // another page for nearly every row. Sums do not depend on the
             // order.
             const qint64 tableRows = m_data.Db().scalar(QStringLiteral("SELECT max(rowid) FROM Main")).toLongLong();
-            m_inStorageOrder = qint64(rows) * 4 >= tableRows;
+            // Rows read in `Id` order jump from page to page, which grows
+            // worse than the rows once the table outgrows the page cache.
+            m_inStorageOrder = m_anyOrder || qint64(rows) * 4 >= tableRows;
         }
         return rows;
     }
@@ -147,6 +152,7 @@ private:
     bool m_byRefFecha;
     qint64 m_first, m_last;
     int m_pageSize;
+    bool m_anyOrder = false;
     bool m_done = false;
     bool m_inStorageOrder = false; // set by count()
     qint64 m_lastRowid = std::numeric_limits<qint64>::min();
@@ -231,7 +237,7 @@ QString MedidaDe(int tipo)
 bool LeeLecturas(TData_Q11& data, const QString& item, bool requiereTexto, const Control& control,
                  QHash<qint64, Lecturas>& lecturas)
 {
-    PagedRange records(data, false, RecordFirst, RecordLast, control.pageSize);
+    PagedRange records(data, false, RecordFirst, RecordLast, control.pageSize, true);
     records.count();
     for (std::vector<Row> page = records.nextPage(); !page.empty(); page = records.nextPage()) {
         for (const Row& r : page) {
@@ -539,7 +545,8 @@ Result CalcularEstadistica(TData_Q11& data, const Request& request, CacheConsult
     }
 
     QHash<qint64, QString> dayLabels;
-    PagedRange range(data, byRef, first, last, control.pageSize);
+    // The patients' statistics count patients, in any order.
+    PagedRange range(data, byRef, first, last, control.pageSize, !porTiempo);
     const int total = range.count();
     for (std::vector<Row> page = range.nextPage(); !page.empty(); page = range.nextPage()) {
         for (const Row& row : page) {
