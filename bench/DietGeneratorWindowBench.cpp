@@ -106,6 +106,39 @@ void BM_GeneratorInTheWindow(benchmark::State& state)
 }
 BENCHMARK(BM_GeneratorInTheWindow)->Iterations(3)->Unit(benchmark::kSecond);
 
+// The demo diet with its own premises, the engine driven as the window
+// drives it (a score look every 100 ms of its work): the score it ends on
+// and the CPU time it takes, over seeds 1 to 8 (goal: 100 within 0.2 s).
+void BM_DemoDietToTheStopScore(benchmark::State& state)
+{
+    QTemporaryDir root;
+    DemoData::seedDemoRoot(root.path(), DemoBankSource());
+    TFrmMainABS w(nullptr, root.path());
+    w.CargarBancoDefault_O_Pregunta(
+        [&] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
+    w.LoadDiet(DemoData::DietPath, false);
+    const TDieta_Q11 start = w.VM_Q11->Dieta;
+    for (auto _ : state) {
+        double worst = 100, slowest = 0;
+        for (quint64 seed = 1; seed <= 8; ++seed) {
+            w.VM_Q11->Dieta = start;
+            DietCaches caches(*w.VM_Q11);
+            const double cpu0 = processCpuSeconds();
+            GeneratorRun run(*w.VM_Q11, caches, DietSettings{}, GeneratorMode::Flex, 1, seed);
+            double score = 0;
+            while (run.stepFor(400, 100) && (score = run.score()) <= AciertoParaParar
+                   && processCpuSeconds() - cpu0 < 10) {
+            }
+            slowest = std::max(slowest, processCpuSeconds() - cpu0);
+            run.stop();
+            worst = std::min(worst, run.score());
+        }
+        state.counters["score_worst"] = worst;
+        state.counters["cpu_s_slowest"] = slowest;
+    }
+}
+BENCHMARK(BM_DemoDietToTheStopScore)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char** argv)

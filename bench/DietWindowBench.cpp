@@ -3,10 +3,10 @@
 //   rows, without painting (every day on its own, then the whole diet);
 // - the generator as the window runs it (GeneratorRun: slices of work, a look
 //   at the score every 100 ms, the run ending above the stop score or after
-//   5 s without a kept change) over 48 seeds on the standard scenario (2,000
+//   5 s without progress) over 48 seeds on the standard scenario (2,000
 //   recipes, 7 days by 8 columns, the eight-row premise set with per-meal
-//   rows): the share of runs past the stop score within 1, 2 and 5 s, the
-//   median score at each time, and how the others end.
+//   rows), beside the plain descent as the anchor: how many seeds reach the
+//   stop score and in how much CPU time, and the scores they end on.
 #include "diet/DietWorkspace.h"
 #include "diet/GeneratorBank.h"
 #include "diet/ui/UnitFrmMainABS.h"
@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -80,25 +81,33 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The generator as the window runs it (slices of work, the score looked at
-// every 100 ms, a run ending above the stop score or after 5 s without a
-// kept change) over 48 seeds of the standard scenario, each given at most
-// 10 s: the share of runs past the stop score within 1, 2 and 5 s, the
-// median score at each mark, and how the other runs end.
+// every 100 ms, a run ending above the stop score or after 5 s without
+// progress) over 48 seeds of the standard scenario, each given at most 10 s.
+// Argument 1: the generator as it is (leaving stalls); 0: the plain descent,
+// the anchor. Reports how many seeds reach the stop score and within 1 and
+// 2 s of CPU, how many stop on a stall, the median and worst final scores,
+// the median and largest CPU time to the end, and how many seeds reached
+// without ever leaving a stall (their diet is the plain descent's).
 void BM_GeneratorOver48Seeds(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    const std::chrono::milliseconds marks[] = {std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
-                                               std::chrono::milliseconds(5000)};
     constexpr int Seeds = 48;
     constexpr auto Limit = std::chrono::seconds(10);
     constexpr qint64 StallMs = 5000;
+    const bool escapes = state.range(0) != 0;
     TVM_Q11& vm = *bank().vm;
     for (auto _ : state) {
-        int passed[3] = {0, 0, 0};
-        std::vector<double> scores[3];
-        int stalled = 0, unfinished = 0;
-        std::vector<double> stallSeconds, stallScores, unfinishedScores;
+        int reached = 0, reached1 = 0, reached2 = 0, stalled = 0, unfinished = 0, plain = 0;
+        std::vector<double> scores, cpu, wall;
+        double worst = 100;
         for (int seed = 1; seed <= Seeds; ++seed) {
             vm.Dieta = dietOf(7, Comidas8);
             vm.CCA = bank().premises(true, 2280, 2520);
@@ -106,58 +115,58 @@ void BM_GeneratorOver48Seeds(benchmark::State& state)
             vm.FrmMain_EsModoDeportivo = true;
             DietCaches caches(vm);
             GeneratorRun run(vm, caches, DietSettings{}, GeneratorMode::Flex, 1, quint64(seed));
+            if (!escapes)
+                run.generador().sinEscapes();
             const auto start = Clock::now();
+            const double cpu0 = cpuSeconds();
             auto nextLook = start + std::chrono::milliseconds(100);
             double score = 0;
             enum { Running, Passed, Stalled, Unfinished } end = Running;
-            Clock::duration endedAt = Clock::duration::max();
-            size_t mark = 0;
-            while (end == Running || mark < std::size(marks)) {
-                if (end == Running)
-                    run.stepFor(400, 25);
+            while (end == Running) {
+                run.stepFor(400, 25);
                 const auto now = Clock::now();
-                if (end == Running && now >= nextLook) {
-                    nextLook = now + std::chrono::milliseconds(100);
-                    score = run.score();
-                    if (score > AciertoParaParar)
-                        end = Passed;
-                    else if (run.msSinCambios() >= StallMs)
-                        end = Stalled;
-                    else if (now - start >= Limit)
-                        end = Unfinished;
-                    if (end != Running)
-                        endedAt = now - start;
-                }
-                while (mark < std::size(marks) && (end != Running || now - start >= marks[mark])) {
-                    scores[mark].push_back(end != Running ? score : run.score());
-                    passed[mark] += end == Passed && endedAt <= marks[mark] ? 1 : 0;
-                    ++mark;
-                }
+                if (now < nextLook)
+                    continue;
+                nextLook = now + std::chrono::milliseconds(100);
+                score = run.score();
+                if (score > AciertoParaParar)
+                    end = Passed;
+                else if (run.msSinCambios() >= StallMs)
+                    end = Stalled;
+                else if (now - start >= Limit)
+                    end = Unfinished;
             }
-            if (end == Stalled) {
-                ++stalled;
-                stallSeconds.push_back(std::chrono::duration<double>(endedAt).count());
-                stallScores.push_back(score);
-            } else if (end == Unfinished) {
-                ++unfinished;
-                unfinishedScores.push_back(score);
-            }
+            const double spent = cpuSeconds() - cpu0;
             run.stop();
+            if (end != Passed)
+                score = run.score(); // the best diet the run kept
+            scores.push_back(score);
+            worst = std::min(worst, score);
+            cpu.push_back(spent);
+            wall.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            if (end == Passed) {
+                ++reached;
+                reached1 += spent <= 1 ? 1 : 0;
+                reached2 += spent <= 2 ? 1 : 0;
+                plain += run.generador().cuentas().escapes == 0 ? 1 : 0;
+            }
+            stalled += end == Stalled ? 1 : 0;
+            unfinished += end == Unfinished ? 1 : 0;
         }
-        state.counters["passed_1s_pct"] = 100.0 * passed[0] / Seeds;
-        state.counters["passed_2s_pct"] = 100.0 * passed[1] / Seeds;
-        state.counters["passed_5s_pct"] = 100.0 * passed[2] / Seeds;
-        state.counters["median_1s"] = median(scores[0]);
-        state.counters["median_2s"] = median(scores[1]);
-        state.counters["median_5s"] = median(scores[2]);
-        state.counters["stopped_no_improvement"] = stalled;
-        state.counters["stopped_at_s_median"] = median(stallSeconds);
-        state.counters["stopped_score_median"] = median(stallScores);
-        state.counters["still_running_at_10s"] = unfinished;
-        state.counters["still_running_score_median"] = median(unfinishedScores);
+        state.counters["reached"] = reached;
+        state.counters["reached_1s_cpu"] = reached1;
+        state.counters["reached_2s_cpu"] = reached2;
+        state.counters["reached_plain"] = plain;
+        state.counters["stalled"] = stalled;
+        state.counters["unfinished_10s"] = unfinished;
+        state.counters["score_median"] = median(scores);
+        state.counters["score_worst"] = worst;
+        state.counters["cpu_s_median"] = median(cpu);
+        state.counters["cpu_s_max"] = *std::max_element(cpu.begin(), cpu.end());
+        state.counters["wall_s_median"] = median(wall);
     }
 }
-BENCHMARK(BM_GeneratorOver48Seeds)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_GeneratorOver48Seeds)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -117,6 +117,66 @@ void BM_FirstCharacterAfterAWrite(benchmark::State& state)
 }
 BENCHMARK(BM_FirstCharacterAfterAWrite)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond);
 
+// The list at 1,000,000 patients: opening it (every key read and sorted;
+// the anchor is a plain read of the same three columns), and typing
+// "martinez gom" key by key, where every key after the first searches only
+// the previous matches (the first key, a search of every key, is the anchor).
+void BM_MillionPatients(benchmark::State& state)
+{
+    static QTemporaryDir root;
+    static TData_Q11 data;
+    static bool written = false;
+    constexpr int Million = 1000000;
+    if (!written) {
+        written = true;
+        data.OpenDatabaseTRV(root.path());
+        const QStringList names{QStringLiteral("María"), QStringLiteral("José"), QStringLiteral("Ana"),
+                                QStringLiteral("Luis"), QStringLiteral("Carmen"), QStringLiteral("Pedro")};
+        const QStringList surnames{QStringLiteral("García"), QStringLiteral("Pérez"), QStringLiteral("López"),
+                                   QStringLiteral("Martínez"), QStringLiteral("Sánchez"), QStringLiteral("Gómez")};
+        auto lock = data.LockStore();
+        db::Database::Transaction tx(data.Db());
+        for (int n = 0; n < Million; ++n) {
+            QString s;
+            SetRegStr(s, QStringLiteral("Nombre"), names[n % names.size()] + QString::number(n));
+            SetRegStr(s, QStringLiteral("Apellidos"),
+                      surnames[(n / 7) % surnames.size()] + u' ' + surnames[(n / 3) % surnames.size()]);
+            data.PostRecord(12000001 + n, s);
+        }
+        tx.commit();
+    }
+    const QString text = QStringLiteral("martinez gom");
+    for (auto _ : state) {
+        const double anchorOpen = bench::timeMs([&] {
+            auto lock = data.LockStore();
+            db::Query q(data.Db(), QStringLiteral("SELECT Id, Consulta, NombreApellidosSA FROM Pacientes ORDER BY NombreApellidosSA"));
+            qint64 n = 0;
+            while (q.next())
+                n += q.utf8(2).size();
+            benchmark::DoNotOptimize(n);
+        });
+        PatientSearch search(data);
+        const double open = bench::timeMs([&] {
+            search.Apply(QString(), 0);
+            for (int row = 1; row <= 30; ++row)
+                benchmark::DoNotOptimize(search.Row(row).Id);
+        });
+        std::vector<double> keys;
+        for (int k = 1; k <= text.size(); ++k)
+            keys.push_back(bench::timeMs([&] {
+                search.Apply(text.left(k), 0);
+                for (int row = 1; row <= 30; ++row)
+                    benchmark::DoNotOptimize(search.Row(row).Id);
+            }));
+        state.counters["open_ms"] = open;
+        state.counters["open_anchor_ms"] = anchorOpen;
+        state.counters["first_key_ms"] = keys.front();
+        state.counters["later_keys_max_ms"] = *std::max_element(keys.begin() + 1, keys.end());
+        state.counters["second_key_ms"] = keys[1];
+    }
+}
+BENCHMARK(BM_MillionPatients)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

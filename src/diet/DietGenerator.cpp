@@ -196,6 +196,11 @@ int DietGenerator::rellenaCelda(int d, int h)
 
 void DietGenerator::terminaRelleno()
 {
+    m_celdasEnJuego = 0;
+    for (int d = m_primerDia; d <= m_ultimoDia; ++d)
+        for (int h = 0; h < m_columnas; ++h)
+            if (const tPlato* p = celda(d, h); p && participa(*p))
+                ++m_celdasEnJuego;
     calculaTodo(0, -1, -1);
     m_p = 1;
     m_dia = m_primerDia;
@@ -247,6 +252,8 @@ int DietGenerator::visitaCelda(int d, int h)
         tries = 0;
 
     int trabajo = trabajoDeDia();
+    bool guardado = false;
+    const bool conIntentos = tries > 0;
     while (tries > 0) {
         --tries;
         ++trabajo;
@@ -275,10 +282,162 @@ int DietGenerator::visitaCelda(int d, int h)
                 cell.Selected = false;
         p.Selected = true;
         ++m_cuentas.aceptados;
+        guardado = true;
+        if (!m_escapando)
+            ++m_cuentas.mejoras;
         if (alCambiar)
-            alCambiar(Cambio{d, h, false, antes, best});
+            alCambiar(Cambio{d, h, false, false, antes, best});
     }
+    // Only visits at full tries count towards a stall.
+    if (guardado || m_p < PasadaMaxima)
+        m_visitasSinCambio = 0;
+    else if (conIntentos)
+        ++m_visitasSinCambio;
     return trabajo;
+}
+
+// ------------------------------------------------------------ leaving a stall
+
+namespace {
+// Sweeps over the taking-part cells at full tries without a kept change that
+// make a stall. The descent often goes on improving after a long flat
+// stretch, so the first stall waits long (the runs that reach their goal by
+// the descent alone stay as they are); after a shake a few sweeps show that
+// the new descent has settled.
+constexpr int BarridosPrimerEstancamiento = 600;
+constexpr int BarridosDeEstancamiento = 3;
+} // namespace
+
+double DietGenerator::errorActual()
+{
+    if (m_run.modo == GeneratorMode::Dia) {
+        calculaTodo(m_primerDia + 1, -1, -1);
+        anotaErrorDia(m_primerDia);
+        return std::fabs(m_eval.ErrorMax);
+    }
+    calculaTodo(0, -1, -1);
+    return std::fabs(m_eval.UltErrorMax);
+}
+
+bool DietGenerator::estancada() const
+{
+    return m_run.escapes && m_p >= PasadaMaxima && m_celdasEnJuego > 0
+           && m_visitasSinCambio >= static_cast<long long>(m_escapando ? BarridosDeEstancamiento
+                                                                       : BarridosPrimerEstancamiento)
+                                        * m_celdasEnJuego;
+}
+
+void DietGenerator::guardaMejor(double error)
+{
+    m_mejorError = error;
+    m_mejor.resize(size_t(m_dias) * size_t(m_columnas));
+    for (int d = 0; d < m_dias; ++d)
+        for (int h = 0; h < m_columnas; ++h)
+            if (const tPlato* p = celda(d, h))
+                m_mejor[size_t(d * m_columnas + h)] = Guardada{p->Receta, p->Gramos, p->RN_Rec, m_grid.at(d, h)};
+}
+
+void DietGenerator::vuelveAMejor()
+{
+    for (int d = 0; d < m_dias; ++d) {
+        for (int h = 0; h < m_columnas; ++h) {
+            tPlato* p = celda(d, h);
+            if (!p)
+                continue;
+            const Guardada& g = m_mejor[size_t(d * m_columnas + h)];
+            if (p->Receta == g.receta && p->Gramos == g.gramos)
+                continue;
+            p->Receta = g.receta;
+            p->Gramos = g.gramos;
+            p->RN_Rec = g.rn;
+            m_grid.set(d, h, g.hecho);
+            if (alCambiar)
+                alCambiar(Cambio{d, h, false, true, 0, 0});
+        }
+    }
+}
+
+void DietGenerator::agita(int d, int h)
+{
+    tPlato& p = *celda(d, h);
+    if (m_run.modo == GeneratorMode::SoloGramos) {
+        const Candidato propio{p.Receta, m_grid.at(d, h), m_in.matriz.rowOf(p)};
+        if (propio.hecho < 0)
+            return;
+        p.Gramos = gramosPara(propio);
+    } else {
+        const Lista& lista = candidatosDe(p.Grupo);
+        const int n = int(lista.size());
+        if (n == 0)
+            return;
+        int k = m_in.random.between(0, n - 1);
+        for (int i = 0; i < n && repetida(d, h, lista[size_t(k)]); ++i)
+            k = (k + 1) % n;
+        if (repetida(d, h, lista[size_t(k)]))
+            return;
+        const Candidato& c = lista[size_t(k)];
+        pon(d, h, c, gramosPara(c));
+    }
+    if (alCambiar)
+        alCambiar(Cambio{d, h, false, true, 0, 0});
+}
+
+void DietGenerator::escapa()
+{
+    // The stalled diet becomes the best one when it is better; a worse one
+    // is left for the best diet kept.
+    const double error = errorActual();
+    if (!m_escapando || error < m_mejorError) {
+        if (m_escapando)
+            ++m_cuentas.mejoras;
+        guardaMejor(error);
+    } else if (error > m_mejorError) {
+        vuelveAMejor();
+    }
+    m_escapando = true;
+    ++m_cuentas.escapes;
+    m_visitasSinCambio = 0;
+
+    // One of the worst days: the worst one, or every other time a day drawn
+    // among those with an error, so that a day that resists does not hold
+    // the run.
+    std::vector<int> conError;
+    int peor = m_primerDia;
+    double peorError = -1;
+    for (int d = m_primerDia; d <= m_ultimoDia; ++d) {
+        calculaTodo(d + 1, -1, -1);
+        anotaErrorDia(d);
+        const double e = std::fabs(m_eval.ErrorMax);
+        if (e > 0)
+            conError.push_back(d);
+        if (e > peorError) {
+            peorError = e;
+            peor = d;
+        }
+    }
+    int dia = peor;
+    if (!conError.empty() && m_in.random.between(0, 1) == 1)
+        dia = conError[size_t(m_in.random.between(0, int(conError.size()) - 1))];
+
+    std::vector<int> columnas;
+    for (int h = 0; h < m_columnas; ++h)
+        if (const tPlato* p = celda(dia, h); p && participa(*p))
+            columnas.push_back(h);
+    const int cuantas = std::min<int>(int(columnas.size()), 2 + m_in.random.between(0, 1));
+    for (int i = 0; i < cuantas; ++i) {
+        const int j = i + m_in.random.between(0, int(columnas.size()) - 1 - i);
+        std::swap(columnas[size_t(i)], columnas[size_t(j)]);
+        agita(dia, columnas[size_t(i)]);
+    }
+}
+
+void DietGenerator::revisaMejor()
+{
+    const double error = errorActual();
+    if (error < m_mejorError) {
+        guardaMejor(error);
+        ++m_cuentas.mejoras;
+    }
 }
 
 void DietGenerator::siguienteCelda()
@@ -304,6 +463,13 @@ bool DietGenerator::step(int trabajo)
             ++m_celda;
             hecho += rellenaCelda(d, h);
         } else if (m_col < 0) {
+            if (estancada()) {
+                escapa();
+                hecho += trabajoDeDia() * (m_ultimoDia - m_primerDia + 2);
+            } else if (m_escapando) {
+                revisaMejor();
+                hecho += trabajoDeDia();
+            }
             hecho += empiezaDia();
             siguienteCelda();
         } else {
@@ -319,6 +485,9 @@ void DietGenerator::stop()
 {
     if (m_phase == Phase::Done)
         return;
+    // A run that was leaving a stall ends on the best diet it found.
+    if (m_escapando && errorActual() > m_mejorError)
+        vuelveAMejor();
     calculaTodo(0, -1, -1);
     m_phase = Phase::Done;
 }

@@ -17,6 +17,15 @@
 // every cell holds either its old content or a kept candidate. The caller
 // stops the run before it changes the shape of the diet. Random choices
 // come from the given source, so a seed gives the same diet every time.
+//
+// When the descent stalls (a few sweeps over the days at full tries without
+// a kept change) it has reached a diet that no single-cell change improves.
+// The run then keeps the best diet found so far, shakes a few cells of one
+// of the worst days (new recipes drawn from their groups, or new portions in
+// Solo Gramos) and descends again; a stall that ends worse than the best diet
+// starts again from the best one. Until the first stall nothing of this
+// happens, so a run that reaches its goal by the descent alone is unchanged.
+// Stopping a run leaves the best diet it found.
 
 #include "diet/DietModel.h"
 #include "diet/ExclusionRules.h"
@@ -86,6 +95,7 @@ public:
         int DiaTotales = 1;    // Día mode: the day improved (1-based)
         bool fitness = false;  // fitness bank: the fill does not refuse repetitions
         GeneratorSettings settings;
+        bool escapes = true;   // leave stalled descents (off: the plain descent, for comparison)
     };
     enum class Phase { Fill, Improve, Done };
 
@@ -97,6 +107,7 @@ public:
         int dia = 0;
         int columna = 0;
         bool relleno = false;
+        bool agitada = false; // shaken to leave a stall, or put back to the best diet (antes, despues 0)
         double antes = 0;
         double despues = 0;
     };
@@ -109,6 +120,8 @@ public:
         long long intentos = 0;          // tries, including those refused as repetitions
         long long aceptados = 0;         // kept candidates
         long long visitas = 0;           // cell visits of the improvement
+        long long escapes = 0;           // stalls left by shaking cells
+        long long mejoras = 0;           // kept changes, then (once escaping) new best diets
     };
 
     // Sets up the run: the tolerance of the per-meal macro targets becomes
@@ -141,6 +154,9 @@ public:
     const Cuentas& cuentas() const { return m_cuentas; }
     const PremiseEvaluator& evaluador() const { return m_eval; }
 
+    // The plain descent, without leaving stalls (for comparisons); before the first step.
+    void sinEscapes() { m_run.escapes = false; }
+
     // Told of every change the run makes to a cell (to repaint it).
     std::function<void(const Cambio&)> alCambiar;
 
@@ -171,6 +187,19 @@ private:
     void calculaCelda(int Dia, int d, int h);
     void anotaErrorDia(int d);
 
+    // Leaving a stalled descent.
+    struct Guardada
+    {
+        int receta = 0, gramos = 0, rn = 0, hecho = -1;
+    };
+    double errorActual();
+    bool estancada() const;
+    void guardaMejor(double error);
+    void vuelveAMejor();
+    void escapa();
+    void agita(int d, int h);
+    void revisaMejor();
+
     Inputs m_in;
     Run m_run;
     int m_dias = 0;
@@ -189,4 +218,10 @@ private:
     int m_dia = 0;         // improvement: current day and column
     int m_col = -1;        // -1: the day's start is next
     int m_p = 1;
+
+    int m_celdasEnJuego = 0;          // taking-part cells of the day range
+    long long m_visitasSinCambio = 0; // visits with tries since the last kept change
+    bool m_escapando = false;         // a stall was met: the best diet is kept
+    double m_mejorError = 0;
+    std::vector<Guardada> m_mejor;    // the best diet's cells (day * columns + column)
 };

@@ -164,7 +164,8 @@ bool GeneratorRun::step(int trabajo)
 {
     const bool sigue = m_gen->step(trabajo);
     copiaErroresDia();
-    const long long aceptados = m_gen->cuentas().aceptados;
+    // Progress: a kept change, or once the run leaves stalls, a better diet.
+    const long long aceptados = m_gen->cuentas().mejoras;
     if (aceptados != m_aceptados || !m_sinCambios.isValid()
         || m_gen->pasada() < std::max(1, m_vm.Dieta.GetNumDias())) {
         m_aceptados = aceptados;

@@ -116,8 +116,9 @@ public:
     // Slices of `trabajo` for about `ms` milliseconds, or until the run
     // ends. False once over.
     bool stepFor(int trabajo, int ms);
-    // Milliseconds since the run last kept a change. The passes that give
-    // no tries yet (the first days' worth) count as progress.
+    // Milliseconds since the run last kept a change (once it leaves stalls,
+    // since it last found a better diet). The passes that give no tries yet
+    // (the first days' worth) count as progress.
     qint64 msSinCambios() const { return m_sinCambios.elapsed(); }
     // The clock time spent in stepFor since the run began, in nanoseconds.
     qint64 nsEnPasos() const { return m_nsEnPasos; }

@@ -57,6 +57,7 @@ void PatientSearch::loadKeys()
 {
     m_loaded = true;
     m_stamp = stampOf();
+    ++m_generation;
     if (!m_data.IsOpen()) {
         m_table.clear();
         m_tableText.clear();
@@ -117,8 +118,53 @@ void PatientSearch::loadKeys()
     m_starts.push_back(m_text.size());
 }
 
+bool PatientSearch::narrowsRows() const
+{
+    if (m_rowsGeneration != m_generation || m_rowsConsulta != m_consulta || !m_typed.startsWith(m_rowsTyped))
+        return false;
+    if (m_rowsKeys.isEmpty())
+        return false; // every patient matched: one search over the whole text is quicker
+    // A row that holds a new key holds an old key inside it too, so the new
+    // matches are among the old ones.
+    for (const QString& key : m_keys) {
+        const bool holdsOld = std::any_of(m_rowsKeys.begin(), m_rowsKeys.end(),
+                                          [&key](const QString& old) { return key.contains(old); });
+        if (!holdsOld)
+            return false;
+    }
+    return true;
+}
+
 void PatientSearch::filter()
 {
+    if (!m_keys.isEmpty() && narrowsRows()) {
+        // Only the previous matches are searched again.
+        std::vector<QByteArray> keys;
+        for (const QString& k : m_keys)
+            if (!k.isEmpty())
+                keys.push_back(k.toUtf8());
+        const char* text = m_text.constData();
+        std::vector<int> rows;
+        rows.reserve(m_rows.size());
+        for (int i : m_rows) {
+            const std::size_t start = std::size_t(m_starts[std::size_t(i)]);
+            const std::size_t length = std::size_t(m_starts[std::size_t(i) + 1]) - 1 - start;
+            for (const QByteArray& key : keys) {
+                if (memmem(text + start, length, key.constData(), std::size_t(key.size()))) {
+                    rows.push_back(i);
+                    break;
+                }
+            }
+        }
+        m_rows = std::move(rows);
+        m_rowsTyped = m_typed;
+        m_rowsKeys = m_keys;
+        return;
+    }
+    m_rowsGeneration = m_generation;
+    m_rowsConsulta = m_consulta;
+    m_rowsTyped = m_typed;
+    m_rowsKeys = m_keys;
     const std::size_t n = m_ids.size();
     std::vector<char> hit(n, m_keys.isEmpty() ? 1 : 0);
     const char* text = m_text.constData();
@@ -157,6 +203,7 @@ void PatientSearch::updateKeys(const std::vector<qint64>& ids)
     // kept up to date here, so the next full reading sorts again.
     m_table.clear();
     m_tableText.clear();
+    ++m_generation;
     for (qint64 id : ids) {
         const auto old = std::find(m_ids.begin(), m_ids.end(), id);
         if (old != m_ids.end())
@@ -236,6 +283,7 @@ void PatientSearch::refresh()
 void PatientSearch::Apply(const QString& typed, int consulta)
 {
     m_keys = typed.trimmed().isEmpty() ? QStringList() : PatientFilterKeys(typed);
+    m_typed = m_keys.isEmpty() ? QString() : typed;
     m_consulta = consulta;
     Reload();
 }

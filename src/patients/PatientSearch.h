@@ -120,6 +120,15 @@ private:
     std::vector<qsizetype> m_starts;
     // The patients of the filter in force, as positions in the arrays above.
     std::vector<int> m_rows;
+    // What the filter in force was applied with: a text typed after it that
+    // extends it, over the same arrays and room, only narrows its rows.
+    QString m_typed;
+    QString m_rowsTyped;
+    QStringList m_rowsKeys;
+    int m_rowsConsulta = 0;
+    quint64 m_generation = 0; // changes whenever the arrays change
+    quint64 m_rowsGeneration = ~quint64(0);
+    bool narrowsRows() const;
 };
 
 // The keyboard of the list (`TxtFiltroKeyDown`).

@@ -55,8 +55,11 @@ struct Row
 class PagedRange
 {
 public:
-    PagedRange(TData_Q11& data, bool byRefFecha, qint64 first, qint64 last, int pageSize)
-        : m_data(data), m_byRefFecha(byRefFecha), m_first(first), m_last(last), m_pageSize(qMax(1, pageSize))
+    // With anyOrder (not with byRefFecha) the rows come in storage order
+    // whatever the range's share of the table: the caller only counts them.
+    PagedRange(TData_Q11& data, bool byRefFecha, qint64 first, qint64 last, int pageSize, bool anyOrder = false)
+        : m_data(data), m_byRefFecha(byRefFecha), m_first(first), m_last(last), m_pageSize(qMax(1, pageSize)),
+          m_anyOrder(anyOrder && !byRefFecha)
     {
     }
 
@@ -73,7 +76,9 @@ public:
             // another page for nearly every row. Sums do not depend on the
             // order.
             const qint64 tableRows = m_data.Db().scalar(QStringLiteral("SELECT max(rowid) FROM Main")).toLongLong();
-            m_inStorageOrder = qint64(rows) * 4 >= tableRows;
+            // Rows read in `Id` order jump from page to page, which grows
+            // worse than the rows once the table outgrows the page cache.
+            m_inStorageOrder = m_anyOrder || qint64(rows) * 4 >= tableRows;
         }
         return rows;
     }
@@ -147,6 +152,7 @@ private:
     bool m_byRefFecha;
     qint64 m_first, m_last;
     int m_pageSize;
+    bool m_anyOrder = false;
     bool m_done = false;
     bool m_inStorageOrder = false; // set by count()
     qint64 m_lastRowid = std::numeric_limits<qint64>::min();
@@ -154,20 +160,6 @@ private:
     qint64 m_lastRef = std::numeric_limits<qint64>::min();
     double m_lastFecha = -std::numeric_limits<double>::max();
 };
-
-// A patient's records from the newest backwards (`Ref`, `Fecha` order read
-// in reverse, ties by `Id`), patient records only.
-std::vector<Row> PatientRecordsNewestFirst(TData_Q11& data, qint64 patient)
-{
-    std::vector<Row> rows;
-    auto lock = data.LockStore();
-    db::Query q(data.Db(), QStringLiteral("SELECT Id, Fecha, Campos FROM Main WHERE Ref = ? AND Id BETWEEN ? AND ? "
-                                          "ORDER BY Fecha DESC, Id DESC"));
-    q.bindInteger(1, patient).bindInteger(2, RecordFirst).bindInteger(3, RecordLast);
-    while (q.next())
-        rows.push_back({q.integer(0), patient, q.isNull(1) ? 0.0 : q.real(1), q.text(2)});
-    return rows;
-}
 
 // The earliest positive `Fecha` of the source range, or `fallback` when no
 // record is earlier.
@@ -209,54 +201,94 @@ QStringList PeriodFields(TDateTime from, TDateTime to, int agrupado)
     return fields;
 }
 
-// The newest and oldest value above 0 of a measure over a patient's records
-// (newest first); false when there is none.
-bool NewestAndOldest(const std::vector<Row>& records, const QString& item, double& newest, double& oldest)
+// What statistics 5-10 read of a patient's records: the newest and the
+// oldest reading above 0 of one measure, records ordered by `Fecha`, ties by
+// `Id`.
+struct Lecturas
 {
-    bool found = false;
-    for (const Row& r : records) {
-        if (GetRegStr(r.campos, item).isEmpty())
-            continue;
-        const double v = GetRegFloat(r.campos, item);
-        if (!(v > 0))
-            continue;
-        if (!found)
-            newest = v;
-        oldest = v;
-        found = true;
+    struct Punto
+    {
+        TDateTime fecha = 0;
+        qint64 id = 0;
+        double valor = 0;
+    };
+    Punto newest, oldest;
+};
+
+// The measure each statistic of patients reads from the records; empty for
+// none.
+QString MedidaDe(int tipo)
+{
+    switch (tipo) {
+    case EstadoImc: return QStringLiteral("IMC");
+    case EstadoMg: return QStringLiteral("PorFat");
+    case CambioPesoKg:
+    case CambioPesoPorc: return QStringLiteral("Peso");
+    case CambioMgKg:
+    case CambioMgPorc: return QStringLiteral("PorFAT");
+    default: return {};
     }
-    return found;
 }
 
-// The column label of a patient for statistics 4-10; empty to skip the patient.
-QString PatientLabel(TData_Q11& data, const Request& request, const Row& patient, const TBio& bio)
+// One pass over the patients' records, in any order, keeping for each
+// patient the newest and oldest reading above 0 of the measure. The change
+// statistics also skip a reading whose item is absent, as they always did.
+// False when a newer computation superseded this one.
+bool LeeLecturas(TData_Q11& data, const QString& item, bool requiereTexto, const Control& control,
+                 QHash<qint64, Lecturas>& lecturas)
 {
-    const TDateTime nacimiento = GetRegFloat(patient.campos, QStringLiteral("FechaNacimiento"));
-    switch (request.tipo) {
-    case EdadPacientes: return EtiquetaEdad(CalculaEdad(nacimiento, request.now));
-    case EstadoImc:
-    case EstadoMg: {
-        const QString item = request.tipo == EstadoImc ? QStringLiteral("IMC") : QStringLiteral("PorFat");
-        for (const Row& r : PatientRecordsNewestFirst(data, patient.id)) {
+    PagedRange records(data, false, RecordFirst, RecordLast, control.pageSize, true);
+    records.count();
+    for (std::vector<Row> page = records.nextPage(); !page.empty(); page = records.nextPage()) {
+        for (const Row& r : page) {
+            if (requiereTexto && GetRegStr(r.campos, item).isEmpty())
+                continue;
             const double v = GetRegFloat(r.campos, item);
             if (!(v > 0))
                 continue;
-            if (request.tipo == EstadoImc)
-                return EtiquetaImc(request.cortesImc, v);
-            const int edad = CalculaEdad(nacimiento, r.fecha);
-            if (edad < 1 || edad > 140)
-                return {};
-            const QString texto = bio.FATRatio2EstadoTexto(v, GetRegStr(patient.campos, QStringLiteral("Sexo")) == u"1", edad);
-            return texto == u"N.C." ? QString() : texto;
+            const Lecturas::Punto punto{r.fecha, r.id, v};
+            const auto antes = [](const Lecturas::Punto& a, const Lecturas::Punto& b) {
+                return a.fecha < b.fecha || (a.fecha == b.fecha && a.id < b.id);
+            };
+            auto it = lecturas.find(r.ref);
+            if (it == lecturas.end()) {
+                lecturas.insert(r.ref, Lecturas{punto, punto});
+                continue;
+            }
+            if (antes(it->newest, punto))
+                it->newest = punto;
+            if (antes(punto, it->oldest))
+                it->oldest = punto;
         }
+        if (control.superseded())
+            return false;
+    }
+    return true;
+}
+
+// The column label of a patient for statistics 4-10; empty to skip the patient.
+QString PatientLabel(const Request& request, const Row& patient, const TBio& bio,
+                     const QHash<qint64, Lecturas>& lecturas)
+{
+    const TDateTime nacimiento = GetRegFloat(patient.campos, QStringLiteral("FechaNacimiento"));
+    if (request.tipo == EdadPacientes)
+        return EtiquetaEdad(CalculaEdad(nacimiento, request.now));
+    const auto it = lecturas.constFind(patient.id);
+    if (it == lecturas.constEnd())
         return {};
+    const Lecturas& l = *it;
+    switch (request.tipo) {
+    case EstadoImc: return EtiquetaImc(request.cortesImc, l.newest.valor);
+    case EstadoMg: {
+        const int edad = CalculaEdad(nacimiento, l.newest.fecha);
+        if (edad < 1 || edad > 140)
+            return {};
+        const QString texto = bio.FATRatio2EstadoTexto(l.newest.valor, GetRegStr(patient.campos, QStringLiteral("Sexo")) == u"1", edad);
+        return texto == u"N.C." ? QString() : texto;
     }
     default: {
-        const bool peso = request.tipo == CambioPesoKg || request.tipo == CambioPesoPorc;
-        double newest = 0, oldest = 0;
-        if (!NewestAndOldest(PatientRecordsNewestFirst(data, patient.id), peso ? QStringLiteral("Peso") : QStringLiteral("PorFAT"),
-                             newest, oldest)
-            || newest == oldest)
+        const double newest = l.newest.valor, oldest = l.oldest.valor;
+        if (newest == oldest)
             return {};
         if (request.tipo == CambioPesoKg || request.tipo == CambioMgKg)
             return EtiquetaCambioKg(newest - oldest);
@@ -501,8 +533,20 @@ Result CalcularEstadistica(TData_Q11& data, const Request& request, CacheConsult
     qint64 lastVisitRef = -1;
     double lastVisitDay = -1e300;
 
+    // The statistics of patients read their records' measure once, before
+    // the patients.
+    QHash<qint64, Lecturas> lecturas;
+    if (!porTiempo && tipo != EdadPacientes) {
+        const bool cambio = tipo != EstadoImc && tipo != EstadoMg;
+        if (!LeeLecturas(data, MedidaDe(tipo), cambio, control, lecturas)) {
+            result.stopped = Stop::Superseded;
+            return result;
+        }
+    }
+
     QHash<qint64, QString> dayLabels;
-    PagedRange range(data, byRef, first, last, control.pageSize);
+    // The patients' statistics count patients, in any order.
+    PagedRange range(data, byRef, first, last, control.pageSize, !porTiempo);
     const int total = range.count();
     for (std::vector<Row> page = range.nextPage(); !page.empty(); page = range.nextPage()) {
         for (const Row& row : page) {
@@ -523,7 +567,7 @@ Result CalcularEstadistica(TData_Q11& data, const Request& request, CacheConsult
                     label = *it;
                 }
             } else {
-                label = PatientLabel(data, request, row, bio);
+                label = PatientLabel(request, row, bio, lecturas);
                 if (label.isEmpty())
                     continue;
             }

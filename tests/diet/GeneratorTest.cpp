@@ -1,5 +1,7 @@
 #include "diet/DietGenerator.h"
 
+#include "diet/DietWorkspace.h"
+
 #include "diet/GeneratorBank.h"
 #include "diet/NutrientMatrix.h"
 
@@ -205,7 +207,7 @@ TEST_F(GeneratorTest, KeptCandidatesStrictlyLowerTheDayErrorAndLockedCellsNeverC
     DietGenerator& g = start(d, 9);
     int kept = 0;
     g.alCambiar = [&](const DietGenerator::Cambio& c) {
-        if (c.relleno)
+        if (c.relleno || c.agitada)
             return;
         ++kept;
         EXPECT_LT(c.despues, c.antes);
@@ -402,4 +404,95 @@ TEST(GeneratorPortion, RecalcularEmptiesUnlockedCellsKeepingGroupAndGrams)
     EXPECT_EQ(d.Platos[0][1].Receta, 11);
     EXPECT_DOUBLE_EQ(Acierto(-3.5), 96.5);
     EXPECT_DOUBLE_EQ(Acierto(250), 0);
+}
+
+// Leaving stalls, on the standard scenario of the generator benchmark (2,000
+// recipes, 7 days by 8 columns, energy 2280-2520 with the per-meal rows),
+// where the descent alone reaches the stop score on some seeds (1) and
+// stalls short of it on others (3).
+class GeneratorStallTest : public ::testing::Test
+{
+protected:
+    static GeneratorBank& bank()
+    {
+        static GeneratorBank b{2000, 2026};
+        return b;
+    }
+
+    struct Outcome
+    {
+        bool reached = false;
+        int slices = 0;
+        TDieta_Q11 diet;
+        long long escapes = 0;
+        double best = 0;      // the best score seen between slices
+        double stopped = 0;   // the score of the diet the run ended on
+    };
+
+    // Runs the generator in slices of work, looking at the score after each
+    // one, until it passes the stop score or `maxSlices` were spent; then stops it.
+    static Outcome run(quint64 seed, bool escapes, int maxSlices, const tArrayCCa* premises = nullptr)
+    {
+        TVM_Q11& vm = *bank().vm;
+        const std::vector<tComidaQ11> comidas{cDesayuno_Q11, cMediaManana_Q11, cAlmuerzo_Q11, cAlmuerzo_Q11,
+                                              cAlmuerzo_Q11, cMediaTarde_Q11, cCena_Q11,        cCena_Q11};
+        std::vector<int> groups;
+        for (size_t h = 0; h < comidas.size(); ++h)
+            groups.push_back(bank().bank.groupIds[qsizetype(h) % bank().bank.groupIds.size()]);
+        vm.Dieta = GeneratorBank::diet(7, comidas, groups);
+        vm.CCA = premises ? *premises : bank().premises(true, 2280, 2520);
+        vm.HayQueCalcularTotalesDias = true;
+        vm.FrmMain_EsModoDeportivo = true;
+        DietCaches caches(vm);
+        GeneratorRun g(vm, caches, DietSettings{}, GeneratorMode::Flex, 1, seed);
+        if (!escapes)
+            g.generador().sinEscapes();
+        Outcome o;
+        while (o.slices < maxSlices && g.step(2000)) {
+            ++o.slices;
+            const double score = g.score();
+            o.best = std::max(o.best, score);
+            if (score > AciertoParaParar) {
+                o.reached = true;
+                break;
+            }
+        }
+        g.stop();
+        o.stopped = g.score();
+        o.escapes = g.generador().cuentas().escapes;
+        o.diet = vm.Dieta;
+        return o;
+    }
+};
+
+TEST_F(GeneratorStallTest, ASeedTheDescentAloneSolvesGivesTheSameDietAndAStallingSeedNowReaches)
+{
+    const Outcome plain = run(1, false, 20000);
+    const Outcome now = run(1, true, 20000);
+    ASSERT_TRUE(plain.reached);
+    EXPECT_TRUE(now.reached);
+    EXPECT_EQ(now.escapes, 0);
+    EXPECT_EQ(now.slices, plain.slices);
+    EXPECT_TRUE(sameCells(now.diet, plain.diet));
+
+    // Seed 3 stalls under the descent alone (its score no longer moves) and
+    // reaches the stop score once the run leaves its stalls.
+    const Outcome stalls = run(3, false, 6000);
+    EXPECT_FALSE(stalls.reached) << stalls.best;
+    const Outcome escaped = run(3, true, 6000);
+    EXPECT_TRUE(escaped.reached) << escaped.best;
+    EXPECT_GT(escaped.escapes, 0);
+    EXPECT_GE(escaped.stopped, stalls.stopped);
+}
+
+TEST_F(GeneratorStallTest, PremisesNoDietMeetsEndOnTheBestDietFound)
+{
+    // An energy of 1-2 kcal a day, which no diet of the bank meets: the run goes on leaving stalls
+    // without ever reaching the stop score, and its stop leaves the best diet.
+    const tArrayCCa impossible = bank().premises(true, 1, 2);
+    const Outcome o = run(5, true, 8000, &impossible);
+    EXPECT_FALSE(o.reached);
+    EXPECT_GT(o.escapes, 0);
+    EXPECT_GE(o.stopped, o.best - 1e-9);
+    EXPECT_LT(o.stopped, AciertoParaParar);
 }

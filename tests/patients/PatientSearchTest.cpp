@@ -254,6 +254,31 @@ TEST_F(PatientSearchTest, WritesUpdateKeysInPlaceAsAFreshReadingWould)
     EXPECT_GT(s.FullReadings(), readings);
 }
 
+TEST_F(PatientSearchTest, TypingNarrowsThePreviousMatchesAsAFreshSearchWould)
+{
+    for (int n = 0; n < 30; ++n)
+        data.PostRecord(12000100 + n, PatientText({12000100 + n, n % 2 ? QStringLiteral("Ana María") : QStringLiteral("Anabel"),
+                                                   QStringLiteral("Gómez %1").arg(n % 5), QString(),
+                                                   QStringLiteral("ana%1@example.org").arg(n), QString(), n % 3}));
+    PatientSearch s(data);
+    // Each step: the text in the box, the room, and a patient written first (0: none).
+    const struct Step { const char* typed; int room; qint64 write; } steps[] = {
+        {"a", 0, 0},   {"an", 0, 0},      {"ana", 0, 0},      {"ana ", 0, 0},   {"ana m", 0, 0},
+        {"ana", 0, 0}, {"ana.", 0, 0},    {"ana@", 0, 0},     {"ana", 2, 0},    {"anab", 2, 0},
+        {"anab", 0, 0}, {"anabe", 0, 12000101}, {"anabel", 0, 0}, {"", 0, 0},    {"z", 0, 0},
+        {"zz", 0, 0},  {"\"lucho", 0, 0}, {"\"lucho\"", 0, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.write)
+            data.PostRecord(step.write, PatientText({step.write, QStringLiteral("Anabel"), QStringLiteral("Nueva"),
+                                                     QString(), QString(), QString(), 0}));
+        s.Apply(QString::fromUtf8(step.typed), step.room);
+        PatientSearch fresh(data);
+        fresh.Apply(QString::fromUtf8(step.typed), step.room);
+        EXPECT_EQ(Ids(s), Ids(fresh)) << "\"" << step.typed << "\" room " << step.room;
+    }
+}
+
 TEST(PatientListNavTest, KeysClampAndConsume)
 {
     using namespace PatientListNav;

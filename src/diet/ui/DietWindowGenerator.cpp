@@ -210,9 +210,11 @@ void TFrmMainABS::TimBrainTimer()
         CallBeep();
     } else if (m_automataDown && run && run->msSinCambios() >= msSinMejora) {
         // No change kept for a while: the search has nothing left that a
-        // single cell could improve, and would go on for ever.
-        const double acierto = AciertoActual();
+        // single cell could improve, and would go on for ever. The run
+        // ends on the best diet it found, whose score is told.
         ReleaseAutomata();
+        CalculaYRepinta();
+        const double acierto = AciertoActual();
         CallBeep();
         m_avisoFinal = Tra(QStringLiteral("No se ha encontrado ninguna mejora más")) + QStringLiteral(".\n")
                        + Tra(QStringLiteral("Acierto alcanzado")) + QStringLiteral(": ")
