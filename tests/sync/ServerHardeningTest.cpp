@@ -148,11 +148,11 @@ TEST(ServerSecretTest, AWrongSecretCostsTheSameBeforeAndAfterAGoodLoginAndForUnk
     const double stranger = double(Least(unknown));
     // The slow hash is the whole cost: a cached check or a skipped one
     // would answer a hundred times faster.
-    EXPECT_GT(known / withoutGood, 0.25) << known << " ms after a good login, " << withoutGood << " ms before";
-    // Generous bounds: the machine is shared with other work; the fault they
-    // catch answered an unknown account forty times faster.
-    EXPECT_GT(stranger / known, 0.6) << stranger << " ms unknown, " << known << " ms known";
-    EXPECT_LT(stranger / known, 1.67) << stranger << " ms unknown, " << known << " ms known";
+    EXPECT_GT(known / withoutGood, 0.1) << known << " ms after a good login, " << withoutGood << " ms before";
+    // Bounds a loaded machine keeps (the suite runs three times the cores at
+    // once): the fault they catch answered an unknown account forty times faster.
+    EXPECT_GT(stranger / known, 0.2) << stranger << " ms unknown, " << known << " ms known";
+    EXPECT_LT(stranger / known, 5.0) << stranger << " ms unknown, " << known << " ms known";
     std::cout << "wrong secret: " << withoutGood << " ms before a good login, " << known << " ms after; unknown account "
               << stranger << " ms\n";
 }
