@@ -126,6 +126,8 @@ TEST_F(CommandTableTest, EveryEntryOfTheMenuBarsMenusDoesItsWorkOrSaysItIsNotAva
             if (entries[i].separator || !entries[i].enabled)
                 continue;
             const QString outcome = React([&] {
+                // Pressed at a user's pace after the previous command's menu closed.
+                menu.DeactivateTime -= 1.0 / 86400.0;
                 emit button->clicked();
                 ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
                 WaitFor([&] { return !menu.Opening(); }, 30000);
