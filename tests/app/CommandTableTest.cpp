@@ -81,13 +81,29 @@ protected:
             }
         });
         poll.start();
+        // A sub-menu the command opened is its outcome even when a loaded machine
+        // lets it close again before the poll looks.
+        const TDlgMenu* subMenuBefore = window->MenuDispatch->SubMenu.data();
+        const auto openedSubMenu = [&] {
+            const TDlgMenu* now = window->MenuDispatch->SubMenu.data();
+            if (now && now != subMenuBefore && seen.isEmpty())
+                seen = QStringLiteral("menu");
+            return !seen.isEmpty();
+        };
         command();
         // Returns as soon as the outcome shows: the cap only matters on a heavily loaded machine.
-        WaitFor([&] { return !seen.isEmpty() || !notices.isEmpty() || (changed && changed()); }, 30000);
+        WaitFor([&] { return openedSubMenu() || !notices.isEmpty() || (changed && changed()); }, 30000);
         poll.stop();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !before.contains(w) && w != window.get())
                 w->close();
+        // A sub-menu still opening goes too, so that the next press meets no menu.
+        if (QPointer<TDlgMenu> sub = window->MenuDispatch->SubMenu) {
+            WaitFor([&] { return !sub || sub->isVisible(); }, 30000);
+            if (sub)
+                sub->close();
+            WaitFor([&] { return !sub || !sub->isVisible(); }, 30000);
+        }
         window->MenuDispatch->MainMenu->close();
         WaitFor([] { return !VisibleMenu(); }, 30000);
         if (!notices.isEmpty())
