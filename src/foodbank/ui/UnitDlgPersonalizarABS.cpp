@@ -1,3 +1,6 @@
+// The bank editor window's construction and wiring: its pages and buttons,
+// the frame shared with the panels, the opening step, the tabs, the grids'
+// rows and the filter. Its commands live in BankEditorWindow*.cpp.
 #include "foodbank/ui/UnitDlgPersonalizarABS.h"
 
 #include "foodbank/ui/BankEditorWindowParts.h"

@@ -1,3 +1,5 @@
+// The icon editor's construction and wiring: the window, its panels, its
+// settings and its events. The rest lives in VectorEditorWindow*.cpp.
 #include "uikit/ui/UnitDlgVectorRendersEdit.h"
 
 #include "uikit/ui/VectorEditorWindowParts.h"
