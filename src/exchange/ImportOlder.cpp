@@ -530,13 +530,7 @@ void ImportOlder::importarPaciente(int index, const ImportOptions& options)
         throw AppError(QStringLiteral("E498: Line not found."));
     if (!row.IdLocal.isEmpty()) {
         QString current = m_facade.GetReg(row.IdLocal);
-        const QString was = current;
-        for (const QString& item : MergedItems) {
-            const QString value = GetRegStr(older, item);
-            if (GetRegStr(current, item).trimmed().isEmpty() && !value.trimmed().isEmpty())
-                SetRegStr(current, item, value);
-        }
-        if (current != was) {
+        if (legacy::FillBlankFields(current, older, MergedItems)) {
             m_facade.PostReg(row.IdLocal, current);
             ++ConPac;
         }

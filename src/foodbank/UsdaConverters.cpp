@@ -97,6 +97,20 @@ QString quitaMarco(QString s)
     return s;
 }
 
+// A cache is built in a file of its own ("parte"): a finished build
+// replaces the cache and is opened, a cancelled one is removed. True when
+// the cache is open.
+bool TerminarCache(db::Database& db, const QString& parte, const QString& cache, bool cancelado)
+{
+    if (cancelado) {
+        QFile::remove(parte);
+        return false;
+    }
+    QFile::rename(parte, cache);
+    db.open(cache);
+    return true;
+}
+
 } // namespace
 
 std::optional<ValorSR> LeeLineaNutData(const QString& linea)
@@ -265,13 +279,7 @@ bool ValoresSR2016::Abrir(const QString& carpeta, const Progreso& progreso)
         if (!cancelado)
             tx.commit();
     }
-    if (cancelado) {
-        QFile::remove(parte);
-        return false;
-    }
-    QFile::rename(parte, cache);
-    m_db.open(cache);
-    return true;
+    return TerminarCache(m_db, parte, cache, cancelado);
 }
 
 std::optional<double> ValoresSR2016::Cantidad(int idUsa, int idNut)
@@ -546,13 +554,7 @@ bool FoodDataCentral2021::Abrir(const QString& carpeta, const Progreso& progreso
             tx.commit();
         }
     }
-    if (cancelado) {
-        QFile::remove(parte);
-        return false;
-    }
-    QFile::rename(parte, cache);
-    m_db.open(cache);
-    return true;
+    return TerminarCache(m_db, parte, cache, cancelado);
 }
 
 qint64 FoodDataCentral2021::filas(const QString& tabla)

@@ -173,13 +173,7 @@ void ImportDe71::ImportRow(int index)
     const QString older = olderText(QString::number(row.Id));
     if (!row.IdLocal.isEmpty()) {
         QString current = m_facade.GetReg(row.IdLocal);
-        const QString before = current;
-        for (const QString& item : MergedItems) {
-            const QString olderValue = GetRegStr(older, item);
-            if (GetRegStr(current, item).trimmed().isEmpty() && !olderValue.trimmed().isEmpty())
-                SetRegStr(current, item, olderValue);
-        }
-        if (current != before) {
+        if (FillBlankFields(current, older, MergedItems)) {
             m_facade.PostReg(row.IdLocal, current);
             ++m_counts.patients;
         }

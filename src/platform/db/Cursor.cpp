@@ -18,6 +18,18 @@ bool anyNull(const QVariantList& values)
     return std::any_of(values.begin(), values.end(), [](const QVariant& v) { return v.isNull(); });
 }
 
+// The end of a step to the next or prior row: a step that moved leaves both
+// ends; one that could not move leaves the cursor at the end it went to.
+bool Stepped(bool moved, bool& end, bool& otherEnd)
+{
+    if (!moved) {
+        end = true;
+        return false;
+    }
+    end = otherEnd = false;
+    return true;
+}
+
 } // namespace
 
 Cursor::Cursor(Database& db, const QString& table) : m_db(db), m_table(table)
@@ -334,24 +346,14 @@ bool Cursor::next()
 {
     checkBrowseMode();
     ensureSchema();
-    if (!hasRow() || !seekAfterCurrent()) {
-        m_eof = true;
-        return false;
-    }
-    m_eof = m_bof = false;
-    return true;
+    return Stepped(hasRow() && seekAfterCurrent(), m_eof, m_bof);
 }
 
 bool Cursor::prior()
 {
     checkBrowseMode();
     ensureSchema();
-    if (!hasRow() || !seekBeforeCurrent()) {
-        m_bof = true;
-        return false;
-    }
-    m_eof = m_bof = false;
-    return true;
+    return Stepped(hasRow() && seekBeforeCurrent(), m_bof, m_eof);
 }
 
 bool Cursor::isEmpty() { return recordCount() == 0; }
