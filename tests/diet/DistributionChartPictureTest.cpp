@@ -182,9 +182,12 @@ TEST(DistributionChartPicture, ThePictureOf31DaysAnd30NutrientsIsTheShapeByShape
     QImage enHilo(size, QImage::Format_ARGB32_Premultiplied);
     QSemaphore hecho;
     QThreadPool::globalInstance()->start([&] {
-        ImageCanvas canvas(enHilo);
-        tFocos otros;
-        DistributionChart::Pintar(canvas, d, cca, 0, hover, otros, Qt::white, same);
+        {
+            // The painting ends before the test goes on: the image is read and freed there.
+            ImageCanvas canvas(enHilo);
+            tFocos otros;
+            DistributionChart::Pintar(canvas, d, cca, 0, hover, otros, Qt::white, same);
+        }
         hecho.release();
     });
     hecho.acquire();
