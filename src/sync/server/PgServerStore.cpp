@@ -1,4 +1,5 @@
 #include "sync/server/PgServerStore.h"
+#include "sync/server/AccountBackupFile.h"
 
 #include "core/NumberText.h"
 #include "core/RecordText.h"
@@ -6,9 +7,7 @@
 #include "platform/db/Query.h"
 #include "shell/UnitData_Q11.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QMutexLocker>
 #include <QUuid>
@@ -58,12 +57,6 @@ const std::vector<std::vector<const char*>>& SchemaSteps()
 }
 
 // The records table of a backup file, as the embedded store writes it.
-const char* const BackupRecordsTable = "CREATE TABLE IF NOT EXISTS Records ("
-                                       " Account TEXT NOT NULL, Id INTEGER NOT NULL, Campos TEXT NOT NULL,"
-                                       " Stamp TEXT NOT NULL, StampValue REAL NOT NULL, Dna TEXT NOT NULL,"
-                                       " Size INTEGER NOT NULL, Seq INTEGER NOT NULL, Arrival REAL NOT NULL,"
-                                       " PRIMARY KEY (Account, Id))";
-
 std::runtime_error Failure(const char* what, const char* detail)
 {
     std::string message = std::string("PostgreSQL store: ") + what;
@@ -472,18 +465,9 @@ QString PgServerStore::boundCustomer(const QString& account)
 
 void PgServerStore::backupAccount(const QString& account, const QString& targetFile)
 {
-    QDir().mkpath(QFileInfo(targetFile).absolutePath());
-    const QString temporary = targetFile + QStringLiteral(".part");
-    QFile::remove(temporary);
+    AccountBackupFile backup(targetFile);
     {
-        db::Database copy;
-        db::OpenOptions options;
-        options.create = true;
-        copy.open(temporary, options);
-        copy.exec(QString::fromLatin1(BackupRecordsTable));
-        db::Database::Transaction tx(copy);
-        db::Query insert(copy, QStringLiteral("INSERT INTO Records VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-
+        db::Query& insert = backup.insert();
         QMutexLocker lock(&m_lock);
         ensureConnected();
         // Row by row, so that a large account is not held in memory at once.
@@ -522,16 +506,8 @@ void PgServerStore::backupAccount(const QString& account, const QString& targetF
         }
         if (!failure.empty())
             throw std::runtime_error(failure);
-        lock.unlock();
-        tx.commit();
-        copy.checkpoint();
-        copy.close();
     }
-    QFile::remove(targetFile + QStringLiteral(".part-wal"));
-    QFile::remove(targetFile + QStringLiteral(".part-shm"));
-    QFile::remove(targetFile);
-    if (!QFile::rename(temporary, targetFile))
-        throw std::runtime_error("Cannot write the backup");
+    backup.finish();
 }
 
 } // namespace server

@@ -1,4 +1,5 @@
 #include "sync/server/SqliteServerStore.h"
+#include "sync/server/AccountBackupFile.h"
 
 #include "core/NumberText.h"
 #include "core/RecordText.h"
@@ -6,9 +7,7 @@
 #include "shell/UnitData_Q11.h"
 
 #include <QUuid>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 
 namespace server {
@@ -24,12 +23,6 @@ const QString& StandInHash()
     return hash;
 }
 
-const char* const RecordsTable = "CREATE TABLE IF NOT EXISTS Records ("
-                                 " Account TEXT NOT NULL, Id INTEGER NOT NULL, Campos TEXT NOT NULL,"
-                                 " Stamp TEXT NOT NULL, StampValue REAL NOT NULL, Dna TEXT NOT NULL,"
-                                 " Size INTEGER NOT NULL, Seq INTEGER NOT NULL, Arrival REAL NOT NULL,"
-                                 " PRIMARY KEY (Account, Id))";
-
 } // namespace
 
 SqliteServerStore::SqliteServerStore(const QString& path)
@@ -39,7 +32,7 @@ SqliteServerStore::SqliteServerStore(const QString& path)
     m_db.open(path, options);
     m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Accounts (Account TEXT PRIMARY KEY, SecretHash TEXT NOT NULL,"
                              " Seq INTEGER NOT NULL DEFAULT 0)"));
-    m_db.exec(QString::fromLatin1(RecordsTable));
+    m_db.exec(QString::fromLatin1(RecordsTableSql));
     m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordsBySeq ON Records (Account, Seq)"));
     m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS RecordsByArrival ON Records (Account, Arrival)"));
     m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Logs (Account TEXT NOT NULL, At REAL NOT NULL,"
@@ -214,36 +207,21 @@ QString SqliteServerStore::boundCustomer(const QString& account)
 
 void SqliteServerStore::backupAccount(const QString& account, const QString& targetFile)
 {
-    QDir().mkpath(QFileInfo(targetFile).absolutePath());
-    const QString temporary = targetFile + QStringLiteral(".part");
-    QFile::remove(temporary);
+    AccountBackupFile backup(targetFile);
     {
-        db::Database copy;
-        db::OpenOptions options;
-        options.create = true;
-        copy.open(temporary, options);
-        copy.exec(QString::fromLatin1(RecordsTable));
-        db::Database::Transaction tx(copy);
         QMutexLocker lock(&m_lock);
         db::Query rows(m_db, QStringLiteral("SELECT Account, Id, Campos, Stamp, StampValue, Dna, Size, Seq, Arrival"
                                             " FROM Records WHERE Account = ? ORDER BY Id"),
                        {account});
-        db::Query insert(copy, QStringLiteral("INSERT INTO Records VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        db::Query& insert = backup.insert();
         while (rows.next()) {
             for (int column = 0; column < 9; ++column)
                 insert.bind(column + 1, rows.value(column));
             insert.exec();
             insert.reset();
         }
-        tx.commit();
-        copy.checkpoint();
-        copy.close();
     }
-    QFile::remove(targetFile + QStringLiteral(".part-wal"));
-    QFile::remove(targetFile + QStringLiteral(".part-shm"));
-    QFile::remove(targetFile);
-    if (!QFile::rename(temporary, targetFile))
-        throw std::runtime_error("Cannot write the backup");
+    backup.finish();
 }
 
 } // namespace server
