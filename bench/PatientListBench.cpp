@@ -16,6 +16,30 @@ namespace {
 
 constexpr int Patients = 100000;
 
+// Writes `count` patients with names and surnames that repeat in a few
+// shapes (and, with `contacts`, a telephone and an e-mail each) in one transaction.
+void WritePatients(TData_Q11& data, int count, bool contacts)
+{
+    const QStringList names{QStringLiteral("María"), QStringLiteral("José"), QStringLiteral("Ana"),
+                            QStringLiteral("Luis"), QStringLiteral("Carmen"), QStringLiteral("Pedro")};
+    const QStringList surnames{QStringLiteral("García"), QStringLiteral("Pérez"), QStringLiteral("López"),
+                               QStringLiteral("Martínez"), QStringLiteral("Sánchez"), QStringLiteral("Gómez")};
+    auto lock = data.LockStore();
+    db::Database::Transaction tx(data.Db());
+    for (int n = 0; n < count; ++n) {
+        QString s;
+        SetRegStr(s, QStringLiteral("Nombre"), names[n % names.size()] + QString::number(n));
+        SetRegStr(s, QStringLiteral("Apellidos"),
+                  surnames[(n / 7) % surnames.size()] + u' ' + surnames[(n / 3) % surnames.size()]);
+        if (contacts) {
+            SetRegStr(s, QStringLiteral("Telefono"), QStringLiteral("6%1").arg(n, 8, 10, QChar(u'0')));
+            SetRegStr(s, QStringLiteral("Email"), QStringLiteral("p%1@example.com").arg(n));
+        }
+        data.PostRecord(12000001 + n, s);
+    }
+    tx.commit();
+}
+
 struct Store
 {
     QTemporaryDir root;
@@ -23,22 +47,7 @@ struct Store
     Store()
     {
         data.OpenDatabaseTRV(root.path());
-        const QStringList names{QStringLiteral("María"), QStringLiteral("José"), QStringLiteral("Ana"),
-                                QStringLiteral("Luis"), QStringLiteral("Carmen"), QStringLiteral("Pedro")};
-        const QStringList surnames{QStringLiteral("García"), QStringLiteral("Pérez"), QStringLiteral("López"),
-                                   QStringLiteral("Martínez"), QStringLiteral("Sánchez"), QStringLiteral("Gómez")};
-        auto lock = data.LockStore();
-        db::Database::Transaction tx(data.Db());
-        for (int n = 0; n < Patients; ++n) {
-            QString s;
-            SetRegStr(s, QStringLiteral("Nombre"), names[n % names.size()] + QString::number(n));
-            SetRegStr(s, QStringLiteral("Apellidos"),
-                      surnames[(n / 7) % surnames.size()] + u' ' + surnames[(n / 3) % surnames.size()]);
-            SetRegStr(s, QStringLiteral("Telefono"), QStringLiteral("6%1").arg(n, 8, 10, QChar(u'0')));
-            SetRegStr(s, QStringLiteral("Email"), QStringLiteral("p%1@example.com").arg(n));
-            data.PostRecord(12000001 + n, s);
-        }
-        tx.commit();
+        WritePatients(data, Patients, true);
     }
 };
 
@@ -130,20 +139,7 @@ void BM_MillionPatients(benchmark::State& state)
     if (!written) {
         written = true;
         data.OpenDatabaseTRV(root.path());
-        const QStringList names{QStringLiteral("María"), QStringLiteral("José"), QStringLiteral("Ana"),
-                                QStringLiteral("Luis"), QStringLiteral("Carmen"), QStringLiteral("Pedro")};
-        const QStringList surnames{QStringLiteral("García"), QStringLiteral("Pérez"), QStringLiteral("López"),
-                                   QStringLiteral("Martínez"), QStringLiteral("Sánchez"), QStringLiteral("Gómez")};
-        auto lock = data.LockStore();
-        db::Database::Transaction tx(data.Db());
-        for (int n = 0; n < Million; ++n) {
-            QString s;
-            SetRegStr(s, QStringLiteral("Nombre"), names[n % names.size()] + QString::number(n));
-            SetRegStr(s, QStringLiteral("Apellidos"),
-                      surnames[(n / 7) % surnames.size()] + u' ' + surnames[(n / 3) % surnames.size()]);
-            data.PostRecord(12000001 + n, s);
-        }
-        tx.commit();
+        WritePatients(data, Million, false);
     }
     const QString text = QStringLiteral("martinez gom");
     for (auto _ : state) {
