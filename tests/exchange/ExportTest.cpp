@@ -5,6 +5,7 @@
 // it is installed) and checked with unzip.
 
 #include "core/Errors.h"
+#include "support/LibreOfficeCsv.h"
 #include "exchange/ExportFields.h"
 #include "exchange/ExportTable.h"
 #include "exchange/ExportWriters.h"
@@ -405,32 +406,6 @@ TEST(ExportSpreadsheetTest, AFailedWriteLeavesNoFile)
     EXPECT_THROW(WriteOds(SampleTable(), true, target), Q11Error);
     EXPECT_FALSE(QFile::exists(target));
 }
-
-namespace {
-
-// The file converted to CSV by LibreOffice without a window; empty when
-// LibreOffice is not installed.
-QStringList LibreOfficeCsv(const QString& file, const QString& workDir)
-{
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty())
-        return {};
-    QProcess p;
-    p.start(soffice, {u"-env:UserInstallation=file://"_s + workDir + u"/profile"_s, u"--headless"_s,
-                      u"--convert-to"_s, u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s,
-                      workDir + u"/out"_s, file});
-    if (!p.waitForFinished(180000))
-        return {u"<timeout>"_s};
-    QFile csv(workDir + u"/out/"_s + QFileInfo(file).completeBaseName() + u".csv"_s);
-    if (!csv.open(QIODevice::ReadOnly))
-        return {u"<no output> "_s + QString::fromUtf8(p.readAllStandardError())};
-    QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n');
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-} // namespace
 
 TEST(ExportSpreadsheetTest, LibreOfficeReadsBothPackagesAlike)
 {

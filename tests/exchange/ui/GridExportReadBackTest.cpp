@@ -5,6 +5,7 @@
 // module for the CSV cells. Accented names, negative amounts and dates.
 
 #include "core/DateText.h"
+#include "support/LibreOfficeCsv.h"
 #include "core/RecordText.h"
 #include "exchange/ExportTable.h"
 #include "exchange/ExportWriters.h"
@@ -71,25 +72,6 @@ bool HasOpenpyxl()
     return p.waitForFinished(30000) && p.exitCode() == 0;
 }
 
-// The sheet as LibreOffice shows it, converted to UTF-8 CSV.
-QStringList LibreOfficeLines(const QString& file, const QString& workDir)
-{
-    const QString soffice = QStandardPaths::findExecutable(u"soffice"_s);
-    if (soffice.isEmpty())
-        return {};
-    QProcess p;
-    p.start(soffice, {u"-env:UserInstallation=file://"_s + workDir + u"/profile"_s, u"--headless"_s, u"--convert-to"_s,
-                      u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s, workDir + u"/out"_s, file});
-    if (!p.waitForFinished(180000))
-        return {u"<timeout>"_s};
-    QFile csv(workDir + u"/out/"_s + QFileInfo(file).completeBaseName() + u".csv"_s);
-    if (!csv.open(QIODevice::ReadOnly))
-        return {u"<no output> "_s + QString::fromUtf8(p.readAllStandardError())};
-    QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n');
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 QString Cell(const QJsonArray& rows, int r, int c, const char* key)
 {
@@ -167,7 +149,7 @@ TEST_F(GridExportReadBackTest, TheCashBookGridExportsTypedCells)
         EXPECT_EQ(Cell(rows, 2, 5, "v"), u"-4"_s);
     }
     if (!QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) {
-        const QStringList lines = LibreOfficeLines(xlsx, dir.path());
+        const QStringList lines = LibreOfficeCsv(xlsx, dir.path());
         ASSERT_EQ(lines.size(), 3) << lines.join(u'|').toStdString();
         EXPECT_EQ(lines.at(0), u"Fecha,Numero,Paciente,Concepto,Debe,Paga"_s);
         EXPECT_EQ(lines.at(1), u"03/02/2026,7,José Pérez Núñez,Revisión,121.50 €,100.00 €"_s);
@@ -222,10 +204,10 @@ TEST_F(GridExportReadBackTest, TheContactListAndThePatientsExportTypedCells)
         EXPECT_EQ(Cell(p, 1, 2, "v"), u"70.25"_s);
     }
     if (!QStandardPaths::findExecutable(u"soffice"_s).isEmpty()) {
-        const QStringList lines = LibreOfficeLines(xlsx, dir.path());
+        const QStringList lines = LibreOfficeCsv(xlsx, dir.path());
         ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
         EXPECT_EQ(lines.at(1), u"José Pérez Núñez,09/03/2000,-21.50 €"_s);
-        const QStringList p = LibreOfficeLines(patientsXlsx, dir.path());
+        const QStringList p = LibreOfficeCsv(patientsXlsx, dir.path());
         ASSERT_EQ(p.size(), 2) << p.join(u'|').toStdString();
         EXPECT_EQ(p.at(1), u"Pérez Núñez,15/01/2026 12:00:00,70.25"_s);
     }
