@@ -46,7 +46,14 @@ quint16 FreePort()
     return probe.serverPort();
 }
 
+std::atomic<bool> durableCommits{false};
+
 } // namespace
+
+void PgCluster::UseDurableCommits()
+{
+    durableCommits = true;
+}
 
 struct PgCluster::State
 {
@@ -84,10 +91,12 @@ struct PgCluster::State
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!samePort || port == 0)
                 port = FreePort();
-            const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off"
-                                                   " -c max_connections=200 -c shared_buffers=32MB")
+            const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=%3"
+                                                   " -c max_connections=200 -c shared_buffers=%4")
                                         .arg(port)
-                                        .arg(dir.path());
+                                        .arg(dir.path())
+                                        .arg(durableCommits ? QStringLiteral("on") : QStringLiteral("off"))
+                                        .arg(durableCommits ? QStringLiteral("128MB") : QStringLiteral("32MB"));
             if (run(QStringLiteral("pg_ctl"),
                     {QStringLiteral("-D"), data, QStringLiteral("-l"), dir.filePath(QStringLiteral("server.log")),
                      QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("-o"), options,
@@ -210,6 +219,24 @@ QString PgCluster::newDatabase()
     }
     PQfinish(conn);
     return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(User).arg(m->port).arg(name);
+}
+
+bool PgCluster::WaitForOtherSessionsToEnd(const QString& database, int timeoutMs)
+{
+    PGconn* conn = PQconnectdb(database.toUtf8().constData());
+    bool alone = false;
+    if (PQstatus(conn) == CONNECTION_OK) {
+        for (int waited = 0; !alone && waited <= timeoutMs; waited += 20) {
+            PGresult* r = PQexec(conn, "SELECT count(*) FROM pg_stat_activity"
+                                       " WHERE datname = current_database() AND pid <> pg_backend_pid()");
+            alone = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "0";
+            PQclear(r);
+            if (!alone)
+                ::usleep(20000);
+        }
+    }
+    PQfinish(conn);
+    return alone;
 }
 
 bool PgCluster::restart(QString* why)

@@ -19,6 +19,9 @@ public:
     // cannot start, with the reason in *why (and *missing when the server's
     // programs are not installed, the one case in which a test may skip).
     static PgCluster* Shared(QString* why = nullptr, bool* missing = nullptr);
+    // Before the first Shared(): the cluster writes its commits to disk as a
+    // real server does (benchmarks); the tests' cluster skips that.
+    static void UseDurableCommits();
 
     // A new empty database of the cluster, as a postgresql:// connection string
     // without the password.
@@ -26,6 +29,10 @@ public:
     quint16 port() const;
     // Stops the server at once (as a crash would) and starts it again.
     bool restart(QString* why);
+    // Waits until no session but the caller's own is connected to the
+    // database (a killed client's session ends once its server notices);
+    // false when some are still there after timeoutMs.
+    static bool WaitForOtherSessionsToEnd(const QString& database, int timeoutMs);
 
     ~PgCluster();
 

@@ -1,6 +1,7 @@
 // The server under clients that misbehave, and the all-or-nothing batch
 // against a server process killed in the middle of it.
 
+#include "ServerProcess.h"
 #include "StoreKinds.h"
 #include "SyncFixture.h"
 
@@ -9,7 +10,6 @@
 #include "sync/LinkProtocol.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <thread>
 
@@ -125,49 +125,6 @@ TEST_F(RobustnessTest, StoppingTheServerEndsIdleConnectionsPromptly)
 
 namespace {
 
-struct ServerProcess
-{
-    QProcess process;
-    quint16 port = 0;
-
-    bool start(const QString& dataFolder, const QStringList& extra)
-    {
-        process.setProgram(QStringLiteral(Q11_SERVER_EXE));
-        process.setArguments(QStringList{QStringLiteral("--data"), dataFolder, QStringLiteral("--cert"), Tls().certFile,
-                                         QStringLiteral("--key"), Tls().keyFile, QStringLiteral("--data-port"),
-                                         QStringLiteral("0"), QStringLiteral("--link-port"), QStringLiteral("-1")}
-                             + extra);
-        process.start();
-        if (!process.waitForStarted(5000))
-            return false;
-        QByteArray out;
-        while (!out.contains('\n') && process.waitForReadyRead(10000))
-            out += process.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("LISTENING data=(\\d+)")).match(QString::fromLatin1(out));
-        port = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
-        return port != 0;
-    }
-    void stop()
-    {
-        process.terminate();
-        if (!process.waitForFinished(5000))
-            process.kill();
-        process.waitForFinished(5000);
-    }
-};
-
-std::unique_ptr<TxData> ProcessClient(quint16 port)
-{
-    auto c = std::make_unique<TxData>();
-    c->Security.pinnedSha256 = Tls().fingerprint;
-    c->AccountSecret = Secret;
-    c->SinVentanas = true;
-    c->ReadTimeoutMs = 30000;
-    EXPECT_TRUE(c->Conectar(QStringLiteral("127.0.0.1"), port));
-    EXPECT_TRUE(c->xAccedeANube(Account, QStringLiteral("UsarFormato2+UsarNubeABS"))) << c->LastErrorMessage.toStdString();
-    return c;
-}
-
 QByteArray Batch(int count)
 {
     QString list;
@@ -199,17 +156,7 @@ protected:
 TEST_P(ServerProcessTest, ABatchInterruptedByAKilledServerStoresNothing)
 {
     QTemporaryDir dataFolder;
-    {
-        QProcess add;
-        add.start(QStringLiteral(Q11_SERVER_EXE),
-                  QStringList{QStringLiteral("--data"), dataFolder.path(), QStringLiteral("--add-account"), Account}
-                      + storeArgs);
-        ASSERT_TRUE(add.waitForStarted(5000));
-        add.write(Secret.toUtf8() + '\n');
-        add.closeWriteChannel();
-        ASSERT_TRUE(add.waitForFinished(30000));
-        ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
-    }
+    ASSERT_EQ(AddAccount(dataFolder.path(), storeArgs), QString());
 
     ServerProcess holding;
     ASSERT_TRUE(holding.start(dataFolder.path(), QStringList{QStringLiteral("--test-hold-batch")} + storeArgs));
@@ -261,17 +208,7 @@ TEST(TwoServerProcessesTest, ShareOneDatabaseAndDataFolder)
     ASSERT_FALSE(database.isEmpty());
     const QStringList store{QStringLiteral("--store"), database};
     QTemporaryDir dataFolder;
-    {
-        QProcess add;
-        add.start(QStringLiteral(Q11_SERVER_EXE),
-                  QStringList{QStringLiteral("--data"), dataFolder.path(), QStringLiteral("--add-account"), Account}
-                      + store);
-        ASSERT_TRUE(add.waitForStarted(5000));
-        add.write(Secret.toUtf8() + '\n');
-        add.closeWriteChannel();
-        ASSERT_TRUE(add.waitForFinished(30000));
-        ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
-    }
+    ASSERT_EQ(AddAccount(dataFolder.path(), store), QString());
     ServerProcess first;
     ASSERT_TRUE(first.start(dataFolder.path(), store));
     auto one = ProcessClient(first.port);

@@ -221,7 +221,10 @@ void PgServerStore::upgradeSchema()
 {
     Transaction tx(m_conn);
     Exec(m_conn, "SELECT pg_advisory_xact_lock($1)", {Params::Integer(SchemaLockKey)});
-    Exec(m_conn, "CREATE TABLE IF NOT EXISTS SchemaVersion (Version integer NOT NULL)");
+    // Made only when missing, without CREATE ... IF NOT EXISTS, whose notice
+    // would land on the server's error output at every start.
+    if (Exec(m_conn, "SELECT to_regclass('schemaversion') IS NULL")->text(0, 0) == u't')
+        Exec(m_conn, "CREATE TABLE SchemaVersion (Version integer NOT NULL)");
     auto found = Exec(m_conn, "SELECT Version FROM SchemaVersion");
     int version = found->rows() ? int(found->integer(0, 0)) : 0;
     if (!found->rows())

@@ -12,9 +12,11 @@
 //              the password comes from ~/.pgpass, PGPASSFILE or PGPASSWORD.
 //              Without it they are kept in FOLDER/server.db.
 //
-// Test options: --insecure-plain-loopback (plain TCP, loopback address only)
-// and --test-hold-batch (a batch of SendingChanges stops after its first
-// record and waits, so that a test can kill the process in the middle).
+// Test options: --insecure-plain-loopback (plain TCP, loopback address only),
+// --test-hold-batch (a batch of SendingChanges stops after its first record
+// and waits, so that a test can kill the process in the middle) and
+// --test-max-per-address N (connections from one address, 128; on a loopback
+// address only, for load benchmarks whose clients all come from 127.0.0.1).
 // Once listening it prints "LISTENING data=N link=M" on standard output.
 
 #include "sync/server/DataServer.h"
@@ -74,6 +76,10 @@ int main(int argc, char** argv)
                                           QStringLiteral("mb"), QStringLiteral("256"));
     const QCommandLineOption holdOption(QStringLiteral("test-hold-batch"),
                                         QStringLiteral("Tests only: stop inside every batch after its first record."));
+    const QCommandLineOption perAddressOption(
+        QStringLiteral("test-max-per-address"),
+        QStringLiteral("Tests only: connections from one address (128), on a loopback address only."),
+        QStringLiteral("n"));
     const QCommandLineOption storeOption(
         QStringLiteral("store"),
         QStringLiteral("Keep the records in PostgreSQL: a postgresql:// connection string without a password"
@@ -81,7 +87,7 @@ int main(int argc, char** argv)
         QStringLiteral("connection"));
     parser.addOptions({dataOption, certOption, keyOption, addressOption, dataPortOption, linkPortOption,
                        addAccountOption, customerOption, supportOption, plainOption, holdOption, budgetOption,
-                       storeOption});
+                       storeOption, perAddressOption});
     parser.process(app);
 
     const QString dataFolder = parser.value(dataOption);
@@ -146,6 +152,16 @@ int main(int argc, char** argv)
             return 2;
         }
         config.payloadBudgetBytes = budgetMb * 1024 * 1024;
+        if (parser.isSet(perAddressOption)) {
+            bool perAddressOk = false;
+            const int perAddress = parser.value(perAddressOption).toInt(&perAddressOk);
+            if (!perAddressOk || perAddress < 1 || perAddress > config.maxConnections || !config.address.isLoopback()) {
+                std::cerr << "q11-server: --test-max-per-address takes 1 to " << config.maxConnections
+                          << " connections, on a loopback address only\n";
+                return 2;
+            }
+            config.maxPerAddress = perAddress;
+        }
         if (!config.allowPlainLoopback) {
             QFile cert(parser.value(certOption));
             QFile key(parser.value(keyOption));
