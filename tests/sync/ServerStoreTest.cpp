@@ -11,6 +11,8 @@
 
 #include <libpq-fe.h>
 
+#include <atomic>
+#include <future>
 #include <thread>
 
 using namespace synctest;
@@ -272,6 +274,65 @@ TEST_F(PgStoreTest, TwoStoresWritingOneAccountGiveEveryRecordOneArrivalNumber)
     PQfinish(conn);
 }
 
+// One store serves all the connections of a server process: a batch held
+// inside its transaction keeps neither the reads of other accounts nor the
+// batches of another account waiting, and batches of one account from many
+// threads at once each take numbers of their own.
+TEST_F(PgStoreTest, ABatchInItsTransactionHoldsUpNoOtherRequestOfTheProcess)
+{
+    server::PgServerStore store(connection);
+    for (const char* account : {"1001", "1002", "1003"})
+        store.createAccount(QString::fromLatin1(account), QStringLiteral("a-secret-of-twenty-chars"));
+    std::promise<void> held;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> holding{true};
+    store.afterBatchRecord = [&](int stored, int total) {
+        if (holding.load() && stored == total) {
+            holding = false;
+            held.set_value();
+            released.wait();
+        }
+    };
+    std::thread slow([&] {
+        store.putRecords(QStringLiteral("1001"), {{1, Rec(1, QStringLiteral("46000"))}, {2, Rec(2, QStringLiteral("46000"))}}, 1);
+    });
+    held.get_future().wait();
+    auto others = std::async(std::launch::async, [&] {
+        store.putRecords(QStringLiteral("1002"), {{7, Rec(7, QStringLiteral("46000"))}}, 1);
+        return store.recordCount(QStringLiteral("1002")) + store.recordCount(QStringLiteral("1001"));
+    });
+    const bool servedMeanwhile = others.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    release.set_value();
+    slow.join();
+    ASSERT_TRUE(servedMeanwhile) << "requests of other accounts waited for the held batch";
+    EXPECT_EQ(others.get(), 1); // account 1001's batch was not committed yet
+
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2 * server::PgServerStore::MaxConnections; ++t)
+        writers.emplace_back([&store, t] {
+            for (int batch = 0; batch < 10; ++batch) {
+                QList<QPair<qint64, QString>> records;
+                for (int i = 0; i < 3; ++i) {
+                    const qint64 id = 1000 * (t + 1) + batch * 3 + i;
+                    records << qMakePair(id, Rec(id, QStringLiteral("46000")));
+                }
+                store.putRecords(QStringLiteral("1003"), records, 10 + batch);
+            }
+        });
+    for (std::thread& t : writers)
+        t.join();
+    const qint64 records = 2 * server::PgServerStore::MaxConnections * 30;
+    EXPECT_EQ(store.changesAfter(QStringLiteral("1003"), 0).size(), records);
+    PGconn* conn = PQconnectdb(connection.toUtf8().constData());
+    PGresult* r = PQexec(conn, "SELECT COUNT(DISTINCT Seq), MAX(Seq) FROM Records WHERE Account = '1003'");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+    EXPECT_EQ(QByteArray(PQgetvalue(r, 0, 0)).toLongLong(), records);
+    EXPECT_EQ(QByteArray(PQgetvalue(r, 0, 1)).toLongLong(), records);
+    PQclear(r);
+    PQfinish(conn);
+}
+
 TEST_F(PgStoreTest, TheSchemaIsVersionedAndANewerOneIsRefused)
 {
     {
@@ -310,16 +371,39 @@ TEST_F(PgStoreTest, AConnectionStringWithAPasswordIsRefusedWithoutShowingIt)
 TEST_F(PgStoreTest, TheStoreReconnectsAfterTheDatabaseServerRestarted)
 {
     server::PgServerStore store(connection);
-    store.putRecords(QStringLiteral("1001"), {{1, Rec(1, QStringLiteral("46000"))}}, 1);
+    // Two connections at work at once: a batch held in its transaction while
+    // another request runs; the number of records that other one counts.
+    auto twoAtOnce = [&store](qint64 id) {
+        std::promise<void> held;
+        std::promise<void> release;
+        store.afterBatchRecord = [&, released = release.get_future().share()](int, int) {
+            held.set_value();
+            released.wait();
+        };
+        std::thread slow([&] { store.putRecords(QStringLiteral("1001"), {{id, Rec(id, QStringLiteral("46000"))}}, 1); });
+        held.get_future().wait();
+        qint64 counted = -1;
+        try {
+            counted = store.recordCount(QStringLiteral("1001"));
+        } catch (const std::runtime_error&) {
+        }
+        release.set_value();
+        slow.join();
+        store.afterBatchRecord = {};
+        return counted;
+    };
+    EXPECT_EQ(twoAtOnce(1), 0);
     QString why;
     ASSERT_TRUE(testsupport::PgCluster::Shared()->restart(&why)) << why.toStdString();
     // The first request after the restart may fail with the lost connection;
-    // the store then opens a new one.
+    // the store then opens every connection of before anew.
     try {
         store.recordCount(QStringLiteral("1001"));
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(store.recordCount(QStringLiteral("1001")), 1);
+    EXPECT_EQ(twoAtOnce(2), 1);
+    EXPECT_EQ(store.recordCount(QStringLiteral("1001")), 2);
 }
 
 } // namespace

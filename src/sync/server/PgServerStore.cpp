@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QMutexLocker>
 #include <QUuid>
 
 #include <libpq-fe.h>
@@ -155,6 +154,87 @@ int PgServerStore::SchemaVersion()
     return int(SchemaSteps().size());
 }
 
+namespace {
+
+// A new connection; throws with libpq's message (never the password).
+pg_conn* Connect(const QByteArray& conninfo)
+{
+    pg_conn* conn = PQconnectdb(conninfo.constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::runtime_error error = Failure("cannot connect", PQerrorMessage(conn));
+        PQfinish(conn);
+        throw error;
+    }
+    if (PQsetClientEncoding(conn, "UTF8") != 0) {
+        PQfinish(conn);
+        throw Failure("the database does not take UTF-8", nullptr);
+    }
+    return conn;
+}
+
+} // namespace
+
+// One connection of the pool for the lifetime of the lease: an idle one, a
+// new one while fewer than MaxConnections are open, or else the next one
+// given back.
+class PgServerStore::Lease
+{
+public:
+    explicit Lease(PgServerStore& store) : m_store(store)
+    {
+        std::unique_lock lock(store.m_poolLock);
+        store.m_poolFreed.wait(lock, [&] { return !store.m_idle.empty() || store.m_open < MaxConnections; });
+        const int generation = store.m_generation;
+        if (store.m_idle.empty()) {
+            ++store.m_open;
+            lock.unlock();
+            try {
+                m_connection = Connection{Connect(store.m_conninfo), generation};
+            } catch (...) {
+                lock.lock();
+                --store.m_open;
+                store.m_poolFreed.notify_one();
+                throw;
+            }
+            return;
+        }
+        m_connection = store.m_idle.back();
+        store.m_idle.pop_back();
+        lock.unlock();
+        if (PQstatus(m_connection.conn) == CONNECTION_OK && m_connection.generation >= generation)
+            return;
+        // Lost, or opened before another connection was found lost: one
+        // fresh attempt, then the caller's request fails.
+        PQreset(m_connection.conn);
+        m_connection.generation = generation;
+        if (PQstatus(m_connection.conn) != CONNECTION_OK || PQsetClientEncoding(m_connection.conn, "UTF8") != 0) {
+            const std::runtime_error error = Failure("the connection is lost", PQerrorMessage(m_connection.conn));
+            giveBack();
+            throw error;
+        }
+    }
+    ~Lease() { giveBack(); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+    pg_conn* get() const { return m_connection.conn; }
+
+private:
+    void giveBack()
+    {
+        std::lock_guard lock(m_store.m_poolLock);
+        // The database server went away: the other connections may be
+        // gone too, unnoticed until their next request.
+        if (PQstatus(m_connection.conn) != CONNECTION_OK && m_connection.generation == m_store.m_generation)
+            ++m_store.m_generation;
+        m_store.m_idle.push_back(m_connection);
+        m_store.m_poolFreed.notify_one();
+    }
+
+    PgServerStore& m_store;
+    Connection m_connection;
+};
+
 PgServerStore::PgServerStore(const QString& connectionString)
 {
     const QByteArray conninfo = connectionString.toUtf8();
@@ -177,67 +257,46 @@ PgServerStore::PgServerStore(const QString& connectionString)
         throw Failure("the connection string must not carry a password; put it in the password file"
                       " (~/.pgpass or PGPASSFILE) or in PGPASSWORD",
                       nullptr);
-
-    m_conn = PQconnectdb(conninfo.constData());
-    if (PQstatus(m_conn) != CONNECTION_OK) {
-        const std::runtime_error error = Failure("cannot connect", PQerrorMessage(m_conn));
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        throw error;
-    }
-    if (PQsetClientEncoding(m_conn, "UTF8") != 0) {
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        throw Failure("the database does not take UTF-8", nullptr);
-    }
+    m_conninfo = conninfo;
     try {
         upgradeSchema();
     } catch (...) {
-        PQfinish(m_conn);
-        m_conn = nullptr;
+        for (const Connection& c : m_idle)
+            PQfinish(c.conn);
         throw;
     }
 }
 
 PgServerStore::~PgServerStore()
 {
-    if (m_conn)
-        PQfinish(m_conn);
-}
-
-void PgServerStore::ensureConnected()
-{
-    if (PQstatus(m_conn) == CONNECTION_OK)
-        return;
-    // The database server went away (restarted, or the link dropped): one
-    // fresh attempt, then the caller's request fails.
-    PQreset(m_conn);
-    if (PQstatus(m_conn) != CONNECTION_OK)
-        throw Failure("the connection is lost", PQerrorMessage(m_conn));
-    PQsetClientEncoding(m_conn, "UTF8");
+    // Every request has ended: all connections are idle.
+    for (const Connection& c : m_idle)
+        PQfinish(c.conn);
 }
 
 void PgServerStore::upgradeSchema()
 {
-    Transaction tx(m_conn);
-    Exec(m_conn, "SELECT pg_advisory_xact_lock($1)", {Params::Integer(SchemaLockKey)});
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    Transaction tx(conn);
+    Exec(conn, "SELECT pg_advisory_xact_lock($1)", {Params::Integer(SchemaLockKey)});
     // Made only when missing, without CREATE ... IF NOT EXISTS, whose notice
     // would land on the server's error output at every start.
-    if (Exec(m_conn, "SELECT to_regclass('schemaversion') IS NULL")->text(0, 0) == u't')
-        Exec(m_conn, "CREATE TABLE SchemaVersion (Version integer NOT NULL)");
-    auto found = Exec(m_conn, "SELECT Version FROM SchemaVersion");
+    if (Exec(conn, "SELECT to_regclass('schemaversion') IS NULL")->text(0, 0) == u't')
+        Exec(conn, "CREATE TABLE SchemaVersion (Version integer NOT NULL)");
+    auto found = Exec(conn, "SELECT Version FROM SchemaVersion");
     int version = found->rows() ? int(found->integer(0, 0)) : 0;
     if (!found->rows())
-        Exec(m_conn, "INSERT INTO SchemaVersion (Version) VALUES (0)");
+        Exec(conn, "INSERT INTO SchemaVersion (Version) VALUES (0)");
     if (version > SchemaVersion())
         throw Failure("the database was made by a newer server (schema version too high)", nullptr);
     for (; version < SchemaVersion(); ++version) {
         for (const char* statement : SchemaSteps()[version])
-            Exec(m_conn, statement);
-        Exec(m_conn, "UPDATE SchemaVersion SET Version = $1", {Params::Integer(version + 1)});
+            Exec(conn, statement);
+        Exec(conn, "UPDATE SchemaVersion SET Version = $1", {Params::Integer(version + 1)});
     }
     // The link server's shared space exists without a secret of its own.
-    Exec(m_conn, "INSERT INTO Accounts (Account, SecretHash) VALUES ($1, '') ON CONFLICT (Account) DO NOTHING",
+    Exec(conn, "INSERT INTO Accounts (Account, SecretHash) VALUES ($1, '') ON CONFLICT (Account) DO NOTHING",
          {Params::Text(LinkSpace)});
     tx.commit();
 }
@@ -245,9 +304,9 @@ void PgServerStore::upgradeSchema()
 void PgServerStore::createAccount(const QString& account, const QString& secret)
 {
     const QString hash = TData_Q11::HashPassword(secret);
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    Exec(m_conn,
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    Exec(conn,
          "INSERT INTO Accounts (Account, SecretHash) VALUES ($1, $2)"
          " ON CONFLICT (Account) DO UPDATE SET SecretHash = excluded.SecretHash",
          {Params::Text(account), Params::Text(hash)});
@@ -255,18 +314,18 @@ void PgServerStore::createAccount(const QString& account, const QString& secret)
 
 bool PgServerStore::accountExists(const QString& account)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    return Exec(m_conn, "SELECT 1 FROM Accounts WHERE Account = $1", {Params::Text(account)})->rows() > 0;
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    return Exec(conn, "SELECT 1 FROM Accounts WHERE Account = $1", {Params::Text(account)})->rows() > 0;
 }
 
 bool PgServerStore::checkSecret(const QString& account, const QString& secret)
 {
     QString hash;
     if (!account.isEmpty() && account != LinkSpace) {
-        QMutexLocker lock(&m_lock);
-        ensureConnected();
-        auto found = Exec(m_conn, "SELECT SecretHash FROM Accounts WHERE Account = $1", {Params::Text(account)});
+        Lease lease(*this);
+        pg_conn* const conn = lease.get();
+        auto found = Exec(conn, "SELECT SecretHash FROM Accounts WHERE Account = $1", {Params::Text(account)});
         if (found->rows())
             hash = found->text(0, 0);
     }
@@ -278,9 +337,9 @@ bool PgServerStore::checkSecret(const QString& account, const QString& secret)
 
 bool PgServerStore::getRecord(const QString& account, qint64 id, QString* campos)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    auto found = Exec(m_conn, "SELECT Campos FROM Records WHERE Account = $1 AND Id = $2",
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    auto found = Exec(conn, "SELECT Campos FROM Records WHERE Account = $1 AND Id = $2",
                       {Params::Text(account), Params::Integer(id)});
     if (!found->rows())
         return false;
@@ -292,15 +351,15 @@ bool PgServerStore::getRecord(const QString& account, qint64 id, QString* campos
 void PgServerStore::putRecords(const QString& account, const QList<QPair<qint64, QString>>& records,
                                double arrivalUtc)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    Transaction tx(m_conn);
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    Transaction tx(conn);
     // Taking the batch's arrival numbers locks the account's counter row until
     // the commit: a batch of another server process for the same account
     // waits here, so every number is given once and the numbers follow the
     // order in which batches are stored.
     qint64 seq = 0;
-    auto counter = Exec(m_conn, "UPDATE Accounts SET Seq = Seq + $2 WHERE Account = $1 RETURNING Seq",
+    auto counter = Exec(conn, "UPDATE Accounts SET Seq = Seq + $2 WHERE Account = $1 RETURNING Seq",
                         {Params::Text(account), Params::Integer(records.size())});
     if (counter->rows())
         seq = counter->integer(0, 0) - records.size();
@@ -342,7 +401,7 @@ void PgServerStore::putRecords(const QString& account, const QList<QPair<qint64,
         sql += " ON CONFLICT (Account, Id) DO UPDATE SET Campos = excluded.Campos, Stamp = excluded.Stamp,"
                " StampValue = excluded.StampValue, Dna = excluded.Dna, Size = excluded.Size, Seq = excluded.Seq,"
                " Arrival = excluded.Arrival";
-        Exec(m_conn, sql.constData(), std::move(params));
+        Exec(conn, sql.constData(), std::move(params));
     }
     if (afterBatchRecord) {
         for (int stored = 1; stored <= records.size(); ++stored)
@@ -353,23 +412,23 @@ void PgServerStore::putRecords(const QString& account, const QList<QPair<qint64,
 
 qint64 PgServerStore::recordCount(const QString& account)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    return Exec(m_conn, "SELECT COUNT(*) FROM Records WHERE Account = $1", {Params::Text(account)})->integer(0, 0);
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    return Exec(conn, "SELECT COUNT(*) FROM Records WHERE Account = $1", {Params::Text(account)})->integer(0, 0);
 }
 
 void PgServerStore::wipeRecords(const QString& account)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    Exec(m_conn, "DELETE FROM Records WHERE Account = $1", {Params::Text(account)});
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    Exec(conn, "DELETE FROM Records WHERE Account = $1", {Params::Text(account)});
 }
 
 QList<ChangeItem> PgServerStore::changesAfter(const QString& account, double cutoffUtc)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    auto rows = Exec(m_conn, "SELECT Id, Dna, Stamp, Size FROM Records WHERE Account = $1 AND Arrival > $2 ORDER BY Seq",
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    auto rows = Exec(conn, "SELECT Id, Dna, Stamp, Size FROM Records WHERE Account = $1 AND Arrival > $2 ORDER BY Seq",
                      {Params::Text(account), Params::Real(cutoffUtc)});
     QList<ChangeItem> out;
     out.reserve(rows->rows());
@@ -380,18 +439,18 @@ QList<ChangeItem> PgServerStore::changesAfter(const QString& account, double cut
 
 qint64 PgServerStore::countChangesAfter(const QString& account, double cutoffUtc)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    return Exec(m_conn, "SELECT COUNT(*) FROM Records WHERE Account = $1 AND Arrival > $2",
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    return Exec(conn, "SELECT COUNT(*) FROM Records WHERE Account = $1 AND Arrival > $2",
                 {Params::Text(account), Params::Real(cutoffUtc)})
         ->integer(0, 0);
 }
 
 std::vector<ListRow> PgServerStore::recordsInRange(const QString& account, qint64 from, qint64 to)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    auto rows = Exec(m_conn, "SELECT Id, Campos FROM Records WHERE Account = $1 AND Id BETWEEN $2 AND $3 ORDER BY Id",
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    auto rows = Exec(conn, "SELECT Id, Campos FROM Records WHERE Account = $1 AND Id BETWEEN $2 AND $3 ORDER BY Id",
                      {Params::Text(account), Params::Integer(from), Params::Integer(to)});
     std::vector<ListRow> out;
     out.reserve(rows->rows());
@@ -402,18 +461,18 @@ std::vector<ListRow> PgServerStore::recordsInRange(const QString& account, qint6
 
 qint64 PgServerStore::nextIdAfter(const QString& account, qint64 id, double minStamp)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    auto found = Exec(m_conn, "SELECT MIN(Id) FROM Records WHERE Account = $1 AND Id > $2 AND StampValue >= $3",
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    auto found = Exec(conn, "SELECT MIN(Id) FROM Records WHERE Account = $1 AND Id > $2 AND StampValue >= $3",
                       {Params::Text(account), Params::Integer(id), Params::Real(minStamp)});
     return found->isNull(0, 0) ? 0 : found->integer(0, 0);
 }
 
 QList<CacheItem> PgServerStore::stampedFrom(const QString& account, double minStamp)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    auto rows = Exec(m_conn,
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    auto rows = Exec(conn,
                      "SELECT Id, StampValue, Dna, strpos(Campos, 'BorradoREC:SI') > 0 FROM Records"
                      " WHERE Account = $1 AND StampValue >= $2 ORDER BY Id",
                      {Params::Text(account), Params::Real(minStamp)});
@@ -426,9 +485,9 @@ QList<CacheItem> PgServerStore::stampedFrom(const QString& account, double minSt
 
 bool PgServerStore::idTaken(const QString& account, qint64 id)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    return Exec(m_conn, "SELECT 1 FROM Records WHERE Account = $1 AND Id = $2",
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    return Exec(conn, "SELECT 1 FROM Records WHERE Account = $1 AND Id = $2",
                 {Params::Text(account), Params::Integer(id)})
                ->rows()
            > 0;
@@ -436,10 +495,10 @@ bool PgServerStore::idTaken(const QString& account, qint64 id)
 
 void PgServerStore::appendLog(const QString& account, const QString& kind, const QString& text)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
     // The time as days since 30 December 1899, as the embedded store keeps it.
-    Exec(m_conn,
+    Exec(conn,
          "INSERT INTO Logs (Account, At, Kind, Text)"
          " VALUES ($1, extract(epoch FROM clock_timestamp())::double precision / 86400.0 + 25569.0, $2, $3)",
          {Params::Text(account), Params::Text(kind), Params::Text(text)});
@@ -447,12 +506,12 @@ void PgServerStore::appendLog(const QString& account, const QString& kind, const
 
 void PgServerStore::bindCustomer(const QString& account, const QString& customerCode)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
     if (customerCode.isEmpty())
-        Exec(m_conn, "DELETE FROM LinkBindings WHERE Account = $1", {Params::Text(account)});
+        Exec(conn, "DELETE FROM LinkBindings WHERE Account = $1", {Params::Text(account)});
     else
-        Exec(m_conn,
+        Exec(conn,
              "INSERT INTO LinkBindings (Account, Customer) VALUES ($1, $2)"
              " ON CONFLICT (Account) DO UPDATE SET Customer = excluded.Customer",
              {Params::Text(account), Params::Text(customerCode)});
@@ -460,9 +519,9 @@ void PgServerStore::bindCustomer(const QString& account, const QString& customer
 
 QString PgServerStore::boundCustomer(const QString& account)
 {
-    QMutexLocker lock(&m_lock);
-    ensureConnected();
-    auto found = Exec(m_conn, "SELECT Customer FROM LinkBindings WHERE Account = $1", {Params::Text(account)});
+    Lease lease(*this);
+    pg_conn* const conn = lease.get();
+    auto found = Exec(conn, "SELECT Customer FROM LinkBindings WHERE Account = $1", {Params::Text(account)});
     return found->rows() ? found->text(0, 0) : QString();
 }
 
@@ -471,18 +530,18 @@ void PgServerStore::backupAccount(const QString& account, const QString& targetF
     AccountBackupFile backup(targetFile);
     {
         db::Query& insert = backup.insert();
-        QMutexLocker lock(&m_lock);
-        ensureConnected();
+        Lease lease(*this);
+        pg_conn* const conn = lease.get();
         // Row by row, so that a large account is not held in memory at once.
         Params params{Params::Text(account)};
-        if (!PQsendQueryParams(m_conn,
+        if (!PQsendQueryParams(conn,
                                "SELECT Account, Id, Campos, Stamp, StampValue, Dna, Size, Seq, Arrival"
                                " FROM Records WHERE Account = $1 ORDER BY Id",
                                params.count(), nullptr, params.values(), nullptr, nullptr, 0))
-            throw Failure("cannot read the account", PQerrorMessage(m_conn));
-        PQsetSingleRowMode(m_conn);
+            throw Failure("cannot read the account", PQerrorMessage(conn));
+        PQsetSingleRowMode(conn);
         std::string failure;
-        while (PGresult* raw = PQgetResult(m_conn)) {
+        while (PGresult* raw = PQgetResult(conn)) {
             Result row(raw);
             const ExecStatusType status = PQresultStatus(raw);
             if (status == PGRES_SINGLE_TUPLE && failure.empty()) {

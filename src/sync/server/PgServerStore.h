@@ -2,8 +2,11 @@
 // The server store in a PostgreSQL database over libpq, so that several server
 // processes (on one machine or several) can serve the same practices. The
 // schema is created and upgraded at start; every statement is parameterised.
-// One connection per store, serialised by a lock; it is re-opened when the
-// database server was restarted meanwhile.
+// Each request takes a connection of a small pool (up to MaxConnections, opened
+// as the requests at once need them), so that one slow request or one
+// account's batch does not hold up the others; after a connection was found
+// lost (the database server restarted), every connection opened before is
+// re-opened before its next use.
 //
 // The connection string is a libpq one ("postgresql://user@host/db" or
 // "host=... dbname=..."). It must not carry a password: libpq takes it from
@@ -11,7 +14,9 @@
 
 #include "sync/server/ServerStore.h"
 
-#include <QMutex>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 struct pg_conn;
 
@@ -31,6 +36,8 @@ public:
     static bool IsConnectionString(const QString& text);
     // The schema version this build creates and reads.
     static int SchemaVersion();
+    // Connections to the database a store holds at most.
+    static constexpr int MaxConnections = 8;
 
     void createAccount(const QString& account, const QString& secret) override;
     bool accountExists(const QString& account) override;
@@ -51,11 +58,20 @@ public:
     void backupAccount(const QString& account, const QString& targetFile) override;
 
 private:
-    void ensureConnected();
+    struct Connection
+    {
+        pg_conn* conn = nullptr;
+        int generation = 0; // m_generation when it was opened or re-opened
+    };
+    class Lease;
     void upgradeSchema();
 
-    QMutex m_lock;
-    pg_conn* m_conn = nullptr;
+    QByteArray m_conninfo;
+    std::mutex m_poolLock;
+    std::condition_variable m_poolFreed;
+    std::vector<Connection> m_idle; // under m_poolLock
+    int m_open = 0;                 // idle and leased; under m_poolLock
+    int m_generation = 0;           // raised when a connection is found lost; under m_poolLock
 };
 
 } // namespace server
