@@ -330,7 +330,7 @@ bool PgServerStore::checkSecret(const QString& account, const QString& secret)
             hash = found->text(0, 0);
     }
     const bool known = !hash.isEmpty() && !secret.isEmpty();
-    // The slow hash runs outside the lock, for every account alike.
+    // The slow hash runs with the connection given back, for every account alike.
     const bool matches = TData_Q11::PasswordMatches(known ? hash : StandInHash(), secret);
     return known && matches;
 }
