@@ -124,6 +124,11 @@ QSize PatientReportRun::TamanoCopia(const QSizeF& units, int calidad)
     return QSize(std::max(1, int(std::lround(units.width() * f))), std::max(1, int(std::lround(units.height() * f))));
 }
 
+int PatientReportRun::EscalaIncorporado(qreal unitsWide)
+{
+    return std::max(3, int(std::lround(3100 / std::max<qreal>(1, unitsWide))));
+}
+
 bool PatientReportRun::parteVisible(const QString& parte) const
 {
     return m_env.selection.page(parte);
@@ -408,7 +413,7 @@ void PatientReportRun::dibujarImagen(PictureObject& p)
             estilo = m_env.estiloGrafico(nombre);
         if (GetRegStr(estilo, QStringLiteral("TxtTitulo")).isEmpty() && nombre.compare(actual, Qt::CaseInsensitive) != 0)
             SetRegStr(estilo, QStringLiteral("TxtTitulo"), nombre);
-        p.image = m_env.evolutivo ? m_env.evolutivo(estilo, TamanoCopia(p.rect.size(), calidad), calidad + 1) : QImage();
+        p.image = m_env.evolutivo ? m_env.evolutivo(estilo, TamanoCopia(p.rect.size(), calidad), calidad + 1, false) : QImage();
         return;
     }
     p.frame.setAll(false);
@@ -416,9 +421,12 @@ void PatientReportRun::dibujarImagen(PictureObject& p)
         return;
     const QString incorporado = EstiloEvolutivoIncorporado(p.tag, m_env.values.nombreMasaMuscular, m_env.values.tra);
     if (!incorporado.isEmpty()) {
-        // Drawn at scale 3 on 3100 pixels, whatever the quality.
+        // Drawn on 3100 pixels whatever the quality, at the scale that gives
+        // the chart the picture's own size on paper (scale 3 at the least),
+        // so that its dates and values print as large as the page's texts;
+        // on paper there is no hover hint, so the values go along the axis.
         const QSize size(3100, int(std::lround(p.rect.height() * 3100 / std::max<qreal>(1, p.rect.width()))));
-        p.image = m_env.evolutivo ? m_env.evolutivo(incorporado, size, 3) : QImage();
+        p.image = m_env.evolutivo ? m_env.evolutivo(incorporado, size, EscalaIncorporado(p.rect.width()), true) : QImage();
         return;
     }
     if (!m_env.page.byName(p.tag))

@@ -195,7 +195,7 @@ TEST_F(PatientReportRunTest, EvolutionBandDrawsTheChosenChartsInOrder)
     env.estiloActual = QStringLiteral("|TxtTitulo:Actual de la página|");
     env.estiloGrafico = [](const QString& name) { return QStringLiteral("|Campo_1:") + name + u'|'; };
     QStringList estilos;
-    env.evolutivo = [&](const QString& estilo, const QSize& size, int) {
+    env.evolutivo = [&](const QString& estilo, const QSize& size, int, bool) {
         estilos << estilo;
         QImage img(size, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -361,3 +361,30 @@ TEST_F(PatientReportRunTest, PatientManagementBandsFollowTheirData)
 }
 
 } // namespace
+
+TEST_F(PatientReportRunTest, CompactChartsDrawAtTheirSizeOnPaperWithValuesAlongTheAxis)
+{
+    avail({"TiRiesgo", "TiCCS", "PtRcv"});
+    // Each chart's picture tells how it was drawn: red the scale, green 255 with axis values.
+    env.evolutivo = [](const QString&, const QSize& size, int escala, bool valores) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(QColor(escala, valores ? 255 : 0, 0));
+        return img;
+    };
+    const report::PreparedReport r = prepare(QStringLiteral("|CbxMRCV:1|CbxMCCS:1|CbxMCCtarvex:1|")).Preparar();
+    int charts = 0;
+    for (const report::PreparedPage& p : r.pages)
+        for (const report::DisplayItem& item : p.items) {
+            if (item.kind != report::DisplayItem::Kind::Image || item.image.width() != 3100)
+                continue;
+            ++charts;
+            const QColor drawn = item.image.pixelColor(0, 0);
+            // 3100 pixels at that scale make a chart as wide as its picture on the page,
+            // so that its texts print at their own size.
+            EXPECT_GE(drawn.red(), 3) << item.source.toStdString();
+            EXPECT_NEAR(3100.0 / drawn.red(), item.rect.width(), item.rect.width() / 8) << item.source.toStdString();
+            EXPECT_EQ(drawn.green(), 255) << item.source.toStdString();
+        }
+    // Without trunk fat the composition report shows its three single charts.
+    EXPECT_EQ(charts, 4 + 2 + 3) << "the risk, segmental and composition charts";
+}
