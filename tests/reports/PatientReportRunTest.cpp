@@ -388,3 +388,35 @@ TEST_F(PatientReportRunTest, CompactChartsDrawAtTheirSizeOnPaperWithValuesAlongT
     // Without trunk fat the composition report shows its three single charts.
     EXPECT_EQ(charts, 4 + 2 + 3) << "the risk, segmental and composition charts";
 }
+
+TEST_F(PatientReportRunTest, AHeadingFitsItsBoxAndALongOnePushesTheContentDown)
+{
+    avail({"TiCCS"});
+    const QString segmental = QStringLiteral("Informe Reducido de Composición Corporal Segmental");
+    for (const QString& extra : {QString(), QStringLiteral(" de todos los segmentos del cuerpo: tronco, brazos y piernas")}) {
+        env.values.tra = [&](const QString& s) { return s == segmental ? s + extra : s; };
+        const report::PreparedReport r = prepare(QStringLiteral("|CbxMCCS:1|")).Preparar();
+        ASSERT_GE(r.pageCount(), 1);
+        const report::PreparedPage& page = r.pages[0];
+        QRectF box, heading;
+        for (const report::DisplayItem& item : page.items) {
+            if (item.source == QLatin1String("MdModeloCCSTituloFondo"))
+                box |= item.rect;
+            if (item.source == QLatin1String("MemoModeloCCS") && item.kind == report::DisplayItem::Kind::Text)
+                heading |= item.rect;
+        }
+        ASSERT_FALSE(box.isEmpty()) << extra.toStdString();
+        ASSERT_FALSE(heading.isEmpty());
+        EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(heading)) << "the heading stays in its box" << extra.toStdString();
+        if (!extra.isEmpty()) {
+            EXPECT_GT(heading.height(), 30) << "the long heading takes two lines";
+        }
+        // What follows the heading starts below its box.
+        for (const report::DisplayItem& item : page.items) {
+            if (item.rect.top() > box.top() && item.source != QLatin1String("MemoModeloCCS")
+                && item.source != QLatin1String("MdModeloCCSTituloFondo") && item.source != QLatin1String("MemoPieCCS")) {
+                EXPECT_GE(item.rect.top(), box.bottom() - 0.5) << item.source.toStdString() << extra.toStdString();
+            }
+        }
+    }
+}

@@ -151,8 +151,9 @@ private:
     void showBand(Band& band, Placement placement = Placement::Flow);
     void showChainTogether(Band& first);
     BandLayout measure(Band& band);
-    // Moves the objects of a band whose rows follow under the rows above them.
-    void followRows(BandLayout& layout) const;
+    // Moves the objects of a band whose rows follow under the rows above
+    // them; answers how far the band's end moves (the most any object grew or moved).
+    qreal followRows(BandLayout& layout) const;
     void place(BandLayout& layout);
     void placeSplit(BandLayout& layout);
     BandLayout takePart(BandLayout& layout, qreal available);
@@ -481,7 +482,7 @@ BandLayout ReportEngine::measure(Band& band)
     layout.height = band.height;
     if (band.stretch) {
         if (band.rowsFollow)
-            followRows(layout);
+            layout.height += followRows(layout);
         for (const Placed& placed : layout.objects)
             layout.height = qMax(layout.height, placed.rect.bottom());
         const qreal grown = layout.height - band.height;
@@ -503,7 +504,7 @@ BandLayout ReportEngine::measure(Band& band)
     return layout;
 }
 
-void ReportEngine::followRows(BandLayout& layout) const
+qreal ReportEngine::followRows(BandLayout& layout) const
 {
     // Objects by their top in the layout: each moves down by the most that an
     // object ending above it grew or moved, whichever column that object is in.
@@ -524,6 +525,11 @@ void ReportEngine::followRows(BandLayout& layout) const
         }
         placed.rect.translate(0, shift);
     }
+    // The band's end follows its lowest row, keeping the gap under it.
+    qreal end = 0;
+    for (const Placed& placed : layout.objects)
+        end = qMax(end, placed.rect.bottom() - placed.object->rect.bottom());
+    return end;
 }
 
 qreal ReportEngine::bandLeft(const Band& band) const

@@ -207,9 +207,10 @@ public:
     bool stretch = false;
     // In a stretching band whose objects stand in rows (a grid of cells): an
     // object moves down by as much as the objects that end above its top
-    // grew or moved, so that the rows under a taller row keep their order;
-    // a memo that grows with the band then reaches down to the objects under
-    // it, so that the boxes of one row keep one height.
+    // grew or moved, so that the rows under a taller row keep their order,
+    // and the band's end moves with its lowest row; a memo that grows with
+    // the band then reaches down to the objects under it, so that the boxes
+    // of one row keep one height.
     bool rowsFollow = false;
     // Splits across pages when it does not fit; otherwise it moves whole to
     // the next column or page.
