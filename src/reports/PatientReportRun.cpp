@@ -124,6 +124,15 @@ QSize PatientReportRun::TamanoCopia(const QSizeF& units, int calidad)
     return QSize(std::max(1, int(std::lround(units.width() * f))), std::max(1, int(std::lround(units.height() * f))));
 }
 
+QSize PatientReportRun::TamanoElemento(const PageElement& element, const QSizeF& units, int calidad)
+{
+    // The size constraints are three times the element's own size; an
+    // element never given them has its size; one without either, the picture's.
+    const QSizeF own(element.maxWidth > 0 ? element.maxWidth / 3.0 : element.width,
+                     element.maxHeight > 0 ? element.maxHeight / 3.0 : element.height);
+    return TamanoCopia(own.width() > 0 && own.height() > 0 ? own : units, calidad);
+}
+
 int PatientReportRun::EscalaIncorporado(qreal unitsWide)
 {
     return std::max(3, int(std::lround(3100 / std::max<qreal>(1, unitsWide))));
@@ -429,12 +438,14 @@ void PatientReportRun::dibujarImagen(PictureObject& p)
         p.image = m_env.evolutivo ? m_env.evolutivo(incorporado, size, EscalaIncorporado(p.rect.width()), true) : QImage();
         return;
     }
-    if (!m_env.page.byName(p.tag))
+    const PageElement* element = m_env.page.byName(p.tag);
+    if (!element)
         return;
-    // The painter is told which report picture it draws (`GraficoEnInforme`).
-    p.image = m_env.elemento
-                  ? m_env.elemento(m_env.page.byName(p.tag)->name, TamanoCopia(p.rect.size(), calidad), calidad + 1, p.name())
-                  : QImage();
+    // The element draws at its own size on the file page (times the
+    // quality), as it was laid out for, and the picture takes it scaled
+    // whole; the painter is told which report picture it draws (`GraficoEnInforme`).
+    p.image = m_env.elemento ? m_env.elemento(element->name, TamanoElemento(*element, p.rect.size(), calidad), calidad + 1, p.name())
+                             : QImage();
 }
 
 void PatientReportRun::RptBeforePrint(ReportComponent& c)

@@ -100,6 +100,9 @@ public:
 
     // The pixel size a report picture is drawn at for the quality.
     static QSize TamanoCopia(const QSizeF& units, int calidad);
+    // The pixel size a file-page element is drawn at for a picture: the
+    // element's own size on the page for the quality.
+    static QSize TamanoElemento(const PageElement& element, const QSizeF& units, int calidad);
     // The drawing scale of a built-in chart drawn on 3100 pixels for a picture so many units wide.
     static int EscalaIncorporado(qreal unitsWide);
 

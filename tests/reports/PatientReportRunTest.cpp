@@ -294,6 +294,9 @@ TEST_F(PatientReportRunTest, ReducedReportsArePagesOfTheirOwnWithTheirFooterUpTh
     EXPECT_TRUE(tarvex.first().endsWith(QStringLiteral(":ModeloCCTarvex")));
     // The state chart of the compact report is drawn for "Picture57".
     EXPECT_TRUE(graficos.contains(QStringLiteral("PtEstado in Picture57"))) << graficos.join(u',').toStdString();
+    // At the element's own size on the file page (346 square), not squeezed
+    // into the 210 units of its picture, which then shows it whole.
+    EXPECT_TRUE(drawn.contains(QStringLiteral("PtEstado:346x346@1"))) << drawn.join(u',').toStdString();
 
     // The practice's name on every page of a reduced report, turned to read
     // upwards in the left margin, its foot low on the sheet.
