@@ -133,6 +133,20 @@ QSize PatientReportRun::TamanoElemento(const PageElement& element, const QSizeF&
     return TamanoCopia(own.width() > 0 && own.height() > 0 ? own : units, calidad);
 }
 
+PatientReportRun::ColocacionFigura PatientReportRun::ColocarMonigote(const QSize& size, double escala)
+{
+    // The figure's outline at the scale, about its drawing point.
+    QRectF box;
+    for (const QPolygonF& part : FiguraPoligonos(0, 0, escala))
+        box |= part.boundingRect();
+    // A figure taller or wider than the picture (its head or feet would be
+    // cut) is drawn smaller, with a small margin.
+    const double k = box.isEmpty() ? 1.0 : std::min({1.0, 0.96 * size.width() / box.width(), 0.96 * size.height() / box.height()});
+    // Centred on the picture by its outline, not by its drawing point.
+    const QPointF middle = box.center() * k;
+    return {QPointF(size.width() / 2.0 - middle.x(), size.height() / 2.0 - middle.y()), escala * k};
+}
+
 int PatientReportRun::EscalaIncorporado(qreal unitsWide)
 {
     return std::max(3, int(std::lround(3100 / std::max<qreal>(1, unitsWide))));
@@ -530,8 +544,9 @@ void PatientReportRun::RptBeforePrint(ReportComponent& c)
                 img.fill(Qt::white);
                 {
                     ImageCanvas canvas(img);
-                    const double escala = 1.2 * size.width() / std::max<qreal>(1, p.rect.width());
-                    PintarHombrecillo(canvas, size.width() / 2, size.height() / 2, escala, 0);
+                    const ColocacionFigura at =
+                        ColocarMonigote(size, 1.2 * size.width() / std::max<qreal>(1, p.rect.width()));
+                    PintarHombrecillo(canvas, int(std::lround(at.centro.x())), int(std::lround(at.centro.y())), at.escala, 0);
                 }
                 p.image = img;
             }

@@ -103,6 +103,15 @@ public:
     // The pixel size a file-page element is drawn at for a picture: the
     // element's own size on the page for the quality.
     static QSize TamanoElemento(const PageElement& element, const QSizeF& units, int calidad);
+    // Where the body figure is drawn on a picture of that pixel size, and at
+    // what scale: the scale asked for, smaller when the whole figure would
+    // not fit, its outline centred.
+    struct ColocacionFigura
+    {
+        QPointF centro;
+        double escala = 1;
+    };
+    static ColocacionFigura ColocarMonigote(const QSize& size, double escala);
     // The drawing scale of a built-in chart drawn on 3100 pixels for a picture so many units wide.
     static int EscalaIncorporado(qreal unitsWide);
 

@@ -6,6 +6,7 @@
 // the cash entries hidden from users without billing, and the pictures drawn
 // at the quality's size on the final pass only.
 
+#include "charts/BodyFigure.h"
 #include "filepage/PageModel.h"
 #include "platform/dataset/DataSet.h"
 #include "reports/PatientReportLayout.h"
@@ -422,4 +423,22 @@ TEST_F(PatientReportRunTest, AHeadingFitsItsBoxAndALongOnePushesTheContentDown)
             }
         }
     }
+}
+
+TEST_F(PatientReportRunTest, TheBodyFigureShowsWholeOnItsPicture)
+{
+    // The segmental band's picture (180 x 300 units) at each quality, and a
+    // wide short one: head and feet inside, the outline centred.
+    for (const QSize size : {QSize(180, 300), QSize(540, 900), QSize(400, 120)}) {
+        const PatientReportRun::ColocacionFigura at = PatientReportRun::ColocarMonigote(size, 1.2 * size.width() / 180.0);
+        QRectF box;
+        for (const QPolygonF& part : FiguraPoligonos(at.centro.x(), at.centro.y(), at.escala))
+            box |= part.boundingRect();
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(box)) << size.width() << "x" << size.height();
+        EXPECT_NEAR(box.center().y(), size.height() / 2.0, 1);
+        EXPECT_NEAR(box.center().x(), size.width() / 2.0, 1);
+        EXPECT_LE(at.escala, 1.2 * size.width() / 180.0);
+    }
+    // A figure that fits keeps the scale asked for.
+    EXPECT_DOUBLE_EQ(PatientReportRun::ColocarMonigote(QSize(2000, 2000), 1.2).escala, 1.2);
 }
