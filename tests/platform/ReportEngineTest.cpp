@@ -524,3 +524,31 @@ TEST(ReportEngineTest, GridRowsMoveDownUnderATallerRowAndItsBoxesKeepOneHeight)
     // Nothing of a row reaches into the next.
     EXPECT_LE(fills[0].bottom(), 20 + 30);
 }
+
+TEST(ReportEngineTest, AGridTallerThanThePageBreaksBetweenItsRows)
+{
+    // Seven rows, 2 apart, of a 20-high box over a 10-high total: 224 units
+    // where a page holds 160. The break comes in the gap under the fifth
+    // row, not between a box and the total it touches; no box is cut.
+    SmallReport small;
+    Band& grid = small.page->addBand(BandKind::ReportTitle, "Grid", 224);
+    grid.stretch = grid.rowsFollow = grid.allowSplit = true;
+    for (int r = 0; r < 7; ++r) {
+        MemoObject& box = SmallReport::memo(grid, QStringLiteral("Box%1").arg(r), QRectF(0, r * 32, 100, 20),
+                                            QStringLiteral("Uno dos"));
+        box.stretch = box.growWithBand = true;
+        box.fill = Qt::yellow;
+        SmallReport::memo(grid, QStringLiteral("Total%1").arg(r), QRectF(0, r * 32 + 20, 100, 10), QStringLiteral("Total"));
+    }
+    const PreparedReport prepared = prepareReport(small.report);
+    EXPECT_EQ(countsOf(prepared, "Total"), (std::vector<int>{5, 2}));
+    EXPECT_EQ(countsOf(prepared, "Uno"), (std::vector<int>{5, 2}));
+    for (const PreparedPage& page : prepared.pages) {
+        for (const DisplayItem& item : page.items) {
+            if (item.kind == DisplayItem::Kind::FillRect) {
+                EXPECT_DOUBLE_EQ(item.rect.height(), 20) << item.source.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(topsOf(prepared, "Total")[1], (std::vector<qreal>{20 + 20, 20 + 52}));
+}

@@ -283,11 +283,13 @@ TEST_F(DietReportRunTest, MonthlyGridWithoutWeekendsHasFiveColumnsAndItsRowsFoll
 
 TEST_F(DietReportRunTest, MonthlyGridCellsShowEveryDishAndTheRowsBelowMoveDown)
 {
-    // Eight dishes a day: more lines than a cell's box holds at its first height.
+    // Eight dishes a day: more lines than a cell's box holds at its first
+    // height; four weeks of them make a grid taller than its page.
     LongNameBank longNames;
     in.bank = &longNames;
     in.choices.kinds[KindColectividades].checked = true;
     dieta.Comidas.assign(8, cAlmuerzo_Q11);
+    dieta.Platos.resize(28, dieta.Platos.front());
     for (auto& day : dieta.Platos)
         day.resize(8, day.front());
     DietReportRun run(in);
@@ -296,10 +298,11 @@ TEST_F(DietReportRunTest, MonthlyGridCellsShowEveryDishAndTheRowsBelowMoveDown)
     for (const report::PreparedPage& page : prepared.pages) {
         if (page.templateName != "MesColectividades")
             continue;
-        if (++pages == 1) {
+        ++pages;
+        {
             const QDir shots(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots")));
             QDir().mkpath(shots.path());
-            report::renderPageImage(page, 1400).save(shots.filePath(QStringLiteral("MonthlyGridLongDishes.png")));
+            report::renderPageImage(page, 1400).save(shots.filePath(QStringLiteral("MonthlyGridLongDishes-%1.png").arg(pages)));
         }
         // Each object's text and its frame lines, by the object they come from.
         QMap<QString, QRectF> boxes, texts;
@@ -318,6 +321,13 @@ TEST_F(DietReportRunTest, MonthlyGridCellsShowEveryDishAndTheRowsBelowMoveDown)
             ++cells;
             EXPECT_EQ(words[box.key()].count("pimientos"), 8) << "every dish of the day shows";
             EXPECT_TRUE(box->adjusted(-0.5, -0.5, 0.5, 0.5).contains(texts[box.key()])) << box.key().toStdString();
+            // Its day heading right above it, on the same page: the grid breaks between weeks.
+            bool heading = false;
+            for (auto other = texts.cbegin(); other != texts.cend(); ++other)
+                heading = heading
+                          || (other->bottom() <= box->top() + 0.5 && other->bottom() >= box->top() - 25
+                              && other->center().x() > box->left() && other->center().x() < box->right());
+            EXPECT_TRUE(heading) << box.key().toStdString();
             // No other text (a day heading or total of the row below) reaches into the cell.
             for (auto other = texts.cbegin(); other != texts.cend(); ++other) {
                 if (other.key() != box.key()) {
@@ -327,6 +337,6 @@ TEST_F(DietReportRunTest, MonthlyGridCellsShowEveryDishAndTheRowsBelowMoveDown)
             }
         }
     }
-    EXPECT_GE(pages, 1);
-    EXPECT_EQ(cells, 10) << "one cell per day of the diet";
+    EXPECT_EQ(pages, 2) << "the weeks that do not fit go on over the next page";
+    EXPECT_EQ(cells, 28) << "one cell per day of the diet, each whole on one page";
 }

@@ -587,6 +587,39 @@ BandLayout ReportEngine::takePart(BandLayout& layout, qreal available)
     part.band = layout.band;
     part.height = available;
     std::vector<Placed> rest;
+    if (layout.band->rowsFollow) {
+        // A band of rows breaks between rows: at the lowest top that fits
+        // with a gap above it (no object above reaches it, so that a cell
+        // stays with the heading it touches), the rows below going on whole.
+        qreal cut = 0;
+        for (const Placed& placed : layout.objects) {
+            const qreal top = placed.rect.top();
+            if (top <= cut || top > available + kFitTolerance)
+                continue;
+            bool reached = false;
+            for (const Placed& other : layout.objects)
+                reached = reached || (other.rect.top() < top - kFitTolerance && other.rect.bottom() > top - kFitTolerance);
+            if (!reached)
+                cut = top;
+        }
+        if (cut > 0) {
+            for (Placed& placed : layout.objects) {
+                if (placed.rect.top() < cut) {
+                    part.objects.push_back(std::move(placed));
+                } else {
+                    placed.rect.translate(0, -cut);
+                    rest.push_back(std::move(placed));
+                }
+            }
+            part.height = cut;
+            qreal restHeight = qMax<qreal>(0, layout.height - cut);
+            for (const Placed& placed : rest)
+                restHeight = qMax(restHeight, placed.rect.bottom());
+            layout.objects = std::move(rest);
+            layout.height = restHeight;
+            return part;
+        }
+    }
     for (Placed& placed : layout.objects) {
         if (placed.rect.bottom() <= available + kFitTolerance) {
             part.objects.push_back(std::move(placed));
