@@ -262,6 +262,11 @@ std::vector<TarjetaLinea> TarjetaLayout(ChartContext& context, Canvas& canvas, d
         } else {
             line.text = item;
             line.pos = QPointF(Round(x1 + context.EscalaPixeles(8)), Round(y));
+            // A line wider than the card is written smaller, so that it ends inside the card.
+            const double room = x2 - radio - line.pos.x();
+            const double width = canvas.textWidth(item);
+            if (room > 0 && width > room)
+                line.pointSize = std::max(1, int(std::floor(line.pointSize * room / width)));
         }
         out.push_back(line);
         y += i == 1 ? th : th - context.EscalaPixeles(1);

@@ -165,6 +165,10 @@ public:
     QColor FontColour;
     // The frame's font (family and size; the chart multiplies sizes by s).
     QFont ChartFont;
+    // Values written along the value axis. The file page's chart shows the
+    // values in its hover hints and leaves the axis bare; a printed chart has
+    // no hover, so the report's small charts ask for them.
+    bool ValoresEnEje = false;
     // How Escalar measures text; Repintar measures with the canvas.
     std::shared_ptr<const FontMetricsSource> Metrics;
     // Translation and date formatting of the dictionary; today's date.

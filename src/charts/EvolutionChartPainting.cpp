@@ -155,6 +155,7 @@ struct EvolutionChart::Painting
     void dateAxis(int left, int width, int panels, bool plain);
     void fadingEdges(int left, int width, bool panel, int panelGap);
     void valueAxisLine(int left);
+    void valueLabels(int x);
     void titleAndLegend();
     void glow();
 
@@ -283,6 +284,39 @@ void EvolutionChart::Painting::valueAxisLine(int left)
 {
     const int x = left + g.MargenIzquierdoEnPixels - 1;
     line(x, g.MargenSuperiorTitulo, x, H - g.MargenInferiorEnPixels, withAlpha(Navy, 255));
+    if (g.ValoresEnEje)
+        valueLabels(x);
+}
+
+// Round values of the current value range, right-aligned before the axis
+// line at x with a tick each: about four of them, a step of 1, 2, 2.5 or 5
+// times a power of ten.
+void EvolutionChart::Painting::valueLabels(int x)
+{
+    const double range = g.ScaleMax - g.ScaleMin;
+    if (!(range > 0) || !std::isfinite(range))
+        return;
+    const double rough = range / 4;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 5 * power;
+    for (double m : {1.0, 2.0, 2.5})
+        if (rough <= m * power) {
+            step = m * power;
+            break;
+        }
+    CanvasStateSaver saver(c);
+    setSize(g.ChartFont.pointSizeF() * s);
+    const int th = textHeight();
+    const int top = g.MargenSuperiorTitulo + th / 2;
+    const int bottom = H - g.MargenInferiorEnPixels - th / 2;
+    for (double v = std::ceil(g.ScaleMin / step) * step; v <= g.ScaleMax + step * 1e-9; v += step) {
+        const int y = g.ValorAPixel(float(v));
+        if (y < top || y > bottom)
+            continue;
+        const QString t = FormatFloat(QStringLiteral("#,##0.##"), std::abs(v) < step * 1e-9 ? 0.0 : v);
+        line(x - 2 * s, y, x, y, withAlpha(Navy, 255));
+        text(x - 3 * s - textWidth(t), y - th / 2.0, t, ColorToQColor(Navy));
+    }
 }
 
 void EvolutionChart::Painting::titleAndLegend()

@@ -12,6 +12,7 @@
 #include "patients/AnalyserFieldReaders.h"
 #include "shell/PatientPageState.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace chartdraw;
@@ -130,11 +131,39 @@ std::optional<PentagonoDatos> CalcularPentagono(ChartContext& context, const Cha
 void PintarPentagono(ChartContext& context, Canvas& canvas, const ChartFrame& frame)
 {
     auto S = [&](int n) { return context.EscalaPixeles(n); };
-    const QPointF f = CentroFiguraSegmentos(context, frame);
-    const int rx = Round((frame.AreaHeight - 20) / 2.0 * 0.95);
-    const std::optional<PentagonoDatos> d = CalcularPentagono(context, frame, f.x(), f.y(), rx);
+    QPointF f = CentroFiguraSegmentos(context, frame);
+    int rx = Round((frame.AreaHeight - 20) / 2.0 * 0.95);
+    std::optional<PentagonoDatos> d = CalcularPentagono(context, frame, f.x(), f.y(), rx);
     if (!d)
         return;
+    // The marks stand around the figure on a circle that reaches above the
+    // area under the title: the trunk's mark would cover the title. The
+    // figure and its marks are then drawn smaller and lower, so that the
+    // highest starts under the title and the lowest ends above the bottom margin.
+    double figura = S(65) / 100.0;
+    const auto extent = [&](const PentagonoDatos& p, int r) {
+        QRectF box;
+        for (const QPolygonF& part : FiguraPoligonos(Round(f.x()), Round(f.y()), figura))
+            box |= part.boundingRect();
+        double top = box.top(), bottom = box.bottom();
+        for (const PentagonoSegmento& seg : p.segments) {
+            top = std::min(top, seg.centre.y() - S(1) - 0.4 * r);
+            bottom = std::max(bottom, seg.centre.y() - S(1) + 0.4 * r);
+        }
+        return std::pair(top, bottom);
+    };
+    const auto [top, bottom] = extent(*d, rx);
+    if (top < frame.TopMargin && rx > 0) {
+        const double room = frame.Height - frame.BottomMargin - frame.TopMargin;
+        const double k = std::min(1.0, room / std::max(1.0, bottom - top));
+        rx = std::max(1, Round(rx * k));
+        figura *= k;
+        // Everything shrinks towards the centre, which moves down so that the highest point is at the title's foot.
+        f.setY(f.y() + (frame.TopMargin - (f.y() + (top - f.y()) * k)));
+        d = CalcularPentagono(context, frame, f.x(), f.y(), rx);
+        if (!d)
+            return;
+    }
     CanvasStateSaver saver(canvas);
     SetPointSize(canvas, S(9));
     const QColor navy = ColorToQColor(kNavy);
@@ -155,7 +184,7 @@ void PintarPentagono(ChartContext& context, Canvas& canvas, const ChartFrame& fr
         canvas.drawText(QPointF(Round(centreX - canvas.textWidth(word) / 2), Round(top)), word, navy);
     }
 
-    PintarHombrecillo(canvas, Round(f.x()), Round(f.y()), S(65) / 100.0, 0);
+    PintarHombrecillo(canvas, Round(f.x()), Round(f.y()), figura, 0);
 
     const QColor text = context.ColorTexto();
     for (const PentagonoSegmento& s : d->segments) {

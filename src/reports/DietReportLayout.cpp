@@ -422,15 +422,23 @@ void MesColectividades(Builder& b, DietReportLayout&)
                 dia.alignment = Qt::AlignCenter;
                 MemoObject& rec = b.memo(band, QRectF(x, y + 18, cw - 2, 66), QStringLiteral("[RecetaMc%1]").arg(n), QStringLiteral("N"));
                 rec.font.setPointSize(7);
-                rec.clip = true;
+                // A day with more dishes than the box holds makes its week's
+                // row taller: the cells of the row keep one height and the
+                // rows below move down.
+                rec.stretch = true;
+                rec.growWithBand = true;
                 rec.frame.setAll(true);
                 rec.frame.pen = QPen(QColor(0xC0, 0xC0, 0xC0), 0.5);
                 b.memo(band, QRectF(x, y + 84, cw - 2, 14), QStringLiteral("[RepartoMc%1]").arg(n), QStringLiteral("M"));
             }
         band.height = rows * rh;
+        band.stretch = true;
+        band.rowsFollow = true;
     };
     Band& mc5 = p.addBand(BandKind::MasterData, QStringLiteral("MdMC5"), 500);
     mc5.rowCount = 1;
+    // Five weeks taller than the page go on over the next one rather than being cut.
+    mc5.allowSplit = true;
     cells(mc5, 1, 5);
     Band& mc6 = p.addBand(BandKind::MasterData, QStringLiteral("MdMc6"), 100);
     mc6.rowCount = 1;

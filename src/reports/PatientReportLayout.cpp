@@ -102,10 +102,17 @@ public:
         parte(parteName);
         Band& b = band(bandName, 44);
         b.keepChildTogether = true;
-        ShapeObject& s = b.addShape(bandName + QStringLiteral("Fondo"), QRectF(0, 6, w(), 28), ShapeObject::Shape::Rectangle);
-        s.pen = QPen(Qt::NoPen);
-        s.brush = QColor(0xEE, 0xF3, 0xFA);
-        memo(b, memoName, QRectF(6, 10, w() * 0.65, 22), text, 13, true);
+        // A heading longer than its line (a long title, a translation) wraps
+        // inside its box: the box and the band grow and push the content down.
+        b.stretch = true;
+        b.rowsFollow = true;
+        MemoObject& fondo = memo(b, bandName + QStringLiteral("Fondo"), QRectF(0, 6, w(), 28), QString());
+        fondo.fill = QColor(0xEE, 0xF3, 0xFA);
+        fondo.allowExpressions = false;
+        fondo.growWithBand = true;
+        // Without a date the heading has the whole width.
+        MemoObject& m = memo(b, memoName, QRectF(6, 10, fechaMemo.isEmpty() ? w() - 12 : w() * 0.65, 24), text, 13, true);
+        m.stretch = true;
         if (!fechaMemo.isEmpty()) {
             MemoObject& f = memo(b, fechaMemo, QRectF(w() * 0.65, 13, w() * 0.35 - 6, 18), QString(), 9);
             f.alignment = Qt::AlignRight | Qt::AlignTop;

@@ -124,6 +124,34 @@ QSize PatientReportRun::TamanoCopia(const QSizeF& units, int calidad)
     return QSize(std::max(1, int(std::lround(units.width() * f))), std::max(1, int(std::lround(units.height() * f))));
 }
 
+QSize PatientReportRun::TamanoElemento(const PageElement& element, const QSizeF& units, int calidad)
+{
+    // The size constraints are three times the element's own size; an
+    // element never given them has its size; one without either, the picture's.
+    const QSizeF own(element.maxWidth > 0 ? element.maxWidth / 3.0 : element.width,
+                     element.maxHeight > 0 ? element.maxHeight / 3.0 : element.height);
+    return TamanoCopia(own.width() > 0 && own.height() > 0 ? own : units, calidad);
+}
+
+PatientReportRun::ColocacionFigura PatientReportRun::ColocarMonigote(const QSize& size, double escala)
+{
+    // The figure's outline at the scale, about its drawing point.
+    QRectF box;
+    for (const QPolygonF& part : FiguraPoligonos(0, 0, escala))
+        box |= part.boundingRect();
+    // A figure taller or wider than the picture (its head or feet would be
+    // cut) is drawn smaller, with a small margin.
+    const double k = box.isEmpty() ? 1.0 : std::min({1.0, 0.96 * size.width() / box.width(), 0.96 * size.height() / box.height()});
+    // Centred on the picture by its outline, not by its drawing point.
+    const QPointF middle = box.center() * k;
+    return {QPointF(size.width() / 2.0 - middle.x(), size.height() / 2.0 - middle.y()), escala * k};
+}
+
+int PatientReportRun::EscalaIncorporado(qreal unitsWide)
+{
+    return std::max(3, int(std::lround(3100 / std::max<qreal>(1, unitsWide))));
+}
+
 bool PatientReportRun::parteVisible(const QString& parte) const
 {
     return m_env.selection.page(parte);
@@ -408,7 +436,7 @@ void PatientReportRun::dibujarImagen(PictureObject& p)
             estilo = m_env.estiloGrafico(nombre);
         if (GetRegStr(estilo, QStringLiteral("TxtTitulo")).isEmpty() && nombre.compare(actual, Qt::CaseInsensitive) != 0)
             SetRegStr(estilo, QStringLiteral("TxtTitulo"), nombre);
-        p.image = m_env.evolutivo ? m_env.evolutivo(estilo, TamanoCopia(p.rect.size(), calidad), calidad + 1) : QImage();
+        p.image = m_env.evolutivo ? m_env.evolutivo(estilo, TamanoCopia(p.rect.size(), calidad), calidad + 1, false) : QImage();
         return;
     }
     p.frame.setAll(false);
@@ -416,17 +444,22 @@ void PatientReportRun::dibujarImagen(PictureObject& p)
         return;
     const QString incorporado = EstiloEvolutivoIncorporado(p.tag, m_env.values.nombreMasaMuscular, m_env.values.tra);
     if (!incorporado.isEmpty()) {
-        // Drawn at scale 3 on 3100 pixels, whatever the quality.
+        // Drawn on 3100 pixels whatever the quality, at the scale that gives
+        // the chart the picture's own size on paper (scale 3 at the least),
+        // so that its dates and values print as large as the page's texts;
+        // on paper there is no hover hint, so the values go along the axis.
         const QSize size(3100, int(std::lround(p.rect.height() * 3100 / std::max<qreal>(1, p.rect.width()))));
-        p.image = m_env.evolutivo ? m_env.evolutivo(incorporado, size, 3) : QImage();
+        p.image = m_env.evolutivo ? m_env.evolutivo(incorporado, size, EscalaIncorporado(p.rect.width()), true) : QImage();
         return;
     }
-    if (!m_env.page.byName(p.tag))
+    const PageElement* element = m_env.page.byName(p.tag);
+    if (!element)
         return;
-    // The painter is told which report picture it draws (`GraficoEnInforme`).
-    p.image = m_env.elemento
-                  ? m_env.elemento(m_env.page.byName(p.tag)->name, TamanoCopia(p.rect.size(), calidad), calidad + 1, p.name())
-                  : QImage();
+    // The element draws at its own size on the file page (times the
+    // quality), as it was laid out for, and the picture takes it scaled
+    // whole; the painter is told which report picture it draws (`GraficoEnInforme`).
+    p.image = m_env.elemento ? m_env.elemento(element->name, TamanoElemento(*element, p.rect.size(), calidad), calidad + 1, p.name())
+                             : QImage();
 }
 
 void PatientReportRun::RptBeforePrint(ReportComponent& c)
@@ -511,8 +544,9 @@ void PatientReportRun::RptBeforePrint(ReportComponent& c)
                 img.fill(Qt::white);
                 {
                     ImageCanvas canvas(img);
-                    const double escala = 1.2 * size.width() / std::max<qreal>(1, p.rect.width());
-                    PintarHombrecillo(canvas, size.width() / 2, size.height() / 2, escala, 0);
+                    const ColocacionFigura at =
+                        ColocarMonigote(size, 1.2 * size.width() / std::max<qreal>(1, p.rect.width()));
+                    PintarHombrecillo(canvas, int(std::lround(at.centro.x())), int(std::lround(at.centro.y())), at.escala, 0);
                 }
                 p.image = img;
             }

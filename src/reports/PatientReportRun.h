@@ -63,9 +63,9 @@ struct RunEnv
     dataset::DataSet* carFitness = nullptr;
     // Painters: a file page element at a size with a chart scale, for the
     // named report picture (`GraficoEnInforme`); an evolution chart style at
-    // a size with a drawing scale.
+    // a size with a drawing scale, with values along its value axis or not.
     std::function<QImage(const QString& element, const QSize& size, int escala, const QString& grafico)> elemento;
-    std::function<QImage(const QString& estilo, const QSize& size, int escala)> evolutivo;
+    std::function<QImage(const QString& estilo, const QSize& size, int escala, bool valores)> evolutivo;
     // A saved chart style's content by name; the page's current chart for "<Actual>".
     std::function<QString(const QString& nombre)> estiloGrafico;
     QString estiloActual;
@@ -100,6 +100,20 @@ public:
 
     // The pixel size a report picture is drawn at for the quality.
     static QSize TamanoCopia(const QSizeF& units, int calidad);
+    // The pixel size a file-page element is drawn at for a picture: the
+    // element's own size on the page for the quality.
+    static QSize TamanoElemento(const PageElement& element, const QSizeF& units, int calidad);
+    // Where the body figure is drawn on a picture of that pixel size, and at
+    // what scale: the scale asked for, smaller when the whole figure would
+    // not fit, its outline centred.
+    struct ColocacionFigura
+    {
+        QPointF centro;
+        double escala = 1;
+    };
+    static ColocacionFigura ColocarMonigote(const QSize& size, double escala);
+    // The drawing scale of a built-in chart drawn on 3100 pixels for a picture so many units wide.
+    static int EscalaIncorporado(qreal unitsWide);
 
     RunEnv& env() { return m_env; }
 

@@ -66,6 +66,23 @@ TEST(BodyChartPrimitivesTest, CardLinesSkipEmptyItemsAndOverflowNearTheCorner)
     EXPECT_EQ(small[1].colour, ColorToQColor(MixColor(RgbColour(128, 128, 128), 40, 255)));
 }
 
+TEST(BodyChartPrimitivesTest, ACardLineWiderThanItsCardIsWrittenSmallerToEndInsideIt)
+{
+    FakeChartContext c;
+    RecordingCanvas canvas(QSize(469, 286));
+    const auto lines = TarjetaLayout(c, canvas, 0, 0, 100, 100, 5, 0x8000, QStringLiteral("Muy Musculado|Delgado"), true);
+    ASSERT_EQ(lines.size(), 2u);
+    const auto widthAt = [&](const TarjetaLinea& line) {
+        QFont font = canvas.font();
+        font.setPointSize(line.pointSize);
+        canvas.setFont(font);
+        return canvas.textWidth(line.text);
+    };
+    EXPECT_LT(lines[0].pointSize, 11);
+    EXPECT_LE(lines[0].pos.x() + widthAt(lines[0]), 100 - 5);
+    EXPECT_EQ(lines[1].pointSize, 11) << "a line that fits keeps its size";
+}
+
 TEST(BodyChartPrimitivesTest, CardCornersFillEdgeAndHint)
 {
     for (bool vivid : {false, true}) {

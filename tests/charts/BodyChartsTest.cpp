@@ -259,6 +259,27 @@ TEST(BodyChartsTest, BalanceBeams)
     EXPECT_EQ(diffs, 1);
 }
 
+TEST(BodyChartsTest, PentagonMarksStayBetweenTheTitleAndTheBottomMargin)
+{
+    // The file page's size and the report's (369 x 207), where the trunk's
+    // mark used to reach up over the title.
+    for (const QSize size : {QSize(469, 286), QSize(369, 207)}) {
+        FakeChartContext c = BodyChart(QStringLiteral("Pentagono"));
+        c.label << QStringLiteral("Modo=DMM");
+        c.size = size;
+        RecordingCanvas canvas(c.size);
+        ASSERT_EQ(PintarGrafico(c, canvas, 0), ChartClass::Pentagono);
+        const ChartFrame f = ComputeChartFrame(c, 2);
+        const auto polygons = canvas.recordsOf(CanvasRecord::Kind::FillPolygon);
+        ASSERT_GE(polygons.size(), 5u) << "the figure and the five marks";
+        for (const CanvasRecord& r : polygons) {
+            EXPECT_GE(r.rect.top(), f.TopMargin - 1) << size.width();
+            EXPECT_LE(r.rect.bottom(), f.Height - f.BottomMargin + 1) << size.width();
+        }
+        EXPECT_TRUE(canvas.findText(QStringLiteral("Tronco")));
+    }
+}
+
 TEST(BodyChartsTest, HeavierBeamEndHangsLower)
 {
     FakeChartContext c = BodyChart(QStringLiteral("Balance"),

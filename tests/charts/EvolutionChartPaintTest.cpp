@@ -469,4 +469,44 @@ TEST(EvolutionChartPaintTest, ScaleThreeOnAReportImage)
     EXPECT_EQ((g.Zonas[0].Rect.Left + g.Zonas[0].Rect.Right) / 2, 3100 - 75);
 }
 
+TEST(EvolutionChartPaintTest, ValuesAlongTheAxisOnlyWhenAskedAndWithinThePlot)
+{
+    const std::vector<DayValues> days = {{Day(2025, 5, 20), {66}}, {Day(2025, 4, 20), {68.4}}, {Day(2025, 3, 20), {71}}};
+    // The texts left of the value axis line (none without the values), read as numbers.
+    const auto axisValues = [](EvolutionChart& g, int type, std::vector<QRectF>* rects = nullptr) {
+        RecordingCanvas canvas(g.ImageSize);
+        g.Repintar(canvas);
+        std::vector<double> values;
+        for (const CanvasRecord& r : canvas.recordsOf(K::Text))
+            if (r.rect.right() < g.MargenIzquierdoEnPixels) {
+                bool number = false;
+                const double v = QString(r.text).remove(u'.').replace(u',', u'.').toDouble(&number);
+                EXPECT_TRUE(number) << r.text.toStdString() << " type " << type;
+                values.push_back(v);
+                if (rects)
+                    rects->push_back(r.rect);
+            }
+        return values;
+    };
+    for (int type : {0, 4}) {
+        EvolutionChart bare = Chart(type, days);
+        EXPECT_TRUE(axisValues(bare, type).empty()) << "the file page's chart keeps a bare axis";
+        EvolutionChart g = Chart(type, days);
+        g.ValoresEnEje = true;
+        std::vector<QRectF> rects;
+        const std::vector<double> values = axisValues(g, type, &rects);
+        ASSERT_GE(values.size(), 2u) << type;
+        const double step = values[0] - values[1];
+        for (size_t i = 0; i < values.size(); ++i) {
+            EXPECT_GE(values[i], g.ScaleMin) << type;
+            EXPECT_LE(values[i], g.ScaleMax) << type;
+            EXPECT_DOUBLE_EQ(std::fmod(values[i], step), 0) << "round values, one step apart";
+            // Each sits on its value's height, inside the plot.
+            EXPECT_NEAR(rects[i].center().y(), g.ValorAPixel(float(values[i])), 1) << type;
+            EXPECT_GE(rects[i].top(), g.MargenSuperiorTitulo);
+            EXPECT_LE(rects[i].bottom(), g.ImageSize.height() - g.MargenInferiorEnPixels);
+        }
+    }
+}
+
 } // namespace

@@ -492,3 +492,63 @@ TEST(ReportEngineTest, BoxesThatGrowWithTheBandKeepOneHeight)
     EXPECT_DOUBLE_EQ(fills[1].height(), 20);
     EXPECT_EQ(topsOf(prepared, "Fila")[0], std::vector<qreal>{20 + 22});
 }
+
+TEST(ReportEngineTest, GridRowsMoveDownUnderATallerRowAndItsBoxesKeepOneHeight)
+{
+    // Two rows of two cells, each cell a 20-high box over a 10-high total;
+    // the first row's left cell holds three lines.
+    SmallReport small;
+    Band& grid = small.page->addBand(BandKind::ReportTitle, "Grid", 60);
+    grid.stretch = grid.rowsFollow = true;
+    const QStringList texts = {"Uno dos tres", "Uno", "Cinco", "Seis"};
+    for (int k = 0; k < 4; ++k) {
+        const qreal x = (k % 2) * 50, y = (k / 2) * 30;
+        MemoObject& box = SmallReport::memo(grid, QStringLiteral("Box%1").arg(k), QRectF(x, y, 30, 20), texts[k]);
+        box.stretch = box.growWithBand = true;
+        box.fill = Qt::yellow;
+        SmallReport::memo(grid, QStringLiteral("Total%1").arg(k), QRectF(x, y + 20, 30, 10), QStringLiteral("Total"));
+    }
+    const PreparedReport prepared = prepareReport(small.report);
+    std::vector<QRectF> fills;
+    for (const DisplayItem& item : prepared.pages[0].items)
+        if (item.kind == DisplayItem::Kind::FillRect)
+            fills.push_back(item.rect);
+    ASSERT_EQ(fills.size(), 4u);
+    // Three lines make the first row's boxes 30 high; the second row keeps 20, 10 lower.
+    EXPECT_DOUBLE_EQ(fills[0].height(), 30);
+    EXPECT_DOUBLE_EQ(fills[1].height(), 30);
+    EXPECT_DOUBLE_EQ(fills[2].top(), 20 + 40);
+    EXPECT_DOUBLE_EQ(fills[2].height(), 20);
+    EXPECT_DOUBLE_EQ(fills[3].height(), 20);
+    EXPECT_EQ(topsOf(prepared, "Total")[0], (std::vector<qreal>{20 + 30, 20 + 30, 20 + 60, 20 + 60}));
+    // Nothing of a row reaches into the next.
+    EXPECT_LE(fills[0].bottom(), 20 + 30);
+}
+
+TEST(ReportEngineTest, AGridTallerThanThePageBreaksBetweenItsRows)
+{
+    // Seven rows, 2 apart, of a 20-high box over a 10-high total: 224 units
+    // where a page holds 160. The break comes in the gap under the fifth
+    // row, not between a box and the total it touches; no box is cut.
+    SmallReport small;
+    Band& grid = small.page->addBand(BandKind::ReportTitle, "Grid", 224);
+    grid.stretch = grid.rowsFollow = grid.allowSplit = true;
+    for (int r = 0; r < 7; ++r) {
+        MemoObject& box = SmallReport::memo(grid, QStringLiteral("Box%1").arg(r), QRectF(0, r * 32, 100, 20),
+                                            QStringLiteral("Uno dos"));
+        box.stretch = box.growWithBand = true;
+        box.fill = Qt::yellow;
+        SmallReport::memo(grid, QStringLiteral("Total%1").arg(r), QRectF(0, r * 32 + 20, 100, 10), QStringLiteral("Total"));
+    }
+    const PreparedReport prepared = prepareReport(small.report);
+    EXPECT_EQ(countsOf(prepared, "Total"), (std::vector<int>{5, 2}));
+    EXPECT_EQ(countsOf(prepared, "Uno"), (std::vector<int>{5, 2}));
+    for (const PreparedPage& page : prepared.pages) {
+        for (const DisplayItem& item : page.items) {
+            if (item.kind == DisplayItem::Kind::FillRect) {
+                EXPECT_DOUBLE_EQ(item.rect.height(), 20) << item.source.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(topsOf(prepared, "Total")[1], (std::vector<qreal>{20 + 20, 20 + 52}));
+}

@@ -3,10 +3,14 @@
 // page titles (or is skipped when unreadable), the shopping list starts each
 // week on a new page, and a web-diet run records its answers.
 
+#include "platform/report/ReportRenderer.h"
 #include "reports/DietReportRun.h"
 #include "support/QStringPrinter.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QImage>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,6 +33,19 @@ public:
     std::vector<Medida> medidas(int) override { return {}; }
     std::optional<NombreMedida> medida(int) override { return std::nullopt; }
     std::vector<int> recetasDelGrupo(int) override { return {1}; }
+};
+
+// One recipe whose name takes two lines or more in a monthly-grid cell.
+class LongNameBank : public OneRecipeBank
+{
+public:
+    std::optional<RecetaBanco> receta(int id) override
+    {
+        std::optional<RecetaBanco> r = OneRecipeBank::receta(id);
+        if (r)
+            r->nombre = QStringLiteral("Tortilla de patatas con cebolla y pimientos");
+        return r;
+    }
 };
 
 class DietReportRunTest : public ::testing::Test
@@ -262,4 +279,64 @@ TEST_F(DietReportRunTest, MonthlyGridWithoutWeekendsHasFiveColumnsAndItsRowsFoll
     EXPECT_TRUE(cell("[DiaMc36]")->visible);
     EXPECT_TRUE(rpt.findBand("MdMc6")->visible) << "30 days from a Sunday";
     EXPECT_FALSE(rpt.findBand("MdMc7")->visible);
+}
+
+TEST_F(DietReportRunTest, MonthlyGridCellsShowEveryDishAndTheRowsBelowMoveDown)
+{
+    // Eight dishes a day: more lines than a cell's box holds at its first
+    // height; four weeks of them make a grid taller than its page.
+    LongNameBank longNames;
+    in.bank = &longNames;
+    in.choices.kinds[KindColectividades].checked = true;
+    dieta.Comidas.assign(8, cAlmuerzo_Q11);
+    dieta.Platos.resize(28, dieta.Platos.front());
+    for (auto& day : dieta.Platos)
+        day.resize(8, day.front());
+    DietReportRun run(in);
+    const report::PreparedReport prepared = run.Preparar();
+    int pages = 0, cells = 0;
+    for (const report::PreparedPage& page : prepared.pages) {
+        if (page.templateName != "MesColectividades")
+            continue;
+        ++pages;
+        {
+            const QDir shots(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("screenshots")));
+            QDir().mkpath(shots.path());
+            report::renderPageImage(page, 1400).save(shots.filePath(QStringLiteral("MonthlyGridLongDishes-%1.png").arg(pages)));
+        }
+        // Each object's text and its frame lines, by the object they come from.
+        QMap<QString, QRectF> boxes, texts;
+        QMap<QString, QString> words;
+        for (const report::DisplayItem& item : page.items) {
+            if (item.kind == report::DisplayItem::Kind::Line)
+                boxes[item.source] |= item.rect;
+            if (item.kind == report::DisplayItem::Kind::Text) {
+                texts[item.source] |= item.rect;
+                words[item.source] += item.text + u' ';
+            }
+        }
+        for (auto box = boxes.cbegin(); box != boxes.cend(); ++box) {
+            if (!words.value(box.key()).contains("pimientos"))
+                continue;
+            ++cells;
+            EXPECT_EQ(words[box.key()].count("pimientos"), 8) << "every dish of the day shows";
+            EXPECT_TRUE(box->adjusted(-0.5, -0.5, 0.5, 0.5).contains(texts[box.key()])) << box.key().toStdString();
+            // Its day heading right above it, on the same page: the grid breaks between weeks.
+            bool heading = false;
+            for (auto other = texts.cbegin(); other != texts.cend(); ++other)
+                heading = heading
+                          || (other->bottom() <= box->top() + 0.5 && other->bottom() >= box->top() - 25
+                              && other->center().x() > box->left() && other->center().x() < box->right());
+            EXPECT_TRUE(heading) << box.key().toStdString();
+            // No other text (a day heading or total of the row below) reaches into the cell.
+            for (auto other = texts.cbegin(); other != texts.cend(); ++other) {
+                if (other.key() != box.key()) {
+                    EXPECT_FALSE(box->adjusted(0.5, 0.5, -0.5, -0.5).intersects(*other))
+                        << words[other.key()].toStdString() << " over " << box.key().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_EQ(pages, 2) << "the weeks that do not fit go on over the next page";
+    EXPECT_EQ(cells, 28) << "one cell per day of the diet, each whole on one page";
 }

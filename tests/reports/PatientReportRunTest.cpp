@@ -6,6 +6,7 @@
 // the cash entries hidden from users without billing, and the pictures drawn
 // at the quality's size on the final pass only.
 
+#include "charts/BodyFigure.h"
 #include "filepage/PageModel.h"
 #include "platform/dataset/DataSet.h"
 #include "reports/PatientReportLayout.h"
@@ -195,7 +196,7 @@ TEST_F(PatientReportRunTest, EvolutionBandDrawsTheChosenChartsInOrder)
     env.estiloActual = QStringLiteral("|TxtTitulo:Actual de la página|");
     env.estiloGrafico = [](const QString& name) { return QStringLiteral("|Campo_1:") + name + u'|'; };
     QStringList estilos;
-    env.evolutivo = [&](const QString& estilo, const QSize& size, int) {
+    env.evolutivo = [&](const QString& estilo, const QSize& size, int, bool) {
         estilos << estilo;
         QImage img(size, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -294,6 +295,9 @@ TEST_F(PatientReportRunTest, ReducedReportsArePagesOfTheirOwnWithTheirFooterUpTh
     EXPECT_TRUE(tarvex.first().endsWith(QStringLiteral(":ModeloCCTarvex")));
     // The state chart of the compact report is drawn for "Picture57".
     EXPECT_TRUE(graficos.contains(QStringLiteral("PtEstado in Picture57"))) << graficos.join(u',').toStdString();
+    // At the element's own size on the file page (346 square), not squeezed
+    // into the 210 units of its picture, which then shows it whole.
+    EXPECT_TRUE(drawn.contains(QStringLiteral("PtEstado:346x346@1"))) << drawn.join(u',').toStdString();
 
     // The practice's name on every page of a reduced report, turned to read
     // upwards in the left margin, its foot low on the sheet.
@@ -361,3 +365,80 @@ TEST_F(PatientReportRunTest, PatientManagementBandsFollowTheirData)
 }
 
 } // namespace
+
+TEST_F(PatientReportRunTest, CompactChartsDrawAtTheirSizeOnPaperWithValuesAlongTheAxis)
+{
+    avail({"TiRiesgo", "TiCCS", "PtRcv"});
+    // Each chart's picture tells how it was drawn: red the scale, green 255 with axis values.
+    env.evolutivo = [](const QString&, const QSize& size, int escala, bool valores) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(QColor(escala, valores ? 255 : 0, 0));
+        return img;
+    };
+    const report::PreparedReport r = prepare(QStringLiteral("|CbxMRCV:1|CbxMCCS:1|CbxMCCtarvex:1|")).Preparar();
+    int charts = 0;
+    for (const report::PreparedPage& p : r.pages)
+        for (const report::DisplayItem& item : p.items) {
+            if (item.kind != report::DisplayItem::Kind::Image || item.image.width() != 3100)
+                continue;
+            ++charts;
+            const QColor drawn = item.image.pixelColor(0, 0);
+            // 3100 pixels at that scale make a chart as wide as its picture on the page,
+            // so that its texts print at their own size.
+            EXPECT_GE(drawn.red(), 3) << item.source.toStdString();
+            EXPECT_NEAR(3100.0 / drawn.red(), item.rect.width(), item.rect.width() / 8) << item.source.toStdString();
+            EXPECT_EQ(drawn.green(), 255) << item.source.toStdString();
+        }
+    // Without trunk fat the composition report shows its three single charts.
+    EXPECT_EQ(charts, 4 + 2 + 3) << "the risk, segmental and composition charts";
+}
+
+TEST_F(PatientReportRunTest, AHeadingFitsItsBoxAndALongOnePushesTheContentDown)
+{
+    avail({"TiCCS"});
+    const QString segmental = QStringLiteral("Informe Reducido de Composición Corporal Segmental");
+    for (const QString& extra : {QString(), QStringLiteral(" de todos los segmentos del cuerpo: tronco, brazos y piernas")}) {
+        env.values.tra = [&](const QString& s) { return s == segmental ? s + extra : s; };
+        const report::PreparedReport r = prepare(QStringLiteral("|CbxMCCS:1|")).Preparar();
+        ASSERT_GE(r.pageCount(), 1);
+        const report::PreparedPage& page = r.pages[0];
+        QRectF box, heading;
+        for (const report::DisplayItem& item : page.items) {
+            if (item.source == QLatin1String("MdModeloCCSTituloFondo"))
+                box |= item.rect;
+            if (item.source == QLatin1String("MemoModeloCCS") && item.kind == report::DisplayItem::Kind::Text)
+                heading |= item.rect;
+        }
+        ASSERT_FALSE(box.isEmpty()) << extra.toStdString();
+        ASSERT_FALSE(heading.isEmpty());
+        EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(heading)) << "the heading stays in its box" << extra.toStdString();
+        if (!extra.isEmpty()) {
+            EXPECT_GT(heading.height(), 30) << "the long heading takes two lines";
+        }
+        // What follows the heading starts below its box.
+        for (const report::DisplayItem& item : page.items) {
+            if (item.rect.top() > box.top() && item.source != QLatin1String("MemoModeloCCS")
+                && item.source != QLatin1String("MdModeloCCSTituloFondo") && item.source != QLatin1String("MemoPieCCS")) {
+                EXPECT_GE(item.rect.top(), box.bottom() - 0.5) << item.source.toStdString() << extra.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(PatientReportRunTest, TheBodyFigureShowsWholeOnItsPicture)
+{
+    // The segmental band's picture (180 x 300 units) at each quality, and a
+    // wide short one: head and feet inside, the outline centred.
+    for (const QSize size : {QSize(180, 300), QSize(540, 900), QSize(400, 120)}) {
+        const PatientReportRun::ColocacionFigura at = PatientReportRun::ColocarMonigote(size, 1.2 * size.width() / 180.0);
+        QRectF box;
+        for (const QPolygonF& part : FiguraPoligonos(at.centro.x(), at.centro.y(), at.escala))
+            box |= part.boundingRect();
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(size)).contains(box)) << size.width() << "x" << size.height();
+        EXPECT_NEAR(box.center().y(), size.height() / 2.0, 1);
+        EXPECT_NEAR(box.center().x(), size.width() / 2.0, 1);
+        EXPECT_LE(at.escala, 1.2 * size.width() / 180.0);
+    }
+    // A figure that fits keeps the scale asked for.
+    EXPECT_DOUBLE_EQ(PatientReportRun::ColocarMonigote(QSize(2000, 2000), 1.2).escala, 1.2);
+}

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <memory>
 
 namespace report {
@@ -150,6 +151,9 @@ private:
     void showBand(Band& band, Placement placement = Placement::Flow);
     void showChainTogether(Band& first);
     BandLayout measure(Band& band);
+    // Moves the objects of a band whose rows follow under the rows above
+    // them; answers how far the band's end moves (the most any object grew or moved).
+    qreal followRows(BandLayout& layout) const;
     void place(BandLayout& layout);
     void placeSplit(BandLayout& layout);
     BandLayout takePart(BandLayout& layout, qreal available);
@@ -477,15 +481,55 @@ BandLayout ReportEngine::measure(Band& band)
     }
     layout.height = band.height;
     if (band.stretch) {
+        if (band.rowsFollow)
+            layout.height += followRows(layout);
         for (const Placed& placed : layout.objects)
             layout.height = qMax(layout.height, placed.rect.bottom());
         const qreal grown = layout.height - band.height;
-        for (Placed& placed : layout.objects)
-            if (grown > 0 && placed.object->kind() == ReportComponent::Kind::Memo
-                && static_cast<const MemoObject&>(*placed.object).growWithBand)
-                placed.rect.setHeight(qMax(placed.rect.height(), placed.object->rect.height() + grown));
+        for (Placed& placed : layout.objects) {
+            if (grown <= 0 || placed.object->kind() != ReportComponent::Kind::Memo
+                || !static_cast<const MemoObject&>(*placed.object).growWithBand)
+                continue;
+            qreal bottom = placed.object->rect.bottom() + grown;
+            if (band.rowsFollow) {
+                // Down to the nearest object under it, keeping the gap the layout has.
+                const QRectF& own = placed.object->rect;
+                for (const Placed& other : layout.objects)
+                    if (other.object->rect.top() >= own.bottom() - kFitTolerance)
+                        bottom = qMin(bottom, other.rect.top() - (other.object->rect.top() - own.bottom()));
+            }
+            placed.rect.setHeight(qMax(placed.rect.height(), bottom - placed.rect.top()));
+        }
     }
     return layout;
+}
+
+qreal ReportEngine::followRows(BandLayout& layout) const
+{
+    // Objects by their top in the layout: each moves down by the most that an
+    // object ending above it grew or moved, whichever column that object is in.
+    std::vector<size_t> order(layout.objects.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return layout.objects[a].object->rect.top() < layout.objects[b].object->rect.top();
+    });
+    for (size_t k = 0; k < order.size(); ++k) {
+        Placed& placed = layout.objects[order[k]];
+        const qreal top = placed.object->rect.top();
+        qreal shift = 0;
+        for (size_t j = 0; j < k; ++j) {
+            const Placed& above = layout.objects[order[j]];
+            if (above.object->rect.bottom() <= top + kFitTolerance)
+                shift = qMax(shift, above.rect.bottom() - above.object->rect.bottom());
+        }
+        placed.rect.translate(0, shift);
+    }
+    // The band's end follows its lowest row, keeping the gap under it.
+    qreal end = 0;
+    for (const Placed& placed : layout.objects)
+        end = qMax(end, placed.rect.bottom() - placed.object->rect.bottom());
+    return end;
 }
 
 qreal ReportEngine::bandLeft(const Band& band) const
@@ -543,6 +587,39 @@ BandLayout ReportEngine::takePart(BandLayout& layout, qreal available)
     part.band = layout.band;
     part.height = available;
     std::vector<Placed> rest;
+    if (layout.band->rowsFollow) {
+        // A band of rows breaks between rows: at the lowest top that fits
+        // with a gap above it (no object above reaches it, so that a cell
+        // stays with the heading it touches), the rows below going on whole.
+        qreal cut = 0;
+        for (const Placed& placed : layout.objects) {
+            const qreal top = placed.rect.top();
+            if (top <= cut || top > available + kFitTolerance)
+                continue;
+            bool reached = false;
+            for (const Placed& other : layout.objects)
+                reached = reached || (other.rect.top() < top - kFitTolerance && other.rect.bottom() > top - kFitTolerance);
+            if (!reached)
+                cut = top;
+        }
+        if (cut > 0) {
+            for (Placed& placed : layout.objects) {
+                if (placed.rect.top() < cut) {
+                    part.objects.push_back(std::move(placed));
+                } else {
+                    placed.rect.translate(0, -cut);
+                    rest.push_back(std::move(placed));
+                }
+            }
+            part.height = cut;
+            qreal restHeight = qMax<qreal>(0, layout.height - cut);
+            for (const Placed& placed : rest)
+                restHeight = qMax(restHeight, placed.rect.bottom());
+            layout.objects = std::move(rest);
+            layout.height = restHeight;
+            return part;
+        }
+    }
     for (Placed& placed : layout.objects) {
         if (placed.rect.bottom() <= available + kFitTolerance) {
             part.objects.push_back(std::move(placed));

@@ -120,7 +120,8 @@ public:
     bool stretch = false;
     // In a stretching band, grows with the band as well, so that the boxes of
     // one row (day headings, grid cells) keep one height whichever holds the
-    // most lines.
+    // most lines. In a band whose rows follow, it grows down to the objects
+    // under it (to the band's end when there is none).
     bool growWithBand = false;
     bool allowExpressions = true;
     bool allowHtml = false;
@@ -204,6 +205,13 @@ public:
     qreal height;
     // Grows to hold its stretching memos.
     bool stretch = false;
+    // In a stretching band whose objects stand in rows (a grid of cells): an
+    // object moves down by as much as the objects that end above its top
+    // grew or moved, so that the rows under a taller row keep their order,
+    // and the band's end moves with its lowest row; a memo that grows with
+    // the band then reaches down to the objects under it, so that the boxes
+    // of one row keep one height.
+    bool rowsFollow = false;
     // Splits across pages when it does not fit; otherwise it moves whole to
     // the next column or page.
     bool allowSplit = false;

@@ -756,7 +756,7 @@ RunEnv TDlgPersonalizarInformes::Entorno()
             env.estiloActual = charts->styleContent(name);
         }
     const QString idPaciente = QString::number(facade.IdPacienteActual());
-    env.evolutivo = [this, idPaciente](const QString& estilo, const QSize& size, int escala) {
+    env.evolutivo = [this, idPaciente](const QString& estilo, const QSize& size, int escala, bool valores) {
         EvolutionChart g;
         g.EstiloEnString = estilo;
         g.IdPaciente = idPaciente;
@@ -766,7 +766,10 @@ RunEnv TDlgPersonalizarInformes::Entorno()
         g.ColorFondo = Qt::white;
         g.ColorLinea = QColor(0x80, 0x80, 0x80);
         g.FontColour = Qt::black;
-        g.ChartFont = font();
+        // The dialog's family at the chart's own size, as the file page's
+        // chart takes it (the dialog's font may be set in pixels, which has no point size).
+        g.ChartFont.setFamily(font().family());
+        g.ValoresEnEje = valores;
         g.Tra = [this](const QString& t) { return Tra(t); };
         g.TraFecha = [](const QString& f, TDateTime d) { return FormatDateTime(f, d); };
         g.Clock = [] { return NowLocal(); };
