@@ -5,7 +5,6 @@
 //   "Alta" (goal: under 2 s).
 #include "app/ProgramContext.h"
 #include "core/DateText.h"
-#include "filepage/ui/UnitChdScroll.h"
 #include "patients/DemoPatients.h"
 #include "platform/report/PdfExport.h"
 #include "reports/ui/UnitDlgPersonalizarInformes.h"
@@ -50,9 +49,8 @@ struct Program
         context->facade().CargarPacienteID(ids.first(), true);
         window->show();
         QApplication::processEvents();
-        TChdScroll* page = window->ClientArea->findChild<TChdScroll*>();
+        // The dialog reports on the file page of the run, created above.
         dlg = &DlgPersonalizarInformes(*context);
-        dlg->paginaFicha = [page] { return page; };
         dlg->abrirFichero = [](const QString&) {};
     }
     ~Program() { window.reset(); }

@@ -2,7 +2,10 @@
 // include points to the same or a lower layer (platform, core, uikit, shell,
 // then the module folders in the order of Q11_MODULE_ORDER, then app), never
 // from engine code into a ui folder, and engine code names no Qt Widgets
-// header. The rule is first shown to catch deliberate faults written here.
+// header. The two central windows (the diet window, the patient file page)
+// are reached from other modules through their views and the module hooks:
+// their headers are included only by their own module and by app. Each rule
+// is first shown to catch deliberate faults written here.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -53,6 +56,26 @@ bool IsQtWidgetsHeader(const QString& name)
            && !QFileInfo(headers + QStringLiteral("/QtGui/") + QFileInfo(name).fileName()).isFile();
 }
 
+// The central windows' headers and the module each belongs to.
+struct WindowHeader
+{
+    QLatin1String header;
+    QLatin1String module;
+};
+const WindowHeader WindowHeaders[] = {
+    {QLatin1String("diet/ui/UnitFrmMainABS.h"), QLatin1String("diet")},
+    {QLatin1String("filepage/ui/UnitChdScroll.h"), QLatin1String("filepage")},
+};
+
+// The module whose window header target is, or empty.
+QString WindowModuleOf(const QString& target)
+{
+    for (const WindowHeader& w : WindowHeaders)
+        if (target == w.header)
+            return w.module;
+    return {};
+}
+
 // The faults of one file's text: "file: include" lines.
 QStringList Violations(const QString& file, const QString& text, const QStringList& order)
 {
@@ -77,6 +100,9 @@ QStringList Violations(const QString& file, const QString& text, const QStringLi
             faults << file + QStringLiteral(": \"") + target + QStringLiteral("\" points upward");
         else if (to.ui && !from.ui && !root)
             faults << file + QStringLiteral(": \"") + target + QStringLiteral("\" is ui code included by engine code");
+        else if (const QString owner = WindowModuleOf(target); !owner.isEmpty() && !root && from.library != owner)
+            faults << file + QStringLiteral(": \"") + target
+                          + QStringLiteral("\" is a central window's header outside its module (use its view)");
     }
     return faults;
 }
@@ -113,6 +139,36 @@ TEST(Layering, CatchesUpwardIncludesUiFromEngineAndWidgetsInEngine)
         {"filepage/PagePainter.cpp", "#include \"charts/ui/EvolutionChart.h\"", 1},
         {"filepage/ui/UnitChdScroll.cpp", "#include \"charts/ui/EvolutionChart.h\"\n"
                                           "#include \"patients/ui/PatientsLinks.h\"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Violations(QString::fromUtf8(c.file), QString::fromUtf8(c.text), order).size(), c.faults)
+            << c.file << " | " << c.text;
+}
+
+TEST(Layering, CatchesCentralWindowHeadersOutsideTheirModule)
+{
+    const QStringList order = ModuleOrder();
+    ASSERT_LT(order.indexOf(QStringLiteral("diet")), order.indexOf(QStringLiteral("foodbank")));
+    ASSERT_LT(order.indexOf(QStringLiteral("filepage")), order.indexOf(QStringLiteral("reports")));
+
+    struct Case { const char* file; const char* text; int faults; };
+    const Case cases[] = {
+        {"foodbank/ui/ModuleSetup.cpp", "#include \"diet/ui/UnitFrmMainABS.h\"", 1},
+        {"reports/ui/UnitDlgImprimirDieta.h", "#include \"diet/ui/UnitFrmMainABS.h\"", 1},
+        {"reports/ui/DietReportSheets.cpp", "#include \"filepage/ui/UnitChdScroll.h\"\n"
+                                            "#include \"diet/ui/UnitFrmMainABS.h\"", 2},
+        // Their views and the small windows beside them are for everyone.
+        {"reports/ui/ModuleSetup.cpp", "#include \"diet/ui/DietWindowView.h\"\n"
+                                       "#include \"filepage/ui/FilePageView.h\"\n"
+                                       "#include \"filepage/ui/PageSheets.h\"\n"
+                                       "#include \"diet/ui/UnitFrameGridDietaABS.h\"", 0},
+        // Their own module and the program's set-up.
+        {"diet/ui/DietWindowFile.cpp", "#include \"diet/ui/UnitFrmMainABS.h\"", 0},
+        {"filepage/ui/SectionButtons.cpp", "#include \"filepage/ui/UnitChdScroll.h\"", 0},
+        {"app/ProgramContext.cpp", "#include \"diet/ui/UnitFrmMainABS.h\"\n"
+                                   "#include \"filepage/ui/UnitChdScroll.h\"", 0},
+        // An include that already points upward is one fault, not two.
+        {"patients/ui/UnitDlgEditComun.cpp", "#include \"filepage/ui/UnitChdScroll.h\"", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Violations(QString::fromUtf8(c.file), QString::fromUtf8(c.text), order).size(), c.faults)

@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 
+class DietWindowView;
 class ShellContext;
-class TFrmMainABS;
 struct DietGridRecipeChoice;
 struct DietGridRecipeRequest;
 
@@ -27,7 +27,7 @@ public:
     // Shows the report dialog for the window's diet (Output::Dialog), or runs
     // that one output at once without showing it. kCal is the diet's energy
     // (the first condition row's computed value, 0 without one).
-    virtual void run(TFrmMainABS& window, Output output, double kCal) = 0;
+    virtual void run(DietWindowView& window, Output output, double kCal) = 0;
 };
 
 // The food-bank module's pickers for one cell of the grid: the recipe finder
@@ -37,9 +37,9 @@ class DietPickerLink
 public:
     virtual ~DietPickerLink() = default;
     // The recipe finder at the window's active cell; nullopt on Cancel.
-    virtual std::optional<DietGridRecipeChoice> ElegirReceta(TFrmMainABS& window, const DietGridRecipeRequest& request) = 0;
+    virtual std::optional<DietGridRecipeChoice> ElegirReceta(DietWindowView& window, const DietGridRecipeRequest& request) = 0;
     // The group picker filtered by the typed text; nullopt on Cancel.
-    virtual std::optional<int> ElegirGrupo(TFrmMainABS& window, const QString& filtro, const QPoint& puntoPantalla) = 0;
+    virtual std::optional<int> ElegirGrupo(DietWindowView& window, const QString& filtro, const QPoint& puntoPantalla) = 0;
 };
 
 struct DietLinks

@@ -4,6 +4,7 @@
 #include "diet/AttachmentRenameLink.h"
 #include "diet/ui/UnitDlgDieta3ABS.h"
 #include "diet/ui/UnitDlgDietaFitness.h"
+#include "diet/ui/DietWindowView.h"
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "core/Errors.h"
@@ -263,5 +264,8 @@ private:
 
 void SetupDiet(ShellContext& context)
 {
-    context.moduleHooks().dietWindow = &context.keep(std::make_unique<DietWindowModule>(context));
+    auto& module = context.keep(std::make_unique<DietWindowModule>(context));
+    context.moduleHooks().dietWindow = &module;
+    // The later modules' windows reach the window of the run through its view.
+    context.moduleTable<DietWindowLink>().current = [&module]() -> DietWindowView* { return module.windowIfAny(); };
 }

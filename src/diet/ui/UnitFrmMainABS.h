@@ -19,6 +19,7 @@
 #include "diet/InteractionAlerts.h"
 #include "diet/RepetitionRules.h"
 #include "diet/UndoStack.h"
+#include "diet/ui/DietWindowView.h"
 #include "shell/ModuleHooks.h"
 #include "uikit/PatronDlgRules.h"
 
@@ -74,7 +75,7 @@ private:
     int m_calculos = 0;
 };
 
-class TFrmMainABS : public QWidget
+class TFrmMainABS : public QWidget, public DietWindowView
 {
     Q_OBJECT
 public:
@@ -91,6 +92,14 @@ public:
     DietRecalculation* recalculo = nullptr;
     UndoStack undo;
     DietSettings settings;
+
+    // ---- What later modules' windows use of the window (DietWindowView)
+    QWidget* widget() override { return this; }
+    TVM_Q11* Modulo() override { return VM_Q11.get(); }
+    DietDocument& Documento() override { return doc; }
+    DietCaches* Caches() override { return caches.get(); }
+    const DietSettings& Ajustes() const override { return settings; }
+    bool ModoDeportivo() const override { return EsModoDeportivo; }
 
     bool EsModoDeportivo = true;
     bool EsPlantilla = false;
@@ -179,7 +188,7 @@ public:
     void SetLayout(bool Guardar);
     // The settings of the page "Velmora", read at the moment of use (no
     // context: the fields stay as they are).
-    void LeerAjustes();
+    void LeerAjustes() override;
     // At each show: the toolbar's hints and the caption again when the
     // interface language changed since the last translation.
     void TraducirSiCambioIdioma();
@@ -208,7 +217,7 @@ public:
     // recalculated on it and the caption updated.
     void ActCargarBancoAccept(const QString& fn);
     // Returns when editing may go on; otherwise raises AbortError.
-    void ModoReadOnly_Verifica();
+    void ModoReadOnly_Verifica() override;
     // The day whose totals the panel shows (0 the average): sets the day and
     // the day-or-average switch together, then shows them.
     void SetDiaTotales(int i);
@@ -428,7 +437,7 @@ public:
     void SeleccionaCelda(int dia, int comida);
     bool desplazando() const { return !m_pasos.empty(); }
 
-    void DownUndo(const QString& s);
+    void DownUndo(const QString& s) override;
     void EditUndoExecute();
     bool EditUndoUpdate() const { return undo.canUndo(); }
 
@@ -513,8 +522,8 @@ public:
     // Whether the named action may run now (its update handler).
     bool AccionPuedeEjecutar(const QString& name) const;
     // The active day and meal row of the grid (model indices; -1 for none).
-    int DiaActivo() const;
-    int ComidaActiva() const;
+    int DiaActivo() const override;
+    int ComidaActiva() const override;
     void ActInsertarDiaExecute();
     void ActEliminarDiaExecute();
     void ActInsertarComidaExecute();

@@ -2,9 +2,12 @@
 
 #include "core/ui/DialogSupport.h"
 #include "diet/AttachmentRenameLink.h"
+#include "filepage/ui/FilePageView.h"
 #include "filepage/ui/PageSheets.h"
 #include "filepage/ui/UnitFrameHistorico.h"
 #include "charts/ChartContext.h"
+#include "charts/ui/UnitDlgGrafic.h"
+#include "charts/ui/UnitFrameGraficoEvolutivo.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "patients/ui/PatientsLinks.h"
 #include "shell/DietOpener.h"
@@ -30,13 +33,15 @@ TFrmMDI* mainWindow()
 // The patient file page as the shell and the patient windows see it:
 // created once in the main window's module area and kept for the run; it
 // fills the current patient state that other windows read.
-class FilePageModule : public PatientFilePageHook, public StartupModuleHook, public FilePagePanelsHook, public FilePageLink
+class FilePageModule : public PatientFilePageHook, public StartupModuleHook, public FilePagePanelsHook, public FilePageLink,
+                       public FilePageView
 {
 public:
     FilePageModule(ShellContext& context, PatientPageState& state) : m_context(context), m_state(state) {}
     ~FilePageModule() override { delete m_window; }
 
     TChdScroll* windowIfAny() const { return m_window; }
+    FilePageView* viewIfAny() { return m_window ? this : nullptr; }
 
     bool exists() const override { return m_window != nullptr; }
     void create() override
@@ -186,6 +191,20 @@ public:
         return image;
     }
 
+    // The report windows' view of the page; used only while the page exists (viewIfAny).
+    PageModel& page() override { return m_window->page(); }
+    void render(PageElement& element, int pass) override { m_window->render(element, pass); }
+    QImage RenderZoom(const QString& name, const QSize& size, int escala, const QString& graficoEnInforme) override
+    {
+        return m_window->RenderZoom(name, size, escala, graficoEnInforme).image;
+    }
+    PageSheets& hojas() override { return m_window->hojas(); }
+    const std::vector<ExercisePlanRow>& exerciseRows() const override { return m_window->decisions().exerciseRows; }
+    QString evolutionChartStyle() const override
+    {
+        return m_window->FrameGraficoEvolutivo1 ? m_window->FrameGraficoEvolutivo1->EstiloEnString : QString();
+    }
+
 private:
     ShellContext& m_context;
     PatientPageState& m_state;
@@ -202,10 +221,18 @@ void SetupFilePage(ShellContext& context)
     hooks.filePageWindow = &page;
     hooks.filePagePanels = &page;
     PatientsLinksOf(context).filePage = &page;
+    // The report windows reach the page through its view.
+    context.moduleTable<FilePageViewLink>().current = [&page] { return page.viewIfAny(); };
     // The diet window renames a patient's diet through the history panel.
     context.moduleTable<AttachmentRenameLink>().renombrar = [&page](qint64 id) {
         page.create();
         TChdScroll* window = page.windowIfAny();
         return window && window->FrameHistorico1->RenombrarRegistro(id);
     };
+}
+
+FilePageView* CurrentFilePage(ShellContext& context)
+{
+    const FilePageViewLink& link = context.moduleTable<FilePageViewLink>();
+    return link.current ? link.current() : nullptr;
 }

@@ -1,7 +1,7 @@
 #include "foodbank/ModuleSetup.h"
 
 #include "diet/ui/DietLinks.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/ui/DietWindowView.h"
 #include "foodbank/ui/UnitDlgModuloTresmo.h"
 #include "foodbank/ui/UnitDlgPersonalizarABS.h"
 #include "foodbank/ui/UnitFrmFFGrupos.h"
@@ -15,7 +15,6 @@
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 
@@ -76,21 +75,22 @@ class DietPickers : public DietPickerLink
 public:
     explicit DietPickers(ShellContext& context) : m_context(context) {}
 
-    std::optional<DietGridRecipeChoice> ElegirReceta(TFrmMainABS& window, const DietGridRecipeRequest& request) override
+    std::optional<DietGridRecipeChoice> ElegirReceta(DietWindowView& window, const DietGridRecipeRequest& request) override
     {
         QPointer<TFrmFFRecetasABS_v2>& f = m_finders[&window];
         if (!f)
-            f = new TFrmFFRecetasABS_v2(window, &m_context.appIni(), &window);
+            f = new TFrmFFRecetasABS_v2(window, &m_context.appIni(), window.widget());
         return f->Ejecutar(request);
     }
 
-    std::optional<int> ElegirGrupo(TFrmMainABS& window, const QString& filtro, const QPoint& punto) override
+    std::optional<int> ElegirGrupo(DietWindowView& window, const QString& filtro, const QPoint& punto) override
     {
-        if (!window.VM_Q11 || !window.VM_Q11->estaAbierta())
+        TVM_Q11* vm = window.Modulo();
+        if (!vm || !vm->estaAbierta())
             return std::nullopt;
         QPointer<TFrmFFGrupos>& g = m_groups[&window];
         if (!g)
-            g = new TFrmFFGrupos(*window.VM_Q11, &window);
+            g = new TFrmFFGrupos(*vm, window.widget());
         g->TxtFiltro->setText(filtro);
         if (!punto.isNull()) {
             g->move(punto);
@@ -103,8 +103,8 @@ public:
 
 private:
     ShellContext& m_context;
-    std::map<TFrmMainABS*, QPointer<TFrmFFRecetasABS_v2>> m_finders;
-    std::map<TFrmMainABS*, QPointer<TFrmFFGrupos>> m_groups;
+    std::map<DietWindowView*, QPointer<TFrmFFRecetasABS_v2>> m_finders;
+    std::map<DietWindowView*, QPointer<TFrmFFGrupos>> m_groups;
 };
 
 // The interaction bank of the run (the window's global instance): loaded
@@ -137,10 +137,8 @@ public:
             m_window->moduloDeDieta = [this]() -> TVM_Q11* {
                 if (DietWindowHook* diet = m_context.moduleHooks().dietWindow; diet && !diet->exists())
                     diet->create();
-                for (QWidget* w : QApplication::allWidgets())
-                    if (auto* ventana = qobject_cast<TFrmMainABS*>(w); ventana && ventana->VM_Q11)
-                        return ventana->VM_Q11.get();
-                return nullptr;
+                DietWindowView* ventana = CurrentDietWindow(m_context);
+                return ventana ? ventana->Modulo() : nullptr;
             };
         }
         // Modal without a local event loop: the menu that opened it returns at once.

@@ -5,7 +5,7 @@
 #include "diet/DietWorkspace.h"
 #include "diet/ExclusionRules.h"
 #include "diet/UnitVelmora_Q11.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/ui/DietWindowView.h"
 #include "foodbank/ui/UnitFrmFF_ABS.h"
 #include "platform/ini/IniFile.h"
 #include "uikit/ui/UnitDlgMenu.h"
@@ -151,7 +151,7 @@ int FinderRowsModel::filaDeId(int id) const
 
 // ------------------------------------------------------------------ window
 
-TFrmFFRecetasABS_v2::TFrmFFRecetasABS_v2(TFrmMainABS& window, ini::IniFile* ini, QWidget* parent)
+TFrmFFRecetasABS_v2::TFrmFFRecetasABS_v2(DietWindowView& window, ini::IniFile* ini, QWidget* parent)
     : TPatronDlg2(parent), m_window(window), m_ini(ini)
 {
     setObjectName(QStringLiteral("FrmFFRecetasABS_v2"));
@@ -160,8 +160,8 @@ TFrmFFRecetasABS_v2::TFrmFFRecetasABS_v2(TFrmMainABS& window, ini::IniFile* ini,
     construir();
     leerIni();
     // The list is refilled after the diet window drops its exclusion caches.
-    if (window.caches)
-        window.caches->cache().alCerrar([this] { finder.Cerrar(); });
+    if (DietCaches* caches = window.Caches())
+        caches->cache().alCerrar([this] { finder.Cerrar(); });
     resize(760, 620);
     FormCreate();
 }
@@ -453,8 +453,8 @@ void TFrmFFRecetasABS_v2::showEvent(QShowEvent* event)
     BtnVrAutoSize(BtnCancelar);
     LblFiltro->setText(Tra(QStringLiteral("Filtro")) + u':');
     BtnChkRecetaRepetida->SetHint(Tra(QStringLiteral("Mostrar Repetidas")));
-    if (m_window.VM_Q11 && m_window.VM_Q11->estaAbierta())
-        TxtNutriente->setText(m_window.VM_Q11->GetRtlName(QStringLiteral("Nut"), finder.modos.TxtNutriente));
+    if (TVM_Q11* vm = m_window.Modulo(); vm && vm->estaAbierta())
+        TxtNutriente->setText(vm->GetRtlName(QStringLiteral("Nut"), finder.modos.TxtNutriente));
     m_afterShow->start();
 }
 
@@ -479,10 +479,8 @@ void TFrmFFRecetasABS_v2::hideEvent(QHideEvent* event)
 
 void TFrmFFRecetasABS_v2::AfterShowTimer()
 {
-    if (TFrameGridDietaABS* g = m_window.Grid()) {
-        aDia = g->Activa_Plato();
-        aPlato = g->Activa_Comida();
-    }
+    aDia = m_window.DiaActivo();
+    aPlato = m_window.ComidaActiva();
     MostrarDetalles(finder.modos.BtnDetalles);
     CboChange();
 }
@@ -497,14 +495,14 @@ void TFrmFFRecetasABS_v2::CboChange()
 
 void TFrmFFRecetasABS_v2::LlenarTabla()
 {
-    TVM_Q11* vm = m_window.VM_Q11.get();
-    if (!vm || !vm->estaAbierta() || !m_window.caches)
+    TVM_Q11* vm = m_window.Modulo();
+    if (!vm || !vm->estaAbierta() || !m_window.Caches())
         return;
     Rtf->setVisible(Detalles > 0);
     Dbg->setEnabled(false);
     m_window.LeerAjustes();
-    m_sources = FinderSources::desdeModulo(*vm, *m_window.caches, m_window.settings,
-                                           m_window.settings.generador.BtnChkGramosBase);
+    m_sources = FinderSources::desdeModulo(*vm, *m_window.Caches(), m_window.Ajustes(),
+                                           m_window.Ajustes().generador.BtnChkGramosBase);
     if (finder.modos.BtnGrupo != 0)
         setWindowTitle(m_sources->grupos.contains(finder.Grupo_Mostrar)
                            ? Tra(QStringLiteral("Grupo")) + QStringLiteral(": ") + m_sources->grupos.value(finder.Grupo_Mostrar)
@@ -614,7 +612,7 @@ void TFrmFFRecetasABS_v2::MostrarDetalles(int modoDetalles)
     Rtf->setVisible(modoDetalles >= 1 && id > 0 && modoDetalles != 5);
     GrdDiferencias->setVisible(modoDetalles == 5 && id > 0);
     Rtf->clear();
-    TVM_Q11* vm = m_window.VM_Q11.get();
+    TVM_Q11* vm = m_window.Modulo();
     if (!r || id <= 0 || !vm || !vm->estaAbierta() || !m_sources)
         return;
     const Traduce tra = [this](const QString& s) { return Tra(s); };
@@ -655,7 +653,7 @@ void TFrmFFRecetasABS_v2::MostrarDetalles(int modoDetalles)
 
 void TFrmFFRecetasABS_v2::elegirNutriente(const QString& filtro)
 {
-    TVM_Q11* vm = m_window.VM_Q11.get();
+    TVM_Q11* vm = m_window.Modulo();
     if (!vm || !vm->estaAbierta())
         return;
     TFrmFF_ABS* ff = FrmFF_ABS();

@@ -23,7 +23,7 @@ class QProgressBar;
 class QTableWidget;
 class QTextEdit;
 class QTimer;
-class TFrmMainABS;
+class DietWindowView;
 namespace ini {
 class IniFile;
 }
@@ -50,7 +50,7 @@ class TFrmFFRecetasABS_v2 : public TPatronDlg2
 public:
     // window: the diet window whose bank, diet and active cell the finder
     // reads; ini: the application INI file (null: modes not kept).
-    TFrmFFRecetasABS_v2(TFrmMainABS& window, ini::IniFile* ini, QWidget* parent = nullptr);
+    TFrmFFRecetasABS_v2(DietWindowView& window, ini::IniFile* ini, QWidget* parent = nullptr);
     ~TFrmFFRecetasABS_v2() override;
 
     RecipeFinder finder;
@@ -127,7 +127,7 @@ private:
     void pintarLeyenda(QWidget* w);
     int& modo(PaintedImageButton* b);
 
-    TFrmMainABS& m_window;
+    DietWindowView& m_window;
     ini::IniFile* m_ini = nullptr;
     FinderRowsModel* m_model = nullptr;
     QTimer* m_afterShow = nullptr;

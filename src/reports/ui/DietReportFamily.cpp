@@ -6,7 +6,6 @@
 #include "reports/ui/FamilyPanel.h"
 #include "core/Errors.h"
 #include "diet/UnitVelmora_Q11.h"
-#include "diet/ui/UnitFrmMainABS.h"
 #include "reports/FamilyDiet.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
@@ -35,8 +34,8 @@ void TDlgImprimirDieta::RecalcularFamilia()
         return;
     std::optional<std::pair<double, double>> rango;
     QString titular = QStringLiteral("Titular");
-    if (m_window && m_window->VM_Q11) {
-        TVM_Q11& vm = *m_window->VM_Q11;
+    if (m_window && m_window->Modulo()) {
+        TVM_Q11& vm = *m_window->Modulo();
         titular = vm.TraVM(titular);
         const int i = vm.CcaFind(1, tcRangoNutriente_Q11);
         if (i >= 0)
@@ -56,8 +55,8 @@ void TDlgImprimirDieta::CargarFamilia()
         return;
     std::vector<PersonaFamilia>& fam = FpFam->Fam;
     fam.clear();
-    if (m_window && m_window->VM_Q11) {
-        TVM_Q11& vm = *m_window->VM_Q11;
+    if (m_window && m_window->Modulo()) {
+        TVM_Q11& vm = *m_window->Modulo();
         fam = FamiliaDesdeTexto(vm.Dieta.Familia);
         if (fam.empty())
             fam.emplace_back();
@@ -85,10 +84,10 @@ void TDlgImprimirDieta::CargarFamilia()
 
 void TDlgImprimirDieta::GuardarFamilia()
 {
-    if (!FpFam || !m_window || !m_window->VM_Q11)
+    if (!FpFam || !m_window || !m_window->Modulo())
         return;
     const QString line = FamiliaATexto(FpFam->Fam);
-    if (line == m_window->VM_Q11->Dieta.Familia)
+    if (line == m_window->Modulo()->Dieta.Familia)
         return;
     // The patient's row is rebuilt from the patient's measurements at every
     // showing, and every output stores the family: only the persons beside
@@ -99,8 +98,8 @@ void TDlgImprimirDieta::GuardarFamilia()
             fam.erase(fam.begin());
         return FamiliaATexto(fam);
     };
-    if (besidePatient(FpFam->Fam) == besidePatient(FamiliaDesdeTexto(m_window->VM_Q11->Dieta.Familia)))
+    if (besidePatient(FpFam->Fam) == besidePatient(FamiliaDesdeTexto(m_window->Modulo()->Dieta.Familia)))
         return;
     m_window->DownUndo(Tra(QStringLiteral("Dieta de Familia")));
-    m_window->VM_Q11->Dieta.Familia = line;
+    m_window->Modulo()->Dieta.Familia = line;
 }

@@ -14,7 +14,8 @@
 #include "core/ui/DialogSupport.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/DietFile.h"
+#include "diet/DietWorkspace.h"
 #include "platform/db/Query.h"
 #include "platform/report/PdfExport.h"
 #include "platform/report/ReportEngine.h"
@@ -82,13 +83,13 @@ QStringList TDlgImprimirDieta::PremisasElegidas() const
 dietreport::DietReportInputs TDlgImprimirDieta::Entradas()
 {
     DietReportInputs in;
-    if (!m_window || !m_window->VM_Q11)
+    if (!m_window || !m_window->Modulo())
         throw AppError(Tra(QStringLiteral("No hay ninguna dieta abierta.")));
-    TVM_Q11& vm = *m_window->VM_Q11;
+    TVM_Q11& vm = *m_window->Modulo();
     m_bank = std::make_unique<SqlDishBank>(vm.database());
     in.dieta = &vm.Dieta;
     in.bank = m_bank.get();
-    in.nombrePaciente = m_window->doc.NombrePaciente;
+    in.nombrePaciente = m_window->Documento().NombrePaciente;
     in.portada = portada;
     if (in.portada.lineas[5].isEmpty())
         in.portada.lineas[5] = m_context.session().Centro();
@@ -177,9 +178,9 @@ report::PreparedReport TDlgImprimirDieta::Preparar()
 
 bool TDlgImprimirDieta::ComprobarBancoModificado()
 {
-    if (!m_window || !m_window->doc.ModoReadOnly)
+    if (!m_window || !m_window->Documento().ModoReadOnly)
         return true;
-    const QString bank = QFileInfo(m_window->VM_Q11->Dieta.DataBank.Fichero).fileName();
+    const QString bank = QFileInfo(m_window->Modulo()->Dieta.DataBank.Fichero).fileName();
     const int answer = CallMessageDlgChoice(
         Tra(QStringLiteral("Atención")),
         Tra(QStringLiteral("Al haberse modificado el banco de datos \"%s\" con posterioridad a la creación de esta dieta, no están "
@@ -203,15 +204,15 @@ bool TDlgImprimirDieta::PrepararDatosInforme()
                              false);
         return false;
     }
-    const bool readOnly = m_window && m_window->doc.ModoReadOnly;
+    const bool readOnly = m_window && m_window->Documento().ModoReadOnly;
     choices.kinds[KindCompra].enabled = !readOnly;
     choices.kinds[KindAlternativas].enabled = !readOnly;
-    const int meals = m_window && m_window->VM_Q11 ? int(m_window->VM_Q11->Dieta.GetNumPlatos()) : 0;
+    const int meals = m_window && m_window->Modulo() ? int(m_window->Modulo()->Dieta.GetNumPlatos()) : 0;
     const PatientPageState* patient = m_context.moduleHooks().patientState;
     choices.kinds[KindColectividades].enabled = meals >= 1 && meals <= 5 && patient && patient->EsEmpresa;
     m_kindsAvailabilityKnown = true;
     if (choices.option(OptAlergenos)) {
-        TVM_Q11& vm = *m_window->VM_Q11;
+        TVM_Q11& vm = *m_window->Modulo();
         bool hayDatos = false;
         try {
             hayDatos = vm.database().scalar(QStringLiteral("SELECT COUNT(*) FROM IngAle")).toInt() > 0;
@@ -235,7 +236,7 @@ bool TDlgImprimirDieta::PrepararDatosInforme()
     m_excluidas.reset();
     if (choices.kind(KindAlternativas) || choices.kind(KindPlanning) || choices.kind(KindPlanningVertical) || choices.kind(KindFicha)) {
         try {
-            const auto& tables = m_window->caches->exclusiones(m_window->settings, {});
+            const auto& tables = m_window->Caches()->exclusiones(m_window->Ajustes(), {});
             std::set<int> ids;
             for (auto it = tables.CeR.cbegin(); it != tables.CeR.cend(); ++it)
                 ids.insert(it.key());
@@ -251,7 +252,7 @@ bool TDlgImprimirDieta::ComprobarFinDeSemana()
 {
     if (!choices.kindChecked(KindColectividades) || !choices.option(OptOcultarFinDeSemana))
         return true;
-    const TDieta_Q11& dieta = m_window->VM_Q11->Dieta;
+    const TDieta_Q11& dieta = m_window->Modulo()->Dieta;
     const QString buttons = Tra(QStringLiteral("Continuar|Cancelar"));
     if (dieta.FechaInicio == 0)
         return CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
@@ -329,7 +330,7 @@ bool TDlgImprimirDieta::BtnAClick(PaintedImageButton* sender)
         return false;
     GuardarOpciones();
     const QString coverTitle = portada.lineas[7].isEmpty() ? Tra(QStringLiteral("Informe de Dieta Personalizado")) : portada.lineas[7];
-    m_titulo = TituloInforme(m_window->doc.NombrePaciente, coverTitle, NombreDieta(m_window->doc.FullFilePath),
+    m_titulo = TituloInforme(m_window->Documento().NombrePaciente, coverTitle, NombreDieta(m_window->Documento().FullFilePath),
                              ahora ? ahora() : QDateTime::currentDateTime());
     if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow()))
         main->frxPDF.ConfigurarFrxPdf(sender == BtnVrPDF, sender == BtnVrPDF);
@@ -390,7 +391,7 @@ void TDlgImprimirDieta::Salida(PaintedImageButton* sender)
         if (const PatientPageState* patient = m_context.moduleHooks().patientState) {
             const QString address = GetRegStr(patient->RegFichaPaciente, QStringLiteral("Email"));
             if (!address.isEmpty())
-                contents.recipient = m_window->doc.NombrePaciente + QStringLiteral(" <") + address + u'>';
+                contents.recipient = m_window->Documento().NombrePaciente + QStringLiteral(" <") + address + u'>';
         }
         contents.subject = m_titulo;
         reportoutputs::EmailPdf(

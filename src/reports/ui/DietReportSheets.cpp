@@ -11,8 +11,8 @@
 #include "core/ui/DialogSupport.h"
 #include "diet/MealSlots.h"
 #include "diet/UnitVelmora_Q11.h"
-#include "diet/ui/UnitFrmMainABS.h"
-#include "filepage/ui/UnitChdScroll.h"
+#include "diet/DietFile.h"
+#include "filepage/ui/FilePageView.h"
 #include "patients/ExerciseCatalogue.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportEngine.h"
@@ -51,12 +51,11 @@ QString TDlgImprimirDieta::FichaTecnica(TVM_Q11& vm)
     FichaTecnicaEntrada in;
     in.banco = QFileInfo(vm.Dieta.DataBank.Fichero).fileName();
     // The exercise plan of the file page, when the page is there and its plan is loaded.
-    QWidget* main = DlgMainWindow();
-    if (TChdScroll* page = main ? main->findChild<TChdScroll*>() : nullptr) {
+    if (FilePageView* page = CurrentFilePage(m_context)) {
         const PatientPageState* state = m_context.moduleHooks().patientState;
         const double peso = state ? PesoDelPlan(state->RegPlanDeEjercicios) : 0;
         std::vector<EjercicioFicha> rows;
-        for (const ExercisePlanRow& r : page->decisions().exerciseRows)
+        for (const ExercisePlanRow& r : page->exerciseRows())
             rows.push_back({r.EjercicioTraslate.isEmpty() ? r.Ejercicio : r.EjercicioTraslate, r.Minutos, r.Dias, r.Kcal(peso)});
         in.ejercicios = rows;
     }
@@ -96,7 +95,7 @@ QString TDlgImprimirDieta::FichaTecnica(TVM_Q11& vm)
         return MealSlots::GetNombreDia(d, inicio, dia, [dic](TDateTime t) { return dic->TraFecha(QStringLiteral("dddd"), t); });
     };
     in.numDias = days;
-    in.modoDeportivo = m_window && m_window->EsModoDeportivo;
+    in.modoDeportivo = m_window && m_window->ModoDeportivo();
     in.dieta = &vm.Dieta;
     in.strY = StrY;
     in.pdfLigero = PDFLigero;
@@ -111,15 +110,15 @@ QString TDlgImprimirDieta::FichaTecnica(TVM_Q11& vm)
 
 std::shared_ptr<dietreport::FormularioExclusiones> TDlgImprimirDieta::FormularioExclusiones()
 {
-    if (!m_window || !m_window->VM_Q11)
+    if (!m_window || !m_window->Modulo())
         throw AppError(Tra(QStringLiteral("No hay ninguna dieta abierta.")));
-    TVM_Q11& vm = *m_window->VM_Q11;
+    TVM_Q11& vm = *m_window->Modulo();
     TextosExclusiones t;
     t.titulo = Tra(QStringLiteral("Formulario de  Exclusiones"));
     t.instrucciones = Tra(QStringLiteral("<b>Instrucciones:</b> Marque con una cruz las familias e ingredientes que no desea que "
                                          "aparezcan en su dieta. Marque también las tipologias que no sean de su agrado. Tenga en "
                                          "cuenta que una mayor diversidad de ingredientes ofrecerá dietas más variadas."));
-    t.textoDerecha = m_window->doc.NombrePaciente.toUpper() + QStringLiteral(" - ") + LongDateText(NowLocal());
+    t.textoDerecha = m_window->Documento().NombrePaciente.toUpper() + QStringLiteral(" - ") + LongDateText(NowLocal());
     // A header line left at its default takes the session's centre and doctor.
     const auto linea = [](const QString& text, const QString& session) {
         return text.isEmpty() || text.startsWith(QLatin1String("txtlinea"), Qt::CaseInsensitive) ? session : text;

@@ -12,7 +12,7 @@
 #include "core/ui/DialogSupport.h"
 #include "core/ui/ProgressPanel.h"
 #include "diet/UnitVelmora_Q11.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/DietFile.h"
 #include "platform/desktop/DesktopShell.h"
 #include "reports/WebDiet.h"
 #include "shell/CloudSyncService.h"
@@ -180,7 +180,7 @@ void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
             exec();
         return;
     }
-    if (!m_window || !m_window->VM_Q11)
+    if (!m_window || !m_window->Modulo())
         throw AppError(Tra(QStringLiteral("No hay ninguna dieta abierta.")));
     // The message template is checked before anything is written.
     const settings::TSettings& live = m_context.settings().Live();
@@ -191,7 +191,7 @@ void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
     else
         MensajeEmailDietaWeb(plantilla, QString());
 
-    TVM_Q11& vm = *m_window->VM_Q11;
+    TVM_Q11& vm = *m_window->Modulo();
     HacerMenzora = true;
     const auto hideWait = qScopeGuard([] { WaitPanelHide(WaitPanel); });
     try {
@@ -233,7 +233,7 @@ void TDlgImprimirDieta::BtnVrMenzoraClick(PaintedImageButton* sender)
     }
     HacerMenzora = false;
     WaitPanelShow(WaitPanel, Tra(QStringLiteral("302"), QStringLiteral("Grabando fichero Menzora...")));
-    const QString file = FicheroDietaWeb(m_window->doc.FullFilePath);
+    const QString file = FicheroDietaWeb(m_window->Documento().FullFilePath);
     const QByteArray bytes = BytesDietaWeb(Metadata);
     if (DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles) {
         files->grabaFicheroBytes(file, bytes);

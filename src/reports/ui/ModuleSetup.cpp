@@ -1,7 +1,8 @@
 #include "reports/ModuleSetup.h"
 
 #include "diet/ui/DietLinks.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/DietFile.h"
+#include "diet/ui/DietWindowView.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
 #include "reports/ui/UnitDlgPersonalizarInformes.h"
 #include "filepage/SectionReports.h"
@@ -10,7 +11,6 @@
 #include "shell/ShellContext.h"
 #include "uikit/ui/UnitPatronDlg2.h"
 #include "shell/DietWindowHook.h"
-#include "core/ui/DialogSupport.h"
 #include "patients/ui/PatientsLinks.h"
 #include "shell/RecordFacade.h"
 #include "shell/ui/SharedChoiceMenus.h"
@@ -26,7 +26,7 @@ class DietReportOpener : public DietReportLink
 public:
     explicit DietReportOpener(ShellContext& context) : m_context(context) {}
 
-    void run(TFrmMainABS& window, Output output, double kCal) override
+    void run(DietWindowView& window, Output output, double kCal) override
     {
         TDlgImprimirDieta& dialog = DlgImprimirDieta(m_context);
         dialog.SetVentana(&window);
@@ -127,11 +127,10 @@ void SetupReports(ShellContext& context)
         DietWindowHook* hook = context.moduleHooks().dietWindow;
         if (hook && !hook->exists())
             hook->create();
-        QWidget* main = DlgMainWindow();
-        TFrmMainABS* window = main ? main->findChild<TFrmMainABS*>() : nullptr;
+        DietWindowView* window = CurrentDietWindow(context);
         if (!window)
             return;
-        window->doc.NombrePaciente = context.facade().NombrePaciente;
+        window->Documento().NombrePaciente = context.facade().NombrePaciente;
         TDlgImprimirDieta& dialog = DlgImprimirDieta(context);
         dialog.SetVentana(window);
         dialog.CargarOpciones();

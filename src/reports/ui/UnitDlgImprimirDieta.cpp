@@ -7,7 +7,6 @@
 #include "core/RecordText.h"
 #include "core/UnitModDic.h"
 #include "diet/UnitVelmora_Q11.h"
-#include "diet/ui/UnitFrmMainABS.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/ini/IniFile.h"
 #include "reports/AdviceSheets.h"
@@ -452,9 +451,9 @@ void TDlgImprimirDieta::CargarOpciones()
         const QSignalBlocker block(UdnRedondeoGramos);
         UdnRedondeoGramos->setValue(choices.redondeo);
     }
-    if (m_window && m_window->VM_Q11) {
-        StrDE = u' ' + m_window->VM_Q11->TraVM(QStringLiteral("de")) + u' ';
-        StrY = u' ' + m_window->VM_Q11->TraVM(QStringLiteral("y")) + u' ';
+    if (m_window && m_window->Modulo()) {
+        StrDE = u' ' + m_window->Modulo()->TraVM(QStringLiteral("de")) + u' ';
+        StrY = u' ' + m_window->Modulo()->TraVM(QStringLiteral("y")) + u' ';
     }
     SincronizarBotonesOpciones();
     CargarFamilia();
@@ -648,7 +647,7 @@ TDlgImprimirDieta& DlgImprimirDieta(ShellContext& context)
     return *holder.dialog;
 }
 
-void TDlgImprimirDieta::SetVentana(TFrmMainABS* window)
+void TDlgImprimirDieta::SetVentana(DietWindowView* window)
 {
     m_window = window;
 }

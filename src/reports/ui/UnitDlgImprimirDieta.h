@@ -6,6 +6,7 @@
 // preview, PDF and e-mail. One instance lives for the whole run; its choices
 // are kept in the application INI file.
 
+#include "diet/ui/DietWindowView.h"
 #include "platform/ini/IniFile.h"
 #include "shell/ChoiceMenus.h"
 #include "platform/report/PdfExport.h"
@@ -29,7 +30,6 @@ class QScrollArea;
 class QSpinBox;
 class ShellContext;
 class TDlgEmail;
-class TFrmMainABS;
 class TFamilyPanel;
 class TVM_Q11;
 
@@ -55,7 +55,7 @@ public:
     int FactorCalidadImagenes = 2;
 
     // The diet window whose diet the dialog reports; set before every show.
-    void SetVentana(TFrmMainABS* window);
+    void SetVentana(DietWindowView* window);
     // The show step without showing (`FormShow`): settings loaded from the INI.
     void FormShow();
     // Runs the preset output and closes the dialog (`InitTimer`).
@@ -258,7 +258,7 @@ private:
     QStringList PremisasElegidas() const;
 
     ShellContext& m_context;
-    QPointer<TFrmMainABS> m_window;
+    DietWindowPtr m_window;
     std::unique_ptr<dietreport::DishBank> m_bank;
     std::unique_ptr<dietreport::NutrientSource> m_nutrientes;
     std::optional<std::set<int>> m_excluidas;

@@ -15,7 +15,7 @@
 #include "core/ProcessHooks.h"
 #include "charts/ui/UnitDlgGrafic.h"
 #include "filepage/ui/PageSheets.h"
-#include "filepage/ui/UnitChdScroll.h"
+#include "filepage/ui/FilePageView.h"
 #include "charts/ui/UnitFrameGraficoEvolutivo.h"
 #include "patients/AnalyserFieldReaders.h"
 #include "platform/canvas/ImageCanvas.h"
@@ -312,17 +312,14 @@ void TDlgPersonalizarInformes::crearControles()
     connect(BtnVrWhatsApp, &PaintedImageButton::clicked, this, [this] { BtnVrWhatsAppClick(); });
 }
 
-TChdScroll* TDlgPersonalizarInformes::pagina() const
+FilePageView* TDlgPersonalizarInformes::pagina() const
 {
-    if (paginaFicha)
-        return paginaFicha();
-    QWidget* main = DlgMainWindow();
-    return main ? main->findChild<TChdScroll*>() : nullptr;
+    return CurrentFilePage(m_context);
 }
 
 ElementIndex TDlgPersonalizarInformes::indice() const
 {
-    TChdScroll* p = pagina();
+    FilePageView* p = pagina();
     return p ? ElementIndex(p->page().elements()) : ElementIndex();
 }
 
@@ -378,7 +375,7 @@ void TDlgPersonalizarInformes::refrescarArbol()
 
 void TDlgPersonalizarInformes::LlenarContenido()
 {
-    TChdScroll* p = pagina();
+    FilePageView* p = pagina();
     QStringList estilos;
     if (ChartStylesHook* charts = m_context.moduleHooks().chartStyles)
         estilos = charts->styleNames();
@@ -523,7 +520,7 @@ void TDlgPersonalizarInformes::AplicarCambios()
     seleccion = patientreport::AplicarCambios(in);
     ListaDeGraficosEvolutivos = seleccion.listaDeGraficosEvolutivos;
     if (seleccion.renderObjetivos) {
-        if (TChdScroll* p = pagina())
+        if (FilePageView* p = pagina())
             for (const char* e : {"PtEstadoActual", "PtObjetivo", "PtPlan"})
                 if (PageElement* el = p->page().find(QString::fromUtf8(e)))
                     p->render(*el, 2);
@@ -670,7 +667,7 @@ void TDlgPersonalizarInformes::TraducirSiCambioIdioma()
 RunEnv TDlgPersonalizarInformes::Entorno()
 {
     RunEnv env;
-    TChdScroll* page = pagina();
+    FilePageView* page = pagina();
     const PatientPageState* s = m_context.moduleHooks().patientState;
     RecordFacade& facade = m_context.facade();
     const auto tra = [this](const QString& t) { return Tra(t); };
@@ -740,10 +737,9 @@ RunEnv TDlgPersonalizarInformes::Entorno()
         v.notasPrivadas = hojas.Notas(true, false);
         v.condicionesDieta = [page] { return page->hojas().CondicionesDietaStr; };
         env.elemento = [page](const QString& name, const QSize& size, int escala, const QString& grafico) {
-            return page->RenderZoom(name, size, escala, grafico).image;
+            return page->RenderZoom(name, size, escala, grafico);
         };
-        if (page->FrameGraficoEvolutivo1)
-            env.estiloActual = page->FrameGraficoEvolutivo1->EstiloEnString;
+        env.estiloActual = page->evolutionChartStyle();
     }
     // The file page's chart has no style until one is opened: the current
     // chart is then the one the file page opens by default, the last chosen

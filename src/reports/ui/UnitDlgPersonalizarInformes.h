@@ -27,7 +27,7 @@ class QPrinter;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ShellContext;
-class TChdScroll;
+class FilePageView;
 class TDlgEmail;
 
 class TDlgPersonalizarInformes : public TPatronDlgConEstilos
@@ -119,8 +119,6 @@ public:
     std::function<QDateTime()> ahora;
     // The change question: 1 overwrite, 2 rename, 3 don't save, 0 cancel.
     std::function<int()> preguntarCambios;
-    // The file page (found in the main window when not set).
-    std::function<TChdScroll*()> paginaFicha;
     // The WhatsApp link sender (the shell's by default): patient id, text.
     std::function<void(const QString& id, const QString& text)> enviarWhatsApp;
 
@@ -137,7 +135,7 @@ private:
     void refrescarArbol();
     void alCerrar();
     QString iniSettingsFile() const;
-    TChdScroll* pagina() const;
+    FilePageView* pagina() const;
     patientreport::ElementIndex indice() const;
     QImage iconoEstado(int state) const;
     void actualizarHintCalidad();

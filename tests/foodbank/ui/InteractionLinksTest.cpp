@@ -1,15 +1,27 @@
 // What the food-bank module registers for the interaction bank: the diet
 // window's copy for its alerts, read from the data root's bank file, and the
-// window behind the Velmora menu's entry.
+// window behind the Velmora menu's entry, whose food exclusions are chosen on
+// the bank of the run's diet window.
 
+#include "core/ProcessHooks.h"
+#include "diet/DemoData.h"
+#include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/DietLinks.h"
+#include "diet/ui/DietWindowView.h"
+#include "diet/ui/UnitDlgExclusiones3ABS.h"
 #include "foodbank/InteractionBank.h"
 #include "foodbank/ModuleSetup.h"
+#include "foodbank/ui/UnitDlgModuloTresmo.h"
 #include "shell/ModuleHooks.h"
+#include "support/DemoBank.h"
 #include "support/ProgramFixture.h"
+#include "support/WidgetDriver.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 
 namespace {
 
@@ -29,7 +41,20 @@ protected:
                 + "|Tabla:CdsA|Alimento:Caf\xe9|Id:1003|\r\n"
                 + "|Tabla:CdsI|Recomendacion:En ayunas|Interaccion:Menor absorci\xf3n|Id:2002|\r\n");
         f.close();
+        if (conBancoDeDietas)
+            DemoData::seedDemoRoot(root.path(), DemoBankSource());
         ProgramFixture::SetUp();
+    }
+    bool conBancoDeDietas = false;
+};
+
+class InteractionWindowOnTheDietBankTest : public InteractionLinksTest
+{
+protected:
+    void SetUp() override
+    {
+        conBancoDeDietas = true;
+        InteractionLinksTest::SetUp();
     }
 };
 
@@ -51,6 +76,40 @@ TEST_F(InteractionLinksTest, TheDietWindowReadsItsOwnCopyOfTheBankFile)
     // The run's bank (medicines, the maintenance window) is another instance.
     EXPECT_NE(context->moduleHooks().interactionBank, nullptr);
     EXPECT_EQ(BancoDeInteracciones(*context).CdsF.recordCount(), 1);
+}
+
+TEST_F(InteractionWindowOnTheDietBankTest, FoodExclusionsAreChosenOnTheBankOfTheRunsDietWindow)
+{
+    ASSERT_EQ(CurrentDietWindow(*context), nullptr) << "no diet window before it is needed";
+    QStringList mensajes;
+    Hooks().messageDlgChoice = [&mensajes](const QString&, const QString& text, const QString&, int, bool) {
+        mensajes << text;
+        return 1;
+    };
+    context->moduleHooks().interactionBank->open();
+    TDlgModuloTresmo* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<TDlgModuloTresmo*>(w))
+            window = t;
+    ASSERT_NE(window, nullptr);
+    ASSERT_GT(BancoDeInteracciones(*context).CdsA.recNo(), 0) << "a food of the drug is current";
+    TVM_Q11* usado = nullptr;
+    WhenShown([&] {
+        auto* dlg = qobject_cast<TDlgExclusiones3ABS*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        usado = dlg->Vm_q11_aUsarEnDlgExclusiones;
+        dlg->reject();
+    });
+    window->EditarExclusiones();
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(u'\n').toStdString();
+    // The diet window was created for it, and its bank is the one used.
+    DietWindowView* diet = CurrentDietWindow(*context);
+    ASSERT_NE(diet, nullptr);
+    ASSERT_NE(diet->Modulo(), nullptr);
+    EXPECT_EQ(usado, diet->Modulo());
+    EXPECT_EQ(window->LbBanco->text(), QFileInfo(diet->Modulo()->BancoActual).fileName());
+    EXPECT_EQ(window->LbBanco->text(), DemoData::BankName);
+    window->hide();
 }
 
 } // namespace

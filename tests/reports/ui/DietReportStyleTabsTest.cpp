@@ -6,11 +6,14 @@
 
 #include "core/RecordText.h"
 #include "core/ProcessHooks.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/DemoData.h"
+#include "diet/ui/DietWindowView.h"
 #include "platform/ini/IniFile.h"
 #include "reports/DietReportCover.h"
 #include "reports/ReportStyles.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
@@ -22,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,20 +54,21 @@ protected:
         ASSERT_TRUE(root.isValid());
         DemoData::seedDemoRoot(root.path(), DemoBankSource());
         ProgramFixture::SetUp();
-        window = std::make_unique<TFrmMainABS>(context.get(), root.path());
-        window->CargarBancoDefault_O_Pregunta(
-            [this] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
-        window->LoadDiet(DemoData::DietPath, false);
-        window->Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+        // The demo diet in the diet window of the run, on the demo bank.
+        DietWindowHook* diet = context->moduleHooks().dietWindow;
+        ASSERT_NE(diet, nullptr);
+        diet->create();
+        diet->loadDiet(DemoData::DietPath, false);
+        diet->present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+        ASSERT_EQ(QFileInfo(diet->currentBank()).fileName(), DemoData::BankName);
         dialog = std::make_unique<TDlgImprimirDieta>(*context);
-        dialog->SetVentana(window.get());
+        dialog->SetVentana(CurrentDietWindow(*context));
         dialog->abrirFichero = [](const QString&) {};
         Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 0; };
     }
     void TearDown() override
     {
         dialog.reset();
-        window.reset();
         ProgramFixture::TearDown();
     }
     QString recursos(const QString& name) const { return QDir(root.path()).filePath(QStringLiteral("Recursos/") + name); }
@@ -86,7 +91,6 @@ protected:
         QApplication::processEvents();
     }
 
-    std::unique_ptr<TFrmMainABS> window;
     std::unique_ptr<TDlgImprimirDieta> dialog;
 };
 

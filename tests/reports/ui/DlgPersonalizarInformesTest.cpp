@@ -81,7 +81,6 @@ protected:
             return 1;
         };
         dlg = &DlgPersonalizarInformes(*context);
-        dlg->paginaFicha = [this] { return page; };
         dlg->mostrarVistaPrevia = [this](const std::function<report::PreparedReport()>& build) { vistas.push_back(build()); };
         dlg->pedirFicheroPdf = [this](const QString& proposed) {
             propuesto = proposed;
