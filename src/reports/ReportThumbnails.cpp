@@ -3,11 +3,15 @@
 #include "platform/canvas/Canvas.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dietreport {
 
 namespace {
+
+// The smallest size a thumbnail's caption is written in.
+constexpr qreal kCaptionFloorPt = 6.0;
 
 const QString kMuestra1 = QStringLiteral("X x X x X x X");
 
@@ -154,8 +158,24 @@ void PintarMiniatura(Canvas& canvas, const QSize& size, int kind, bool selected,
     if (!selected)
         canvas.fillRect(page, QColor(0, 0, 0, 0x0A));
     canvas.strokeRect(page, QPen(QColor(0, 0, 0, 0x80), 1));
-    canvas.setFont(font);
-    canvas.drawText(QPointF(5, 3), caption, QColor(0x1F, 0x3A, 0x5F));
+    // The caption ends before the selection mark: a long one ("Lista de la
+    // Compra") is written smaller, down to a floor, and elided only below it.
+    const qreal captionRoom = w - 24 - 2 - 5;
+    QFont captionFont = font;
+    if (captionFont.pointSizeF() <= 0)
+        captionFont.setPointSizeF(fontPixelSize(font) * 72.0 / 96.0);
+    canvas.setFont(captionFont);
+    while (canvas.textWidth(caption) > captionRoom && captionFont.pointSizeF() > kCaptionFloorPt) {
+        captionFont.setPointSizeF(std::max(kCaptionFloorPt, captionFont.pointSizeF() - 0.5));
+        canvas.setFont(captionFont);
+    }
+    QString shown = caption;
+    if (canvas.textWidth(shown) > captionRoom) {
+        while (shown.size() > 1 && canvas.textWidth(shown + QStringLiteral("…")) > captionRoom)
+            shown.chop(1);
+        shown += QStringLiteral("…");
+    }
+    canvas.drawText(QPointF(5, 3), shown, QColor(0x1F, 0x3A, 0x5F));
     if (!DlgVectorRenders())
         CargaIconosVectoriales();
     // Our icons fill their square, so the mark is drawn small in the corner,

@@ -5,6 +5,7 @@
 #include "reports/AdviceSheets.h"
 #include "reports/DietReportCells.h"
 #include "platform/canvas/ImageCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "reports/ReportStyles.h"
 #include "reports/ReportThumbnails.h"
 #include "support/Screenshot.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 using namespace dietreport;
 
@@ -590,6 +592,28 @@ QImage Miniatura(int kind, bool selected, const EstiloInforme& e)
 }
 
 } // namespace
+
+TEST(ReportThumbnailTest, EveryCaptionEndsBeforeTheSelectionMark)
+{
+    // The dialog's font at its design size: the longest captions ("Lista de la
+    // Compra", "Menú Colectividades") are written smaller, never under the mark.
+    auto metrics = std::make_shared<QtFontMetrics>();
+    for (const QFont& font : {QFont("DejaVu Sans", 9), QFont("DejaVu Sans", 14)}) {
+        for (int kind = 0; kind < KindCount; ++kind) {
+            RecordingCanvas canvas(QSize(121, 177), metrics);
+            const QString caption = QString::fromUtf8(Kinds()[size_t(kind)].hint);
+            PintarMiniatura(canvas, canvas.size(), kind, true, caption, EstiloInforme(), TextosPortada(), font);
+            const CanvasRecord& drawn = canvas.recordsOf(CanvasRecord::Kind::Text).back();
+            const CanvasRecord& mark = canvas.recordsOf(CanvasRecord::Kind::Image).back();
+            EXPECT_LE(drawn.rect.left() + metrics->width(drawn.font, drawn.text), mark.rect.left())
+                << caption.toStdString() << " at " << font.pointSize() << " pt";
+            if (font.pointSize() == 9)
+                EXPECT_EQ(drawn.text, caption) << "written whole at the design size";
+            else
+                EXPECT_GE(drawn.font.pointSizeF(), 6.0);
+        }
+    }
+}
 
 TEST(ReportThumbnailTest, EachStyleColourShowsWhereItsPartIs)
 {
