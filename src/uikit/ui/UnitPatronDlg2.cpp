@@ -5,12 +5,14 @@
 
 #include "core/ui/DialogSupport.h"
 #include "core/ui/RunTimeWindows.h"
+#include "core/ui/ScreenPlacement.h"
 #include "uikit/DialogIni.h"
 #include "uikit/GridRules.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/GridCellDelegate.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -32,6 +34,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -201,6 +204,8 @@ void TPatronDlg2::FormCreate()
         const int top = DialogIniReadInteger(section, QStringLiteral("Top"), y());
         const int h = DialogIniReadInteger(section, QStringLiteral("Height"), height());
         const int w = DialogIniReadInteger(section, QStringLiteral("Width"), width());
+        m_boundsSaved = DialogIniReadInteger(section, QStringLiteral("Left"), std::numeric_limits<int>::min())
+                        != std::numeric_limits<int>::min();
         move(left, top);
         resize(w, h);
     }
@@ -225,6 +230,7 @@ void TPatronDlg2::FormClose()
     DialogIniWriteInteger(section, QStringLiteral("Top"), y());
     DialogIniWriteInteger(section, QStringLiteral("Height"), height());
     DialogIniWriteInteger(section, QStringLiteral("Width"), width());
+    m_boundsSaved = true;
 }
 
 void TPatronDlg2::ColocaSegunControl(QWidget* sender, TAlign al)
@@ -271,7 +277,30 @@ void TPatronDlg2::ColocaSegunRatonCentrado()
 
 void TPatronDlg2::AsegurateQueNoEsteFuera()
 {
-    KeepFormOnScreen(this, false);
+    KeepWindowInWorkArea(this);
+}
+
+QRect FitFrameInArea(const QRect& frame, const QSize& minimum, const QRect& area)
+{
+    const QSize room = area.size() - QSize(2 * kScreenMargin, 2 * kScreenMargin);
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(room).expandedTo(minimum));
+    return KeepRectOnScreen(fitted, area, false);
+}
+
+void KeepWindowInWorkArea(QWidget* window)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!window || !screen)
+        return;
+    const QRect frame = window->frameGeometry();
+    // What the frame adds to the window (title bar, borders; none before a
+    // window manager has framed it).
+    const QSize extra = frame.size() - window->size();
+    const QRect fitted = FitFrameInArea(frame, window->minimumSize() + extra, screen->availableGeometry());
+    if (fitted.size() != frame.size())
+        window->resize(fitted.size() - extra);
+    if (fitted.topLeft() != frame.topLeft())
+        window->move(fitted.topLeft());
 }
 
 QString TPatronDlg2::Tra(const QString& s, const QString& def, bool AnadirTRV) const
@@ -516,6 +545,15 @@ void TPatronDlg2::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         FormShow();
+        // The window manager's frame is known only once the dialog is on
+        // screen: the whole framed dialog is kept inside once more then.
+        if (m_borderStyle != TBorderStyle::bsNone && !DlgOptionVideo()) {
+            const QSize frameAtShow = frameGeometry().size() - size();
+            QTimer::singleShot(0, this, [this, frameAtShow] {
+                if (isVisible() && frameGeometry().size() - size() != frameAtShow)
+                    AsegurateQueNoEsteFuera();
+            });
+        }
         if (!m_previewing) {
             qApp->installEventFilter(this);
             m_previewing = true;
