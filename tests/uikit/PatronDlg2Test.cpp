@@ -218,50 +218,6 @@ TEST_F(DialogBase, DisabledPaintedButtonDoesNotClick)
     EXPECT_FALSE(dlg.isVisible());
 }
 
-// A dialog lies within the screen's work area when it shows: one larger than
-// the area (bounds saved on a larger screen, a tall design) is made smaller
-// and moved inside, with the 15-pixel margin; one that fits keeps its size.
-TEST_F(DialogBase, DialogIsKeptInsideTheWorkAreaWhenShown)
-{
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect inner = area.adjusted(15, 15, -15, -15);
-    struct Case
-    {
-        const char* name;
-        TBorderStyle style;
-        QRect bounds; // saved bounds (sizeable) or the designed geometry
-    };
-    const Case cases[] = {
-        {"DlgGrande", TBorderStyle::bsSizeable, QRect(300, 200, area.width() + 600, area.height() + 500)},
-        {"DlgAlto", TBorderStyle::bsDialog, QRect(area.width() / 2, area.height() - 100, 300, area.height() + 40)},
-        {"DlgCabe", TBorderStyle::bsSizeable, QRect(area.right() - 100, area.bottom() - 80, 300, 200)},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        if (k.style == TBorderStyle::bsSizeable) {
-            ini->WriteInteger(k.name, "Left", k.bounds.x());
-            ini->WriteInteger(k.name, "Top", k.bounds.y());
-            ini->WriteInteger(k.name, "Width", k.bounds.width());
-            ini->WriteInteger(k.name, "Height", k.bounds.height());
-        }
-        TDlgPrueba dlg(k.name, k.style);
-        if (k.style != TBorderStyle::bsSizeable)
-            dlg.setGeometry(k.bounds);
-        dlg.show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(inner.contains(dlg.frameGeometry())) << dlg.frameGeometry().x() << "," << dlg.frameGeometry().y()
-                                                         << " " << dlg.width() << "x" << dlg.height();
-        if (k.bounds.width() <= inner.width() && k.bounds.height() <= inner.height()) {
-            EXPECT_EQ(dlg.size(), k.bounds.size());
-        }
-        dlg.close();
-    }
-    // A minimum larger than the area wins: the dialog stays at the area's
-    // top-left margin at its minimum size.
-    EXPECT_EQ(FitFrameInArea(QRect(50, 50, 100, 100), QSize(900, 700), QRect(0, 0, 800, 600)),
-              QRect(15, 15, 900, 700));
-}
-
 // A sizeable dialog knows whether its place is remembered: not before its
 // first closing without saved bounds, then always.
 TEST_F(DialogBase, BoundsSavedOnceClosedOrRead)

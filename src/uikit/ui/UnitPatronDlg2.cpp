@@ -5,7 +5,6 @@
 
 #include "core/ui/DialogSupport.h"
 #include "core/ui/RunTimeWindows.h"
-#include "core/ui/ScreenPlacement.h"
 #include "uikit/DialogIni.h"
 #include "uikit/GridRules.h"
 #include "uikit/ui/ButtonAnimation.h"
@@ -277,30 +276,7 @@ void TPatronDlg2::ColocaSegunRatonCentrado()
 
 void TPatronDlg2::AsegurateQueNoEsteFuera()
 {
-    KeepWindowInWorkArea(this);
-}
-
-QRect FitFrameInArea(const QRect& frame, const QSize& minimum, const QRect& area)
-{
-    const QSize room = area.size() - QSize(2 * kScreenMargin, 2 * kScreenMargin);
-    QRect fitted(frame.topLeft(), frame.size().boundedTo(room).expandedTo(minimum));
-    return KeepRectOnScreen(fitted, area, false);
-}
-
-void KeepWindowInWorkArea(QWidget* window)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!window || !screen)
-        return;
-    const QRect frame = window->frameGeometry();
-    // What the frame adds to the window (title bar, borders; none before a
-    // window manager has framed it).
-    const QSize extra = frame.size() - window->size();
-    const QRect fitted = FitFrameInArea(frame, window->minimumSize() + extra, screen->availableGeometry());
-    if (fitted.size() != frame.size())
-        window->resize(fitted.size() - extra);
-    if (fitted.topLeft() != frame.topLeft())
-        window->move(fitted.topLeft());
+    KeepFormOnScreen(this, false);
 }
 
 QString TPatronDlg2::Tra(const QString& s, const QString& def, bool AnadirTRV) const

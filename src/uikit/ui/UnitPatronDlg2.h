@@ -70,8 +70,6 @@ public:
     void ColocaSegunCursor(int x, int y);
     void ColocaSegunRaton();
     void ColocaSegunRatonCentrado();
-    // Keeps the whole dialog inside the primary work area: smaller when it
-    // is larger than the area, then moved inside (KeepWindowInWorkArea).
     void AsegurateQueNoEsteFuera();
     // A sizeable dialog whose place is remembered: its bounds were read
     // from the INI file at creation or written there at a closing. Such a
@@ -158,13 +156,6 @@ private:
     TAlign m_anchorAlign = TAlign::alNone;
     bool m_boundsSaved = false;
 };
-
-// The frame of a window kept inside a work area with the 15-pixel margin: no
-// larger than the area less its margins (never below `minimum`, the smallest
-// frame the window allows), then moved inside as KeepRectOnScreen does.
-QRect FitFrameInArea(const QRect& frame, const QSize& minimum, const QRect& area);
-// Applies FitFrameInArea to a window in the primary screen's work area.
-void KeepWindowInWorkArea(QWidget* window);
 
 // Makes `hint` the control's hint when its text changed, and then shows it at
 // once at the global position (a list's hint that follows the row under the
