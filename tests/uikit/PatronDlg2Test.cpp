@@ -218,6 +218,23 @@ TEST_F(DialogBase, DisabledPaintedButtonDoesNotClick)
     EXPECT_FALSE(dlg.isVisible());
 }
 
+// Bounds saved on a larger screen: the dialog comes back no larger than the
+// work area, and wholly inside it once shown.
+TEST_F(DialogBase, BoundsSavedOnALargerScreenFitTheWorkArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ini->WriteInteger("DlgGrande", "Left", area.width() / 2);
+    ini->WriteInteger("DlgGrande", "Top", area.height() / 2);
+    ini->WriteInteger("DlgGrande", "Width", area.width() + 600);
+    ini->WriteInteger("DlgGrande", "Height", area.height() + 400);
+    TDlgPrueba dlg("DlgGrande", TBorderStyle::bsSizeable);
+    dlg.show();
+    EXPECT_TRUE(area.adjusted(15, 15, -15, -15).contains(dlg.frameGeometry()))
+        << dlg.x() << "," << dlg.y() << " " << dlg.width() << "x" << dlg.height() << " in " << area.width() << "x"
+        << area.height() << " frame " << dlg.frameGeometry().width() << "x" << dlg.frameGeometry().height();
+    dlg.close();
+}
+
 // A sizeable dialog knows whether its place is remembered: not before its
 // first closing without saved bounds, then always.
 TEST_F(DialogBase, BoundsSavedOnceClosedOrRead)

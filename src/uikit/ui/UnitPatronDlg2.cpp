@@ -5,6 +5,7 @@
 
 #include "core/ui/DialogSupport.h"
 #include "core/ui/RunTimeWindows.h"
+#include "core/ui/ScreenPlacement.h"
 #include "uikit/DialogIni.h"
 #include "uikit/GridRules.h"
 #include "uikit/ui/ButtonAnimation.h"
@@ -191,6 +192,22 @@ void TPatronDlg2::SetBorderStyle(TBorderStyle style)
     setSizeGripEnabled(style == TBorderStyle::bsSizeable);
 }
 
+namespace {
+
+// A saved dialog size limited to the primary work area less its margins and
+// what the window frame adds (`frame`, as far as it is known yet), never
+// below `minimum`.
+QSize SavedSizeInWorkArea(const QSize& saved, const QSize& minimum, const QSize& frame)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return saved;
+    const QSize room = screen->availableGeometry().size() - QSize(2 * kScreenMargin, 2 * kScreenMargin) - frame;
+    return saved.boundedTo(room).expandedTo(minimum);
+}
+
+} // namespace
+
 void TPatronDlg2::FormCreate()
 {
     if (m_created)
@@ -206,7 +223,9 @@ void TPatronDlg2::FormCreate()
         m_boundsSaved = DialogIniReadInteger(section, QStringLiteral("Left"), std::numeric_limits<int>::min())
                         != std::numeric_limits<int>::min();
         move(left, top);
-        resize(w, h);
+        // Bounds saved on a larger screen (or a larger resolution) are
+        // limited to the work area, so that the whole dialog can be shown.
+        resize(SavedSizeInWorkArea(QSize(w, h), minimumSize(), frameGeometry().size() - size()));
     }
     CambiarColoresParaOrvane11(this);
 }
