@@ -192,11 +192,12 @@ void PintarSegmentoTermometro(ChartContext& context, Canvas& canvas, TColor colo
     FitFontToRoom(canvas, lines, room, size, std::max(1, size * 3 / 4));
     const double lineHeight = canvas.textHeight();
     double y = y1 + hgt / 2 - lines.size() * lineHeight / 2;
-    for (QString line : lines) {
+    for (const QString& line : lines) {
+        // A zone too narrow for its label even at the smallest size shows
+        // none (its hint still names it) rather than a cut one.
         if (canvas.textWidth(line) > room) {
-            while (!line.isEmpty() && canvas.textWidth(line + QStringLiteral("...")) > room)
-                line.chop(1);
-            line += QStringLiteral("...");
+            y += canvas.textHeight();
+            continue;
         }
         const int offset = Round((w - 2 * radio - canvas.textWidth(line)) / 2);
         canvas.drawText(QPointF(Round(x1 + offset), Round(y)), line, context.ColorTexto());

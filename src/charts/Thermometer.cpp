@@ -129,10 +129,20 @@ void PintarTermometroClasico(ChartContext& context, Canvas& canvas, const ChartF
     SetPointSize(canvas, s(8));
     const double h8 = canvas.textHeight();
     const int y0 = Round(Round(0.8 * h12) - 0.8 * h8);
+    const int statusLeft = d.StatusText.isEmpty() ? width : width - Round(canvas.textWidth(d.StatusText));
     if (!d.StatusText.isEmpty())
-        canvas.drawText(QPointF(width - Round(canvas.textWidth(d.StatusText)), y0), d.StatusText, textColour);
-    if (!d.Subtitle.isEmpty())
-        canvas.drawText(QPointF((width - Round(canvas.textWidth(d.Subtitle))) / 2, y0), d.Subtitle, textColour);
+        canvas.drawText(QPointF(statusLeft, y0), d.StatusText, textColour);
+    if (!d.Subtitle.isEmpty()) {
+        // Centred, unless it would run into the status: then it ends a gap
+        // before it. It never covers the title; with no room between the
+        // two it is left out.
+        const int subtitleWidth = Round(canvas.textWidth(d.Subtitle));
+        const int first = context.PxFinalTitulo() > 0 ? context.PxFinalTitulo() + s(10) : 0;
+        const int last = statusLeft - s(10) - subtitleWidth;
+        const int left = std::min((width - subtitleWidth) / 2, last);
+        if (left >= first)
+            canvas.drawText(QPointF(left, y0), d.Subtitle, textColour);
+    }
 
     const int w = s(10);
     const int x = width - frame.RightPad - leftPad;

@@ -34,8 +34,7 @@ MenuPressPlan PlanMenuPress(const MenuPressState& state)
     MenuPressPlan plan;
     if (state.tag == -1)
         return plan;
-    if (state.button != MenuButton::Agenda && state.menuOpenedBySameButton && state.secondsSinceMenuDeactivated >= 0
-        && state.secondsSinceMenuDeactivated < 0.25) {
+    if (state.button != MenuButton::Agenda && state.menuOpenedBySameButton && state.pressClosedMenu) {
         plan.start = MenuPressStart::CloseMenu;
         return plan;
     }

@@ -27,7 +27,9 @@ struct MenuPressState
 {
     MenuButton button = MenuButton::Pacientes;
     int tag = 0;                              // -1 disabled
-    double secondsSinceMenuDeactivated = 1e9; // now - DeactivateTime
+    // The menu is still open (one that stays open for its sub-menus), or
+    // this press is the one that closed it.
+    bool pressClosedMenu = false;
     bool menuOpenedBySameButton = false;      // LastButtonClickInParentMenu
     bool patientBarVisible = false;
 };

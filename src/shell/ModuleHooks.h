@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <Qt>
 
+class QWidget;
+
 // The patient list frame's dataset over the search table `Pacientes`
 // (`TFramePacientes.AbsPacNA`). The facade closes it after every write or
 // deletion of a patient so that the list is read again when next shown.
@@ -55,7 +57,13 @@ public:
     virtual void showSection(const QString& title) { (void)title; }
     // Runs the action of one of the page's painted buttons as its click
     // does (the Add menu's "+" buttons); false when the page has no such button.
-    virtual bool pressButton(const QString& name) { (void)name; return false; }
+    // The menus and dialogs of the action open beside `anchor` (the Add
+    // menu's entry that was chosen); without one, beside the page's button.
+    virtual bool pressButton(const QString& name, QWidget* anchor = nullptr)
+    {
+        (void)name, (void)anchor;
+        return false;
+    }
     // Lays the page out again with every element repainted, after records
     // of the patient or shared catalogues were changed elsewhere.
     virtual void relayout() {}

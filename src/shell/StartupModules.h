@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // A window or data module that the start-up creates once, when missing.
 class StartupModuleHook
 {
@@ -42,8 +44,10 @@ public:
     virtual ~SyncDialogHook() = default;
     // Shows the dialog modally; with startAndClose the pass starts 100 ms
     // after showing and the dialog closes itself when it ends. full: a full
-    // synchronisation ("Reset Fecha UTC").
-    virtual void open(bool startAndClose, bool full) = 0;
+    // synchronisation ("Reset Fecha UTC"). The dialog is placed beside
+    // `anchor` (the menu bar's utilities button) when one is given, else it
+    // opens where it was last shown.
+    virtual void open(bool startAndClose, bool full, QWidget* anchor = nullptr) = 0;
     // Asks the pass of the open dialog to stop without the stop question
     // (a caller that waited long enough); the dialog opened to start and
     // close then closes once the pass has stopped.

@@ -25,7 +25,7 @@ struct CountingDialog : SyncDialogHook
 {
     int opened = 0;
     bool startAndClose = false;
-    void open(bool startAndCloseIn, bool) override
+    void open(bool startAndCloseIn, bool, QWidget*) override
     {
         ++opened;
         startAndClose = startAndCloseIn;

@@ -135,15 +135,10 @@ TEST_F(CommandTableTest, EveryEntryOfTheMenuBarsMenusDoesItsWorkOrSaysItIsNotAva
         const QList<MenuEntry> entries = menu.Entries();
         menu.close();
         WaitFor([&] { return !menu.isVisible(); });
-        // A press right after the menu lost the focus only closes it: the loss
-        // is dated a second back, as a user's pace would leave it.
-        menu.DeactivateTime -= 1.0 / 86400.0;
         for (int i = 0; i < entries.size(); ++i) {
             if (entries[i].separator || !entries[i].enabled)
                 continue;
             const QString outcome = React([&] {
-                // Pressed at a user's pace after the previous command's menu closed.
-                menu.DeactivateTime -= 1.0 / 86400.0;
                 emit button->clicked();
                 ASSERT_TRUE(WaitFor([&] { return menu.isVisible(); }));
                 WaitFor([&] { return !menu.Opening(); }, 30000);

@@ -597,6 +597,32 @@ struct FakeSync : CloudSyncService
     int localChangesSince(TDateTime) override { return 0; }
 };
 
+// The synchronisation dialog opens beside the utilities button each time,
+// not wherever it was last moved to.
+TEST_F(MainMenuDispatchTest, SyncDialogOpensAtTheSamePlaceEachTime)
+{
+    // Kept by the context after the dialog, which it outlives.
+    FakeSync& sync = context->keep(std::make_unique<FakeSync>());
+    context->moduleHooks().cloudSync = &sync;
+    TSESInstalacion inst;
+    inst.ConServidorLocal = true;
+    context->session() = TSES(inst);
+    QList<QPoint> places;
+    for (int i = 0; i < 2; ++i) {
+        WhenShown([&places] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            ASSERT_NE(dlg, nullptr);
+            places << dlg->pos();
+            dlg->move(dlg->pos() + QPoint(60, 40)); // the user moves it aside
+            dlg->close();
+        });
+        window->MenuDispatch->SincronizaNube(false);
+    }
+    ASSERT_EQ(places.size(), 2);
+    EXPECT_EQ(places[1], places[0]);
+    context->moduleHooks().cloudSync = nullptr;
+}
+
 TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
 {
     // Ctrl+S synchronises only while the action is enabled (a server copy here).
@@ -638,18 +664,33 @@ TEST_F(MainMenuDispatchTest, KeysChatsLabelAndSecondClick)
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices.at(0).contains("chat"));
 
-    // A second click on the button that opened the menu, right after the
-    // menu lost the focus, only closes it.
+    // The press on the button that opened the menu closes it; where the
+    // platform passes that press on to the button, its click opens nothing.
     context->session().EntrarComoUsuario(QStringLiteral("Ana"), 1, QStringLiteral("AGEDP"));
-    openMenu(window->BarraMenu->BtnMenuSoporte, "MainMenu-Soporte-second-click");
-    menu().close();
+    PaintedImageButton* soporte = window->BarraMenu->BtnMenuSoporte;
+    const auto press = [](QWidget* w, QEvent::Type type, const QPoint& globalPos) {
+        const QPointF local = w->mapFromGlobal(QPointF(globalPos));
+        QMouseEvent e(type, local, QPointF(globalPos), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    openMenu(soporte, "MainMenu-Soporte-second-click");
+    const QPoint onButton = soporte->mapToGlobal(soporte->rect().center());
+    press(&menu(), QEvent::MouseButtonPress, onButton);
     ASSERT_FALSE(menu().isVisible());
-    emit window->BarraMenu->BtnMenuSoporte->clicked();
+    press(soporte, QEvent::MouseButtonPress, onButton); // passed on, as that press
+    press(soporte, QEvent::MouseButtonRelease, onButton);
     QCoreApplication::processEvents(); // what the click queued
     EXPECT_FALSE(menu().isVisible());
-    // Later on, the click opens it again.
-    menu().DeactivateTime -= 1.0 / 86400.0;
-    emit window->BarraMenu->BtnMenuSoporte->clicked();
+    // The next click opens it again at once.
+    press(soporte, QEvent::MouseButtonPress, onButton);
+    press(soporte, QEvent::MouseButtonRelease, onButton);
+    EXPECT_TRUE(WaitFor([this] { return menu().isVisible(); }));
+    // A menu closed by Escape or a click elsewhere: the button's next click
+    // opens it at once, however soon it comes.
+    menu().close();
+    ASSERT_FALSE(menu().isVisible());
+    emit soporte->clicked();
     EXPECT_TRUE(WaitFor([this] { return menu().isVisible(); }));
     menu().close();
     // A menu that stays open for its sub-menus closes on a click of its button.

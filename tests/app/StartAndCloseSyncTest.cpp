@@ -47,7 +47,7 @@ struct CountingHome : HomeMeasurementsHook
 struct ClosedUnused : SyncDialogHook
 {
     int opened = 0;
-    void open(bool, bool) override { ++opened; }
+    void open(bool, bool, QWidget*) override { ++opened; }
 };
 
 class SyncDialogClosedTest : public ProgramFixture

@@ -98,13 +98,12 @@ TEST(ChartPrimitivesTest, TubeZoneLabelRoomTintsAndClosingCap)
             ASSERT_EQ(canvas.texts().size(), 1);
             EXPECT_EQ(canvas.texts()[0], QStringLiteral("Normalidad"));
             EXPECT_EQ(canvas.findText(QStringLiteral("Normalidad"))->font.pointSize(), tipo2 ? 10 : 12);
-            // A label too wide even at three quarters of the size is shortened.
+            // A label too wide even at three quarters of the size is left
+            // out, not shown cut.
             RecordingCanvas narrow(QSize(469, 92));
             narrow.setFont(font);
             PintarSegmentoTermometro(c, narrow, 0x8000, 0, 0, 60, 40, 10, QStringLiteral("Normalidad"), vivid);
-            ASSERT_EQ(narrow.texts().size(), 1);
-            EXPECT_TRUE(narrow.texts()[0].endsWith(QStringLiteral("...")));
-            EXPECT_EQ(narrow.findText(narrow.texts()[0])->font.pointSize(), 9);
+            EXPECT_TRUE(narrow.texts().isEmpty()) << narrow.texts().join(u'|').toStdString();
             // The band is one polygon: a staircase of the pixel rows, from
             // the bottom edge up to the top one.
             const auto band = canvas.recordsOf(CanvasRecord::Kind::FillPolygon);

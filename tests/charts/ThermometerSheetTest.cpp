@@ -180,4 +180,56 @@ TEST_F(ThermometerSheetTest, ZoneLabelsAreNotCutAtTheElementsSize)
         }
 }
 
+// The classic BMI tube of every demo patient, as the page paints it: no
+// text cut with "...", none beyond the element, and the subtitle clear of
+// the status and of the title. A strip of them is saved as a screenshot.
+TEST_F(ThermometerSheetTest, ClassicBmiTubeShowsEveryTextWholeAndApart)
+{
+    const std::vector<Patient> patients = demoPatients();
+    ASSERT_FALSE(patients.empty());
+    QImage strip(kCellW + 12, 6 + int(patients.size()) * (kCellH + 6), QImage::Format_ARGB32);
+    strip.fill(QColor(230, 234, 240));
+    QPainter painter(&strip);
+    int row = 0;
+    int bothShown = 0;
+    for (const Patient& p : patients) {
+        FakeChartContext c = elementFor(p, QStringLiteral("Imc"), false);
+        // The page's title "IMC" ends about 30 pixels in.
+        c.pxFinalTitulo = 34;
+        RecordingCanvas canvas(c.size, std::make_shared<QtFontMetrics>());
+        QFont font = canvas.font();
+        font.setPointSize(8);
+        canvas.setFont(font);
+        PintarGrafico(c, canvas, 0);
+        const QString who = p.name;
+        const QStringList drawn = canvas.texts();
+        ASSERT_FALSE(drawn.isEmpty()) << who.toStdString();
+        for (const QString& text : drawn) {
+            EXPECT_FALSE(text.contains(QStringLiteral("..."))) << who.toStdString() << ": " << text.toStdString();
+            const CanvasRecord* r = canvas.findText(text);
+            EXPECT_GE(r->rect.left(), 0) << text.toStdString();
+            EXPECT_LE(r->rect.right(), kCellW + 0.5) << text.toStdString();
+        }
+        const CanvasRecord* status = nullptr;
+        const CanvasRecord* subtitle = nullptr;
+        for (const QString& text : drawn) {
+            if (text.contains(QStringLiteral("Estado")))
+                status = canvas.findText(text);
+            if (text.startsWith(u'(') && text.contains(QStringLiteral("Criterio")))
+                subtitle = canvas.findText(text);
+        }
+        if (status && subtitle) {
+            ++bothShown;
+            EXPECT_FALSE(subtitle->rect.intersects(status->rect))
+                << who.toStdString() << ": " << subtitle->text.toStdString() << " over " << status->text.toStdString();
+            EXPECT_GE(subtitle->rect.left(), c.pxFinalTitulo);
+        }
+        FakeChartContext shown = elementFor(p, QStringLiteral("Imc"), false);
+        painter.drawImage(QPoint(6, 6 + row++ * (kCellH + 6)), paint(shown, QStringLiteral("IMC")));
+    }
+    painter.end();
+    EXPECT_GE(bothShown, 3); // the adults show their status and the criterion
+    EXPECT_TRUE(strip.save(ScreenshotPath(QStringLiteral("Thermometer-Imc-classic"))));
+}
+
 } // namespace

@@ -15,7 +15,7 @@ TEST(MainMenuRules, PressPlanFollowsButtonTagAndSecondClick)
     {
         MenuButton button;
         int tag;
-        double since;
+        bool closingPress;
         bool same;
         bool bar;
         MenuPressStart start;
@@ -23,24 +23,26 @@ TEST(MainMenuRules, PressPlanFollowsButtonTagAndSecondClick)
         bool closeDiet;
     };
     const Case cases[] = {
-        {MenuButton::Velmora, -1, 9, false, true, MenuPressStart::Ignore, false, false},
-        // Second click within 0.25 s on the button that opened the menu closes it.
-        {MenuButton::Velmora, 0, 0.1, true, false, MenuPressStart::CloseMenu, false, false},
-        {MenuButton::Velmora, 0, 0.3, true, false, MenuPressStart::Proceed, false, true},
-        {MenuButton::Velmora, 0, 0.1, false, false, MenuPressStart::Proceed, false, true},
+        {MenuButton::Velmora, -1, false, false, true, MenuPressStart::Ignore, false, false},
+        // The press that closed the menu, on the button that opened it, only closes it.
+        {MenuButton::Velmora, 0, true, true, false, MenuPressStart::CloseMenu, false, false},
+        // Any later press opens it again at once.
+        {MenuButton::Velmora, 0, false, true, false, MenuPressStart::Proceed, false, true},
+        // A press on another button opens that one's menu.
+        {MenuButton::Velmora, 0, true, false, false, MenuPressStart::Proceed, false, true},
         // The agenda opens on every click.
-        {MenuButton::Agenda, 0, 0.1, true, false, MenuPressStart::Proceed, false, true},
+        {MenuButton::Agenda, 0, true, true, false, MenuPressStart::Proceed, false, true},
         // Any button but Pacientes hides the open patient bar.
-        {MenuButton::Utilidades, 99, 9, false, true, MenuPressStart::Proceed, true, true},
-        {MenuButton::Pacientes, 99, 9, false, true, MenuPressStart::Proceed, false, true},
+        {MenuButton::Utilidades, 99, false, false, true, MenuPressStart::Proceed, true, true},
+        {MenuButton::Pacientes, 99, false, false, true, MenuPressStart::Proceed, false, true},
         // Informes asks to save but keeps the diet window open.
-        {MenuButton::Informes, 0, 9, false, false, MenuPressStart::Proceed, false, false},
+        {MenuButton::Informes, 0, false, false, false, MenuPressStart::Proceed, false, false},
     };
     for (const Case& c : cases) {
         MenuPressState s;
         s.button = c.button;
         s.tag = c.tag;
-        s.secondsSinceMenuDeactivated = c.since;
+        s.pressClosedMenu = c.closingPress;
         s.menuOpenedBySameButton = c.same;
         s.patientBarVisible = c.bar;
         const MenuPressPlan p = PlanMenuPress(s);

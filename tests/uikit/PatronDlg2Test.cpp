@@ -7,6 +7,8 @@
 #include "uikit/ui/UnitPatronDlg2.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -214,4 +216,38 @@ TEST_F(DialogBase, DisabledPaintedButtonDoesNotClick)
     SetBtnImaEnabled(*dlg.BtnOK, true);
     dlg.BtnOK->Click();
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// Bounds saved on a larger screen: the dialog comes back no larger than the
+// work area, and wholly inside it once shown.
+TEST_F(DialogBase, BoundsSavedOnALargerScreenFitTheWorkArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ini->WriteInteger("DlgGrande", "Left", area.width() / 2);
+    ini->WriteInteger("DlgGrande", "Top", area.height() / 2);
+    ini->WriteInteger("DlgGrande", "Width", area.width() + 600);
+    ini->WriteInteger("DlgGrande", "Height", area.height() + 400);
+    TDlgPrueba dlg("DlgGrande", TBorderStyle::bsSizeable);
+    dlg.show();
+    EXPECT_TRUE(area.adjusted(15, 15, -15, -15).contains(dlg.frameGeometry()))
+        << dlg.x() << "," << dlg.y() << " " << dlg.width() << "x" << dlg.height() << " in " << area.width() << "x"
+        << area.height() << " frame " << dlg.frameGeometry().width() << "x" << dlg.frameGeometry().height();
+    dlg.close();
+}
+
+// A sizeable dialog knows whether its place is remembered: not before its
+// first closing without saved bounds, then always.
+TEST_F(DialogBase, BoundsSavedOnceClosedOrRead)
+{
+    {
+        TDlgPrueba dlg("DlgRecuerda", TBorderStyle::bsSizeable);
+        dlg.FormCreate();
+        EXPECT_FALSE(dlg.BoundsSaved());
+        dlg.show();
+        dlg.close();
+        EXPECT_TRUE(dlg.BoundsSaved());
+    }
+    TDlgPrueba again("DlgRecuerda", TBorderStyle::bsSizeable);
+    again.FormCreate();
+    EXPECT_TRUE(again.BoundsSaved());
 }

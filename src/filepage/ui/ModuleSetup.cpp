@@ -97,11 +97,11 @@ public:
             mdi->ActualizaBotones();
     }
 
-    bool pressButton(const QString& name) override
+    bool pressButton(const QString& name, QWidget* anchor) override
     {
         create();
         if (name.startsWith(QStringLiteral("BtnMas"))) {
-            m_window->BtnMasClick(name);
+            m_window->BtnMasClick(name, anchor);
             return true;
         }
         if (name.startsWith(QStringLiteral("BtnEdit")) && m_window->button(name)) {

@@ -272,11 +272,11 @@ void TChdScroll::BtnEditClick(const QString& boton)
         avisoNoDisponible(Tra(titulo) + QStringLiteral(": ") + Tra(QString::fromUtf8("no está disponible.")));
 }
 
-void TChdScroll::BtnMasClick(const QString& boton)
+void TChdScroll::BtnMasClick(const QString& boton, QWidget* anchor)
 {
     ModuleHooks& hooks = m_context.moduleHooks();
     const QString paciente = QString::number(m_context.facade().IdPacienteActual());
-    PageButton* b = button(boton);
+    QWidget* b = anchor ? anchor : button(boton);
     bool hecho = false;
     if (boton == QStringLiteral("BtnMasApunte")) {
         if (!hooks.cashEntryEditor)

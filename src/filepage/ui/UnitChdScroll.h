@@ -292,8 +292,9 @@ public:
     // The record editor on the button's section (the medicines selector for
     // the medicines).
     void BtnEditClick(const QString& boton);
-    // The "+" buttons: a cash entry, an appointment, an attachment.
-    void BtnMasClick(const QString& boton);
+    // The "+" buttons: a cash entry, an appointment, an attachment. Their
+    // menus and editors open beside `anchor`, or beside the button without one.
+    void BtnMasClick(const QString& boton, QWidget* anchor = nullptr);
     // The medicines selector over the interaction bank's drugs.
     void BtnEditMedicamentosClick(QWidget* anchor);
     // The photo's menu: paste, from a file, remove.

@@ -429,7 +429,8 @@ std::optional<DietGridRecipeChoice> TFrmFFRecetasABS_v2::Ejecutar(const DietGrid
         const QSignalBlocker block(TxtFiltro);
         TxtFiltro->setText(req.TxtFiltro);
     }
-    if (!req.PuntoPantalla.isNull()) {
+    // At the cell until the user has left the finder somewhere: then where it was.
+    if (!req.PuntoPantalla.isNull() && !BoundsSaved()) {
         move(req.PuntoPantalla);
         AsegurateQueNoEsteFuera();
     }

@@ -96,6 +96,7 @@ MainMenuDispatch::MainMenuDispatch(TFrmMDI& window, ShellContext& context)
     for (const auto& [btn, which] : buttons) {
         const MenuButton b = which;
         connect(btn, &PaintedImageButton::clicked, this, [this, b] { BtnMenuClick(b); });
+        btn->installEventFilter(this);
     }
     auto shortcut = [&window](const QKeySequence& keys, std::function<void()> run) {
         auto* s = new QShortcut(keys, &window);
@@ -112,6 +113,19 @@ MainMenuDispatch::MainMenuDispatch(TFrmMDI& window, ShellContext& context)
         if (Hooks().showDictionaryEditor)
             Hooks().showDictionaryEditor();
     });
+}
+
+bool MainMenuDispatch::eventFilter(QObject* watched, QEvent* event)
+{
+    // Which button, if any, got the press that closed the pop-up menu.
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_closingPressButton = -1;
+        for (MenuButton b : {MenuButton::Pacientes, MenuButton::Anadir, MenuButton::Agenda, MenuButton::Informes,
+                             MenuButton::Velmora, MenuButton::Utilidades, MenuButton::Soporte})
+            if (watched == buttonOf(b) && MainMenu->ClosingPress())
+                m_closingPressButton = int(b);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString MainMenuDispatch::tra(const QString& s) const
@@ -157,11 +171,10 @@ void MainMenuDispatch::BtnMenuClick(MenuButton button)
     MenuPressState state;
     state.button = button;
     state.tag = btn->BtnState;
-    // A menu still open (one that stays open for its sub-menus) loses the
-    // focus to this very click.
-    state.secondsSinceMenuDeactivated = MainMenu->isVisible() ? 0.0
-        : MainMenu->DeactivateTime > 0                        ? (NowLocal() - MainMenu->DeactivateTime) * 86400.0
-                                                              : 1e9;
+    // A click on the button of the open menu only closes it: a menu that
+    // stays open for its sub-menus is still showing; a pop-up was closed by
+    // the press of this very click. Any later click acts at once.
+    state.pressClosedMenu = MainMenu->isVisible() || std::exchange(m_closingPressButton, -1) == int(button);
     state.menuOpenedBySameButton = m_lastButton == int(button);
     state.patientBarVisible = m_window.BarraPacientes->isVisible();
     const MenuPressPlan plan = PlanMenuPress(state);
@@ -362,13 +375,17 @@ void MainMenuDispatch::MostrarMenuAnadir()
             return;
         }
         if (item.id >= 51 && item.id <= 53) {
-            // The file page's "+" buttons: a cash entry, an appointment, an attachment.
+            // The file page's "+" buttons: a cash entry, an appointment, an
+            // attachment; what they open appears beside the chosen entry.
             static const char* const buttons[] = {"BtnMasApunte", "BtnMasCita", "BtnMasAdjunto"};
+            QWidget* entry = MainMenu->EntryAnchor(chosen);
+            if (!entry)
+                entry = m_window.BarraMenu->BtnMenuAnadir;
             PatientFilePageHook* page = m_context.moduleHooks().filePage;
-            if (page && page->pressButton(QLatin1String(buttons[item.id - 51])))
+            if (page && page->pressButton(QLatin1String(buttons[item.id - 51]), entry))
                 return;
             if (CashEntryEditorHook* cash = m_context.moduleHooks().cashEntryEditor; item.id == 51 && cash) {
-                cash->addEntry(QString::number(m_context.facade().IdPacienteActual()), m_window.BarraMenu->BtnMenuAnadir);
+                cash->addEntry(QString::number(m_context.facade().IdPacienteActual()), entry);
                 return;
             }
             NotAvailable(tra(QStringLiteral("La ficha del paciente no está disponible.")));
@@ -615,7 +632,7 @@ void MainMenuDispatch::SincronizaNube(bool fullSincro, bool startAndClose)
                 m_context.settings().CargarTextosWeb();
             m_window.ActualizaBotones();
         };
-        dialog->open(startAndClose, fullSincro);
+        dialog->open(startAndClose, fullSincro, m_window.BarraMenu->BtnMenuUtilidades);
         // The dialog has closed: the cloud status follows shortly and, for a
         // user who reviews home measurements, their count is taken again
         // (also when no pass ran).

@@ -64,6 +64,9 @@ public:
     // Set while the dispatch shows a message (tests read it).
     QString LastNotice;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     PaintedImageButton* buttonOf(MenuButton b) const;
     void release(MenuButton b);
@@ -91,6 +94,8 @@ private:
     TFrmMDI& m_window;
     ShellContext& m_context;
     int m_lastButton = -1;
+    // The menu-bar button whose press closed the pop-up menu; -1 for none.
+    int m_closingPressButton = -1;
     bool m_patientBarSetUp = false;
     // The user-activity window, created on first use and kept.
     QPointer<TDlgGestionDeActividadDeUsuarios> m_actividad;

@@ -112,6 +112,8 @@ TDlgConfigurar::TDlgConfigurar(ShellContext& context, QWidget* parent)
         button->IconWhiteSubstitute = MainWindowScheme::BarraMenu();
         button->Setting.parentLeftAligned = true;
         button->setFixedHeight(34);
+        // The button of the page shown keeps its pressed look after the click.
+        button->StaysPressed = true;
         connect(button, &PaintedImageButton::clicked, this, [this, button] { BtnMenuClick(button); });
         bar->addWidget(button);
         BtnMenu.append(button);
@@ -349,9 +351,11 @@ void TDlgConfigurar::BtnMenuClick(PaintedImageButton* button)
 {
     if (!BtnImaEnabled(*button))
         return;
+    // The button of the page left goes back to rest: left at the highest
+    // fade level it would look like the selected one.
     for (PaintedImageButton* b : BtnMenu)
-        if (b->BtnState == PaintedButtonState::Pressed) {
-            b->BtnState = PaintedButtonState::Released;
+        if (b != button && b->BtnState == PaintedButtonState::Pressed) {
+            b->BtnState = PaintedButtonState::AtRest;
             b->RepaintButton();
         }
     button->BtnState = PaintedButtonState::Pressed;

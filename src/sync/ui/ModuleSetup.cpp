@@ -41,7 +41,13 @@ public:
         return *m_dialog;
     }
 
-    void open(bool startAndClose, bool full) override { dialog().OpenFor(startAndClose, full); }
+    void open(bool startAndClose, bool full, QWidget* anchor) override
+    {
+        TDlgSincronizaNubeQ11& dlg = dialog();
+        if (anchor)
+            dlg.ColocaSegunControl(anchor, TAlign::alRight);
+        dlg.OpenFor(startAndClose, full);
+    }
     void stopPass() override
     {
         if (m_dialog && m_dialog->running())

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -316,7 +317,7 @@ void TDlgMenu::Desplaza(int d)
 
 QWidget* TDlgMenu::EntryAnchor(int number)
 {
-    if (!isVisible() || number < 1 || number > Pnl->Placements.size() || !Pnl->Placements.at(number - 1).shown)
+    if (number < 1 || number > Pnl->Placements.size() || !Pnl->Placements.at(number - 1).shown)
         return nullptr;
     if (!m_entryAnchor) {
         m_entryAnchor = new QWidget(this);
@@ -399,6 +400,15 @@ void TDlgMenu::hideEvent(QHideEvent* event)
             done(respuesta);
         });
     }
+}
+
+void TDlgMenu::mousePressEvent(QMouseEvent* event)
+{
+    if (isVisible() && windowType() == Qt::Popup && !rect().contains(event->position().toPoint())) {
+        m_closingPress = true;
+        QTimer::singleShot(0, this, [this] { m_closingPress = false; });
+    }
+    TPatronDlg2::mousePressEvent(event);
 }
 
 // ---- Item column ----

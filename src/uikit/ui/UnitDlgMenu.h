@@ -90,13 +90,21 @@ public:
     // stays where its caller put it, kept on screen.
     void PlaceBesideAnchor();
 
-    // A control lying over the item of that number (1-based) while the menu
-    // shows, for placing a sub-menu beside the item with ColocaSegunControl;
-    // null when the number names no shown item.
+    // A control lying over the item of that number (1-based), for placing a
+    // sub-menu beside the item with ColocaSegunControl; null when the number
+    // names no shown item. After the menu closed it lies where the item was
+    // in the last showing, so that what a choice opens appears beside the
+    // item the user clicked.
     QWidget* EntryAnchor(int number);
 
     // Scrolls the column by d pixels (wheel delta; Down arrow -40, Up 40).
     void Desplaza(int d);
+
+    // Whether the mouse press being handled is the one that closed the
+    // menu: a press outside the pop-up. Platforms that pass that press on
+    // to the control under the mouse do so while it is handled; the mark
+    // ends with the handling of that press.
+    bool ClosingPress() const { return m_closingPress; }
 
 signals:
     // An item was chosen (also while the menu stays open without AutoClose).
@@ -107,6 +115,7 @@ protected:
     bool ControlKeyDown(QObject* receiver, QKeyEvent* key) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     bool prepare(const QString& Titulo, const QString& Menus, const QString& Enables);
@@ -120,6 +129,7 @@ private:
     QTimer* m_opening = nullptr;
     Result m_done;
     bool m_showing = false;
+    bool m_closingPress = false;
     QPointer<QWidget> m_entryAnchor;
 
     friend class TDlgMenuItems;

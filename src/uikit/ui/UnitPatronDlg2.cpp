@@ -5,12 +5,14 @@
 
 #include "core/ui/DialogSupport.h"
 #include "core/ui/RunTimeWindows.h"
+#include "core/ui/ScreenPlacement.h"
 #include "uikit/DialogIni.h"
 #include "uikit/GridRules.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/GridCellDelegate.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -32,6 +34,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -189,6 +192,22 @@ void TPatronDlg2::SetBorderStyle(TBorderStyle style)
     setSizeGripEnabled(style == TBorderStyle::bsSizeable);
 }
 
+namespace {
+
+// A saved dialog size limited to the primary work area less its margins and
+// what the window frame adds (`frame`, as far as it is known yet), never
+// below `minimum`.
+QSize SavedSizeInWorkArea(const QSize& saved, const QSize& minimum, const QSize& frame)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return saved;
+    const QSize room = screen->availableGeometry().size() - QSize(2 * kScreenMargin, 2 * kScreenMargin) - frame;
+    return saved.boundedTo(room).expandedTo(minimum);
+}
+
+} // namespace
+
 void TPatronDlg2::FormCreate()
 {
     if (m_created)
@@ -201,8 +220,12 @@ void TPatronDlg2::FormCreate()
         const int top = DialogIniReadInteger(section, QStringLiteral("Top"), y());
         const int h = DialogIniReadInteger(section, QStringLiteral("Height"), height());
         const int w = DialogIniReadInteger(section, QStringLiteral("Width"), width());
+        m_boundsSaved = DialogIniReadInteger(section, QStringLiteral("Left"), std::numeric_limits<int>::min())
+                        != std::numeric_limits<int>::min();
         move(left, top);
-        resize(w, h);
+        // Bounds saved on a larger screen (or a larger resolution) are
+        // limited to the work area, so that the whole dialog can be shown.
+        resize(SavedSizeInWorkArea(QSize(w, h), minimumSize(), frameGeometry().size() - size()));
     }
     CambiarColoresParaOrvane11(this);
 }
@@ -225,6 +248,7 @@ void TPatronDlg2::FormClose()
     DialogIniWriteInteger(section, QStringLiteral("Top"), y());
     DialogIniWriteInteger(section, QStringLiteral("Height"), height());
     DialogIniWriteInteger(section, QStringLiteral("Width"), width());
+    m_boundsSaved = true;
 }
 
 void TPatronDlg2::ColocaSegunControl(QWidget* sender, TAlign al)
@@ -516,6 +540,15 @@ void TPatronDlg2::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         FormShow();
+        // The window manager's frame is known only once the dialog is on
+        // screen: the whole framed dialog is kept inside once more then.
+        if (m_borderStyle != TBorderStyle::bsNone && !DlgOptionVideo()) {
+            const QSize frameAtShow = frameGeometry().size() - size();
+            QTimer::singleShot(0, this, [this, frameAtShow] {
+                if (isVisible() && frameGeometry().size() - size() != frameAtShow)
+                    AsegurateQueNoEsteFuera();
+            });
+        }
         if (!m_previewing) {
             qApp->installEventFilter(this);
             m_previewing = true;

@@ -71,6 +71,10 @@ public:
     void ColocaSegunRaton();
     void ColocaSegunRatonCentrado();
     void AsegurateQueNoEsteFuera();
+    // A sizeable dialog whose place is remembered: its bounds were read
+    // from the INI file at creation or written there at a closing. Such a
+    // dialog opens where it was left rather than where its caller points.
+    bool BoundsSaved() const { return m_boundsSaved; }
     // The control the last ColocaSegunControl placed the dialog beside, and
     // the side; none after any other placement. A dialog whose size is
     // known only when it shows (the pop-up menu) places itself again then.
@@ -150,6 +154,7 @@ private:
     QPoint m_resizeGrab;
     QPointer<QWidget> m_anchor;
     TAlign m_anchorAlign = TAlign::alNone;
+    bool m_boundsSaved = false;
 };
 
 // Makes `hint` the control's hint when its text changed, and then shows it at

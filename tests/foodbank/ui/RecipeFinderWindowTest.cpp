@@ -170,6 +170,33 @@ TEST_F(RecipeFinderWindowTest, CancelAndEscapeLeaveTheDietAsItWas)
     EXPECT_EQ(window->VM_Q11->Dieta, antes);
 }
 
+// The finder opens at the cell the first time; once the user has moved it,
+// it opens where it was left.
+TEST_F(RecipeFinderWindowTest, TheFinderOpensWhereTheUserLeftIt)
+{
+    const auto [d, c] = filledCell();
+    ASSERT_GE(d, 0);
+    // A place where the whole finder lies inside the screen.
+    const QPoint left(15, 40);
+    QPoint first;
+    typeOnCell(d, c, QStringLiteral("\r"), Qt::Key_Return, [&] {
+        auto* f = visible<TFrmFFRecetasABS_v2>();
+        ASSERT_NE(f, nullptr);
+        first = f->pos();
+        f->move(left);
+        ClickPaintedButton(f, QStringLiteral("BtnCancelar"));
+    });
+    QPoint again;
+    typeOnCell(d, c, QStringLiteral("\r"), Qt::Key_Return, [&] {
+        auto* f = visible<TFrmFFRecetasABS_v2>();
+        ASSERT_NE(f, nullptr);
+        again = f->pos();
+        ClickPaintedButton(f, QStringLiteral("BtnCancelar"));
+    });
+    ASSERT_NE(first, left);
+    EXPECT_EQ(again, left);
+}
+
 TEST_F(RecipeFinderWindowTest, AKeyOnAnEmptyCellOpensTheGroupPickerAndPlacesTheGroup)
 {
     TDieta_Q11& dieta = window->VM_Q11->Dieta;

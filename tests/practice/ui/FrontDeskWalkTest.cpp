@@ -143,3 +143,31 @@ TEST_F(FrontDeskWalkTest, AddAnInvoiceThenSeeItInTheCashBookAndTheContacts)
     ASSERT_TRUE(WaitFor([&sawContacts] { return sawContacts; }));
     EXPECT_TRUE(notices.isEmpty()) << notices.join(u'\n').toStdString();
 }
+
+// "Apunte de Caja" of the Add menu asks receipt or invoice beside the entry
+// that was clicked, not beside the file page's own "+" button, wherever the
+// page happens to lie.
+TEST_F(FrontDeskWalkTest, CashEntryChoiceOpensBesideTheAddMenuEntry)
+{
+    TDlgMenu& addMenu = *window->MenuDispatch->MainMenu;
+    QRect entry, choice;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TDlgMenu* menu = DlgMenu();
+        if (!menu->isVisible() || menu->Opening())
+            return;
+        poll.stop();
+        if (QWidget* row = addMenu.EntryAnchor(4))
+            entry = QRect(row->mapToGlobal(QPoint(0, 0)), row->size());
+        choice = menu->geometry();
+        menu->close();
+    });
+    poll.start();
+    chooseFromMenuBar(window->BarraMenu->BtnMenuAnadir, 4);
+    ASSERT_TRUE(WaitFor([&choice] { return !choice.isNull(); }));
+    EXPECT_EQ(addMenu.Entries().at(3).text, QStringLiteral("Apunte de Caja"));
+    ASSERT_FALSE(entry.isNull());
+    EXPECT_EQ(choice.top(), entry.top());
+    EXPECT_GE(choice.left(), entry.right());
+}

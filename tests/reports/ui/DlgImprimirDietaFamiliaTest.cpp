@@ -336,7 +336,7 @@ public:
     bool startAndClose = false;
     bool stopAsked = false;
     QString panel;
-    void open(bool start, bool) override
+    void open(bool start, bool, QWidget*) override
     {
         ++opened;
         startAndClose = start;

@@ -345,7 +345,7 @@ TEST_F(PatientReportWindowTest, WhatsAppSendsTheWebAreaLinkAfterOneQuickPass)
     struct FakeSync : SyncDialogHook
     {
         QList<QPair<bool, bool>> calls;
-        void open(bool startAndClose, bool full) override { calls << qMakePair(startAndClose, full); }
+        void open(bool startAndClose, bool full, QWidget*) override { calls << qMakePair(startAndClose, full); }
     } sync;
     SyncDialogHook* saved = context->moduleHooks().syncDialog;
     context->moduleHooks().syncDialog = &sync;

@@ -18,7 +18,9 @@
 #include "shell/UnitGlobal_SES.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 #include "support/WindowDriver.h"
+#include "uikit/ui/ButtonAnimation.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -475,3 +477,36 @@ TEST_F(DlgConfigurarOnDemoRoot, OpensFromTheUtilitiesMenuAndSavesAClickedCheck)
 }
 
 } // namespace
+
+// The side menu shows the page on screen, and only that one: opened at a
+// page after another was shown, and after a click on a page button once the
+// click's release has run.
+TEST_F(DlgConfigurarTest, TheSideMenuMarksThePageShownOnly)
+{
+    const auto marked = [this] {
+        QList<int> pressed;
+        for (int i = 0; i < dialog->BtnMenu.size(); ++i) {
+            const int state = dialog->BtnMenu[i]->BtnState;
+            if (state == PaintedButtonState::Pressed)
+                pressed << i;
+            else
+                EXPECT_EQ(state, PaintedButtonState::AtRest) << "button " << i;
+        }
+        return pressed;
+    };
+    dialog->PaginaAMostrar = QStringLiteral("Velmora");
+    showDialog();
+    EXPECT_EQ(marked(), QList<int>{4});
+    dialog->close();
+    dialog->PaginaAMostrar = QStringLiteral("Email");
+    showDialog();
+    EXPECT_EQ(dialog->PageControl->currentIndex(), 2);
+    EXPECT_EQ(marked(), QList<int>{2});
+    bool released = false;
+    dialog->BtnMenu[1]->Click();
+    ButtonAnimation().AfterPressSeen(dialog.get(), [&released] { released = true; });
+    ASSERT_TRUE(WaitFor([&released] { return released; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->PageControl->currentIndex(), 1);
+    EXPECT_EQ(marked(), QList<int>{1});
+}
