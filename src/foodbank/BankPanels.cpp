@@ -235,6 +235,16 @@ void seccionDeMemo(FramePaint32Page& page, const Contexto& c, const QString& eti
     page.NewLine(1.5);
 }
 
+// The composition ring of an ingredient's or recipe's row, its section
+// open unless the page keeps a state for it.
+void composicionDeLaFila(FramePaint32Page& page, const Contexto& c, const QVariantMap& fila)
+{
+    if (page.SeccionContraida.isEmpty())
+        page.SeccionContraida.append(false);
+    PintaComposicion(page, c, numero(fila, QStringLiteral("Protidos")), numero(fila, QStringLiteral("Glucidos")),
+                     numero(fila, QStringLiteral("Lipidos")));
+}
+
 void prepara(FramePaint32Page& page)
 {
     page.ModoFocoEnOtroLayer = true;
@@ -364,10 +374,7 @@ void PintaIngrediente(FramePaint32Page& page, const Contexto& c, int id)
         return;
     Motor& m = *c.motor;
     const QVariantMap r = m.Registro(Tabla::Ing, id);
-    if (page.SeccionContraida.isEmpty())
-        page.SeccionContraida.append(false);
-    PintaComposicion(page, c, numero(r, QStringLiteral("Protidos")), numero(r, QStringLiteral("Glucidos")),
-                     numero(r, QStringLiteral("Lipidos")));
+    composicionDeLaFila(page, c, r);
     titulo(page, c, QStringLiteral("Características"));
     if (c.debug) {
         page.WriteField(QStringLiteral("[DEBUG] Id: "), QString::number(id));
@@ -440,10 +447,7 @@ void PintaReceta(FramePaint32Page& page, const Contexto& c, int id)
     Motor& m = *c.motor;
     const QVariantMap r = m.Registro(Tabla::Rec, id);
     const bool sup = c.vistaSuplementos;
-    if (page.SeccionContraida.isEmpty())
-        page.SeccionContraida.append(false);
-    PintaComposicion(page, c, numero(r, QStringLiteral("Protidos")), numero(r, QStringLiteral("Glucidos")),
-                     numero(r, QStringLiteral("Lipidos")));
+    composicionDeLaFila(page, c, r);
     titulo(page, c, QStringLiteral("Características"));
     if (c.debug) {
         page.WriteField(QStringLiteral("[DEBUG] Id: "), QString::number(id));
