@@ -86,21 +86,26 @@ void TableViews::release(const QString& name)
 
 // ------------------------------------------------------------ names
 
-QString GetRtlName(db::Database& database, const QString& table, int id)
+std::optional<QString> FindRtlName(db::Database& database, const QString& table, int id)
 {
-    const QString placeholder = u'<' + table + QString::number(id) + u'>';
     const Table* t = tableByName(table);
     if (!t || !database.isOpen())
-        return placeholder;
+        return std::nullopt;
     try {
         db::Query q(database, QStringLiteral("SELECT \"Nombre\" FROM %1 WHERE \"Id\" = ?").arg(db::quoteIdent(t->name)),
                     {id});
         if (q.next())
             return q.text(0);
     } catch (const std::exception&) {
-        // a table without names or a damaged file: the placeholder says which row
+        // a table without names or a damaged file
     }
-    return placeholder;
+    return std::nullopt;
+}
+
+QString GetRtlName(db::Database& database, const QString& table, int id)
+{
+    // Without a name, the placeholder says which row.
+    return FindRtlName(database, table, id).value_or(u'<' + table + QString::number(id) + u'>');
 }
 
 QString GetRecPhotoFileName(int recipeId)

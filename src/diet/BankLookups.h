@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class TVM_Q11;
 
@@ -57,6 +58,8 @@ private:
 // `Nombre` of the row of the table with that id; "<" + table + id + ">" when
 // there is none or the lookup fails.
 QString GetRtlName(db::Database& database, const QString& table, int id);
+// The same name, or none when there is none or the lookup fails.
+std::optional<QString> FindRtlName(db::Database& database, const QString& table, int id);
 
 // File name of a recipe's photo.
 QString GetRecPhotoFileName(int recipeId);

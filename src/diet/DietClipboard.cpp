@@ -38,19 +38,21 @@ public:
     }
     bool entero(int& v, QString* error)
     {
-        bool faltaba = false;
-        const QString f = campo(faltaba);
-        if (faltaba) {
-            v = 0;
-            return true;
-        }
-        bool ok = false;
-        v = f.toInt(&ok);
-        if (!ok && error)
-            *error = QStringLiteral("'%1' is not a valid integer value").arg(f);
-        return ok;
+        return numero(v, error, [](const QString& f, bool* ok) { return f.toInt(ok); },
+                      "'%1' is not a valid integer value");
     }
     bool real(float& v, QString* error)
+    {
+        return numero(v, error, [](const QString& f, bool* ok) { return float(f.toDouble(ok)); },
+                      "'%1' is not a valid floating point value");
+    }
+
+private:
+    // The next field read by `parse`; a missing field reads as 0. A field
+    // that does not parse gives false and the message `invalid` (its "%1"
+    // the field) in `error`.
+    template <typename T, typename Parse>
+    bool numero(T& v, QString* error, Parse parse, const char* invalid)
     {
         bool faltaba = false;
         const QString f = campo(faltaba);
@@ -59,13 +61,12 @@ public:
             return true;
         }
         bool ok = false;
-        v = float(f.toDouble(&ok));
+        v = parse(f, &ok);
         if (!ok && error)
-            *error = QStringLiteral("'%1' is not a valid floating point value").arg(f);
+            *error = QString::fromLatin1(invalid).arg(f);
         return ok;
     }
 
-private:
     const QString& m_s;
     qsizetype m_pos = 0;
 };

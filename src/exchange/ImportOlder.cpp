@@ -528,19 +528,10 @@ void ImportOlder::importarPaciente(int index, const ImportOptions& options)
     const QString older = GetRegTbLineas(row.Id);
     if (older.isEmpty())
         throw AppError(QStringLiteral("E498: Line not found."));
-    if (!row.IdLocal.isEmpty()) {
-        QString current = m_facade.GetReg(row.IdLocal);
-        if (legacy::FillBlankFields(current, older, MergedItems)) {
-            m_facade.PostReg(row.IdLocal, current);
-            ++ConPac;
-        }
-    } else {
-        row.IdLocal = m_facade.GetNextId(QStringLiteral("12000000"));
-        QString text = older;
-        DelRegKey(text, QStringLiteral("File70"));
-        m_facade.PostReg(row.IdLocal, text);
+    QString withoutFile70 = older;
+    DelRegKey(withoutFile70, QStringLiteral("File70"));
+    if (legacy::WriteImportedPatient(m_facade, row.IdLocal, older, MergedItems, withoutFile70))
         ++ConPac;
-    }
     if (m_tipo == ttTipoOrigen::ttOrvane70) {
         const QString base = QFileInfo(row.File70).completeBaseName();
         if (copyFixedFile(QDir(m_sourceFolder).filePath(base + QStringLiteral(".BFT")),

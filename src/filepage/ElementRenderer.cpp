@@ -6,6 +6,7 @@
 #include "filepage/AssessmentVariables.h"
 #include "filepage/DataTable.h"
 #include "filepage/PageModel.h"
+#include "filepage/PagePainter.h"
 #include "filepage/Sheets.h"
 #include "platform/canvas/Canvas.h"
 
@@ -395,22 +396,14 @@ int GenEndDrag(PageElement& e, Canvas& canvas, int pass, const RenderEnv& env)
         e.maxHeight = 3 * e.height;
     }
     if (pass == 0) {
-        const QColor zoneColour = MixColor(QColor(Qt::white), 50, QColor(0, 0, 0x80));
-        const QSize size = canvas.size();
-        for (const QRect& r : {env.zona, env.zonaExtra}) {
-            if (r.isNull())
-                continue;
-            const int left = std::max(0, r.left() - 2);
-            const int top = std::max(0, r.top() - 2);
-            const int right = std::min(size.width() - 1, r.right() + 2);
-            const int bottom = std::min(size.height() - 1, r.bottom() + 2);
-            canvas.strokeRect(QRectF(left + 0.5, top + 0.5, right - left, bottom - top), QPen(zoneColour));
-        }
+        for (const QRect& r : {env.zona, env.zonaExtra})
+            PintaMarcoDeZona(canvas, r);
         if (env.marcoDepuracion) {
             c.setFontSize(14);
             ++e.pinturas;
             QPen pen(QColor(Qt::red));
             pen.setStyle(Qt::DotLine);
+            const QSize size = canvas.size();
             canvas.strokeRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), pen);
         }
     }

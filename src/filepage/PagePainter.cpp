@@ -98,6 +98,19 @@ void PintaBanda(Canvas& canvas, const QString& caption)
     canvas.fillRect(QRectF(0, size.height() - 6, size.width(), 1), QBrush(TitleColour()));
 }
 
+void PintaMarcoDeZona(Canvas& canvas, const QRect& zone)
+{
+    if (zone.isNull())
+        return;
+    const QSize size = canvas.size();
+    const int left = std::max(0, zone.left() - 2);
+    const int top = std::max(0, zone.top() - 2);
+    const int right = std::min(size.width() - 1, zone.right() + 2);
+    const int bottom = std::min(size.height() - 1, zone.bottom() + 2);
+    canvas.strokeRect(QRectF(left + 0.5, top + 0.5, right - left, bottom - top),
+                      QPen(MixColor(QColor(Qt::white), 50, QColor(0, 0, 0x80))));
+}
+
 int PintaElementoBasico(Canvas& canvas, const ElementFrame& frame)
 {
     const QSize size = canvas.size();
@@ -115,17 +128,8 @@ int PintaElementoBasico(Canvas& canvas, const ElementFrame& frame)
     if (!frame.sheet)
         canvas.strokeRect(QRectF(0.5, titleHeight + 0.5, size.width() - 1, size.height() - titleHeight - 1),
                           QPen(QColor(0xD0, 0xD0, 0xD0)));
-    const QColor zoneColour = MixColor(QColor(Qt::white), 50, QColor(0, 0, 0x80));
-    for (const QRect& r : {frame.zone, frame.zoneExtra}) {
-        if (r.isNull())
-            continue;
-        // The outline pixels of the zone grown by 2, kept inside the bitmap.
-        const int left = std::max(0, r.left() - 2);
-        const int top = std::max(0, r.top() - 2);
-        const int right = std::min(size.width() - 1, r.right() + 2);
-        const int bottom = std::min(size.height() - 1, r.bottom() + 2);
-        canvas.strokeRect(QRectF(left + 0.5, top + 0.5, right - left, bottom - top), QPen(zoneColour));
-    }
+    for (const QRect& r : {frame.zone, frame.zoneExtra})
+        PintaMarcoDeZona(canvas, r);
     return titleHeight;
 }
 

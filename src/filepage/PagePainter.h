@@ -37,6 +37,9 @@ struct ElementFrame
     QRect zoneExtra;
 };
 int PintaElementoBasico(Canvas& canvas, const ElementFrame& frame);
+// The frame of a hot zone: its rectangle grown by 2 pixels and kept inside
+// the canvas, outlined in light navy; a null zone draws nothing.
+void PintaMarcoDeZona(Canvas& canvas, const QRect& zone);
 
 // The colour of a difference cell of the data table: `cl` is green for a
 // rise and red for a fall. With the colours by field on, a fat value turns

@@ -108,6 +108,34 @@ void listaDeNombres(FramePaint32Page& page, const Contexto& c, const QStringList
     }
 }
 
+// A titled section whose body is one click zone, and the gap after it.
+void seccion(FramePaint32Page& page, const Contexto& c, const QString& tituloTexto, int zona, const QString& hint,
+             const std::function<void()>& cuerpo)
+{
+    titulo(page, c, tituloTexto);
+    const Seccion s = abreSeccion(page);
+    cuerpo();
+    cierraSeccion(page, s, zona, c.t(hint));
+    page.NewLine(1.5);
+}
+
+// A titled section of names in one colour (listaDeNombres).
+void seccionDeNombres(FramePaint32Page& page, const Contexto& c, const QString& tituloTexto, const QColor& color,
+                      const QStringList& nombres, int tope, const QString& textoMas, int zona, const QString& hint)
+{
+    seccion(page, c, tituloTexto, zona, hint,
+            [&] { enColor(page, color, [&] { listaDeNombres(page, c, nombres, tope, textoMas); }); });
+}
+
+// The link that adds a row ("<añadir ingrediente>") and the gap after it.
+void enlaceAnadir(FramePaint32Page& page, const Contexto& c, const QString& que)
+{
+    enColor(page, c.enlace, [&] {
+        page.WriteText(u'<' + c.t(QStringLiteral("añadir")) + u' ' + c.t(que) + u'>', ZonaAnadir);
+    });
+    page.NewLine(1.5);
+}
+
 // The names of one side of a relation: the related element's name (or its
 // placeholder) for every relation row of the id, in the order of the index.
 QStringList nombresRelacionados(Motor& m, const QString& relacion, const QString& campoPropio,
@@ -196,6 +224,27 @@ void palabras(FramePaint32Page& page, const Contexto& c, const QString& s)
     });
 }
 
+// A memo text after its label, as one click zone, and the gap after it.
+void seccionDeMemo(FramePaint32Page& page, const Contexto& c, const QString& etiqueta, const QString& memo, int zona,
+                   const QString& hint)
+{
+    const Seccion s = abreSeccion(page);
+    enColor(page, c.titulo, [&] { page.WriteText(c.t(etiqueta) + QStringLiteral(": "), -1, QStringLiteral("S")); });
+    palabras(page, c, memo);
+    cierraSeccion(page, s, zona, c.t(hint));
+    page.NewLine(1.5);
+}
+
+// The composition ring of an ingredient's or recipe's row, its section
+// open unless the page keeps a state for it.
+void composicionDeLaFila(FramePaint32Page& page, const Contexto& c, const QVariantMap& fila)
+{
+    if (page.SeccionContraida.isEmpty())
+        page.SeccionContraida.append(false);
+    PintaComposicion(page, c, numero(fila, QStringLiteral("Protidos")), numero(fila, QStringLiteral("Glucidos")),
+                     numero(fila, QStringLiteral("Lipidos")));
+}
+
 void prepara(FramePaint32Page& page)
 {
     page.ModoFocoEnOtroLayer = true;
@@ -271,16 +320,11 @@ void PintaAlergeno(FramePaint32Page& page, const Contexto& c, int id)
     campoTexto(page, c, QStringLiteral("Oculto"),
                entero(r, QStringLiteral("Oculto")) == 1 ? c.t(QStringLiteral("Sí")) + u'.' : c.t(QStringLiteral("No")) + u'.', 1);
     page.NewLine(1.5);
-    titulo(page, c, QStringLiteral("Ingredientes incluidos en el Alérgeno"));
-    const Seccion s = abreSeccion(page);
-    enColor(page, c.valor, [&] {
-        listaDeNombres(page, c,
-                       nombresRelacionados(m, QStringLiteral("IngAle"), QStringLiteral("IdAlergenico"),
-                                           QStringLiteral("IdIngrediente"), QStringLiteral("Ing"), id),
-                       TopeAlergeno, QStringLiteral("y %s ingredientes más..."));
-    });
-    cierraSeccion(page, s, 5, c.t(QStringLiteral("Seleccionar Ingredientes...")));
-    page.NewLine(1.5);
+    seccionDeNombres(page, c, QStringLiteral("Ingredientes incluidos en el Alérgeno"), c.valor,
+                     nombresRelacionados(m, QStringLiteral("IngAle"), QStringLiteral("IdAlergenico"),
+                                         QStringLiteral("IdIngrediente"), QStringLiteral("Ing"), id),
+                     TopeAlergeno, QStringLiteral("y %s ingredientes más..."), 5,
+                     QStringLiteral("Seleccionar Ingredientes..."));
 }
 
 void PintaComposicion(FramePaint32Page& page, const Contexto& c, double P, double G, double L)
@@ -330,10 +374,7 @@ void PintaIngrediente(FramePaint32Page& page, const Contexto& c, int id)
         return;
     Motor& m = *c.motor;
     const QVariantMap r = m.Registro(Tabla::Ing, id);
-    if (page.SeccionContraida.isEmpty())
-        page.SeccionContraida.append(false);
-    PintaComposicion(page, c, numero(r, QStringLiteral("Protidos")), numero(r, QStringLiteral("Glucidos")),
-                     numero(r, QStringLiteral("Lipidos")));
+    composicionDeLaFila(page, c, r);
     titulo(page, c, QStringLiteral("Características"));
     if (c.debug) {
         page.WriteField(QStringLiteral("[DEBUG] Id: "), QString::number(id));
@@ -365,35 +406,19 @@ void PintaIngrediente(FramePaint32Page& page, const Contexto& c, int id)
     });
     page.NewLine(1.5);
 
-    titulo(page, c, QStringLiteral("Familias a las que pertenece"));
-    Seccion s = abreSeccion(page);
-    enColor(page, c.valor, [&] {
-        listaDeNombres(page, c,
-                       nombresRelacionados(m, QStringLiteral("IngFam"), QStringLiteral("IdIngrediente"),
-                                           QStringLiteral("IdFamilia"), QStringLiteral("Fam"), id),
-                       0, {});
-    });
-    cierraSeccion(page, s, 5, c.t(QStringLiteral("Seleccionar Familias...")));
-    page.NewLine(1.5);
-
-    titulo(page, c, QStringLiteral("Alérgenos que puede contener"));
-    s = abreSeccion(page);
-    enColor(page, c.valor, [&] {
-        listaDeNombres(page, c,
-                       nombresRelacionados(m, QStringLiteral("IngAle"), QStringLiteral("IdIngrediente"),
-                                           QStringLiteral("IdAlergenico"), QStringLiteral("Ale"), id),
-                       0, {});
-    });
-    cierraSeccion(page, s, 7, c.t(QStringLiteral("Seleccionar Alérgenos...")));
-    page.NewLine(1.5);
-
-    titulo(page, c, QStringLiteral("Valores Bromatológicos (en 100 gramos)"));
-    s = abreSeccion(page);
-    enColor(page, c.valor, [&] {
-        resumenNutrientes(page, c, Tabla::Ing, r, u' ' + c.t(QStringLiteral("de")) + u' ');
-    });
-    cierraSeccion(page, s, 6, c.t(QStringLiteral("Mostrar/Editar Valores Bromatológicos...")));
-    page.NewLine(1.5);
+    seccionDeNombres(page, c, QStringLiteral("Familias a las que pertenece"), c.valor,
+                     nombresRelacionados(m, QStringLiteral("IngFam"), QStringLiteral("IdIngrediente"),
+                                         QStringLiteral("IdFamilia"), QStringLiteral("Fam"), id),
+                     0, {}, 5, QStringLiteral("Seleccionar Familias..."));
+    seccionDeNombres(page, c, QStringLiteral("Alérgenos que puede contener"), c.valor,
+                     nombresRelacionados(m, QStringLiteral("IngAle"), QStringLiteral("IdIngrediente"),
+                                         QStringLiteral("IdAlergenico"), QStringLiteral("Ale"), id),
+                     0, {}, 7, QStringLiteral("Seleccionar Alérgenos..."));
+    seccion(page, c, QStringLiteral("Valores Bromatológicos (en 100 gramos)"), 6,
+            QStringLiteral("Mostrar/Editar Valores Bromatológicos..."), [&] {
+                enColor(page, c.valor,
+                        [&] { resumenNutrientes(page, c, Tabla::Ing, r, u' ' + c.t(QStringLiteral("de")) + u' '); });
+            });
 
     titulo(page, c, QStringLiteral("Recetas que lo utilizan"));
     const QList<FilaRelacion> recetas = RecetasDeIngrediente(m, id);
@@ -422,10 +447,7 @@ void PintaReceta(FramePaint32Page& page, const Contexto& c, int id)
     Motor& m = *c.motor;
     const QVariantMap r = m.Registro(Tabla::Rec, id);
     const bool sup = c.vistaSuplementos;
-    if (page.SeccionContraida.isEmpty())
-        page.SeccionContraida.append(false);
-    PintaComposicion(page, c, numero(r, QStringLiteral("Protidos")), numero(r, QStringLiteral("Glucidos")),
-                     numero(r, QStringLiteral("Lipidos")));
+    composicionDeLaFila(page, c, r);
     titulo(page, c, QStringLiteral("Características"));
     if (c.debug) {
         page.WriteField(QStringLiteral("[DEBUG] Id: "), QString::number(id));
@@ -501,23 +523,14 @@ void PintaReceta(FramePaint32Page& page, const Contexto& c, int id)
             }
         }
     }
-    // Notes
-    Seccion s = abreSeccion(page);
-    enColor(page, c.titulo, [&] { page.WriteText(c.t(QStringLiteral("Notas")) + QStringLiteral(": "), -1, QStringLiteral("S")); });
-    palabras(page, c, texto(r, QStringLiteral("Notas")));
-    cierraSeccion(page, s, 16, c.t(QStringLiteral("Editar Notas...")));
-    page.NewLine(1.5);
+    seccionDeMemo(page, c, QStringLiteral("Notas"), texto(r, QStringLiteral("Notas")), 16,
+                  QStringLiteral("Editar Notas..."));
     if (!sup) {
-        s = abreSeccion(page);
-        enColor(page, c.titulo, [&] {
-            page.WriteText(c.t(QStringLiteral("Elaboración")) + QStringLiteral(": "), -1, QStringLiteral("S"));
-        });
-        palabras(page, c, texto(r, QStringLiteral("Elaboracion")));
-        cierraSeccion(page, s, 11, c.t(QStringLiteral("Editar elaboración...")));
-        page.NewLine(1.5);
+        seccionDeMemo(page, c, QStringLiteral("Elaboración"), texto(r, QStringLiteral("Elaboracion")), 11,
+                      QStringLiteral("Editar elaboración..."));
 
         titulo(page, c, QStringLiteral("Grupos a los que pertenece"));
-        s = abreSeccion(page);
+        const Seccion s = abreSeccion(page);
         const QStringList grupos = nombresRelacionados(m, QStringLiteral("RecGru"), QStringLiteral("IdReceta"),
                                                        QStringLiteral("IdGrupo"), QStringLiteral("Gru"), id);
         enColor(page, c.valor, [&] { listaDeNombres(page, c, grupos, 0, {}); });
@@ -533,16 +546,10 @@ void PintaReceta(FramePaint32Page& page, const Contexto& c, int id)
         }
         page.NewLine(1.5);
 
-        titulo(page, c, QStringLiteral("Tipologías a las que se relaciona"));
-        s = abreSeccion(page);
-        enColor(page, c.valor, [&] {
-            listaDeNombres(page, c,
-                           nombresRelacionados(m, QStringLiteral("RecPal"), QStringLiteral("IdReceta"),
-                                               QStringLiteral("IdPalabra"), QStringLiteral("Pal"), id),
-                           0, {});
-        });
-        cierraSeccion(page, s, 9, c.t(QStringLiteral("Seleccionar Tipologías...")));
-        page.NewLine(1.5);
+        seccionDeNombres(page, c, QStringLiteral("Tipologías a las que se relaciona"), c.valor,
+                         nombresRelacionados(m, QStringLiteral("RecPal"), QStringLiteral("IdReceta"),
+                                             QStringLiteral("IdPalabra"), QStringLiteral("Pal"), id),
+                         0, {}, 9, QStringLiteral("Seleccionar Tipologías..."));
 
         // Ingredient block with its ration columns.
         LayoutReceta local;
@@ -572,10 +579,7 @@ void PintaReceta(FramePaint32Page& page, const Contexto& c, int id)
                 page.NewLine();
             }
         });
-        enColor(page, c.enlace, [&] {
-            page.WriteText(u'<' + c.t(QStringLiteral("añadir")) + u' ' + c.t(QStringLiteral("ingrediente")) + u'>', ZonaAnadir);
-        });
-        page.NewLine(1.5);
+        enlaceAnadir(page, c, QStringLiteral("ingrediente"));
         const int yTras = page.CursorY;
         const double base = numero(r, QStringLiteral("GramosBase"));
         enColor(page, c.acento, [&] {
@@ -598,11 +602,9 @@ void PintaReceta(FramePaint32Page& page, const Contexto& c, int id)
         page.NewLine();
         page.CursorY = yTras;
     }
-    titulo(page, c, QStringLiteral("Valores Bromatológicos (en 100 gramos de receta)"));
-    s = abreSeccion(page);
-    enColor(page, c.valor, [&] { resumenNutrientes(page, c, Tabla::Rec, r, QStringLiteral(" de ")); });
-    cierraSeccion(page, s, 10, c.t(QStringLiteral("Mostrar Valores Bromatológicos...")));
-    page.NewLine(1.5);
+    seccion(page, c, QStringLiteral("Valores Bromatológicos (en 100 gramos de receta)"), 10,
+            QStringLiteral("Mostrar Valores Bromatológicos..."),
+            [&] { enColor(page, c.valor, [&] { resumenNutrientes(page, c, Tabla::Rec, r, QStringLiteral(" de ")); }); });
 }
 
 void PintaEquivalencia(FramePaint32Page& page, const Contexto& c, int id)
@@ -647,10 +649,7 @@ void PintaEquivalencia(FramePaint32Page& page, const Contexto& c, int id)
             page.NewLine();
         }
     });
-    enColor(page, c.enlace, [&] {
-        page.WriteText(u'<' + c.t(QStringLiteral("añadir")) + u' ' + c.t(QStringLiteral("ingrediente")) + u'>', ZonaAnadir);
-    });
-    page.NewLine(1.5);
+    enlaceAnadir(page, c, QStringLiteral("ingrediente"));
     page.FontColour = c.valor;
 }
 
@@ -682,17 +681,27 @@ void PintaFamilia(FramePaint32Page& page, const Contexto& c, int id)
                           c.t(QStringLiteral("Modificar Color...")));
     }
     page.NewLine(1.5);
-    titulo(page, c, QStringLiteral("Ingredientes de la Familia"));
-    const Seccion s = abreSeccion(page);
-    enColor(page, c.valor, [&] {
-        listaDeNombres(page, c,
-                       nombresRelacionados(m, QStringLiteral("IngFam"), QStringLiteral("IdFamilia"),
-                                           QStringLiteral("IdIngrediente"), QStringLiteral("Ing"), id),
-                       TopeFamiliaGrupoTipologia, QStringLiteral("y %s ingredientes más..."));
-    });
-    cierraSeccion(page, s, 5, c.t(QStringLiteral("Seleccionar Ingredientes...")));
-    page.NewLine(1.5);
+    seccionDeNombres(page, c, QStringLiteral("Ingredientes de la Familia"), c.valor,
+                     nombresRelacionados(m, QStringLiteral("IngFam"), QStringLiteral("IdFamilia"),
+                                         QStringLiteral("IdIngrediente"), QStringLiteral("Ing"), id),
+                     TopeFamiliaGrupoTipologia, QStringLiteral("y %s ingredientes más..."), 5,
+                     QStringLiteral("Seleccionar Ingredientes..."));
 }
+
+namespace {
+
+// The recipes of a group or a typology (relation `relacion`, its own column
+// `campoPropio`).
+void recetasIncluidas(FramePaint32Page& page, const Contexto& c, const QString& relacion, const QString& campoPropio,
+                      int id, const QString& textoMas)
+{
+    seccionDeNombres(page, c, QStringLiteral("Recetas Incluidas"), c.titulo,
+                     nombresRelacionados(*c.motor, relacion, campoPropio, QStringLiteral("IdReceta"),
+                                         QStringLiteral("Rec"), id),
+                     TopeFamiliaGrupoTipologia, textoMas, 8, QStringLiteral("Seleccionar Recetas..."));
+}
+
+} // namespace
 
 void PintaGrupo(FramePaint32Page& page, const Contexto& c, int id)
 {
@@ -703,16 +712,8 @@ void PintaGrupo(FramePaint32Page& page, const Contexto& c, int id)
         page.WriteField(QStringLiteral("[DEBUG] Id: "), QString::number(id));
         page.NewLine();
     }
-    titulo(page, c, QStringLiteral("Recetas Incluidas"));
-    const Seccion s = abreSeccion(page);
-    enColor(page, c.titulo, [&] {
-        listaDeNombres(page, c,
-                       nombresRelacionados(*c.motor, QStringLiteral("RecGru"), QStringLiteral("IdGrupo"),
-                                           QStringLiteral("IdReceta"), QStringLiteral("Rec"), id),
-                       TopeFamiliaGrupoTipologia, QStringLiteral("y %s recetas más..."));
-    });
-    cierraSeccion(page, s, 8, c.t(QStringLiteral("Seleccionar Recetas...")));
-    page.NewLine(1.5);
+    recetasIncluidas(page, c, QStringLiteral("RecGru"), QStringLiteral("IdGrupo"), id,
+                     QStringLiteral("y %s recetas más..."));
 }
 
 void PintaTipologia(FramePaint32Page& page, const Contexto& c, int id)
@@ -736,16 +737,8 @@ void PintaTipologia(FramePaint32Page& page, const Contexto& c, int id)
         campoTexto(page, c, QStringLiteral("Separación en Días"), ds + u'.', 2);
         page.NewLine(1.5);
     }
-    titulo(page, c, QStringLiteral("Recetas Incluidas"));
-    const Seccion s = abreSeccion(page);
-    enColor(page, c.titulo, [&] {
-        listaDeNombres(page, c,
-                       nombresRelacionados(*c.motor, QStringLiteral("RecPal"), QStringLiteral("IdPalabra"),
-                                           QStringLiteral("IdReceta"), QStringLiteral("Rec"), id),
-                       TopeFamiliaGrupoTipologia, QStringLiteral("y %s recetas mas..."));
-    });
-    cierraSeccion(page, s, 8, c.t(QStringLiteral("Seleccionar Recetas...")));
-    page.NewLine(1.5);
+    recetasIncluidas(page, c, QStringLiteral("RecPal"), QStringLiteral("IdPalabra"), id,
+                     QStringLiteral("y %s recetas mas..."));
 }
 
 void PintaNutriente(FramePaint32Page& page, const Contexto& c, int id)
@@ -819,12 +812,10 @@ void PintaSituacion(FramePaint32Page& page, const Contexto& c, int id)
         return;
     Motor& m = *c.motor;
     const QVariantMap r = m.Registro(Tabla::Sit, id);
-    titulo(page, c, QStringLiteral("Recomendaciones"));
-    Seccion s = abreSeccion(page);
-    enColor(page, c.titulo, [&] { page.WriteText(QStringLiteral(" "), -1, QStringLiteral("S")); });
-    palabras(page, c, texto(r, QStringLiteral("Recomendaciones")));
-    cierraSeccion(page, s, 11, c.t(QStringLiteral("Editar Recomendaciones...")));
-    page.NewLine(1.5);
+    seccion(page, c, QStringLiteral("Recomendaciones"), 11, QStringLiteral("Editar Recomendaciones..."), [&] {
+        enColor(page, c.titulo, [&] { page.WriteText(QStringLiteral(" "), -1, QStringLiteral("S")); });
+        palabras(page, c, texto(r, QStringLiteral("Recomendaciones")));
+    });
 
     titulo(page, c, QStringLiteral("Condiciones"));
     const QList<CondicionSit> conds = LeeCondiciones(texto(r, QStringLiteral("Condiciones")));
@@ -850,10 +841,7 @@ void PintaSituacion(FramePaint32Page& page, const Contexto& c, int id)
             page.NewLine();
         }
     });
-    enColor(page, c.enlace, [&] {
-        page.WriteText(u'<' + c.t(QStringLiteral("añadir")) + u' ' + c.t(QStringLiteral("condición")) + u'>', ZonaAnadir);
-    });
-    page.NewLine(1.5);
+    enlaceAnadir(page, c, QStringLiteral("condición"));
     page.NewLine(0.5);
 
     titulo(page, c, QStringLiteral("Exclusiones"));
@@ -871,7 +859,7 @@ void PintaSituacion(FramePaint32Page& page, const Contexto& c, int id)
                   {'P', 7, "Pal", "Tipologías", "Seleccionar Tipologías Excluidas"},
                   {'R', 8, "Rec", "Recetas", "Seleccionar Recetas Excluidas"}};
     for (const auto& l : lineas) {
-        s = abreSeccion(page);
+        const Seccion s = abreSeccion(page);
         enColor(page, c.titulo, [&] { page.WriteText(c.t(QString::fromUtf8(l.etiqueta)) + QStringLiteral(": ")); });
         const QList<int> ids = IdsExcluidos(exc, QChar::fromLatin1(l.letra));
         enColor(page, c.valor, [&] {

@@ -12,24 +12,36 @@ namespace PatientLists {
 
 namespace {
 
-QStringList IdsOf(RecordFacade& facade, qint64 block, const QString& patientId, const QString& extra)
+bool ValidPatient(const QString& patientId)
 {
+    bool ok = false;
+    return patientId.toLongLong(&ok) > 0 && ok;
+}
+
+// The patient's own records of the kind block (and the condition `extra`),
+// by id: each id with its text. None for an id that names no patient.
+QList<QPair<QString, QString>> RecordsOf(RecordFacade& facade, qint64 block, const QString& patientId,
+                                        const QString& extra)
+{
+    QList<QPair<QString, QString>> out;
+    if (!ValidPatient(patientId))
+        return out;
     QString con = QStringLiteral("<124>Ref:") + patientId + QStringLiteral("<124>");
     if (!extra.isEmpty())
         con += u';' + extra;
-    return facade.GetList(block + 1, block + 999999, con, QStringLiteral("Id"), {}).split(u'|', Qt::SkipEmptyParts);
+    for (const QString& id :
+         facade.GetList(block + 1, block + 999999, con, QStringLiteral("Id"), {}).split(u'|', Qt::SkipEmptyParts)) {
+        QString reg = facade.GetReg(id);
+        if (GetRegStr(reg, QStringLiteral("Ref")) == patientId)
+            out.append({id, std::move(reg)});
+    }
+    return out;
 }
 
 template <typename T>
 void NewestFirst(QList<T>& rows)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const T& a, const T& b) { return a.fecha > b.fecha; });
-}
-
-bool ValidPatient(const QString& patientId)
-{
-    bool ok = false;
-    return patientId.toLongLong(&ok) > 0 && ok;
 }
 
 } // namespace
@@ -43,12 +55,7 @@ bool PassesFilter(const QString& texto, const QString& filtro)
 QList<Attachment> Attachments(RecordFacade& facade, const QString& patientId, const QString& filtro)
 {
     QList<Attachment> rows;
-    if (!ValidPatient(patientId))
-        return rows;
-    for (const QString& id : IdsOf(facade, 13000000, patientId, QStringLiteral("<124>Tabla:Fichero<124>"))) {
-        const QString reg = facade.GetReg(id);
-        if (GetRegStr(reg, QStringLiteral("Ref")) != patientId)
-            continue;
+    for (const auto& [id, reg] : RecordsOf(facade, 13000000, patientId, QStringLiteral("<124>Tabla:Fichero<124>"))) {
         Attachment a;
         a.id = id;
         a.fecha = GetRegDate(reg, QStringLiteral("Fecha"));
@@ -65,12 +72,7 @@ QList<Attachment> Attachments(RecordFacade& facade, const QString& patientId, co
 QList<CashEntry> CashEntries(RecordFacade& facade, const QString& patientId)
 {
     QList<CashEntry> rows;
-    if (!ValidPatient(patientId))
-        return rows;
-    for (const QString& id : IdsOf(facade, 15000000, patientId, {})) {
-        const QString reg = facade.GetReg(id);
-        if (GetRegStr(reg, QStringLiteral("Ref")) != patientId)
-            continue;
+    for (const auto& [id, reg] : RecordsOf(facade, 15000000, patientId, {})) {
         CashEntry c;
         c.id = id;
         c.fecha = GetRegDate(reg, QStringLiteral("Fecha"));
@@ -90,12 +92,7 @@ QList<CashEntry> CashEntries(RecordFacade& facade, const QString& patientId)
 QList<Appointment> Appointments(RecordFacade& facade, const QString& patientId)
 {
     QList<Appointment> rows;
-    if (!ValidPatient(patientId))
-        return rows;
-    for (const QString& id : IdsOf(facade, 19000000, patientId, {})) {
-        const QString reg = facade.GetReg(id);
-        if (GetRegStr(reg, QStringLiteral("Ref")) != patientId)
-            continue;
+    for (const auto& [id, reg] : RecordsOf(facade, 19000000, patientId, {})) {
         Appointment a;
         a.id = id;
         a.fecha = GetRegFloat(reg, QStringLiteral("Cita"));

@@ -1,9 +1,9 @@
 #include "patients/PhotoLibraryRules.h"
 
+#include "foodbank/BankPanelRules.h"
 #include "platform/text/AnsiCodec.h"
 #include "shell/RecordFacade.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -305,19 +305,8 @@ QString ClipboardSource(const QString& text)
 
 QByteArray RecipePhotoJpeg(const QImage& picture, const QByteArray& originalJpeg)
 {
-    if (picture.isNull())
-        return {};
-    if (picture.width() <= 600 && !originalJpeg.isEmpty())
-        return originalJpeg;
-    const QImage out = picture.width() > 600
-                           ? picture.scaled(600, 600, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                           : picture;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!out.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 90))
-        return {};
-    return bytes;
+    // The same photo the bank editor stores for a recipe.
+    return BankEditor::JpegDeFotoReceta(picture, originalJpeg);
 }
 
 } // namespace Photos

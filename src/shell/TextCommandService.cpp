@@ -25,14 +25,6 @@ QString Reply(bool ok, const QString& command, const QStringList& fields, bool c
     return out;
 }
 
-QString CutLineEnd(QString s)
-{
-    if (s.size() > 3 && s.endsWith(u'\n'))
-        s.chop(1);
-    if (s.size() > 3 && s.endsWith(u'\r'))
-        s.chop(1);
-    return s;
-}
 
 QString Param(const QStringList& parts, int n)
 {
@@ -79,6 +71,15 @@ QString HexLetters(const QByteArray& bytes)
 }
 
 } // namespace
+
+QString CutLineEnd(QString s)
+{
+    if (s.size() > 3 && s.endsWith(u'\n'))
+        s.chop(1);
+    if (s.size() > 3 && s.endsWith(u'\r'))
+        s.chop(1);
+    return s;
+}
 
 qint32 LocalFileAge(const QString& path)
 {

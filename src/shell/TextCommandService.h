@@ -19,6 +19,10 @@
 
 #include <functional>
 
+// A request line without one trailing "\n" and then one "\r", each cut only
+// while more than 3 characters are left.
+QString CutLineEnd(QString s);
+
 class TextCommandService
 {
 public:

@@ -179,7 +179,7 @@ TEST_F(MainMenuDispatchTest, AddMenuOpensTheRecordEditorWithTheKind)
     for (int result : {2, 1}) {
         editor.result = result;
         editor.requests.clear();
-        openMenu(window->BarraMenu->BtnMenuAnadir, "MainMenu-Anadir-section");
+        openMenu(window->BarraMenu->BtnMenuAnadir, result == 2 ? "MainMenu-Anadir-section" : "MainMenu-Anadir-section-again");
         menu().ClickItem(1); // "Nuevo Paciente"
         ASSERT_TRUE(WaitFor([&editor] { return !editor.requests.isEmpty(); }));
     }
@@ -275,7 +275,7 @@ TEST_F(MainMenuDispatchTest, DietMenuAndItsSubMenus)
     EXPECT_EQ(recorder.requests[0].bank, "Estandar2022.VM11B");
     EXPECT_TRUE(recorder.requests[0].onlyWhenNoBankLoaded);
     context->moduleHooks().bankEditor = nullptr;
-    openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-again");
+    openMenu(window->BarraMenu->BtnMenuVelmora, "MainMenu-Velmora-without-bank-editor");
     EXPECT_TRUE(choose(menu(), 3).contains("bancos"));
     context->moduleHooks().bankEditor = editor;
 

@@ -153,7 +153,7 @@ TEST_F(MainWindowChrome, Screenshot)
     window.resize(640, 420);
     window.BarraMenu->BtnMenuPacientes->BtnState = 100;
     window.BarraMenu->BtnMenuAnadir->BtnState = 70;
-    SaveScreenshot(&window, QStringLiteral("FrmMDI-menu-bar"));
+    SaveScreenshot(&window, QStringLiteral("FrmMDI-menu-bar-patient-named"));
 }
 
 } // namespace

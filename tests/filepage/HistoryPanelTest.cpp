@@ -178,6 +178,35 @@ TEST(HistoryPanelRules, MenuByKindAndClosingDate)
     EXPECT_EQ(NuevoNombreDeAdjunto(QStringLiteral(" :?* "), QStringLiteral("informe.pdf")), QString());
 }
 
+using HistoryOrderTest = ProgramFixture;
+
+// The list follows the stored records alone: by date and time, and records of
+// the same date and time by their id, whatever order they were written in.
+TEST_F(HistoryOrderTest, RecordsAreListedByDateAndTimeThenById)
+{
+    RecordFacade& f = context->facade();
+    const QString patient = QStringLiteral("12000042");
+    ASSERT_TRUE(f.PostReg(patient, QStringLiteral("|Tabla:Paciente|Nombre:Ana|")));
+    const TDateTime day = EncodeDate(2026, 11, 3);
+    const struct
+    {
+        const char* id;
+        double hour;
+    } written[] = {{"13000500", 12}, {"13000100", 12}, {"13000300", 9}, {"13000200", 12}, {"13000400", 18}};
+    for (const auto& w : written) {
+        QString reg = QStringLiteral("|Tabla:PesoIdeal|Ref:") + patient + u'|';
+        SetRegDate(reg, QStringLiteral("Fecha"), day + w.hour / 24);
+        ASSERT_TRUE(f.PostReg(QString::fromLatin1(w.id), reg));
+    }
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(f.CargarPacienteID(patient, false));
+        QStringList order;
+        for (const HistoryRow& row : HistoryRowsOf(f.Registros()))
+            order << QString::number(row.lineId);
+        EXPECT_EQ(order, (QStringList{patient, "13000300", "13000100", "13000200", "13000500", "13000400"})) << load;
+    }
+}
+
 class HistoryRenameTest : public ProgramFixture
 {
 protected:

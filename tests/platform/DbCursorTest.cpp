@@ -132,6 +132,11 @@ TEST_F(DbCursor, KeySearchLocateAndRecordNumbers)
     EXPECT_FALSE(c.locate({QStringLiteral("Nota")}, {QStringLiteral("zz")}));
     EXPECT_THROW(c.locate({QStringLiteral("NoSuchField")}, {1}), DbError);
     EXPECT_THROW(c.setIndexName(QStringLiteral("NoSuchIndex")), DbError);
+    // Both key searches refuse an empty key and one longer than the order.
+    for (const QVariantList& key : {QVariantList{}, QVariantList{1, 2, 3}}) {
+        EXPECT_THROW(c.findKey(key), DbError) << key.size();
+        EXPECT_THROW(c.findNearest(key), DbError) << key.size();
+    }
 }
 
 TEST_F(DbCursor, CursorsKeepTheirOwnPositionAndSeeEachOthersWrites)

@@ -648,6 +648,5 @@ TEST(ReportThumbnailTest, EachStyleColourShowsWhereItsPartIs)
             for (int s = 0; s < 2; ++s)
                 p.drawImage(kind * 125, s * 181, Miniatura(kind, s == 0, base));
     }
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(ScreenshotPath("x")).absolutePath()));
     EXPECT_TRUE(sheet.save(ScreenshotPath("DietReportThumbnails")));
 }

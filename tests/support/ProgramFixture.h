@@ -8,6 +8,7 @@
 // program ask the user sets Hooks().messageDlgChoice to its own answer first.
 
 #include "app/ProgramContext.h"
+#include "shell/RecordKinds.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
 #include <QTemporaryDir>
@@ -25,6 +26,10 @@ protected:
         // The vector icons, as the start-up loads them before any window.
         CargaIconosVectoriales();
         context = std::make_unique<ProgramContext>(root.path());
+        // The session seeds the record ids from the clock; a test draws the
+        // same ids on every run, so records of one date and time keep their
+        // order (by id) and its screenshots stay equal from run to run.
+        RecordKinds::SeedIdGenerator(1);
         InstallServices(*context);
         context->OpenDataFile();
     }

@@ -103,5 +103,6 @@ inline void SaveScreenshotWithMenu(QWidget* window, QWidget* menu, const QString
         p.drawPixmap(window->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
     }
     EXPECT_TRUE(shot.save(ScreenshotPath(name))) << name.toStdString();
+    ExpectSameAsReference(shot, name);
 }
 

@@ -9,19 +9,45 @@
 // Q11_SCREENSHOT_REFERENCE naming a folder of screenshots made before the
 // change: each screenshot saved must then equal, pixel for pixel, the one of
 // its name in that folder (a name the folder lacks is new and compared with
-// nothing).
+// nothing). For that a name is written once in a run: a test that writes a
+// name again fails (a name written by two programs this cannot see).
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+// Claims the screenshot `name` for the running test: a name another test of
+// this run wrote already, or this test wrote already in this run of it, fails
+// (a repeated run of the same test, --gtest_repeat, may write it again).
+inline void ClaimScreenshotName(const QString& name)
+{
+    struct Writer
+    {
+        QString test;
+        ::testing::TimeInMillis started = 0;
+    };
+    static QHash<QString, Writer> writers;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const Writer now{info ? QString::fromUtf8(info->test_suite_name()) + u'.' + QString::fromUtf8(info->name())
+                          : QStringLiteral("(outside any test)"),
+                     info ? info->result()->start_timestamp() : 0};
+    const auto earlier = writers.constFind(name);
+    if (earlier != writers.cend() && (earlier->test != now.test || earlier->started == now.started))
+        ADD_FAILURE() << "screenshot " << name.toStdString() << " was written already by "
+                      << earlier->test.toStdString() << ": give this one a name of its own";
+    writers.insert(name, now);
+}
+
+// The file of the screenshot `name`, claimed for the running test.
 inline QString ScreenshotPath(const QString& name)
 {
+    ClaimScreenshotName(name);
     QDir dir(QCoreApplication::applicationDirPath());
     dir.mkpath(QStringLiteral("screenshots"));
     return dir.filePath(QStringLiteral("screenshots/") + name + QStringLiteral(".png"));

@@ -2,6 +2,7 @@
 // cell, the general interaction alerts and their toolbar button.
 #include "diet/ui/UnitFrmMainABS.h"
 
+#include "diet/BankLookups.h"
 #include "diet/DietAlerts.h"
 #include "diet/DietWorkspace.h"
 #include "diet/NutrientMatrix.h"
@@ -37,18 +38,6 @@ struct TFrmMainABS::AlertasTresmo
 };
 
 namespace {
-
-std::optional<QString> NombreDe(db::Database& database, const QString& tabla, int id)
-{
-    try {
-        db::Query q(database, QStringLiteral("SELECT \"Nombre\" FROM \"%1\" WHERE \"Id\" = ?").arg(tabla), {id});
-        if (q.next())
-            return q.text(0);
-    } catch (const std::exception&) {
-        // a damaged bank names nothing
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -174,7 +163,7 @@ QString TFrmMainABS::alertaTresmo(AlertasTresmo& ctx, int dia, int comida)
             auto it = ctx.ingredientes.constFind(id);
             if (it != ctx.ingredientes.cend())
                 return *it;
-            const std::optional<QString> n = NombreDe(database, QStringLiteral("Ing"), id);
+            const std::optional<QString> n = FindRtlName(database, QStringLiteral("Ing"), id);
             ctx.ingredientes.insert(id, n);
             return n;
         };
@@ -210,7 +199,7 @@ QString TFrmMainABS::calculaAlertaTresmo(AlertasTresmo& ctx, const tPlato& plato
         auto it = ctx.recetas.constFind(idReceta);
         if (it != ctx.recetas.cend())
             return *it;
-        const std::optional<QString> n = NombreDe(database, QStringLiteral("Rec"), idReceta);
+        const std::optional<QString> n = FindRtlName(database, QStringLiteral("Rec"), idReceta);
         ctx.recetas.insert(idReceta, n);
         return n;
     };

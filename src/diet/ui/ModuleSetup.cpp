@@ -17,6 +17,7 @@
 #include "shell/PatientPageState.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/SharedChoiceMenus.h"
+#include "shell/ui/MainWindowLookup.h"
 #include "shell/ui/UnitFrmMDI.h"
 
 #include <QApplication>
@@ -26,14 +27,6 @@
 #include <QStackedLayout>
 
 namespace {
-
-TFrmMDI* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* mdi = qobject_cast<TFrmMDI*>(w))
-            return mdi;
-    return nullptr;
-}
 
 // The shell's view of the diet window: created once, kept for the run.
 class DietWindowModule : public DietWindowHook
@@ -48,7 +41,7 @@ public:
     {
         if (m_window)
             return;
-        TFrmMDI* mdi = mainWindow();
+        TFrmMDI* mdi = FindMainWindow();
         m_window = new TFrmMainABS(&m_context, QDir(m_context.dataRoot()).absolutePath(),
                                    mdi ? mdi->ClientArea : nullptr);
         if (mdi && mdi->ClientArea->layout())
@@ -130,7 +123,7 @@ public:
     {
         if (!m_window)
             return;
-        if (TFrmMDI* mdi = mainWindow())
+        if (TFrmMDI* mdi = FindMainWindow())
             mdi->GuardarDietaActualTRV_SeCancela(true);
     }
     bool isActive() const override { return m_window && m_window->isVisible(); }
@@ -200,7 +193,7 @@ public:
         TFrmMainABS& w = window();
         if (!m_wizard) {
             m_wizard = new TDlgDieta3ABS(w, &m_context, &w);
-            TFrmMDI* mdi = mainWindow();
+            TFrmMDI* mdi = FindMainWindow();
             m_wizard->marcarDietaActual = [mdi] {
                 if (mdi && mdi->Choices)
                     mdi->Choices->MarcarDietaActualComoCerradaTRV();

@@ -1,5 +1,6 @@
 #include "diet/ui/UnitDlgAvendra.h"
 
+#include "diet/BankLookups.h"
 #include "diet/PremiseRules.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrmMainABS.h"
@@ -214,17 +215,6 @@ void GuardarNivel(RecordFacade& facade, qint64 id, const QString& exclusiones, c
     facade.PostReg(QString::number(id), reg);
 }
 
-std::optional<QString> NombreDe(db::Database& database, const QString& tabla, int id)
-{
-    try {
-        db::Query q(database, QStringLiteral("SELECT \"Nombre\" FROM \"%1\" WHERE \"Id\" = ?").arg(tabla), {id});
-        if (q.next())
-            return q.text(0);
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
 QString TablaDeLetra(QChar tipo)
 {
     switch (tipo.unicode()) {
@@ -332,7 +322,7 @@ std::function<std::optional<QString>(bool)> AvendraDeLaVentana(TFrmMainABS& wind
             const QString tabla = TablaDeLetra(tipo);
             if (tabla.isEmpty() || !w->VM_Q11->estaAbierta())
                 return QStringLiteral("<%1%2>").arg(tipo).arg(id);
-            return NombreDe(w->VM_Q11->database(), tabla, id).value_or(QStringLiteral("<%1%2>").arg(tabla).arg(id));
+            return GetRtlName(w->VM_Q11->database(), tabla, id);
         };
         t.frasePremisa = [w](int id, double min, double max) {
             tCcaRegQ11 cca;

@@ -369,15 +369,8 @@ void TDlgDietaFitness::Plantilla(int comando)
         if (!ruta.isEmpty())
             leer(ruta);
     } else if (comando == 2) {
-        if (Fitness::CompruebaDiasCompletos(plan, false)) {
-            m_grid->update();
-            QApplication::beep();
-            CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
-                                 Tra(QStringLiteral("500"), QStringLiteral("Se detectarón algunos días sin completar, es necesario llenar los "
-                                                                           "datos que faltan o eliminar los días incompletos.")),
-                                 Tra(QStringLiteral("Cerrar")), 1, true);
+        if (avisaDiasIncompletos())
             return;
-        }
         const QString ruta = menuPlantilla ? menuPlantilla(1) : QString();
         if (ruta.isEmpty())
             return;
@@ -510,16 +503,22 @@ void TDlgDietaFitness::ClickCelda(int fila, int dia)
     m_grid->update();
 }
 
+bool TDlgDietaFitness::avisaDiasIncompletos()
+{
+    if (!Fitness::CompruebaDiasCompletos(plan, false))
+        return false;
+    m_grid->update();
+    QApplication::beep();
+    CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
+                         Tra(QStringLiteral("500"), QStringLiteral("Se detectarón algunos días sin completar, es necesario llenar los "
+                                                                   "datos que faltan o eliminar los días incompletos.")),
+                         Tra(QStringLiteral("Cerrar")), 1, true);
+    return true;
+}
+
 void TDlgDietaFitness::BtnOKClick()
 {
-    if (Fitness::CompruebaDiasCompletos(plan, false)) {
-        m_grid->update();
-        QApplication::beep();
-        CallMessageDlgChoice(Tra(QStringLiteral("Atención")),
-                             Tra(QStringLiteral("500"), QStringLiteral("Se detectarón algunos días sin completar, es necesario llenar los "
-                                                                       "datos que faltan o eliminar los días incompletos.")),
-                             Tra(QStringLiteral("Cerrar")), 1, true);
+    if (avisaDiasIncompletos())
         return;
-    }
     accept();
 }

@@ -68,6 +68,8 @@ private:
     friend class FitnessGrid;
     QString personalizada() const;
     int elige(const QString& titulo, const QStringList& textos, const QStringList& iconos);
+    // True, after a beep and the warning, when some day of the plan is not complete.
+    bool avisaDiasIncompletos();
 
     ShellContext* m_context = nullptr;
     FitnessGrid* m_grid = nullptr;

@@ -171,17 +171,8 @@ void ImportDe71::ImportRow(int index)
     if (row.Accion == ImportAction::Nada || row.Accion == ImportAction::Ambiguo)
         return;
     const QString older = olderText(QString::number(row.Id));
-    if (!row.IdLocal.isEmpty()) {
-        QString current = m_facade.GetReg(row.IdLocal);
-        if (FillBlankFields(current, older, MergedItems)) {
-            m_facade.PostReg(row.IdLocal, current);
-            ++m_counts.patients;
-        }
-    } else {
-        row.IdLocal = m_facade.GetNextId(QStringLiteral("12000000"));
-        m_facade.PostReg(row.IdLocal, older);
+    if (WriteImportedPatient(m_facade, row.IdLocal, older, MergedItems, older))
         ++m_counts.patients;
-    }
     for (const QString& suffix : FixedFileSuffixes) {
         const QString source = QDir(adjuntosFolder()).filePath(QString::number(row.Id) + suffix);
         if (copyFixedFile(source, Datos + row.IdLocal + suffix))

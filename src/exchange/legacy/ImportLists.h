@@ -2,6 +2,7 @@
 // Small text rules shared by the imports of older data.
 
 #include "core/RecordText.h"
+#include "shell/RecordFacade.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,24 @@ inline bool FillBlankFields(QString& current, const QString& older, const QStrin
             SetRegStr(current, item, value);
     }
     return current != was;
+}
+
+// An imported patient into the store: with a local patient `idLocal`, its
+// blank fields of `items` filled from `older`; without one, `newText` written
+// as a new patient, whose id `idLocal` takes. True when a record was written.
+inline bool WriteImportedPatient(RecordFacade& facade, QString& idLocal, const QString& older,
+                                 const QStringList& items, const QString& newText)
+{
+    if (idLocal.isEmpty()) {
+        idLocal = facade.GetNextId(QStringLiteral("12000000"));
+        facade.PostReg(idLocal, newText);
+        return true;
+    }
+    QString current = facade.GetReg(idLocal);
+    if (!FillBlankFields(current, older, items))
+        return false;
+    facade.PostReg(idLocal, current);
+    return true;
 }
 
 } // namespace legacy

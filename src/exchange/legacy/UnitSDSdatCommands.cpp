@@ -218,15 +218,6 @@ bool IsFileCommand(const QString& word)
     return false;
 }
 
-QString CutLineEnd(QString s)
-{
-    if (s.size() > 3 && s.endsWith(u'\n'))
-        s.chop(1);
-    if (s.size() > 3 && s.endsWith(u'\r'))
-        s.chop(1);
-    return s;
-}
-
 QStringList FieldsOf(const QString& s)
 {
     return (s.startsWith(u'|') ? s.mid(1) : s).split(u'|');

@@ -103,14 +103,7 @@ void TChdScroll::MnuEvoElementClick(qint64 recordId)
 {
     if (recordId <= 0)
         return;
-    TDlgEditComun* editor = DlgEditComun(m_context);
-    std::unique_ptr<TDlgEditComun> own;
-    if (!editor) {
-        own = NewRecordEditor(m_context, this);
-        editor = own.get();
-    }
-    editor->ColocaSegunCursor(QCursor::pos().x(), QCursor::pos().y());
-    editor->Execute(QString(), recordId);
+    EditRecordAtPointer(m_context, this, recordId);
 }
 
 void TChdScroll::EvolutivoMenu(const QPoint& globalPos)

@@ -272,14 +272,7 @@ void TFrameHistorico::ImaDblClick()
                                  tra(QString::fromUtf8("La ventana de dietas no está disponible.")), QString(), 1, false);
         return;
     }
-    TDlgEditComun* editor = DlgEditComun(m_context);
-    std::unique_ptr<TDlgEditComun> own;
-    if (!editor) {
-        own = NewRecordEditor(m_context, this);
-        editor = own.get();
-    }
-    editor->ColocaSegunCursor(QCursor::pos().x(), QCursor::pos().y());
-    editor->Execute(QString(), zona.RegId);
+    EditRecordAtPointer(m_context, this, zona.RegId);
 }
 
 void TFrameHistorico::ImaMouseDown(QObject* sender, Qt::MouseButton button)

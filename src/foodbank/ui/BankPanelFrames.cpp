@@ -59,6 +59,31 @@ QString claveComposicion(Tabla t)
     return t == Tabla::Ing ? QStringLiteral("NutrientesEnIngredientes") : QStringLiteral("NutrientesEnRecetas");
 }
 
+// The row of a line list that a click on `zona` names: 1 ... filas for a
+// row, 0 for the "add" link, -1 for none.
+int filaDeZona(int zona, qsizetype filas)
+{
+    if (zona == Panel::ZonaAnadir)
+        return 0;
+    const int n = zona - Panel::ZonaFila;
+    return n >= 1 && n <= filas ? n : -1;
+}
+
+// The line editor on a row of a line list, or empty for a new row (`fila`
+// null): the name field tagged with the row's id, its grams, and "Eliminar"
+// shown while it runs. Gives the dialog's result.
+int editaLinea(TDlgPersonalizarEditarABS& d, const std::function<int(TDlgPersonalizarEditarABS&)>& ejecutar,
+               QLineEdit* nombre, QLineEdit* gramos, const Panel::FilaRelacion* fila)
+{
+    TDlgPersonalizarEditarABS::SetTag(nombre, fila ? fila->id : 0);
+    nombre->setText(fila ? fila->nombre : QString());
+    gramos->setText(fila ? FloatToGeneralText(fila->gramos) : QString());
+    d.BtnEliminar->show();
+    const int res = ejecutar(d);
+    d.BtnEliminar->hide();
+    return res;
+}
+
 } // namespace
 
 BankPanelFrames::BankPanelFrames(TDlgPersonalizarABS& window, ShellContext& context)
@@ -465,21 +490,16 @@ void BankPanelFrames::clickIngrediente(int zona, const QRect& r)
         refresca(t);
     } else if (zona >= Panel::ZonaFila && zona <= Panel::ZonaAnadir) {
         const QList<Panel::FilaRelacion> lineas = Panel::EquivalenciasDeIngrediente(m, id);
-        const int n = zona - Panel::ZonaFila;
-        const bool nueva = zona == Panel::ZonaAnadir;
-        if (!nueva && (n < 1 || n > lineas.size()))
+        const int n = filaDeZona(zona, lineas.size());
+        if (n < 0)
             return;
+        const bool nueva = n == 0;
         TDlgPersonalizarEditarABS& d = editor();
         d.Preparar(d.PnlEditEqu);
         d.setCaptionDelLlamador(m.Valor(t, id, QStringLiteral("Nombre")).toString());
         d.LblDeIngrediente->setText(m_window.Tra(QStringLiteral("de")) + u' ' + m.Valor(t, id, QStringLiteral("Nombre")).toString());
         const int anterior = nueva ? 0 : lineas[n - 1].id;
-        TDlgPersonalizarEditarABS::SetTag(d.TxtEqu, anterior);
-        d.TxtEqu->setText(nueva ? QString() : lineas[n - 1].nombre);
-        d.TxtGramos->setText(nueva ? QString() : FloatToGeneralText(lineas[n - 1].gramos));
-        d.BtnEliminar->show();
-        const int res = ejecutarEditor(d);
-        d.BtnEliminar->hide();
+        const int res = editaLinea(d, ejecutarEditor, d.TxtEqu, d.TxtGramos, nueva ? nullptr : &lineas[n - 1]);
         if (res == QDialog::Accepted) {
             GuardaLineaEquivalencia(m, id, anterior, TDlgPersonalizarEditarABS::Tag(d.TxtEqu),
                                     *LeeNumeroDeEditor(d.TxtGramos->text()));
@@ -583,10 +603,10 @@ void BankPanelFrames::clickReceta(int zona, const QRect& r, Qt::KeyboardModifier
         ComandosFoto(id);
     } else if (zona >= Panel::ZonaFila && zona <= Panel::ZonaAnadir) {
         const QList<Panel::FilaRelacion> lineas = Panel::IngredientesDeReceta(m, id);
-        const int n = zona - Panel::ZonaFila;
-        const bool nueva = zona == Panel::ZonaAnadir;
-        if (!nueva && (n < 1 || n > lineas.size()))
+        const int n = filaDeZona(zona, lineas.size());
+        if (n < 0)
             return;
+        const bool nueva = n == 0;
         if (!nueva && (mods & Qt::ShiftModifier)) {
             m_window.BtnClick(Pestana::Ing);
             m_window.localizaId(lineas[n - 1].id);
@@ -596,12 +616,7 @@ void BankPanelFrames::clickReceta(int zona, const QRect& r, Qt::KeyboardModifier
         d.Preparar(d.PnlEditRec);
         d.setCaptionDelLlamador(tr(nueva ? "Añadir Ingrediente..." : "Editar Ingrediente..."));
         const int anterior = nueva ? 0 : lineas[n - 1].id;
-        TDlgPersonalizarEditarABS::SetTag(d.txtIng, anterior);
-        d.txtIng->setText(nueva ? QString() : lineas[n - 1].nombre);
-        d.TxtGramos2->setText(nueva ? QString() : FloatToGeneralText(lineas[n - 1].gramos));
-        d.BtnEliminar->show();
-        const int res = ejecutarEditor(d);
-        d.BtnEliminar->hide();
+        const int res = editaLinea(d, ejecutarEditor, d.txtIng, d.TxtGramos2, nueva ? nullptr : &lineas[n - 1]);
         if (res == QDialog::Accepted) {
             GuardaLineaReceta(m, id, anterior, TDlgPersonalizarEditarABS::Tag(d.txtIng),
                               *LeeNumeroDeEditor(d.TxtGramos2->text()));
@@ -630,21 +645,16 @@ void BankPanelFrames::clickEquivalencia(int zona)
         siNo(t, QStringLiteral("Ocultar"), QStringLiteral("Ocultar"), QStringLiteral("No"), QStringLiteral("S"));
     } else if (zona >= Panel::ZonaFila && zona <= Panel::ZonaAnadir) {
         const QList<Panel::FilaRelacion> lineas = Panel::IngredientesDeEquivalencia(m, id);
-        const int n = zona - Panel::ZonaFila;
-        const bool nueva = zona == Panel::ZonaAnadir;
-        if (!nueva && (n < 1 || n > lineas.size()))
+        const int n = filaDeZona(zona, lineas.size());
+        if (n < 0)
             return;
+        const bool nueva = n == 0;
         TDlgPersonalizarEditarABS& d = editor();
         d.Preparar(d.PnlEditRec);
         d.setCaptionDelLlamador(m.Valor(t, id, QStringLiteral("Nombre")).toString() + u' ' +
                                 m_window.Tra(QStringLiteral("son")) + QStringLiteral("..."));
         const int anterior = nueva ? 0 : lineas[n - 1].id;
-        TDlgPersonalizarEditarABS::SetTag(d.txtIng, anterior);
-        d.txtIng->setText(nueva ? QString() : lineas[n - 1].nombre);
-        d.TxtGramos2->setText(nueva ? QString() : FloatToGeneralText(lineas[n - 1].gramos));
-        d.BtnEliminar->show();
-        const int res = ejecutarEditor(d);
-        d.BtnEliminar->hide();
+        const int res = editaLinea(d, ejecutarEditor, d.txtIng, d.TxtGramos2, nueva ? nullptr : &lineas[n - 1]);
         const int ing = TDlgPersonalizarEditarABS::Tag(d.txtIng);
         if (res == QDialog::Accepted) {
             if (anterior != 0 && anterior != ing)

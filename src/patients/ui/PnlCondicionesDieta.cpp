@@ -20,6 +20,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/ui/SharedChoiceMenus.h"
+#include "shell/ui/MainWindowLookup.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "uikit/ui/UnitDlgMenu.h"
 #include "uikit/ui/UnitDlgValor.h"
@@ -33,18 +34,6 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-namespace {
-
-TFrmMDI* MainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* mdi = qobject_cast<TFrmMDI*>(w))
-            return mdi;
-    return nullptr;
-}
-
-} // namespace
 
 TPnlCondicionesDieta::TPnlCondicionesDieta(TDlgEditComun& editor) : m_editor(editor)
 {
@@ -77,7 +66,7 @@ TPnlCondicionesDieta::TPnlCondicionesDieta(TDlgEditComun& editor) : m_editor(edi
     };
 
     ChooseBank = [this]() -> QString {
-        TFrmMDI* mdi = MainWindow();
+        TFrmMDI* mdi = FindMainWindow();
         if (!mdi || !mdi->Choices) {
             CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Banco en uso")),
                                  m_editor.Tra(QStringLiteral("La elección de bancos no está disponible.")), QString(), 1,

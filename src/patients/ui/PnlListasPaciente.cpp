@@ -14,6 +14,7 @@
 #include "shell/PatientPageState.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
+#include "shell/ui/MainWindowLookup.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "uikit/ui/UnitDlgEdit.h"
 #include "uikit/ui/UnitDlgMenu.h"
@@ -39,14 +40,6 @@
 using namespace PatientLists;
 
 namespace {
-
-TFrmMDI* MainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* mdi = qobject_cast<TFrmMDI*>(w))
-            return mdi;
-    return nullptr;
-}
 
 void SetEnabled(PaintedImageButton* b, bool on)
 {
@@ -213,7 +206,7 @@ TPnlFicherosAdjuntos::TPnlFicherosAdjuntos(TDlgEditComun& editor)
     };
     OpenWithSystem = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     OpenDiet = [this](const QString& relativeName) {
-        if (TFrmMDI* mdi = MainWindow())
+        if (TFrmMDI* mdi = FindMainWindow())
             mdi->AbrirVelmora(relativeName, false, false);
         else
             notAvailable(QStringLiteral("Abrir..."));
@@ -316,7 +309,7 @@ void TPnlFicherosAdjuntos::Anadir()
                                         text ? QStringLiteral("T") : QStringLiteral("F"), QStringLiteral("T"),
                                         QStringLiteral("T"), QStringLiteral("T")}
                                 .join(u'|');
-    if (TFrmMDI* mdi = MainWindow()) {
+    if (TFrmMDI* mdi = FindMainWindow()) {
         // The shell's main menu is not left open behind this one.
         if (QWidget* main = mdi->findChild<TDlgMenu*>())
             main->hide();

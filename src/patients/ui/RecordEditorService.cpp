@@ -8,6 +8,8 @@
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 
+#include <QCursor>
+
 RecordEditorService::RecordEditorService(ShellContext& context) : m_context(context) {}
 
 RecordEditorService::~RecordEditorService() = default;
@@ -59,4 +61,16 @@ TDlgEditComun* DlgEditComun(ShellContext& context)
 {
     auto* service = dynamic_cast<RecordEditorService*>(context.moduleHooks().recordEditor);
     return service ? &service->Editor() : nullptr;
+}
+
+int EditRecordAtPointer(ShellContext& context, QWidget* parent, qint64 id)
+{
+    TDlgEditComun* editor = DlgEditComun(context);
+    std::unique_ptr<TDlgEditComun> own;
+    if (!editor) {
+        own = NewRecordEditor(context, parent);
+        editor = own.get();
+    }
+    editor->ColocaSegunCursor(QCursor::pos().x(), QCursor::pos().y());
+    return editor->Execute(QString(), id);
 }

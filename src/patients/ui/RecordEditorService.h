@@ -38,3 +38,9 @@ private:
 
 // The run's record editor; null while the patient module is not set up.
 TDlgEditComun* DlgEditComun(ShellContext& context);
+
+class QWidget;
+// Opens record `id` in the run's record editor (in an editor of its own on
+// `parent` while the patient module is not set up), placed at the mouse
+// pointer; the editor's result.
+int EditRecordAtPointer(ShellContext& context, QWidget* parent, qint64 id);

@@ -358,7 +358,7 @@ bool Cursor::prior()
 
 bool Cursor::isEmpty() { return recordCount() == 0; }
 
-bool Cursor::findKey(const QVariantList& key)
+Cursor::Sql Cursor::keySearch(const QVariantList& key)
 {
     checkBrowseMode();
     ensureSchema();
@@ -366,6 +366,12 @@ bool Cursor::findKey(const QVariantList& key)
         fail(QStringLiteral("searching a key of %1 values in an order of %2 fields").arg(key.size()).arg(m_order.size()));
     Sql sql{m_head + QStringLiteral(" WHERE 1"), {}};
     addRange(sql);
+    return sql;
+}
+
+bool Cursor::findKey(const QVariantList& key)
+{
+    Sql sql = keySearch(key);
     for (int i = 0; i < key.size(); ++i) {
         if (key[i].isNull()) {
             sql.text += QStringLiteral(" AND %1 IS NULL").arg(column(m_order[i].column));
@@ -383,12 +389,7 @@ bool Cursor::findKey(const QVariantList& key)
 
 bool Cursor::findNearest(const QVariantList& key)
 {
-    checkBrowseMode();
-    ensureSchema();
-    if (key.isEmpty() || key.size() > m_order.size())
-        fail(QStringLiteral("searching a key of %1 values in an order of %2 fields").arg(key.size()).arg(m_order.size()));
-    Sql sql{m_head + QStringLiteral(" WHERE 1"), {}};
-    addRange(sql);
+    Sql sql = keySearch(key);
     addCompare(sql, true, key, 0, true);
     sql.text += orderBy(false) + QStringLiteral(" LIMIT 1");
     if (fetch(sql, true)) {

@@ -153,6 +153,9 @@ private:
     void addCompare(Sql& sql, bool after, const QVariantList& values, qint64 rowid, bool orEqual) const;
     QVariantList currentKey() const;
     bool fetch(const Sql& sql, bool keepPositionWhenNone);
+    // The query of a search for the first key.size() order fields, within
+    // the range; fails for an empty key or one longer than the order.
+    Sql keySearch(const QVariantList& key);
     // The first (or last) row of the range in the order.
     bool fetchEnd(bool last);
     bool seekAfterCurrent();

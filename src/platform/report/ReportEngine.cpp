@@ -75,6 +75,18 @@ qreal linesHeight(const std::vector<LaidLine>& lines)
     return height;
 }
 
+// The top of a memo's first line in its content box: the lines' height
+// placed by the memo's vertical alignment.
+qreal firstLineTop(const MemoObject& memo, const std::vector<LaidLine>& lines, const QRectF& content)
+{
+    const qreal textHeight = linesHeight(lines);
+    if (memo.alignment & Qt::AlignVCenter)
+        return content.top() + (content.height() - textHeight) / 2;
+    if (memo.alignment & Qt::AlignBottom)
+        return content.top() + content.height() - textHeight;
+    return content.top();
+}
+
 // Where a laid line of a memo begins inside its content box, by the line's
 // own alignment or else the memo's.
 qreal lineStart(const MemoObject& memo, const LaidLine& line, const QRectF& content)
@@ -724,12 +736,7 @@ void ReportEngine::emitMemo(const MemoObject& memo, const Placed& placed, const 
         return;
     }
     const QRectF content = rect.adjusted(memo.gapX, memo.gapY, -memo.gapX, -memo.gapY);
-    const qreal textHeight = linesHeight(placed.lines);
-    qreal y = content.top();
-    if (memo.alignment & Qt::AlignVCenter)
-        y += (content.height() - textHeight) / 2;
-    else if (memo.alignment & Qt::AlignBottom)
-        y += content.height() - textHeight;
+    qreal y = firstLineTop(memo, placed.lines, content);
     for (const LaidLine& line : placed.lines) {
         // A memo that does not stretch shows the lines that start inside it.
         if (!memo.stretch && y >= content.bottom() - kFitTolerance && y > content.top())
@@ -766,12 +773,7 @@ void ReportEngine::emitTurnedMemo(const MemoObject& memo, const Placed& placed, 
             return QPointF(rect.right() - p.y(), rect.top() + p.x());
         }
     };
-    const qreal textHeight = linesHeight(placed.lines);
-    qreal y = content.top();
-    if (memo.alignment & Qt::AlignVCenter)
-        y += (content.height() - textHeight) / 2;
-    else if (memo.alignment & Qt::AlignBottom)
-        y += content.height() - textHeight;
+    qreal y = firstLineTop(memo, placed.lines, content);
     for (const LaidLine& line : placed.lines) {
         if (y >= content.bottom() - kFitTolerance && y > content.top())
             break;

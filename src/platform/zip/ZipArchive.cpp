@@ -40,6 +40,24 @@ QString ZipErrorText(::zip_t* archive)
     return QString::fromUtf8(zip_strerror(archive));
 }
 
+// The entry `entryName` added from `source` (null when it could not be
+// made; freed when the entry is not added): its index, or -1 with the
+// archive's error text in `error`.
+zip_int64_t AddEntry(::zip_t* archive, zip_source_t* source, const QString& entryName, QString& error)
+{
+    if (!source) {
+        error = ZipErrorText(archive);
+        return -1;
+    }
+    const zip_int64_t index =
+        zip_file_add(archive, entryName.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        error = ZipErrorText(archive);
+    }
+    return index;
+}
+
 } // namespace
 
 ZipWriter::ZipWriter(QString finalPath) : m(std::make_unique<Impl>()), m_finalPath(std::move(finalPath)) {}
@@ -65,18 +83,10 @@ bool ZipWriter::addFile(const QString& path, const QString& entryName)
 {
     if (!m->archive)
         return false;
-    zip_source_t* source = zip_source_file(m->archive, QFile::encodeName(path).constData(), 0, -1);
-    if (!source) {
-        m_error = ZipErrorText(m->archive);
-        return false;
-    }
     const zip_int64_t index =
-        zip_file_add(m->archive, entryName.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        m_error = ZipErrorText(m->archive);
+        AddEntry(m->archive, zip_source_file(m->archive, QFile::encodeName(path).constData(), 0, -1), entryName, m_error);
+    if (index < 0)
         return false;
-    }
     zip_set_file_compression(m->archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
     const QFileInfo info(path);
     zip_file_set_mtime(m->archive, static_cast<zip_uint64_t>(index),
@@ -94,18 +104,10 @@ bool ZipWriter::addBytes(const QByteArray& bytes, const QString& entryName, bool
         return false;
     m->buffers.push_back(bytes);
     const QByteArray& kept = m->buffers.back();
-    zip_source_t* source = zip_source_buffer(m->archive, kept.constData(), zip_uint64_t(kept.size()), 0);
-    if (!source) {
-        m_error = ZipErrorText(m->archive);
+    const zip_int64_t index = AddEntry(
+        m->archive, zip_source_buffer(m->archive, kept.constData(), zip_uint64_t(kept.size()), 0), entryName, m_error);
+    if (index < 0)
         return false;
-    }
-    const zip_int64_t index =
-        zip_file_add(m->archive, entryName.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        m_error = ZipErrorText(m->archive);
-        return false;
-    }
     zip_set_file_compression(m->archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                              stored ? 0 : 6);
     zip_file_set_mtime(m->archive, static_cast<zip_uint64_t>(index), std::time(nullptr), 0);

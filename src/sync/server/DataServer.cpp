@@ -4,7 +4,6 @@
 #include "platform/text/AnsiCodec.h"
 #include "sync/LinkProtocol.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -89,16 +88,6 @@ QString PeerOf(qintptr descriptor)
     if (getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&storage), &length) != 0)
         return QString();
     return QHostAddress(reinterpret_cast<const sockaddr*>(&storage)).toString();
-}
-
-qint64 SteadyMs()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 
 namespace server {
 
-namespace {
 qint64 SteadyMs()
 {
     static const QElapsedTimer clock = [] {
@@ -17,7 +16,6 @@ qint64 SteadyMs()
     }();
     return clock.elapsed();
 }
-} // namespace
 
 LoginThrottle::LoginThrottle(LoginThrottleLimits limits, Clock clock)
     : m_limits(limits), m_clock(clock ? std::move(clock) : Clock(SteadyMs))

@@ -23,6 +23,10 @@ struct LoginThrottleLimits
     int maxDelayMs = 30000;
 };
 
+// Milliseconds on a steady clock that starts at the first call: the
+// throttle's clock when none is given, and the server's deadlines.
+qint64 SteadyMs();
+
 class LoginThrottle
 {
 public:

@@ -115,8 +115,8 @@ TEST_F(DietBankMenu, DietWindowChoosesBanksOfItsKindThroughTheShellMenu)
     ASSERT_TRUE(w->menuSelectBDA);
 
     QStringList shown, enabled;
-    const auto onMenu = [&](int click) {
-        QTimer::singleShot(0, qApp, [&, click] {
+    const auto onMenu = [&](int click, const QString& shot) {
+        QTimer::singleShot(0, qApp, [&, click, shot] {
             WaitFor([] { return DlgMenu()->isVisible(); });
             WaitFor([] { return !DlgMenu()->Opening(); }, 30000);
             shown.clear();
@@ -126,20 +126,20 @@ TEST_F(DietBankMenu, DietWindowChoosesBanksOfItsKindThroughTheShellMenu)
                 if (e.enabled)
                     enabled << e.text;
             }
-            SaveScreenshot(DlgMenu(), QStringLiteral("DlgMenu-diet-window-bank-menu"));
+            SaveScreenshot(DlgMenu(), shot);
             DlgMenu()->ClickItem(click);
             if (DlgMenu()->isVisible())
                 DlgMenu()->close();
         });
     };
-    onMenu(1); // the bank in use: disabled, nothing happens
+    onMenu(1, QStringLiteral("DlgMenu-diet-window-bank-menu")); // the bank in use: disabled, nothing happens
     w->ElegirBDA();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Estandar2022")});
     EXPECT_TRUE(enabled.isEmpty());
     EXPECT_TRUE(w->VM_Q11->BancoActual.endsWith(DemoData::BankName));
 
     w->doc.EsDietaFitness = true;
-    onMenu(1);
+    onMenu(1, QStringLiteral("DlgMenu-diet-window-bank-menu-fitness"));
     w->ElegirBDA();
     // Beside the demo root's fitness stand-in bank.
     EXPECT_EQ(enabled, (QStringList{QStringLiteral("Gimnasio"), QStringLiteral("VelmoraFitness2022")}));

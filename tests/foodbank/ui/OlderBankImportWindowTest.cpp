@@ -22,6 +22,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 class OlderBankImportWindowTest : public ProgramFixture
@@ -47,10 +49,10 @@ protected:
         Hooks().messageDlgChoice = [this](const QString& title, const QString& text, const QString& buttons, int def,
                                           bool main) {
             messages << title + ": " + text.left(40);
-            if (title == "Importar de Banco de Orvane 7 y 7.1" && text.startsWith("El proceso")) {
+            if (!questionShot.isEmpty() && title == "Importar de Banco de Orvane 7 y 7.1" && text.startsWith("El proceso")) {
                 TFrmMessageDlgChoice* w = MessageDlgChoiceWindow(main);
                 w->Prepare(title, text, buttons, def, main);
-                SaveScreenshot(w, "DlgPersonalizarABS-importar7-pregunta");
+                SaveScreenshot(w, std::exchange(questionShot, QString()));
                 w->hide();
             }
             return answers.isEmpty() ? 1 : answers.takeFirst();
@@ -108,10 +110,13 @@ protected:
     QString origen;
     QStringList messages;
     QList<int> answers;
+    // The screenshot of the first question, for the test that sets its name.
+    QString questionShot;
 };
 
 TEST_F(OlderBankImportWindowTest, TheQuestionsTheChosenTypesAndTheNewBank)
 {
+    questionShot = "DlgPersonalizarABS-importar7-pregunta";
     TDlgPersonalizarABS dlg(*context);
     dlg.show();
     prepara(dlg, "Clinica 7");

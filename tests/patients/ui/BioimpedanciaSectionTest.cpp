@@ -113,8 +113,9 @@ protected:
         PressKey(bio->TxtBioimpedancia, Qt::Key_Return);
     }
     // The reading's dialog: the fake device's port, short waits, the
-    // clothes weight typed, then "Conectar".
-    void ReadFrom(FakeSerialDevice& device, const QString& ropa)
+    // clothes weight typed, then "Conectar"; the dialog is saved as
+    // screenshot `shot` when named.
+    void ReadFrom(FakeSerialDevice& device, const QString& ropa, const QString& shot = {})
     {
         bio->PrepararDialogo = [&device](TDlgTanitaSerie& dlg) {
             dlg.ListarPuertos = [&device] { return QStringList{device.portName()}; };
@@ -122,13 +123,14 @@ protected:
                 r.waitMs = [](int ms) { FakeDeviceBase::Settle(ms / 10); };
             };
         };
-        WhenShown([this, ropa] {
+        WhenShown([this, ropa, shot] {
             TDlgTanitaSerie& dlg = bio->DlgTanitaSerie();
             dialogSeen = s(dlg.txtEdad->text() + u';' + dlg.CboSexo->currentText() + u';' + dlg.txtAltura->text() + u';'
                            + dlg.CboEquipos->currentText() + u';' + dlg.txtPesoDeLaRopa->text());
             dialogEnabled = dlg.txtEdad->isEnabled() || dlg.CboSexo->isEnabled();
             dlg.txtPesoDeLaRopa->setText(ropa);
-            SaveScreenshot(&dlg, QStringLiteral("DlgTanitaSerie-from-editor"));
+            if (!shot.isEmpty())
+                SaveScreenshot(&dlg, shot);
             dlg.BtnCancelar->Click();
         });
     }
@@ -243,7 +245,7 @@ TEST_F(BioimpedanciaSectionTest, ADc240ReadingBecomesOneRecord)
     bio->ChooseModel = [](const QString&, const QStringList& items) {
         return int(items.indexOf(QStringLiteral("Tanita DC-240MA"))) + 1;
     };
-    ReadFrom(device, QStringLiteral("1,5"));
+    ReadFrom(device, QStringLiteral("1,5"), QStringLiteral("DlgTanitaSerie-from-editor"));
     EXPECT_EQ(editor->Execute(QStringLiteral("Bioimpedancia"), 0), 1);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(dialogSeen, "46;Masculino;170;Tanita DC-240MA;1");

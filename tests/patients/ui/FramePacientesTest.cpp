@@ -337,7 +337,7 @@ TEST_F(FramePacientesTest, MainWindowPatientBarHoldsTheListAndLoadsAClickedPatie
     window.BarraPacientes->raise();
     QApplication::processEvents();
     ASSERT_TRUE(frame->AbsPacNA().IsOpen());
-    SaveScreenshot(&window, QStringLiteral("FrmMDI-patient-bar"));
+    SaveScreenshot(&window, QStringLiteral("FrmMDI-patient-bar-four-patients"));
 
     // A click on the second row loads that patient and hides the bar.
     const int h = frame->PixelsYLinea;

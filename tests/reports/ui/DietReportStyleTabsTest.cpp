@@ -171,7 +171,7 @@ TEST_F(DietReportStyleTabsTest, SizeFontAndAlignmentMenusChangeOnlyOnAChoice)
 
     dialog->BtnVrTabClick(1);
     QApplication::processEvents();
-    SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_Estilos"));
+    SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_Estilos-colour-chosen"));
 }
 
 TEST_F(DietReportStyleTabsTest, StyleSavedChosenAndDeleted)
@@ -344,7 +344,7 @@ TEST_F(DietReportStyleTabsTest, CoverTextsTypedReachThePdf)
     Type(dialog->TxtLinea[7], QStringLiteral("Plan de Verano"));
     dialog->TxtLinea[0]->clear();
     Type(dialog->TxtLinea[0], QStringLiteral("Clínica Norte"));
-    SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_Portada"));
+    SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_Portada-texts-typed"));
     for (CheckItem& k : dialog->choices.kinds)
         k.checked = false;
     dialog->choices.kinds[KindPortada].checked = true;

@@ -181,7 +181,7 @@ TEST_F(DlgImprimirDietaFamiliaTest, PersonsEditedThroughTheZonesScaleTheShopping
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     dialog->BtnVrTabClick(4);
     EXPECT_TRUE(dialog->FpFam->isVisible());
-    SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_DietaFamiliar"));
+    SaveScreenshot(dialog.get(), QStringLiteral("DlgImprimirDieta_DietaFamiliar-persons-edited"));
     // The column titles stand on a light navy band.
     const QColor band = dialog->FpFam->grab().toImage().pixelColor(10, 2);
     EXPECT_GT(band.blue(), band.red()) << band.name().toStdString();

@@ -308,7 +308,7 @@ TEST_F(DlgEmailTest, ContinuarOpensTheSettingsOnTheEmailPage)
         WhenShown([&] {
             TDlgConfigurar& config = windows->DlgConfigurar();
             shownPage = config.PaginaActiva();
-            SaveScreenshot(&config, QStringLiteral("DlgConfigurar-Email-desde-SMTP"));
+            SaveScreenshot(&config, QStringLiteral("DlgConfigurar-Email-desde-SMTP-after-") + before);
             config.BtnCancelarClick();
         });
         EXPECT_FALSE(windows->VerificaSMTP());

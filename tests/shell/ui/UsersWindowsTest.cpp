@@ -151,12 +151,14 @@ TEST_F(UsersWindowsTest, WrongCredentialsGetThreeAttemptsWithGrowingDelays)
     addUser(QStringLiteral("Ana"), QStringLiteral("Clave1"), QStringLiteral("G"));
     QList<int> waits;
     login().wait = [&](int ms) { waits << ms; };
-    login().answer = [](TDlgUsuario& dlg) {
+    int attempts = 0;
+    login().answer = [&attempts](TDlgUsuario& dlg) {
         dlg.TxtUsuario->setText(QStringLiteral("Ana"));
         dlg.TxtPassword->setText(QStringLiteral("Intruso99"));
         EXPECT_TRUE(dlg.BtnCancelar->isHidden());
         dlg.show();
-        SaveScreenshot(&dlg, QStringLiteral("DlgUsuario-Login"));
+        if (++attempts == 1)
+            SaveScreenshot(&dlg, QStringLiteral("DlgUsuario-Login"));
         dlg.close();
     };
     EXPECT_FALSE(login().login());

@@ -324,13 +324,14 @@ TEST_F(SyncDialogTest, StoppingDuringTheExchange)
     std::promise<void> answered;
     auto gate = answered.get_future().share();
     bool stopAsked = false;
+    QString shot = QStringLiteral("DlgSincronizaNubeQ11-in-pass");
     sync->manual().beforeEvent = HoldAfterFirstOrange(gate);
     auto askOnce = [&] {
         QObject::connect(dlg->Pbr, &QProgressBar::valueChanged, dlg.get(), [&] {
             if (stopAsked || colour() != QStringLiteral("rgb(255,128,0)"))
                 return;
             stopAsked = true;
-            SaveScreenshot(dlg.get(), QStringLiteral("DlgSincronizaNubeQ11-in-pass"));
+            SaveScreenshot(dlg.get(), shot);
             dlg->reject(); // Escape
             answered.set_value();
         });
@@ -349,6 +350,7 @@ TEST_F(SyncDialogTest, StoppingDuringTheExchange)
     // "No" lets the pass go on to its end.
     asked.clear();
     stopAsked = false;
+    shot = QStringLiteral("DlgSincronizaNubeQ11-in-pass-going-on");
     answered = std::promise<void>();
     gate = answered.get_future().share();
     sync->manual().beforeEvent = HoldAfterFirstOrange(gate);
