@@ -69,6 +69,19 @@ testsupport::PgCluster* Cluster()
     return cluster;
 }
 
+// A fresh database of the shared cluster for one benchmark; false (the
+// benchmark skipped) without a cluster.
+bool NewDatabase(benchmark::State& state, QString* database)
+{
+    testsupport::PgCluster* cluster = Cluster();
+    if (!cluster) {
+        state.SkipWithError("no PostgreSQL cluster");
+        return false;
+    }
+    *database = cluster->newDatabase();
+    return true;
+}
+
 // The store the server processes will open, for making accounts and records
 // before they start.
 std::shared_ptr<server::ServerStore> OpenStore(bool postgres, const QString& folder, const QString& database)
@@ -140,14 +153,8 @@ void BM_TwoHundredClients(benchmark::State& state, SetUp setUp)
     const bool postgres = setUp != SetUp::Sqlite;
     QTemporaryDir folder;
     QString database;
-    if (postgres) {
-        testsupport::PgCluster* cluster = Cluster();
-        if (!cluster) {
-            state.SkipWithError("no PostgreSQL cluster");
-            return;
-        }
-        database = cluster->newDatabase();
-    }
+    if (postgres && !NewDatabase(state, &database))
+        return;
     QStringList accounts;
     for (int c = 0; c < ClientCount; c += ClientsPerAccount)
         accounts << AccountOf(c);
@@ -358,14 +365,8 @@ void BM_ListingAtAMillionRecords(benchmark::State& state, bool postgres)
 {
     QTemporaryDir folder;
     QString database;
-    if (postgres) {
-        testsupport::PgCluster* cluster = Cluster();
-        if (!cluster) {
-            state.SkipWithError("no PostgreSQL cluster");
-            return;
-        }
-        database = cluster->newDatabase();
-    }
+    if (postgres && !NewDatabase(state, &database))
+        return;
     const QString big = QStringLiteral("6000");
     const QString small = QStringLiteral("6001");
     double bigCutoff = 0;

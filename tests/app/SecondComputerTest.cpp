@@ -27,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -106,11 +105,7 @@ struct ServerProcess
                        QStringLiteral("-1")});
         if (!process.waitForStarted(5000))
             return false;
-        QByteArray out;
-        while (!out.contains('\n') && process.waitForReadyRead(10000))
-            out += process.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("LISTENING data=(\\d+)")).match(QString::fromLatin1(out));
-        port = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
+        port = synctest::ListeningPort(process);
         return port != 0;
     }
     ~ServerProcess()

@@ -6,7 +6,6 @@
 #include "SyncFixture.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <memory>
 
@@ -29,11 +28,7 @@ struct ServerProcess
         process.start();
         if (!process.waitForStarted(5000))
             return false;
-        QByteArray out;
-        while (!out.contains('\n') && process.waitForReadyRead(10000))
-            out += process.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("LISTENING data=(\\d+)")).match(QString::fromLatin1(out));
-        port = match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
+        port = synctest::ListeningPort(process);
         return port != 0;
     }
     void stop()

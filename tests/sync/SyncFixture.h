@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -189,6 +190,17 @@ inline std::unique_ptr<TxData> PlainClient(quint16 port)
     c->ReadTimeoutMs = 3000;
     EXPECT_TRUE(c->Conectar(QStringLiteral("127.0.0.1"), port));
     return c;
+}
+
+// The data port a started q11-server prints on its first line
+// ("LISTENING data=N link=M"); 0 when it ends or says nothing in time.
+inline quint16 ListeningPort(QProcess& process)
+{
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(10000))
+        out += process.readAllStandardOutput();
+    const auto match = QRegularExpression(QStringLiteral("LISTENING data=(\\d+)")).match(QString::fromLatin1(out));
+    return match.hasMatch() ? quint16(match.captured(1).toUInt()) : 0;
 }
 
 } // namespace synctest
