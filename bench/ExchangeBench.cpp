@@ -263,7 +263,7 @@ void BM_Purge100000RecordsBesidePlainSQLite(benchmark::State& state)
     state.counters["anchor_deleted"] = plainDeleted;
     figures.report(state);
 }
-BENCHMARK(BM_Purge100000RecordsBesidePlainSQLite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Purge100000RecordsBesidePlainSQLite)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The patient purge over the same 100,000 records: every patient's last
 // visit is older than a year, so everything goes, patient by patient.
