@@ -17,13 +17,13 @@ namespace {
 constexpr int BlockRows = 64;
 const tCache EmptyRow;
 
-// The first eight bytes of a key as a number whose order is theirs (the
-// first byte highest; a shorter key filled with zero bytes): two keys whose
-// numbers differ are in the order of their numbers.
-quint64 keyPrefix(std::string_view key)
+// Eight bytes of a key from `from` on as a number whose order is theirs (the
+// first byte highest; past the key's end zero bytes): two keys whose numbers
+// differ are in the order of their numbers.
+quint64 keyPrefix(std::string_view key, std::size_t from)
 {
     quint64 n = 0;
-    for (std::size_t i = 0; i < 8; ++i)
+    for (std::size_t i = from; i < from + 8; ++i)
         n = (n << 8) | (i < key.size() ? quint64(static_cast<unsigned char>(key[i])) : 0);
     return n;
 }
@@ -106,21 +106,26 @@ void PatientSearch::loadKeys()
     foldAscii(folded);
     const char* base = folded.constData();
     const auto keyOf = [base](const TableRow& e) { return std::string_view(base + e.offset, std::size_t(e.length)); };
-    // The sort compares the first eight bytes of two keys as one number
+    // The sort compares the first sixteen bytes of two keys as two numbers
     // (kept beside the row's position, without reaching into the text) and
     // reads the texts only when those are equal; the order is that of the
     // whole keys all the same.
     struct SortEntry
     {
-        quint64 prefix;
+        quint64 head;
+        quint64 next;
         quint32 row;
     };
     std::vector<SortEntry> order(m_table.size());
-    for (std::size_t i = 0; i < m_table.size(); ++i)
-        order[i] = {keyPrefix(keyOf(m_table[i])), quint32(i)};
+    for (std::size_t i = 0; i < m_table.size(); ++i) {
+        const std::string_view key = keyOf(m_table[i]);
+        order[i] = {keyPrefix(key, 0), keyPrefix(key, 8), quint32(i)};
+    }
     std::sort(order.begin(), order.end(), [this, &keyOf](const SortEntry& a, const SortEntry& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.next != b.next)
+            return a.next < b.next;
         const TableRow& ra = m_table[a.row];
         const TableRow& rb = m_table[b.row];
         const int c = keyOf(ra).compare(keyOf(rb));
