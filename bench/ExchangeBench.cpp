@@ -1,8 +1,9 @@
 // The data exchange on a real data file holding 10,000 patients with three
 // records each: the patient-mode rows built and written as CSV, XLSX and ODS;
-// purges planned and carried out over 100,000 records, in batches and, for
-// comparison, one deletion at a time; and a self-made older source of 10,000
-// records read and imported into an empty data file.
+// purges planned and carried out over 100,000 records, in batches, one
+// deletion at a time for comparison, and beside plain SQLite doing the same
+// copies and deletions; and a self-made older source of 10,000 records read
+// and imported into an empty data file.
 #include "core/NumberText.h"
 #include "exchange/ExportTable.h"
 #include "exchange/ExportWriters.h"
