@@ -1,8 +1,9 @@
 // The data exchange on a real data file holding 10,000 patients with three
 // records each: the patient-mode rows built and written as CSV, XLSX and ODS;
-// purges planned and carried out over 100,000 records, in batches and, for
-// comparison, one deletion at a time; and a self-made older source of 10,000
-// records read and imported into an empty data file.
+// purges planned and carried out over 100,000 records, in batches, one
+// deletion at a time for comparison, and beside plain SQLite doing the same
+// copies and deletions; and a self-made older source of 10,000 records read
+// and imported into an empty data file.
 #include "core/NumberText.h"
 #include "exchange/ExportTable.h"
 #include "exchange/ExportWriters.h"
@@ -13,8 +14,11 @@
 #include "shell/AccessLog.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
+#include "shell/RecordKinds.h"
 #include "shell/UnitData_Q11.h"
 #include "support/GuiBenchmarkMain.h"
+
+#include "BenchFigures.h"
 
 #include <QDate>
 #include <QDir>
@@ -22,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -165,6 +170,101 @@ void BM_Purge100000RecordsOneByOne(benchmark::State& state)
     RunPurge(state, false, true);
 }
 BENCHMARK(BM_Purge100000RecordsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Plain SQLite doing the copies and deletions of the record purge on the
+// same store: the ids older than the limit read in id order, then for each
+// one, in transactions of a purge batch, its row read, copied into
+// `Borrados`, two rows with its text into the log file's `Log` (the edit
+// and the deletion), and its row deleted from `Main`; the same journal,
+// sync and cache settings as the data file.
+int PlainPurge(Store& s, TDateTime limit)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(s.data.FileName()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA cache_size=-65536", nullptr, nullptr,
+                 nullptr);
+    const QByteArray attach = "ATTACH DATABASE '" + QFile::encodeName(s.log.filePath()) + "' AS AbsLog";
+    sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA AbsLog.synchronous=FULL", nullptr, nullptr, nullptr);
+    const auto prepare = [db](const char* sql) {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
+        return q;
+    };
+    QList<qint64> ids;
+    sqlite3_stmt* plan = prepare("SELECT Id FROM Main WHERE Id BETWEEN ? AND ? AND Fecha > 0 AND Fecha < ? ORDER BY Id");
+    sqlite3_bind_int64(plan, 1, RecordKinds::FirstIdOfKind(RecordKinds::Acciones));
+    sqlite3_bind_int64(plan, 2, RecordKinds::LastIdOfKind(RecordKinds::Acciones));
+    sqlite3_bind_double(plan, 3, limit);
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        ids << sqlite3_column_int64(plan, 0);
+    sqlite3_finalize(plan);
+    sqlite3_stmt* read = prepare("SELECT Campos, Ref, Fecha, Cita, FechaRecUtc, TipoEquipo FROM Main WHERE Id = ?");
+    sqlite3_stmt* copy = prepare("INSERT INTO Borrados (Campos, Ref, Fecha, Cita, FechaRecUtc, TipoEquipo, Id) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    sqlite3_stmt* log = prepare("INSERT INTO AbsLog.Log (Fecha, \"User\", Accion, Texto) VALUES (?, 'StartUp', ?, ?)");
+    sqlite3_stmt* remove = prepare("DELETE FROM Main WHERE Id = ?");
+    for (qsizetype i = 0; i < ids.size(); i += exchange::PurgeBatchSize) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (qint64 id : ids.mid(i, exchange::PurgeBatchSize)) {
+            sqlite3_bind_int64(read, 1, id);
+            if (sqlite3_step(read) == SQLITE_ROW) {
+                for (int c = 0; c < 6; ++c)
+                    sqlite3_bind_value(copy, c + 1, sqlite3_column_value(read, c));
+                sqlite3_bind_int64(copy, 7, id);
+                sqlite3_step(copy);
+                sqlite3_reset(copy);
+                for (const char* accion : {"Edit", "Delete"}) {
+                    sqlite3_bind_double(log, 1, 46000.5);
+                    sqlite3_bind_text(log, 2, accion, -1, SQLITE_STATIC);
+                    sqlite3_bind_value(log, 3, sqlite3_column_value(read, 0));
+                    sqlite3_step(log);
+                    sqlite3_reset(log);
+                }
+                sqlite3_bind_int64(remove, 1, id);
+                sqlite3_step(remove);
+                sqlite3_reset(remove);
+            }
+            sqlite3_reset(read);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt* q : {read, copy, log, remove})
+        sqlite3_finalize(q);
+    sqlite3_close(db);
+    return int(ids.size());
+}
+
+// The record purge (planned and carried out) beside plain SQLite doing the
+// same copies and deletions, each on a fresh store of 100,000 records,
+// alternately.
+void BM_Purge100000RecordsBesidePlainSQLite(benchmark::State& state)
+{
+    std::unique_ptr<Store> s;
+    const auto fresh = [&] {
+        s.reset();
+        s = std::make_unique<Store>(Patients, 9);
+        // The log file with its table, as the purge's first write makes it.
+        s->facade->AbrirRegistroDeAccesos();
+    };
+    bench::Figures figures;
+    int deleted = 0, plainDeleted = 0;
+    for (auto _ : state)
+        figures.round(
+            [&] {
+                PurgeChoice choice;
+                choice.records = true;
+                choice.recordYears = 5;
+                const PurgePlan plan = PlanPurge(s->data, choice, Day(2026, 12, 18));
+                const PurgeCounts counts = CarryOutPurge(*s->facade, s->data, plan);
+                deleted = counts.patients + counts.others;
+            },
+            [&] { plainDeleted = PlainPurge(*s, PurgeLimit(Day(2026, 12, 18), 5)); }, fresh);
+    state.counters["deleted"] = deleted;
+    state.counters["anchor_deleted"] = plainDeleted;
+    figures.report(state);
+}
+BENCHMARK(BM_Purge100000RecordsBesidePlainSQLite)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // The patient purge over the same 100,000 records: every patient's last
 // visit is older than a year, so everything goes, patient by patient.

@@ -142,6 +142,7 @@ void BM_MillionPatients(benchmark::State& state)
         WritePatients(data, Million, false);
     }
     const QString text = QStringLiteral("martinez gom");
+    bench::Figures opening;
     for (auto _ : state) {
         const double anchorOpen = bench::timeMs([&] {
             auto lock = data.LockStore();
@@ -164,14 +165,16 @@ void BM_MillionPatients(benchmark::State& state)
                 for (int row = 1; row <= 30; ++row)
                     benchmark::DoNotOptimize(search.Row(row).Id);
             }));
-        state.counters["open_ms"] = open;
-        state.counters["open_anchor_ms"] = anchorOpen;
+        opening.ours.push_back(open);
+        opening.anchor.push_back(anchorOpen);
         state.counters["first_key_ms"] = keys.front();
         state.counters["later_keys_max_ms"] = *std::max_element(keys.begin() + 1, keys.end());
         state.counters["second_key_ms"] = keys[1];
     }
+    // The opening's medians over the repetitions: ours_ms, anchor_ms, ratio.
+    opening.report(state);
 }
-BENCHMARK(BM_MillionPatients)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillionPatients)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +15,8 @@ bool TryTextToFloat(const QString& text, double& value, QChar decimalSeparator)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    QByteArray plain;
+    // The number's characters as from_chars reads them; short ones on the stack.
+    QVarLengthArray<char, 64> plain;
     plain.reserve(t.size());
     int i = 0;
     const int n = t.size();
@@ -76,12 +78,18 @@ double StrToFloatAny(const QString& text, double defaultValue)
 
 double ParseImporte(const QString& text, double defaultValue)
 {
+    double value = 0;
+    // Most amounts carry none of the characters taken out below.
+    const bool plainNumber = std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'%' || c == QChar(0x20AC) || c == u' ' || c == Regional::ThousandSeparator;
+    });
+    if (plainNumber)
+        return TryTextToFloat(text, value) ? value : defaultValue;
     QString t = text;
     t.remove(u'%');
     t.remove(QChar(0x20AC)); // €
     t.remove(u' ');
     t.remove(Regional::ThousandSeparator);
-    double value = 0;
     return TryTextToFloat(t, value) ? value : defaultValue;
 }
 

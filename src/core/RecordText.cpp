@@ -39,33 +39,35 @@ char16_t ansiUpper(char16_t c)
 
 // Runs `passes` passes of replacing "||" by "|" (each pass left to right,
 // as QString::replace does), in one sweep: a pass turns a run of k bars into
-// ceil(k / 2) bars.
+// ceil(k / 2) bars. The text is compacted in its own buffer (a run never
+// grows), from its first "||" on.
 QString cleanBars(QString text, int passes)
 {
-    if (passes <= 0 || !text.contains(QLatin1String("||")))
+    if (passes <= 0)
         return text;
-    QString out;
-    out.reserve(text.size());
+    const qsizetype first = text.indexOf(QLatin1String("||"));
+    if (first < 0)
+        return text;
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size;) {
-        if (text[i] != Bar) {
-            const qsizetype next = text.indexOf(Bar, i);
-            const qsizetype end = next < 0 ? size : next;
-            out.append(QStringView(text).sliced(i, end - i));
-            i = end;
+    qsizetype w = first;
+    for (qsizetype i = first; i < size;) {
+        if (d[i] != Bar.unicode()) {
+            d[w++] = d[i++];
             continue;
         }
         qsizetype run = 0;
-        while (i < size && text[i] == Bar) {
+        while (i < size && d[i] == Bar.unicode()) {
             ++run;
             ++i;
         }
         for (int pass = 0; pass < passes && run > 1; ++pass)
             run = (run + 1) / 2;
         for (qsizetype k = 0; k < run; ++k)
-            out.append(Bar);
+            d[w++] = Bar.unicode();
     }
-    return out;
+    text.truncate(w);
+    return text;
 }
 
 // The aliases of the body-composition items: tried when the name, with exactly

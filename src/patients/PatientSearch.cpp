@@ -17,6 +17,17 @@ namespace {
 constexpr int BlockRows = 64;
 const tCache EmptyRow;
 
+// Eight bytes of a key from `from` on as a number whose order is theirs (the
+// first byte highest; past the key's end zero bytes): two keys whose numbers
+// differ are in the order of their numbers.
+quint64 keyPrefix(std::string_view key, std::size_t from)
+{
+    quint64 n = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        n = (n << 8) | (i < key.size() ? quint64(static_cast<unsigned char>(key[i])) : 0);
+    return n;
+}
+
 // ASCII letters in capitals: the keys' order and matching ignore their case.
 void foldAscii(QByteArray& key)
 {
@@ -94,21 +105,42 @@ void PatientSearch::loadKeys()
     QByteArray folded = m_tableText;
     foldAscii(folded);
     const char* base = folded.constData();
-    std::vector<TableRow> sorted = m_table;
     const auto keyOf = [base](const TableRow& e) { return std::string_view(base + e.offset, std::size_t(e.length)); };
-    std::sort(sorted.begin(), sorted.end(), [&keyOf](const TableRow& a, const TableRow& b) {
-        const int c = keyOf(a).compare(keyOf(b));
-        return c != 0 ? c < 0 : a.id < b.id;
+    // The sort compares the first sixteen bytes of two keys as two numbers
+    // (kept beside the row's position, without reaching into the text) and
+    // reads the texts only when those are equal; the order is that of the
+    // whole keys all the same.
+    struct SortEntry
+    {
+        quint64 head;
+        quint64 next;
+        quint32 row;
+    };
+    std::vector<SortEntry> order(m_table.size());
+    for (std::size_t i = 0; i < m_table.size(); ++i) {
+        const std::string_view key = keyOf(m_table[i]);
+        order[i] = {keyPrefix(key, 0), keyPrefix(key, 8), quint32(i)};
+    }
+    std::sort(order.begin(), order.end(), [this, &keyOf](const SortEntry& a, const SortEntry& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.next != b.next)
+            return a.next < b.next;
+        const TableRow& ra = m_table[a.row];
+        const TableRow& rb = m_table[b.row];
+        const int c = keyOf(ra).compare(keyOf(rb));
+        return c != 0 ? c < 0 : ra.id < rb.id;
     });
     m_ids.clear();
     m_rooms.clear();
     m_text.clear();
     m_starts.clear();
-    m_ids.reserve(sorted.size());
-    m_rooms.reserve(sorted.size());
-    m_starts.reserve(sorted.size() + 1);
-    m_text.reserve(folded.size() + qsizetype(sorted.size()));
-    for (const TableRow& e : sorted) {
+    m_ids.reserve(order.size());
+    m_rooms.reserve(order.size());
+    m_starts.reserve(order.size() + 1);
+    m_text.reserve(folded.size() + qsizetype(order.size()));
+    for (const SortEntry& o : order) {
+        const TableRow& e = m_table[o.row];
         m_ids.push_back(e.id);
         m_rooms.push_back(e.room);
         m_starts.push_back(m_text.size());

@@ -257,11 +257,13 @@ bool RecordFacade::IsStoreFileName(const QString& name)
 
 bool RecordFacade::IsAttachmentOf(const QString& name, const QString& ownerId)
 {
+    // The name's own checks first: most records name no file at all.
+    if (name.size() <= ownerId.size() + 1 || !name.startsWith(ownerId) || name[ownerId.size()] != u'_')
+        return false;
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     if (!digits.match(ownerId).hasMatch() || ownerId.toLongLong() <= 0)
         return false;
-    return IsPlainDataFileName(name) && !IsStoreFileName(name) && name.startsWith(ownerId + u'_')
-           && name.size() > ownerId.size() + 1;
+    return IsPlainDataFileName(name) && !IsStoreFileName(name);
 }
 
 namespace {

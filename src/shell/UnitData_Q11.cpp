@@ -356,7 +356,7 @@ bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
     requireOpen();
     QString text = campos;
     if (stamp == Stamp::Now)
-        SetRegFloat(text, QStringLiteral("FechaRecUTC"), IsLocalOnlyId(QString::number(id)) ? 0.0 : NowUtc());
+        stampRecord(text, id);
     // Joined: inside a batch a record costs no savepoint, and a failed one
     // still cannot be committed in part.
     Database::Transaction tx(m_db, Database::Nesting::Joined);
@@ -373,6 +373,17 @@ bool TData_Q11::PostRecord(qint64 id, const QString& campos, Stamp stamp)
         TbMainAfterPost(id, text);
     tx.commit();
     return true;
+}
+
+void TData_Q11::stampRecord(QString& campos, qint64 id)
+{
+    // As SetRegFloat writes it, the number turned into text once per value.
+    const double value = IsLocalOnlyId(QString::number(id)) ? 0.0 : NowUtc();
+    if (value != m_stampValue || std::isnan(value)) {
+        m_stampText = FloatToGeneralText(value);
+        m_stampValue = value;
+    }
+    SetRegStr(campos, QStringLiteral("FechaRecUTC"), m_stampText);
 }
 
 void TData_Q11::TbMainAfterPost(qint64 id, const QString& campos)
@@ -421,7 +432,7 @@ bool TData_Q11::DeleteRecord(qint64 id, Stamp stamp, const QString* readText)
         // The record is stamped as an edit would stamp it, and logged as
         // that edit and then as the deletion; the stamped text goes only
         // into the copy in `Borrados`: the row about to go is not rewritten.
-        SetRegFloat(text, QStringLiteral("FechaRecUTC"), IsLocalOnlyId(QString::number(id)) ? 0.0 : NowUtc());
+        stampRecord(text, id);
         if (m_accessLog) {
             m_accessLog(QStringLiteral("Edit"), id, text, false);
             m_accessLog(QStringLiteral("Delete"), id, text, false);

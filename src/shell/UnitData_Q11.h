@@ -212,6 +212,8 @@ private:
     // Inserts the row unless its id is taken; false when it was (nothing written).
     bool insertRowIfNew(const db::TableDef& def, qint64 id, const QString& campos);
     void TbMainAfterPost(qint64 id, const QString& campos);
+    // Puts the write's stamp (item FechaRecUTC) into a record text.
+    void stampRecord(QString& campos, qint64 id);
     void TbMainBeforeDelete(qint64 id, const QString& campos);
     void upsertBorrados(qint64 id, const QString& campos);
     void repairPacientes();
@@ -220,6 +222,10 @@ private:
 
     std::recursive_mutex m_lock;
     db::Database m_db;
+    // The text of the last stamp written: the clock gives the same value to
+    // every record written within one millisecond.
+    double m_stampValue = 0;
+    QString m_stampText = QStringLiteral("0");
     QString m_upgradeSummary;
     AccessLogHook m_accessLog;
     BeforeChangeHook m_beforeChange;

@@ -5,9 +5,14 @@
 
 #include "core/RecordText.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "shell/UnitData_Q11.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,6 +194,43 @@ TEST_F(PatientSearchTest, FollowsOtherConnectionsAndUndoneWrites)
 // A write of this program updates the written patients' keys in place; the
 // list then holds the same rows in the same order as a search that reads
 // every key afresh, for every kind of change.
+// Keys as other writers may leave them (lower case, letters beyond ASCII,
+// long shared beginnings, short and empty keys): the list is in the order of
+// the keys' bytes with ASCII letters in capitals, then of the ids.
+TEST_F(PatientSearchTest, OpeningOrdersByWholeKeyThenId)
+{
+    const struct { qint64 id; const char* key; } rows[] = {
+        {12000510, "ABCDEFGH1"}, {12000511, "ABCDEFGH"}, {12000512, "ABCDEFGH0"}, {12000513, "abcdefgh0"},
+        {12000514, "ABC"},       {12000515, "ab"},       {12000516, "AB"},        {12000517, "\xC3\x91" "ANDU"},
+        {12000518, "ZZ"},        {12000519, "A\x7F"},    {12000520, ""},          {12000509, "ABCDEFGHIJKLMNOP2"},
+        {12000508, "ABCDEFGHIJKLMNOP1"}, {12000507, "abcdefghijklmnop1"}, {12000506, "_A"}, {12000505, "A_"},
+    };
+    struct Expected { QByteArray key; qint64 id; };
+    std::vector<Expected> expected;
+    for (const auto& r : rows) {
+        data.Db().exec(QStringLiteral("INSERT INTO Pacientes (Id, NombreApellidos, NombreApellidosSA, Estado, GrupoEdad, "
+                                      "Consulta, \"Cumplea\u00F1os\") VALUES (?, ?, ?, 0, 1, 0, '0101')"),
+                       {r.id, QString::fromUtf8(r.key), QString::fromUtf8(r.key)});
+        expected.push_back({QByteArray(r.key).toUpper(), r.id});
+    }
+    // The rows written in SetUp, by the keys the store made for them.
+    {
+        db::Query q(data.Db(), QStringLiteral("SELECT NombreApellidosSA, Id FROM Pacientes WHERE Id < 12000500"));
+        while (q.next())
+            expected.push_back({q.utf8(0).toByteArray(), q.integer(1)});
+    }
+    std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+        const int c = std::string_view(a.key.constData(), a.key.size()).compare(std::string_view(b.key.constData(), b.key.size()));
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
+    QList<qint64> ids;
+    for (const Expected& e : expected)
+        ids << e.id;
+    PatientSearch s(data);
+    s.Apply(QString(), 0);
+    EXPECT_EQ(Ids(s), ids);
+}
+
 TEST_F(PatientSearchTest, WritesUpdateKeysInPlaceAsAFreshReadingWould)
 {
     const QStringList names{QStringLiteral("María"), QStringLiteral("josé"), QStringLiteral("Ana"), QStringLiteral("LUIS")};

@@ -160,9 +160,11 @@ void Database::close()
 void Database::finalizeStatements()
 {
     QMutexLocker lock(&m_cacheMutex);
-    for (auto& list : m_freeStatements)
-        for (sqlite3_stmt* stmt : list)
+    for (auto& [sql, pool] : m_freeStatements)
+        for (sqlite3_stmt* stmt : pool)
             sqlite3_finalize(stmt);
+    for (RecentPool& recent : m_recentPools)
+        recent = {};
     m_freeStatements.clear();
 }
 
@@ -173,15 +175,31 @@ qint64 Database::totalChanges() const
     return m_db ? sqlite3_total_changes64(m_db) : 0;
 }
 
+Database::StatementPool& Database::poolFor(const QString& sql)
+{
+    // The same characters at the same place are the same text: an entry's
+    // characters cannot change or be freed while it holds them.
+    for (RecentPool& recent : m_recentPools)
+        if (recent.pool && recent.sql.constData() == sql.constData() && recent.sql.size() == sql.size())
+            return *recent.pool;
+    StatementPool& pool = m_freeStatements[sql];
+    m_recentPools[m_nextRecent] = {sql, &pool};
+    m_nextRecent = (m_nextRecent + 1) % RecentPools;
+    return pool;
+}
+
 sqlite3_stmt* Database::acquireStatement(const QString& sql)
 {
     if (!m_db)
         throw DbError(QStringLiteral("The database is not open (%1)").arg(sql));
     {
         QMutexLocker lock(&m_cacheMutex);
-        auto it = m_freeStatements.find(sql);
-        if (it != m_freeStatements.end() && !it->isEmpty())
-            return it->takeLast();
+        StatementPool& pool = poolFor(sql);
+        if (!pool.empty()) {
+            sqlite3_stmt* stmt = pool.back();
+            pool.pop_back();
+            return stmt;
+        }
     }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -202,9 +220,9 @@ void Database::releaseStatement(const QString& sql, sqlite3_stmt* stmt)
         return;
     }
     QMutexLocker lock(&m_cacheMutex);
-    auto& list = m_freeStatements[sql];
-    if (list.size() < 4)
-        list.append(stmt);
+    StatementPool& pool = poolFor(sql);
+    if (pool.size() < 4)
+        pool.push_back(stmt);
     else
         sqlite3_finalize(stmt);
 }

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -203,7 +204,27 @@ private:
     quint64 m_schemaGeneration = 1;
     QString m_lastCopyError;
     QMutex m_cacheMutex;
-    QHash<QString, QList<sqlite3_stmt*>> m_freeStatements;
+    struct SqlHash
+    {
+        std::size_t operator()(const QString& sql) const noexcept { return qHash(sql); }
+    };
+    using StatementPool = std::vector<sqlite3_stmt*>;
+    // The free statements of each SQL text (a node map: a pool stays where
+    // it is while others are added).
+    std::unordered_map<QString, StatementPool, SqlHash> m_freeStatements;
+    // The pools of the texts used last, found by the text's own characters
+    // (the same SQL string object, or a copy sharing them) without hashing
+    // or comparing the text; each entry keeps its text's characters alive,
+    // so no other text can take their place.
+    struct RecentPool
+    {
+        QString sql;
+        StatementPool* pool = nullptr;
+    };
+    static constexpr int RecentPools = 8;
+    RecentPool m_recentPools[RecentPools];
+    int m_nextRecent = 0;
+    StatementPool& poolFor(const QString& sql); // under m_cacheMutex
 };
 
 } // namespace db
