@@ -41,7 +41,8 @@ public:
         QString caption;
     };
     // EditUndoExecute's restore: the pointer moves down one slot and the diet
-    // and premise rows become a copy of it. Nothing happens without a usable step.
+    // and premise rows become a copy of it; slots holding the diet as it is
+    // now are passed over. Nothing is restored without a usable step.
     Restored undo(TDieta_Q11& dieta, tArrayCCa& cca);
 
     int LastUndo() const { return m_lastUndo; }

@@ -114,6 +114,49 @@ TEST(UndoStack, UndoTwiceChangeThenUndoThreeTimes)
     EXPECT_EQ(d.Platos[0][0].Gramos, 1); // what the second undo had restored
 }
 
+// Copies equal to the diet on screen are passed over, so that no press
+// changes nothing: a change made right after an undo repeats the restored
+// state in the slot under it, and a command that took its step and then
+// changed nothing leaves the diet's own state on top.
+TEST(UndoStack, EveryPressBringsBackADifferentDiet)
+{
+    // s0 -> s1 -> s2, undo (s1), a change from s1 -> s3: the steps are s0, s1, s1.
+    UndoStack u;
+    tArrayCCa cca;
+    TDieta_Q11 d = dietWith(2, 2, 0);
+    for (int mark : {1, 2}) {
+        u.DownUndo(QStringLiteral("c"), d, cca);
+        d = dietWith(2, 2, mark);
+    }
+    u.undo(d, cca);
+    ASSERT_EQ(d.Platos[0][0].Gramos, 1);
+    u.DownUndo(QStringLiteral("c"), d, cca);
+    d = dietWith(2, 2, 3);
+    EXPECT_TRUE(u.undo(d, cca).done);
+    EXPECT_EQ(d.Platos[0][0].Gramos, 1) << "the state before the change";
+    EXPECT_TRUE(u.undo(d, cca).done);
+    EXPECT_EQ(d.Platos[0][0].Gramos, 0) << "the state before that, not s1 once more";
+    EXPECT_FALSE(u.canUndo());
+
+    // A step whose command changed nothing, over one real change; the
+    // premise rows count as part of the state.
+    UndoStack v;
+    TDieta_Q11 e = dietWith(2, 2, 0);
+    tArrayCCa rows = rowsWith(0);
+    v.DownUndo(QStringLiteral("Gramos"), e, rows);
+    rows = rowsWith(5);
+    v.DownUndo(QStringLiteral("Nota"), e, rows); // the note dialog cancelled
+    EXPECT_TRUE(v.undo(e, rows).done);
+    EXPECT_EQ(rows, rowsWith(0)) << "the real change undone at the first press";
+    EXPECT_FALSE(v.canUndo());
+
+    // Only a copy of the diet on screen: nothing is restored and nothing is left.
+    UndoStack w;
+    w.DownUndo(QStringLiteral("Nota"), e, rows);
+    EXPECT_FALSE(w.undo(e, rows).done);
+    EXPECT_FALSE(w.canUndo());
+}
+
 TEST(DietWindowGuard, StateMachine)
 {
     using DietWindow::GuardStep;

@@ -195,6 +195,10 @@ void TFrmMainABS::EditUndoExecute()
     if (undo.canUndo()) {
         ReleaseAutomata();
         const UndoStack::Restored r = undo.undo(VM_Q11->Dieta, VM_Q11->CCA);
+        // The steps reach past a save: the diet restored differs from the
+        // file, so it is there to be saved and closing asks for it.
+        if (r.done)
+            doc.saveEnabled = true;
         if (r.dimensionsChanged && Celdas_Reiniciar)
             Celdas_Reiniciar();
         else if (RepintaTodasLasCeldas)

@@ -184,8 +184,11 @@ BankPanelFrames::BankPanelFrames(TDlgPersonalizarABS& window, ShellContext& cont
 #endif
         if (soloLectura)
             d.SoloMostrar();
-        d.move(at);
-        d.AsegurateQueNoEsteFuera();
+        // The bank editor's own frame stands for the dialog's, which the
+        // window manager adds only once it is shown.
+        const QRect g = m_window.geometry();
+        const QRect f = m_window.frameGeometry();
+        d.ColocaEn(at, QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()));
         return d.exec() == QDialog::Accepted;
     };
     elegirFoto = [this](const QString& carpeta) {

@@ -2,18 +2,21 @@
 
 #include "core/ColourGeometry.h"
 #include "core/ColourScheme.h"
+#include "core/ui/ScreenPlacement.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "core/ui/ProgressPanel.h"
 #include "foodbank/BankEditorEngine.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -116,9 +119,10 @@ void TDlgNutrientesABS::TraducirSiCambioIdioma()
 {
     TPatronDlg2::TraducirSiCambioIdioma();
     setWindowTitle(Tra(QStringLiteral("Mostrar/Editar Valores Bromatológicos")));
-    TraHints(BtnOK, QStringLiteral("Guardar"));
+    // The buttons are as wide as their translated captions.
+    TraHintsAndAutoSize(BtnOK, QStringLiteral("Guardar"));
     if (!m_soloLectura)
-        TraHints(BtnCancelar, QStringLiteral("Cancelar"));
+        TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cancelar"));
     LblSI->setText(Tra(QStringLiteral("Valores Bromatológicos de 100g de")) + u':');
     Grd->setHorizontalHeaderLabels({Tra(QStringLiteral("CAMPO")), Tra(QStringLiteral("VALOR")), Tra(QStringLiteral("UNIDAD"))});
 }
@@ -144,7 +148,21 @@ void TDlgNutrientesABS::Prepara(Tabla t, int id)
 void TDlgNutrientesABS::SoloMostrar()
 {
     BtnOK->hide();
-    TraHints(BtnCancelar, QStringLiteral("Cerrar"));
+    TraHintsAndAutoSize(BtnCancelar, QStringLiteral("Cerrar"));
+}
+
+void TDlgNutrientesABS::ColocaEn(const QPoint& at, const QMargins& marco)
+{
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        move(at);
+        return;
+    }
+    // A window's position is its frame's: the framed rectangle is kept inside.
+    const QRect framed(at, size() + QSize(marco.left() + marco.right(), marco.top() + marco.bottom()));
+    move(KeepRectOnScreen(framed, screen->availableGeometry(), false).topLeft());
 }
 
 void TDlgNutrientesABS::llena()

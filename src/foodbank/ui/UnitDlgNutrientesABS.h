@@ -37,6 +37,11 @@ public:
     bool soloLectura() const { return m_soloLectura; }
     // Hides OK and makes Cancel a "Cerrar" (the computed values of a recipe).
     void SoloMostrar();
+    // Puts the dialog's framed top-left corner at `at` (screen coordinates),
+    // kept inside the work area of that screen with a window frame of
+    // `marco`: the frame of a window is known only once it is shown, so the
+    // caller passes the frame of a shown window of the same kind.
+    void ColocaEn(const QPoint& at, const QMargins& marco);
 
     // Starts editing the current cell with a typed text (a digit), or with
     // its own text selected (empty).

@@ -4,7 +4,7 @@
 // and stops, the timer stops the run above the stop score, Escape and losing
 // activation stop it, a group without admissible recipes is asked about,
 // Día and Solo Gramos keep to their scope, and one undo brings the diet back
-// as it was before the run.
+// as it was before the run; undo past a save, and after an undo and a change.
 #include "diet/ui/UnitFrmMainABS.h"
 
 #include "diet/DemoData.h"
@@ -1060,4 +1060,58 @@ TEST_F(FrmMainABSTest, TheShellsSaveBeforeLeavingQuestionSavesAndCloses)
     EXPECT_FALSE(hook->hasUnsavedChanges());
     hook->close();
     EXPECT_FALSE(hook->isActive());
+}
+
+// A change saved, then undone: the steps reach past the save, the first press
+// brings the diet back at once, and the restored diet is there to be saved
+// (save enabled, closing asks), so that the file can hold it.
+TEST_F(FrmMainABSTest, UndoPastASaveRestoresAtTheFirstPressAndLeavesTheDietToSave)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    const int days = diet().GetNumDias();
+    w.accion(QStringLiteral("ActInsertarDia"))->trigger();
+    ASSERT_EQ(diet().GetNumDias(), days + 1);
+    ASSERT_TRUE(w.ActGuardarExecute());
+    EXPECT_FALSE(w.doc.saveEnabled);
+    EXPECT_TRUE(w.accion(QStringLiteral("EditUndo"))->isEnabled()) << "the step taken before the save stands";
+
+    w.accion(QStringLiteral("EditUndo"))->trigger();
+    EXPECT_EQ(diet().GetNumDias(), days);
+    EXPECT_TRUE(w.doc.saveEnabled);
+    EXPECT_TRUE(w.accion(QStringLiteral("ActGuardar"))->isEnabled());
+    int asked = 0;
+    Hooks().messageDlgChoice = [&](const QString&, const QString&, const QString&, int, bool) {
+        ++asked;
+        return 3; // "Cancelar"
+    };
+    EXPECT_TRUE(w.GuardarDietaActual_SeCancela()) << "closing asks";
+    EXPECT_EQ(asked, 1);
+
+    ASSERT_TRUE(w.ActGuardarExecute());
+    TFrmMainABS again(context.get(), root.path());
+    again.CargarBancoDefault_O_Pregunta([this] { return bankPath(); });
+    again.LoadDiet(DemoData::DietPath, false);
+    EXPECT_EQ(again.VM_Q11->Dieta.GetNumDias(), days) << "the file holds the restored diet";
+}
+
+// An undo, a change, then undo twice: the second press goes back past the
+// state the first undo had restored instead of showing it once more.
+TEST_F(FrmMainABSTest, AChangeAfterAnUndoIsUndoneAndThenTheOneBeforeIt)
+{
+    TFrmMainABS& w = open();
+    w.show();
+    const int days = diet().GetNumDias();
+    QAction* undo = w.accion(QStringLiteral("EditUndo"));
+    w.accion(QStringLiteral("ActInsertarDia"))->trigger();
+    w.accion(QStringLiteral("ActInsertarDia"))->trigger();
+    ASSERT_EQ(diet().GetNumDias(), days + 2);
+    undo->trigger();
+    ASSERT_EQ(diet().GetNumDias(), days + 1);
+    w.accion(QStringLiteral("ActInsertarDia"))->trigger();
+    ASSERT_EQ(diet().GetNumDias(), days + 2);
+    undo->trigger();
+    EXPECT_EQ(diet().GetNumDias(), days + 1);
+    undo->trigger();
+    EXPECT_EQ(diet().GetNumDias(), days) << "the second press changes the diet";
 }

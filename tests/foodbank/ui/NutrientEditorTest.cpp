@@ -11,9 +11,12 @@
 #include "foodbank/ui/UnitDlgNutrientesABS.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 #include "support/WidgetDriver.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -160,6 +163,43 @@ TEST_F(NutrientEditorTest, PublicTableAidAsksForTheIngredientAndNutrientCodesOfT
     preguntas.clear();
     r.Grd->setCurrentCell(rowOf(r, QStringLiteral("Lípidos")), 1);
     EXPECT_TRUE(preguntas.isEmpty());
+}
+
+// Opened from a zone low on the screen: the whole framed dialog, title bar
+// and borders of the window manager included, lies inside the work area; and
+// its buttons are as wide as their captions ("Guardar" was painted "Gu...").
+TEST_F(NutrientEditorTest, OpenedLowOnTheScreenTheFramedDialogLiesInsideAndNoTextIsCut)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char* name;
+        QMargins marco;
+        QPoint at;
+    } cases[] = {
+        {"a title bar and borders, near the bottom", QMargins(1, 20, 1, 5), area.bottomLeft() + QPoint(40, -60)},
+        {"a thick frame, near the bottom right", QMargins(8, 30, 8, 8), area.bottomRight() - QPoint(60, 60)},
+        {"no frame (offscreen), near the bottom", QMargins(), area.bottomLeft() + QPoint(40, -60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDlgNutrientesABS d(motor);
+        d.Prepara(Tabla::Ing, 11);
+        d.ColocaEn(c.at, c.marco);
+        const QRect framed(d.pos(), d.size() + QSize(c.marco.left() + c.marco.right(), c.marco.top() + c.marco.bottom()));
+        EXPECT_TRUE(area.contains(framed)) << framed.x() << "," << framed.y() << " " << framed.width() << "x"
+                                           << framed.height();
+    }
+
+    TDlgNutrientesABS d(motor);
+    d.Prepara(Tabla::Ing, 11);
+    d.show();
+    EXPECT_EQ(textfit::CutControls(&d), QStringList());
+    TDlgNutrientesABS r(motor);
+    r.Prepara(Tabla::Rec, 101);
+    r.SoloMostrar();
+    r.show();
+    EXPECT_EQ(textfit::CutControls(&r), QStringList()) << "\"Cerrar\" of a computed recipe";
 }
 
 } // namespace
