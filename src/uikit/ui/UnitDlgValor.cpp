@@ -36,6 +36,7 @@ TDlgValor::TDlgValor(QWidget* parent) : TPatronDlg2(parent)
     Txt->setMaxLength(NumberEntry::MaxLength);
     Txt->setFixedWidth(185);
     Txt->installEventFilter(this);
+    Enter2ok(Txt); // Enter in the edit line saves, as the OK button
     column->addWidget(Txt);
 
     auto* row = new QHBoxLayout;

@@ -246,3 +246,25 @@ TEST(DlgValor, DecimalsPerCaller)
     EXPECT_DOUBLE_EQ(value, 12.5);
     Hooks().beep = nullptr;
 }
+
+TEST(DlgValor, ReturnAndEnterAcceptTheTypedValue)
+{
+    for (const int enterKey : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        int v = 250;
+        WhenShown([enterKey] {
+            QApplication::processEvents();
+            TDlgValor* d = DlgValor();
+            d->Txt->setText(QStringLiteral("74"));
+            QKeyEvent press(QEvent::KeyPress, enterKey, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(d->Txt, &press);
+            QApplication::processEvents();
+            // Still open means the key did nothing: close it so the test ends.
+            if (d->isVisible()) {
+                ADD_FAILURE() << "the key " << enterKey << " left the dialog open";
+                d->BtnCancelarClick();
+            }
+        });
+        EXPECT_TRUE(AjustaValor(0, 9999, v, QStringLiteral("Gramos"), u'7'));
+        EXPECT_EQ(v, 74);
+    }
+}
