@@ -229,6 +229,26 @@ void ShowFieldErrorAndAbort(const QString& text, QWidget* control)
     throw AbortError();
 }
 
+namespace {
+
+// The window manager's frame around a framed, visible window of the run (the
+// main window's), or none when no window has one (no window manager, or the
+// offscreen platform).
+QMargins TypicalWindowFrame(const QWidget* except)
+{
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == except || !w->isVisible() || w->windowFlags().testFlag(Qt::FramelessWindowHint))
+            continue;
+        const QRect f = w->frameGeometry();
+        const QRect g = w->geometry();
+        if (f != g)
+            return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    }
+    return QMargins();
+}
+
+} // namespace
+
 void KeepFormOnScreen(QWidget* form, bool nearestMonitor)
 {
     if (!form)
@@ -243,7 +263,12 @@ void KeepFormOnScreen(QWidget* form, bool nearestMonitor)
     }
     if (areas.isEmpty())
         return;
-    const QRect frame = form->frameGeometry();
+    // A dialog placed before its first showing has no frame yet: the frame it
+    // will get is counted, so that its bottom edge stays on the screen too.
+    const bool framed = form->isWindow() && !form->windowFlags().testFlag(Qt::FramelessWindowHint)
+                        && form->windowType() != Qt::Popup && form->windowType() != Qt::ToolTip;
+    const QRect frame = ExpectedFrame(form->frameGeometry(), form->geometry(),
+                                      framed ? TypicalWindowFrame(form) : QMargins());
     const QRect area = ChooseWorkArea(frame.topLeft(), areas, primary, nearestMonitor);
     const QRect kept = KeepRectOnScreen(frame, area, nearestMonitor);
     if (kept.topLeft() != frame.topLeft())

@@ -37,6 +37,14 @@ QRect KeepRectOnScreen(const QRect& form, const QRect& area, bool nearestMonitor
     return r;
 }
 
+QRect ExpectedFrame(const QRect& frame, const QRect& geometry, const QMargins& typicalFrame)
+{
+    if (frame != geometry)
+        return frame;
+    return QRect(frame.topLeft(), frame.size() + QSize(typicalFrame.left() + typicalFrame.right(),
+                                                       typicalFrame.top() + typicalFrame.bottom()));
+}
+
 QRect ChooseWorkArea(const QPoint& topLeft, const QList<QRect>& workAreas, int primary, bool nearestMonitor)
 {
     if (workAreas.isEmpty())

@@ -4,6 +4,7 @@
 // rectangles, so that one- and two-monitor cases are tested without windows.
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -13,6 +14,13 @@ constexpr int kScreenMargin = 15;
 // Moves `form` inside `area` with a 15-pixel margin: right and bottom first,
 // then left and top, and with `nearestMonitor` the right and bottom once more.
 QRect KeepRectOnScreen(const QRect& form, const QRect& area, bool nearestMonitor);
+
+// The rectangle a window will take on screen, frame included. `frame` and
+// `geometry` are what the window reports: until the window manager has framed
+// it they are equal, and the frame is taken to be `typicalFrame` (that of a
+// window already framed), put at the same top-left corner, since a window's
+// position is its frame's.
+QRect ExpectedFrame(const QRect& frame, const QRect& geometry, const QMargins& typicalFrame);
 
 // The work area a window at `topLeft` is kept in: with `nearestMonitor` the
 // area of the monitor nearest to that point, else the primary one.

@@ -29,6 +29,23 @@ TEST(KeepRectOnScreen, OneMonitorTable)
             << c.form.x() << "," << c.form.y() << " nearest " << c.nearest;
 }
 
+TEST(KeepRectOnScreen, AWindowNotYetFramedIsKeptInsideWithTheFrameItWillGet)
+{
+    // The number dialog opened over a cell near the bottom of a 1600 x 1000
+    // screen: 520 high, a 20-pixel title bar and 5-pixel borders to come.
+    const QRect area(0, 0, 1600, 1000);
+    const QMargins wm(5, 20, 5, 5);
+    const QRect bare(300, 455, 300, 520);
+    const QRect expected = ExpectedFrame(bare, bare, wm);
+    EXPECT_EQ(expected, QRect(300, 455, 310, 545));
+    EXPECT_EQ(KeepRectOnScreen(expected, area, false).top(), 1000 - 15 - 545);
+    // Framed already: the frame as reported.
+    const QRect framed(295, 435, 310, 545);
+    EXPECT_EQ(ExpectedFrame(framed, bare, wm), framed);
+    // No window manager: nothing is added.
+    EXPECT_EQ(ExpectedFrame(bare, bare, QMargins()), bare);
+}
+
 TEST(KeepRectOnScreen, SecondMonitorKeepsTheFormOnItsOwnMonitor)
 {
     const QList<QRect> areas = {QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 984)};
