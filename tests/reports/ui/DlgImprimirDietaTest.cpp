@@ -707,6 +707,8 @@ TEST_F(DlgImprimirDietaTest, MadeShorterTheWindowKeepsItsContentWhole)
 // test programs for anyone to read.
 TEST_F(DlgImprimirDietaTest, DemoDietReportWithEverySection)
 {
+    // The demo root's practice, as the program's demo run has it.
+    DemoData::writePracticeDetails(context->appIni().fileName());
     dialog->FormShow();
     answer = 1;
     for (CheckItem& k : dialog->choices.kinds)

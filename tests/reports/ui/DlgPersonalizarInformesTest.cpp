@@ -6,6 +6,7 @@
 
 #include "core/DateText.h"
 #include "core/ProcessHooks.h"
+#include "diet/DemoData.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "patients/DemoPatients.h"
 #include "patients/MedicinesSelection.h"
@@ -131,6 +132,8 @@ TEST_F(PatientReportWindowTest, FilePageReportButtonPrintsThroughTheCustomiser)
 
 TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
 {
+    // The demo root's practice, as the program's demo run has it.
+    DemoData::writePracticeDetails(context->appIni().fileName());
     open();
     const QString full = QStringLiteral("|CbxPortada:1|TiFichaPaciente:1|CbxMF:1|TiControlDePeso:1|TitCC1:1|TiCCS:1|"
                                         "MdSegmentalHomo:1|TiAntropometria:1|TiRiesgo:1|TiPlanDeObjetivos:1|CbxValores:1|"
@@ -151,6 +154,8 @@ TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
         EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de"))) << i;
         EXPECT_TRUE(text.contains(QStringLiteral("Control"))) << i;
         EXPECT_TRUE(text.contains(context->facade().NombrePaciente.toUpper())) << i;
+        EXPECT_TRUE(text.contains(QStringLiteral("Centro de Nutrición Clínica Alameda"))) << i;
+        EXPECT_FALSE(text.contains(QStringLiteral("Linea1"))) << i;
         // Element pictures at quality "Alta": three times their page size (469 x 92 units).
         const QString images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
         EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral("image\\s+1407\\s+276")))) << images.left(600).toStdString();
