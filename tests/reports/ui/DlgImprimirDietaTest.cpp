@@ -81,7 +81,7 @@ protected:
         window->CargarBancoDefault_O_Pregunta(
             [this] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
         window->LoadDiet(DemoData::DietPath, false);
-        window->Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+        window->Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía Martín Ortega"));
         dialog = std::make_unique<TDlgImprimirDieta>(*context);
         dialog->SetVentana(window.get());
         dialog->ahora = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7)); };
@@ -131,11 +131,11 @@ TEST_F(DlgImprimirDietaTest, DemoDietReportAsPdfWithHeadingsDishesAndPages)
     dialog->choices.kinds[4].checked = true; // the landscape daily menu too
     const QString file = pdf(QStringLiteral("dieta.pdf"));
     EXPECT_EQ(opened, QStringList{file});
-    EXPECT_EQ(dialog->Titulo(), QStringLiteral("Lucía - Informe de Dieta Personalizado - Dieta semanal - 05-03-2024 09-07"));
+    EXPECT_EQ(dialog->Titulo(), QStringLiteral("Lucía Martín Ortega - Informe de Dieta Personalizado - Dieta semanal - 05-03-2024 09-07"));
 
     const QString info = RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                              QStringLiteral("200"), file});
-    EXPECT_TRUE(info.simplified().contains(QStringLiteral("Title: Lucía - Informe de Dieta Personalizado - Dieta semanal - 05-03-2024 09-07")))
+    EXPECT_TRUE(info.simplified().contains(QStringLiteral("Title: Lucía Martín Ortega - Informe de Dieta Personalizado - Dieta semanal - 05-03-2024 09-07")))
         << info.toStdString();
     const int pages = info.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed().toInt();
     EXPECT_GE(pages, 8) << info.toStdString();
