@@ -161,7 +161,8 @@ void TDlgNutrientesABS::ColocaEn(const QPoint& at, const QMargins& marco)
         return;
     }
     // A window's position is its frame's: the framed rectangle is kept inside.
-    const QRect framed(at, size() + QSize(marco.left() + marco.right(), marco.top() + marco.bottom()));
+    const QRect bare(at, size());
+    const QRect framed = ExpectedFrame(bare, bare, marco);
     move(KeepRectOnScreen(framed, screen->availableGeometry(), false).topLeft());
 }
 
