@@ -247,6 +247,9 @@ QString Dispatcher::execute(Session& session, const QString& command, const QByt
     const QString word = parts.takeFirst().trimmed();
     try {
         return run(session, word, parts, bytesIn, bytesOut);
+    } catch (const RefusedBatch& e) {
+        bytesOut.clear();
+        return Refuse(word, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         bytesOut.clear();
         log(QStringLiteral("Command %1 failed for %2: %3").arg(word, session.peer, QString::fromUtf8(e.what())));
