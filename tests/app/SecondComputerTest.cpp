@@ -5,6 +5,8 @@
 // patient, a weight check, a diet, a note written through the notes' own
 // path, a photo) is read on the other; the account's users arrive with the
 // join, so the second computer never makes an administrator of its own.
+// The set-up command at its edges: no display, no server, a data root that
+// cannot be written, a secret too long.
 #include "../sync/SyncFixture.h"
 
 #include "core/PatientFileNames.h"
