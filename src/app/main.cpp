@@ -13,6 +13,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTextStream>
 #include <QTimer>
 
@@ -26,15 +27,21 @@ int main(int argc, char** argv)
     // photos, synchronised files, backups and exports of patients' data) is
     // its owner's only, whatever the umask of the session that started it.
     ::umask(077);
+    // The set-up command runs instead of the program, from a plain terminal
+    // or over SSH as well: no display, no widgets.
+    if (IsJoinCloudCommand(argc, argv)) {
+        QCoreApplication console(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Q11"));
+        const QStringList arguments = QCoreApplication::arguments();
+        return RunJoinCloud(arguments, DataRootFromArguments(arguments, QCoreApplication::applicationDirPath()),
+                            stdin);
+    }
     TApplicationQ11 app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q11"));
     const QStringList arguments = QApplication::arguments();
 
     StartupOptions options;
     options.dataRoot = DataRootFromArguments(arguments, QApplication::applicationDirPath());
-    // The set-up command runs instead of the program.
-    if (IsJoinCloudCommand(arguments))
-        return RunJoinCloud(arguments, options.dataRoot, stdin);
     // Raw switches: the options' INI overrides would mean reading the
     // application INI file before the single-instance lock is taken.
     options.debug = FindCmdLineSwitch(arguments, QStringLiteral("Debug"));

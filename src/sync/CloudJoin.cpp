@@ -85,7 +85,8 @@ CloudJoinOutcome CheckCloudAccount(const CloudJoinRequest& request)
     client.Security.pinnedSha256 = request.fingerprint;
     if (!client.Conectar(request.host, request.port)) {
         outcome.error = QStringLiteral("No connection to ") + request.host + u':' + QString::number(request.port)
-                        + QStringLiteral(" with that certificate: ") + client.LastErrorMessage;
+                        + QStringLiteral(" with that certificate")
+                        + (client.LastErrorMessage.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + client.LastErrorMessage);
         return outcome;
     }
     if (!client.xAccedeANube(request.account, QStringLiteral("UsarFormato2+UsarNubeABS"))) {

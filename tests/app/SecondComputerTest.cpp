@@ -5,6 +5,8 @@
 // patient, a weight check, a diet, a note written through the notes' own
 // path, a photo) is read on the other; the account's users arrive with the
 // join, so the second computer never makes an administrator of its own.
+// The set-up command at its edges: no display, no server, a data root that
+// cannot be written, a secret too long.
 #include "../sync/SyncFixture.h"
 
 #include "core/PatientFileNames.h"
@@ -23,13 +25,20 @@
 #include "sync/SyncRules.h"
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+#include <unistd.h>
 
 #include "shell/MainMenuRules.h"
 #include "shell/UnitGlobal_SES.h"
@@ -124,11 +133,25 @@ struct ProgramRun
     QString err;
 };
 
-ProgramRun RunProgram(const QStringList& arguments, const QByteArray& input)
+QProcessEnvironment Offscreen()
 {
-    QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// A plain terminal or an SSH session: no display of any kind.
+QProcessEnvironment Headless()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+ProgramRun RunProgram(const QStringList& arguments, const QByteArray& input, const QProcessEnvironment& env = Offscreen())
+{
+    QProcess program;
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(Q11_PROGRAM_EXE), arguments);
     EXPECT_TRUE(program.waitForStarted(10000));
@@ -155,11 +178,18 @@ struct Computer
 
     ProgramRun join(quint16 port, const QByteArray& secret, const QString& fingerprintFrom = Tls().certFile)
     {
-        return RunProgram({QStringLiteral("--data-root"), root.path(), QStringLiteral("--join-cloud"),
+        return Join(root.path(), port, secret + '\n', fingerprintFrom);
+    }
+
+    static ProgramRun Join(const QString& dataRoot, quint16 port, const QByteArray& input,
+                           const QString& fingerprintFrom = Tls().certFile,
+                           const QProcessEnvironment& env = Offscreen())
+    {
+        return RunProgram({QStringLiteral("--data-root"), dataRoot, QStringLiteral("--join-cloud"),
                            QStringLiteral("--account"), Account, QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
                            QStringLiteral("--port"), QString::number(port), QStringLiteral("--fingerprint-from"),
                            fingerprintFrom},
-                          secret + '\n');
+                          input, env);
     }
 
     // The switch "synchronise at start and close" and no other start-up dialog.
@@ -389,6 +419,146 @@ TEST(SecondComputerTest, JoinedComputersShareRecordsFilesAndUsers)
     EXPECT_NE(pcA, pcB);
     // The cloud-status cycle finds the synchronisation's record as its own.
     EXPECT_EQ(pcA, HashPcAndPath(GetMachineId(), QDir(a.root.path()).absolutePath()));
+}
+
+namespace {
+
+// A port on the loopback that no server listens on.
+quint16 PortWithoutServer()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// Every path under a folder with its size: what a refused join must leave as it was.
+QStringList Contents(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        found << QDir(folder).relativeFilePath(it.filePath()) + u' ' + QString::number(it.fileInfo().size());
+    }
+    found.sort();
+    return found;
+}
+
+bool Succeeds(const QString& program, const QStringList& arguments)
+{
+    return QProcess::execute(program, arguments) == 0;
+}
+
+} // namespace
+
+// The set-up command needs no display: it runs from a plain terminal or over
+// SSH, and a join the server does not take makes nothing.
+TEST(JoinCloudCommandTest, WithoutADisplayTheJoinRunsAndARefusalMakesNothing)
+{
+    QTemporaryDir parent;
+    const QString fresh = QDir(parent.path()).filePath(QStringLiteral("pc3"));
+    const quint16 nobody = PortWithoutServer();
+    const ProgramRun noServer = Computer::Join(fresh, nobody, Secret.toUtf8() + '\n', Tls().certFile, Headless());
+    EXPECT_EQ(noServer.code, 1) << noServer.err.toStdString();
+    EXPECT_TRUE(noServer.err.contains(QStringLiteral("No connection to 127.0.0.1:%1").arg(nobody)))
+        << noServer.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fresh)) << "the data root is made only after the login";
+
+    Computer existing;
+    const ProgramRun again = existing.join(nobody, Secret.toUtf8());
+    EXPECT_EQ(again.code, 1);
+    EXPECT_EQ(Contents(existing.root.path()), QStringList()) << "not even the lock file is left";
+
+    ServerProcess server;
+    ASSERT_TRUE(server.start());
+    const ProgramRun joined = Computer::Join(fresh, server.port, Secret.toUtf8() + '\n', Tls().certFile, Headless());
+    ASSERT_EQ(joined.code, 0) << joined.err.toStdString();
+    ini::IniFile ini(QDir(fresh).filePath(QFileInfo(QStringLiteral(Q11_PROGRAM_EXE)).baseName() + QStringLiteral(".INI")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Instalacion"), QStringLiteral("Numero"), {}), Account);
+    EXPECT_TRUE(QFileInfo::exists(QDir(fresh).filePath(QStringLiteral("Datos/Datos.QB11"))));
+    EXPECT_TRUE(QDir(fresh).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty());
+}
+
+// What the join would write is checked before the login: the server takes
+// the secret here, and still nothing is written and the reason is the disk's.
+TEST(JoinCloudCommandTest, ADataRootThatCannotBeWrittenIsRefusedBeforeTheLogin)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start());
+    struct Case
+    {
+        const char* name;
+        std::function<bool(Computer&)> spoil; // false: this machine cannot make the case
+        std::function<void(Computer&)> mend;
+        const char* reason;
+    };
+    // A user the permission bits bind; the superuser is bound by an
+    // immutable folder only.
+    const bool superuser = ::geteuid() == 0;
+    const Case cases[] = {
+        {"read-only data root",
+         [superuser](Computer& pc) {
+             QFile::setPermissions(pc.root.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             if (superuser && !Succeeds(QStringLiteral("chattr"), {QStringLiteral("+i"), pc.root.path()}))
+                 return false;
+             return ::access(QFile::encodeName(pc.root.path()).constData(), W_OK) != 0;
+         },
+         [superuser](Computer& pc) {
+             if (superuser)
+                 Succeeds(QStringLiteral("chattr"), {QStringLiteral("-i"), pc.root.path()});
+             QFile::setPermissions(pc.root.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+         },
+         "The data root cannot be written"},
+        {"Datos is a file",
+         [](Computer& pc) {
+             QFile f(pc.path(QStringLiteral("Datos")));
+             return f.open(QIODevice::WriteOnly) && f.write("not a folder") > 0;
+         },
+         [](Computer&) {}, "The data folder cannot be written"},
+        {"the INI file is a folder", [](Computer& pc) { return QDir().mkpath(pc.ini()); }, [](Computer&) {},
+         "The file cannot be written"},
+    };
+    for (const Case& c : cases) {
+        Computer pc;
+        {
+            ini::IniFile before(QDir(pc.root.path()).filePath(QStringLiteral("other.INI")));
+            before.WriteString(QStringLiteral("Instalacion"), QStringLiteral("Numero"), QStringLiteral("77"));
+        }
+        if (!c.spoil(pc)) {
+            c.mend(pc);
+            std::cout << "[ SKIPPED CASE ] " << c.name << ": this machine cannot make it\n";
+            continue;
+        }
+        const QStringList before = Contents(pc.root.path());
+        const ProgramRun r = pc.join(server.port, Secret.toUtf8());
+        const QStringList after = Contents(pc.root.path());
+        c.mend(pc);
+        EXPECT_EQ(r.code, 1) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << c.name << ": " << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("running"))) << c.name;
+        EXPECT_EQ(after, before) << c.name;
+    }
+}
+
+// The secret is one line of a few KiB at most: a longer one (or input that
+// never ends its line) is refused without being read whole.
+TEST(JoinCloudCommandTest, AnOverLongSecretIsRefused)
+{
+    QTemporaryDir parent;
+    const QString fresh = QDir(parent.path()).filePath(QStringLiteral("pc4"));
+    for (const QByteArray& input : {QByteArray(4097, 's') + '\n', QByteArray(8 << 20, 's')}) {
+        const ProgramRun r = Computer::Join(fresh, PortWithoutServer(), input);
+        EXPECT_EQ(r.code, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("longer than 4096 bytes"))) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(fresh));
+    }
+    // A secret of the longest length is read and goes on to the login.
+    const ProgramRun longest = Computer::Join(fresh, PortWithoutServer(), QByteArray(4096, 's') + "\r\n");
+    EXPECT_EQ(longest.code, 1);
+    EXPECT_TRUE(longest.err.contains(QStringLiteral("No connection"))) << longest.err.toStdString();
 }
 
 #endif

@@ -140,6 +140,12 @@ TEST_F(ConformanceTest, ReadingRegsAnswersEveryIdAndSendingChangesIsAllOrNothing
     c->Enviar2Bytes(QStringLiteral("SendingChanges"), reply, bad);
     EXPECT_TRUE(reply.startsWith(QStringLiteral("Error|SendingChanges|"))) << reply.toStdString();
     EXPECT_EQ(c->xRecordCount(), 2);
+    // A text with a NUL cannot be kept whole by every store: refused, with the record named.
+    EXPECT_EQ(SendBatch(*c, {{15000004, Rec(15000004, QStringLiteral("46000.3"))},
+                             {15000001, QStringLiteral("|Nombre:antes") + QChar(0) + QStringLiteral("despues|")}})
+                  .toStdString(),
+              "Error|SendingChanges|Record 15000001 holds a NUL character|");
+    EXPECT_EQ(c->xRecordCount(), 2);
 
     QByteArray ids = UnicodeToAnsi(QStringLiteral("|15000001|15000003|15000002|99|"));
     c->Enviar2Bytes(QStringLiteral("ReadingRegs"), reply, ids);

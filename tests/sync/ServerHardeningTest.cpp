@@ -10,6 +10,7 @@
 #include "sync/server/LoginThrottle.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QTcpSocket>
 
@@ -17,6 +18,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 using namespace synctest;
@@ -191,37 +195,157 @@ TEST(LoginThrottleTest, DelaysGrowFromTheSixthFailureWithinAMinute)
     EXPECT_EQ(throttle.delayAfterFailure(Account, attacker), 0);
 }
 
+namespace {
+
+// Stands in for the server's login delays: each is recorded and held until
+// the test opens the gate.
+struct PauseGate
+{
+    std::function<void(int)> hook()
+    {
+        return [this](int ms) {
+            std::unique_lock held(lock);
+            pauses.push_back(ms);
+            ++waiting;
+            changed.notify_all();
+            changed.wait(held, [this] { return open; });
+            --waiting;
+        };
+    }
+    // Until `count` delays are being served (false if they never are).
+    bool awaitWaiting(int count)
+    {
+        std::unique_lock held(lock);
+        return changed.wait_for(held, std::chrono::seconds(120), [&] { return waiting >= count; });
+    }
+    int waitingNow()
+    {
+        std::lock_guard held(lock);
+        return waiting;
+    }
+    std::vector<int> served()
+    {
+        std::lock_guard held(lock);
+        return pauses;
+    }
+    void release()
+    {
+        std::lock_guard held(lock);
+        open = true;
+        changed.notify_all();
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<int> pauses;
+    int waiting = 0;
+    bool open = false;
+};
+
+// A login in the text framing from a loopback address of its own.
+class TextLogin
+{
+public:
+    TextLogin(const QString& from, quint16 port, const QString& account, const QString& secret)
+    {
+        EXPECT_TRUE(m_socket.bind(QHostAddress(from), 0)) << from.toStdString();
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(m_socket.waitForConnected(10000));
+        m_socket.write(ScrambleLinkText(QStringLiteral("ABCDE|AccedeANube|") + account + QStringLiteral("|x|") + secret, 0)
+                           .toUtf8()
+                       + "\r\n");
+        m_socket.waitForBytesWritten(10000);
+    }
+    // Waits for the answer: true for a login taken.
+    bool accepted()
+    {
+        for (int i = 0; i < 120 && !m_socket.canReadLine() && m_socket.state() == QAbstractSocket::ConnectedState; ++i)
+            m_socket.waitForReadyRead(1000);
+        const QString reply = ScrambleLinkText(QString::fromUtf8(m_socket.readLine()).trimmed(), 1);
+        EXPECT_FALSE(reply.isEmpty()) << "no answer";
+        return reply.mid(3).startsWith(QStringLiteral("ABCDEOk|"));
+    }
+
+private:
+    QTcpSocket m_socket;
+};
+
+} // namespace
+
 TEST(LoginThrottleTest, TheServerAnswersTheSixthFailureLaterButNotTheOwnerElsewhere)
 {
     QTemporaryDir dir;
     server::ServerConfig config = BaseConfig(dir.path());
     config.allowPlainLoopback = true;
-    config.loginThrottle.baseDelayMs = 1500;
+    PauseGate gate;
+    config.loginPause = gate.hook();
     Running r = Start(config);
     auto wrong = Client(r.server->dataPort(), QStringLiteral("not-the-secret-of-this-account"), true);
     for (int i = 0; i < 5; ++i)
-        EXPECT_LT(LoginMs(*wrong, Account), 1500);
-    EXPECT_GE(LoginMs(*wrong, Account), 1500);
+        EXPECT_FALSE(wrong->xAccedeANube(Account, QStringLiteral("UsarFormato2+UsarNubeABS")));
+    EXPECT_TRUE(gate.served().empty()) << "the first five failures are answered at once";
 
-    // The right secret from another loopback address, in the text framing.
-    QTcpSocket owner;
-    ASSERT_TRUE(owner.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
-    owner.connectToHost(QHostAddress::LocalHost, r.server->dataPort());
-    ASSERT_TRUE(owner.waitForConnected(3000));
-    QElapsedTimer t;
-    t.start();
-    owner.write(ScrambleLinkText(QStringLiteral("ABCDE|AccedeANube|") + Account + QStringLiteral("|x|") + Secret, 0)
-                    .toUtf8()
-                + "\r\n");
-    while (!owner.canReadLine() && t.elapsed() < 30000)
-        owner.waitForReadyRead(100);
-    const QString reply = ScrambleLinkText(QString::fromUtf8(owner.readLine()).trimmed(), 1);
-    EXPECT_LT(t.elapsed(), 1500);
-    EXPECT_TRUE(reply.mid(3).startsWith(QStringLiteral("ABCDEOk|"))) << reply.toStdString();
+    std::atomic<bool> sixthAnswered{false};
+    bool sixthTaken = true;
+    std::thread sixth([&] {
+        auto again = Client(r.server->dataPort(), QStringLiteral("not-the-secret-of-this-account"), true);
+        sixthTaken = again->xAccedeANube(Account, QStringLiteral("UsarFormato2+UsarNubeABS"));
+        sixthAnswered = true;
+    });
+    const auto released = qScopeGuard([&] {
+        gate.release();
+        if (sixth.joinable())
+            sixth.join();
+    });
+    ASSERT_TRUE(gate.awaitWaiting(1)) << "the sixth failure is delayed";
+
+    // The right secret from another loopback address is answered while the
+    // sixth failure still waits.
+    TextLogin owner(QStringLiteral("127.0.0.2"), r.server->dataPort(), Account, Secret);
+    EXPECT_TRUE(owner.accepted());
+    EXPECT_FALSE(sixthAnswered.load());
+    EXPECT_EQ(gate.waitingNow(), 1);
+
+    gate.release();
+    sixth.join();
+    EXPECT_FALSE(sixthTaken);
+    // The address's delay before its check, and the account's before the answer.
+    EXPECT_EQ(gate.served(), (std::vector<int>{1000, 1000}));
 
     QFile log(dir.filePath(QStringLiteral("q11-server.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("Repeated failed logins for account")), 1);
+}
+
+// A failed login serves its delay without keeping a place among the secret
+// checks: failures on made-up accounts (no secret needed) keep no other
+// practice waiting.
+TEST(LoginThrottleTest, FailedLoginsInTheirDelayHoldUpNoOtherLogin)
+{
+    QTemporaryDir dir;
+    server::ServerConfig config = BaseConfig(dir.path());
+    config.allowPlainLoopback = true;
+    config.loginThrottle.freeFailures = 0; // every failure is delayed
+    PauseGate gate;
+    config.loginPause = gate.hook();
+    Running r = Start(config);
+    r.store->createAccount(OtherAccount, Secret);
+
+    std::vector<std::unique_ptr<TextLogin>> failing;
+    for (int i = 0; i < config.maxSecretChecks; ++i)
+        failing.push_back(std::make_unique<TextLogin>(QStringLiteral("127.0.0.%1").arg(i + 2), r.server->dataPort(),
+                                                      QStringLiteral("made-up-%1").arg(i), QStringLiteral("guess")));
+    const auto released = qScopeGuard([&] { gate.release(); });
+    ASSERT_TRUE(gate.awaitWaiting(config.maxSecretChecks));
+
+    auto right = Client(r.server->dataPort(), Secret, true);
+    EXPECT_TRUE(right->xAccedeANube(OtherAccount, QStringLiteral("UsarFormato2+UsarNubeABS")))
+        << right->LastErrorMessage.toStdString();
+    EXPECT_EQ(gate.waitingNow(), config.maxSecretChecks) << "the failing logins are still unanswered";
+
+    gate.release();
+    for (auto& login : failing)
+        EXPECT_FALSE(login->accepted());
 }
 
 TEST(ServerConnectionsTest, FloodsThatNeverLogInKeepNoClientOut)

@@ -160,6 +160,40 @@ TEST_P(ServerStoreTest, ABatchThatFailsPartWayStoresNothingAndTakesNoArrivalNumb
     EXPECT_EQ(raw("SELECT COUNT(DISTINCT Seq) FROM Records"), 1203);
 }
 
+TEST_P(ServerStoreTest, RecordTextsAreKeptExactlyOrTheirBatchIsRefusedWhole)
+{
+    const QString a = QStringLiteral("1001");
+    store->createAccount(a, QStringLiteral("a-secret-of-twenty-chars"));
+    const QString kept[] = {
+        Rec(1, QStringLiteral("46000"), QStringLiteral("Nombre:Mar\u00eda Nu\u00f1ez \u20ac \U0001F600|")),
+        Rec(2, QStringLiteral("46000"), QStringLiteral("Notas:") + QString(300000, u'x') + u'|'),
+        Rec(3, QStringLiteral("46000"), QStringLiteral("Notas:tab\there\r\nline|")),
+    };
+    store->putRecords(a, {{1, kept[0]}, {2, kept[1]}, {3, kept[2]}}, 10);
+    for (qint64 id = 1; id <= 3; ++id) {
+        QString back;
+        ASSERT_TRUE(store->getRecord(a, id, &back));
+        EXPECT_EQ(back, kept[id - 1]) << id;
+    }
+
+    // A NUL inside a text would be cut at it by a C-string column: the whole
+    // batch is refused with the record named, and nothing of it is stored.
+    const QString withNul = Rec(4, QStringLiteral("46001"), QStringLiteral("Nombre:antes") + QChar(0) + QStringLiteral("despues|"));
+    try {
+        store->putRecords(a, {{5, Rec(5, QStringLiteral("46001"))}, {4, withNul}}, 20);
+        ADD_FAILURE() << "a text with a NUL was taken";
+    } catch (const server::RefusedBatch& refused) {
+        EXPECT_STREQ(refused.what(), "Record 4 holds a NUL character");
+    }
+    EXPECT_FALSE(store->idTaken(a, 4));
+    EXPECT_FALSE(store->idTaken(a, 5));
+    EXPECT_EQ(store->recordCount(a), 3);
+    EXPECT_EQ(store->countChangesAfter(a, 15), 0);
+    // The account goes on after the refusal.
+    store->putRecords(a, {{5, Rec(5, QStringLiteral("46002"))}}, 30);
+    EXPECT_EQ(Ids(store->changesAfter(a, 15)), (QList<qint64>{5}));
+}
+
 TEST_P(ServerStoreTest, RangesStampsWipesAndLinkBindings)
 {
     const QString a = QStringLiteral("1001");

@@ -113,7 +113,7 @@ DataServer::DataServer(const ServerConfig& config, std::shared_ptr<ServerStore> 
     : m_config(config),
       m_dispatcher(DispatcherOptions{config.dataFolder, config.transferExpirySeconds, config.maxTransfersPerAccount,
                                      config.loginThrottle, QStringLiteral("1.0"), &m_stop, config.supportAccounts,
-                                     config.maxSecretChecks},
+                                     config.maxSecretChecks, config.loginPause},
                    std::move(store))
 {
 }

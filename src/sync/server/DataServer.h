@@ -51,6 +51,8 @@ struct ServerConfig
     // while it runs); further logins wait in line, and the memory of ended
     // checks goes back to the system.
     int maxSecretChecks = 4;
+    // Tests: serves the delay of a throttled login instead of sleeping it.
+    std::function<void(int ms)> loginPause;
     // The server's memory limit, from the limits above: the payload budget
     // (256 MiB) + maxSecretChecks x 19 MiB (76 MiB) + the records a command
     // reads from the store + about 100 KiB of buffers per open connection

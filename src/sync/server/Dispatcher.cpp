@@ -108,6 +108,12 @@ void Dispatcher::log(const QString& text) const
 
 void Dispatcher::pause(int ms) const
 {
+    if (ms <= 0)
+        return;
+    if (m_options.loginPause) {
+        m_options.loginPause(ms);
+        return;
+    }
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < ms && !(m_options.stopping && m_options.stopping->load()))
@@ -129,14 +135,18 @@ bool Dispatcher::login(const Session& session, const QString& account, const QSt
             m_checkEnded.wait_for(lock, std::chrono::milliseconds(100));
         ++m_checksRunning;
     }
-    const auto ended = qScopeGuard([this] {
-        std::unique_lock lock(m_checksLock);
-        // The last check out hands the freed hash memory back to the system.
-        if (--m_checksRunning == 0)
-            ::malloc_trim(0);
-        m_checkEnded.notify_one();
-    });
-    matches = m_store->checkSecret(valid ? account : QString(), secret);
+    {
+        // The place in line is given back as soon as the check ends: a failed
+        // login serves its delay below without holding up anyone else's check.
+        const auto ended = qScopeGuard([this] {
+            std::unique_lock lock(m_checksLock);
+            // The last check out hands the freed hash memory back to the system.
+            if (--m_checksRunning == 0)
+                ::malloc_trim(0);
+            m_checkEnded.notify_one();
+        });
+        matches = m_store->checkSecret(valid ? account : QString(), secret);
+    }
     if (valid && matches)
         return true;
     pause(m_throttle.delayAfterFailure(account.left(40), session.peer));
@@ -247,6 +257,9 @@ QString Dispatcher::execute(Session& session, const QString& command, const QByt
     const QString word = parts.takeFirst().trimmed();
     try {
         return run(session, word, parts, bytesIn, bytesOut);
+    } catch (const RefusedBatch& e) {
+        bytesOut.clear();
+        return Refuse(word, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         bytesOut.clear();
         log(QStringLiteral("Command %1 failed for %2: %3").arg(word, session.peer, QString::fromUtf8(e.what())));

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <memory>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace server {
@@ -52,6 +53,9 @@ struct DispatcherOptions
     // Secret checks (each an Argon2id hash of about 19 MiB) running at once;
     // further logins wait in line for one to end.
     int maxSecretChecks = 4;
+    // Tests: serves the delay of a throttled login (its milliseconds)
+    // instead of sleeping it.
+    std::function<void(int ms)> loginPause;
 };
 
 class Dispatcher

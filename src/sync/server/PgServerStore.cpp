@@ -64,14 +64,22 @@ std::runtime_error Failure(const char* what, const char* detail)
     return std::runtime_error(message);
 }
 
-// Parameters of one statement, all sent as text and typed by the statement.
+// Parameters of one statement, all sent as text (C strings) and typed by the
+// statement.
 class Params
 {
 public:
     Params() = default;
     Params(std::initializer_list<QByteArray> values) : m_values(values) {}
     void add(QByteArray value) { m_values.push_back(std::move(value)); }
-    static QByteArray Text(const QString& value) { return value.toUtf8(); }
+    // A parameter goes as a C string: a NUL would cut it short, so it is
+    // refused instead.
+    static QByteArray Text(const QString& value)
+    {
+        if (value.contains(QChar(0)))
+            throw Failure("a text with a NUL character cannot be stored", nullptr);
+        return value.toUtf8();
+    }
     static QByteArray Integer(qint64 value) { return QByteArray::number(value); }
     // Seventeen digits give back the same double.
     static QByteArray Real(double value) { return QByteArray::number(value, 'g', 17); }
@@ -351,6 +359,7 @@ bool PgServerStore::getRecord(const QString& account, qint64 id, QString* campos
 void PgServerStore::putRecords(const QString& account, const QList<QPair<qint64, QString>>& records,
                                double arrivalUtc)
 {
+    CheckStorableRecords(records);
     Lease lease(*this);
     pg_conn* const conn = lease.get();
     Transaction tx(conn);

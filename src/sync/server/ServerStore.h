@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace server {
 
@@ -34,6 +36,23 @@ struct CacheItem
     bool deleted = false;
 };
 
+// A batch of records refused whole; what() is the reason for the sender.
+class RefusedBatch : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every store keeps a record text exactly as it came or not at all: a text
+// with a NUL character (which a database text column cannot hold) refuses
+// its whole batch.
+inline void CheckStorableRecords(const QList<QPair<qint64, QString>>& records)
+{
+    for (const auto& [id, campos] : records)
+        if (campos.contains(QChar(0)))
+            throw RefusedBatch("Record " + std::to_string(id) + " holds a NUL character");
+}
+
 class ServerStore
 {
 public:
@@ -47,6 +66,7 @@ public:
     // Records. putRecords stores all of them or, on any failure, none; each
     // gets the account's next arrival number and the arrival time. Deleted
     // records are kept as they came (their text carries the deletion mark).
+    // A batch that cannot be kept as it came throws RefusedBatch.
     virtual bool getRecord(const QString& account, qint64 id, QString* campos) = 0;
     virtual void putRecords(const QString& account, const QList<QPair<qint64, QString>>& records,
                             double arrivalUtc) = 0;

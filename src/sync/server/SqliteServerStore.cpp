@@ -87,6 +87,7 @@ bool SqliteServerStore::getRecord(const QString& account, qint64 id, QString* ca
 void SqliteServerStore::putRecords(const QString& account, const QList<QPair<qint64, QString>>& records,
                                    double arrivalUtc)
 {
+    CheckStorableRecords(records);
     QMutexLocker lock(&m_lock);
     db::Database::Transaction tx(m_db);
     qint64 seq = m_db.scalar(QStringLiteral("SELECT Seq FROM Accounts WHERE Account = ?"), {account}).toLongLong();
