@@ -2,6 +2,7 @@
 
 #include "core/ColourScheme.h"
 #include "core/TextRoutines.h"
+#include "patients/UnitModBio.h"
 #include "platform/ini/IniFile.h"
 #include "shell/SettingsModel.h"
 #include "shell/SettingsStore.h"
@@ -29,7 +30,7 @@ ChartSettings ReadChartSettings(const TSettingsStore& settings, const ini::IniFi
     s.criterioObesidad = settings.GetCriterioObesidad();
     s.imcEnKg = settings.Live().Ajustes.BtnChkGraficoIMCenKG;
     const QString section = QString::fromUtf16(settings::SectionInstalacion);
-    s.usarGrasaDir = appIni.ReadBool(section, QStringLiteral("UsarGrasaDir"), false);
+    s.usarGrasaDir = UsarGrasaDeportiva(appIni);
     s.usarCriterioClub = appIni.ReadBool(section, QStringLiteral("UsarCriterioClub"), false);
     s.nombreCriterioClub = appIni.ReadString(section, QStringLiteral("NombreCriterioClub"), QString());
     s.usarColoresPorCampo = appIni.ReadBool(section, QStringLiteral("UsarColoresPorCampo"), false);

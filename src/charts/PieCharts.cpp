@@ -88,28 +88,33 @@ void PintarPastel(ChartContext& context, Canvas& canvas, const ChartFrame& frame
                context.Tra(PipeItem(frame.Text[1], 3)), 100 * shareB);
 }
 
-VasoGrasa CalcularVasoGrasa(ChartContext& context, double peso, double mg, double ideal, int low, int healthy)
+VasoGrasa CalcularVasoGrasa(ChartContext& context, double peso, double porcentaje, double ideal, int low, int healthy)
 {
     VasoGrasa v;
-    if (mg == 0 || ideal == 0 || peso == 0)
+    if (porcentaje == 0 || ideal == 0 || peso == 0)
         return v;
     v.pintar = true;
+    // The fat mass the percentage stands for, so that the vessel never
+    // contradicts the class the other places give the same percentage.
+    const double mg = peso / 100 * porcentaje;
     const double max = peso / 100 * healthy;
     const double min = peso / 100 * low;
     auto kg = [](double value) { return FormatFloat(QStringLiteral("0.#"), value) + QStringLiteral(" "); };
     const QString deMasaGrasa = context.Tra(QStringLiteral("kg de Masa Grasa"));
     const QString actual = kg(mg) + context.Tra(QStringLiteral("kg de Masa Grasa Actual"));
-    if (mg > max) {
+    // The class rule of every place: a value equal to a cut-off lies in
+    // the lower class.
+    if (porcentaje > healthy) {
         v.status = 128;
-        v.upper = mg - max;
+        v.upper = std::max(0.0, mg - max);
         v.lower = max;
         v.upperText[0] = kg(v.upper) + deMasaGrasa;
         v.upperText[1] = QStringLiteral("   ") + context.Tra(QStringLiteral("en Exceso"));
         v.lowerText[0] = kg(max) + deMasaGrasa;
         v.lowerText[1] = QStringLiteral("   ") + context.Tra(QStringLiteral("Máxima Recomendada"));
-    } else if (mg < min) {
+    } else if (porcentaje <= low) {
         v.status = kGreen;
-        v.upper = min - mg;
+        v.upper = std::max(0.0, min - mg);
         v.lower = mg;
         v.upperText[0] = kg(v.upper) + context.Tra(QStringLiteral("kg de Masa Grasa menos"));
         v.upperText[1] = context.Tra(QStringLiteral("de la Mínima Recomendada"));
@@ -132,15 +137,14 @@ void PintarGrasaIdeal(ChartContext& context, Canvas& canvas, const ChartFrame& f
     const PatientPageState& state = context.State();
     const QString& reg = state.RegBioimpedancia;
     const double peso = GetRegImporte(reg, QStringLiteral("Peso"));
-    const double mg = GetRegImporte(reg, QStringLiteral("MG"));
+    // The percentage every section and chart classes: the record's own, or
+    // its fat mass over its weight.
+    const double porcentaje = GetRegImporte(reg, QStringLiteral("MG")) == 0 ? 0 : PorcentajeGrasaDeRegistro(reg);
     const int age = CalculaEdad(state.Ficha_FechaEnQueNacio, state.FechaRegistroSel);
     const double ideal = peso / 100 * FatIdealRatioPorEdad(state.Ficha_EsMasculino, age);
     int low = 0, healthy = 0, alto = 0;
-    if (context.Settings().usarGrasaDir)
-        Bio().FatRatioSportNutrition.CortesSegunSexoyEdad(state.Ficha_EsMasculino, age, low, healthy, alto);
-    else
-        Bio().FATRatio2EstadoCortes(state.Ficha_EsMasculino, age, low, healthy, alto);
-    const VasoGrasa v = CalcularVasoGrasa(context, peso, mg, ideal, low, healthy);
+    Bio().CortesGrasa(context.Settings().usarGrasaDir, state.Ficha_EsMasculino, age, low, healthy, alto);
+    const VasoGrasa v = CalcularVasoGrasa(context, peso, porcentaje, ideal, low, healthy);
     if (!v.pintar)
         return;
 

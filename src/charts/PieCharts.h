@@ -38,7 +38,9 @@ struct VasoGrasa
     double lowerPct = 0;
     double upperPct = 0;
 };
-// `low` and `healthy`: the fat cut-offs in whole percent of body weight.
-VasoGrasa CalcularVasoGrasa(ChartContext& context, double peso, double mg, double ideal, int low, int healthy);
+// `porcentaje`: the body fat in percent of `peso`; `low` and `healthy`: the
+// fat cut-offs in whole percent of body weight. The case follows the fat
+// class of the percentage (a value equal to a cut-off in the lower class).
+VasoGrasa CalcularVasoGrasa(ChartContext& context, double peso, double porcentaje, double ideal, int low, int healthy);
 
 void PintarGrasaIdeal(ChartContext& context, Canvas& canvas, const ChartFrame& frame);

@@ -266,7 +266,9 @@ void PintarRejillaComplexion(ChartContext& context, Canvas& canvas, const Estado
     const double fat = GrasaEstado(state.RegBioimpedancia);
     int k = 0;
     if (im > 0 && fat > 0)
-        k = Bio().ComplexionFisica(state.Ficha_EsMasculino, EdadEnRegistro(state), im, fat, false, true).toInt();
+        k = Bio().ComplexionFisica(state.Ficha_EsMasculino, EdadEnRegistro(state), im, fat, false, true,
+                                   context.Settings().usarGrasaDir)
+                .toInt();
     const TColor grey = MixColor(0xFFFFFF, 50, 0);
     for (int r = 0; r < 3; ++r) {
         for (int col = 0; col < 3; ++col) {
@@ -313,10 +315,7 @@ void PintarGraficoEstado(ChartContext& context, Canvas& canvas, const EstadoOpci
                                                       context.TopMargin(), alternativo, picture57);
     const int age = CalculaEdad(state.Ficha_FechaEnQueNacio, state.FechaRegistroSel);
     int bajo = 0, saludable = 0, alto = 0;
-    if (context.Settings().usarGrasaDir)
-        Bio().FatRatioSportNutrition.CortesSegunSexoyEdad(state.Ficha_EsMasculino, age, bajo, saludable, alto);
-    else
-        Bio().FATRatio2EstadoCortes(state.Ficha_EsMasculino, age, bajo, saludable, alto);
+    Bio().CortesGrasa(context.Settings().usarGrasaDir, state.Ficha_EsMasculino, age, bajo, saludable, alto);
     if (state.Ficha_FechaEnQueNacio == 0)
         return;
     const EstadoCortes c = CalcularCortesEstado(g, bajo, saludable, alto);
@@ -343,7 +342,8 @@ void PintarGraficoEstado(ChartContext& context, Canvas& canvas, const EstadoOpci
     const double d = 0.8 * h12 - 0.99 * canvas.textHeight();
     const QString estado =
         context.Tra(QStringLiteral("Estado")) + QStringLiteral(": ") +
-        context.Tra(Bio().EstadoFisiologico(state.Ficha_EsMasculino, EdadEnRegistro(state), im, fat, false, false));
+        context.Tra(Bio().EstadoFisiologico(state.Ficha_EsMasculino, EdadEnRegistro(state), im, fat, false, false,
+                                                context.Settings().usarGrasaDir));
     canvas.drawText(QPointF(Round(g.Wd - canvas.textWidth(estado)), Round(d)), estado, context.ColorTitulo());
     if (compacto)
         return;

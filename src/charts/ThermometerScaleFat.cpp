@@ -12,17 +12,13 @@ struct FatCuts
 FatCuts FatCutsFor(const SetUp& s)
 {
     FatCuts c;
-    if (s.in.settings.usarGrasaDir)
-        Bio().FatRatioSportNutrition.CortesSegunSexoyEdad(s.male, s.age, c.bajo, c.saludable, c.alto);
-    else
-        Bio().FATRatio2EstadoCortes(s.male, s.age, c.bajo, c.saludable, c.alto);
+    Bio().CortesGrasa(s.in.settings.usarGrasaDir, s.male, s.age, c.bajo, c.saludable, c.alto);
     return c;
 }
 
 QString FatClassText(const SetUp& s, double value)
 {
-    return s.in.settings.usarGrasaDir ? Bio().FatRatioSportNutrition.TextoSegunSexoyEdad(value, s.male, s.age)
-                                      : Bio().FATRatio2EstadoTexto(value, s.male, s.age);
+    return Bio().TextoGrasa(s.in.settings.usarGrasaDir, value, s.male, s.age);
 }
 
 void FatZones(SetUp& s, const FatCuts& c)

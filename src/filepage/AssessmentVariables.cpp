@@ -45,19 +45,12 @@ private:
 
     void cortesGrasa(int& bajo, int& saludable) const
     {
-        if (m_c.UsarGrasaDir) {
-            int alto = 0;
-            Bio().FatRatioSportNutrition.CortesSegunSexoyEdad(m_s.Ficha_EsMasculino, edad(), bajo, saludable, alto);
-        } else {
-            int alto = 0;
-            Bio().FATRatio2EstadoCortes(m_s.Ficha_EsMasculino, edad(), bajo, saludable, alto);
-        }
+        int alto = 0;
+        Bio().CortesGrasa(m_c.UsarGrasaDir, m_s.Ficha_EsMasculino, edad(), bajo, saludable, alto);
     }
     QString claseGrasa(double p) const
     {
-        if (m_c.UsarGrasaDir)
-            return Bio().FatRatioSportNutrition.TextoSegunSexoyEdad(p, m_s.Ficha_EsMasculino, edadAnyos());
-        return Bio().FATRatio2EstadoTexto(p, m_s.Ficha_EsMasculino, edadAnyos());
+        return Bio().TextoGrasa(m_c.UsarGrasaDir, p, m_s.Ficha_EsMasculino, edadAnyos());
     }
     double indiceMuscular() const
     {
@@ -163,7 +156,8 @@ QString Variables::calcula(const QString& s) const
     if (is("INDICEMUSCULAR"))
         return f1(indiceMuscular());
     if (is("COMPLEXIONFISICA"))
-        return tr(Bio().ComplexionFisica(m_s.Ficha_EsMasculino, edadAnyos(), indiceMuscular(), porFat(), false, false));
+        return tr(Bio().ComplexionFisica(m_s.Ficha_EsMasculino, edadAnyos(), indiceMuscular(), porFat(), false, false,
+                                                m_c.UsarGrasaDir));
     if (is("AEC"))
         return f1(bioF("AEC"));
     if (is("AECPOR"))

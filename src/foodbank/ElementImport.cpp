@@ -681,6 +681,18 @@ void Analisis::sigue(QChar letra, int id)
         AnalizarElemento(letra, id);
 }
 
+void Analisis::sigueAlergenos(const QString& exclusiones)
+{
+    // An excluded allergen goes with the list: the destination's allergen of
+    // the same name takes its place, or the allergen is added.
+    for (const QString& tok : exclusiones.split(u'.', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = tok.mid(1).toInt(&ok);
+        if (ok && (tok.at(0) == u'A' || tok.at(0) == u'L') && existeId(m_org, QStringLiteral("Ale"), id))
+            sigue(u'L', id);
+    }
+}
+
 void Analisis::sigueDependencias(const tElemento& e)
 {
     const tTipoElemento sel = TipoSeleccionado;
@@ -739,6 +751,7 @@ void Analisis::sigueDependencias(const tElemento& e)
             if (ok && (l == u'F' || l == u'T'))
                 sigue(l, id);
         }
+        sigueAlergenos(ex);
         break;
     }
     case teFormato: {
@@ -758,6 +771,7 @@ void Analisis::sigueDependencias(const tElemento& e)
             if (r > 0)
                 sigue(u'R', r);
         }
+        sigueAlergenos(f.valores.value(f.indice(QStringLiteral("Exclusiones"))).toString());
         break;
     }
     default: break;

@@ -188,6 +188,7 @@ private:
     void analizarClaves(const ConjuntoClaves& claves);
     void ordenar(bool conTipoElegidoPrimero);
     void sigueDependencias(const tElemento& e);
+    void sigueAlergenos(const QString& exclusiones);
     void sigue(QChar letra, int id);
     void avisaProgreso(const QString& nombre);
     QString siguienteNombreLibre(tTipoElemento tipo, const QString& tabla, const QString& nombre, int yo);

@@ -165,6 +165,19 @@ std::optional<Proceso::Fallo> Proceso::CompruebaDependencias() const
     for (const tElemento& e : m_a.Elementos) {
         if (!copia(e.Accion.TipoAccion))
             continue;
+        if (e.TipoElemento == teSit || e.TipoElemento == teFormato) {
+            const QString tabla = TablaDeTipo(e.TipoElemento);
+            const QString ex = leeFila(org, tabla, e.IdO).value(QStringLiteral("exclusiones")).toString();
+            if (const QString falta = alergenoSinCubrir(ex); !falta.isEmpty()) {
+                int idx = m_a.IndiceElemento(e.TipoElemento, e.IdO);
+                for (const tElemento& m : m_a.Elementos)
+                    if (m.TipoElemento == teAlergenico && m.NombreO == falta)
+                        idx = m_a.IndiceElemento(teAlergenico, m.IdO);
+                return Fallo{idx, Llena(t(QStringLiteral("Para procesar \"%s\" es necesario que el alérgeno \"%s\" "
+                                                         "este en el banco de alimentos.")),
+                                        {e.NombreO, falta})};
+            }
+        }
         if (e.TipoElemento == teReceta) {
             for (int ing : Analisis::Miembros(org, QStringLiteral("RecIng"), QStringLiteral("IdReceta"),
                                               QStringLiteral("IdIngrediente"), e.IdO))
@@ -338,7 +351,10 @@ void Proceso::copiaElemento(tElemento& e)
             if (!src[i].isValid() || f.name == u"Condiciones" || (f.name == u"Exclusiones" && !esFormatos) ||
                 f.name == BankSchema::FechaRecUtc)
                 continue;
-            valores.append({f.name, convierte(src[i], f.type)});
+            QVariant v = convierte(src[i], f.type);
+            if (esFormatos && f.name == u"Exclusiones" && !v.isNull())
+                v = alergenosAlDestino(v.toString());
+            valores.append({f.name, v});
         }
         if (e.TipoElemento == teSit) {
             QVariantMap dstSit = fila;
@@ -419,6 +435,66 @@ QVariantList Proceso::filaOrigen(const BankSchema::Table& def, int id)
     return fila;
 }
 
+int Proceso::alergenoDestino(int idO) const
+{
+    // The row the import writes the allergen into (added, or overwritten with
+    // the source's name); else the destination's allergen of the same name.
+    // Allergens are known by name, not by number: each bank numbers its own.
+    if (!existe(m_a.origen(), QStringLiteral("Ale"), idO))
+        return 0;
+    const QString nombre = GetRtlName(m_a.origen(), QStringLiteral("Ale"), idO);
+    if (const tElemento* m = elemento(teAlergenico, idO); m && m->Accion.TipoAccion != taCero && m->Accion.IdFinal != 0) {
+        if (copia(m->Accion.TipoAccion))
+            return m->Accion.IdFinal;
+        // Left as the destination has it: the allergen the analysis matched,
+        // unless only the number matched (a new-only import matches by id).
+        const QString destino = GetRtlName(m_a.destino(), QStringLiteral("Ale"), m->Accion.IdFinal);
+        if (StripAccents(destino).compare(StripAccents(nombre), Qt::CaseInsensitive) == 0)
+            return m->Accion.IdFinal;
+    }
+    return m_a.BuscaPorNombre(QStringLiteral("Ale"), nombre);
+}
+
+QString Proceso::alergenoSinCubrir(const QString& exclusiones) const
+{
+    for (const QString& tok : exclusiones.split(u'.', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = tok.mid(1).toInt(&ok);
+        if (!ok || (tok.at(0) != u'A' && tok.at(0) != u'L'))
+            continue;
+        if (!existe(m_a.origen(), QStringLiteral("Ale"), id))
+            continue;
+        const QString nombre = GetRtlName(m_a.origen(), QStringLiteral("Ale"), id);
+        const tElemento* m = elemento(teAlergenico, id);
+        if (!(m && copia(m->Accion.TipoAccion)) && alergenoDestino(id) == 0)
+            return nombre;
+    }
+    return {};
+}
+
+QString Proceso::alergenosAlDestino(const QString& exclusiones) const
+{
+    // Each allergen token names the destination's row of that allergen; a
+    // token of an allergen the source bank lacks excluded nothing and goes.
+    QString r;
+    for (const QString& tok : exclusiones.split(u'.', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = tok.mid(1).toInt(&ok);
+        QString nuevo = tok;
+        if (ok && (tok.at(0) == u'A' || tok.at(0) == u'L')) {
+            if (!existe(m_a.origen(), QStringLiteral("Ale"), id))
+                continue;
+            const int idD = alergenoDestino(id);
+            if (idD == 0)
+                throw AppError(Llena(t(QStringLiteral("El alérgeno \"%s\" no está en el banco de alimentos.")),
+                                     {GetRtlName(m_a.origen(), QStringLiteral("Ale"), id)}));
+            nuevo = tok.at(0) + QString::number(idD);
+        }
+        r += u'.' + nuevo;
+    }
+    return r.isEmpty() ? exclusiones : r + u'.';
+}
+
 void Proceso::mezclaSit(const tElemento& e, QVariantMap& destino, const QVariantMap& origen)
 {
     Q_UNUSED(e);
@@ -449,14 +525,16 @@ void Proceso::mezclaSit(const tElemento& e, QVariantMap& destino, const QVariant
         {u'F', QStringLiteral("Fam")}, {u'S', QStringLiteral("Sit")}, {u'E', QStringLiteral("Equ")},
         {u'P', QStringLiteral("Pal")}, {u'L', QStringLiteral("Ale")}, {u'A', QStringLiteral("Ale")}};
     QString ex = destino.value(QStringLiteral("exclusiones")).toString();
-    for (const QString& tok : origen.value(QStringLiteral("exclusiones")).toString().split(u'.', Qt::SkipEmptyParts)) {
+    const QString exOrigen = alergenosAlDestino(origen.value(QStringLiteral("exclusiones")).toString());
+    for (const QString& tok : exOrigen.split(u'.', Qt::SkipEmptyParts)) {
         const QChar l = tok.at(0);
         bool ok = false;
         int id = tok.mid(1).toInt(&ok);
         if (!ok || !tablaDeLetra.contains(l))
             continue;
         const tTipoElemento tipo = tipoDeExclusion(l);
-        if (const tElemento* m = elemento(tipo, id); m && anade(m->Accion.TipoAccion) && m->Accion.IdFinal != 0)
+        if (const tElemento* m = elemento(tipo, id);
+            tipo != teAlergenico && m && anade(m->Accion.TipoAccion) && m->Accion.IdFinal != 0)
             id = m->Accion.IdFinal;
         const QString nuevo = l + QString::number(id);
         if (!existe(dst, tablaDeLetra.value(l), id))

@@ -72,6 +72,14 @@ private:
     QVariantList filaOrigen(const BankSchema::Table& def, int id);
     void enlaces(const tElemento& e);
     void mezclaSit(const tElemento& e, QVariantMap& destino, const QVariantMap& origen);
+    // Allergen tokens of an exclusion list ("A" or "L" + id) and the
+    // destination's allergens: the destination row standing for a source
+    // allergen (0 when none), the name of the first allergen of a list that
+    // the import leaves out of the destination (empty when none), and the
+    // list with each allergen token naming the destination's row.
+    int alergenoDestino(int idO) const;
+    QString alergenoSinCubrir(const QString& exclusiones) const;
+    QString alergenosAlDestino(const QString& exclusiones) const;
     int idMiembro(tTipoElemento tipo, int idO, bool soloComo) const;
     void avisa(const QString& nombre);
     // The element of that kind and source id during the copy (indexed once).

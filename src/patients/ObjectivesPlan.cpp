@@ -311,7 +311,7 @@ void CalculaPlanDeObjetivos(PlanDeObjetivos& p, const PlanContext& c)
 
     p.KcMantenimiento = p.KcBasal + p.KcActividad + p.KcEspecial;
     p.EstadoXBMI = IMCClasificacionTexto(c.criterioObesidad, p.BMI);
-    p.EstadoXFatRatio = bio().FATRatio2EstadoTexto(p.PorFat, p.Hombre, p.Edad);
+    p.EstadoXFatRatio = bio().TextoGrasa(c.usarGrasaDir, p.PorFat, p.Hombre, p.Edad);
 
     if (RoundHalfEvenInt(p.PesoDeseado) == 0) {
         p.PesoDeseado = bio().PesoIdealSegunPorGrasa(p.PesoInicial, p.PesoInicial / 100 * p.PorFat,
@@ -334,7 +334,7 @@ void CalculaPlanDeObjetivos(PlanDeObjetivos& p, const PlanContext& c)
 
     p.BMIObj = bio().IMC(p.PesoDeseado, p.Altura);
     p.EstadoXBMIobj = tr(c, IMCClasificacionTexto(c.criterioObesidad, p.BMIObj));
-    p.EstadoXFatRatioObj = tr(c, bio().FATRatio2EstadoTexto(p.PorFatObj, p.Hombre, p.Edad));
+    p.EstadoXFatRatioObj = tr(c, bio().TextoGrasa(c.usarGrasaDir, p.PorFatObj, p.Hombre, p.Edad));
 
     const double d = p.PesoDeseado - p.PesoInicial;
     if ((d > 1 || d < -1) && p.GramosPorSemana == 0) {

@@ -106,6 +106,7 @@ struct PlanContext
     bool hombre = false;           // the patient's sex
     TDateTime nacimiento = 0;      // the patient's birth date, 0 unknown
     int criterioObesidad = 0;      // the body-mass criterion in force
+    bool usarGrasaDir = false;     // the sport-nutrition fat cut-offs
     int diferenciaInicial = 800;   // default pace, grams a week
     int numeroDeSemanas = 4;       // default number of weeks
     TranslateWithDefault tra;      // null: texts as they are

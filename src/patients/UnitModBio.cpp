@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "patients/PhysiqueSilhouettes.h"
 #include "platform/dataset/Field.h"
+#include "platform/ini/IniFile.h"
 
 #include <cmath>
 #include <limits>
@@ -474,7 +475,20 @@ void TBio::FATRatio2EstadoCortes(bool Hombre, int Edad, int& FRBajo, int& FRSalu
     FRAlto = c[2];
 }
 
-int TBio::fatLevel(double fatRatio, bool hombre, int edad) const
+void TBio::CortesGrasa(bool Deportiva, bool Hombre, int Edad, int& Bajo, int& Saludable, int& Alto) const
+{
+    if (Deportiva)
+        FatRatioSportNutrition.CortesSegunSexoyEdad(Hombre, Edad, Bajo, Saludable, Alto);
+    else
+        FATRatio2EstadoCortes(Hombre, Edad, Bajo, Saludable, Alto);
+}
+
+QString TBio::TextoGrasa(bool Deportiva, double FATRatio, bool Hombre, int Edad) const
+{
+    return textoNivelGrasa(fatLevel(FATRatio, Hombre, Edad, Deportiva));
+}
+
+int TBio::fatLevel(double fatRatio, bool hombre, int edad, bool deportiva) const
 {
     // Every age by its cut-offs, a value equal to one in the lower class: the
     // texts, the physique class and the charts all class by these.
@@ -482,7 +496,7 @@ int TBio::fatLevel(double fatRatio, bool hombre, int edad) const
     if (!(fatRatio > 0))
         return -1;
     int bajo = 0, saludable = 0, alto = 0;
-    FATRatio2EstadoCortes(hombre, edad, bajo, saludable, alto);
+    CortesGrasa(deportiva, hombre, edad, bajo, saludable, alto);
     if (alto == 0)
         return -1;
     return nivelHasta(fatRatio, bajo, saludable, alto);
@@ -490,12 +504,12 @@ int TBio::fatLevel(double fatRatio, bool hombre, int edad) const
 
 QString TBio::FATRatio2EstadoTexto(double FATRatio, bool Hombre, int Edad) const
 {
-    return textoNivelGrasa(fatLevel(FATRatio, Hombre, Edad));
+    return textoNivelGrasa(fatLevel(FATRatio, Hombre, Edad, false));
 }
 
-int TBio::physiqueClass(bool hombre, int edad, double indiceMuscular, double fatRatio) const
+int TBio::physiqueClass(bool hombre, int edad, double indiceMuscular, double fatRatio, bool deportiva) const
 {
-    const int grasa = fatLevel(fatRatio, hombre, edad);
+    const int grasa = fatLevel(fatRatio, hombre, edad, deportiva);
     if (grasa < 0)
         return 0;
     const int musculo = indiceMuscular <= MusculoBajoHasta ? 0 : indiceMuscular <= MusculoMedioHasta ? 1 : 2;
@@ -504,9 +518,9 @@ int TBio::physiqueClass(bool hombre, int edad, double indiceMuscular, double fat
 }
 
 QString TBio::ComplexionFisica(bool Hombre, int Edad, double IndiceMuscular, double FatRatio, bool TextoLargo,
-                               bool Numero) const
+                               bool Numero, bool Deportiva) const
 {
-    const int clase = physiqueClass(Hombre, Edad, IndiceMuscular, FatRatio);
+    const int clase = physiqueClass(Hombre, Edad, IndiceMuscular, FatRatio, Deportiva);
     if (Numero)
         return NumToText(99, false, clase);
     if (clase == 0)
@@ -515,11 +529,11 @@ QString TBio::ComplexionFisica(bool Hombre, int Edad, double IndiceMuscular, dou
 }
 
 QString TBio::EstadoFisiologico(bool Hombre, int Edad, double IndiceMuscular, double FatRatio, bool TextoLargo,
-                                bool TextoMedio) const
+                                bool TextoMedio, bool Deportiva) const
 {
     if (!TextoMedio)
-        return ComplexionFisica(Hombre, Edad, IndiceMuscular, FatRatio, TextoLargo, false);
-    const int clase = physiqueClass(Hombre, Edad, IndiceMuscular, FatRatio);
+        return ComplexionFisica(Hombre, Edad, IndiceMuscular, FatRatio, TextoLargo, false, Deportiva);
+    const int clase = physiqueClass(Hombre, Edad, IndiceMuscular, FatRatio, Deportiva);
     return clase == 0 ? NoClasificado : texto(ComplexionTextoMedio[size_t(clase - 1)]);
 }
 
@@ -595,6 +609,11 @@ TBio& Bio()
 {
     static TBio bio;
     return bio;
+}
+
+bool UsarGrasaDeportiva(const ini::IniFile& appIni)
+{
+    return appIni.ReadBool(QStringLiteral("Instalacion"), QStringLiteral("UsarGrasaDir"), false);
 }
 
 void TBio::PintaHombrecilloEstadoFisiologico(Canvas& bm, int Modelo, int x, int y, double escala, TColor c1,

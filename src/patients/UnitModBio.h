@@ -128,10 +128,19 @@ public:
     // above; all 0 below 5 years.
     void FATRatio2EstadoCortes(bool Hombre, int Edad, int& FRBajo, int& FRSaludable, int& FRAlto) const;
     QString FATRatio2EstadoTexto(double FATRatio, bool Hombre, int Edad) const;
+    // The cut-offs and class of a patient's fat percentage wherever it is
+    // shown (sections, charts, reports, statistics): with `Deportiva` (the
+    // installation's option "UsarGrasaDir") the sport-nutrition bands, their
+    // Bajo, Ideal and Alto in the roles of FRBajo, FRSaludable and FRAlto;
+    // otherwise the general cut-offs above. One rule for both: a value equal
+    // to a cut-off lies in the lower class.
+    void CortesGrasa(bool Deportiva, bool Hombre, int Edad, int& Bajo, int& Saludable, int& Alto) const;
+    QString TextoGrasa(bool Deportiva, double FATRatio, bool Hombre, int Edad) const;
+    // The physique class takes its fat level from the same cut-offs.
     QString ComplexionFisica(bool Hombre, int Edad, double IndiceMuscular, double FatRatio, bool TextoLargo,
-                             bool Numero) const;
+                             bool Numero, bool Deportiva = false) const;
     QString EstadoFisiologico(bool Hombre, int Edad, double IndiceMuscular, double FatRatio, bool TextoLargo,
-                              bool TextoMedio) const;
+                              bool TextoMedio, bool Deportiva = false) const;
     QString EstadoFisiologicoxIndex(int index, bool TextoLargo) const;
     QString IMC2EstadoTexto(double IMC, tCriterioImc CriterioIMC) const;
     QString IMCCriterioTexto(int CriterioIMC) const;
@@ -152,13 +161,21 @@ public:
 
 private:
     // 0 low, 1 healthy, 2 high, 3 obese; -1 when the sex and age have no cut-offs.
-    int fatLevel(double fatRatio, bool hombre, int edad) const;
+    int fatLevel(double fatRatio, bool hombre, int edad, bool deportiva) const;
     // The physique class 1-9, or 0 when the fat cannot be classed.
-    int physiqueClass(bool hombre, int edad, double indiceMuscular, double fatRatio) const;
+    int physiqueClass(bool hombre, int edad, double indiceMuscular, double fatRatio, bool deportiva) const;
 };
 
 // The program's one body-composition reference.
 TBio& Bio();
+
+namespace ini {
+class IniFile;
+}
+// The installation's option "UsarGrasaDir" (application file, section
+// "Instalacion"; off when absent): the sport-nutrition fat cut-offs replace
+// the general ones in every place that classes a patient's fat.
+bool UsarGrasaDeportiva(const ini::IniFile& appIni);
 
 // The names with line marks ("<13>") of the nine physique classes, entry 0 for
 // class 1; the file page reads them directly.

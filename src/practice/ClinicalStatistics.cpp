@@ -424,7 +424,7 @@ stats::FrameTable Calcular(const Extracts& ex, const Request& rq, bool* stopped)
                 } else if (e == 32) {
                     int bajo = 0, sano = 0, alto = 0;
                     if (rq.bio)
-                        rq.bio->FATRatio2EstadoCortes(man, CalculaEdad(pac.nacimiento, it->fecha), bajo, sano, alto);
+                        rq.bio->CortesGrasa(rq.usarGrasaDir, man, CalculaEdad(pac.nacimiento, it->fecha), bajo, sano, alto);
                     clase = v <= bajo ? 1 : v <= sano ? 2 : v <= alto ? 3 : 4;
                 } else {
                     double start = 0;

@@ -88,6 +88,7 @@ struct Request
     bool ocultarMonoCitas = true;
     TDateTime today = 0;
     const TBio* bio = nullptr;
+    bool usarGrasaDir = false; // the sport-nutrition fat cut-offs
     int criterio = 0;
     // Called every few hundred patients with the share done; false stops.
     std::function<bool(int percent)> progress;

@@ -283,7 +283,8 @@ QString PatientLabel(const Request& request, const Row& patient, const TBio& bio
         const int edad = CalculaEdad(nacimiento, l.newest.fecha);
         if (edad < 1 || edad > 140)
             return {};
-        const QString texto = bio.FATRatio2EstadoTexto(l.newest.valor, GetRegStr(patient.campos, QStringLiteral("Sexo")) == u"1", edad);
+        const QString texto = bio.TextoGrasa(request.usarGrasaDir, l.newest.valor,
+                                              GetRegStr(patient.campos, QStringLiteral("Sexo")) == u"1", edad);
         return texto == u"N.C." ? QString() : texto;
     }
     default: {

@@ -123,6 +123,7 @@ struct Request
     PeriodBounds bounds;          // from FechaBase(): from the earliest record
     TDateTime now = 0;            // "today" for the ages and the empty start
     std::vector<tCorte> cortesImc;
+    bool usarGrasaDir = false;    // the sport-nutrition fat cut-offs
     // The name of room 0 (records without a room) and of rooms 1..n.
     QStringList roomNames;
 };

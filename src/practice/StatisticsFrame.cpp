@@ -377,7 +377,7 @@ void TFrameGrafico::Repintar(Canvas& canvas, int width, int height, bool ResetZo
         const quint32 colours[] = {0x240000FF, 0x24007F00, 0x24FF8000, 0x24FF0000};
         for (int a = int(std::floor(vymin)); a <= int(std::ceil(vymax)); ++a) {
             int lo = 0, sano = 0, alto = 0;
-            services.bio->FATRatio2EstadoCortes(IdEstilo == 26, a, lo, sano, alto);
+            services.bio->CortesGrasa(services.usarGrasaDir, IdEstilo == 26, a, lo, sano, alto);
             const double cuts[] = {0, double(lo), double(sano), double(alto), 999};
             for (int k = 0; k < 4; ++k) {
                 const double x0 = std::clamp(X(cuts[k]), double(mizq), double(w - mder));

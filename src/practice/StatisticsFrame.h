@@ -66,6 +66,7 @@ struct FrameServices
     std::function<QString(double)> money;                  // a money value in the system's format
     int criterio = 0;                                      // the obesity criterion
     const TBio* bio = nullptr;
+    bool usarGrasaDir = false;                             // the sport-nutrition fat cut-offs
 };
 
 class TFrameGrafico

@@ -69,7 +69,7 @@ QString RptGetValue(const QString& rawName, const ValueEnv& e)
     const int edadRegistro = AnyosEntreFechas(e.nacimiento, e.fechaRegistroSel);
     const auto cortes = [&](int& bajo, int& saludable) {
         int alto = 0;
-        Bio().FATRatio2EstadoCortes(e.masculino, edadRegistro, bajo, saludable, alto);
+        Bio().CortesGrasa(e.usarGrasaDir, e.masculino, edadRegistro, bajo, saludable, alto);
     };
 
     if (is("TxtMM"))

@@ -29,6 +29,7 @@ struct ValueEnv
     TDateTime fechaRegistroSel = 0;
     TDateTime hoy = 0;
     bool masculino = false;
+    bool usarGrasaDir = false; // the sport-nutrition fat cut-offs
     QString notasPublicas;
     QString notasPrivadas;
     // Refreshes and gives the diet conditions text.

@@ -10,6 +10,7 @@
 #include "charts/SegmentCharts.h"
 #include "core/ColourValues.h"
 #include "platform/canvas/ImageCanvas.h"
+#include "patients/UnitModBio.h"
 #include "platform/canvas/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,32 @@ TEST(BodyChartsTest, FatVesselCases)
     ASSERT_EQ(PintarGrafico(page, canvas, 0), ChartClass::GrasaIdeal);
     EXPECT_FALSE(canvas.recordsOf(CanvasRecord::Kind::FillPolygon).empty()); // the mouth
     EXPECT_GT(canvas.recordsOf(CanvasRecord::Kind::Line).size(), 50u);    // the filling
+}
+
+// The vessel classes the fat percentage the sections class, by the table the
+// installation's option chooses: a woman of 41 with 33 % typed (her fat mass,
+// 22.61 kg of 68.5 kg, gives 33.007 %) is within the range of the general
+// table, as "Saludable" says everywhere, and above the sport table's.
+TEST(BodyChartsTest, FatVesselFollowsTheFatClassOfThePercentage)
+{
+    for (const bool sport : {false, true}) {
+        SCOPED_TRACE(sport ? "sport-nutrition cut-offs" : "general cut-offs");
+        FakeChartContext page = BodyChart(QStringLiteral("GrasaIdeal"), QStringLiteral("|Peso:68,5|MG:22,61|PorFAT:33|"),
+                                          false);
+        page.state.Ficha_FechaEnQueNacio = 30834; // 1 June 1984: 41 at the record
+        page.settings.usarGrasaDir = sport;
+        RecordingCanvas canvas(page.size);
+        ASSERT_EQ(PintarGrafico(page, canvas, 0), ChartClass::GrasaIdeal);
+        QStringList texts;
+        for (const CanvasRecord& r : canvas.recordsOf(CanvasRecord::Kind::Text))
+            texts << r.text;
+        const QString clase = Bio().TextoGrasa(sport, 33, false, 41);
+        EXPECT_EQ(clase, sport ? QStringLiteral("Alto") : QStringLiteral("Saludable"));
+        EXPECT_EQ(texts.contains(QStringLiteral("  Dentro del Rango de Masa")), clase == u"Saludable") << texts.join(u'/').toStdString();
+        EXPECT_EQ(texts.contains(QStringLiteral("   en Exceso")), clase == u"Alto") << texts.join(u'/').toStdString();
+        for (const QString& t : texts)
+            EXPECT_FALSE(t.startsWith(QStringLiteral("0 kg"))) << t.toStdString();
+    }
 }
 
 TEST(BodyChartsTest, PentagonScoresAndColours)

@@ -139,6 +139,7 @@ TEST_F(ElementImportProcess, SinOverwriteMergesItsLists)
     banks.row(banks.org, "Pal", {{"ID", 7}, {"Nombre", "Frito"}});
     banks.row(banks.dst, "Pal", {{"ID", 7}, {"Nombre", "Hervido"}});
     banks.row(banks.dst, "Ale", {{"ID", 2}, {"Nombre", "Gluten"}});
+    banks.row(banks.org, "Ale", {{"ID", 2}, {"Nombre", "Gluten"}});
     banks.row(banks.org, "Sit", {{"ID", 9}, {"Nombre", "Celiaquía"},
                                  {"Exclusiones", ".F4.P7.A2."}, {"Condiciones", ".Sodio~<~200.Azucar~<~10."}});
     banks.row(banks.dst, "Sit", {{"ID", 9}, {"Nombre", "Celiaquía"},
@@ -160,6 +161,81 @@ TEST_F(ElementImportProcess, SinOverwriteMergesItsLists)
               QStringLiteral(".Sodio~<~200.Grasa~<~30.Azucar~<~10."));
     EXPECT_EQ(valor(QStringLiteral("SELECT Exclusiones FROM Sit WHERE Id = 9")).toString(),
               QStringLiteral(".I500.F4.P%1.A2.").arg(pal));
+}
+
+// Two banks number their allergens each its own way: an excluded allergen
+// travels by name. Source: 2 is gluten; destination: 2 is egg.
+struct AllergenCase
+{
+    const char* name;
+    bool destinationHasGluten;
+    bool glutenLeftOut;
+};
+
+class ExcludedAllergenImport : public ElementImportProcess, public ::testing::WithParamInterface<AllergenCase>
+{
+};
+
+TEST_P(ExcludedAllergenImport, KeepsItsIdentity)
+{
+    const AllergenCase& c = GetParam();
+    banks.row(banks.org, "Ale", {{"ID", 2}, {"Nombre", "Gluten"}});
+    banks.row(banks.org, "Ale", {{"ID", 7}, {"Nombre", "Sésamo"}});
+    banks.row(banks.dst, "Ale", {{"ID", 2}, {"Nombre", "Huevo"}});
+    banks.row(banks.dst, "Ale", {{"ID", 7}, {"Nombre", "Sesamo"}});
+    if (c.destinationHasGluten)
+        banks.row(banks.dst, "Ale", {{"ID", 5}, {"Nombre", "Gluten"}});
+    // A token of an allergen the source lacks (9) excluded nothing there.
+    banks.row(banks.org, "Sit", {{"ID", 9}, {"Nombre", "Celiaquía"}, {"Exclusiones", ".A2.A7.A9."}});
+    analiza(teSit, {9});
+    Proceso p(*a, *editor);
+    ASSERT_NE(a->Elemento(teAlergenico, 2), nullptr);
+    // A missing gluten takes the id of the destination's egg: undecided, added.
+    p.DecidirTodos(2);
+    ASSERT_TRUE(p.Indecisos().isEmpty());
+    if (c.glutenLeftOut) {
+        ASSERT_TRUE(a->Elementos[a->IndiceElemento(teAlergenico, 2)].Elegir(taNoHacerNada));
+        const auto f = p.CompruebaDependencias();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->indice, a->IndiceElemento(teAlergenico, 2));
+        EXPECT_EQ(f->mensaje, QStringLiteral("Para procesar \"Celiaquía\" es necesario que el alérgeno \"Gluten\" "
+                                             "este en el banco de alimentos."));
+        EXPECT_THROW(p.Copiar(), AppError);
+        EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Sit WHERE Id = 9")).toInt(), 0);
+        return;
+    }
+    const auto fallo = p.CompruebaDependencias();
+    ASSERT_FALSE(fallo) << fallo->mensaje.toStdString();
+    p.Copiar();
+    const int gluten = valor(QStringLiteral("SELECT Id FROM Ale WHERE Nombre = 'Gluten'")).toInt();
+    if (c.destinationHasGluten)
+        EXPECT_EQ(gluten, 5);
+    EXPECT_NE(gluten, 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Nombre FROM Ale WHERE Id = 2")).toString(), QStringLiteral("Huevo"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Ale")).toInt(), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT Exclusiones FROM Sit WHERE Id = 9")).toString(),
+              QStringLiteral(".A%1.A7.").arg(gluten));
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, ExcludedAllergenImport,
+                         ::testing::Values(AllergenCase{"GlutenUnderAnotherNumber", true, false},
+                                           AllergenCase{"GlutenMissingIsAdded", false, false},
+                                           AllergenCase{"GlutenMissingAndLeftOutIsRefused", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A template's exclusions name the destination's allergens too.
+TEST_F(ElementImportProcess, TemplateExclusionsNameTheDestinationsAllergens)
+{
+    banks.row(banks.org, "Ale", {{"ID", 2}, {"Nombre", "Gluten"}});
+    banks.row(banks.dst, "Ale", {{"ID", 2}, {"Nombre", "Huevo"}});
+    banks.row(banks.dst, "Ale", {{"ID", 5}, {"Nombre", "Gluten"}});
+    banks.row(banks.org, "Formatos", {{"ID", 4}, {"Nombre", "Sin gluten"}, {"Exclusiones", ".A2.I30."}});
+    analiza(teFormato, {4});
+    Proceso p(*a, *editor);
+    ASSERT_TRUE(p.Indecisos().isEmpty());
+    ASSERT_FALSE(p.CompruebaDependencias());
+    p.Copiar();
+    EXPECT_EQ(valor(QStringLiteral("SELECT Exclusiones FROM Formatos WHERE Id = 4")).toString(), QStringLiteral(".A5.I30."));
 }
 
 TEST_F(ElementImportProcess, FailureHalfWayLeavesTheBankAsItWas)

@@ -233,7 +233,8 @@ TEST_F(ElementImportAnalysis, DependenciesFollowTheChosenKind)
     // Recipes first, then groups, families, ingredients, equivalences, typologies, allergens.
     EXPECT_EQ(claves(analiza(teReceta, {101})), QStringLiteral("R101 G5 F4 I11 E3 T7 L2"));
     EXPECT_EQ(claves(analiza(teIngrediente, {11})), QStringLiteral("I11 E3 L2"));
-    EXPECT_EQ(claves(analiza(teSit, {9})), QStringLiteral("S9 F4 T7"));
+    // A situation takes its families, typologies and excluded allergens along.
+    EXPECT_EQ(claves(analiza(teSit, {9})), QStringLiteral("S9 F4 T7 L2"));
 }
 
 TEST_F(ElementImportAnalysis, EscapeStopsTheAnalysis)

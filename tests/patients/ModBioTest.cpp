@@ -403,7 +403,23 @@ TEST(ModBio, OneBodyFatValueHasOneClassEverywhere)
         EXPECT_EQ(bio.ComplexionFisica(false, 41, 10, p, false, true),
                   bio.ComplexionFisica(false, 41, 10, c.inside, false, true))
             << c.reg;
+        EXPECT_EQ(bio.TextoGrasa(false, p, false, 41), QString::fromLatin1(c.clase)) << c.reg;
     }
+
+    // The installation's sport-nutrition option moves every place to its
+    // bands at once: the cut-offs, the class and the physique class.
+    int bajo = 0, ideal = 0, alto = 0;
+    bio.FatRatioSportNutrition.CortesSegunSexoyEdad(false, 41, bajo, ideal, alto);
+    int b = 0, s = 0, a = 0;
+    bio.CortesGrasa(true, false, 41, b, s, a);
+    EXPECT_EQ(QList<int>({b, s, a}), QList<int>({bajo, ideal, alto}));
+    EXPECT_EQ(bio.TextoGrasa(true, 33, false, 41), QStringLiteral("Alto"));
+    EXPECT_EQ(bio.TextoGrasa(true, ideal, false, 41), QStringLiteral("Saludable"));
+    EXPECT_EQ(bio.TextoGrasa(true, 0, false, 41), QStringLiteral("N.C."));
+    EXPECT_EQ(bio.ComplexionFisica(false, 41, 10, 33, false, true, true),
+              bio.ComplexionFisica(false, 41, 10, (ideal + alto) / 2.0 + 0.5, false, true, true));
+    EXPECT_NE(bio.ComplexionFisica(false, 41, 10, 33, false, true, true),
+              bio.ComplexionFisica(false, 41, 10, 33, false, true, false));
 }
 
 } // namespace

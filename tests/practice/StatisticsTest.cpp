@@ -227,6 +227,16 @@ TEST_F(StatisticsTest, BodyFatClassesTakeTheNewestValueAndTheSex)
     expected[bio.FATRatio2EstadoTexto(22, false, 30)] += 1;
     EXPECT_EQ(nonZero(run(request(EstadoMg))), expected);
     EXPECT_EQ(nonZero(run(request(CambioMgKg))), (std::map<QString, double>{{u"Reduce"_qs, 1}}));
+
+    // The installation's sport-nutrition cut-offs class the same values as
+    // the patient windows do under that option.
+    Request sport = request(EstadoMg);
+    sport.usarGrasaDir = true;
+    std::map<QString, double> expectedSport;
+    expectedSport[bio.TextoGrasa(true, 22, true, 30)] += 1;
+    expectedSport[bio.TextoGrasa(true, 22, false, 30)] += 1;
+    EXPECT_NE(expectedSport, expected);
+    EXPECT_EQ(nonZero(run(sport)), expectedSport);
 }
 
 TEST_F(StatisticsTest, EscapeAndANewerComputationStopTheScan)

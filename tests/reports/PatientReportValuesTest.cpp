@@ -4,6 +4,7 @@
 
 #include "core/DateText.h"
 #include "core/Errors.h"
+#include "patients/UnitModBio.h"
 #include "reports/PatientReportValues.h"
 #include "support/QStringPrinter.h"
 
@@ -40,6 +41,24 @@ TEST(PatientReportValues, VariablesAndRanges)
     EXPECT_EQ(value("tracc:Hola", e), QStringLiteral("HELLO"));
     e.regBioimpedancia = QStringLiteral("|MB:1950,4|");
     EXPECT_EQ(value("MB", e), QStringLiteral("1.950"));
+}
+
+// The report's fat range is the one the patient windows show: the general
+// cut-offs, or the sport-nutrition bands under the installation's option.
+TEST(PatientReportValues, FatRangeFollowsTheInstallationsCutOffs)
+{
+    ValueEnv e;
+    e.masculino = false;
+    e.nacimiento = EncodeDate(1984, 6, 1);
+    e.fechaRegistroSel = EncodeDate(2025, 12, 9);
+    for (const bool sport : {false, true}) {
+        e.usarGrasaDir = sport;
+        int bajo = 0, saludable = 0, alto = 0;
+        Bio().CortesGrasa(sport, false, 41, bajo, saludable, alto);
+        EXPECT_EQ(value("Rango%MG", e), u"%1 - %2%"_qs.arg(bajo).arg(saludable)) << sport;
+    }
+    e.usarGrasaDir = false;
+    EXPECT_EQ(value("Rango%MG", e), QStringLiteral("22 - 33%"));
 }
 
 TEST(PatientReportValues, MedicineList)

@@ -9,6 +9,7 @@
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "patients/CurrentPatientState.h"
+#include "patients/UnitModBio.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
@@ -230,6 +231,7 @@ PlanContext TPnlPlanDeObjetivos::planContext(FacadePlanSources& sources) const
     c.hombre = patient.esMasculino;
     c.nacimiento = patient.fechaNacimiento;
     c.criterioObesidad = context.settings().GetCriterioObesidad();
+    c.usarGrasaDir = UsarGrasaDeportiva(context.appIni());
     c.diferenciaInicial = ajustes.BtnDiferenciaInicial;
     c.numeroDeSemanas = ajustes.BtnNumeroDeSemanas;
     c.tra = [this](const QString& key, const QString& def) { return m_editor.Tra(key, def); };

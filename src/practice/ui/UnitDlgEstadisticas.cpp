@@ -426,6 +426,7 @@ void TDlgEstadisticas::Calcular()
     rq.ocultarMonoCitas = CbxOcultarMonoCitas->isChecked();
     rq.today = Today();
     rq.bio = m_bio.get();
+    rq.usarGrasaDir = UsarGrasaDeportiva(m_context.appIni());
     rq.criterio = m_context.settings().GetCriterioObesidad();
     QElapsedTimer shown;
     shown.start();
@@ -470,6 +471,7 @@ void TDlgEstadisticas::CrearGrafico(const QString& name, int x0, int x1, int y0,
             return it.value();
         };
         g->frame.services.bio = m_bio.get();
+        g->frame.services.usarGrasaDir = UsarGrasaDeportiva(m_context.appIni());
         g->onClick = [this](FrameGraficoWidget* w) {
             if (!w->frame.ZonaBajoElRatonDentroDelRango())
                 return;

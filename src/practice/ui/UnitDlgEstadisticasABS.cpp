@@ -380,6 +380,7 @@ bool TDlgEstadisticasABS::CalcularEstadistica()
     if (CortesIMC.empty())
         CortesIMC = stats::CortesSinCeros(TBio().CortesImc[size_t(qBound(0, m_context.settings().GetCriterioObesidad(), 2))]);
     request.cortesImc = CortesIMC;
+    request.usarGrasaDir = UsarGrasaDeportiva(m_context.appIni());
     request.roomNames = QStringList{m_context.facade().GetNombreConsulta(0)};
     const int rooms = m_context.session().GetNumConsultas();
     for (int i = 1; i <= rooms; ++i)

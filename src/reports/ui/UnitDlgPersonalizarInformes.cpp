@@ -18,6 +18,7 @@
 #include "filepage/ui/FilePageView.h"
 #include "charts/ui/UnitFrameGraficoEvolutivo.h"
 #include "patients/AnalyserFieldReaders.h"
+#include "patients/UnitModBio.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/ini/IniFile.h"
@@ -679,6 +680,7 @@ RunEnv TDlgPersonalizarInformes::Entorno()
     for (int i = 0; i < 7; ++i)
         v.lineas[i] = TxtLinea[i]->text();
     v.practica = m_context.settings().Live().Instalacion.Centro;
+    v.usarGrasaDir = UsarGrasaDeportiva(m_context.appIni());
     // Medicine names from the interaction bank's drugs, read when the report asks.
     v.medicamento = NombreDeMedicamento(m_context.moduleTable<InteractionDrugsLink>());
     const bool inBody = s && s->EsInBody;
