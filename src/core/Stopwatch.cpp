@@ -67,6 +67,12 @@ public:
         return m_held.contains(key) || tapped;
     }
 
+    void forget()
+    {
+        m_held.clear();
+        m_pressedSinceAsked.clear();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -84,7 +90,16 @@ protected:
             break;
         }
         case QEvent::ApplicationDeactivate:
-            m_held.clear();
+        case QEvent::ApplicationStateChange:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            // A key goes to the focus: once the focus or the active window
+            // has changed, the release of a key held before may go to a
+            // window that is gone and never be seen. Such a key is not held,
+            // nor is an earlier press pending.
+            forget();
             break;
         default:
             break;
@@ -181,6 +196,12 @@ void InstallKeyTracker()
     g_keyTracker = new KeyTracker(app);
     app->installEventFilter(g_keyTracker);
     QObject::connect(app, &QCoreApplication::aboutToQuit, [] { g_terminating.store(true); });
+}
+
+void ForgetKeyPresses()
+{
+    if (g_keyTracker)
+        g_keyTracker->forget();
 }
 
 bool KeyIsDown(int key)

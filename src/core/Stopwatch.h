@@ -42,6 +42,12 @@ void InstallKeyTracker();
 // Shift, Alt and Meta are asked of the window system directly.
 bool KeyIsDown(int key);
 
+// Forgets every key held or pressed so far: an operation that starts calls
+// it, so that only a key pressed while it runs counts. The tracker forgets
+// them by itself on every change of focus or of the active window, whose
+// releases it may never see.
+void ForgetKeyPresses();
+
 // The lap stopwatch. Mode 0 sets the lap mark; mode 1 shows the caption and
 // the time since the last mark, only when the program was started with the
 // switch "debug", and sets a new mark. LapStart and LapShow are its two modes.

@@ -101,8 +101,8 @@ void TwoListSelection::AplicaFiltro(const QString& text)
 bool TwoListSelection::IsFilterCharacter(QChar c)
 {
     const QChar plain = StripAccents(QString(c).toLower()).at(0);
-    return plain == u' ' || (plain >= u'0' && plain <= u'9') || (plain >= u'a' && plain <= u'z') || plain == u'ç'
-           || plain == u'ñ';
+    return plain == u' ' || plain == u'.' || (plain >= u'0' && plain <= u'9') || (plain >= u'a' && plain <= u'z')
+           || plain == u'ç' || plain == u'ñ';
 }
 
 TwoListSelection::TypedKey TwoListSelection::TypeCharacter(QChar c)

@@ -44,7 +44,8 @@ public:
     // What a typed key does to the filter.
     enum class TypedKey { Ignored, Appended, Beep };
     // A character the filter takes: lower-cased and without accents, a space,
-    // a digit, one of the 26 plain letters, "ç" or "ñ".
+    // a ".", a digit, one of the 26 plain letters, "ç" or "ñ" (a field name
+    // such as "Paciente.Nombre" is filtered with its point).
     static bool IsFilterCharacter(QChar c);
     // Appends the character (when both lists are empty: a beep and nothing changes).
     TypedKey TypeCharacter(QChar c);

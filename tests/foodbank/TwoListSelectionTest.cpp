@@ -91,9 +91,9 @@ TEST_F(TwoListSelectionTest, TypedKeysBuildTheFilterAndBeepWhenNothingIsLeft)
     s.RemoveLastCharacter();
     EXPECT_EQ(s.Filtro, "Pé");
     EXPECT_EQ(names(s.CdsE), QStringList({"Perímetro"}));
-    for (QChar c : QStringLiteral(" 09azñÑçÇÁü"))
+    for (QChar c : QStringLiteral(" .09azñÑçÇÁü"))
         EXPECT_TRUE(TwoListSelection::IsFilterCharacter(c)) << QString(c).toStdString();
-    for (QChar c : QStringLiteral("-.,'%ß"))
+    for (QChar c : QStringLiteral("-,'%ß"))
         EXPECT_FALSE(TwoListSelection::IsFilterCharacter(c)) << QString(c).toStdString();
 }
 

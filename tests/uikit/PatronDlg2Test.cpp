@@ -102,17 +102,64 @@ TEST_F(DialogBase, SavingCanBeTurnedOff)
     EXPECT_FALSE(ini->SectionExists("DlgSinGuardar"));
 }
 
-TEST_F(DialogBase, PipeIsRefusedAndEnterNeverReachesTheEdit)
+TEST_F(DialogBase, PipeIsRefusedWithItsReasonAndEnterNeverReachesTheEdit)
 {
+    QStringList told;
+    Hooks().messageDlgChoice = [&](const QString&, const QString& text, const QString&, int, bool) {
+        told << text;
+        return 1;
+    };
     TDlgPrueba dlg("DlgTeclas", TBorderStyle::bsDialog);
     dlg.show();
     bool returnPressed = false;
     QObject::connect(dlg.TxtNombre, &QLineEdit::returnPressed, [&] { returnPressed = true; });
     TypeText(dlg.TxtNombre, "a|b");
     EXPECT_EQ(dlg.TxtNombre->text(), "ab");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("\"|\"")) << told[0].toStdString();
     PressKey(dlg.TxtNombre, Qt::Key_Return);
     EXPECT_FALSE(returnPressed);
     EXPECT_TRUE(dlg.isVisible());
+    dlg.close();
+    Hooks().messageDlgChoice = nullptr;
+}
+
+// Enter in a multi-line field starts a new line, even in one that asked
+// Enter to press OK; a single-line field keeps Enter for OK.
+TEST_F(DialogBase, EnterStartsALineInAMultiLineField)
+{
+    TDlgPrueba dlg("DlgTeclas", TBorderStyle::bsDialog);
+    auto* memo = new QPlainTextEdit(dlg.Client);
+    dlg.Client->layout()->addWidget(memo);
+    dlg.Enter2ok(memo);
+    dlg.Enter2ok(dlg.TxtNombre);
+    WhenShown([&] {
+        TypeText(memo, "Uno");
+        PressKey(memo, Qt::Key_Return);
+        TypeText(memo, "Dos");
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(memo->toPlainText(), "Uno\nDos");
+        PressKey(dlg.TxtNombre, Qt::Key_Return);
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+}
+
+// A number field that shows 0: a click selects its text, and with the caret
+// after the 0 the first digit typed takes its place: 80, not 800.
+TEST_F(DialogBase, TypingIntoANumberFieldThatShowsZero)
+{
+    TDlgPrueba dlg("DlgTeclas", TBorderStyle::bsDialog);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.TxtPeso->setText("12");
+    dlg.TxtNombre->setFocus();
+    dlg.TxtPeso->setFocus(Qt::MouseFocusReason);
+    dlg.TxtPeso->setCursorPosition(1);
+    ASSERT_TRUE(WaitFor([&] { return dlg.TxtPeso->selectedText() == "12"; }, 5000));
+    dlg.TxtPeso->setText("0");
+    dlg.TxtPeso->setCursorPosition(1);
+    TypeText(dlg.TxtPeso, "80");
+    EXPECT_EQ(dlg.TxtPeso->text(), "80");
     dlg.close();
 }
 
@@ -147,17 +194,27 @@ TEST_F(DialogBase, NumericAndDateFieldFilters)
     dlg.close();
 }
 
-TEST_F(DialogBase, CtrlAOpensTheDictionaryEditor)
+// Ctrl+A selects the text of a field the user can type into; elsewhere in
+// the dialog, a read-only field included, it opens the dictionary editor.
+TEST_F(DialogBase, CtrlASelectsInATextFieldAndOpensTheDictionaryElsewhere)
 {
     int opened = 0;
     Hooks().showDictionaryEditor = [&] { ++opened; };
     TDlgPrueba dlg("DlgTeclas", TBorderStyle::bsDialog);
     dlg.show();
+    dlg.TxtNombre->setText("Ana María");
+    dlg.TxtNombre->setCursorPosition(2);
+    PressKey(dlg.TxtNombre, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(dlg.TxtNombre->selectedText(), "Ana María");
+    dlg.TxtNombre->setReadOnly(true);
     PressKey(dlg.TxtNombre, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
     EXPECT_EQ(opened, 1);
+    PressKey(dlg.Client, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    EXPECT_EQ(opened, 2);
     dlg.CtrlAAbreDiccionario = false;
-    PressKey(dlg.TxtNombre, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
-    EXPECT_EQ(opened, 1);
+    PressKey(dlg.Client, Qt::Key_A, Qt::ControlModifier, QString(QChar(1)));
+    EXPECT_EQ(opened, 2);
     Hooks().showDictionaryEditor = nullptr;
     dlg.close();
 }

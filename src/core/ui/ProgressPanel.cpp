@@ -1,4 +1,5 @@
 #include "core/ui/ProgressPanel.h"
+#include "core/Stopwatch.h"
 
 #include "core/ui/DialogSupport.h"
 #include "core/ui/RunTimeWindows.h"
@@ -187,6 +188,10 @@ QString ShowProgress(const QString& text, int mode)
         }
         return (g_progress && g_progress->isVisible()) ? QStringLiteral("SI") : QString();
     }
+    // The panel coming up starts an operation: only an Escape pressed from
+    // now on cancels it, not one from before (closing a window, say).
+    if (!text.isEmpty() && !(g_progress && g_progress->isVisible()))
+        ForgetKeyPresses();
     if (text.isEmpty() || DlgEscapeHeld()) {
         if (g_progress)
             hideUnlessKept(g_progress);

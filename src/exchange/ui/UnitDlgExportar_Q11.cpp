@@ -201,7 +201,8 @@ TDlgExportar_Q11::TDlgExportar_Q11(ShellContext& context, QWidget* parent)
         for (int i = 0; i < offered.size(); ++i) {
             dataset::DataSet& target = included.contains(offered.at(i)) ? chooser->CdsI() : chooser->CdsE();
             target.append();
-            target.fieldByName(u"Id").setAsInteger(i);
+            // Ids from 1: the chooser moves only rows whose Id is above 0.
+            target.fieldByName(u"Id").setAsInteger(i + 1);
             target.fieldByName(u"Nombre").setAsString(offered.at(i));
             target.post();
         }

@@ -7,8 +7,10 @@
 #include "core/ProcessHooks.h"
 #include "core/ui/ProgressPanel.h"
 #include "foodbank/BankEditorEngine.h"
+#include "uikit/ui/InPlaceEditor.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -99,6 +101,7 @@ TDlgNutrientesABS::TDlgNutrientesABS(Motor& motor, QWidget* parent) : TPatronDlg
     Txt->hide();
     Txt->installEventFilter(this);
     Point2DecimalSeparatorKeyPress(Txt);
+    m_editor = new InPlaceEditor(*Grd, *Txt, [this](int row, int, const QString& texto) { return GuardaCelda(row, texto); });
     auto* bottom = new QHBoxLayout;
     auto* lbl = new QLabel(QStringLiteral("Texto a buscar"), Client);
     TxtFiltro = new QLineEdit(Client);
@@ -197,38 +200,40 @@ void TDlgNutrientesABS::AvisoTablaPublica(int fila)
 void TDlgNutrientesABS::EmpiezaEdicion(const QString& tecleado)
 {
     const int row = Grd->currentRow();
-    if (m_soloLectura || row < 0)
+    if (m_soloLectura || row < 0 || row >= m_filas.size())
         return;
-    const QRect r = Grd->visualRect(Grd->model()->index(row, 1));
-    Txt->setGeometry(r);
-    Txt->show();
-    Txt->setFocus();
-    if (!tecleado.isEmpty()) {
-        Txt->setText(tecleado);
-        Txt->setCursorPosition(int(tecleado.size()));
-    } else {
-        Txt->setText(m_filas[row].valor);
-        Txt->selectAll();
+    m_editor->Open(row, 1, tecleado, m_filas[row].valor);
+}
+
+bool TDlgNutrientesABS::GuardaCelda(int row, const QString& tecleado)
+{
+    if (row < 0 || row >= m_filas.size())
+        return true;
+    const QString texto = tecleado.trimmed();
+    if (!LeeValorNutriente(texto)) {
+        ShowRefusal(Tra(QStringLiteral("No parece ser un \"NUMERO CON DECIMALES\" valido")));
+        return false;
     }
+    // The commit of the cell the editor was opened over, through the
+    // editor's write path at once.
+    try {
+        GuardaValorNutriente(m_motor, m_tabla, m_id, m_filas[row].campo, texto);
+    } catch (const Q11Error& e) {
+        CallMessageDlgChoice(Tra(QStringLiteral("Error")), e.message(), Tra(QStringLiteral("Cerrar")), 1, true);
+        return false;
+    }
+    m_filas[row].valor = texto;
+    Grd->item(row, 1)->setText(TextoDeCeldaNutriente(texto));
+    return true;
 }
 
 bool TDlgNutrientesABS::ConfirmaEdicion()
 {
-    const int row = Grd->currentRow();
-    if (!Txt->isVisible() || row < 0)
+    const int row = m_editor->Row();
+    if (!m_editor->IsOpen())
         return true;
-    const QString texto = Txt->text().trimmed();
-    if (!LeeValorNutriente(texto)) {
-        CallBeep();
-        CallMessageDlgChoice(Tra(QStringLiteral("Error")), Tra(QStringLiteral("No parece ser un \"NUMERO CON DECIMALES\" valido")),
-                             Tra(QStringLiteral("Cerrar")), 1, true);
+    if (!m_editor->Commit())
         return false;
-    }
-    Txt->hide();
-    // The commit of the cell: through the editor's write path at once.
-    GuardaValorNutriente(m_motor, m_tabla, m_id, m_filas[row].campo, texto);
-    m_filas[row].valor = texto;
-    Grd->item(row, 1)->setText(TextoDeCeldaNutriente(texto));
     Grd->setFocus();
     if (row + 1 < Grd->rowCount())
         Grd->setCurrentCell(row + 1, 1);
@@ -237,8 +242,18 @@ bool TDlgNutrientesABS::ConfirmaEdicion()
 
 void TDlgNutrientesABS::CancelaEdicion()
 {
-    Txt->hide();
+    m_editor->Cancel();
     Grd->setFocus();
+}
+
+void TDlgNutrientesABS::closeEvent(QCloseEvent* event)
+{
+    // Closing the window takes a value being typed first, as Guardar does.
+    if (!m_editor->Commit()) {
+        event->ignore();
+        return;
+    }
+    TPatronDlg2::closeEvent(event);
 }
 
 void TDlgNutrientesABS::BtnOKClick()

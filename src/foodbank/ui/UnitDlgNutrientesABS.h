@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class InPlaceEditor;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -62,9 +63,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void TraducirSiCambioIdioma() override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void llena();
+    // Writes the typed text into the value of grid row `row`; false, with the
+    // reason shown, when it is no number.
+    bool GuardaCelda(int row, const QString& tecleado);
     void buscar(bool siguiente);
 
     BankEditor::Motor& m_motor;
@@ -72,4 +77,5 @@ private:
     int m_id = 0;
     bool m_soloLectura = false;
     QList<BankEditor::FilaNutriente> m_filas;
+    InPlaceEditor* m_editor = nullptr;
 };

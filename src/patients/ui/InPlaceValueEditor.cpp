@@ -5,28 +5,8 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTableWidget>
 
 namespace InPlaceValueEditor {
-
-void Open(QTableWidget& grid, QLineEdit& edit, int row, const QString& typed)
-{
-    QTableWidgetItem* cell = grid.item(row, 1);
-    if (!cell)
-        return;
-    grid.scrollToItem(cell);
-    edit.setGeometry(grid.visualItemRect(cell));
-    edit.show();
-    edit.raise();
-    if (typed.isEmpty()) {
-        edit.setText(cell->text());
-        edit.selectAll();
-    } else {
-        edit.setText(typed);
-        edit.end(false);
-    }
-    edit.setFocus();
-}
 
 bool Key(QLineEdit& edit, const QString& type, const QKeyEvent& key, const std::function<void()>& close,
          const std::function<bool()>& commit, const std::function<void()>& moveOn)

@@ -1,6 +1,7 @@
 #include "patients/ui/PnlBioimpedancia.h"
 
 #include "patients/ui/InPlaceValueEditor.h"
+#include "uikit/ui/InPlaceEditor.h"
 #include "core/CommandLine.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
@@ -94,6 +95,12 @@ TPnlBioimpedancia::TPnlBioimpedancia(TDlgEditComun& editor) : m_editor(editor)
     TxtBioimpedancia = new QLineEdit(GrdBioImpedancia->viewport());
     TxtBioimpedancia->setObjectName(QStringLiteral("TxtBioimpedancia"));
     TxtBioimpedancia->hide();
+    m_cell = new InPlaceEditor(*GrdBioImpedancia, *TxtBioimpedancia,
+                               [this](int row, int, const QString& text) { return writeRow(row + 1, text); });
+    m_cell->Committed = [this](int row, int) {
+        fillGrid();
+        SelectGridRow(row + 1);
+    };
     // Row height: the height of "Abq" in the grid's font plus 4 pixels.
     GrdBioImpedancia->verticalHeader()->setDefaultSectionSize(
         GrdBioImpedancia->fontMetrics().boundingRect(QStringLiteral("Abq")).height() + 4);
@@ -344,35 +351,31 @@ void TPnlBioimpedancia::Store(TDlgEditComun& editor)
 
 bool TPnlBioimpedancia::EditorAbierto() const
 {
-    return TxtBioimpedancia->isVisible();
+    return m_cell->IsOpen();
 }
 
 void TPnlBioimpedancia::AbreEditor(const QString& typed)
 {
     const int row = CurrentGridRow();
-    if (row < 1 || row > m_rows.size())
+    if (row < 1 || row > m_rows.size() || !GrdBioImpedancia->item(row - 1, 1))
         return;
-    m_editorType = m_rows[row - 1].type;
-    m_editorRow = row;
-    InPlaceValueEditor::Open(*GrdBioImpedancia, *TxtBioimpedancia, row - 1, typed);
+    if (m_cell->Open(row - 1, 1, typed, GrdBioImpedancia->item(row - 1, 1)->text()))
+        m_editorType = m_rows[row - 1].type;
 }
 
 void TPnlBioimpedancia::closeEditor()
 {
-    TxtBioimpedancia->hide();
+    m_cell->Cancel();
     GrdBioImpedancia->setFocus();
 }
 
-bool TPnlBioimpedancia::CommitEditor()
+bool TPnlBioimpedancia::writeRow(int row, const QString& text)
 {
-    const int row = m_editorRow;
     if (row < 1 || row > m_rows.size())
         return true;
-    const QString text = TxtBioimpedancia->text();
-    const QString error = ControlValuesGrid::TypedError(m_editorType, text, true);
+    const QString error = ControlValuesGrid::TypedError(m_rows[row - 1].type, text, true);
     if (!error.isEmpty()) {
         CallBeep();
-        TxtBioimpedancia->setFocus();
         SetDialogAnchor(TxtBioimpedancia);
         CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Error")), m_editor.Tra(error), QString(), 1, false);
         return false;
@@ -380,10 +383,12 @@ bool TPnlBioimpedancia::CommitEditor()
     // `GrdBioImpedanciaEndDock`: only the edited value is written, the
     // derivations follow and every row shows the record again.
     CommitCell(m_editor.sReg, m_rows, row, text, patient());
-    closeEditor();
-    fillGrid();
-    SelectGridRow(row);
     return true;
+}
+
+bool TPnlBioimpedancia::CommitEditor()
+{
+    return m_cell->Commit();
 }
 
 void TPnlBioimpedancia::nextRowOrOk()
@@ -478,10 +483,8 @@ bool TPnlBioimpedancia::eventFilter(QObject* watched, QEvent* event)
             break;
         case QEvent::KeyRelease: column1(); break;
         case QEvent::MouseButtonPress:
-            // A value being typed is taken into its own row before the press
-            // moves the grid; a refused one keeps the editor open.
-            if (EditorAbierto() && !CommitEditor())
-                return true;
+            // A value being typed was taken into its own row already (the
+            // shared in-place editor watches the presses first).
             GrdBioImpedancia->horizontalScrollBar()->setValue(0);
             break;
         default: break;

@@ -1,6 +1,7 @@
 #include "patients/ui/PnlValoresdeControl.h"
 
 #include "patients/ui/InPlaceValueEditor.h"
+#include "uikit/ui/InPlaceEditor.h"
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -48,6 +49,11 @@ TPnlValoresdeControl::TPnlValoresdeControl(TDlgEditComun& editor) : m_editor(edi
     TxtVDA = new QLineEdit(GrdVDA->viewport());
     TxtVDA->setObjectName(QStringLiteral("TxtVDA"));
     TxtVDA->hide();
+    m_cell = new InPlaceEditor(*GrdVDA, *TxtVDA, [this](int row, int, const QString& text) { return writeRow(row + 1, text); });
+    m_cell->Committed = [this](int row, int) {
+        GrdVDAStartDock();
+        SelectGridRow(row + 1);
+    };
     const int rowHeight = GrdVDA->fontMetrics().height() + 4;
     GrdVDA->verticalHeader()->setDefaultSectionSize(rowHeight);
     editor.OnCampos = [this](TDlgEditComun&) { BtnCamposClick(); };
@@ -201,44 +207,42 @@ void TPnlValoresdeControl::Store(TDlgEditComun& editor)
 
 bool TPnlValoresdeControl::EditorAbierto() const
 {
-    return TxtVDA->isVisible();
+    return m_cell->IsOpen();
 }
 
 void TPnlValoresdeControl::AbreEditor(const QString& typed)
 {
     const int row = CurrentGridRow();
-    if (row < 1 || row > m_rows.size())
+    if (row < 1 || row > m_rows.size() || !GrdVDA->item(row - 1, 1))
         return;
-    m_editorType = m_rows[row - 1].type;
-    m_editorRow = row;
-    InPlaceValueEditor::Open(*GrdVDA, *TxtVDA, row - 1, typed);
+    if (m_cell->Open(row - 1, 1, typed, GrdVDA->item(row - 1, 1)->text()))
+        m_editorType = m_rows[row - 1].type;
 }
 
 void TPnlValoresdeControl::closeEditor()
 {
-    TxtVDA->hide();
+    m_cell->Cancel();
     GrdVDA->setFocus();
 }
 
-bool TPnlValoresdeControl::CommitEditor()
+bool TPnlValoresdeControl::writeRow(int row, const QString& text)
 {
-    const int row = m_editorRow;
     if (row < 1 || row > m_rows.size())
         return true;
-    const QString text = TxtVDA->text();
-    const QString error = TypedError(m_editorType, text, false);
+    const QString error = TypedError(m_rows[row - 1].type, text, false);
     if (!error.isEmpty()) {
         CallBeep();
-        TxtVDA->setFocus();
         CallMessageDlgChoice(m_editor.Tra(QStringLiteral("Error")), m_editor.Tra(error), QString(), 1, false);
         return false;
     }
     // Only the edited value is written; the others stay as stored.
     WriteCell(m_editor.sReg, m_rows[row - 1], text);
-    closeEditor();
-    GrdVDAStartDock();
-    SelectGridRow(row);
     return true;
+}
+
+bool TPnlValoresdeControl::CommitEditor()
+{
+    return m_cell->Commit();
 }
 
 void TPnlValoresdeControl::nextRowOrOk()
@@ -278,10 +282,8 @@ bool TPnlValoresdeControl::KeyDown(QObject* receiver, QKeyEvent* key)
 bool TPnlValoresdeControl::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == GrdVDA->viewport() && event->type() == QEvent::MouseButtonPress) {
-        // A value being typed is taken into its own row before the press
-        // moves the grid; a refused one keeps the editor open.
-        if (EditorAbierto() && !CommitEditor())
-            return true;
+        // A value being typed was taken into its own row already (the
+        // shared in-place editor watches the presses first).
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::RightButton) {
             const int r = GrdVDA->rowAt(me->position().toPoint().y());

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class InPlaceEditor;
 class QLineEdit;
 class QTableWidget;
 class TDlgEditParametroAnalitica;
@@ -71,9 +72,13 @@ private:
 
     TDlgEditComun& m_editor;
     QList<ControlValuesGrid::Row> m_rows;
-    // The value type and grid row of the cell the editor was opened over:
-    // its text goes there whatever row is current when it is committed.
+    // Writes a typed value into grid row `row` (1-based); false, with the
+    // reason shown, when its type refuses it.
+    bool writeRow(int row, const QString& text);
+
+    // The in-place editor over the value column, which commits into the row
+    // it was opened over; the value type of that row maps the typed keys.
+    InPlaceEditor* m_cell = nullptr;
     QString m_editorType;
-    int m_editorRow = 0;
     std::unique_ptr<TDlgEditParametroAnalitica> m_dlgParametro;
 };

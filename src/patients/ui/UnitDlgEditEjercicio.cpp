@@ -4,6 +4,8 @@
 #include "core/ProcessHooks.h"
 #include "core/ui/MessageDlgChoice.h"
 #include "shell/RecordFacade.h"
+#include "patients/RecordEditorRules.h"
+#include "uikit/ui/InPlaceEditor.h"
 #include "uikit/ui/UnitDlgEdit.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
@@ -19,28 +21,6 @@ namespace {
 
 constexpr int ColNombre = 0;
 constexpr int ColConsumo = 1;
-
-// The consumption column's editor: "." and "," both type the decimal comma
-// and only digits, signs and separators are taken.
-class ConsumoDelegate : public QStyledItemDelegate
-{
-public:
-    explicit ConsumoDelegate(TPatronDlg2* dlg) : QStyledItemDelegate(dlg), m_dlg(dlg) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            if (index.column() == ColConsumo)
-                m_dlg->Point2DecimalSeparatorKeyPress(edit);
-            else
-                edit->setMaxLength(50);
-        }
-        return w;
-    }
-
-private:
-    TPatronDlg2* m_dlg;
-};
 
 QString ConsumoText(double v)
 {
@@ -58,7 +38,22 @@ TDlgEditEjercicios::TDlgEditEjercicios(RecordFacade& facade, QWidget* parent) : 
     auto* column = new QVBoxLayout(Client);
     Grd = new QTableWidget(0, 2, Client);
     Grd->setObjectName(QStringLiteral("Grd"));
-    Grd->setItemDelegate(new ConsumoDelegate(this));
+    // The consumption column takes "." and "," as the decimal comma and
+    // refuses a text that is no number; the name column keeps 50 characters.
+    m_celdas = new CheckedCellDelegate(
+        *Grd,
+        [this](const QModelIndex& cell, const QString& text) {
+            return cell.column() == ColConsumo && !EditorBinding::NumberTextReads(text)
+                       ? Tra(QStringLiteral("No parece ser un \"NUMERO CON DECIMALES\" valido"))
+                       : QString();
+        },
+        [this](QLineEdit& edit, const QModelIndex& cell) {
+            if (cell.column() == ColConsumo)
+                Point2DecimalSeparatorKeyPress(&edit);
+            else
+                edit.setMaxLength(50);
+        });
+    Grd->setItemDelegate(m_celdas);
     Grd->verticalHeader()->hide();
     Grd->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grd->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -181,9 +176,10 @@ bool TDlgEditEjercicios::ControlKeyDown(QObject* receiver, QKeyEvent* key)
 
 void TDlgEditEjercicios::BtnOKClick()
 {
-    // A pending edit is posted first.
-    if (QWidget* editor = Grd->focusWidget(); editor && editor != Grd)
-        Grd->setFocus();
+    // A value being typed is posted into its own cell first; a refused one
+    // keeps the editor open.
+    if (!m_celdas->CommitOpenEditor())
+        return;
     std::vector<UserExerciseRow> rows = Rows();
     const UserExerciseSave saved = GuardaEjerciciosDeUsuario(m_facade, rows);
     // Ids drawn for new rows go back into the grid, so a second OK after a

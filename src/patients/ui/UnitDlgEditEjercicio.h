@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+class CheckedCellDelegate;
 class QLabel;
 class QTableWidget;
 
@@ -49,6 +50,7 @@ private:
     void fitColumns();
 
     RecordFacade& m_facade;
+    CheckedCellDelegate* m_celdas = nullptr;
 };
 
 class TDlgEditEjercicio : public TPatronDlg2

@@ -20,6 +20,7 @@
 #include "shell/UnitGlobal_SES.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgEmail.h"
+#include "uikit/ui/InPlaceEditor.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
@@ -45,27 +46,6 @@ using cash::Money;
 namespace {
 
 const QString IniSection = QStringLiteral("DlgEditApunte2");
-
-// The amount column's editor takes the numeric key rule of the dialogs.
-class AmountDelegate : public QStyledItemDelegate
-{
-public:
-    AmountDelegate(TDlgEditApunte2* dialog) : QStyledItemDelegate(dialog), m_dialog(dialog) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            if (index.column() == 1)
-                m_dialog->Point2DecimalSeparatorKeyPress(edit);
-            else
-                edit->setMaxLength(999);
-        }
-        return editor;
-    }
-
-private:
-    TDlgEditApunte2* m_dialog;
-};
 
 QString Plain(Money m)
 {
@@ -135,7 +115,24 @@ TDlgEditApunte2::TDlgEditApunte2(ShellContext& context, QWidget* parent) : TPatr
     Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     Grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
     Grid->setColumnWidth(1, 90);
-    Grid->setItemDelegate(new AmountDelegate(this));
+    // The amount column takes the numeric key rule of the dialogs and
+    // refuses a text that is no amount; the concept column keeps 999
+    // characters.
+    m_celdas = new CheckedCellDelegate(
+        *Grid,
+        [this](const QModelIndex& cell, const QString& text) {
+            Money m = 0;
+            return cell.column() == 1 && !text.trimmed().isEmpty() && !cash::ParseMoney(text, m)
+                       ? Tra(QStringLiteral("No parece ser un \"NUMERO CON DECIMALES\" valido"))
+                       : QString();
+        },
+        [this](QLineEdit& edit, const QModelIndex& cell) {
+            if (cell.column() == 1)
+                Point2DecimalSeparatorKeyPress(&edit);
+            else
+                edit.setMaxLength(999);
+        });
+    Grid->setItemDelegate(m_celdas);
     Grid->setMinimumHeight(140);
 
     int r = 0;
@@ -526,6 +523,10 @@ void TDlgEditApunte2::fail(const QString& phrase, const QString& label)
 
 bool TDlgEditApunte2::ValidarYGrabar()
 {
+    // A value being typed goes into its own cell first; a refused one keeps
+    // the editor open.
+    if (!m_celdas->CommitOpenEditor())
+        return false;
     closePendingRow();
     const cash::EntryForm f = form();
     const cash::FormCheck check = cash::ValidateForm(f);

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class CheckedCellDelegate;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -49,6 +50,7 @@ public:
     QLineEdit* TxtUsuario = nullptr;
     QLineEdit* TxtNIF = nullptr;
     QTableWidget* Grid = nullptr;
+    CheckedCellDelegate* m_celdas = nullptr;
     PaintedImageButton* BtnVistaPrevia = nullptr;
     PaintedImageButton* BtnImpresora = nullptr;
     PaintedImageButton* BtnPdfEmail = nullptr;

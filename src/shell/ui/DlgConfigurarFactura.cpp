@@ -4,6 +4,8 @@
 
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/ui/DlgConfigurarParts.h"
+#include "core/NumberText.h"
+#include "uikit/ui/InPlaceEditor.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -72,6 +74,15 @@ void TDlgConfigurar::buildFactura(QWidget* page)
     DbgMonedas->verticalHeader()->setVisible(false);
     DbgMonedas->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     DbgMonedas->setMinimumHeight(110);
+    // The exchange rate is a number: a text that is no number is refused.
+    m_monedas = new CheckedCellDelegate(*DbgMonedas, [this](const QModelIndex& cell, const QString& text) {
+        const QString t = text.trimmed();
+        double v = 0;
+        return cell.column() == 2 && !t.isEmpty() && !TryTextToFloat(t, v) && !TryTextToFloat(t, v, u'.')
+                   ? tra(QStringLiteral("No parece ser un \"NUMERO CON DECIMALES\" valido"))
+                   : QString();
+    });
+    DbgMonedas->setItemDelegate(m_monedas);
     connect(DbgMonedas, &QTableWidget::cellChanged, this, [this](int row, int) {
         // Typing into the last row opens a new empty one.
         if (row == DbgMonedas->rowCount() - 1 && DbgMonedas->item(row, 0) && !DbgMonedas->item(row, 0)->text().isEmpty())
@@ -112,8 +123,9 @@ void TDlgConfigurar::saveFactura(TSettings& s)
     s.Factura.txtPieFactura = txtPieFactura->toPlainText();
     s.Factura.TxtNombreDelImpuesto = TxtNombreDelImpuesto->text();
     s.Factura.TxtNombreDelImpuesto2 = TxtNombreDelImpuesto2->text();
-    // A pending edit of the grid is posted first; the rows end at the first empty name.
-    DbgMonedas->setCurrentIndex(QModelIndex());
+    // A pending edit of the grid is posted first (OK has made sure it is
+    // taken); the rows end at the first empty name.
+    m_monedas->CommitOpenEditor();
     s.Factura.CdsMonedas.clear();
     auto cell = [this](int row, int column) {
         const QTableWidgetItem* item = DbgMonedas->item(row, column);

@@ -17,6 +17,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
+#include "uikit/ui/InPlaceEditor.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QCoreApplication>
@@ -315,6 +316,10 @@ void TDlgConfigurar::Grabar()
 
 void TDlgConfigurar::BtnOKClick()
 {
+    // A value being typed in a grid goes into its own cell first; a refused
+    // one keeps its editor open and the dialog with it.
+    if (!m_monedas->CommitOpenEditor())
+        return;
     Grabar();
     TPatronDlg2::BtnOKClick();
 }

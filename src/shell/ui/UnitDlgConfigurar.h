@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 
+class CheckedCellDelegate;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -155,6 +156,7 @@ public:
     PaintedImageButton* BtnVrLogoFactura = nullptr;
     PaintedImageButton* BtnChkMonedasAlternativas = nullptr;
     QTableWidget* DbgMonedas = nullptr;
+    CheckedCellDelegate* m_monedas = nullptr;
 
     // Orvane Web
     QLineEdit* TxtTextoOrvaneWeb = nullptr;

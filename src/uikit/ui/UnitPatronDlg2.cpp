@@ -10,12 +10,14 @@
 #include "uikit/GridRules.h"
 #include "uikit/ui/ButtonAnimation.h"
 #include "uikit/ui/GridCellDelegate.h"
+#include "uikit/ui/InPlaceEditor.h"
 
 #include <algorithm>
 #include <limits>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
@@ -31,6 +33,7 @@
 #include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTableView>
 #include <QTextEdit>
@@ -56,6 +59,27 @@ void setRole(QWidget* w, QPalette::ColorRole role, const QColor& colour)
 bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A multi-line editor the user can type into: Enter there starts a new line.
+bool editsLines(const QObject* o)
+{
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(o))
+        return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<const QTextEdit*>(o))
+        return !rich->isReadOnly();
+    return false;
+}
+
+// A field the user can type text into (a line edit, a spin box, a multi-line
+// editor, none of them read-only): there Ctrl+A selects its text.
+bool EditsText(const QObject* control)
+{
+    if (auto* line = qobject_cast<const QLineEdit*>(control))
+        return !line->isReadOnly();
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(control))
+        return !spin->isReadOnly();
+    return editsLines(control);
 }
 
 QRect primaryScreenGeometry()
@@ -596,6 +620,16 @@ bool TPatronDlg2::eventFilter(QObject* watched, QEvent* event)
         if (w && w->window() == this && isVisible())
             return handlePreviewKey(watched, static_cast<QKeyEvent*>(event));
     }
+    if (event->type() == QEvent::FocusIn && m_numericEdits.contains(watched)
+        && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+        // A click into a number field selects its text, as Tab does, so that
+        // what is typed replaces it: once the click has placed the caret.
+        QPointer<QLineEdit> edit(static_cast<QLineEdit*>(watched));
+        QTimer::singleShot(0, this, [edit] {
+            if (edit && edit->hasFocus())
+                edit->selectAll();
+        });
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -633,12 +667,19 @@ void ReplaceHintAndShow(QWidget* control, const QString& hint, const QPoint& glo
 bool TPatronDlg2::handlePreviewKey(QObject* receiver, QKeyEvent* key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if (key->key() == Qt::Key_A && mods == Qt::ControlModifier && Hooks().showDictionaryEditor && CtrlAAbreDiccionario) {
+    // Ctrl+A in a field that edits text selects its text, as everywhere on
+    // the desktop; elsewhere it opens the dictionary editor.
+    if (key->key() == Qt::Key_A && mods == Qt::ControlModifier && Hooks().showDictionaryEditor && CtrlAAbreDiccionario
+        && !EditsText(receiver)) {
         Hooks().showDictionaryEditor();
         return true;
     }
     if (ControlKeyDown(receiver, key))
         return true;
+    // Enter in a multi-line editor starts a new line; the OK button keeps
+    // Enter in the single-line fields that ask for it.
+    if (isEnterKey(key->key()) && editsLines(receiver))
+        return false;
     if (isEnterKey(key->key())) {
         if (m_enter2ok.contains(receiver) && mods == Qt::NoModifier)
             BtnOK->Click();
@@ -653,7 +694,12 @@ bool TPatronDlg2::handlePreviewKey(QObject* receiver, QKeyEvent* key)
         return true;
     }
     if (key->text() == QLatin1String("|")) {
-        DlgBeep();
+        // "|" separates the items of a stored record: refused, and in a
+        // field that edits text with the reason told.
+        if (EditsText(receiver))
+            ShowRefusal(DlgTra(QStringLiteral("El carácter \"|\" no se admite: separa los apartados de un registro")));
+        else
+            DlgBeep();
         return true;
     }
     return applyKeyRule(receiver, key);
@@ -672,6 +718,12 @@ bool TPatronDlg2::applyKeyRule(QObject* receiver, QKeyEvent* key)
     const QChar typed = key->text().at(0);
     if (!IsTypedCharacter(typed))
         return false;
+    // A number field that shows a lone 0 takes the first digit typed in its
+    // place: "0" and then "80" is 80, not 800.
+    if (numeric && typed.isDigit() && edit->text() == QLatin1String("0") && !edit->hasSelectedText()) {
+        edit->setText(QString(typed));
+        return true;
+    }
     const KeyDecision d = numeric ? NumericKeyRule(typed) : DateKeyRule(edit->text(), typed);
     switch (d.kind) {
     case KeyDecision::Pass:

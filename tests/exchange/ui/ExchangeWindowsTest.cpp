@@ -8,6 +8,7 @@
 #include "core/ProcessHooks.h"
 #include "exchange/ui/UnitDlgExportar_Q11.h"
 #include "exchange/ui/UnitDlgLimpiar.h"
+#include "foodbank/ui/UnitDlgSelectCds.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/ini/IniFile.h"
 #include "shell/ModuleHooks.h"
@@ -19,6 +20,7 @@
 #include "shell/RecordFacade.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
+#include "support/WidgetDriver.h"
 #include "uikit/ui/DataSetGrid.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTimer>
@@ -305,3 +308,57 @@ TEST_F(ExchangeWindowsTest, TemplatesKeepTheSelection)
     EXPECT_FALSE(BtnImaEnabled(*dialog.BtnVrPlantillaLeer));
     EXPECT_FALSE(BtnImaEnabled(*dialog.BtnVrPlantillaEliminar));
 }
+
+namespace {
+
+// The field chooser the export offers, typed into as a user does: the filter
+// keeps the point of "paciente.n", an empty match leaves the lists taking
+// keys, and the first field offered moves by Enter and by a double click.
+TEST_F(ExchangeWindowsTest, TheFieldChooserFiltersWithThePointAndMovesEveryField)
+{
+    TDlgExportar_Q11 dialog(*context);
+    const QStringList offered{u"Paciente.Nombre"_s, u"Paciente.Apellidos"_s, u"BioImpedancia.Peso"_s};
+    std::optional<QStringList> chosen;
+    QStringList filters;
+    WhenShown([&] {
+        TDlgSelectCds* chooser = DlgSelectCds();
+        DataSetGrid* right = chooser->DbgE;
+        right->setFocus();
+        const auto type = [&](const QString& text) {
+            for (QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+                QApplication::sendEvent(right, &press);
+            }
+        };
+        const auto key = [&](int k) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(right, &press);
+        };
+        type(u"paciente.n"_s);
+        filters << chooser->Filtro();
+        EXPECT_EQ(chooser->CdsE().recordCount(), 1);
+        // No field holds "paciente.nx": the lists stay empty and Backspace still works.
+        type(u"x"_s);
+        EXPECT_EQ(chooser->CdsE().recordCount(), 0);
+        key(Qt::Key_Backspace);
+        filters << chooser->Filtro();
+        EXPECT_EQ(chooser->CdsE().recordCount(), 1);
+        // Enter moves "Paciente.Nombre", the first field offered.
+        key(Qt::Key_Return);
+        key(Qt::Key_Delete);
+        EXPECT_EQ(chooser->CdsI().recordCount(), 1);
+        // A double click moves another one.
+        chooser->CdsE().first();
+        const QModelIndex first = right->model()->index(0, 0);
+        emit right->doubleClicked(first);
+        EXPECT_EQ(chooser->CdsI().recordCount(), 2);
+        chooser->BtnOKClick();
+    });
+    chosen = dialog.ElegirCampos(offered, {});
+    EXPECT_EQ(filters, (QStringList{u"paciente.n"_s, u"paciente.n"_s}));
+    ASSERT_TRUE(chosen.has_value());
+    ASSERT_EQ(chosen->size(), 2);
+    EXPECT_EQ(chosen->at(0), u"Paciente.Nombre"_s);
+}
+
+} // namespace

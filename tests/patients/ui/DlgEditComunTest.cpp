@@ -163,13 +163,16 @@ TEST_F(DlgEditComunTest, TypingRulesOfTheBoundFields)
     pnl->TxtFechaNacimiento->end(false);
     type(pnl->TxtFechaNacimiento, Qt::Key_Period, QStringLiteral("."));
     EXPECT_EQ(pnl->TxtFechaNacimiento->text(), QStringLiteral("5/"));
-    // Ctrl+Enter starts a new line of the address; Enter alone does not.
+    // Ctrl+Enter starts a new line of the address, and so does Enter alone,
+    // as in every multi-line field of a dialog.
     pnl->MmoDireccion->setPlainText(QStringLiteral("Calle Mayor 1"));
     pnl->MmoDireccion->moveCursor(QTextCursor::End);
     type(pnl->MmoDireccion, Qt::Key_Return, QStringLiteral("\r"), Qt::ControlModifier);
     type(pnl->MmoDireccion, Qt::Key_M, QStringLiteral("M"));
     type(pnl->MmoDireccion, Qt::Key_Return, QStringLiteral("\r"));
-    EXPECT_EQ(pnl->MmoDireccion->toPlainText(), QStringLiteral("Calle Mayor 1\nM"));
+    type(pnl->MmoDireccion, Qt::Key_2, QStringLiteral("2"));
+    EXPECT_EQ(pnl->MmoDireccion->toPlainText(), QStringLiteral("Calle Mayor 1\nM\n2"));
+    EXPECT_TRUE(editor->isVisible());
     editor->BtnCancelarClick();
 }
 
