@@ -2,7 +2,8 @@
 // "Cacahuete" is excluded on her record's diet conditions page, which names
 // it; her diet made before shows the exclusion alert where peanut came in;
 // the generator fills her week without any food holding peanut; and the
-// diet report lists the allergen among the exclusions made.
+// diet report lists the allergen among the exclusions made. The conditions
+// page names every kind of condition by its bank rows.
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "diet/DemoData.h"
@@ -188,6 +189,43 @@ TEST_F(DemoAllergenExclusionTest, AnExcludedAllergenStaysOutOfTheWeekAndIsListed
     const QString exclusions = text.mid(block, text.indexOf(QStringLiteral("Condiciones:"), block) - block);
     EXPECT_TRUE(exclusions.contains(QRegularExpression(QStringLiteral("Alérgenos:\\s+Cacahuete\\."))))
         << exclusions.toStdString();
+}
+
+// Every kind of condition on the page reads by the names of its bank rows;
+// a row the bank lacks shows which one it is.
+TEST_F(DemoAllergenExclusionTest, TheConditionsPageNamesEveryKindOfCondition)
+{
+    context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("VM11B"), DemoData::BankName);
+    TVM_Q11 bank(QStringLiteral("Names"), root.path());
+    bank.OpenBDA(QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName), false);
+    const auto id = [&bank](const char* table, const char* name) {
+        return bank.database()
+            .scalar(QStringLiteral("SELECT ID FROM \"%1\" WHERE Nombre = ?").arg(QLatin1String(table)),
+                    {QString::fromUtf8(name)})
+            .toString();
+    };
+    const QString exclusiones = QStringLiteral(".S99.F%1.A%2.I%3.P99.R%4.")
+                                    .arg(id("Fam", "Frutas"), id("Ale", "Cacahuete"), id("Ing", "Aceite de cacahuete"),
+                                         id("Rec", "Rajma con tomate"));
+    bank.CloseBDA();
+    QString card = context->facade().GetReg(DemoData::PatientId);
+    SetRegStr(card, QStringLiteral("Exclusiones"), exclusiones);
+    SetRegStr(card, QStringLiteral("Condiciones"), QStringLiteral("N~1~1328~1528."));
+    ASSERT_TRUE(context->facade().PostReg(DemoData::PatientId, card));
+    QStringList page;
+    WhenShown([&] {
+        auto* editor = qobject_cast<TDlgEditComun*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(editor && editor->ActivePanel);
+        for (const DietConditionsPage::Item& item : static_cast<TPnlCondicionesDieta*>(editor->ActivePanel)->Contenido())
+            if (item.zone >= 1 && item.zone < 1000)
+                page << item.text;
+        editor->reject();
+    });
+    context->moduleHooks().recordEditorWindow->openPatientSection(QStringLiteral("CondicionesDieta"),
+                                                                 DemoData::PatientId.toLongLong());
+    EXPECT_EQ(page, QStringList({QStringLiteral("<Sit99>, "), QStringLiteral("Frutas, "), QStringLiteral("Cacahuete, "),
+                                 QStringLiteral("Aceite de cacahuete, "), QStringLiteral("<Pal99>, "),
+                                 QStringLiteral("Rajma con tomate, "), QStringLiteral("Energía entre 1328 y 1528, ")}));
 }
 
 } // namespace
