@@ -20,6 +20,15 @@ constexpr int GrupoInactivo = 2;
 constexpr int RecetaActiva = 1;
 constexpr int FilasPorAviso = 10;
 
+// Whether a row's causes name an allergen: ".A<id>" or ".S<sit>/A<id>".
+bool CausaDeAlergeno(const QString& causas)
+{
+    for (const QString& c : causas.split(u'.', Qt::SkipEmptyParts))
+        if (c.front() == Alergeno || c.contains(QStringLiteral("/A")))
+            return true;
+    return false;
+}
+
 QString cause(QChar letter, int id) { return u'.' + QString(letter) + QString::number(id); }
 
 QString situationCause(int sit, QChar letter, int id)
@@ -262,8 +271,11 @@ void ExclusionBuild::propagate()
     for (auto it = ingredients.cbegin(); it != ingredients.cend(); ++it) {
         const int ing = it.key();
         const QStringList causes = it.value().split(u'.', Qt::SkipEmptyParts);
-        const QList<int> recipes = soloPrincipal ? m_lookup.recetasConIngredientePrincipal(ing)
-                                                 : m_lookup.recetasConIngrediente(ing);
+        // An allergen harms in any amount: an ingredient excluded for one
+        // excludes every recipe that holds it, main ingredient or not.
+        const QList<int> recipes = soloPrincipal && !CausaDeAlergeno(it.value())
+                                       ? m_lookup.recetasConIngredientePrincipal(ing)
+                                       : m_lookup.recetasConIngrediente(ing);
         for (int rec : recipes)
             for (const QString& c : causes)
                 AnotaRecetaExcluida(rec, u'.' + c + QStringLiteral("/I") + QString::number(ing));

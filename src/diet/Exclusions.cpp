@@ -65,7 +65,15 @@ private:
         switch (kind.unicode()) {
         case 'S': handlePieces(m_lookup.exclusionesDeSituacion(n)); break;
         case 'F': handleAll(Ingrediente, m_lookup.ingredientesDeFamilia(n)); break;
-        case 'A': handleAll(Ingrediente, m_lookup.ingredientesConAlergeno(n)); break;
+        case 'A':
+            // An allergen harms in any amount: its ingredients exclude every
+            // recipe that holds them, also where only main ingredients count.
+            for (int ing : m_lookup.ingredientesConAlergeno(n)) {
+                handle(Ingrediente, QString::number(ing));
+                if (m_soloPrincipal)
+                    handleAll(Receta, m_lookup.recetasConIngrediente(ing));
+            }
+            break;
         case 'I':
             handleAll(Receta, m_soloPrincipal ? m_lookup.recetasConIngredientePrincipal(n)
                                               : m_lookup.recetasConIngrediente(n));

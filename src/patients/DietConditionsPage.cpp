@@ -104,28 +104,6 @@ RangoDeNutriente LeeRango(const QString& token)
     return {whole(1), whole(2), whole(3)};
 }
 
-QString DescribeToken(const QString& token, const std::function<QString(int nutrientId)>& nutrientName,
-                      const std::function<QString(const QString&)>& tra)
-{
-    const auto t = [&tra](const QString& s) { return tra ? tra(s) : s; };
-    if (token.isEmpty())
-        return {};
-    const QChar letra = token[0].toUpper();
-    const QString caption = t(Caption(letra));
-    if (letra != u'N')
-        return caption + u' ' + token.mid(1);
-    const RangoDeNutriente r = LeeRango(token);
-    QString name = nutrientName ? nutrientName(r.id) : QString();
-    if (name.isEmpty())
-        name = QString::number(r.id);
-    QString text = caption + u' ' + name;
-    if (r.minimo != 0)
-        text += u' ' + t(QStringLiteral("mínimo")) + u' ' + QString::number(r.minimo);
-    if (r.maximo != 999999)
-        text += u' ' + t(QStringLiteral("máximo")) + u' ' + QString::number(r.maximo);
-    return text;
-}
-
 QString QuitaToken(const QString& lista, const QString& token)
 {
     if (token.isEmpty())

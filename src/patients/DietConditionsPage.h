@@ -49,7 +49,8 @@ struct Item
 
 // The page: the bank line, each listed category (all but G and J) with its
 // tokens described and its "Añadir", and "Borrar todo" when there are
-// tokens. `describe` gives a token's description, `tra` translates.
+// tokens. `describe` gives a token's description, its category's caption
+// first (as `InterpretaCondicionDieta` reads it), `tra` translates.
 QList<Item> Layout(const QString& exclusiones, const QString& condiciones, const QString& bancoEnUso,
                    const std::function<QString(const QString& token)>& describe,
                    const std::function<QString(const QString&)>& tra);
@@ -57,12 +58,6 @@ QList<Item> Layout(const QString& exclusiones, const QString& condiciones, const
 // The letter of the category a zone stands for: the token's first letter
 // for a token zone, the category of an "Añadir" zone; a null char for none.
 QChar CategoriaDeZona(int zone, const QStringList& tokens);
-
-// A plain description of a token: its category's caption and its code; a
-// nutrient range names the nutrient (`nutrientName`, empty when unknown)
-// and its limits.
-QString DescribeToken(const QString& token, const std::function<QString(int nutrientId)>& nutrientName,
-                      const std::function<QString(const QString&)>& tra);
 
 // A nutrient range: "N~" id "~" minimum "~" maximum.
 struct RangoDeNutriente

@@ -2,8 +2,11 @@
 
 #include "core/NumberText.h"
 #include "core/RecordText.h"
+#include "diet/Exclusions.h"
 
 #include <QRegularExpression>
+
+#include <iterator>
 
 namespace dietreport {
 
@@ -54,13 +57,15 @@ QString ObtenerTextoExclusiones(const QString& exclusiones, QChar kind,
                                 const Traductor& traVM)
 {
     const QString ninguna = QStringLiteral("<i>") + traVM(QStringLiteral("Ninguna")) + QStringLiteral(".</i>");
-    const QString text = u'.' + exclusiones;
-    if (!text.contains(u'.' + QString(kind)))
+    // The food-drug interaction lists ("AEG", "GEN") are no exclusions.
+    QStringList tokens;
+    for (const QString& token : exclusiones.split(u'.', Qt::SkipEmptyParts))
+        if (token.at(0) == kind && !Exclusion::EsTokenDeInteraccion(token))
+            tokens << token;
+    if (tokens.isEmpty())
         return ninguna;
     QString out;
-    for (const QString& token : exclusiones.split(u'.', Qt::SkipEmptyParts)) {
-        if (token.at(0) != kind)
-            continue;
+    for (const QString& token : tokens) {
         const std::optional<QString> name = nombre ? nombre(kind, token.mid(1, 99)) : std::nullopt;
         out += name ? *name + QStringLiteral(", ") : QStringLiteral("(Desconocida ") + token + QStringLiteral("), ");
     }
@@ -92,14 +97,18 @@ QString ObtenerFichaTecnica(const FichaTecnicaEntrada& in)
     }
 
     s += QStringLiteral("<b><u>") + vm(QStringLiteral("Exclusiones Realizadas")) + QStringLiteral(":</u></b>") + CR;
+    // The allergens kept out are listed too: whoever hands the diet out must
+    // see them on paper.
     const std::pair<QChar, const char*> kinds[] = {{u'S', "S.I.N."},
                                                    {u'F', "Familias de Ingredientes"},
+                                                   {u'A', "Alérgenos"},
                                                    {u'I', "Ingredientes"},
                                                    {u'R', "Recetas"},
                                                    {u'P', "Tipología"}};
-    for (size_t k = 0; k < 5; ++k)
+    const size_t last = std::size(kinds) - 1;
+    for (size_t k = 0; k <= last; ++k)
         s += QStringLiteral("<b>") + vm(QString::fromUtf8(kinds[k].second)) + QStringLiteral(": </b>")
-             + ObtenerTextoExclusiones(in.exclusiones, kinds[k].first, in.nombre, vm) + (k == 4 ? CR + CR : CR);
+             + ObtenerTextoExclusiones(in.exclusiones, kinds[k].first, in.nombre, vm) + (k == last ? CR + CR : CR);
 
     s += QStringLiteral("<b><u>") + vm(QStringLiteral("Condiciones")) + QStringLiteral(":</u></b>") + CR;
     const QString libre = QStringLiteral("<i>") + vm(QStringLiteral("libre")) + QStringLiteral("</i>");

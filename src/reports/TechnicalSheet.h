@@ -1,6 +1,7 @@
 #pragma once
 // The diet's technical sheet ("[FichaTecnica]"): the bank, the patient's
-// exercise plan, the exclusions in force, the conditions with their
+// exercise plan, the exclusions in force (situations, families, allergens,
+// ingredients, recipes and typologies), the conditions with their
 // distributions and how far the diet meets them, the dishes' own premises in
 // sport mode, and the heading of the nutrient values.
 

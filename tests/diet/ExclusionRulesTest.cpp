@@ -138,6 +138,25 @@ TEST_F(ExclusionRulesTest, MainIngredientSettingKeepsRecipesWithTheIngredientAsA
     EXPECT_EQ(group(any, 50), std::vector<int>({102}));
 }
 
+TEST_F(ExclusionRulesTest, AllergenExcludesRecipesWithItsIngredientAsAMinorOneWhateverTheSetting)
+{
+    // Ingredient 3 (minor in 100, main in 101 and 103) carries allergen 21,
+    // named directly or by a situation.
+    bank.link(QStringLiteral("IngAle"), QStringLiteral("IdIngrediente"), 3, QStringLiteral("IdAlergenico"), 21);
+    bank.post(QStringLiteral("Sit"), {{QStringLiteral("ID"), 92}, {QStringLiteral("Nombre"), QStringLiteral("S92")},
+                                      {QStringLiteral("Exclusiones"), QStringLiteral("A21")}});
+    for (const bool onlyMainSetting : {false, true}) {
+        ExclusionSettings settings;
+        settings.BtnChkExcluyeIngPrin = onlyMainSetting;
+        const ExclusionTables direct = build(QStringLiteral(".A21."), settings);
+        EXPECT_EQ(direct.CeR.value(100), QStringLiteral(".A21/I3")) << onlyMainSetting;
+        EXPECT_EQ(direct.CeR.value(101), QStringLiteral(".A21/I3")) << onlyMainSetting;
+        EXPECT_EQ(group(direct, 50), std::vector<int>({102})) << onlyMainSetting;
+        const ExclusionTables bySituation = build(QStringLiteral(".S92."), settings);
+        EXPECT_EQ(bySituation.CeR.value(100), QStringLiteral(".S92/A21/I3")) << onlyMainSetting;
+    }
+}
+
 TEST_F(ExclusionRulesTest, SeasonAndMissingNutrientSettings)
 {
     const ExclusionTables june = build(QString(), {}, 6);

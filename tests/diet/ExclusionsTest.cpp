@@ -31,6 +31,7 @@ MapLookup sampleBank()
     b.situaciones[13] = QStringLiteral(".S12.R100.");      // a cycle back to 12
     b.familias[3] = {45, 46};
     b.alergenos[2] = {46, 47};
+    b.alergenos[4] = {45};
     b.contiene[45] = {156, 157};
     b.contiene[46] = {157, 158};
     b.contiene[47] = {159};
@@ -69,6 +70,10 @@ TEST(Exclusions, ExpansionTable)
         {".I45.", true, ".I45.R156."},
         {".F3.", false, ".F3.I45.R156.R157.I46.R158."},
         {".A2.", false, ".A2.I46.R157.R158.I47.R159."},
+        // An allergen excludes every recipe holding it, also where only the
+        // main ingredient counts, and also after its ingredient was reached.
+        {".A2.", true, ".A2.I46.R157.R158.I47.R159."},
+        {".I45.A4.", true, ".I45.R156.A4.R157."},
         {".P8.", false, ".P8.R160.R156."},
         {".S12.", false, ".S12.F3.I45.R156.R157.I46.R158.S13.R100."},
         {".S13.", false, ".S13.S12.F3.I45.R156.R157.I46.R158.R100."},

@@ -19,6 +19,8 @@ std::optional<QString> Recetas(QChar kind, const QString& id)
         return QStringLiteral("Gazpacho");
     if (kind == u'I' && id == "5")
         return QStringLiteral("Huevo");
+    if (kind == u'A' && id == "1892035")
+        return QStringLiteral("Cacahuete");
     return std::nullopt;
 }
 
@@ -53,6 +55,8 @@ TEST(TechnicalSheetTest, ExclusionLists)
         {"R12.R7.R99", u'R', "Paella, Gazpacho y (Desconocida R99)."},
         {"I5", u'I', "Huevo."},
         {"RX", u'R', "(Desconocida RX)."},
+        {"AEG5.GEN2", u'A', "<i>Ninguna.</i>"}, // interaction lists are no allergens
+        {"AEG5.A1892035", u'A', "Cacahuete."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ObtenerTextoExclusiones(QString::fromUtf8(c.exclusiones), c.kind, Recetas, Same), QString::fromUtf8(c.expected))
@@ -86,6 +90,7 @@ TEST(TechnicalSheetTest, RangesDistributionsAndTheBank)
     in.nombreComida = [](int slot) { return slot == 0 ? QStringLiteral("Desayuno") : QStringLiteral("Almuerzo"); };
     const QString s = ObtenerFichaTecnica(in);
     EXPECT_TRUE(s.startsWith("\rBanco de Datos:  <b>Demo.BDA</b>\r\r")) << s.toStdString();
+    EXPECT_TRUE(s.contains("<b>Alérgenos: </b><i>Ninguna.</i>\r")) << s.toStdString();
     EXPECT_TRUE(s.contains("<b>Recetas: </b><i>Ninguna.</i>\r")) << s.toStdString();
     EXPECT_TRUE(s.contains("<b>Tipología: </b><i>Ninguna.</i>\r\r")) << s.toStdString();
     EXPECT_TRUE(s.contains("<b>Prótidos</b>, entre 15% y 20% (17%)\r")) << s.toStdString();
@@ -96,6 +101,14 @@ TEST(TechnicalSheetTest, RangesDistributionsAndTheBank)
     EXPECT_TRUE(s.endsWith("\r<b><u>Valores Bromatológicos (Media Diaria):</u></b>")) << s.toStdString();
     EXPECT_FALSE(s.contains("Plan de Ejercicios"));
     EXPECT_FALSE(s.contains("Premisas Plato"));
+
+    // The patient's allergens are listed among the exclusions, by their names.
+    in.exclusiones = ExclusionesEnVigor("R12", "A1892035.A77", "");
+    const QString allergic = ObtenerFichaTecnica(in);
+    EXPECT_TRUE(allergic.contains("<b>Familias de Ingredientes: </b><i>Ninguna.</i>\r<b>Alérgenos: </b>Cacahuete y "
+                                  "(Desconocida A77).\r<b>Ingredientes: </b>"))
+        << allergic.toStdString();
+    EXPECT_TRUE(allergic.contains("<b>Recetas: </b>Paella.\r")) << allergic.toStdString();
 
     in.pdfLigero = true;
     const QString light = ObtenerFichaTecnica(in);

@@ -179,15 +179,6 @@ void TPnlCondicionesDieta::openBank(const QString& remembered)
     }
 }
 
-QString TPnlCondicionesDieta::nutrientName(int id)
-{
-    if (!m_bank || !m_bank->estaAbierta() || !m_bank->database().tableExists(QStringLiteral("Nut")))
-        return {};
-    return m_bank->database()
-        .scalar(QStringLiteral("SELECT \"Nombre\" FROM \"Nut\" WHERE \"Id\" = ?"), {id})
-        .toString();
-}
-
 void TPnlCondicionesDieta::Load(TDlgEditComun& editor)
 {
     // The section belongs to the patient: opened without a record (the Add
@@ -244,6 +235,21 @@ void TPnlCondicionesDieta::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+QList<DietConditionsPage::Item> TPnlCondicionesDieta::Contenido()
+{
+    // Each condition reads as the file page reads it: the names of its rows
+    // in the page's bank (a placeholder for a row the bank lacks).
+    const auto tra = [this](const QString& s) { return m_editor.Tra(s); };
+    const BankRowName rowName = [this](const QString& table, int id) {
+        if (!m_bank || !m_bank->estaAbierta())
+            return u'<' + table + QString::number(id) + u'>';
+        return m_bank->GetRtlName(table, id);
+    };
+    return DietConditionsPage::Layout(
+        ListaDeExclusionesDieta, ListaDeCondicionesDieta, BancoEnUso(),
+        [&rowName, &tra](const QString& token) { return InterpretaCondicionDieta(token, rowName, tra); }, tra);
+}
+
 void TPnlCondicionesDieta::PaintPage(FramePaint32Page& page)
 {
     using namespace DietConditionsPage;
@@ -251,13 +257,7 @@ void TPnlCondicionesDieta::PaintPage(FramePaint32Page& page)
     if (!canvas)
         return;
     const TPalette& pal = Palette();
-    const auto tra = [this](const QString& s) { return m_editor.Tra(s); };
-    const QList<Item> items = Layout(
-        ListaDeExclusionesDieta, ListaDeCondicionesDieta, BancoEnUso(),
-        [this, &tra](const QString& token) {
-            return DescribeToken(token, [this](int id) { return nutrientName(id); }, tra);
-        },
-        tra);
+    const QList<Item> items = Contenido();
     QFont base = canvas->font();
     base.setPointSize(10);
     for (const Item& item : items) {

@@ -5,6 +5,7 @@
 // lists or choose the bank whose names the page shows; the lists are kept
 // in memory and written to the patient's record on "Cerrar" when changed.
 
+#include "patients/DietConditionsPage.h"
 #include "patients/ui/UnitDlgEditComun.h"
 
 #include <QWidget>
@@ -38,6 +39,8 @@ public:
     QString ListaDeExclusionesDieta;
     QString ListaDeCondicionesDieta;
 
+    // What the page writes, in order (the painting draws these items).
+    QList<DietConditionsPage::Item> Contenido();
     void PaintPage(FramePaint32Page& page);
     void ZoneClick(int zone);
     // The bank the page names things from (file name without folder and
@@ -63,7 +66,6 @@ protected:
 
 private:
     void openBank(const QString& remembered);
-    QString nutrientName(int id);
 
     TDlgEditComun& m_editor;
     std::unique_ptr<TVM_Q11> m_bank;

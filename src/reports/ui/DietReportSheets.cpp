@@ -62,7 +62,12 @@ QString TDlgImprimirDieta::FichaTecnica(TVM_Q11& vm)
     in.exclusiones = ExclusionesEnVigorDeLaDieta(vm);
     db::Database* database = &vm.database();
     in.nombre = [database](QChar kind, const QString& id) -> std::optional<QString> {
-        const char* table = kind == u'S' ? "Sit" : kind == u'F' ? "Fam" : kind == u'I' ? "Ing" : kind == u'R' ? "Rec" : "Pal";
+        const char* table = kind == u'S'   ? "Sit"
+                            : kind == u'F' ? "Fam"
+                            : kind == u'A' ? "Ale"
+                            : kind == u'I' ? "Ing"
+                            : kind == u'R' ? "Rec"
+                                           : "Pal";
         if (!database->tableExists(QString::fromLatin1(table)))
             return std::nullopt;
         db::Query q(*database, QStringLiteral("SELECT Nombre FROM \"%1\" WHERE Id = ?").arg(QString::fromLatin1(table)), {id});
