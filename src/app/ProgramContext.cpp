@@ -44,6 +44,7 @@ ProgramContext::ProgramContext(const QString& dataRoot)
     m_ownSettings->setTranslator([dic = m_ownDictionary.get()](const QString& text) { return dic->Tra(text); });
     m_ownSession = std::make_unique<TSES>(TSettingsStore::SessionInstalacion(m_ownSettings->Live().Instalacion));
     m_ownData = std::make_unique<TData_Q11>();
+    m_ownData->setSession(m_ownSession.get());
     m_ownAccessLog = std::make_unique<AccessLog>(AccessLog::FileNameFor(m_dataRoot, m_ownSession->Numero()));
     m_ownFacade = std::make_unique<RecordFacade>(*m_ownData, *m_ownAccessLog, m_ownModuleHooks, m_dataRoot);
     m_ownFacade->setSession(m_ownSession.get());

@@ -107,6 +107,22 @@ QString EditorPanelFor(const QString& kind)
     return panel ? panel->name : QString();
 }
 
+std::optional<GuardedAction> EditorPanelAction(const QString& panelName)
+{
+    static const QStringList clinical{
+        QStringLiteral("PnlControlDePeso"),    QStringLiteral("PnlBioimpedancia"),
+        QStringLiteral("PnlAntropometria"),    QStringLiteral("PnlPlanDeObjetivos"),
+        QStringLiteral("PnlPlanDeEjercicios"), QStringLiteral("PnlValoresdeControl"),
+        QStringLiteral("PnlRiesgo"),           QStringLiteral("PnlCalorimetría"),
+        QStringLiteral("PnlViscan"),           QStringLiteral("PnlPercentilesPediátricos"),
+    };
+    if (clinical.contains(panelName, Qt::CaseInsensitive))
+        return GuardedAction::ClinicalRecord;
+    if (panelName.compare(QStringLiteral("PnlApuntesDeCaja"), Qt::CaseInsensitive) == 0)
+        return GuardedAction::CashEntry;
+    return std::nullopt;
+}
+
 QString EditorCaption(const QString& kind, qint64 id, bool privateNotes,
                       const std::function<QString(const QString&)>& tra)
 {

@@ -6,11 +6,13 @@
 // personal-data rules and the one-record-per-day rule.
 
 #include "core/DateTimeTypes.h"
+#include "shell/AccessRights.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The section entry point's modes.
 enum class EditorMode { Validate = 0, Load = 1, Store = 2, Cancel = 4 };
@@ -47,6 +49,10 @@ QString ResolveEditorKind(const QString& s, qint64 id, const std::function<QStri
 // The panel name a kind reaches: "Pnl" + the kind without blanks, with the
 // attachments and notes kinds folded; empty when no panel of the catalogue has it.
 QString EditorPanelFor(const QString& kind);
+// The right a section of the editor needs (shell/AccessRights.h): the
+// measurements, plans and clinical values need the right to clinical
+// records, the cash entries the right to billing; none for the others.
+std::optional<GuardedAction> EditorPanelAction(const QString& panelName);
 // "Añadir..." or "Editar...", a blank and the kind as shown (translated).
 QString EditorCaption(const QString& kind, qint64 id, bool privateNotes,
                       const std::function<QString(const QString&)>& tra);

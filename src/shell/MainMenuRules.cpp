@@ -5,6 +5,7 @@
 #include "core/RecordText.h"
 #include "shell/ModuleHooks.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -68,11 +69,36 @@ SaveBeforeLeavingOutcome GuardarDietaActualOutcome(bool dietWindowActive, bool d
     return out;
 }
 
+namespace {
+
+// The actions of the diet menu's items, in their order.
+constexpr GuardedAction VelmoraActions[] = {GuardedAction::Diet, GuardedAction::Diet, GuardedAction::BankEditor,
+                                            GuardedAction::BankEditor};
+
+} // namespace
+
 MenuLists VelmoraMenu(bool privilegeP, bool privilegeA)
 {
+    return VelmoraMenu([privilegeP, privilegeA](const QString& p) {
+        return (p == QStringLiteral("P") && privilegeP) || (p == QStringLiteral("A") && privilegeA);
+    });
+}
+
+MenuLists VelmoraMenu(const PrivilegeTest& hasPrivilege)
+{
+    QStringList enables;
+    for (GuardedAction action : VelmoraActions)
+        enables << Flag(MayDo(hasPrivilege, action));
     return {QStringLiteral("Crear Dieta...|Buscar Dieta...|Personalizar BDA|Banco de Interacciones..."),
-            QStringLiteral("Añadir|Lupa|Personalizar BDA+Pera_ID|Lupa"),
-            QStringLiteral("T|T|") + Flag(privilegeP || privilegeA) + u'|' + Flag(privilegeP || privilegeA)};
+            QStringLiteral("Añadir|Lupa|Personalizar BDA+Pera_ID|Lupa"), enables.join(u'|')};
+}
+
+QString VelmoraHints(const PrivilegeTest& hasPrivilege)
+{
+    QStringList hints;
+    for (GuardedAction action : VelmoraActions)
+        hints << RefusalReason(hasPrivilege, action);
+    return hints.join(u'|').remove(QRegularExpression(QStringLiteral("\\|+$")));
 }
 
 MenuLists InformesMenu(const QStringList& savedReports)
@@ -101,18 +127,40 @@ MenuLists BuscarDietaMenu(bool patientLoaded, bool folderHasFiles)
             Flag(patientLoaded) + u'|' + Flag(folderHasFiles)};
 }
 
+namespace {
+
+// The actions of the utilities menu's items, in their order; none for
+// "Configurar", "Sincronizar Datos" (its own rule) and "Idioma...".
+const std::optional<GuardedAction> UtilidadesActions[] = {
+    std::nullopt,
+    GuardedAction::Contacts,
+    GuardedAction::CashBook,
+    GuardedAction::UserActivity,
+    GuardedAction::Statistics,
+    GuardedAction::PatientPhotos,
+    GuardedAction::UpdateCheck,
+    std::nullopt,
+    GuardedAction::HomeMeasurements,
+    std::nullopt,
+};
+
+} // namespace
+
 MenuLists UtilidadesMenu(const UtilidadesContext& c)
 {
-    auto has = [&c](const char* p) { return c.hasPrivilege && c.hasPrivilege(QString::fromLatin1(p)); };
+    auto may = [&c](int item) {
+        const std::optional<GuardedAction> action = UtilidadesActions[item - 1];
+        return !action || MayDo(c.hasPrivilege, *action);
+    };
     QStringList enables{Flag(true),
-                        Flag(has("G")),
-                        Flag(has("G")),
-                        Flag(has("A")),
-                        Flag(has("E")),
-                        Flag(c.consultingRoom == 0),
-                        Flag(has("A") && !c.serverCopy),
+                        Flag(may(2)),
+                        Flag(may(3)),
+                        Flag(may(4)),
+                        Flag(may(5)),
+                        Flag(c.consultingRoom == 0 && may(6)),
+                        Flag(may(7) && !c.serverCopy),
                         Flag(c.syncEnabled),
-                        Flag(has("D")),
+                        Flag(may(9)),
                         Flag(c.languages > 1)};
     return {QStringLiteral("Configurar|Gestión de Contactos|Gestión de Caja|Gestión de Actividad de Usuarios|"
                            "Estadísticas|Corvista|Buscar Actualizaciones|Sincronizar Datos|Ferlune|Idioma..."),
@@ -121,11 +169,22 @@ MenuLists UtilidadesMenu(const UtilidadesContext& c)
             enables.join(u'|')};
 }
 
+std::optional<GuardedAction> UtilidadesItemAction(UtilidadesItem item)
+{
+    const int at = int(item) - 1;
+    if (at < 0 || at >= int(std::size(UtilidadesActions)))
+        return std::nullopt;
+    return UtilidadesActions[at];
+}
+
 QString UtilidadesHints(const UtilidadesContext& c)
 {
-    if (c.syncEnabled || c.syncMissing.isEmpty())
-        return {};
-    return QStringLiteral("|||||||") + c.syncMissing + u'|';
+    QStringList hints;
+    for (const std::optional<GuardedAction>& action : UtilidadesActions)
+        hints << (action ? RefusalReason(c.hasPrivilege, *action) : QString());
+    if (!c.syncEnabled)
+        hints[int(UtilidadesItem::Sincronizar) - 1] = c.syncMissing;
+    return hints.join(u'|').remove(QRegularExpression(QStringLiteral("\\|+$")));
 }
 
 MenuLists IdiomaMenu(const QStringList& dictionaryFiles, const QString& current)
@@ -169,7 +228,7 @@ QList<AddMenuItem> AddMenuItems(const AddMenuContext& c)
         return items;
     const AddMenuItem separator{0, QStringLiteral("-"), {}, true, {}};
     items << separator;
-    items << AddMenuItem{51, QStringLiteral("Apunte de Caja"), QStringLiteral("Euro_SI+Paciente_ID"), !c.privilegeF, {}};
+    items << AddMenuItem{51, QStringLiteral("Apunte de Caja"), QStringLiteral("Euro_SI+Paciente_ID"), true, {}};
     items << AddMenuItem{52, QStringLiteral("Cita en la Agenda"), QStringLiteral("Agenda_SI+Paciente_ID"), true, {}};
     items << AddMenuItem{53, QStringLiteral("Fichero Adjunto"), QStringLiteral("Adjuntos_SI+Paciente_ID"), true, {}};
     items << separator;
@@ -195,7 +254,26 @@ QList<AddMenuItem> AddMenuItems(const AddMenuContext& c)
     items << AddMenuItem{31, QStringLiteral("Valores de Control"), QStringLiteral("Valores de Control"), person,
                          QStringLiteral("Valores de Control")};
     items << AddMenuItem{41, QStringLiteral("Dieta Velmora"), QStringLiteral("Dieta Velmora"), true, {}};
+    for (AddMenuItem& item : items) {
+        const std::optional<GuardedAction> action = AddMenuItemAction(item.id);
+        if (!action)
+            continue;
+        item.refusal = RefusalReason(c.hasPrivilege, *action);
+        if (!item.refusal.isEmpty())
+            item.enabled = false;
+    }
     return items;
+}
+
+std::optional<GuardedAction> AddMenuItemAction(int itemId)
+{
+    switch (itemId) {
+    case 51: return GuardedAction::CashEntry;
+    case 41: return GuardedAction::Diet;
+    case 21: case 22: case 23: case 24: case 26: case 27: case 29: case 30: case 31: case 32:
+        return GuardedAction::ClinicalRecord;
+    default: return std::nullopt;
+    }
 }
 
 QString FirstFreeDietName(const QString& patientId, const QString& dietWord,

@@ -5,11 +5,14 @@
 // the numbering of a patient's new diet file and the lists of diets that the
 // diet window can open.
 
+#include "shell/AccessRights.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 enum class MenuButton
 {
@@ -72,6 +75,11 @@ struct MenuLists
     QString enables;
 };
 MenuLists VelmoraMenu(bool privilegeP, bool privilegeA);
+// The same menu over the user's privileges: "Crear Dieta..." and "Buscar
+// Dieta..." need the right to diets, the bank items the right to edit banks.
+MenuLists VelmoraMenu(const PrivilegeTest& hasPrivilege);
+// Its hints: each item greyed for the user's rights says why.
+QString VelmoraHints(const PrivilegeTest& hasPrivilege);
 // The "Informes" menu: the saved reports (the current one marked ">> "), a
 // separator and "Personalizar Informes...", all enabled.
 MenuLists InformesMenu(const QStringList& savedReports);
@@ -81,7 +89,7 @@ MenuLists BuscarDietaMenu(bool patientLoaded, bool folderHasFiles);
 // The utilities menu.
 struct UtilidadesContext
 {
-    std::function<bool(const QString&)> hasPrivilege;
+    PrivilegeTest hasPrivilege;
     int consultingRoom = 0;
     bool serverCopy = false; // works through a server copy on the practice's network
     bool syncEnabled = false;
@@ -90,7 +98,8 @@ struct UtilidadesContext
     int languages = 1;
 };
 // The utilities menu's hover hints ("|"-separated in the order of its
-// items): the synchronisation item, while off, says what it lacks.
+// items): the synchronisation item, while off, says what it lacks, and each
+// item greyed for the user's rights says which privilege it needs.
 QString UtilidadesHints(const UtilidadesContext& c);
 enum class UtilidadesItem
 {
@@ -106,6 +115,9 @@ enum class UtilidadesItem
     Idioma,
 };
 MenuLists UtilidadesMenu(const UtilidadesContext& context);
+// The action a utilities item is guarded by; none for "Configurar",
+// "Sincronizar Datos" (its own rule) and "Idioma...".
+std::optional<GuardedAction> UtilidadesItemAction(UtilidadesItem item);
 // The language sub-menu: the dictionaries without their extension, the one in use disabled.
 MenuLists IdiomaMenu(const QStringList& dictionaryFiles, const QString& current);
 
@@ -134,15 +146,22 @@ struct AddMenuItem
     QString icon;
     bool enabled = true;
     QString recordKind; // the record editor's kind; empty for 41 and 51-53
+    // Greyed for the user's rights: why (the hint of the entry).
+    QString refusal;
 };
 struct AddMenuContext
 {
     bool patientLoaded = false;
     bool isCompany = false;
     int age = -1;              // whole years from the birth date to today; -1 unknown
-    bool privilegeF = false;   // "Apunte de Caja" is enabled only without it
+    // The user's privileges: an entry whose action they refuse is greyed
+    // and says why.
+    PrivilegeTest hasPrivilege;
 };
 QList<AddMenuItem> AddMenuItems(const AddMenuContext& context);
+// The action an Add-menu item is guarded by; none for a new patient or company,
+// an appointment and an attached file.
+std::optional<GuardedAction> AddMenuItemAction(int itemId);
 // The title image of the file page's section that shows a record added from
 // the Add menu's item (`ShowTitle`); empty for items without one.
 QString AddMenuSectionTitle(int itemId);

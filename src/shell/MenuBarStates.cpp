@@ -1,5 +1,7 @@
 #include "shell/MenuBarStates.h"
 
+#include "shell/AccessRights.h"
+
 namespace {
 
 MenuButtonChange enabledShown()
@@ -49,6 +51,10 @@ MenuBarState ActualizaBotonesState(const MenuBarContext& c, int agendaTag, int v
         s.informes.tag = (!c.patientLoaded || c.privilegeS) ? -1 : 0;
         break;
     }
+    // Agenda and patients only: the reports and the diets say why they are greyed.
+    const PrivilegeTest agendaOnly = [&c](const QString& p) { return c.privilegeS && p == QStringLiteral("S"); };
+    if (c.privilegeS && s.informes.tag == -1)
+        s.informes.refusal = RefusalReason(agendaOnly, GuardedAction::Report);
 
     if (c.active == ActiveWindow::Diet) {
         s.barraHistorico = hidden();
@@ -64,8 +70,11 @@ MenuBarState ActualizaBotonesState(const MenuBarContext& c, int agendaTag, int v
         s.barraHistorico = hidden();
     }
 
-    if (c.privilegeS)
+    if (c.privilegeS) {
         s.velmora.tag = -1;
+        s.velmora.hintSource = QStringLiteral("Velmora");
+        s.velmora.refusal = RefusalReason(agendaOnly, GuardedAction::Diet);
+    }
     else if (velmoraTag == -1)
         s.velmora.tag = 0;
     return s;

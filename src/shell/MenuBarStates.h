@@ -43,6 +43,8 @@ struct MenuButtonChange
     std::optional<QString> hintSource;
     QString hintSuffix;   // added to the translation before the "|"
     QString longHint;
+    // Greyed for the user's rights: why (untranslated), the long hint instead.
+    QString refusal;
 };
 
 struct MenuBarState

@@ -207,6 +207,8 @@ QString TextCommandService::ProcesaComando(const QString& requestIn)
 {
     const QString request = CutLineEnd(requestIn);
     const QString command = request.section(u'|', 0, 0);
+    if (const QString why = refusal ? refusal(command) : QString(); !why.isEmpty())
+        return Reply(false, command, {why}, false);
     try {
         freeIdleSlots();
         return run(request);
@@ -221,6 +223,8 @@ QString TextCommandService::ProcesaComandoBytes(const QString& requestIn, QByteA
 {
     const QString request = CutLineEnd(requestIn);
     const QString command = request.section(u'|', 0, 0);
+    if (const QString why = refusal ? refusal(command) : QString(); !why.isEmpty())
+        return Reply(false, command, {why}, false);
     try {
         freeIdleSlots();
         return runBytes(request, bytes);

@@ -53,6 +53,10 @@ public:
     // The data file of the serving copy: no request reads, writes, moves or
     // deletes it (nor its journal files beside it).
     QString dataFile;
+    // Asked before a request runs: why its command is refused to the user
+    // the program runs for (AccessRights.h), empty when it may run; the
+    // refusal is the reply and nothing runs. Unset: every command runs.
+    std::function<QString(const QString& command)> refusal;
     // The clock (tests move it on).
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 

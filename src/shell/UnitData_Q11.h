@@ -34,6 +34,8 @@
 
 class TextCommandService;
 
+class TSES;
+
 class TData_Q11
 {
 public:
@@ -180,6 +182,9 @@ public:
     QString BuscaSiguienteIdPosteriorA(const QString& id, TDateTime dt, db::Cursor* Cds = nullptr);
     // The open transfers (FileData); the program folder is its root until set.
     TextCommandService& FileData();
+    // The session whose user's rights the text commands follow (the copies
+    // of the data file are the administrator's); none: every command runs.
+    void setSession(const TSES* session) { m_session = session; }
 
     // ----- record text helpers of the data module
     // The raw value of an item (not unescaped); empty when missing.
@@ -234,6 +239,7 @@ private:
     std::map<std::pair<const dataset::DataSet*, QString>, std::unique_ptr<dataset::DataSet>> m_cdsClones;
     bool m_modoGuardarBorrados = true;
     std::unique_ptr<TextCommandService> m_fileData;
+    const TSES* m_session = nullptr;
     std::atomic<quint64> m_pacientesGeneration{1};
     // The latest changes of `Pacientes`: (generation, patient id or 0).
     std::deque<std::pair<quint64, qint64>> m_pacientesChanges;

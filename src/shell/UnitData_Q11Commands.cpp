@@ -1,5 +1,6 @@
 // The data module's text-command service and its record walk.
 
+#include "shell/AccessRights.h"
 #include "shell/TextCommandService.h"
 #include "shell/UnitData_Q11.h"
 
@@ -18,6 +19,9 @@ TextCommandService& TData_Q11::FileData()
         m_fileData->dataFile = dataFile;
         m_fileData->backupDaily = [this] { return HacerBackUpDia(); };
         m_fileData->backupTimed = [this] { return HacerBackUp(); };
+        m_fileData->refusal = [this](const QString& command) {
+            return m_session ? TextCommandRefusal(*m_session, command) : QString();
+        };
     }
     return *m_fileData;
 }

@@ -106,6 +106,28 @@ TEST(MainMenuRules, DietAndUtilitiesMenusEnableByPrivilegeAndContext)
     EXPECT_EQ(UtilidadesMenu(c).enables, "T|T|T|T|T|F|T|T|T|T");
     c.serverCopy = true; // updates come from the server copy
     EXPECT_EQ(UtilidadesMenu(c).enables.split('|').at(6), "F");
+    // Each item greyed for a right says in its hint which privilege it needs.
+    privileges = "F";
+    c.syncEnabled = false;
+    c.syncMissing = "falta D";
+    const QStringList hints = UtilidadesHints(c).split('|');
+    EXPECT_EQ(hints.value(0), "");
+    EXPECT_EQ(hints.value(1), "Su usuario no tiene el privilegio \"Gestión de Contactos\".");
+    EXPECT_EQ(hints.value(2), "Su usuario no tiene el privilegio \"Gestión de Contactos\".");
+    EXPECT_EQ(hints.value(3), "Su usuario no tiene el privilegio \"Administrador\".");
+    EXPECT_EQ(hints.value(4), "Su usuario no tiene el privilegio \"Estadísticas\".");
+    EXPECT_EQ(hints.value(6), "Su usuario no tiene el privilegio \"Administrador\".");
+    EXPECT_EQ(hints.value(7), "falta D");
+    EXPECT_EQ(hints.value(8), "Su usuario no tiene el privilegio \"Permite Sincronizar Datos\".");
+    privileges = "GF";
+    EXPECT_EQ(UtilidadesHints(c).split('|').value(2), "Su usuario tiene el privilegio \"Ocultar Facturación\".");
+    EXPECT_EQ(UtilidadesMenu(c).enables.split('|').value(2), "F");
+    privileges = "S";
+    EXPECT_EQ(UtilidadesMenu(c).enables.split('|').value(5), "F"); // no patient photos
+    EXPECT_EQ(VelmoraMenu(c.hasPrivilege).enables, "F|F|F|F");
+    EXPECT_EQ(VelmoraHints(c.hasPrivilege).split('|').value(0), "Su usuario tiene el privilegio \"Solo Agenda y Pacientes\".");
+    EXPECT_EQ(VelmoraHints(c.hasPrivilege).split('|').value(2),
+              "Su usuario no tiene el privilegio \"Permite Personalizar BDA\" ni el de administrador.");
     EXPECT_EQ(UtilidadesMenu(c).items.split('|').size(), UtilidadesMenu(c).icons.split('|').size());
 
     // The language in use is never offered.
@@ -141,9 +163,17 @@ TEST(MainMenuRules, AddMenuOffersAndEnablesByPatient)
     c.patientLoaded = true;
     c.age = 30;
     EXPECT_EQ(Enabled(AddMenuItems(c)), "1+ 91+ 0+ 51+ 52+ 53+ 0+ 23+ 29+ 21+ 22+ 32- 24+ 26+ 30+ 27+ 31+ 41+");
-    c.privilegeF = true;
+    // Billing hidden: no cash entry, and the entry says why; agenda and
+    // patients only: no clinical record, no diet and no cash entry.
+    QString privileges = "F";
+    c.hasPrivilege = [&privileges](const QString& p) { return privileges.contains(p); };
     EXPECT_EQ(AddMenuItems(c).at(3).enabled, false);
-    c.privilegeF = false;
+    EXPECT_TRUE(AddMenuItems(c).at(3).refusal.contains("\"Ocultar Facturación\""));
+    privileges = "S";
+    EXPECT_EQ(Enabled(AddMenuItems(c)), "1+ 91+ 0+ 51- 52+ 53+ 0+ 23- 29- 21- 22- 32- 24- 26- 30- 27- 31- 41-");
+    for (const AddMenuItem& i : AddMenuItems(c))
+        EXPECT_EQ(i.refusal.contains("\"Solo Agenda y Pacientes\""), !i.enabled) << i.id;
+    privileges.clear();
     c.isCompany = true; // no calorimetry; clinical items disabled
     EXPECT_EQ(Enabled(AddMenuItems(c)), "1+ 91+ 0+ 51+ 52+ 53+ 0+ 23- 21- 22- 32- 24- 26- 30- 27- 31- 41+");
     c.isCompany = false;

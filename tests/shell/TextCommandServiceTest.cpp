@@ -3,6 +3,7 @@
 #include "core/TextChecksums.h"
 #include "shell/TextCommandService.h"
 #include "shell/UnitData_Q11.h"
+#include "shell/UnitGlobal_SES.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,6 +256,30 @@ TEST(DataModuleCommands, GetLineAndTheRecordWalk)
     // The backups go through the data module.
     EXPECT_EQ(data.ProcesaComando(QStringLiteral("HacerBackUpDia"), user, QString()),
               QStringLiteral("Ok|HacerBackUpDia|"));
+
+    // They are the administrator's, as the backup button is: another user is
+    // refused with the privilege needed and no copy is made; the other
+    // commands run for every user.
+    TSES session;
+    data.setSession(&session);
+    const QString backups = QDir(root.path()).filePath(QStringLiteral("Datos"));
+    for (const char* privileges : {"S", "F", "G", "A"}) {
+        session.EntrarComoUsuario(QStringLiteral("auxiliar"), 11000002, QLatin1String(privileges));
+        const qsizetype filesBefore = QDir(backups).entryList(QDir::Files).size();
+        for (const char* command : {"HacerBackUp", "HacerBackUpDia"}) {
+            const QString reply = data.ProcesaComando(QLatin1String(command), user, QString());
+            if (QLatin1String(privileges) == QLatin1String("A")) {
+                EXPECT_TRUE(reply.startsWith(QStringLiteral("Ok|"))) << reply.toStdString();
+            } else {
+                EXPECT_EQ(reply, QStringLiteral("Error|") + QLatin1String(command)
+                                     + QStringLiteral("|Su usuario no tiene el privilegio \"Administrador\"."));
+            }
+        }
+        if (QLatin1String(privileges) != QLatin1String("A"))
+            EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), filesBefore) << privileges;
+        EXPECT_TRUE(data.ProcesaComando(QStringLiteral("GetLine_OLD|7"), user, QString(), &cds).startsWith("Ok|"));
+    }
+    data.setSession(nullptr);
 }
 
 // Through the data module's dispatch on a real data root: the file commands

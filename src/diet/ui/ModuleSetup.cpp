@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
+#include "shell/AccessRights.h"
 #include "shell/DietOpener.h"
 #include "shell/RecordFacade.h"
 #include "shell/DietWindowHook.h"
@@ -41,6 +42,9 @@ public:
     {
         if (m_window)
             return;
+        // No way leads a user without the right to diets into the window.
+        if (RefuseAction(m_context, GuardedAction::Diet))
+            throw AbortError();
         TFrmMDI* mdi = FindMainWindow();
         m_window = new TFrmMainABS(&m_context, QDir(m_context.dataRoot()).absolutePath(),
                                    mdi ? mdi->ClientArea : nullptr);
@@ -190,6 +194,8 @@ public:
 
     bool newDietWizard(int idPaciente, const QString& fileName) override
     {
+        if (RefuseAction(m_context, GuardedAction::Diet))
+            throw AbortError();
         TFrmMainABS& w = window();
         if (!m_wizard) {
             m_wizard = new TDlgDieta3ABS(w, &m_context, &w);

@@ -6,6 +6,7 @@
 #include "core/RecordText.h"
 #include "filepage/EvolutionPanelRules.h"
 #include "filepage/SectionReports.h"
+#include "shell/AccessRights.h"
 #include "filepage/ui/UnitChdScroll.h"
 #include "platform/ini/IniFile.h"
 #include "shell/ModuleHooks.h"
@@ -155,6 +156,8 @@ void TChdScroll::BtnVrConfigGraficosClick()
 
 void TChdScroll::BtnVrRptEvoClick()
 {
+    if (RefuseAction(m_context, GuardedAction::Report))
+        return;
     SectionReportLink& informes = m_context.moduleTable<SectionReportLink>();
     if (!informes.imprimirSeccion) {
         avisoNoDisponible(Tra(QString::fromUtf8("Los informes no están disponibles.")));

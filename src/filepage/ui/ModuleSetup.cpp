@@ -91,6 +91,10 @@ public:
         m_state.setFechaRegistroSel(request.selectedDay);
         bringToFront();
         m_window->Rellenar(false);
+        // A user kept to the agenda and the patients sees neither the
+        // evolution nor the history of the patient.
+        if (request.restricted)
+            m_window->HidePanelsWithoutTheRight();
         m_window->RecolocaBandejas(true, true);
         m_window->showEvolutionChart(request.patientId, request.chartStyleName, request.chartStyleContent);
         if (TFrmMDI* mdi = mainWindow())

@@ -4,6 +4,9 @@ using namespace ChdScrollParts;
 
 void TChdScroll::GuardaPaneles()
 {
+    // The panels a restricted user does not see keep the state other users left.
+    if (!MayDo(m_context.session(), GuardedAction::ClinicalPanels))
+        return;
     ini::IniFile& ini = m_context.appIni();
     ini.WriteBool(Section, QStringLiteral("PnlHistorico.Visible"), PnlHistorico->isVisibleTo(this));
     ini.WriteInteger(Section, QStringLiteral("PnlHistorico.Width"), PnlHistorico->width());
@@ -28,11 +31,21 @@ void TChdScroll::TogglePanel(QWidget* panel)
 {
     if (panel != PnlHistorico && panel != PnlEvolutivo && panel != PnlScroll)
         return;
+    if (panel != PnlScroll && !panel->isVisibleTo(this) && RefuseAction(m_context, GuardedAction::ClinicalPanels))
+        return;
     panel->setVisible(!panel->isVisibleTo(this));
     LimitaPanelEvolutivo();
     RepintarMargenes();
     RecolocaBandejas(true, true);
     savePanelsOrLog();
+}
+
+void TChdScroll::HidePanelsWithoutTheRight()
+{
+    if (MayDo(m_context.session(), GuardedAction::ClinicalPanels))
+        return;
+    PnlEvolutivo->hide();
+    PnlHistorico->hide();
 }
 
 void TChdScroll::showEvolutionChart(const QString& idPaciente, const QString& nombreEstilo,

@@ -34,6 +34,7 @@
 #include "patients/AnalyserFieldReaders.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/ini/IniFile.h"
+#include "shell/AccessRights.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"

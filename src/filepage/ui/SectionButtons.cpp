@@ -11,6 +11,7 @@
 #include "filepage/SectionReports.h"
 #include "filepage/SectionStyles.h"
 #include "filepage/ui/UnitChdScroll.h"
+#include "shell/AccessRights.h"
 #include "patients/AnalyserFieldReaders.h"
 #include "patients/ui/MedicinesSelector.h"
 #include "patients/ui/RecordEditorService.h"
@@ -187,6 +188,8 @@ void TChdScroll::BtnIcoEvoMouseDown(const QString& boton, Qt::MouseButton mouse)
 
 void TChdScroll::BtnIcoRptClick(const QString& boton)
 {
+    if (RefuseAction(m_context, GuardedAction::Report))
+        return;
     SectionReportLink& informes = m_context.moduleTable<SectionReportLink>();
     if (!informes.imprimirSeccion) {
         avisoNoDisponible(Tra(QString::fromUtf8("Los informes no están disponibles.")));
@@ -229,10 +232,8 @@ void TChdScroll::BtnIcoRptClick(const QString& boton)
 
 void TChdScroll::BtnEditClick(const QString& boton)
 {
-    if (boton == QStringLiteral("BtnEditApuntesCaja") && m_context.session().TienePrivilegios(QStringLiteral("F"))) {
-        CallBeep();
+    if (boton == QStringLiteral("BtnEditApuntesCaja") && RefuseAction(m_context, GuardedAction::CashEntry))
         return;
-    }
     PageButton* b = button(boton);
     if (boton == QStringLiteral("BtnMenuFotoFicha")) {
         BtnMenuFotoFichaClick();
@@ -279,6 +280,8 @@ void TChdScroll::BtnMasClick(const QString& boton, QWidget* anchor)
     QWidget* b = anchor ? anchor : button(boton);
     bool hecho = false;
     if (boton == QStringLiteral("BtnMasApunte")) {
+        if (RefuseAction(m_context, GuardedAction::CashEntry))
+            return;
         if (!hooks.cashEntryEditor)
             return avisoNoDisponible(Tra(QString::fromUtf8("La caja no está disponible.")));
         hecho = hooks.cashEntryEditor->addEntry(paciente, b);
@@ -302,6 +305,8 @@ void TChdScroll::BtnEditMedicamentosClick(QWidget* anchor)
 
 void TChdScroll::BtnMenuFotoFichaClick()
 {
+    if (RefuseAction(m_context, GuardedAction::PatientPhotos))
+        return;
     DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles;
     RecordFacade& facade = m_context.facade();
     const QString paciente = QString::number(facade.IdPacienteActual());

@@ -585,9 +585,17 @@ QColor TChdScroll::ColorSegunElElCampo(const QColor& cl, const QString& campo) c
 void TChdScroll::FormShow()
 {
     RepintarMargenes();
-    // The cash entries are edited by users without the agenda-only letter.
+    // The cash entries are edited only by users with the right to them; the
+    // greyed button says which privilege keeps it from the user.
     if (PageButton* caja = button(QStringLiteral("BtnEditApuntesCaja"))) {
-        caja->Tag = m_context.session().TienePrivilegios(QStringLiteral("S")) ? -1 : 0;
+        const QString refusal = RefusalReason(m_context.session(), GuardedAction::CashEntry);
+        caja->Tag = refusal.isEmpty() ? 0 : -1;
+        if (!caja->property("hintAllowed").isValid())
+            caja->setProperty("hintAllowed", caja->Hint);
+        const QString hint = caja->property("hintAllowed").toString();
+        caja->Hint = refusal.isEmpty() ? hint
+                                       : hint.section(u'|', 0, 0) + QStringLiteral(": ") + Tra(refusal)
+                                             + (hint.contains(u'|') ? u'|' + hint.section(u'|', 1) : QString());
         caja->render(0);
     }
     PageElement* compo = m_page.find(QStringLiteral("PtCompo"));

@@ -201,6 +201,8 @@ public:
     // A side panel shown or hidden (the view toggles), the page laid out
     // again and the panels' state saved.
     void TogglePanel(QWidget* panel);
+    // Hides the evolution and history panels from a user without the right to them.
+    void HidePanelsWithoutTheRight();
     // The evolution panel's height: the one asked for (INI or resize bar),
     // at least 185 px and, once the window has its size, at most half its
     // client height.

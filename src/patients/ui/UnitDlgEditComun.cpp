@@ -230,6 +230,12 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
     EditorSection* section = panelName.isEmpty() ? nullptr : Section(panelName);
     if (!section)
         return 0;
+    // Every way into the editor (the Add menu, the page, the history, the
+    // charts) is refused alike for a section the user has no right to; no
+    // value of the record is loaded.
+    if (const std::optional<GuardedAction> action = EditorPanelAction(panelName);
+        action && RefuseAction(m_context, *action))
+        return 2;
     ActivePanel = section;
     const EditorToolbar toolbar = EditorToolbarFor(panelName);
     BtnCampos->setVisible(toolbar.campos);

@@ -10,6 +10,7 @@
 #include "patients/ui/UnitFrameFotos.h"
 #include "patients/ui/UnitFrmCorvistaCompara.h"
 #include "platform/ini/IniFile.h"
+#include "shell/AccessRights.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
@@ -1103,6 +1104,8 @@ public:
 
     void openPhotoLibrary(QWidget* anchor) override
     {
+        if (RefuseAction(m_context, GuardedAction::PatientPhotos))
+            return;
         if (!m_patients)
             m_patients = new TFrmCorvista(m_context, anchor ? anchor->window() : nullptr);
         m_patients->ModoPlatvistas = false;

@@ -15,6 +15,7 @@
 #include "practice/ui/UnitDlgGestionDeContactos.h"
 #include "practice/ui/ReportPreview.h"
 #include "platform/report/ReportEngine.h"
+#include "shell/AccessRights.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
@@ -47,7 +48,8 @@ private:
 };
 
 // The contact list and the cash book: created on first use and kept with
-// their data for the rest of the run; both need the privilege "G".
+// their data for the rest of the run; both need the privilege "G", and the
+// cash book is hidden from a user without billing.
 class PracticeListsOpener : public PracticeListsHook
 {
 public:
@@ -60,7 +62,7 @@ public:
 
     void openContacts(QWidget* anchor) override
     {
-        if (!allowed())
+        if (RefuseAction(m_context, GuardedAction::Contacts))
             return;
         if (!m_contacts)
             m_contacts = new TDlgGestionDeContactos(m_context);
@@ -68,7 +70,7 @@ public:
     }
     void openCashBook(QWidget* anchor) override
     {
-        if (!allowed())
+        if (RefuseAction(m_context, GuardedAction::CashBook))
             return;
         if (!m_cashBook)
             m_cashBook = new TDlgGestionDeCaja(m_context);
@@ -76,8 +78,6 @@ public:
     }
 
 private:
-    bool allowed() const { return m_context.session().TienePrivilegios(QStringLiteral("G")); }
-
     ShellContext& m_context;
     QPointer<TDlgGestionDeContactos> m_contacts;
     QPointer<TDlgGestionDeCaja> m_cashBook;
@@ -98,7 +98,7 @@ public:
 
     void openStatistics(QWidget* anchor, bool clinical) override
     {
-        if (!m_context.session().TienePrivilegios(QStringLiteral("E")))
+        if (RefuseAction(m_context, GuardedAction::Statistics))
             return;
 #ifdef Q11_DEVELOPER_TOOLS
         if (clinical && IsDebugOption()) {
@@ -131,7 +131,7 @@ public:
 
     bool addEntry(const QString& patientId, QWidget* anchor) override
     {
-        if (patientId.trimmed().toLongLong() <= 0)
+        if (patientId.trimmed().toLongLong() <= 0 || RefuseAction(m_context, GuardedAction::CashEntry))
             return false;
         TDlgEditApunte2& dlg = dialog();
         const int kind = ElegirDeDlgMenu(dlg.Tra(QStringLiteral("Recibo")) + u'|' + dlg.Tra(QStringLiteral("Factura")), anchor);
@@ -144,6 +144,8 @@ public:
 
     bool editEntry(const QString& entryId, QWidget* anchor) override
     {
+        if (RefuseAction(m_context, GuardedAction::CashEntry))
+            return false;
         const QString reg = m_context.facade().GetReg(entryId);
         if (reg.isEmpty())
             return false;

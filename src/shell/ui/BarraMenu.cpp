@@ -23,7 +23,8 @@ void apply(PaintedImageButton* button, const MenuButtonChange& change,
         button->IconName = *change.iconName;
     if (change.hintSource) {
         const QString caption = (tra ? tra(*change.hintSource) : *change.hintSource) + change.hintSuffix;
-        button->SetHint(caption + u'|' + change.longHint);
+        const QString refusal = change.refusal.isEmpty() || !tra ? change.refusal : tra(change.refusal);
+        button->SetHint(caption + u'|' + (refusal.isEmpty() ? change.longHint : refusal));
     }
     button->RepaintButton();
 }

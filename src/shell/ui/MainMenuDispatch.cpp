@@ -1,5 +1,7 @@
 #include "shell/ui/MainMenuDispatch.h"
 
+#include "shell/AccessRights.h"
+
 #include "shell/ui/UnitDlgNovedades.h"
 
 #include "core/ColourScheme.h"
@@ -133,6 +135,15 @@ QString MainMenuDispatch::tra(const QString& s) const
     return m_context.dictionary().Tra(s);
 }
 
+QString MainMenuDispatch::translatedHints(const QString& hints, const QString& alreadyTranslated) const
+{
+    QStringList out = hints.split(u'|');
+    for (QString& hint : out)
+        if (!hint.isEmpty() && hint != alreadyTranslated)
+            hint = tra(hint);
+    return out.join(u'|');
+}
+
 void MainMenuDispatch::NotAvailable(const QString& what)
 {
     LastNotice = what;
@@ -256,6 +267,8 @@ void MainMenuDispatch::ActInformeExecute()
 {
     // The last report printed, again; a beep when the button is disabled or
     // no report was printed yet (or its style file is gone).
+    if (RefuseAction(m_context, GuardedAction::Report))
+        return;
     PatientReportsHook* reports = m_context.moduleHooks().patientReports;
     if (m_window.BarraMenu->BtnMenuInformes->BtnState == BtnTag::Disabled || !reports) {
         CallBeep();
@@ -276,6 +289,10 @@ void MainMenuDispatch::ActInformeExecute()
 
 void MainMenuDispatch::showInformes()
 {
+    if (RefuseAction(m_context, GuardedAction::Report)) {
+        release(MenuButton::Informes);
+        return;
+    }
     // While the diet window is in front its own report runs.
     if (DietWindowHook* diet = m_context.moduleHooks().dietWindow; diet && diet->isActive()) {
         release(MenuButton::Informes);
@@ -295,6 +312,8 @@ void MainMenuDispatch::showInformes()
     popupKeepingOpen(MenuButton::Informes, tra(QStringLiteral("Menú: Informes")), InformesMenu(saved),
                      [this, saved, reports](int chosen) {
                          closeMainMenu();
+                         if (RefuseAction(m_context, GuardedAction::Report))
+                             return;
                          if (chosen >= 1 && chosen <= saved.size()) {
                              QString name = saved.at(chosen - 1);
                              if (name.startsWith(QStringLiteral(">> ")))
@@ -350,7 +369,8 @@ void MainMenuDispatch::MostrarMenuAnadir()
     AddMenuContext c;
     RecordFacade& facade = m_context.facade();
     c.patientLoaded = facade.IdPacienteActual() > 0;
-    c.privilegeF = m_context.session().TienePrivilegios(QStringLiteral("F"));
+    const TSES& ses = m_context.session();
+    c.hasPrivilege = [&ses](const QString& p) { return ses.TienePrivilegios(p); };
     RecordEditorHook* editor = m_context.moduleHooks().recordEditorWindow;
     if (c.patientLoaded && editor) {
         const QString id = QString::number(facade.IdPacienteActual());
@@ -358,10 +378,13 @@ void MainMenuDispatch::MostrarMenuAnadir()
         c.age = editor->ageYears(id);
     }
     const QList<AddMenuItem> items = AddMenuItems(c);
-    QStringList captions, enables;
+    QStringList hints;
     MainMenu->ResetMenu();
-    for (const AddMenuItem& item : items)
+    for (const AddMenuItem& item : items) {
         MainMenu->AddMenu(item.id == 0 ? QStringLiteral("-") : tra(item.caption), item.enabled, item.icon, QString());
+        hints << (item.refusal.isEmpty() ? QString() : tra(item.refusal));
+    }
+    MainMenu->ListaDeHints = hints.join(u'|');
     MainMenu->BarraMaster = m_window.BarraMenu;
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuAnadir, TAlign::alRight);
     MainMenu->setWindowTitle(tra(QStringLiteral("Menú")) + QStringLiteral(": ") + tra(QStringLiteral("Añadir")));
@@ -370,6 +393,9 @@ void MainMenuDispatch::MostrarMenuAnadir()
         if (chosen <= 0 || chosen > items.size())
             return;
         const AddMenuItem& item = items.at(chosen - 1);
+        if (const std::optional<GuardedAction> action = AddMenuItemAction(item.id);
+            action && RefuseAction(m_context, *action))
+            return;
         if (item.id == 41) {
             CrearDietaDelPaciente();
             return;
@@ -459,13 +485,20 @@ TDlgMenu* MainMenuDispatch::openSubMenu(const QString& title, const MenuLists& l
 void MainMenuDispatch::showVelmora()
 {
     const TSES& ses = m_context.session();
-    const MenuLists lists =
-        VelmoraMenu(ses.TienePrivilegios(QStringLiteral("P")), ses.TienePrivilegios(QStringLiteral("A")));
+    const PrivilegeTest has = [&ses](const QString& p) { return ses.TienePrivilegios(p); };
+    const MenuLists lists = VelmoraMenu(has);
+    m_nextHints = translatedHints(VelmoraHints(has));
     MainMenu->ResetMenu();
     MainMenu->BarraMaster = m_window.BarraMenu;
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuVelmora, TAlign::alRight);
     popupKeepingOpen(MenuButton::Velmora, tra(QStringLiteral("Velmora")), lists, [this](int chosen) {
         const bool patient = m_context.facade().IdPacienteActual() > 0;
+        const GuardedAction action = chosen <= 2 ? GuardedAction::Diet : GuardedAction::BankEditor;
+        if (chosen >= 1 && chosen <= 4 && !MayDo(m_context.session(), action)) {
+            closeMainMenu();
+            RefuseAction(m_context, action);
+            return;
+        }
         if (chosen == 1) {
             openSubMenu(tra(QStringLiteral("Crear Dieta...:")), CrearDietaMenu(patient),
                         [this](int c) { crearDieta(c); });
@@ -486,6 +519,8 @@ void MainMenuDispatch::showVelmora()
 
 void MainMenuDispatch::openInteractionBank()
 {
+    if (RefuseAction(m_context, GuardedAction::BankEditor))
+        return;
     if (InteractionBankHook* hook = m_context.moduleHooks().interactionBank)
         hook->open();
     else
@@ -494,6 +529,8 @@ void MainMenuDispatch::openInteractionBank()
 
 void MainMenuDispatch::openBankEditor()
 {
+    if (RefuseAction(m_context, GuardedAction::BankEditor))
+        return;
     ModuleHooks& hooks = m_context.moduleHooks();
     if (!hooks.bankEditor) {
         NotAvailable(tra(QStringLiteral("El editor de bancos de alimentos no está disponible.")));
@@ -518,7 +555,7 @@ void MainMenuDispatch::openBankEditor()
 void MainMenuDispatch::crearDieta(int choice)
 {
     release(MenuButton::Velmora);
-    if (choice <= 0)
+    if (choice <= 0 || RefuseAction(m_context, GuardedAction::Diet))
         return;
     QDir(m_context.dataRoot()).mkpath(QStringLiteral("DietasCarpeta"));
     DietWindowHook* diet = m_context.moduleHooks().dietWindow;
@@ -557,6 +594,8 @@ void MainMenuDispatch::chooseFromList(const QString& title, const QStringList& n
 
 void MainMenuDispatch::openDiet(const QString& path, bool borrarFechaCierre)
 {
+    if (RefuseAction(m_context, GuardedAction::Diet))
+        return;
     if (!m_context.moduleHooks().dietWindow) {
         NotAvailable(tra(QStringLiteral("La ventana de dietas no está disponible.")));
         return;
@@ -571,6 +610,8 @@ void MainMenuDispatch::openDiet(const QString& path, bool borrarFechaCierre)
 void MainMenuDispatch::buscarDieta(int choice)
 {
     release(MenuButton::Velmora);
+    if (choice <= 0 || RefuseAction(m_context, GuardedAction::Diet))
+        return;
     const qint64 id = m_context.facade().IdPacienteActual();
     if (choice == 1 && id > 0) {
         const QStringList names = PatientDietFiles(AttachedFiles(m_context.facade(), QStringLiteral("Nombre")));
@@ -668,7 +709,7 @@ void MainMenuDispatch::showUtilidades()
     c.syncMissing = SyncActionMissing();
     c.languages = m_context.dictionary().IdiomasEnCarpeta().size();
     const MenuLists lists = UtilidadesMenu(c);
-    m_nextHints = UtilidadesHints(c);
+    m_nextHints = translatedHints(UtilidadesHints(c), c.syncMissing);
     MainMenu->ResetMenu();
     MainMenu->BarraMaster = m_window.BarraMenu;
     MainMenu->ColocaSegunControl(m_window.BarraMenu->BtnMenuUtilidades, TAlign::alRight);
@@ -678,6 +719,9 @@ void MainMenuDispatch::showUtilidades()
             return;
         }
         closeMainMenu();
+        if (const std::optional<GuardedAction> action = UtilidadesItemAction(UtilidadesItem(chosen));
+            action && RefuseAction(m_context, *action))
+            return;
         switch (UtilidadesItem(chosen)) {
         case UtilidadesItem::Configurar:
             if (m_window.GuardarDietaActualTRV_SeCancela(true))
@@ -845,7 +889,7 @@ void MainMenuDispatch::CrearDietaDelPaciente()
     RecordFacade& facade = m_context.facade();
     const qint64 id = facade.IdPacienteActual();
     DataFolderFilesHook* files = m_context.moduleHooks().dataFolderFiles;
-    if (id <= 0)
+    if (id <= 0 || RefuseAction(m_context, GuardedAction::Diet))
         return;
     if (!m_context.moduleHooks().dietWindow || !files) {
         NotAvailable(tra(QStringLiteral("La ventana de dietas no está disponible.")));

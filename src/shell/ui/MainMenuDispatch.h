@@ -90,6 +90,8 @@ private:
     // A sub-menu beside the kept menu; both close when it ends, then `done` runs.
     TDlgMenu* openSubMenu(const QString& title, const MenuLists& lists, std::function<void(int)> done);
     QString tra(const QString& s) const;
+    // A "|"-list of hints translated item by item (one already translated left as it is).
+    QString translatedHints(const QString& hints, const QString& alreadyTranslated = {}) const;
 
     TFrmMDI& m_window;
     ShellContext& m_context;

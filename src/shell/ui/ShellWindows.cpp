@@ -1,5 +1,8 @@
 #include "shell/ui/ShellWindows.h"
 
+#include "shell/AccessRights.h"
+#include "shell/SettingsDialogRules.h"
+
 #include "core/DateText.h"
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
@@ -83,6 +86,16 @@ void TShellWindows::attachSettingsDialog(TDlgConfigurar& dialog)
 {
     m_config = &dialog;
     dialog.AbrirVentana = [this](const QString& button, QWidget* sender) {
+        // The administrator's windows open for an administrator only, by
+        // whichever way the button was pressed.
+        static const QStringList administratorWindows =
+            settings::AdministratorControls()
+            + QStringList{QStringLiteral("BtnConsultas"), QStringLiteral("BtnImportar71"),
+                          QStringLiteral("BtnImportarOtros"), QStringLiteral("BtnExportarApuntes")};
+        if (administratorWindows.contains(button) && RefuseAction(m_context, GuardedAction::Administration))
+            return;
+        if (button == QLatin1String("BtnExportarApuntes") && RefuseAction(m_context, GuardedAction::CashEntry))
+            return;
         if (button == QLatin1String("BtnCopiaDeSeguridad"))
             BtnCopiaDeSeguridadClick(sender);
         else if (button == QLatin1String("BtnProbarSMTP"))

@@ -6,6 +6,8 @@
 
 #include "shell/ui/UnitDlgConfigurar.h"
 
+#include "shell/AccessRights.h"
+
 #include "core/ColourScheme.h"
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -392,15 +394,24 @@ void TDlgConfigurar::InitTimer()
 {
     m_init->stop();
     const TSES& ses = m_context.session();
-    const bool admin = ses.TienePrivilegios(QStringLiteral("A"));
+    const QString refusal = RefusalReason(ses, GuardedAction::Administration);
+    const bool admin = refusal.isEmpty();
+    // A button greyed for the user's rights says in its hint which privilege it needs.
+    const auto sayWhy = [this, &refusal](PaintedImageButton& painted) {
+        if (!refusal.isEmpty())
+            painted.SetHint(painted.Caption() + u'|' + tra(refusal));
+    };
     for (const QString& name : AdministratorControls()) {
         QWidget* control = findChild<QWidget*>(name);
-        if (auto* painted = qobject_cast<PaintedImageButton*>(control))
+        if (auto* painted = qobject_cast<PaintedImageButton*>(control)) {
             SetBtnImaEnabled(*painted, admin);
-        else if (control)
+            sayWhy(*painted);
+        } else if (control) {
             control->setEnabled(admin);
+        }
     }
     SetBtnImaEnabled(*BtnConsultas, admin && ses.GetNumConsultas() > 1);
+    sayWhy(*BtnConsultas);
     TxtEmailPassword->setEchoMode(QLineEdit::Password);
 }
 

@@ -1,5 +1,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 
+#include "shell/AccessRights.h"
+
 #include "core/ColourScheme.h"
 #include "core/Files.h"
 #include "core/LogFile.h"
@@ -484,11 +486,17 @@ DietOpener& TFrmMDI::dietOpener()
 
 void TFrmMDI::CargarFrmMainTRV()
 {
+    if (RefuseAction(m_context, GuardedAction::Diet))
+        throw AbortError();
     dietOpener().CargarFrmMainTRV();
 }
 
 void TFrmMDI::AbrirVelmora(const QString& fn, bool Crear, bool BorrarFechaCierre)
 {
+    // Every way to a diet (menus, the history, the patient's lists, the
+    // diet window's own list) comes through here.
+    if (RefuseAction(m_context, GuardedAction::Diet))
+        return;
     dietOpener().AbrirVelmora(fn, Crear, BorrarFechaCierre);
 }
 
