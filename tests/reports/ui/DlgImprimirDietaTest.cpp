@@ -784,6 +784,42 @@ TEST_F(DlgImprimirDietaTest, DemoDietReportWithEverySection)
         }
     }
     EXPECT_EQ(menuOfTheDay, 7) << "a menu of the day for each day of the week";
+
+    // The weekly planning: every day's heading whole in its box, and the
+    // allergen legend under the grid; the shopping list: every family of the
+    // technical sheet's intake by families as a heading of its own.
+    QString planning, shopping;
+    for (int p = 1; p <= pages; ++p) {
+        const QString number = QString::number(p);
+        const QStringList range = {QStringLiteral("-f"), number, QStringLiteral("-l"), number, copy, QStringLiteral("-")};
+        // The page's kind by the label of its footer.
+        const QString footer = RunTool(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-layout")} + range)
+                                   .split(u'\n')
+                                   .filter(QRegularExpression(QStringLiteral("Página \\d+")))
+                                   .value(0)
+                                   .simplified();
+        const QString flowing = RunTool(QStringLiteral("pdftotext"), range).simplified();
+        if (footer.startsWith(QStringLiteral("Planning ")))
+            planning += flowing + u'\n';
+        else if (footer.startsWith(QStringLiteral("Lista de la Compra ")))
+            shopping += flowing + u'\n';
+    }
+    ASSERT_FALSE(planning.isEmpty());
+    ASSERT_FALSE(shopping.isEmpty());
+    for (const char* day : {"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado", "Domingo"})
+        EXPECT_TRUE(planning.contains(QString::fromUtf8(day))) << day;
+    for (const char* allergen : {"Alérgenos:", "Gluten", "Frutos Secos"})
+        EXPECT_TRUE(planning.contains(QString::fromUtf8(allergen))) << allergen;
+    const QString sheet = RunTool(QStringLiteral("pdftotext"), {copy, QStringLiteral("-")})
+                              .simplified()
+                              .section(QStringLiteral("Ingesta Total por Familias:"), 1)
+                              .section(QStringLiteral("Resultados obtenidos"), 0, 0);
+    QStringList families;
+    for (auto m = QRegularExpression(QStringLiteral("\\d+,\\d+% de ([^(%]+?) \\(")).globalMatch(sheet); m.hasNext();)
+        families << m.next().captured(1);
+    ASSERT_GE(families.size(), 5) << sheet.left(1500).toStdString();
+    for (const QString& family : families)
+        EXPECT_TRUE(shopping.contains(family)) << family.toStdString();
     // The family grams as whole grams, never the sum's raw fraction.
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(\\d{1,3}(\\.\\d{3})*[\\s\\x{00A0}]+gr\\.\\)")))) << text.left(4000).toStdString();
     EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\(\\d+,\\d{4,}\\)"))));
