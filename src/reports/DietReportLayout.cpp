@@ -48,6 +48,7 @@ bool ConEtiquetas(const QString& text)
         QStringLiteral("[Aceite]"),        QStringLiteral("[Alergénicos]"),   QStringLiteral("[AlérgenosMC]"),
         QStringLiteral("[Combinado]"),     QStringLiteral("[Elaboracion]"),   QStringLiteral("[FechaPortada]"),
         QStringLiteral("[FichaTecnica]"),  QStringLiteral("[FichaTecnicaC1]"), QStringLiteral("[FichaTecnicaC2]"),
+        QStringLiteral("[FichaTecnicaTitulo]"),
         QStringLiteral("[Hora]"),          QStringLiteral("[Ingredientes]"),  QStringLiteral("[Notas]"),
         QStringLiteral("[RecetasAlternativas]"), QStringLiteral("[RepartoComidas]")};
     // The cells and dish titles that carry allergen icons are markup too.
@@ -147,6 +148,7 @@ public:
     Band& dia(ReportPage& p, const QString& name, const QString& memoName = {})
     {
         Band& b = data(p, BandKind::MasterData, name, &m_layout.CdsDias, 32);
+        b.keepWithNext = true;
         const qreal w = columnWidth(p) - 4;
         box(b, QRectF(0, 4, w, 24), QStringLiteral("S"));
         memo(b, QRectF(0, 4, w, 24), QStringLiteral("[Dia]"), QStringLiteral("S"), memoName).alignment = Qt::AlignCenter;
@@ -250,9 +252,13 @@ void Ficha(Builder& b, DietReportLayout&)
     m.rowCount = 1;
     m.allowSplit = true;
     b.grow(m, QRectF(0, 0, w, 20), QStringLiteral("[FichaTecnica]"), QStringLiteral("N"));
+    // The sheet's closing heading prints over the two columns it heads, in
+    // their band, which moves whole: the heading never ends a page alone.
     Band& c = b.child(p, m, QStringLiteral("Child14"), 20);
-    b.grow(c, QRectF(0, 0, w / 2, 20), QStringLiteral("[FichaTecnicaC1]"), QStringLiteral("N"));
-    b.grow(c, QRectF(w / 2, 0, w / 2, 20), QStringLiteral("[FichaTecnicaC2]"), QStringLiteral("N"));
+    MemoObject& heading = b.grow(c, QRectF(0, 0, w, 0), QStringLiteral("[FichaTecnicaTitulo]"), QStringLiteral("N"));
+    MemoObject& c1 = b.grow(c, QRectF(0, 0, w / 2, 20), QStringLiteral("[FichaTecnicaC1]"), QStringLiteral("N"));
+    MemoObject& c2 = b.grow(c, QRectF(w / 2, 0, w / 2, 20), QStringLiteral("[FichaTecnicaC2]"), QStringLiteral("N"));
+    c1.below = c2.below = &heading;
 }
 
 // A day page: the day, its meals, the dish chain and the day-end footer.
@@ -280,6 +286,8 @@ void Dias(Builder& b, DietReportLayout&, const DayPage& d)
     // The meal's band grows to its heading and takes no room when the
     // heading is the previous dish's (suppressed).
     Band& detail = b.horas(p, master, QString::fromLatin1(d.detail), 2);
+    // The meal's heading stays with its first dish.
+    detail.keepWithNext = true;
     const qreal w = Builder::columnWidth(p) - 4;
     MemoObject& hora = b.grow(detail, QRectF(0, 2, d.reparto ? w / 2 : w, 0), QStringLiteral("[Hora]"), QStringLiteral("N"));
     hora.suppressRepeated = true;
@@ -482,7 +490,8 @@ void MenuDelDia(Builder& b, DietReportLayout&)
     b.memo(header, QRectF(0, 0, w, 20), QStringLiteral("Informe de Dieta Personalizado"), QStringLiteral("T"),
            QStringLiteral("MenuDelDiaTitulo"))
         .visible = false;
-    b.memo(header, QRectF(0, 0, w / 2, 18), QStringLiteral("[Centro] - [Doctor]"), QStringLiteral("N"));
+    // The practice over the whole width, on as many lines as its name takes.
+    b.grow(header, QRectF(0, 0, w, 18), QStringLiteral("[Centro] - [Doctor]"), QStringLiteral("N"));
     b.memo(header, QRectF(w / 2, 0, w / 2, 18), QStringLiteral("[NombrePaciente]"), QStringLiteral("N")).visible = false;
     Band& footer = p.addBand(BandKind::PageFooter, QStringLiteral("MenuDelDiaPie"), 10);
     footer.visible = false;

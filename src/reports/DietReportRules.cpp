@@ -17,6 +17,20 @@ QString AutorDelPdf(const QString& centro, const QString& doctor)
     return centro.trimmed().isEmpty() ? doctor.trimmed() : centro.trimmed();
 }
 
+FichaYTitulo SepararTituloFinal(const QString& text)
+{
+    const qsizetype cut = qMax(text.lastIndexOf(u'\r'), text.lastIndexOf(u'\n'));
+    const QString last = text.mid(cut + 1);
+    QString plain = last;
+    plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    if (!plain.trimmed().endsWith(u':'))
+        return {text, QString()};
+    QString ficha = text.left(qMax<qsizetype>(0, cut));
+    if (ficha.endsWith(u'\r'))
+        ficha.chop(1); // of a CR LF
+    return {ficha, last};
+}
+
 QString NombreDieta(const QString& dietFile)
 {
     const QString base = QFileInfo(dietFile).completeBaseName();

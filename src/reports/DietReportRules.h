@@ -31,6 +31,17 @@ QString ProgramaDelPdf(const QString& mainWindowCaption);
 // The PDF's author: the practice, else the practitioner.
 QString AutorDelPdf(const QString& centro, const QString& doctor);
 
+// The technical sheet's text split before the heading it ends with (its
+// last paragraph, when that ends with ":" once its tags are left out), which
+// prints over the columns it heads; the heading is empty when the text ends
+// otherwise.
+struct FichaYTitulo
+{
+    QString ficha;
+    QString titulo;
+};
+FichaYTitulo SepararTituloFinal(const QString& text);
+
 // The diet's name from its file: the part of the base name between the
 // first and second "_", or the whole base name when it holds no "_".
 QString NombreDieta(const QString& dietFile);

@@ -417,6 +417,18 @@ void DietReportRun::aplicarEstilo()
                 }
             }
     }
+    // The menu of the day writes its day at twice the subtitle's size: the
+    // day's box, and its band under it, take the height of that line.
+    if (auto* day = dynamic_cast<MemoObject*>(rpt.findObject(names::DiaMenuDelDia)); day && day->band()) {
+        Band& band = *day->band();
+        const qreal below = band.height - day->rect.bottom();
+        const qreal height = qMax<qreal>(24, rpt.metrics().height(day->font) + 2 * day->gapY + 4);
+        for (const auto& object : band.objects())
+            if (object->kind() == ReportComponent::Kind::Shape && object->rect.top() == day->rect.top())
+                object->rect.setHeight(height);
+        day->rect.setHeight(height);
+        band.height = day->rect.bottom() + below;
+    }
 }
 
 void DietReportRun::colapsar(const ContentFlags& flags)
@@ -514,7 +526,9 @@ void DietReportRun::RptGetValue(const QString& rawName, QVariant& value)
     } else if (is("TextoCopyright")) {
         answer = m_in.portada.textoAPieDePagina;
     } else if (is("FichaTecnica")) {
-        answer = respuesta(Respuesta::FichaTecnica, name);
+        answer = SepararTituloFinal(respuesta(Respuesta::FichaTecnica, name)).ficha;
+    } else if (is("FichaTecnicaTitulo")) {
+        answer = SepararTituloFinal(respuesta(Respuesta::FichaTecnica, name)).titulo;
     } else if (is("FichaTecnicaC1") || is("FichaTecnicaC2")) {
         answer = strip(respuesta(Respuesta::FichaTecnicaColumna, name));
     } else if (starts("DiaMc")) {

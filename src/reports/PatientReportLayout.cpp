@@ -102,6 +102,8 @@ public:
         parte(parteName);
         Band& b = band(bandName, 44);
         b.keepChildTogether = true;
+        // The heading goes on with the part's first band when that one does not fit under it.
+        b.keepWithNext = true;
         // A heading longer than its line (a long title, a translation) wraps
         // inside its box: the box and the band grow and push the content down.
         b.stretch = true;

@@ -50,6 +50,14 @@ struct Selection
     bool renderObjetivos = false;
 
     bool page(const QString& name) const { return pages.value(name, false); }
+    // No page prints: every entry of the tree is excluded or not available.
+    bool empty() const
+    {
+        for (auto it = pages.cbegin(); it != pages.cend(); ++it)
+            if (it.value())
+                return false;
+        return true;
+    }
     bool band(const QString& name, bool otherwise = true) const { return bands.value(name, otherwise); }
 };
 

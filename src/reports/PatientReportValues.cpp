@@ -411,6 +411,17 @@ QString NombreTipologia(const QString& reg, bool masculino)
     return QString(masculino ? u'H' : u'D') + forma + u'I';
 }
 
+QString TituloImpreso(const QString& typed, const std::function<QString(const QString&)>& tra)
+{
+    const QString placeholder = QStringLiteral("Título Informe");
+    const QString t = typed.trimmed();
+    const auto translated = [&tra](const QString& s) { return tra ? tra(s) : s; };
+    if (t.isEmpty() || t.compare(placeholder, Qt::CaseInsensitive) == 0
+        || t.compare(translated(placeholder), Qt::CaseInsensitive) == 0)
+        return translated(QStringLiteral("Informe"));
+    return typed;
+}
+
 QString TextoInforme(const QString& paciente, const QString& titulo, const QDateTime& momento)
 {
     return paciente + QStringLiteral(" - ") + titulo + QStringLiteral(" - ") + momento.toString(QStringLiteral("dd-MM-yyyy HH-mm"));

@@ -80,6 +80,11 @@ int NumeroDeColumna(const QString& memoName);
 // used only when of the form H|D, A|G|M, I.
 QString NombreTipologia(const QString& regAntropometria, bool masculino);
 
+// The title as it is printed and named: the one typed, or the report kind's
+// name "Informe" where the title is empty or still the placeholder "Título
+// Informe" (as typed or translated), which never reaches paper.
+QString TituloImpreso(const QString& typed, const std::function<QString(const QString&)>& tra);
+
 // "<patient> - <title> - dd-mm-yyyy hh-nn" and its PDF file name.
 QString TextoInforme(const QString& paciente, const QString& titulo, const QDateTime& momento);
 QString NombreFicheroInforme(const QString& textoInforme);

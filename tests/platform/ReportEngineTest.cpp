@@ -552,3 +552,69 @@ TEST(ReportEngineTest, AGridTallerThanThePageBreaksBetweenItsRows)
     }
     EXPECT_EQ(topsOf(prepared, "Total")[1], (std::vector<qreal>{20 + 20, 20 + 52}));
 }
+
+// A heading kept with the band after it goes on to the next page with that
+// band rather than end a page alone; two headings go on together, a heading
+// that already stands at the top of its page stays, and a band of which a
+// line still fits keeps its heading on the page.
+TEST(ReportEngineTest, AHeadingKeptWithTheNextBandNeverEndsAPage)
+{
+    struct Case
+    {
+        const char* what;
+        int rows;       // rows of 30 before the headings (160 for the data)
+        int headings;   // headings of 10 kept with the next band
+        qreal next;     // lines of 10 in the band after them
+        bool split;     // that band may split
+        std::vector<int> headingsPerPage;
+        std::vector<int> linesPerPage;
+    };
+    const Case cases[] = {
+        {"a block that moves whole", 4, 1, 4, false, {0, 1}, {0, 4}},
+        {"two headings and the block", 4, 2, 3, false, {0, 2}, {0, 3}},
+        {"a split band of which lines fit", 4, 1, 4, true, {1, 0}, {3, 1}},
+        {"a split band of which nothing fits", 5, 1, 4, true, {0, 1}, {0, 4}},
+        {"a heading at the top of its page", 0, 1, 17, false, {1, 0}, {0, 17}},
+        {"a block that fits", 3, 1, 4, false, {1}, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallReport small;
+        if (c.rows > 0)
+            small.rows(c.rows, 30);
+        for (int h = 1; h <= c.headings; ++h) {
+            Band& heading = small.page->addBand(BandKind::MasterData, QStringLiteral("Heading%1").arg(h), 10);
+            heading.rowCount = 1;
+            heading.keepWithNext = true;
+            heading.outlineText = QStringLiteral("Titulo %1").arg(h);
+            SmallReport::memo(heading, QStringLiteral("HeadingText%1").arg(h), QRectF(0, 0, 300, 10),
+                              QStringLiteral("Titulo %1:").arg(h));
+        }
+        Band& body = small.page->addBand(BandKind::MasterData, QStringLiteral("Body"), 10);
+        body.rowCount = 1;
+        body.stretch = true;
+        body.allowSplit = c.split;
+        QStringList lines;
+        for (int i = 1; i <= int(c.next); ++i)
+            lines << QStringLiteral("Linea %1").arg(i);
+        SmallReport::memo(body, QStringLiteral("BodyText"), QRectF(0, 0, 300, 10), lines.join(u'\n')).stretch = true;
+        const PreparedReport prepared = prepareReport(small.report);
+        std::vector<int> headings = countsOf(prepared, "Titulo ");
+        std::vector<int> bodyLines = countsOf(prepared, "Linea ");
+        // The pages of the rows before.
+        const size_t skip = size_t(prepared.pageCount()) - c.headingsPerPage.size();
+        EXPECT_EQ(std::vector<int>(headings.begin() + qsizetype(skip), headings.end()), c.headingsPerPage);
+        EXPECT_EQ(std::vector<int>(bodyLines.begin() + qsizetype(skip), bodyLines.end()), c.linesPerPage);
+        // A heading that went on stands at the top of the page, its band under it, and its outline entry goes along.
+        if (c.headingsPerPage.front() == 0) {
+            const int page = prepared.pageCount() - 1;
+            EXPECT_EQ(topsOf(prepared, "Titulo 1")[size_t(page)].front(), 20);
+            EXPECT_EQ(topsOf(prepared, "Linea 1")[size_t(page)].front(), 20 + 10 * c.headings);
+            for (const OutlineEntry& entry : prepared.outline)
+                if (entry.text.startsWith("Titulo ")) {
+                    EXPECT_EQ(entry.page, page) << entry.text.toStdString();
+                    EXPECT_GE(entry.top, 20);
+                }
+        }
+    }
+}

@@ -347,3 +347,26 @@ TEST(DietReportRulesTest, PdfPropertiesNameTheProgramAndThePractice)
     EXPECT_EQ(AutorDelPdf("Centro Sur", "Dra. Gil"), "Centro Sur");
     EXPECT_EQ(AutorDelPdf("  ", "Dra. Gil"), "Dra. Gil");
 }
+
+// The technical sheet's closing heading goes over the columns it heads; a
+// sheet that ends otherwise stays whole.
+TEST(DietReportRulesTest, TheSheetsClosingHeadingIsSplitOff)
+{
+    const struct
+    {
+        const char* text;
+        const char* ficha;
+        const char* titulo;
+    } cases[] = {
+        {"Banco: Demo\r\n\r<b><u>Valores (Media Diaria):</u></b>", "Banco: Demo\r\n", "<b><u>Valores (Media Diaria):</u></b>"},
+        {"Banco: Demo\r\nValores (Media Diaria):", "Banco: Demo", "Valores (Media Diaria):"},
+        {"Banco: Demo\r\nSin título final", "Banco: Demo\r\nSin título final", ""},
+        {"Solo:", "", "Solo:"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const FichaYTitulo split = SepararTituloFinal(QString::fromUtf8(c.text));
+        EXPECT_EQ(split.ficha, QString::fromUtf8(c.ficha)) << c.text;
+        EXPECT_EQ(split.titulo, QString::fromUtf8(c.titulo)) << c.text;
+    }
+}

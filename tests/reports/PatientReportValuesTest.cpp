@@ -192,6 +192,17 @@ TEST(PatientReportValues, TitleFileNameAndWhatsApp)
     EXPECT_TRUE(odd.contains(QStringLiteral("1/2?")));
     EXPECT_EQ(NombreFicheroInforme(odd), QStringLiteral("Ana - 12 - 16-12-2026 18-05.PDF"));
 
+    // The placeholder the title edit starts with never reaches paper: the report's kind instead.
+    const auto english = [](const QString& t) { return t == QStringLiteral("Título Informe") ? QStringLiteral("Report Title")
+                                                       : t == QStringLiteral("Informe")      ? QStringLiteral("Report")
+                                                                                             : t; };
+    const std::pair<const char*, const char*> titles[] = {
+        {"Título Informe", "Informe"}, {"  título informe ", "Informe"}, {"", "Informe"}, {"Control", "Control"},
+        {"Título Informe de Marzo", "Título Informe de Marzo"}};
+    for (const auto& [typed, printed] : titles)
+        EXPECT_EQ(TituloImpreso(QString::fromUtf8(typed), {}), QString::fromUtf8(printed)) << typed;
+    EXPECT_EQ(TituloImpreso(QStringLiteral("Report Title"), english), QStringLiteral("Report"));
+
     EXPECT_EQ(MensajeWhatsApp(QStringLiteral("Nuevo Informe.<13>Este es su informe de Composición Corporal: %1"), QStringLiteral("L")),
               QStringLiteral("Nuevo Informe.\nEste es su informe de Composición Corporal: L"));
     try {

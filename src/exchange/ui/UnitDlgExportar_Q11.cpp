@@ -1,6 +1,7 @@
 #include "exchange/ui/UnitDlgExportar_Q11.h"
 
 #include "core/DateText.h"
+#include "core/Files.h"
 #include "core/Errors.h"
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
@@ -13,11 +14,11 @@
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitData_Q11.h"
+#include "shell/ui/FileOutputs.h"
 #include "shell/ui/SharedChoiceMenus.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -28,10 +29,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QTableView>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -235,9 +236,9 @@ TDlgExportar_Q11::TDlgExportar_Q11(ShellContext& context, QWidget* parent)
                                             u"ha grabado.|Cerrar=Cierra la ventana."_s),
             1, false);
         if (answer == 1)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+            fileoutputs::OpenOrTell(m_context, file);
         else if (answer == 2)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+            fileoutputs::OpenOrTell(m_context, QFileInfo(file).absolutePath());
     };
 
     SetFormato(FormatoCSV);
@@ -519,8 +520,12 @@ CsvOptions TDlgExportar_Q11::OpcionesCsv() const
 QString TDlgExportar_Q11::Guardar(const QString& extension, const QString& key)
 {
     ini::IniFile& ini = m_context.appIni();
-    const QString proposed = ini.ReadString(
-        Section, key, QDir(m_context.dataRoot()).filePath(Tra(u"Exportación"_s) + u'.' + extension));
+    const QString last = ini.ReadString(Section, key, QString());
+    const QString folder = last.isEmpty() ? m_context.dataRoot() : QFileInfo(last).absolutePath();
+    QString name = m_modoIncrustado ? CleanFileName(m_nombreIncrustado, QChar(0)).trimmed() : Tra(u"Pacientes"_s);
+    if (name.isEmpty())
+        name = Tra(u"Exportación"_s);
+    const QString proposed = QDir(folder).filePath(name + u'.' + extension);
     const QString title = Tra(u"Indique el nombre del fichero de exportación"_s) + u"..."_s;
     const QString filter = Tra(u"Fichero"_s) + u' ' + extension + u" (*."_s + extension + u" *."_s
                            + extension.toLower() + u')';
@@ -568,6 +573,8 @@ void TDlgExportar_Q11::EscribirHojaDeCalculo(bool header)
 void TDlgExportar_Q11::SetModoIncrustado(QTableView* grid)
 {
     m_modoIncrustado = true;
+    if (grid && grid->window())
+        m_nombreIncrustado = grid->window()->windowTitle().section(u" - "_s, 0, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{BtnVrSeleccionarCampos, BtnVrPlantillaLeer, BtnVrPlantillaGuardar,
                                                       BtnVrPlantillaEliminar, TxtCamposSeleccionados, BtnChkRangoDesde,
                                                       BtnChkRangoHasta, LblDesde, LblHasta, DtpIni, DtpFin})

@@ -108,6 +108,9 @@ private:
     QString PlantillaMask() const;
     QString FormatoEntrada(int formato) const;
     QString LastFileKey() const;
+    // Asks for the file: in the folder of the format's last file, named after
+    // what is exported (the patients, or the grid's window), never after
+    // whatever the last export was.
     QString Guardar(const QString& extension, const QString& key);
     void MostrarVistaPrevia();
     exchange::CsvOptions OpcionesCsv() const;
@@ -117,4 +120,6 @@ private:
     exchange::ExportTable m_table;
     bool m_modoIncrustado = false;
     bool m_incluirNombresDeCampos = true;
+    // What the file is named after in embedded mode: the grid window's title.
+    QString m_nombreIncrustado;
 };

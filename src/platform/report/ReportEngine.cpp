@@ -182,6 +182,9 @@ private:
     // page; false when it must start a page of its own.
     bool continuePreviousPage(ReportPage& page);
     void nextColumnOrPage();
+    // Goes on to the next column (or, with newPageOnly, the next page) for a
+    // band that does not start here, taking the bands kept with it along.
+    void breakBefore(bool newPageOnly = false);
     bool fits(qreal height) const { return m_y + height <= m_bottom + kFitTolerance; }
     bool atColumnTop() const { return m_y <= m_columnTop + kFitTolerance; }
     qreal bandLeft(const Band& band) const;
@@ -209,6 +212,17 @@ private:
     bool m_lastFromGetValue = false;
     // The last text each suppress-repeated memo printed.
     QHash<const ReportObject*, QString> m_lastPrinted;
+    // The bands kept with the next one (keepWithNext) that printed last,
+    // while no other band printed after them: where they start and their
+    // first display item on the open page.
+    struct Kept
+    {
+        const Band* band = nullptr;
+        qreal top = 0;
+        qreal left = 0;
+        size_t firstItem = 0;
+    };
+    Kept m_kept;
 };
 
 QString ReportEngine::resolve(const QString& rawName, bool* markup)
@@ -273,6 +287,7 @@ void ReportEngine::runTemplate(ReportPage& page)
 {
     m_template = &page;
     m_pagesOfTemplate = 0;
+    m_kept = {};
     m_printable = page.printableRect();
     if (!continuePreviousPage(page))
         newPage();
@@ -363,7 +378,7 @@ void ReportEngine::showGroupHeader(Band& header, Band& data)
 {
     // A header kept with its data waits for room for the first row too.
     if (header.keepWithData && header.visible && !fits(header.height + data.height) && !atColumnTop())
-        nextColumnOrPage();
+        breakBefore();
     showBand(header);
 }
 
@@ -383,7 +398,7 @@ void ReportEngine::showBand(Band& band, Placement placement)
         return;
     }
     if (placement == Placement::Flow && band.startNewPage && !atColumnTop())
-        newPage();
+        breakBefore(true);
     BandLayout layout = measure(band);
     switch (placement) {
     case Placement::Flow:
@@ -435,9 +450,9 @@ void ReportEngine::showChainTogether(Band& first)
     if (chain.empty())
         return;
     if (first.startNewPage && !atColumnTop())
-        newPage();
+        breakBefore(true);
     else if (!fits(total) && !atColumnTop())
-        nextColumnOrPage();
+        breakBefore();
     for (Link& link : chain) {
         if (!link.band->outlineText.isEmpty() && m_final)
             m_out.outline.push_back(OutlineEntry{expand(link.band->outlineText), m_out.pageCount() - 1, m_y, m_outlineLevel});
@@ -553,20 +568,24 @@ qreal ReportEngine::bandLeft(const Band& band) const
 
 void ReportEngine::place(BandLayout& layout)
 {
-    if (fits(layout.height)) {
+    if (!fits(layout.height) && layout.band->allowSplit) {
+        placeSplit(layout);
+    } else {
+        // A band taller than a whole page prints from the top and is cut at the page's end.
+        if (!fits(layout.height) && !atColumnTop())
+            breakBefore();
+        const Kept kept = m_kept;
+        const qreal top = m_y;
+        const size_t firstItem = m_out.pages.empty() ? 0 : m_out.pages.back().items.size();
         output(layout, QPointF(bandLeft(*layout.band), m_y));
         m_y += layout.height;
-        return;
+        if (layout.band->keepWithNext) {
+            // Kept with the bands before it that are kept too.
+            m_kept = kept.band ? kept : Kept{layout.band, top, bandLeft(*layout.band), firstItem};
+            return;
+        }
     }
-    if (layout.band->allowSplit) {
-        placeSplit(layout);
-        return;
-    }
-    if (!atColumnTop())
-        nextColumnOrPage();
-    // A band taller than a whole page prints from the top and is cut at the page's end.
-    output(layout, QPointF(bandLeft(*layout.band), m_y));
-    m_y += layout.height;
+    m_kept = {};
 }
 
 void ReportEngine::placeSplit(BandLayout& layout)
@@ -585,6 +604,12 @@ void ReportEngine::placeSplit(BandLayout& layout)
             m_y += layout.height;
             return;
         }
+        if (part.objects.empty() && m_kept.band) {
+            // Nothing of it fits here: the headings before it go on with it.
+            breakBefore();
+            continue;
+        }
+        m_kept = {};
         output(part, QPointF(bandLeft(*layout.band), m_y));
         m_y += part.height;
         if (layout.objects.empty())
@@ -866,6 +891,42 @@ bool ReportEngine::continuePreviousPage(ReportPage& page)
     m_bottom = m_lastBottom;
     m_columnTop = m_lastColumnTop;
     return true;
+}
+
+void ReportEngine::breakBefore(bool newPageOnly)
+{
+    const Kept kept = m_kept;
+    m_kept = {};
+    // Bands at the top of their column stay: going on would not bring them nearer.
+    const bool move = kept.band && kept.top > m_columnTop + kFitTolerance;
+    const qreal height = m_y - kept.top;
+    const int fromPage = m_out.pageCount() - 1;
+    std::vector<DisplayItem> items;
+    if (move && !m_out.pages.empty()) {
+        std::vector<DisplayItem>& open = m_out.pages.back().items;
+        const auto first = open.begin() + qsizetype(qMin(kept.firstItem, open.size()));
+        items.assign(std::make_move_iterator(first), std::make_move_iterator(open.end()));
+        open.erase(first, open.end());
+        m_y = kept.top;
+    }
+    if (newPageOnly)
+        newPage();
+    else
+        nextColumnOrPage();
+    if (!move)
+        return;
+    const QPointF shift(bandLeft(*kept.band) - kept.left, m_y - kept.top);
+    for (DisplayItem& item : items) {
+        item.rect.translate(shift);
+        addItem(std::move(item));
+    }
+    // Their outline entries (and those of the band that follows them) go along.
+    for (OutlineEntry& entry : m_out.outline)
+        if (entry.page == fromPage && entry.top >= kept.top - kFitTolerance) {
+            entry.page = m_out.pageCount() - 1;
+            entry.top += shift.y();
+        }
+    m_y += height;
 }
 
 void ReportEngine::nextColumnOrPage()

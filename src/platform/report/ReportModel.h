@@ -220,6 +220,11 @@ public:
     // Moves to the next column or page with its chain of child bands when
     // they do not all fit where it would start.
     bool keepChildTogether = false;
+    // A heading: stays on the column or page of the band printed after it.
+    // When that band does not start where this one ends (it does not fit, or
+    // starts a new page), this band goes on with it, unless it stood at the
+    // top of its column. Consecutive such bands go on together.
+    bool keepWithNext = false;
 
     // The band printed right after this one, and hidden with it.
     Band* child = nullptr;

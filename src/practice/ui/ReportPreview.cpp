@@ -3,16 +3,13 @@
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
 #include "core/ui/DialogSupport.h"
-#include "platform/desktop/DesktopShell.h"
 #include "platform/report/ui/ReportPrinting.h"
+#include "reports/ui/ReportOutputs.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/ShellContext.h"
-#include "shell/UnitGlobal_SES.h"
-#include "shell/ui/UnitFrmMDI.h"
+#include "shell/ui/FileOutputs.h"
 #include "uikit/ui/PaintedImageButton.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -22,22 +19,11 @@ namespace {
 
 void WritePdf(ShellContext& context, QWidget* parent, const report::PreparedReport& prepared, const QString& fileTitle)
 {
-    const QString file = QFileDialog::getSaveFileName(parent, fileTitle, QDir::home().filePath(fileTitle + QStringLiteral(".PDF")),
-                                                      QStringLiteral("PDF (*.pdf *.PDF)"));
+    const QString file = fileoutputs::AskPdfFile(context, parent, fileTitle, fileTitle);
     if (file.isEmpty())
         return;
-    report::PdfOptions options;
-    if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow())) {
-        main->frxPDF.ConfigurarFrxPdf(true, true);
-        options = main->frxPDF.ToPdfOptions(fileTitle);
-        options.producer = main->windowTitle().section(u'-', 0, 0).trimmed();
-    }
-    options.title = fileTitle;
-    options.subject = QStringLiteral(" ");
-    options.author = context.session().Doctor();
-    options.creator = context.session().Centro();
-    report::writePdf(prepared, file, options);
-    os::OpenWithDefaultProgram(file);
+    report::writePdf(prepared, file, reportoutputs::PdfOptionsOfTheProgram(context, fileTitle));
+    fileoutputs::OpenOrTell(context, file);
 }
 
 } // namespace

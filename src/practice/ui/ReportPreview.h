@@ -15,9 +15,10 @@ namespace practice {
 enum class PreviewEmail { Hidden, NotAvailable };
 
 // Shows a report of the practice windows in the program's preview: the
-// printer through the print dialog, a PDF to a file the user names (with the
-// program's PDF settings, the report's title and the practice's doctor and
-// centre), and e-mail either hidden or said to be not available.
+// printer through the print dialog, a PDF to a file the user names in the
+// program's PDF save dialog (fileTitle proposed in the data root's
+// `Informes`; the program's PDF properties with fileTitle as title), and
+// e-mail either hidden or said to be not available.
 void ShowReportPreview(ShellContext& context, QWidget* parent,
                        const std::function<report::PreparedReport()>& prepare, const QString& fileTitle,
                        PreviewEmail email);

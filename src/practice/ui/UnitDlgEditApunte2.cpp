@@ -12,12 +12,14 @@
 #include "platform/report/ReportModel.h"
 #include "platform/report/ui/ReportPrinting.h"
 #include "practice/CashStore.h"
+#include "reports/ui/ReportOutputs.h"
 #include "reports/ui/UnitDlgVistaPrevia.h"
 #include "shell/RecordFacade.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/FileOutputs.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgEmail.h"
 #include "uikit/ui/InPlaceEditor.h"
@@ -708,26 +710,27 @@ std::unique_ptr<report::Report> TDlgEditApunte2::BuildDocument()
     return rep;
 }
 
+QString TDlgEditApunte2::DocumentName() const
+{
+    if (EsFactura)
+        return QStringLiteral("Factura ") + TxtNumero->text().trimmed();
+    QString date = TxtFecha->text();
+    for (QChar& c : date)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c))
+            c = u'-';
+    return QStringLiteral("Apunte ") + date;
+}
+
 QString TDlgEditApunte2::WriteDocumentPdf(const report::Report& document)
 {
-    QString name;
-    if (EsFactura) {
-        name = QStringLiteral("Factura ") + TxtNumero->text().trimmed();
-    } else {
-        QString date = TxtFecha->text();
-        for (QChar& c : date)
-            if (QStringLiteral("\\/:*?\"<>|").contains(c))
-                c = u'-';
-        name = QStringLiteral("Apunte ") + date;
-    }
+    const QString name = DocumentName();
     auto folder = std::make_shared<QTemporaryDir>();
     if (!folder->isValid())
         throw AppError(QStringLiteral("E186DEA: PDF File Not Found"));
     QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString file = QDir(folder->path()).filePath(name + QStringLiteral(".PDF"));
-    report::PdfOptions options;
-    options.subject = QStringLiteral(" ");
-    report::writePdf(report::prepareReport(const_cast<report::Report&>(document)), file, options);
+    report::writePdf(report::prepareReport(const_cast<report::Report&>(document)), file,
+                     reportoutputs::PdfOptionsOfTheProgram(m_context, name));
     if (!QFileInfo::exists(file))
         throw AppError(QStringLiteral("E186DEA: PDF File Not Found"));
     m_lastPdfFolder = folder->path();
@@ -746,7 +749,9 @@ void TDlgEditApunte2::Imprimir(Output output)
     if (output == Output::Preview) {
         TDlgVistaPrevia preview(m_context, this);
         preview.OnOutput = [this](TDlgVistaPrevia::Output o) {
-            Imprimir(o == TDlgVistaPrevia::Output::Email ? Output::PdfEmail : Output::Printer);
+            Imprimir(o == TDlgVistaPrevia::Output::Email ? Output::PdfEmail
+                     : o == TDlgVistaPrevia::Output::Pdf ? Output::Pdf
+                                                          : Output::Printer);
         };
         preview.Preview([&document] { return report::prepareReport(*document); });
         return;
@@ -757,6 +762,19 @@ void TDlgEditApunte2::Imprimir(Output output)
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() == QDialog::Accepted)
             report::printReport(prepared, printer);
+        return;
+    }
+    if (output == Output::Pdf) {
+        // Named after the document and its patient, in the data root's reports folder.
+        const QString paciente = patientReg();
+        const QString nombre =
+            (GetRegStr(paciente, QStringLiteral("Nombre")) + u' ' + GetRegStr(paciente, QStringLiteral("Apellidos"))).trimmed();
+        const QString name = DocumentName();
+        const QString file = fileoutputs::AskPdfFile(m_context, this, name, fileoutputs::PdfName({name, nombre}));
+        if (file.isEmpty())
+            return;
+        report::writePdf(report::prepareReport(*document), file, reportoutputs::PdfOptionsOfTheProgram(m_context, name));
+        fileoutputs::OpenOrTell(m_context, file);
         return;
     }
     const QString paciente = patientReg();

@@ -70,8 +70,12 @@ public:
     bool ValidarYGrabar();
     // The receipt or invoice, after ValidarYGrabar; null (after its message) when it cannot be made.
     std::unique_ptr<report::Report> BuildDocument();
-    enum class Output { Preview, Printer, PdfEmail };
+    // Pdf: the preview's "PDF", saved where the user says (the program's PDF
+    // save dialog) and opened.
+    enum class Output { Preview, Printer, Pdf, PdfEmail };
     void Imprimir(Output output);
+    // The document's name: "Factura <number>" or "Apunte <date>".
+    QString DocumentName() const;
     // Writes the document's PDF into a private folder; the path (the folder
     // lives until the e-mail window closes).
     QString WriteDocumentPdf(const report::Report& document);

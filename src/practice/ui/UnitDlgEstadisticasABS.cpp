@@ -19,6 +19,7 @@
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/FileOutputs.h"
 #include "uikit/ui/UnitDlgMenu.h"
 #include "uikit/ui/UnitFramePaint32.h"
 #ifdef Q11_DEVELOPER_TOOLS
@@ -535,7 +536,7 @@ void TDlgEstadisticasABS::ExportarCSV()
     if (choice == 1)
         ShowInExplorer(file);
     else if (choice == 2)
-        os::OpenWithDefaultProgram(file);
+        fileoutputs::OpenOrTell(m_context, file);
 }
 
 void TDlgEstadisticasABS::CopiarImagen()

@@ -300,24 +300,7 @@ bool TDlgImprimirDieta::ComprobarAceite()
 
 report::PdfOptions TDlgImprimirDieta::OpcionesPdf() const
 {
-    report::PdfOptions options;
-    if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow())) {
-        options = main->frxPDF.ToPdfOptions(m_titulo);
-        options.producer = ProgramaDelPdf(main->windowTitle());
-    } else {
-        // Without the main window, the program's PDF settings as stored.
-        PdfExportSettings settings;
-        settings.Read(m_context.appIni());
-        settings.ConfigurarFrxPdf(false, false);
-        options = settings.ToPdfOptions(m_titulo);
-    }
-    if (options.producer.isEmpty())
-        options.producer = (QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()).trimmed();
-    options.author = AutorDelPdf(m_context.session().Centro(), m_context.session().Doctor());
-    options.title = m_titulo;
-    options.subject = QStringLiteral(" ");
-    options.creator = options.producer;
-    return options;
+    return reportoutputs::PdfOptionsOfTheProgram(m_context, m_titulo);
 }
 
 bool TDlgImprimirDieta::BtnAClick(PaintedImageButton* sender)
@@ -382,7 +365,7 @@ void TDlgImprimirDieta::Salida(PaintedImageButton* sender)
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (sender == BtnVrPDF) {
-        const QString file = reportoutputs::SavePdf(this, m_titulo, fileName, Preparar(), OpcionesPdf(),
+        const QString file = reportoutputs::SavePdf(m_context, this, m_titulo, fileName, Preparar(), OpcionesPdf(),
                                                     pedirFicheroPdf, abrirFichero);
         if (!file.isEmpty())
             m_ultimoPdf = file;

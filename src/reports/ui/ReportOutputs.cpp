@@ -1,32 +1,57 @@
 #include "reports/ui/ReportOutputs.h"
 
 #include "core/Errors.h"
-#include "platform/desktop/DesktopShell.h"
+#include "core/ui/DialogSupport.h"
 #include "platform/report/ReportEngine.h"
+#include "reports/DietReportRules.h"
+#include "shell/PdfExportSettings.h"
 #include "shell/SettingsStore.h"
 #include "shell/ShellContext.h"
+#include "shell/UnitGlobal_SES.h"
+#include "shell/ui/FileOutputs.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgEmail.h"
+#include "shell/ui/UnitFrmMDI.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace reportoutputs {
 
-QString SavePdf(QWidget* parent, const QString& title, const QString& fileName,
+report::PdfOptions PdfOptionsOfTheProgram(ShellContext& context, const QString& title)
+{
+    report::PdfOptions options;
+    if (auto* main = qobject_cast<TFrmMDI*>(DlgMainWindow())) {
+        options = main->frxPDF.ToPdfOptions(title);
+        options.producer = dietreport::ProgramaDelPdf(main->windowTitle());
+    } else {
+        // Without the main window, the program's PDF settings as stored.
+        PdfExportSettings settings;
+        settings.Read(context.appIni());
+        settings.ConfigurarFrxPdf(false, false);
+        options = settings.ToPdfOptions(title);
+    }
+    if (options.producer.isEmpty())
+        options.producer = (QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()).trimmed();
+    options.author = dietreport::AutorDelPdf(context.session().Centro(), context.session().Doctor());
+    options.title = title;
+    options.subject = QStringLiteral(" ");
+    options.creator = options.producer;
+    return options;
+}
+
+QString SavePdf(ShellContext& context, QWidget* parent, const QString& title, const QString& fileName,
                 const report::PreparedReport& prepared, const report::PdfOptions& options,
                 const std::function<QString(const QString& proposed)>& ask,
                 const std::function<void(const QString& file)>& open)
 {
     QApplication::restoreOverrideCursor();
-    const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(fileName);
-    const QString file = ask ? ask(proposed)
-                             : QFileDialog::getSaveFileName(parent, title, proposed, QStringLiteral("PDF (*.pdf *.PDF)"));
+    const QString file = ask ? ask(QDir(fileoutputs::ReportsFolder(context)).filePath(fileName))
+                             : fileoutputs::AskPdfFile(context, parent, title, fileName);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (file.isEmpty())
         return {};
@@ -34,7 +59,7 @@ QString SavePdf(QWidget* parent, const QString& title, const QString& fileName,
     if (open)
         open(file);
     else
-        os::OpenWithDefaultProgram(file);
+        fileoutputs::OpenOrTell(context, file);
     return file;
 }
 

@@ -19,10 +19,17 @@ struct PreparedReport;
 
 namespace reportoutputs {
 
-// Asks where to save the prepared report (the Documents folder and fileName
-// proposed; `ask` replaces the file dialog), writes the PDF and opens it
-// (`open` replaces the system's program). Empty when the user cancelled.
-QString SavePdf(QWidget* parent, const QString& title, const QString& fileName,
+// The document properties of the program's PDFs: the export settings of the
+// main window (or as stored), the title given, the practice as author
+// (AutorDelPdf) and the program as creator and producer (its name from the
+// caption, without the caption's "HOST:" part).
+report::PdfOptions PdfOptionsOfTheProgram(ShellContext& context, const QString& title);
+
+// Asks where to save the prepared report (the program's PDF save dialog, in
+// the data root's `Informes` with fileName proposed; `ask` replaces it and
+// gets that path), writes the PDF and opens it (`open` replaces the system's
+// program; a desktop without one says so). Empty when the user cancelled.
+QString SavePdf(ShellContext& context, QWidget* parent, const QString& title, const QString& fileName,
                 const report::PreparedReport& prepared, const report::PdfOptions& options,
                 const std::function<QString(const QString& proposed)>& ask,
                 const std::function<void(const QString& file)>& open);

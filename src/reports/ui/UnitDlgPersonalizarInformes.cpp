@@ -34,6 +34,7 @@
 #include "shell/StartupModules.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/FileOutputs.h"
 #include "shell/ui/SharedChoiceMenus.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgEmail.h"
@@ -55,7 +56,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -676,7 +676,7 @@ RunEnv TDlgPersonalizarInformes::Entorno()
     v.tra = tra;
     v.hoy = NowLocal();
     v.nombrePaciente = facade.NombrePaciente;
-    v.titulo = TxtTitulo->text();
+    v.titulo = TituloImpreso(TxtTitulo->text(), tra);
     for (int i = 0; i < 7; ++i)
         v.lineas[i] = TxtLinea[i]->text();
     v.practica = m_context.settings().Live().Instalacion.Centro;
@@ -803,23 +803,7 @@ report::PreparedReport TDlgPersonalizarInformes::Preparar()
 
 report::PdfOptions TDlgPersonalizarInformes::opcionesPdf() const
 {
-    report::PdfOptions options;
-    if (TFrmMDI* main = mainWindow()) {
-        options = main->frxPDF.ToPdfOptions(m_textoInforme);
-        options.producer = dietreport::ProgramaDelPdf(main->windowTitle());
-    } else {
-        PdfExportSettings settings;
-        settings.Read(m_context.appIni());
-        settings.ConfigurarFrxPdf(false, false);
-        options = settings.ToPdfOptions(m_textoInforme);
-    }
-    if (options.producer.isEmpty())
-        options.producer = (QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion()).trimmed();
-    options.author = dietreport::AutorDelPdf(m_context.session().Centro(), m_context.session().Doctor());
-    options.title = m_textoInforme;
-    options.subject = QStringLiteral(" ");
-    options.creator = options.producer;
-    return options;
+    return reportoutputs::PdfOptionsOfTheProgram(m_context, m_textoInforme);
 }
 
 void TDlgPersonalizarInformes::BtnAClick(PaintedImageButton* Sender)
@@ -831,10 +815,33 @@ void TDlgPersonalizarInformes::BtnAClick(PaintedImageButton* Sender)
     });
     Calidad = BtnCalidadGraficos->HelpContext;
     const QDateTime momento = ahora ? ahora() : QDateTime::currentDateTime();
-    m_textoInforme = patientreport::TextoInforme(m_context.facade().NombrePaciente, TxtTitulo->text(), momento);
+    m_textoInforme = patientreport::TextoInforme(m_context.facade().NombrePaciente, titulo(), momento);
+    if ((Sender == BtnVrAImpresora || Sender == BtnVrATodaPantalla || Sender == BtnVrPDF || Sender == BtnVrEmail)
+        && !hayContenido())
+        return;
     if (TFrmMDI* main = mainWindow())
         main->frxPDF.ConfigurarFrxPdf(Sender == BtnVrPDF, Sender == BtnVrPDF);
     salida(Sender);
+}
+
+QString TDlgPersonalizarInformes::titulo() const
+{
+    return TituloImpreso(TxtTitulo->text(), [this](const QString& t) { return Tra(t); });
+}
+
+bool TDlgPersonalizarInformes::hayContenido()
+{
+    m_run = std::make_unique<PatientReportRun>(*m_layout, Entorno());
+    m_run->Aplicar();
+    if (!m_run->env().selection.empty())
+        return true;
+    QApplication::restoreOverrideCursor();
+    CallMessageDlgChoice(Tra(QStringLiteral("Personalizar Informes")),
+                         Tra(QStringLiteral("El informe no tiene contenido: todas las partes están excluidas. Marque en "
+                                            "\"Contenido:\" las partes que desea incluir.")),
+                         QString(), 1, false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return false;
 }
 
 void TDlgPersonalizarInformes::salida(PaintedImageButton* sender)
@@ -881,7 +888,7 @@ void TDlgPersonalizarInformes::salida(PaintedImageButton* sender)
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (sender == BtnVrPDF) {
-        const QString file = reportoutputs::SavePdf(this, m_textoInforme, fileName, Preparar(), opcionesPdf(),
+        const QString file = reportoutputs::SavePdf(m_context, this, m_textoInforme, fileName, Preparar(), opcionesPdf(),
                                                     pedirFicheroPdf, abrirFichero);
         if (!file.isEmpty())
             m_ultimoPdf = file;
@@ -892,7 +899,7 @@ void TDlgPersonalizarInformes::salida(PaintedImageButton* sender)
         reportoutputs::EmailContents contents;
         contents.recipient = m_context.facade().NombrePaciente + QStringLiteral(" <")
                              + GetRegStr(ficha, QStringLiteral("Email")) + u'>';
-        contents.subject = TxtTitulo->text() + QStringLiteral(" - ") + m_textoInforme.section(QStringLiteral(" - "), -1);
+        contents.subject = titulo() + QStringLiteral(" - ") + m_textoInforme.section(QStringLiteral(" - "), -1);
         reportoutputs::EmailPdf(
             m_context, fileName, [this] { return Preparar(); }, opcionesPdf(), contents,
             [this](const QString& file) { m_ultimoPdf = file; }, mostrarEmail,
@@ -961,13 +968,14 @@ bool TDlgPersonalizarInformes::ImprimirUltimo(bool directoAPdf, const QString& p
     BtnVrCargarClick(this);
     AplicarCambios();
     if (directoAPdf) {
-        Calidad = BtnCalidadGraficos->HelpContext;
-        m_textoInforme = patientreport::TextoInforme(m_context.facade().NombrePaciente, TxtTitulo->text(),
+        m_textoInforme = patientreport::TextoInforme(m_context.facade().NombrePaciente, titulo(),
                                                      ahora ? ahora() : QDateTime::currentDateTime());
+        if (!hayContenido())
+            return false;
+        Calidad = BtnCalidadGraficos->HelpContext;
         QString file = pdfFile;
         if (file.isEmpty()) {
-            const QString folder =
-                pdfFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : pdfFolder;
+            const QString folder = pdfFolder.isEmpty() ? fileoutputs::ReportsFolder(m_context) : pdfFolder;
             QDir().mkpath(folder);
             file = QDir(folder).filePath(NombreFicheroInforme(m_textoInforme));
         }

@@ -140,6 +140,11 @@ private:
     QImage iconoEstado(int state) const;
     void actualizarHintCalidad();
     void salida(PaintedImageButton* sender);
+    // The selection applied to a new run: false, after saying so, when no
+    // page of the report would print (nothing is then prepared or written).
+    bool hayContenido();
+    // The title as printed (TituloImpreso of the typed one).
+    QString titulo() const;
     report::PdfOptions opcionesPdf() const;
 
     ShellContext& m_context;

@@ -13,6 +13,7 @@
 #include "shell/ShellContext.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/FileOutputs.h"
 
 #include <QDir>
 #include <QLocale>
@@ -95,7 +96,7 @@ void ExportarApuntes(ShellContext& context, const QString& title)
         if (answer == 1)
             os::ShowInFileManager(result.file);
         else if (answer == 2)
-            os::OpenWithDefaultProgram(result.file);
+            fileoutputs::OpenOrTell(context, result.file);
         return;
     }
 }

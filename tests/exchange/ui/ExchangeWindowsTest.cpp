@@ -14,6 +14,7 @@
 #include "shell/ModuleHooks.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/FileOutputs.h"
 #include "shell/ui/UnitDlgConfigurar.h"
 #include "shell/ui/UnitDlgGestionDeActividadDeUsuarios.h"
 #include "core/RecordText.h"
@@ -362,3 +363,67 @@ TEST_F(ExchangeWindowsTest, TheFieldChooserFiltersWithThePointAndMovesEveryField
 }
 
 } // namespace
+
+// The file proposed is named after what is exported, in the folder of the
+// last export: a patient export after a cash-book export proposes no
+// "caja.csv". "Abrir" where the desktop has no program for the file says
+// so, naming it.
+TEST_F(ExchangeWindowsTest, TheProposedNameFollowsWhatIsExportedAndAbrirSaysWhenNothingOpens)
+{
+    dataset::DataSet cash;
+    cash.addFieldDef(u"Concepto"_s, dataset::FieldType::String, 40);
+    cash.createDataSet();
+    cash.append();
+    cash.fieldByName(u"Concepto").setAsString(u"Consulta"_s);
+    cash.post();
+    QWidget window;
+    window.setWindowTitle(u"Libro de Caja"_s);
+    auto* grid = new DataSetGrid(cash, {u"Concepto"_s}, &window);
+    Q_UNUSED(grid);
+    QStringList proposed;
+    const QString folder = QDir(root.path()).filePath(u"Export"_s);
+    QDir().mkpath(folder);
+    {
+        TDlgExportar_Q11 embedded(*context);
+        embedded.SetModoIncrustado(window.findChild<DataSetGrid*>());
+        embedded.PedirFichero = [&](const QString&, const QString& p, const QString&) {
+            proposed << p;
+            return QDir(folder).filePath(u"caja.csv"_s);
+        };
+        embedded.PreguntarQueHacer = [](const QString&) {};
+        embedded.SetFormato(TDlgExportar_Q11::FormatoCSV);
+        embedded.BtnCrearFicheroClick();
+    }
+    ASSERT_TRUE(data().PostRecord(12000001, u"|Nombre:Ana|Apellidos:Pérez|Sexo:2|"_s));
+    TDlgExportar_Q11 patients(*context);
+    patients.show();
+    QElapsedTimer waited;
+    waited.start();
+    // The start timer adds the laboratory lines and reads the options.
+    while (!patients.TxtListaCampos.contains(u"Valores.Fecha=Valores.Fecha"_s) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(patients.TxtListaCampos.contains(u"Valores.Fecha=Valores.Fecha"_s));
+    patients.ElegirCampos = [](const QStringList&, const QStringList&) -> std::optional<QStringList> {
+        return QStringList{u"Paciente.Nombre"_s};
+    };
+    patients.BtnVrSeleccionarCamposClick();
+    patients.SetFormato(TDlgExportar_Q11::FormatoCSV);
+    const QString written = QDir(folder).filePath(u"pacientes.csv"_s);
+    patients.PedirFichero = [&](const QString&, const QString& p, const QString&) {
+        proposed << p;
+        return written;
+    };
+    QStringList opened;
+    fileoutputs::OpenFileSeam() = [&opened](const QString& f) {
+        opened << f;
+        return false;
+    };
+    answer = 1; // "Abrir"
+    messages.clear();
+    patients.BtnCrearFicheroClick();
+    fileoutputs::OpenFileSeam() = {};
+    EXPECT_EQ(proposed, (QStringList{QDir(root.path()).filePath(u"Libro de Caja.CSV"_s), QDir(folder).filePath(u"Pacientes.CSV"_s)}));
+    EXPECT_EQ(opened, QStringList{written});
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QDir::toNativeSeparators(written))) << messages.join(u'\n').toStdString();
+}

@@ -27,6 +27,7 @@
 #include "shell/PatientPageState.h"
 #include "shell/PdfExportSettings.h"
 #include "shell/SettingsStore.h"
+#include "shell/ui/FileOutputs.h"
 #include "shell/ui/ShellWindows.h"
 #include "support/DemoBank.h"
 #include "support/MimeReader.h"
@@ -38,6 +39,7 @@
 #include "shell/UnitGlobal_SES.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <tuple>
 #include <QDir>
@@ -60,6 +62,9 @@
 using namespace dietreport;
 
 namespace {
+
+const QString DemoPractice = QStringLiteral("Centro de Nutrición Clínica Alameda");
+const QString DemoPracticeLine = QStringLiteral("Centro de Nutrición Clínica Alameda - Dra. Elena Ruiz Campos, dietista-nutricionista");
 
 QString RunTool(const QString& program, const QStringList& args)
 {
@@ -98,6 +103,14 @@ protected:
         window.reset();
         ProgramFixture::TearDown();
     }
+    // The demo root's practice in the settings and the session, as the
+    // program's demo run starts with it.
+    void usePractice()
+    {
+        DemoData::writePracticeDetails(context->appIni().fileName());
+        context->session() = TSES(TSettingsStore::SessionInstalacion(TSettingsStore::ReadInstalacion(context->appIni())));
+        ASSERT_EQ(context->session().Centro(), DemoPractice);
+    }
     // Only the kinds given are selected.
     void only(std::initializer_list<int> kinds)
     {
@@ -127,6 +140,7 @@ protected:
 // The first dish title of the demo diet's first day, as the report prints it.
 TEST_F(DlgImprimirDietaTest, DemoDietReportAsPdfWithHeadingsDishesAndPages)
 {
+    usePractice();
     dialog->FormShow();
     dialog->choices.kinds[4].checked = true; // the landscape daily menu too
     const QString file = pdf(QStringLiteral("dieta.pdf"));
@@ -143,8 +157,7 @@ TEST_F(DlgImprimirDietaTest, DemoDietReportAsPdfWithHeadingsDishesAndPages)
     auto property = [&info](const char* name) {
         return info.section(QString::fromLatin1(name) + u':', 1).section(u'\n', 0, 0).trimmed();
     };
-    const QString practice = AutorDelPdf(context->session().Centro(), context->session().Doctor());
-    EXPECT_EQ(property("Author"), practice);
+    EXPECT_EQ(property("Author"), DemoPractice);
     EXPECT_NE(property("Author"), dialog->portada.lineas[0]);
     EXPECT_TRUE(property("Creator").startsWith(QCoreApplication::applicationName())) << info.toStdString();
     const QString user = context->session().NombreUsuario;
@@ -218,6 +231,27 @@ TEST_F(DlgImprimirDietaTest, DemoReportShowsThePracticeAndDailyMeansInGrams)
         EXPECT_LE(v, p.high) << p.nutrient;
     }
     EXPECT_FALSE(QRegularExpression(QStringLiteral("(Proteínas|Hidratos de carbono|Grasas), [0-9]+%")).match(flat).hasMatch());
+}
+
+// "PDF" asks in the program's one PDF save dialog, which starts in the data
+// root's reports folder with the report's and the patient's name.
+TEST_F(DlgImprimirDietaTest, PdfAsksInTheReportsFolderThroughTheProgramsSaveDialog)
+{
+    dialog->FormShow();
+    only({KindPortada});
+    QStringList asked;
+    fileoutputs::PdfFileDialogSeam() = [&asked](const QString&, const QString& proposed) {
+        asked << proposed;
+        return proposed;
+    };
+    const auto reset = qScopeGuard([] { fileoutputs::PdfFileDialogSeam() = {}; });
+    dialog->pedirFicheroPdf = {};
+    EXPECT_TRUE(dialog->BtnAClick(dialog->BtnVrPDF));
+    const QString expected = QDir(root.path()).filePath(
+        QStringLiteral("Informes/Lucía Martín Ortega - Informe de Dieta Personalizado - Dieta semanal - 05-03-2024 09-07.PDF"));
+    EXPECT_EQ(asked, QStringList{expected});
+    EXPECT_TRUE(QFile::exists(expected));
+    EXPECT_EQ(opened, QStringList{expected});
 }
 
 TEST_F(DlgImprimirDietaTest, OutlineHoldsEachPageOnceAndKindsChooseThePages)
@@ -707,8 +741,7 @@ TEST_F(DlgImprimirDietaTest, MadeShorterTheWindowKeepsItsContentWhole)
 // test programs for anyone to read.
 TEST_F(DlgImprimirDietaTest, DemoDietReportWithEverySection)
 {
-    // The demo root's practice, as the program's demo run has it.
-    DemoData::writePracticeDetails(context->appIni().fileName());
+    usePractice();
     dialog->FormShow();
     answer = 1;
     for (CheckItem& k : dialog->choices.kinds)
@@ -726,6 +759,67 @@ TEST_F(DlgImprimirDietaTest, DemoDietReportWithEverySection)
 
     const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Ingesta Total por Familias"))) << "the technical sheet";
+
+    // Page by page as a reader sees the kept report: no heading ("...:") is
+    // the last line of a page, above its footer, and every header of the
+    // menu of the day (the pages without the common frame) holds the
+    // practice's whole line.
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {copy});
+    EXPECT_EQ(info.section(QStringLiteral("Author:"), 1).section(u'\n', 0, 0).trimmed(), DemoPractice);
+    const int pages = info.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed().toInt();
+    ASSERT_GT(pages, 10);
+    int menuOfTheDay = 0;
+    for (int p = 1; p <= pages; ++p) {
+        const QString number = QString::number(p);
+        QStringList lines = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), number,
+                                                                  QStringLiteral("-l"), number, copy, QStringLiteral("-")})
+                                .split(u'\n');
+        lines.removeIf([](const QString& l) { return l.trimmed().isEmpty() || l.contains(QRegularExpression(QStringLiteral("Página \\d+"))); });
+        ASSERT_FALSE(lines.isEmpty()) << p;
+        EXPECT_FALSE(lines.last().trimmed().endsWith(u':')) << "page " << p << " ends with the heading " << lines.last().toStdString();
+        if (lines.first().trimmed().startsWith(DemoPractice)) {
+            ++menuOfTheDay;
+            EXPECT_EQ((lines[0] + u' ' + lines.value(1)).simplified().left(DemoPracticeLine.size()), DemoPracticeLine)
+                << "page " << p << ": " << lines.mid(0, 2).join(u'|').toStdString();
+        }
+    }
+    EXPECT_EQ(menuOfTheDay, 7) << "a menu of the day for each day of the week";
+
+    // The weekly planning: every day's heading whole in its box, and the
+    // allergen legend under the grid; the shopping list: every family of the
+    // technical sheet's intake by families as a heading of its own.
+    QString planning, shopping;
+    for (int p = 1; p <= pages; ++p) {
+        const QString number = QString::number(p);
+        const QStringList range = {QStringLiteral("-f"), number, QStringLiteral("-l"), number, copy, QStringLiteral("-")};
+        // The page's kind by the label of its footer.
+        const QString footer = RunTool(QStringLiteral("pdftotext"), QStringList{QStringLiteral("-layout")} + range)
+                                   .split(u'\n')
+                                   .filter(QRegularExpression(QStringLiteral("Página \\d+")))
+                                   .value(0)
+                                   .simplified();
+        const QString flowing = RunTool(QStringLiteral("pdftotext"), range).simplified();
+        if (footer.startsWith(QStringLiteral("Planning ")))
+            planning += flowing + u'\n';
+        else if (footer.startsWith(QStringLiteral("Lista de la Compra ")))
+            shopping += flowing + u'\n';
+    }
+    ASSERT_FALSE(planning.isEmpty());
+    ASSERT_FALSE(shopping.isEmpty());
+    for (const char* day : {"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado", "Domingo"})
+        EXPECT_TRUE(planning.contains(QString::fromUtf8(day))) << day;
+    for (const char* allergen : {"Alérgenos:", "Gluten", "Frutos Secos"})
+        EXPECT_TRUE(planning.contains(QString::fromUtf8(allergen))) << allergen;
+    const QString sheet = RunTool(QStringLiteral("pdftotext"), {copy, QStringLiteral("-")})
+                              .simplified()
+                              .section(QStringLiteral("Ingesta Total por Familias:"), 1)
+                              .section(QStringLiteral("Resultados obtenidos"), 0, 0);
+    QStringList families;
+    for (auto m = QRegularExpression(QStringLiteral("\\d+,\\d+% de ([^(%]+?) \\(")).globalMatch(sheet); m.hasNext();)
+        families << m.next().captured(1);
+    ASSERT_GE(families.size(), 5) << sheet.left(1500).toStdString();
+    for (const QString& family : families)
+        EXPECT_TRUE(shopping.contains(family)) << family.toStdString();
     // The family grams as whole grams, never the sum's raw fraction.
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(\\d{1,3}(\\.\\d{3})*[\\s\\x{00A0}]+gr\\.\\)")))) << text.left(4000).toStdString();
     EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\(\\d+,\\d{4,}\\)"))));

@@ -24,6 +24,7 @@
 #include "core/Errors.h"
 #include "shell/SettingsStore.h"
 #include "shell/UnitGlobal_SES.h"
+#include "shell/ui/FileOutputs.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/UnitDlgEmail.h"
 #include "support/MimeReader.h"
@@ -34,6 +35,7 @@
 #include "uikit/StyleFiles.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -90,6 +92,47 @@ protected:
         dlg->abrirFichero = [](const QString&) {};
     }
     QString pdfText(const QString& file) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}); }
+    // The parts' headings (a line in capitals, with its record's date or
+    // without) that stand less than 40 points above the page's footer, as
+    // pdftotext places the lines of each page.
+    struct HeadingAtFoot
+    {
+        int page;
+        QString heading;
+    };
+    std::vector<HeadingAtFoot> headingsAtTheFoot(const QString& file)
+    {
+        std::vector<HeadingAtFoot> found;
+        const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox-layout"), file, QStringLiteral("-")});
+        const QRegularExpression line(QStringLiteral("<line xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"([\\d.]+)\">(.*?)</line>"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression word(QStringLiteral("<word[^>]*>([^<]*)</word>"));
+        const QRegularExpression heading(QStringLiteral("^[A-ZÁÉÍÓÚÑÜ ]{6,}( Del día \\d\\d/\\d\\d/\\d{4})?$"));
+        const QStringList pages = html.split(QStringLiteral("<page "));
+        for (int p = 1; p < pages.size(); ++p) {
+            struct Line
+            {
+                double top, bottom;
+                QString text;
+            };
+            std::vector<Line> lines;
+            for (auto m = line.globalMatch(pages[p]); m.hasNext();) {
+                const QRegularExpressionMatch l = m.next();
+                QStringList words;
+                for (auto w = word.globalMatch(l.captured(3)); w.hasNext();)
+                    words << w.next().captured(1);
+                lines.push_back({l.captured(1).toDouble(), l.captured(2).toDouble(), words.join(u' ')});
+            }
+            double footer = 1e9;
+            for (const Line& l : lines)
+                if (l.text.contains(QRegularExpression(QStringLiteral("Página \\d+ de \\d+"))))
+                    footer = qMin(footer, l.top);
+            for (const Line& l : lines)
+                if (heading.match(l.text).hasMatch() && footer - l.bottom < 40)
+                    found.push_back({p, l.text});
+        }
+        return found;
+    }
 
     QStringList ids;
     std::unique_ptr<TFrmMDI> window;
@@ -138,7 +181,7 @@ TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
     const QString full = QStringLiteral("|CbxPortada:1|TiFichaPaciente:1|CbxMF:1|TiControlDePeso:1|TitCC1:1|TiCCS:1|"
                                         "MdSegmentalHomo:1|TiAntropometria:1|TiRiesgo:1|TiPlanDeObjetivos:1|CbxValores:1|"
                                         "CbxFirma:1|TiTablaDeDatos:1|Evolutivo_<Actual>:1|CbxMRCV:1|CbxMCCS:1|CbxMCCtarvex:1|"
-                                        "PtFotoPaciente:1|PtDatosPersonales:1|TxtTitulo:Control|");
+                                        "PtFotoPaciente:1|PtDatosPersonales:1|");
     for (int i = 0; i < ids.size(); ++i) {
         open(i);
         dlg->LlenarContenido();
@@ -152,7 +195,12 @@ TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
         EXPECT_TRUE(propuesto.endsWith(QStringLiteral(".PDF")));
         const QString text = pdfText(pdf);
         EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de"))) << i;
-        EXPECT_TRUE(text.contains(QStringLiteral("Control"))) << i;
+        // The title left as the dialog's placeholder never reaches paper.
+        EXPECT_FALSE(text.contains(QStringLiteral("Título Informe"))) << i;
+        EXPECT_TRUE(run(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral(" - Informe - "))) << i;
+        // No part's heading ends a page: each stands over some of its part.
+        for (const HeadingAtFoot& foot : headingsAtTheFoot(pdf))
+            ADD_FAILURE() << "patient " << i << ", page " << foot.page << ": " << foot.heading.toStdString();
         EXPECT_TRUE(text.contains(context->facade().NombrePaciente.toUpper())) << i;
         EXPECT_TRUE(text.contains(QStringLiteral("Centro de Nutrición Clínica Alameda"))) << i;
         EXPECT_FALSE(text.contains(QStringLiteral("Linea1"))) << i;
@@ -175,6 +223,69 @@ TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
         run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), pdf, pages});
         QFile::remove(pdf);
     }
+}
+
+// The dialog's own start, with no saved report, excludes every entry: no
+// output prepares an empty report (no blank PDF, printout, preview or
+// e-mail); each says why instead.
+TEST_F(PatientReportWindowTest, WithNothingChosenNoOutputRunsAndTheDialogSaysWhy)
+{
+    open();
+    dlg->LlenarContenido();
+    dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(false);
+    dlg->Estilo_Estilo.clear();
+    dlg->GetSetEstiloString(true);
+    dlg->AplicarCambios();
+    EXPECT_EQ(dlg->TxtTitulo->text(), QStringLiteral("Título Informe"));
+    int printers = 0;
+    int emails = 0;
+    dlg->elegirImpresora = [&printers](QPrinter&) { ++printers; return false; };
+    dlg->mostrarEmail = [&emails](TDlgEmail&) { ++emails; };
+    for (PaintedImageButton* output : {dlg->BtnVrPDF, dlg->BtnVrAImpresora, dlg->BtnVrATodaPantalla, dlg->BtnVrEmail}) {
+        SCOPED_TRACE(output->objectName().toStdString());
+        mensajes.clear();
+        propuesto.clear();
+        dlg->BtnAClick(output);
+        ASSERT_EQ(mensajes.size(), 1);
+        EXPECT_TRUE(mensajes[0].contains(QStringLiteral("no tiene contenido"))) << mensajes[0].toStdString();
+        EXPECT_TRUE(propuesto.isEmpty()) << "no file is asked for";
+    }
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("informe.pdf"))));
+    EXPECT_EQ(printers, 0);
+    EXPECT_EQ(emails, 0);
+    EXPECT_TRUE(vistas.empty());
+    EXPECT_TRUE(dlg->UltimoPdf().isEmpty());
+}
+
+// "PDF" asks in the program's one PDF save dialog, which starts in the data
+// root's reports folder with the patient's name and the report's kind where
+// the title was left as the placeholder, which never reaches paper.
+TEST_F(PatientReportWindowTest, PdfAsksInTheReportsFolderAndNoPlaceholderTitleIsPrinted)
+{
+    open();
+    dlg->ahora = [] { return QDateTime(QDate(2026, 12, 18), QTime(10, 5)); };
+    dlg->LlenarContenido();
+    dlg->CargarGuardarEstiloSegunPrefijoDeVinculo(false);
+    dlg->Estilo_Estilo = QStringLiteral("|CbxPortada:1|TiControlDePeso:1|");
+    dlg->GetSetEstiloString(true);
+    dlg->AplicarCambios();
+    ASSERT_EQ(dlg->TxtTitulo->text(), QStringLiteral("Título Informe"));
+    QStringList asked;
+    fileoutputs::PdfFileDialogSeam() = [&asked](const QString&, const QString& proposed) {
+        asked << proposed;
+        return proposed;
+    };
+    const auto reset = qScopeGuard([] { fileoutputs::PdfFileDialogSeam() = {}; });
+    dlg->pedirFicheroPdf = {};
+    dlg->BtnAClick(dlg->BtnVrPDF);
+    const QString expected = QDir(context->dataRoot())
+                                 .filePath(QStringLiteral("Informes/") + context->facade().NombrePaciente
+                                           + QStringLiteral(" - Informe - 18-12-2026 10-05.PDF"));
+    ASSERT_EQ(asked, QStringList{expected});
+    ASSERT_TRUE(QFile::exists(expected));
+    const QString text = pdfText(expected);
+    EXPECT_FALSE(text.contains(QStringLiteral("Título Informe"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("CONTROL DE PESO"))) << text.toStdString();
 }
 
 TEST_F(PatientReportWindowTest, CancelWithChangesKeepsTheUnnamedReportAndTheHeaderSettings)
