@@ -162,7 +162,9 @@ QString SyncEngine::agreedBase(qint64 id, const QString& R)
     // what the server took when the server holds it still, or a later text
     // that keeps some of the changes it carried (another computer took it
     // and changed it again). A server text older than it, or one without
-    // any of its changes, means the sending never arrived.
+    // any of its changes, means the sending never arrived: then the
+    // server's text it was measured against is what both sides share, since
+    // this computer took that text in.
     QString serverBefore;
     const QString pending = m_local.pendingAgreedText(id, &serverBefore);
     if (!pending.isEmpty()) {
@@ -170,6 +172,8 @@ QString SyncEngine::agreedBase(qint64 id, const QString& R)
         const qint64 mR = Ms(StampOf(R));
         if (mR == mP || (mR > mP && CarriesChangesOf(pending, serverBefore, R)))
             return pending;
+        if (!serverBefore.isEmpty() && !IsDeletion(serverBefore))
+            return serverBefore;
     }
     return m_local.agreedText(id);
 }

@@ -35,13 +35,14 @@ void Edit(Computer& pc, qint64 id, const char* item, const QString& value)
     pc.put(id, text);
 }
 
-// The server's side as the engine uses it, whose answer to the changes sent
-// is lost after the server has stored them: what a kill of this computer, or
-// a connection cut between the server's commit and its reply, leaves.
-class AnswerLost : public SyncRemoteSide
+// The server's side as the engine uses it, whose sending of the changes is
+// cut off: after the server stored them and before its answer (what a kill
+// of this computer, or a connection lost between the two, leaves), or
+// before they reach the server.
+class SendingCutOff : public SyncRemoteSide
 {
 public:
-    explicit AnswerLost(SyncRemoteSide& real) : m_real(real) {}
+    SendingCutOff(SyncRemoteSide& real, bool reachesServer) : m_real(real), m_reaches(reachesServer) {}
     QString getLine(qint64 id) override { return m_real.getLine(id); }
     bool postLine(qint64 id, const QString& text) override { return m_real.postLine(id, text); }
     QList<qint64> lastSyncRecordIds(const QString& pcid) override { return m_real.lastSyncRecordIds(pcid); }
@@ -58,7 +59,8 @@ public:
     QString readingRegs(const QByteArray& request, QByteArray& block) override { return m_real.readingRegs(request, block); }
     QString sendingChanges(const QByteArray& records) override
     {
-        stored = m_real.sendingChanges(records);
+        if (m_reaches)
+            reply = m_real.sendingChanges(records);
         throw SyncRemoteFailure{QStringLiteral("connection lost")};
     }
     qint32 fileAge(const QString& path) override { return m_real.fileAge(path); }
@@ -66,10 +68,11 @@ public:
     bool download(const QString& path, QByteArray& bytes) override { return m_real.download(path, bytes); }
     bool upload(const QString& path, const QByteArray& bytes) override { return m_real.upload(path, bytes); }
 
-    QString stored;
+    QString reply;
 
 private:
     SyncRemoteSide& m_real;
+    bool m_reaches;
 };
 
 QByteArray NoteBytes(const QString& text)
@@ -128,38 +131,46 @@ protected:
 
 } // namespace
 
-TEST_F(MergeEdgesTest, AMergeWhoseAnswerWasLostIsTheBaseOfTheNextMerge)
+TEST_F(MergeEdgesTest, AMergeWhoseSendingWasCutOffLeavesTheRightBaseForTheNextMerge)
 {
-    Edit(*b, P, "NIF", QStringLiteral("NIF-1"));
-    ASSERT_TRUE(b->manualPass());
-    Edit(*a, P, "Telefono", QStringLiteral("600111222"));
-    const QString agreedBefore = agreedOn(*a, P);
-    {
-        // A merges and sends; the server stores the merged text, and A never
-        // hears of it.
-        RecordStoreSide local(*a->data, *a->facade, a->root.path());
-        auto c = client();
-        ServerSide real(*c);
-        AnswerLost remote(real);
-        SyncEngine engine(local, remote, syncrules::PcId(QStringLiteral("A"), a->root.path()), {});
-        EXPECT_EQ(engine.RunPass(engine.GetFRUbyPcID()), SyncEngine::PassEnd::Failed);
-        EXPECT_TRUE(remote.stored.startsWith(QStringLiteral("Ok"))) << remote.stored.toStdString();
-        EXPECT_EQ(engine.counters.mergedItems, 1);
-    }
-    // The agreed row is at the text before the pass, as the kill leaves it.
-    EXPECT_EQ(agreedOn(*a, P), agreedBefore);
-    ASSERT_TRUE(b->manualPass());
-    ASSERT_EQ(b->item(P, "Telefono"), QStringLiteral("600111222"));
-    Edit(*b, P, "NIF", QStringLiteral("NIF-2"));
-    ASSERT_TRUE(b->manualPass());
-    Edit(*a, P, "Email", QStringLiteral("ana@example.es"));
-    ASSERT_TRUE(a->manualPass());
-    ASSERT_TRUE(b->manualPass());
-    for (Computer* pc : {a.get(), b.get()}) {
-        SCOPED_TRACE(pc == a.get() ? "A" : "B");
-        EXPECT_EQ(pc->item(P, "NIF"), QStringLiteral("NIF-2"));
-        EXPECT_EQ(pc->item(P, "Telefono"), QStringLiteral("600111222"));
-        EXPECT_EQ(pc->item(P, "Email"), QStringLiteral("ana@example.es"));
+    // The merged batch stored by the server with its answer lost, or lost
+    // on its way to the server: either way A never hears of it.
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "stored, answer lost" : "lost before the server");
+        const qint64 id = stored ? 12000041 : 12000042;
+        a->put(id, Patient(QStringLiteral("Eva")));
+        ASSERT_TRUE(a->manualPass());
+        ASSERT_TRUE(b->manualPass());
+        Edit(*b, id, "NIF", QStringLiteral("NIF-1"));
+        ASSERT_TRUE(b->manualPass());
+        Edit(*a, id, "Telefono", QStringLiteral("600111222"));
+        const QString agreedBefore = agreedOn(*a, id);
+        {
+            RecordStoreSide local(*a->data, *a->facade, a->root.path());
+            auto c = client();
+            ServerSide real(*c);
+            SendingCutOff remote(real, stored);
+            SyncEngine engine(local, remote, syncrules::PcId(QStringLiteral("A"), a->root.path()), {});
+            EXPECT_EQ(engine.RunPass(engine.GetFRUbyPcID()), SyncEngine::PassEnd::Failed);
+            EXPECT_EQ(engine.counters.mergedItems, 1);
+            if (stored)
+                EXPECT_TRUE(remote.reply.startsWith(QStringLiteral("Ok"))) << remote.reply.toStdString();
+        }
+        // The agreed row is at the text before the pass, as a kill leaves it.
+        EXPECT_EQ(agreedOn(*a, id), agreedBefore);
+        ASSERT_TRUE(b->manualPass());
+        EXPECT_EQ(b->item(id, "Telefono"), stored ? QStringLiteral("600111222") : QString());
+        Edit(*b, id, "NIF", QStringLiteral("NIF-2"));
+        ASSERT_TRUE(b->manualPass());
+        Edit(*a, id, "Email", QStringLiteral("eva@example.es"));
+        ASSERT_TRUE(a->manualPass());
+        ASSERT_TRUE(b->manualPass());
+        for (Computer* pc : {a.get(), b.get()}) {
+            SCOPED_TRACE(pc == a.get() ? "A" : "B");
+            EXPECT_EQ(pc->item(id, "NIF"), QStringLiteral("NIF-2"));
+            EXPECT_EQ(pc->item(id, "Telefono"), QStringLiteral("600111222"));
+            EXPECT_EQ(pc->item(id, "Email"), QStringLiteral("eva@example.es"));
+        }
     }
 }
 
