@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <cmath>
 
@@ -45,6 +46,30 @@ bool Read(DataFolderFilesHook& files, const QString& patientId, bool privadas, Q
 void Write(DataFolderFilesHook& files, const QString& patientId, bool privadas, const QTextDocument& doc)
 {
     files.grabaFicheroBytes(FileName(patientId, privadas), Encode(doc));
+}
+
+QByteArray WithOtherVersion(const QByteArray& kept, const QByteArray& other, const QString& line)
+{
+    QTextDocument doc;
+    Decode(kept, doc);
+    QTextDocument version;
+    Decode(other, version);
+    QTextCursor c(&doc);
+    c.movePosition(QTextCursor::End);
+    QTextCharFormat plain = c.charFormat();
+    plain.setFontWeight(QFont::Normal);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+    c.beginEditBlock();
+    if (!doc.isEmpty()) {
+        c.insertBlock(QTextBlockFormat(), plain);
+        c.insertBlock(QTextBlockFormat(), plain);
+    }
+    c.insertText(line, bold);
+    c.insertBlock(QTextBlockFormat(), plain);
+    c.insertFragment(QTextDocumentFragment(&version));
+    c.endEditBlock();
+    return Encode(doc);
 }
 
 QString Heading(TDateTime day, const std::function<QString(const QString&)>& tra)

@@ -36,6 +36,11 @@ bool Read(DataFolderFilesHook& files, const QString& patientId, bool privadas, Q
 // cannot be written.
 void Write(DataFolderFilesHook& files, const QString& patientId, bool privadas, const QTextDocument& doc);
 
+// The stored bytes of notes that keep `kept` whole and, after an empty line
+// and `line` in bold, the text of `other`: a version of the same notes that
+// was changed elsewhere at the same time, so that neither is lost.
+QByteArray WithOtherVersion(const QByteArray& kept, const QByteArray& other, const QString& line);
+
 // The heading of a day: ">>> <weekday>, <d> <month> <yyyy>", names through
 // `tra` ("Lunes", "Enero"...).
 QString Heading(TDateTime day, const std::function<QString(const QString&)>& tra);

@@ -305,9 +305,15 @@ ManualPassEvent::End ManualPass::synchronise(SyncEngine& engine, TDateTime cutof
         m_sum.con[3][2] = c.deleteRemote;
         m_sum.con[4][1] = c.filesDown;
         m_sum.con[4][2] = c.filesUp;
+        // Both stay in the pass's log, which the summary of its end follows.
         if (c.mergedItems > 0)
             status(QStringLiteral("Registros cambiados en los dos lados, combinados por campos: ")
-                   + QString::number(c.mergedItems));
+                       + QString::number(c.mergedItems),
+                   false, true);
+        if (c.notesKeptBoth > 0)
+            status(QStringLiteral("Notas cambiadas en los dos lados, guardadas con las dos versiones: ")
+                       + QString::number(c.notesKeptBoth),
+                   false, true);
     }
     if (m_totalBytes == 0 && end == SyncEngine::PassEnd::Done) {
         status(Rule, false, true);

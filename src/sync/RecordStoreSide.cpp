@@ -22,18 +22,30 @@ RecordStoreSide::RecordStoreSide(TData_Q11& data, RecordFacade& facade, const QS
 {
 }
 
+namespace {
+
+// How many losing versions are kept per record and per file: the latest.
+constexpr int KeptVersions = 5;
+
+} // namespace
+
 // Tables of the data file beside Main and Borrados: `SyncAgreed`, the text
 // of each record that this computer and the server last agreed on (the base
-// of an item-by-item merge); `SyncMergeLosers`, every whole text whose items
-// lost such a merge, with its stamp and the merge's time; `SyncAgreedFiles`,
+// of an item-by-item merge); `SyncAgreedPending`, the text sent for a record
+// whose confirmation by the server has not come back yet;
+// `SyncMergeLosers`, the latest whole texts of a record whose items lost
+// such a merge, with their stamps and the merge's time; `SyncAgreedFiles`,
 // the age of each data file at its last agreement; and `SyncLosingFiles`,
-// the bytes of a file version that lost to a newer one changed elsewhere.
+// the latest bytes of a file's versions that lost to a newer one changed
+// elsewhere.
 void RecordStoreSide::ensureSyncTables()
 {
     if (m_tablesReady)
         return;
     auto lock = m_data.LockStore();
     m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncAgreed (Id INTEGER PRIMARY KEY, Campos TEXT NOT NULL)"));
+    m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncAgreedPending (Id INTEGER PRIMARY KEY, "
+                                    "Campos TEXT NOT NULL, Servidor TEXT NOT NULL)"));
     m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncMergeLosers (Seq INTEGER PRIMARY KEY, Id INTEGER NOT NULL, "
                                     "FechaRecUtc REAL NOT NULL, MergedUtc REAL NOT NULL, Campos TEXT NOT NULL)"));
     m_data.Db().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS SyncAgreedFiles (Path TEXT PRIMARY KEY COLLATE NOCASE, "
@@ -54,15 +66,46 @@ void RecordStoreSide::setAgreedText(qint64 id, const QString& text)
 {
     ensureSyncTables();
     auto lock = m_data.LockStore();
+    db::Database::Transaction tx(m_data.Db(), db::Database::Nesting::Joined);
     m_data.Db().exec(QStringLiteral("INSERT OR REPLACE INTO SyncAgreed (Id, Campos) VALUES (?, ?)"), {id, text});
+    m_data.Db().exec(QStringLiteral("DELETE FROM SyncAgreedPending WHERE Id = ?"), {id});
+    tx.commit();
+}
+
+QString RecordStoreSide::pendingAgreedText(qint64 id, QString* serverText)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    db::Query q(m_data.Db(), QStringLiteral("SELECT Campos, Servidor FROM SyncAgreedPending WHERE Id = ?"), {id});
+    if (!q.next())
+        return {};
+    if (serverText)
+        *serverText = q.text(1);
+    return q.text(0);
+}
+
+void RecordStoreSide::setPendingAgreedText(qint64 id, const QString& text, const QString& serverText)
+{
+    ensureSyncTables();
+    auto lock = m_data.LockStore();
+    if (text.isEmpty())
+        m_data.Db().exec(QStringLiteral("DELETE FROM SyncAgreedPending WHERE Id = ?"), {id});
+    else
+        m_data.Db().exec(QStringLiteral("INSERT OR REPLACE INTO SyncAgreedPending (Id, Campos, Servidor) VALUES (?, ?, ?)"),
+                         {id, text, serverText});
 }
 
 void RecordStoreSide::keepMergeLoser(qint64 id, const QString& text)
 {
     ensureSyncTables();
     auto lock = m_data.LockStore();
+    db::Database::Transaction tx(m_data.Db(), db::Database::Nesting::Joined);
     m_data.Db().exec(QStringLiteral("INSERT INTO SyncMergeLosers (Id, FechaRecUtc, MergedUtc, Campos) VALUES (?, ?, ?, ?)"),
                      {id, syncrules::StampOf(text), NowUtc(), text});
+    m_data.Db().exec(QStringLiteral("DELETE FROM SyncMergeLosers WHERE Id = ? AND Seq NOT IN (SELECT Seq FROM "
+                                    "SyncMergeLosers WHERE Id = ? ORDER BY Seq DESC LIMIT ?)"),
+                     {id, id, KeptVersions});
+    tx.commit();
 }
 
 qint32 RecordStoreSide::agreedFileAge(const QString& path)
@@ -84,8 +127,13 @@ void RecordStoreSide::keepLosingFile(const QString& path, const QByteArray& byte
 {
     ensureSyncTables();
     auto lock = m_data.LockStore();
+    db::Database::Transaction tx(m_data.Db(), db::Database::Nesting::Joined);
     m_data.Db().exec(QStringLiteral("INSERT INTO SyncLosingFiles (Path, Age, KeptUtc, Bytes) VALUES (?, ?, ?, ?)"),
                      {path, age, NowUtc(), bytes});
+    m_data.Db().exec(QStringLiteral("DELETE FROM SyncLosingFiles WHERE Path = ? COLLATE NOCASE AND Seq NOT IN (SELECT Seq "
+                                    "FROM SyncLosingFiles WHERE Path = ? COLLATE NOCASE ORDER BY Seq DESC LIMIT ?)"),
+                     {path, path, KeptVersions});
+    tx.commit();
 }
 
 QString RecordStoreSide::refusalLog() const

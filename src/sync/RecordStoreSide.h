@@ -37,6 +37,8 @@ public:
     void tableRows(qint64* deleted, qint64* main) override;
     QString agreedText(qint64 id) override;
     void setAgreedText(qint64 id, const QString& text) override;
+    QString pendingAgreedText(qint64 id, QString* serverText) override;
+    void setPendingAgreedText(qint64 id, const QString& text, const QString& serverText) override;
     void keepMergeLoser(qint64 id, const QString& text) override;
     qint32 agreedFileAge(const QString& path) override;
     void setAgreedFileAge(const QString& path, qint32 age) override;

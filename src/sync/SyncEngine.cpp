@@ -2,12 +2,18 @@
 
 #include "core/DateText.h"
 #include "core/Identifiers.h"
+#include "core/PatientFileNames.h"
 #include "core/RecordText.h"
+#include "patients/PatientNotes.h"
+#include "sync/LinkProtocol.h"
+#include "sync/SyncedFiles.h"
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QSysInfo>
 
 using namespace syncrules;
 
@@ -20,6 +26,14 @@ const QString KeyPending = QStringLiteral("FicherosPendientes");
 QString Dna(const QString& text)
 {
     return GetRegStr(text, QStringLiteral("Dna"));
+}
+
+// A patient's notes or private notes ("Datos\<id>_NOTAS.TXE", ".TXE2").
+bool IsNotesFile(const QString& path)
+{
+    return path.startsWith(QStringLiteral("Datos\\"), Qt::CaseInsensitive)
+           && (path.endsWith(patientfiles::NotesSuffix(), Qt::CaseInsensitive)
+               || path.endsWith(patientfiles::PrivateNotesSuffix(), Qt::CaseInsensitive));
 }
 
 qint64 Ms(TDateTime t)
@@ -130,12 +144,38 @@ void SyncEngine::loadPending()
 
 // ----- the merge of one id
 
-void SyncEngine::queue(qint64 id, const QString& text)
+void SyncEngine::queue(qint64 id, const QString& text, const QString& serverText)
 {
     QString out = text;
     if (m_options.sendOnly && KindOf(id) == 12)
         out = Anonymised(text, m_options.installationNumber, id);
     CdsCambiosAEnviar << qMakePair(id, out);
+    // In the batch's transaction: should the pass end between the server's
+    // commit and its answer, the next pass still knows what was sent.
+    if (!m_options.sendOnly && !IsDeletion(out))
+        m_local.setPendingAgreedText(id, out, serverText);
+}
+
+QString SyncEngine::agreedBase(qint64 id, const QString& R)
+{
+    // A text sent whose answer never came back (the pass was cut off) is
+    // what the server took when the server holds it still, or a later text
+    // that keeps some of the changes it carried (another computer took it
+    // and changed it again). A server text older than it, or one without
+    // any of its changes, means the sending never arrived: then the
+    // server's text it was measured against is what both sides share, since
+    // this computer took that text in.
+    QString serverBefore;
+    const QString pending = m_local.pendingAgreedText(id, &serverBefore);
+    if (!pending.isEmpty()) {
+        const qint64 mP = Ms(StampOf(pending));
+        const qint64 mR = Ms(StampOf(R));
+        if (mR == mP || (mR > mP && CarriesChangesOf(pending, serverBefore, R)))
+            return pending;
+        if (!serverBefore.isEmpty() && !IsDeletion(serverBefore))
+            return serverBefore;
+    }
+    return m_local.agreedText(id);
 }
 
 void SyncEngine::takeConcerns(qint64 id, const QString& L, const QString& R)
@@ -167,34 +207,56 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
     if (IsLocalOnlyId(idText))
         return;
     // 4. Stamps, compared to the millisecond.
-    const TDateTime tL = StampOf(L);
+    TDateTime tL = StampOf(L);
     const TDateTime tR = StampOf(R);
-    const qint64 mL = Ms(tL);
+    qint64 mL = Ms(tL);
     const qint64 mR = Ms(tR);
     if (L.isEmpty() && R.isEmpty())
         return;
 
     // Both sides changed the record since they last agreed on it: merged
     // item by item, so neither side's change is lost; the text whose items
-    // lost is kept. The merged text goes out with a fresh stamp.
+    // lost is kept. The merged text goes out stamped after both sides'
+    // stamps, whatever this computer's clock says, so that no side takes its
+    // own text for the newer one and undoes the merge.
     if (!conflict && !m_options.sendOnly && mL != mR && !L.isEmpty() && !R.isEmpty() && !IsDeletion(L)
         && !IsDeletion(R)) {
-        const QString agreed = m_local.agreedText(id);
+        const QString agreed = agreedBase(id, R);
         const qint64 mA = Ms(StampOf(agreed));
         const bool localNewer = mL > mR;
         // An older side that changed nothing but its stamp loses nothing.
         if (!agreed.isEmpty() && mA != mL && mA != mR && !SameButStamps(localNewer ? R : L, agreed)) {
             m_local.keepMergeLoser(id, localNewer ? R : L);
-            m_local.post(id, MergeItems(agreed, L, R, localNewer), false);
-            const QString merged = m_local.mainText(id);
+            QString merged = MergeItems(agreed, L, R, localNewer);
+            SetRegFloat(merged, QStringLiteral("FechaRecUTC"), std::max({NowUtc(), tL, tR}) + 1.0 / 86400000.0);
+            m_local.post(id, merged, true);
+            merged = m_local.mainText(id);
             ++counters.mergedItems;
             ++counters.refreshLocal;
             ++counters.addRemote;
             ++counters.refreshRemote;
-            queue(id, merged);
+            queue(id, merged, R);
             say(idText + QStringLiteral(" > Cambiado en los dos lados: se combinan los campos"));
-            fileStepOf(id, L, R, tL, tR);
+            // The files the merged text names, whichever side named them.
+            fileStepOfText(id, merged);
             return;
+        }
+    }
+
+    // The server still holds the agreed text and this computer changed it:
+    // the local text is the change, even when a clock running ahead
+    // elsewhere stamped the agreed text later than this computer's edit. It
+    // goes out stamped after the server's text, so no side takes the agreed
+    // text back.
+    if (!conflict && !m_options.sendOnly && mL < mR && !L.isEmpty() && !R.isEmpty() && !IsDeletion(L)
+        && !IsDeletion(R)) {
+        const QString agreed = agreedBase(id, R);
+        if (!agreed.isEmpty() && Ms(StampOf(agreed)) == mR && !SameButStamps(L, agreed)) {
+            SetRegFloat(L, QStringLiteral("FechaRecUTC"), std::max(NowUtc(), tR) + 1.0 / 86400000.0);
+            m_local.post(id, L, true);
+            L = m_local.mainText(id);
+            tL = StampOf(L);
+            mL = Ms(tL);
         }
     }
 
@@ -202,7 +264,7 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
         // Send: Add REMOTE, and Delete REMOTE for a deletion, else Refresh REMOTE.
         ++counters.addRemote;
         ++(IsDeletion(L) ? counters.deleteRemote : counters.refreshRemote);
-        queue(id, L);
+        queue(id, L, R);
         say(idText + QStringLiteral(" > Se prepara para enviar a la nube"));
     } else if (!conflict && !R.isEmpty() && (L.isEmpty() || mR > mL)) {
         // Take
@@ -232,7 +294,9 @@ void SyncEngine::ResuelveId(qint64 id, QString L, const QString& R)
             m_local.post(id, L, false);
             say(idText + QStringLiteral(" > Si no hay FRU la crea"));
         } else {
-            if (!IsDeletion(L) && m_local.agreedText(id).isEmpty())
+            // Both sides hold this text: it is the agreed one, also over an
+            // agreed text that a pass cut off after sending left behind.
+            if (!IsDeletion(L) && (m_local.agreedText(id) != L || !m_local.pendingAgreedText(id, nullptr).isEmpty()))
                 m_local.setAgreedText(id, L);
             if (!m_full)
                 return;
@@ -292,8 +356,12 @@ void SyncEngine::resetBalance(const QString& R)
 
 void SyncEngine::fileStepOf(qint64 id, const QString& L, const QString& R, TDateTime tL, TDateTime tR)
 {
+    fileStepOfText(id, tR > tL ? R : L);
+}
+
+void SyncEngine::fileStepOfText(qint64 id, const QString& newer)
+{
     const int kind = KindOf(id);
-    const QString& newer = tR > tL ? R : L;
     if (kind == 12) {
         for (const QString& path : PatientFiles(QString::number(id)))
             syncFile(path);
@@ -310,6 +378,12 @@ void SyncEngine::fileStepOf(qint64 id, const QString& L, const QString& R, TDate
 
 void SyncEngine::syncFile(const QString& localPath)
 {
+    // A working layout stays on its computer (one registered by an older
+    // version included), and is no refused name to log.
+    if (syncfiles::IsWorkingLayout(localPath)) {
+        m_pendingFiles.removeAll(localPath);
+        return;
+    }
     // Inside a batch's transaction the transfer waits for its end: the
     // record-store lock is never held across a server request.
     if (m_deferFiles) {
@@ -364,8 +438,11 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
             return FileStep::Skipped;
         if (changedSinceAgreed(a)) {
             QByteArray losing;
-            if (m_local.readFile(localPath, losing) && losing != bytes)
+            if (m_local.readFile(localPath, losing) && losing != bytes) {
                 m_local.keepLosingFile(localPath, losing, a);
+                if (IsNotesFile(localPath))
+                    return keepBothNotes(localPath, remotePath, bytes, losing, true, a, r);
+            }
         }
         if (!m_local.writeFile(localPath, bytes, r))
             return FileStep::Failed;
@@ -386,8 +463,11 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
             return FileStep::Skipped;
         if (changedSinceAgreed(r)) {
             QByteArray losing;
-            if (m_remote.download(remotePath, losing) && losing != bytes)
+            if (m_remote.download(remotePath, losing) && losing != bytes) {
                 m_local.keepLosingFile(localPath, losing, r);
+                if (IsNotesFile(localPath))
+                    return keepBothNotes(localPath, remotePath, bytes, losing, false, a, r);
+            }
         }
         if (!m_remote.upload(remotePath, bytes) || !m_remote.setFileAge(remotePath, a))
             return FileStep::Failed;
@@ -403,6 +483,41 @@ SyncEngine::FileStep SyncEngine::SincronizaFichero(const QString& localPath, con
     if (agreed != a)
         m_local.setAgreedFileAge(localPath, a);
     return FileStep::Same;
+}
+
+SyncEngine::FileStep SyncEngine::keepBothNotes(const QString& localPath, const QString& remotePath, const QByteArray& kept,
+                                               const QByteArray& other, bool otherIsLocal, qint32 a, qint32 r)
+{
+    // A patient's notes changed on both sides: the newer version stays on
+    // top and the other follows it under a dated line that says where it
+    // was written, so that no clinical note is lost; both computers get the
+    // whole, with an age later than both versions'.
+    const qint32 otherAge = otherIsLocal ? a : r;
+    const QString where = otherIsLocal ? QSysInfo::machineHostName() : QStringLiteral("otro ordenador");
+    const QString line = QStringLiteral(">>> Versión de la nota cambiada a la vez en ") + where + QStringLiteral(" (")
+                         + wire::UtcFromFileAge(otherAge).toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"))
+                         + QStringLiteral("):");
+    const QByteArray both = PatientNotes::WithOtherVersion(kept, other, line);
+    const QDateTime later = wire::UtcFromFileAge(std::max(a, r)).addSecs(2);
+    const qint32 age = wire::FileAgeFromUtc(std::max(QDateTime::currentDateTimeUtc(), later));
+    if (!m_local.writeFile(localPath, both, age))
+        return FileStep::Failed;
+    // The server's version is in the local file now: should the upload fail,
+    // the next pass only sends the whole again.
+    m_local.setAgreedFileAge(localPath, r);
+    if (stopNow())
+        return FileStep::Skipped;
+    if (!m_remote.upload(remotePath, both) || !m_remote.setFileAge(remotePath, age))
+        return FileStep::Failed;
+    m_local.setAgreedFileAge(localPath, age);
+    ++counters.notesKeptBoth;
+    ++counters.filesUp;
+    say(QStringLiteral(" >> Nota cambiada en los dos lados, se guardan las dos versiones \"") + localPath + u'"');
+    SyncProgress p;
+    p.stage = SyncProgress::Stage::FileUp;
+    p.file = localPath;
+    report(p);
+    return FileStep::Up;
 }
 
 // ----- relocation
@@ -476,7 +591,7 @@ void SyncEngine::relocate(qint64 old, QString L, const QString& R)
     }
     // 5. The moved record travels in this batch.
     const QString moved = m_local.mainText(neu);
-    queue(neu, moved);
+    queue(neu, moved, QString());
     ++counters.refreshRemote;
     if (IsDeletion(moved))
         ++counters.deleteRemote;
@@ -575,6 +690,8 @@ int SyncEngine::RegisterMaskFiles()
         const QString folder = mask.left(mask.lastIndexOf(u'\\') + 1);
         for (const QString& name : m_local.filesOf(mask)) {
             const QString path = folder + name;
+            if (syncfiles::IsWorkingLayout(path))
+                continue;
             if (registered.contains(path.toLower()))
                 continue;
             QString text;
@@ -796,8 +913,16 @@ SyncEngine::PassEnd SyncEngine::RunPass(TDateTime cutoff, TDateTime* startTime)
                 if (stopNow())
                     return PassEnd::Stopped;
                 const QString sent = m_remote.sendingChanges(RecordsBlock(CdsCambiosAEnviar));
-                if (!Ok(sent))
+                if (!Ok(sent)) {
+                    // A server that answered with a refusal stored nothing.
+                    if (sent.startsWith(u"Error", Qt::CaseInsensitive) && !m_options.sendOnly) {
+                        m_local.inTransaction([&] {
+                            for (const auto& [sentId, text] : CdsCambiosAEnviar)
+                                m_local.setPendingAgreedText(sentId, QString(), QString());
+                        });
+                    }
                     return fail(QStringLiteral("E1564dsn: ") + sent);
+                }
                 // What the server took is what both sides now agree on.
                 if (!m_options.sendOnly) {
                     m_local.inTransaction([&] {

@@ -74,6 +74,8 @@ struct SyncCounters
     int filesUp = 0;
     // Records changed on both sides since they last agreed, merged item by item.
     int mergedItems = 0;
+    // Notes changed on both sides, kept with both versions.
+    int notesKeptBoth = 0;
 };
 
 // Raised for the failures that end a pass ("E804dsn", "E520dsn", ...).
@@ -143,10 +145,18 @@ private:
     void relocate(qint64 old, QString L, const QString& R);
     void moveReferences(qint64 old, qint64 neu, QStringList& movedFiles);
     void fileStepOf(qint64 id, const QString& L, const QString& R, TDateTime tL, TDateTime tR);
+    // The file step of the files one text names.
+    void fileStepOfText(qint64 id, const QString& text);
+    // The base of an item-by-item merge of the id against the server's text.
+    QString agreedBase(qint64 id, const QString& R);
     void syncFile(const QString& localPath);
+    FileStep keepBothNotes(const QString& localPath, const QString& remotePath, const QByteArray& kept,
+                           const QByteArray& other, bool otherIsLocal, qint32 a, qint32 r);
     void resetBalance(const QString& R);
     void takeConcerns(qint64 id, const QString& L, const QString& R);
-    void queue(qint64 id, const QString& text);
+    // Queues the text to send; `serverText` is the server's text it was
+    // measured against.
+    void queue(qint64 id, const QString& text, const QString& serverText);
     void loadPending();
     void savePending();
     qint64 drawNewId(qint64 old);

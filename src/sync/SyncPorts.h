@@ -78,10 +78,28 @@ public:
         (void)id;
         return {};
     }
+    // Records the agreed text (and drops a pending one).
     virtual void setAgreedText(qint64 id, const QString& text)
     {
         (void)id;
         (void)text;
+    }
+    // The text queued to the server for the id and not yet confirmed by the
+    // server's answer, with the server's text it was measured against. It is
+    // written in the transaction that queues the batch, so a pass cut off
+    // between the server's commit and the confirmation still knows what the
+    // server may hold; empty when none. An empty text drops it.
+    virtual QString pendingAgreedText(qint64 id, QString* serverText)
+    {
+        (void)id;
+        (void)serverText;
+        return {};
+    }
+    virtual void setPendingAgreedText(qint64 id, const QString& text, const QString& serverText)
+    {
+        (void)id;
+        (void)text;
+        (void)serverText;
     }
     // Keeps, with its stamp, a whole text whose items lost an item-by-item
     // merge, so that it can be recovered.

@@ -215,6 +215,31 @@ bool SameButStamps(const QString& a, const QString& b)
     return items(a) == items(b);
 }
 
+bool CarriesChangesOf(const QString& sent, const QString& before, const QString& now)
+{
+    const QList<Item> s = ItemsOf(sent);
+    const QList<Item> b = ItemsOf(before);
+    const QList<Item> n = ItemsOf(now);
+    const auto isStamp = [](const QString& name) {
+        return name.compare(u"FechaRecUtc", Qt::CaseInsensitive) == 0 || name.compare(u"FechaRec", Qt::CaseInsensitive) == 0;
+    };
+    bool changedAny = false;
+    QSet<QString> names;
+    for (const QList<Item>* side : {&s, &b})
+        for (const Item& item : *side)
+            if (!isStamp(item.name))
+                names.insert(item.name.toLower());
+    for (const QString& name : names) {
+        const QString* inSent = RawOf(s, name);
+        if (SameRaw(inSent, RawOf(b, name)))
+            continue;
+        changedAny = true;
+        if (SameRaw(inSent, RawOf(n, name)))
+            return true;
+    }
+    return !changedAny;
+}
+
 QString RutaRemota(const QString& path)
 {
     const qsizetype cut = path.lastIndexOf(u'\\');

@@ -50,6 +50,11 @@ QString MergeItems(const QString& agreed, const QString& local, const QString& r
 // The same items with the same values, leaving out the change stamps.
 bool SameButStamps(const QString& a, const QString& b);
 
+// Whether `now` holds at least one of the changes that `sent` made to
+// `before` (an item of `sent` whose value differs from `before`'s, stamps
+// aside), or `sent` changed nothing: then `now` may descend from `sent`.
+bool CarriesChangesOf(const QString& sent, const QString& before, const QString& now);
+
 // The path of a data-folder file on the server.
 QString RutaRemota(const QString& path);
 

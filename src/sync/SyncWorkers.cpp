@@ -357,19 +357,34 @@ void SyncWorker::runPass(const SyncSettingsSnapshot& s, PassThread& thread)
                                               : s.serverHost + u':' + QString::number(s.serverPort));
     if (m_client->Conectado() && endpoint != m_endpoint)
         m_client->Desconectar();
-    if (!m_client->Conectado()) {
+    const auto connect = [&] {
         QString host;
         int port = 0;
         m_endpoint = endpoint;
-        if (s.useServerCopy && s.serverCopyHost.isEmpty())
-            return giveUp({});
-        if (!ConnectClient(*m_client, s, &host, &port))
-            return giveUp(QStringLiteral("Error in connection to ") + host + u':' + QString::number(port), true);
+        if (!ConnectClient(*m_client, s, &host, &port)) {
+            giveUp(QStringLiteral("Error in connection to ") + host + u':' + QString::number(port), true);
+            return false;
+        }
         line(QStringLiteral("Start connection to ") + host + u':' + QString::number(port), true);
-    }
+        return true;
+    };
+    if (s.useServerCopy && s.serverCopyHost.isEmpty() && !m_client->Conectado())
+        return giveUp({});
+    const bool reused = m_client->Conectado();
+    if (!reused && !connect())
+        return;
     if (s.debug)
         line(QStringLiteral(">>>>>>>>>>>>>>>>>>>"));
-    if (!m_client->xAccedeANube(s.account, QStringLiteral("UsarFormato2+UsarNubeABS"))) {
+    bool loggedIn = m_client->xAccedeANube(s.account, QStringLiteral("UsarFormato2+UsarNubeABS"));
+    // The connection kept from the last pass may have been closed by the
+    // server meanwhile (a restart): it is made anew once.
+    if (!loggedIn && reused) {
+        m_client->Desconectar();
+        if (!connect())
+            return;
+        loggedIn = m_client->xAccedeANube(s.account, QStringLiteral("UsarFormato2+UsarNubeABS"));
+    }
+    if (!loggedIn) {
         const QString why = m_client->LastErrorMessage;
         m_client->Desconectar();
         return giveUp(QStringLiteral("Invalid Remote Number \"") + s.account + QStringLiteral("\". ") + why);
@@ -413,6 +428,13 @@ void SyncWorker::runPass(const SyncSettingsSnapshot& s, PassThread& thread)
             thread.sleep(failureWaitMs);
         return;
     }
+    // What was settled by keeping both sides' changes, in the pass's log.
+    if (engine.counters.mergedItems > 0)
+        line(QStringLiteral("Registros cambiados en los dos lados, combinados por campos: ")
+             + QString::number(engine.counters.mergedItems));
+    if (engine.counters.notesKeptBoth > 0)
+        line(QStringLiteral("Notas cambiadas en los dos lados, guardadas con las dos versiones: ")
+             + QString::number(engine.counters.notesKeptBoth));
     if (m_manual)
         engine.SetFRUbyPcID(start);
     engine.StoreBackgroundTime(start);

@@ -84,4 +84,12 @@ bool Allowed(const QString& relativePath, QString* why)
     return Refuse(why, QStringLiteral("not where the files of its kind live"));
 }
 
+bool IsWorkingLayout(const QString& relativePath)
+{
+    QString path = relativePath;
+    path.replace(u'\\', u'/');
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    return name.startsWith(u'.') && name.lastIndexOf(u'.') == 0 && name.size() > 1;
+}
+
 } // namespace syncfiles

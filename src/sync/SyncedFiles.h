@@ -18,4 +18,8 @@ namespace syncfiles {
 // with the reason in why.
 bool Allowed(const QString& relativePath, QString* why);
 
+// A window's working layout: a name with an empty base ("Recursos\.QBK"),
+// which each computer keeps for itself and which never travels.
+bool IsWorkingLayout(const QString& relativePath);
+
 } // namespace syncfiles

@@ -334,9 +334,10 @@ TEST(SecondComputerTest, JoinedComputersShareRecordsFilesAndUsers)
     EXPECT_EQ(b.bytes(QStringLiteral("Datos/") + patient + patientfiles::PhotoSuffix()), photo);
     EXPECT_EQ(ReadNote(b, patient), QStringLiteral("first note on A"));
 
-    // The note changed on both: the newer file wins on both computers, and
-    // the older change is kept. (The two writes come within the same two
-    // seconds of file age, so the test gives them their ages.)
+    // The note changed on both: the newer version stays on top on both
+    // computers and the older change follows it in the note; its bytes are
+    // kept as well. (The two writes come within the same two seconds of
+    // file age, so the test gives them their ages.)
     const QString notes = QStringLiteral("Datos/") + patient + patientfiles::NotesSuffix();
     const QDateTime now = QDateTime::currentDateTime();
     const auto age = [](Computer& pc, const QString& file, const QDateTime& when) {
@@ -358,8 +359,10 @@ TEST(SecondComputerTest, JoinedComputersShareRecordsFilesAndUsers)
     a.run();
     b.run();
     a.run();
-    EXPECT_EQ(ReadNote(a, patient), QStringLiteral("newer change on B"));
-    EXPECT_EQ(ReadNote(b, patient), QStringLiteral("newer change on B"));
+    const QString both = ReadNote(b, patient);
+    EXPECT_TRUE(both.startsWith(QStringLiteral("newer change on B"))) << both.toStdString();
+    EXPECT_TRUE(both.endsWith(QStringLiteral("older change on A"))) << both.toStdString();
+    EXPECT_EQ(ReadNote(a, patient), both);
     {
         auto o = b.open();
         EXPECT_EQ(o->data.Db()

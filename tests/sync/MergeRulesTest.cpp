@@ -408,3 +408,26 @@ TEST(MergeRulesTest, ChangesOfBothSidesMergeItemByItem)
     for (const Case& c : cases)
         EXPECT_EQ(MergeItems(agreed, c.local, c.remote, c.localNewer).toStdString(), c.expected.toStdString()) << c.what;
 }
+
+TEST(MergeRulesTest, WhetherATextDescendsFromOneSentWithoutAnAnswer)
+{
+    // Sent: the phone added to what the server held (whose stamp differs).
+    const QString before = QStringLiteral("|Nombre:Ana|NIF:1|FechaRecUtc:46000,1|");
+    const QString sent = QStringLiteral("|Nombre:Ana|NIF:1|Telefono:600|FechaRecUtc:46000,2|");
+    struct Case
+    {
+        const char* what;
+        QString now;
+        bool descends;
+    };
+    const Case cases[] = {
+        {"taken elsewhere and changed again", QStringLiteral("|Nombre:Ana|NIF:2|Telefono:600|FechaRecUtc:46000,3|"), true},
+        {"changed elsewhere without it", QStringLiteral("|Nombre:Ana|NIF:2|FechaRecUtc:46000,3|"), false},
+        {"its change overwritten elsewhere", QStringLiteral("|Nombre:Ana|NIF:1|Telefono:611|FechaRecUtc:46000,3|"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CarriesChangesOf(sent, before, c.now), c.descends) << c.what;
+    // A text that changed nothing but its stamp tells nothing apart.
+    EXPECT_TRUE(CarriesChangesOf(before, QStringLiteral("|Nombre:Ana|NIF:1|FechaRecUtc:46000|"),
+                                 QStringLiteral("|Nombre:Eva|FechaRecUtc:46001|")));
+}

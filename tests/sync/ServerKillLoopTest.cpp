@@ -5,8 +5,16 @@
 // listing holds every stored record once, each batch's records one after the
 // other in the order they were sent. Q11_KILL_ROUNDS sets the rounds (3 in the
 // suite; scripts/server-kill-loop.sh runs 100 per store).
+//
+// And two computers changing different items of the same records round
+// after round, the server killed during the pass that merges them or, every
+// third round, the server's answer to the merged batch cut off after the
+// server stored it: after settling passes every change of the last round is
+// on both computers. Q11_KILL_MERGE_RECORDS sets the records (30 in the
+// suite).
 
 #include "ServerProcess.h"
+#include "SyncComputers.h"
 #include "StoreKinds.h"
 #include "SyncFixture.h"
 
@@ -15,12 +23,19 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <iostream>
+#include <list>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #ifdef Q11_SERVER_EXE
 
@@ -38,6 +53,13 @@ int Rounds()
     bool ok = false;
     const int rounds = qEnvironmentVariableIntValue("Q11_KILL_ROUNDS", &ok);
     return ok && rounds > 0 ? rounds : 3;
+}
+
+int MergeRecords()
+{
+    bool ok = false;
+    const int records = qEnvironmentVariableIntValue("Q11_KILL_MERGE_RECORDS", &ok);
+    return ok && records > 0 ? records : 30;
 }
 
 qint64 IdOf(int round, int client, int batch, int k)
@@ -76,6 +98,96 @@ struct Tally
     int half = 0;          // some of its records only: must stay 0
     int ackedLost = 0;     // acknowledged but not all there as sent: must stay 0
     qint64 stored = 0;     // records of whole batches
+};
+
+// A relay on loopback between one computer and the server started last.
+// Armed, it lets the computer's next large message through (the batch of
+// changes sent) and keeps the server's answer from it, cutting both
+// connections when the answer comes: the server has stored the batch and
+// the computer never hears of it, as when the computer is killed or its
+// connection lost between the two.
+class AnswerCutter
+{
+public:
+    AnswerCutter(std::atomic<quint16>& target, qint64 largeMessage) : m_target(target), m_large(largeMessage)
+    {
+        auto ready = std::make_shared<std::promise<quint16>>();
+        auto bound = ready->get_future();
+        m_accept = std::thread([this, ready] {
+            QTcpServer listener;
+            listener.listen(QHostAddress::LocalHost, 0);
+            ready->set_value(listener.serverPort());
+            while (!m_stop) {
+                if (!listener.waitForNewConnection(20))
+                    continue;
+                while (QTcpSocket* s = listener.nextPendingConnection()) {
+                    // The relay takes the descriptor over on its own thread.
+                    const qintptr own = qintptr(::dup(int(s->socketDescriptor())));
+                    delete s;
+                    std::lock_guard lock(m_lock);
+                    m_relays.emplace_back([this, own] { relay(own); });
+                }
+            }
+        });
+        port = bound.get();
+    }
+    ~AnswerCutter()
+    {
+        m_stop = true;
+        m_accept.join();
+        std::lock_guard lock(m_lock);
+        for (std::thread& t : m_relays)
+            t.join();
+    }
+    quint16 port = 0;
+    std::atomic<bool> armed{false};
+    std::atomic<int> answersCut{0};
+
+private:
+    void relay(qintptr descriptor)
+    {
+        QTcpSocket client;
+        client.setSocketDescriptor(descriptor);
+        QTcpSocket server;
+        server.connectToHost(QHostAddress::LocalHost, m_target.load());
+        if (!server.waitForConnected(2000))
+            return;
+        qint64 sinceAnswer = 0; // bytes from the computer since the server last spoke
+        bool cutting = false;
+        while (!m_stop && client.state() == QAbstractSocket::ConnectedState
+               && server.state() == QAbstractSocket::ConnectedState) {
+            client.waitForReadyRead(2);
+            if (client.bytesAvailable()) {
+                const QByteArray bytes = client.readAll();
+                sinceAnswer += bytes.size();
+                if (armed && sinceAnswer >= m_large)
+                    cutting = true;
+                server.write(bytes);
+                server.waitForBytesWritten(100);
+            }
+            server.waitForReadyRead(2);
+            if (server.bytesAvailable()) {
+                const QByteArray bytes = server.readAll();
+                if (cutting) {
+                    armed = false;
+                    ++answersCut;
+                    break;
+                }
+                sinceAnswer = 0;
+                client.write(bytes);
+                client.waitForBytesWritten(100);
+            }
+        }
+        client.abort();
+        server.abort();
+    }
+
+    std::atomic<quint16>& m_target;
+    qint64 m_large;
+    std::atomic<bool> m_stop{false};
+    std::thread m_accept;
+    std::mutex m_lock;
+    std::list<std::thread> m_relays;
 };
 
 } // namespace
@@ -252,6 +364,111 @@ TEST_P(ServerKillLoopTest, NoAcknowledgedRecordLostAndNoBatchHalfStored)
               << " acknowledged=" << tally.acked << " unacknowledged_stored_whole=" << tally.unackedWhole
               << " unacknowledged_absent=" << tally.unackedAbsent << " half_stored=" << tally.half
               << " acknowledged_lost=" << tally.ackedLost << " records_stored=" << tally.stored << std::endl;
+}
+
+TEST_P(ServerKillLoopTest, MergesThroughKillsKeepTheLastChangeOfEachComputer)
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const int rounds = Rounds();
+    const int records = MergeRecords();
+    constexpr qint64 First = 12000101;
+    auto server = std::make_unique<ServerProcess>();
+    ASSERT_TRUE(server->start(folder.path(), storeArgs));
+    std::atomic<quint16> serverPort{server->port};
+    // Each computer reaches the server through its own relay; a record's
+    // text is well over 50 bytes, so a batch of them is the large message.
+    AnswerCutter relayA(serverPort, qint64(records) * 50);
+    AnswerCutter relayB(serverPort, qint64(records) * 50);
+    Computer a(QStringLiteral("A"), server->port, relayA.port);
+    Computer b(QStringLiteral("B"), server->port, relayB.port);
+    // A manual pass the kill may cut off: how it ended.
+    const auto pass = [](Computer& pc) {
+        EXPECT_TRUE(pc.sync->requestManualPass(false));
+        EXPECT_TRUE(pc.sync->manual().waitIdle(120000));
+        return pc.sync->manual().lastEnd.load();
+    };
+    const auto editAll = [&](Computer& pc, const char* item, const QString& value) {
+        for (int k = 0; k < records; ++k) {
+            QString text = pc.get(First + k);
+            SetRegStr(text, QLatin1String(item), value);
+            pc.put(First + k, text);
+        }
+    };
+    for (int k = 0; k < records; ++k)
+        a.put(First + k, QStringLiteral("|Nombre:Paciente %1|Apellidos:Prueba|").arg(k));
+    ASSERT_TRUE(a.manualPass(true));
+    ASSERT_TRUE(b.manualPass(true));
+    ASSERT_EQ(b.count(QStringLiteral("Main"), First, First + records - 1), records);
+
+    int killed = 0;
+    int cut = 0;
+    for (int round = 0; round < rounds; ++round) {
+        // B owns the NIF and A the phone. The sending computer changes its
+        // item and passes; then the merging one changes its own and passes,
+        // merging. The merging computer is A for three rounds, then B.
+        const bool aMerges = (round / 3) % 2 == 0;
+        Computer& sender = aMerges ? b : a;
+        Computer& merger = aMerges ? a : b;
+        const auto change = [&](Computer& pc) {
+            editAll(pc, &pc == &b ? "NIF" : "Telefono", (&pc == &b ? QStringLiteral("B") : QStringLiteral("A")) + QString::number(round));
+        };
+        change(sender);
+        const auto sendStart = std::chrono::steady_clock::now();
+        if (pass(sender) != int(SyncEngine::PassEnd::Done))
+            ADD_FAILURE() << "round " << round << ": " << sender.statusLines().join(u'\n').right(1500).toStdString();
+        const auto sendLasted =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sendStart);
+        change(merger);
+        if (round % 3 == 1) {
+            // The server stores the merged batch and its answer is lost.
+            AnswerCutter& relay = aMerges ? relayA : relayB;
+            const int before = relay.answersCut.load();
+            relay.armed = true;
+            EXPECT_NE(pass(merger), int(SyncEngine::PassEnd::Done)) << "round " << round;
+            EXPECT_EQ(relay.answersCut.load(), before + 1) << "round " << round;
+            relay.armed = false;
+            ++cut;
+            server->kill();
+        } else {
+            // The server is killed a random moment into the merging pass
+            // (which lasts about as long as the sending one): before the
+            // batch, while it is stored, or between its commit and its answer.
+            ASSERT_TRUE(merger.sync->requestManualPass(false));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(random.bounded(quint32(std::max<qint64>(1000, sendLasted.count() * 5 / 4)))));
+            server->kill();
+            ASSERT_TRUE(merger.sync->manual().waitIdle(120000));
+            ++killed;
+        }
+        server = std::make_unique<ServerProcess>();
+        ASSERT_TRUE(server->start(folder.path(), storeArgs)) << "round " << round;
+        serverPort = server->port;
+    }
+    // Settling passes on a server that stays up.
+    for (int settle = 0; settle < 2; ++settle)
+        for (Computer* pc : {&a, &b})
+            ASSERT_TRUE(pc->manualPass());
+    int lost = 0;
+    const QString nif = QStringLiteral("B%1").arg(rounds - 1);
+    const QString phone = QStringLiteral("A%1").arg(rounds - 1);
+    for (Computer* pc : {&a, &b}) {
+        for (int k = 0; k < records; ++k) {
+            if (pc->item(First + k, "NIF") == nif && pc->item(First + k, "Telefono") == phone)
+                continue;
+            if (++lost <= 5)
+                ADD_FAILURE() << (pc == &a ? "A" : "B") << ": record " << First + k << " holds NIF "
+                              << pc->item(First + k, "NIF").toStdString() << " and phone "
+                              << pc->item(First + k, "Telefono").toStdString();
+        }
+    }
+    EXPECT_EQ(lost, 0);
+    server->stop();
+    const std::string store = GetParam() == StoreKind::Sqlite ? "sqlite" : "postgresql";
+    std::cout << "MERGE KILL LOOP store=" << store << " rounds=" << rounds << " records=" << records
+              << " merging_passes_killed=" << killed << " answers_cut_after_commit=" << cut
+              << " records_not_settled=" << lost << std::endl;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, ServerKillLoopTest, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
