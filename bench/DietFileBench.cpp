@@ -1,9 +1,12 @@
 // Saving and loading a diet file of 42 days by 8 meals whose cells name 2,000
 // recipes of a 10,000-recipe bank: the key lines plus the copies of the bank
-// rows the diet uses. The save is measured beside its anchor: plain SQLite
+// rows the diet uses. The save is measured beside two anchors: plain SQLite
 // statements writing the same rows (a new file with the same tables, the
 // key lines, and the same bank rows read by their keys and inserted), with
-// a goal of at most twice the anchor.
+// a goal of at most twice that anchor; and the same plain write of the same
+// rows already held in memory, as the rows of a diet being saved are, with
+// a goal of at most 1.5 times it. Both write in one transaction with the
+// save's journal and sync settings.
 #include "diet/DietFile.h"
 #include "diet/SyntheticBankWriter.h"
 #include "diet/UnitVelmora_Q11.h"
@@ -104,6 +107,47 @@ public:
         }
         sqlite3_close(db);
     }
+    ~PlainSave()
+    {
+        for (Table& t : m_tables)
+            for (std::vector<sqlite3_value*>& row : t.held)
+                for (sqlite3_value* v : row)
+                    sqlite3_value_free(v);
+    }
+    PlainSave(const PlainSave&) = delete;
+    PlainSave& operator=(const PlainSave&) = delete;
+
+    // Reads every row that a write copies from the bank into memory once:
+    // later writes insert them from there.
+    void hold()
+    {
+        sqlite3* in = nullptr;
+        sqlite3_open_v2(QFile::encodeName(m_bank).constData(), &in, SQLITE_OPEN_READONLY, nullptr);
+        for (Table& t : m_tables) {
+            sqlite3_stmt* select = prepare(in, selectOf(t));
+            for (const QString& key : t.keys) {
+                sqlite3_bind_int64(select, 1, key.toLongLong());
+                while (sqlite3_step(select) == SQLITE_ROW) {
+                    std::vector<sqlite3_value*> row;
+                    for (int c = 0; c < int(t.columns.size()); ++c)
+                        row.push_back(sqlite3_value_dup(sqlite3_column_value(select, c)));
+                    t.held.push_back(std::move(row));
+                }
+                sqlite3_reset(select);
+            }
+            sqlite3_finalize(select);
+        }
+        sqlite3_close(in);
+        m_held = true;
+    }
+
+    int rows() const
+    {
+        int n = int(m_lineas.size());
+        for (const Table& t : m_tables)
+            n += int(t.held.size());
+        return n;
+    }
 
     void write(const QString& target) const
     {
@@ -112,7 +156,8 @@ public:
         QFile::remove(target + QStringLiteral("-shm"));
         sqlite3 *out = nullptr, *in = nullptr;
         sqlite3_open_v2(QFile::encodeName(target).constData(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        sqlite3_open_v2(QFile::encodeName(m_bank).constData(), &in, SQLITE_OPEN_READONLY, nullptr);
+        if (!m_held)
+            sqlite3_open_v2(QFile::encodeName(m_bank).constData(), &in, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_exec(out, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; BEGIN", nullptr, nullptr, nullptr);
         for (const QString& sql : m_schema)
             sqlite3_exec(out, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -131,10 +176,19 @@ public:
                 quoted << u'"' + c + u'"';
                 marks << QStringLiteral("?");
             }
-            sqlite3_stmt* select = prepare(in, QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"%3\" = ?")
-                                                   .arg(quoted.join(u','), t.name, t.field).toUtf8());
             sqlite3_stmt* insert = prepare(out, QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
                                                     .arg(t.name, quoted.join(u','), marks.join(u',')).toUtf8());
+            if (m_held) {
+                for (const std::vector<sqlite3_value*>& row : t.held) {
+                    for (int c = 0; c < int(row.size()); ++c)
+                        sqlite3_bind_value(insert, c + 1, row[size_t(c)]);
+                    sqlite3_step(insert);
+                    sqlite3_reset(insert);
+                }
+                sqlite3_finalize(insert);
+                continue;
+            }
+            sqlite3_stmt* select = prepare(in, selectOf(t));
             for (const QString& key : t.keys) {
                 sqlite3_bind_int64(select, 1, key.toLongLong());
                 while (sqlite3_step(select) == SQLITE_ROW) {
@@ -158,7 +212,15 @@ private:
     {
         QString name, field;
         QStringList keys, columns;
+        std::vector<std::vector<sqlite3_value*>> held;
     };
+    static QByteArray selectOf(const Table& t)
+    {
+        QStringList quoted;
+        for (const QString& c : t.columns)
+            quoted << u'"' + c + u'"';
+        return QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"%3\" = ?").arg(quoted.join(u','), t.name, t.field).toUtf8();
+    }
     static sqlite3_stmt* prepare(sqlite3* db, const QByteArray& sql)
     {
         sqlite3_stmt* s = nullptr;
@@ -179,6 +241,7 @@ private:
     QStringList m_schema;
     QList<QPair<QString, QString>> m_lineas;
     QList<Table> m_tables;
+    bool m_held = false;
 };
 
 // The save beside plain SQLite writing the same rows, alternately.
@@ -196,6 +259,24 @@ void BM_SaveDiet42x8BesidePlainSQLite(benchmark::State& state)
     figures.report(state);
 }
 BENCHMARK(BM_SaveDiet42x8BesidePlainSQLite)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The save beside plain SQLite writing the same rows held in memory, alternately.
+void BM_SaveDiet42x8BesidePlainSQLiteInMemory(benchmark::State& state)
+{
+    Bench& b = bench();
+    const QString saved = QDir(b.dir.path()).filePath(QStringLiteral("DietasCarpeta/Ours.VM11D"));
+    CargarGuardarDietaABS(b.doc, *b.ctx, saved, cgGuardar);
+    PlainSave plain(QDir(b.dir.path()).filePath(QStringLiteral("Bancos/Bench.VM11B")), saved);
+    plain.hold();
+    const QString anchorFile = QDir(b.dir.path()).filePath(QStringLiteral("Plain.VM11D"));
+    bench::Figures figures;
+    for (auto _ : state)
+        figures.round([&] { CargarGuardarDietaABS(b.doc, *b.ctx, saved, cgGuardar); },
+                      [&] { plain.write(anchorFile); });
+    figures.report(state);
+    state.counters["rows"] = plain.rows();
+}
+BENCHMARK(BM_SaveDiet42x8BesidePlainSQLiteInMemory)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDiet42x8(benchmark::State& state)
 {

@@ -9,10 +9,13 @@
 // the engine alone takes for the same run (same diet, same seed) up to the
 // same number of candidate evaluations, with their ratio anchor / ours. The
 // process's CPU time over the window's run is reported too.
+#include "app/ProgramContext.h"
 #include "diet/DemoData.h"
 #include "diet/DietWorkspace.h"
 #include "diet/UnitVelmora_Q11.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/ui/DietWindowView.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
 #include "support/DemoBank.h"
 #include "support/GuiBenchmarkMain.h"
 
@@ -33,6 +36,35 @@ namespace {
 constexpr int RunMs = 3000;
 constexpr quint64 Seed = 7;
 
+// The program on a seeded demo root with its diet window, as the shell opens
+// it: the demo bank connected and the demo diet loaded.
+struct DemoProgram
+{
+    QTemporaryDir root;
+    std::unique_ptr<ProgramContext> context;
+    DietWindowView* window = nullptr;
+
+    DemoProgram()
+    {
+        ResetProgramState();
+        DemoData::seedDemoRoot(root.path(), DemoBankSource());
+        context = std::make_unique<ProgramContext>(root.path());
+        InstallServices(*context);
+        context->OpenDataFile();
+        DietWindowHook* dieta = context->moduleHooks().dietWindow;
+        dieta->create();
+        dieta->loadDiet(DemoData::DietPath, false);
+        window = CurrentDietWindow(*context);
+    }
+    ~DemoProgram()
+    {
+        if (window)
+            delete window->widget();
+        context.reset();
+        ResetProgramState();
+    }
+};
+
 double processCpuSeconds()
 {
     timespec t{};
@@ -42,27 +74,24 @@ double processCpuSeconds()
 
 void BM_GeneratorInTheWindow(benchmark::State& state)
 {
-    QTemporaryDir root;
-    DemoData::seedDemoRoot(root.path(), DemoBankSource());
-    TFrmMainABS w(nullptr, root.path());
-    w.semilla = [] { return Seed; };
-    w.CargarBancoDefault_O_Pregunta(
-        [&] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
-    w.LoadDiet(DemoData::DietPath, false);
-    w.Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Bench"));
-    w.resize(1600, 1000);
-    w.show();
-    w.VM_Q11->CCA[0].Min = 9000;
-    w.VM_Q11->CCA[0].Max = 9001;
+    DemoProgram program;
+    DietWindowView& w = *program.window;
+    w.SetSemilla([] { return Seed; });
+    program.context->moduleHooks().dietWindow->present(QDir(program.root.path()).filePath(DemoData::DietPath),
+                                                        QStringLiteral("Bench"));
+    w.widget()->resize(1600, 1000);
+    w.widget()->show();
+    w.Modulo()->CCA[0].Min = 9000;
+    w.Modulo()->CCA[0].Max = 9001;
     w.CalculaYRepinta();
-    w.msSinMejora = 1000000;
-    const TDieta_Q11 start = w.VM_Q11->Dieta;
-    const tArrayCCa premises = w.VM_Q11->CCA;
+    w.SetMsSinMejora(1000000);
+    const TDieta_Q11 start = w.Modulo()->Dieta;
+    const tArrayCCa premises = w.Modulo()->CCA;
 
     double ours = 0, anchor = 0, cpu = 0, rate = 0, share = 0;
     for (auto _ : state) {
-        w.VM_Q11->Dieta = start;
-        w.VM_Q11->CCA = premises;
+        w.Modulo()->Dieta = start;
+        w.Modulo()->CCA = premises;
         QElapsedTimer wall;
         wall.start();
         const double cpuBefore = processCpuSeconds();
@@ -70,15 +99,15 @@ void BM_GeneratorInTheWindow(benchmark::State& state)
         // The share is taken once the run is under way (its start builds
         // the exclusion tables and opens the status window).
         double busyAtMark = 0, wallAtMark = 0;
-        QTimer::singleShot(500, &w, [&] {
-            busyAtMark = w.run ? w.run->nsEnPasos() / 1e9 : 0;
+        QTimer::singleShot(500, w.widget(), [&] {
+            busyAtMark = w.Ejecucion() ? w.Ejecucion()->nsEnPasos() / 1e9 : 0;
             wallAtMark = wall.nsecsElapsed() / 1e9;
         });
         QEventLoop loop;
         QTimer::singleShot(RunMs, &loop, &QEventLoop::quit);
         loop.exec();
-        const long long inWindow = w.run ? w.run->generador().cuentas().evaluacionesCelda : 0;
-        const double busy = w.run ? w.run->nsEnPasos() / 1e9 : 0;
+        const long long inWindow = w.Ejecucion() ? w.Ejecucion()->generador().cuentas().evaluacionesCelda : 0;
+        const double busy = w.Ejecucion() ? w.Ejecucion()->nsEnPasos() / 1e9 : 0;
         ours = wall.nsecsElapsed() / 1e9;
         share = (busy - busyAtMark) / (ours - wallAtMark);
         cpu = (processCpuSeconds() - cpuBefore) / ours;
@@ -86,12 +115,12 @@ void BM_GeneratorInTheWindow(benchmark::State& state)
         w.PararAutomata();
         QApplication::processEvents();
 
-        w.VM_Q11->Dieta = start;
-        w.VM_Q11->CCA = premises;
-        DietCaches caches(*w.VM_Q11);
+        w.Modulo()->Dieta = start;
+        w.Modulo()->CCA = premises;
+        DietCaches caches(*w.Modulo());
         QElapsedTimer t;
         t.start();
-        GeneratorRun alone(*w.VM_Q11, caches, DietSettings{}, GeneratorMode::Flex, 1, Seed);
+        GeneratorRun alone(*w.Modulo(), caches, DietSettings{}, GeneratorMode::Flex, 1, Seed);
         while (alone.generador().cuentas().evaluacionesCelda < inWindow && alone.step(400)) {
         }
         anchor = t.elapsed() / 1000.0;
@@ -111,20 +140,16 @@ BENCHMARK(BM_GeneratorInTheWindow)->Iterations(3)->Unit(benchmark::kSecond);
 // and the CPU time it takes, over seeds 1 to 8 (goal: 100 within 0.2 s).
 void BM_DemoDietToTheStopScore(benchmark::State& state)
 {
-    QTemporaryDir root;
-    DemoData::seedDemoRoot(root.path(), DemoBankSource());
-    TFrmMainABS w(nullptr, root.path());
-    w.CargarBancoDefault_O_Pregunta(
-        [&] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
-    w.LoadDiet(DemoData::DietPath, false);
-    const TDieta_Q11 start = w.VM_Q11->Dieta;
+    DemoProgram program;
+    DietWindowView& w = *program.window;
+    const TDieta_Q11 start = w.Modulo()->Dieta;
     for (auto _ : state) {
         double worst = 100, slowest = 0;
         for (quint64 seed = 1; seed <= 8; ++seed) {
-            w.VM_Q11->Dieta = start;
-            DietCaches caches(*w.VM_Q11);
+            w.Modulo()->Dieta = start;
+            DietCaches caches(*w.Modulo());
             const double cpu0 = processCpuSeconds();
-            GeneratorRun run(*w.VM_Q11, caches, DietSettings{}, GeneratorMode::Flex, 1, seed);
+            GeneratorRun run(*w.Modulo(), caches, DietSettings{}, GeneratorMode::Flex, 1, seed);
             double score = 0;
             while (run.stepFor(400, 100) && (score = run.score()) <= AciertoParaParar
                    && processCpuSeconds() - cpu0 < 10) {

@@ -5,6 +5,7 @@
 // - the distribution chart filled (each of 31 days evaluated on its own
 //   over 30 premise rows) and painted;
 // - the food pyramid painted.
+#include "app/ProgramContext.h"
 #include "diet/BankSchema.h"
 #include "diet/DistributionChart.h"
 #include "diet/GeneratorBank.h"
@@ -12,7 +13,9 @@
 #include "diet/PyramidChart.h"
 #include "diet/ui/LowerPanelFrame.h"
 #include "diet/ui/UnitFrameLista.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/ui/DietWindowView.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
 
 #include "platform/canvas/ImageCanvas.h"
 #include "support/GuiBenchmarkMain.h"
@@ -35,11 +38,13 @@ GeneratorBank& banco(int recetas)
     return *b;
 }
 
-// A window on a copy of the 10,000-recipe bank showing all recipes.
+// The diet window of the program on a copy of the 10,000-recipe bank (as
+// the data root's default bank) showing all recipes.
 struct VentanaDeRecetas
 {
     QTemporaryDir root;
-    std::unique_ptr<TFrmMainABS> w;
+    std::unique_ptr<ProgramContext> context;
+    DietWindowView* w = nullptr;
     TFrameLista* lista = nullptr;
 
     VentanaDeRecetas()
@@ -49,13 +54,17 @@ struct VentanaDeRecetas
         if (b.vm->estaAbierta())
             b.vm->CloseBDA();
         QDir(root.path()).mkpath(QStringLiteral("Bancos"));
-        const QString fichero = QDir(root.path()).filePath(QStringLiteral("Bancos/Generador.VM11B"));
+        const QString fichero = QDir(root.path()).filePath(QStringLiteral("Bancos/Estandar2022.VM11B"));
         QFile::copy(QDir(b.dir.path()).filePath(QStringLiteral("Generador.VM11B")), fichero);
-        w = std::make_unique<TFrmMainABS>(nullptr, root.path());
-        w->CargarBancoABS(fichero);
-        w->resize(1600, 1000);
-        w->show();
-        w->elegirEnMenu = [](const QString&, const QStringList&, const QList<bool>&) { return 2; };
+        ResetProgramState();
+        context = std::make_unique<ProgramContext>(root.path());
+        InstallServices(*context);
+        context->OpenDataFile();
+        context->moduleHooks().dietWindow->create();
+        w = CurrentDietWindow(*context);
+        w->widget()->resize(1600, 1000);
+        w->widget()->show();
+        w->SetElegirEnMenu([](const QString&, const QStringList&, const QList<bool>&) { return 2; });
         w->BtnListaClick(true);
         QApplication::processEvents();
         lista = w->PanelInferior()->FlaRecetas();

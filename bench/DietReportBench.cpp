@@ -10,7 +10,7 @@
 #include "app/ProgramContext.h"
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/ui/DietWindowView.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/report/PdfExport.h"
@@ -19,6 +19,8 @@
 #include "reports/DietReportRun.h"
 #include "reports/ReportThumbnails.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
 #include "support/DemoBank.h"
 #include "support/GuiBenchmarkMain.h"
 
@@ -157,13 +159,14 @@ void BM_DialogShowOnTheDemoDiet(benchmark::State& state)
     auto context = std::make_unique<ProgramContext>(demo.root.path());
     InstallServices(*context);
     context->OpenDataFile();
-    auto window = std::make_unique<TFrmMainABS>(context.get(), demo.root.path());
-    const QString bankPath = demo.bank();
-    window->CargarBancoDefault_O_Pregunta([bankPath] { return bankPath; });
-    window->LoadDiet(DemoData::DietPath, false);
-    window->Present(QDir(demo.root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+    // The diet window of the run on the demo root's bank, as the shell opens it.
+    DietWindowHook* dieta = context->moduleHooks().dietWindow;
+    dieta->create();
+    dieta->loadDiet(DemoData::DietPath, false);
+    dieta->present(QDir(demo.root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+    DietWindowView* window = CurrentDietWindow(*context);
     TDlgImprimirDieta& dialog = DlgImprimirDieta(*context);
-    dialog.SetVentana(window.get());
+    dialog.SetVentana(window);
     for (auto _ : state) {
         dialog.FormShow();
         dialog.show();
@@ -173,7 +176,7 @@ void BM_DialogShowOnTheDemoDiet(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    window.reset();
+    delete window->widget();
     ResetProgramState();
 }
 BENCHMARK(BM_DialogShowOnTheDemoDiet)->Unit(benchmark::kMillisecond);

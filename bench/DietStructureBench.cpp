@@ -7,7 +7,8 @@
 #include "diet/DietClipboard.h"
 #include "diet/DietStructure.h"
 #include "diet/GeneratorBank.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/DietRecalculation.h"
 
 #include "diet/BankSchema.h"
 

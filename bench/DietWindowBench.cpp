@@ -9,7 +9,8 @@
 //   stop score and in how much CPU time, and the scores they end on.
 #include "diet/DietWorkspace.h"
 #include "diet/GeneratorBank.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/UnitVelmora_Q11.h"
+#include "diet/ui/DietRecalculation.h"
 
 #include "diet/BankSchema.h"
 

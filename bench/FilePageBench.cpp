@@ -8,13 +8,17 @@
 #include "core/DateText.h"
 #include "core/NumberText.h"
 #include "filepage/HiddenElements.h"
-#include "filepage/ui/UnitChdScroll.h"
+#include "filepage/ui/FilePageView.h"
 #include "platform/ini/IniFile.h"
+#include "shell/ModuleHooks.h"
+#include "shell/PatientPageState.h"
 #include "shell/RecordFacade.h"
+#include "shell/StartupModules.h"
 #include "support/GuiBenchmarkMain.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -25,8 +29,7 @@ struct Page
 {
     QTemporaryDir root;
     std::unique_ptr<ProgramContext> context;
-    PatientPageState state;
-    std::unique_ptr<TChdScroll> page;
+    FilePageView* page = nullptr;
 
     Page()
     {
@@ -50,15 +53,17 @@ struct Page
             f.PostReg(QString::number(13000004 + day * 10), ref + QStringLiteral("|Tabla:Valores|17000001:98|"));
         }
         f.CargarPacienteID(QStringLiteral("12000001"), false);
-        page = std::make_unique<TChdScroll>(*context, state);
+        // The page of the run, as the start-up creates it.
+        context->moduleHooks().filePageWindow->create();
+        page = CurrentFilePage(*context);
         for (const PageElement& e : page->page().elements())
             if (e.isHeader())
                 context->appIni().WriteInteger(QStringLiteral("ChdScroll"), e.name + QStringLiteral("_Tag"), 0);
         page->page().LeeEstadoSecciones(context->appIni());
-        page->resize(1400, 700);
-        page->show();
+        page->widget()->resize(1400, 700);
+        page->widget()->show();
         QApplication::processEvents();
-        state.setFechaRegistroSel(46300);
+        context->moduleHooks().patientState->setFechaRegistroSel(46300);
         page->Rellenar(false);
         page->RecolocaBandejas(true, true);
     }
@@ -72,7 +77,7 @@ Page& SharedPage()
 
 void BM_ScrollStep(benchmark::State& state)
 {
-    TChdScroll& page = *SharedPage().page;
+    FilePageView& page = *SharedPage().page;
     int offset = -300;
     for (auto _ : state) {
         page.SetOffset(offset);
@@ -84,7 +89,7 @@ BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
 
 void BM_RefillAndRepaint(benchmark::State& state)
 {
-    TChdScroll& page = *SharedPage().page;
+    FilePageView& page = *SharedPage().page;
     for (auto _ : state) {
         page.Rellenar(true);
         page.RecolocaBandejas(true, true);
@@ -96,7 +101,7 @@ BENCHMARK(BM_RefillAndRepaint)->Unit(benchmark::kMillisecond);
 // painted with the patient's values (the variables read the page state).
 void BM_HiddenTexts(benchmark::State& state)
 {
-    TChdScroll& page = *SharedPage().page;
+    FilePageView& page = *SharedPage().page;
     for (auto _ : state) {
         for (const PageElement& e : HiddenPageElements())
             benchmark::DoNotOptimize(page.PintaElementoOculto(e.name, 0));

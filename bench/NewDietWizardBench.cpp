@@ -3,10 +3,13 @@
 //   energy) and its first paint (goal under 200 ms);
 // - creating and saving a 42-day diet from the "Normal" type through the
 //   wizard's "Crear Dieta" (goal under 500 ms).
+#include "app/ProgramContext.h"
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitDlgDieta3ABS.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/ui/DietWindowView.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
 #include "support/DemoBank.h"
 #include "support/GuiBenchmarkMain.h"
 
@@ -19,17 +22,21 @@
 
 namespace {
 
+// The program on a seeded demo root with its diet window on the demo bank.
 struct Root
 {
     Root()
     {
         DemoData::seedDemoRoot(root.path(), DemoBankSource());
-        window = std::make_unique<TFrmMainABS>(nullptr, root.path());
-        window->CargarBancoDefault_O_Pregunta(
-            [this] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
+        context = std::make_unique<ProgramContext>(root.path());
+        InstallServices(*context);
+        context->OpenDataFile();
+        context->moduleHooks().dietWindow->create();
+        window = CurrentDietWindow(*context);
     }
     QTemporaryDir root;
-    std::unique_ptr<TFrmMainABS> window;
+    std::unique_ptr<ProgramContext> context;
+    DietWindowView* window = nullptr;
 };
 
 Root& demo()
@@ -40,11 +47,11 @@ Root& demo()
 
 void BM_OpenWizard(benchmark::State& state)
 {
-    TFrmMainABS& w = *demo().window;
+    DietWindowView& w = *demo().window;
     for (auto _ : state) {
-        TDlgDieta3ABS dlg(w, nullptr);
-        dlg.Preparar();
-        const QPixmap shot = dlg.grab();
+        const std::unique_ptr<TDlgDieta3ABS> dlg = w.NuevoAsistente(nullptr);
+        dlg->Preparar();
+        const QPixmap shot = dlg->grab();
         benchmark::DoNotOptimize(shot.width());
     }
 }
@@ -52,8 +59,9 @@ BENCHMARK(BM_OpenWizard)->Unit(benchmark::kMillisecond);
 
 void BM_Create42DayDiet(benchmark::State& state)
 {
-    TFrmMainABS& w = *demo().window;
-    TDlgDieta3ABS dlg(w, nullptr);
+    DietWindowView& w = *demo().window;
+    const std::unique_ptr<TDlgDieta3ABS> asistente = w.NuevoAsistente(nullptr);
+    TDlgDieta3ABS& dlg = *asistente;
     dlg.Preparar();
     dlg.NewNumDias = 42;
     int n = 0;
@@ -66,7 +74,7 @@ void BM_Create42DayDiet(benchmark::State& state)
         QFile::remove(QDir(demo().root.path()).filePath(QStringLiteral("DietasCarpeta/") + nombre + QStringLiteral(".VM11D")));
         state.ResumeTiming();
     }
-    state.counters["days"] = w.VM_Q11->Dieta.GetNumDias();
+    state.counters["days"] = w.Modulo()->Dieta.GetNumDias();
 }
 BENCHMARK(BM_Create42DayDiet)->Unit(benchmark::kMillisecond);
 

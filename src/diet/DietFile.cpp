@@ -480,6 +480,9 @@ void writeDiet(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ctx, 
 
     // The bank rows the written days and the exclusions name (none without a bank).
     if (vm.estaAbierta()) {
+        // The bank is only read here: one read transaction for every row
+        // instead of a lock taken and dropped by each statement.
+        db::Database::ReadSnapshot snapshot(vm.database());
         RowCopier copy(vm.database(), destino.database());
         for (int k = 0; k < dias.count; ++k)
             for (const tPlato& p : d.Platos[size_t(dias.first + k)])

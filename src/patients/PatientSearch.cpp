@@ -28,6 +28,26 @@ quint64 keyPrefix(std::string_view key, std::size_t from)
     return n;
 }
 
+// The first place of key (not empty) in [from, end), or null: the key's
+// first byte looked for with memchr, which scans many bytes at a time, and
+// the rest compared where it is found. (The C library's memmem walks a
+// short key byte by byte over the whole text.)
+const char* findKey(const char* from, const char* end, const QByteArray& key)
+{
+    const std::size_t k = std::size_t(key.size());
+    const char first = key.front();
+    while (std::size_t(end - from) >= k) {
+        const void* found = memchr(from, first, std::size_t(end - from) - k + 1);
+        if (!found)
+            return nullptr;
+        const char* at = static_cast<const char*>(found);
+        if (std::memcmp(at + 1, key.constData() + 1, k - 1) == 0)
+            return at;
+        from = at + 1;
+    }
+    return nullptr;
+}
+
 // ASCII letters in capitals: the keys' order and matching ignore their case.
 void foldAscii(QByteArray& key)
 {
@@ -169,22 +189,67 @@ bool PatientSearch::narrowsRows() const
 
 void PatientSearch::filter()
 {
+    std::vector<QByteArray> keys;
+    for (const QString& k : m_keys)
+        if (!k.isEmpty())
+            keys.push_back(k.toUtf8());
+    const char* text = m_text.constData();
+    const std::size_t size = std::size_t(m_text.size());
+    const std::size_t n = m_ids.size();
+    // Every row that holds the key, in the list's order, through one search
+    // over the whole text. The first occurrence from a row's start either
+    // lies inside that row (a match) or runs past its end, as every later one
+    // in it would: either way the search goes on from the next row.
+    const auto matches = [&](const QByteArray& key, auto&& take) {
+        std::size_t pos = 0;
+        std::size_t row = 0;
+        while (pos < size) {
+            const char* found = findKey(text + pos, text + size, key);
+            if (!found)
+                break;
+            const std::size_t at = std::size_t(found - text);
+            while (std::size_t(m_starts[row + 1]) <= at)
+                ++row;
+            const std::size_t rowEnd = std::size_t(m_starts[row + 1]) - 1; // the separator
+            if (at + std::size_t(key.size()) <= rowEnd)
+                take(row);
+            pos = std::size_t(m_starts[row + 1]);
+        }
+    };
+    // The rows that hold any of the keys, marked.
+    const auto hits = [&] {
+        std::vector<char> hit(n, 0);
+        for (const QByteArray& key : keys)
+            matches(key, [&](std::size_t row) { hit[row] = 1; });
+        return hit;
+    };
+
     if (!m_keys.isEmpty() && narrowsRows()) {
-        // Only the previous matches are searched again.
-        std::vector<QByteArray> keys;
-        for (const QString& k : m_keys)
-            if (!k.isEmpty())
-                keys.push_back(k.toUtf8());
-        const char* text = m_text.constData();
+        if (m_keys == m_rowsKeys) {
+            // The same keys (a space typed after the text): the same rows.
+            m_rowsTyped = m_typed;
+            return;
+        }
+        // Only the previous matches can match. Few of them are searched one
+        // by one; many (after a first letter most rows match) through one
+        // search of the whole text, which skips ahead far faster than a
+        // search started at each row.
         std::vector<int> rows;
         rows.reserve(m_rows.size());
-        for (int i : m_rows) {
-            const std::size_t start = std::size_t(m_starts[std::size_t(i)]);
-            const std::size_t length = std::size_t(m_starts[std::size_t(i) + 1]) - 1 - start;
-            for (const QByteArray& key : keys) {
-                if (memmem(text + start, length, key.constData(), std::size_t(key.size()))) {
+        if (m_rows.size() * 4 > n) {
+            const std::vector<char> hit = hits();
+            for (int i : m_rows)
+                if (hit[std::size_t(i)])
                     rows.push_back(i);
-                    break;
+        } else {
+            for (int i : m_rows) {
+                const std::size_t start = std::size_t(m_starts[std::size_t(i)]);
+                const std::size_t length = std::size_t(m_starts[std::size_t(i) + 1]) - 1 - start;
+                for (const QByteArray& key : keys) {
+                    if (findKey(text + start, text + start + length, key)) {
+                        rows.push_back(i);
+                        break;
+                    }
                 }
             }
         }
@@ -197,35 +262,26 @@ void PatientSearch::filter()
     m_rowsConsulta = m_consulta;
     m_rowsTyped = m_typed;
     m_rowsKeys = m_keys;
-    const std::size_t n = m_ids.size();
-    std::vector<char> hit(n, m_keys.isEmpty() ? 1 : 0);
-    const char* text = m_text.constData();
-    const std::size_t size = std::size_t(m_text.size());
-    for (const QString& typedKey : m_keys) {
-        const QByteArray key = typedKey.toUtf8();
-        if (key.isEmpty())
-            continue;
-        // The first occurrence from a row's start either lies inside that
-        // row (a match) or runs past its end, as every later one in it would:
-        // either way the search goes on from the next row.
-        std::size_t pos = 0;
-        std::size_t row = 0;
-        while (pos < size) {
-            const void* found = memmem(text + pos, size - pos, key.constData(), std::size_t(key.size()));
-            if (!found)
-                break;
-            const std::size_t at = std::size_t(static_cast<const char*>(found) - text);
-            while (std::size_t(m_starts[row + 1]) <= at)
-                ++row;
-            const std::size_t rowEnd = std::size_t(m_starts[row + 1]) - 1; // the separator
-            if (at + std::size_t(key.size()) <= rowEnd)
-                hit[row] = 1;
-            pos = std::size_t(m_starts[row + 1]);
-        }
-    }
+    const auto inRoom = [this](std::size_t i) { return m_consulta <= 0 || m_rooms[i] == m_consulta; };
     m_rows.clear();
+    if (m_keys.isEmpty()) {
+        m_rows.reserve(n);
+        for (std::size_t i = 0; i < n; ++i)
+            if (inRoom(i))
+                m_rows.push_back(int(i));
+        return;
+    }
+    if (keys.size() == 1) {
+        // One key: its rows are the list's rows as they are found.
+        matches(keys.front(), [&](std::size_t row) {
+            if (inRoom(row))
+                m_rows.push_back(int(row));
+        });
+        return;
+    }
+    const std::vector<char> hit = hits();
     for (std::size_t i = 0; i < n; ++i)
-        if (hit[i] && (m_consulta <= 0 || m_rooms[i] == m_consulta))
+        if (hit[i] && inRoom(i))
             m_rows.push_back(int(i));
 }
 
@@ -339,19 +395,29 @@ void PatientSearch::Close()
 
 void PatientSearch::BorrarCache()
 {
-    m_cache = QList<tCache>(m_count + 1);
+    m_cache.clear();
+    m_cache.resize(std::size_t(m_count / CacheBlock + 1));
     m_rowsRead = 0;
+}
+
+tCache& PatientSearch::cached(int i)
+{
+    const std::size_t block = std::size_t(i / CacheBlock);
+    if (m_cache.size() <= block)
+        m_cache.resize(block + 1);
+    std::unique_ptr<tCache[]>& rows = m_cache[block];
+    if (!rows)
+        rows = std::make_unique<tCache[]>(CacheBlock);
+    return rows[std::size_t(i % CacheBlock)];
 }
 
 const tCache& PatientSearch::Row(int i)
 {
     if (!m_open || i < 1 || i > m_count)
         return EmptyRow;
-    if (m_cache.size() != m_count + 1)
-        m_cache.resize(m_count + 1);
-    if (m_cache[i].Id == 0)
+    if (cached(i).Id == 0)
         readBlock(i);
-    return m_cache[i];
+    return cached(i);
 }
 
 void PatientSearch::readBlock(int first)
@@ -370,13 +436,14 @@ void PatientSearch::readBlock(int first)
     QVariantList params;
     QHash<qint64, int> wanted;
     for (int i = start; i <= m_count && params.size() < BlockRows; ++i) {
-        if (m_cache[i].Id != 0)
+        tCache& row = cached(i);
+        if (row.Id != 0)
             continue;
         const qint64 id = m_ids[std::size_t(m_rows[std::size_t(i - 1)])];
         params << id;
         wanted.insert(id, i);
         // A patient deleted meanwhile keeps its id and shows no name.
-        m_cache[i].Id = id;
+        row.Id = id;
         ++m_rowsRead;
     }
     while (params.size() < BlockRows)
@@ -389,7 +456,7 @@ void PatientSearch::readBlock(int first)
         const auto it = wanted.constFind(q.integer(0));
         if (it == wanted.constEnd())
             continue;
-        tCache& row = m_cache[it.value()];
+        tCache& row = cached(it.value());
         row.Nombre = q.text(1);
         row.Estado = int(q.integer(2));
     }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TData_Q11;
@@ -94,7 +95,13 @@ private:
     int m_consulta = 0;
     bool m_open = false;
     int m_count = 0;
-    QList<tCache> m_cache; // element i is row i; element 0 unused
+    // The rows read, in blocks of CacheBlock rows made when one of their
+    // rows is first asked for: row i is element i % CacheBlock of block
+    // i / CacheBlock. Emptying it costs nothing like a list of every row
+    // (a million patients match a first letter).
+    static constexpr int CacheBlock = 256;
+    std::vector<std::unique_ptr<tCache[]>> m_cache;
+    tCache& cached(int i);
     int m_rowsRead = 0;
     int m_fullReadings = 0;
 

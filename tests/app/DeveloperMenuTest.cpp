@@ -13,13 +13,30 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 
 namespace {
 
 using DeveloperMenu = ProgramFixture;
+
+#ifdef Q11_DEVELOPER_TOOLS
+// The modal window that the call shows, closed at once; empty when none.
+QString ModalShownBy(const std::function<void()>& call)
+{
+    QString shown;
+    WhenShown([&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            shown = w->objectName();
+            w->close();
+        }
+    });
+    call();
+    // A call that showed nothing leaves the queued action for later: let it run now.
+    QCoreApplication::processEvents();
+    return shown;
+}
+#endif
 
 TEST_F(DeveloperMenu, TheDebugButtonExistsOnlyInDeveloperBuildsWithTheOption)
 {
@@ -64,21 +81,8 @@ TEST_F(DeveloperMenu, TheDebugButtonExistsOnlyInDeveloperBuildsWithTheOption)
     Hooks().showText = nullptr;
 
     // "Show Database LIVE..." opens the browser on the data file, modally.
-    bool browserShown = false;
-    QTimer::singleShot(100, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("FrmComunShowDatabases") && w->isVisible()) {
-                browserShown = true;
-                w->close();
-            }
-    });
-    QTimer::singleShot(3000, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("FrmComunShowDatabases"))
-                w->close();
-    });
-    trigger(QStringLiteral("Show Database LIVE..."));
-    EXPECT_TRUE(browserShown);
+    EXPECT_EQ(ModalShownBy([&] { trigger(QStringLiteral("Show Database LIVE...")); }),
+              QStringLiteral("FrmComunShowDatabases"));
 #else
     EXPECT_EQ(button, nullptr);
     EXPECT_EQ(menu, nullptr);
@@ -87,22 +91,6 @@ TEST_F(DeveloperMenu, TheDebugButtonExistsOnlyInDeveloperBuildsWithTheOption)
 }
 
 #ifdef Q11_DEVELOPER_TOOLS
-// The modal window that the call shows, closed at once; empty when none.
-QString ModalShownBy(const std::function<void()>& call)
-{
-    QString shown;
-    WhenShown([&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            shown = w->objectName();
-            w->close();
-        }
-    });
-    call();
-    // A call that showed nothing leaves the queued action for later: let it run now.
-    QCoreApplication::processEvents();
-    return shown;
-}
-
 TEST_F(DeveloperMenu, IconEditorAndPostStartCommandsOpenTheirWindows)
 {
     tMyCommandLine& options = MyCommandLine();

@@ -4,8 +4,10 @@
 // from engine code into a ui folder, and engine code names no Qt Widgets
 // header. The two central windows (the diet window, the patient file page)
 // are reached from other modules through their views and the module hooks:
-// their headers are included only by their own module and by app. Each rule
-// is first shown to catch deliberate faults written here.
+// their headers are included only by their own module and by app, and the
+// same holds for the tests (tests/<module>/, tests/app as app) and for the
+// benchmarks, which belong to no module. Each rule is first shown to catch
+// deliberate faults written here.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -107,6 +109,29 @@ QStringList Violations(const QString& file, const QString& text, const QStringLi
     return faults;
 }
 
+// The faults of a test's or a benchmark's text: "file: include" lines for the
+// central windows' headers it includes outside their module. path is the
+// file's path from the source folder ("tests/foodbank/ui/X.cpp",
+// "bench/X.cpp"); a test belongs to the module of its folder below tests/,
+// tests/app is the program's own, and bench/ and tests/support belong to none.
+QStringList WindowHeaderFaults(const QString& path, const QString& text)
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"),
+                                            QRegularExpression::MultilineOption);
+    const QStringList parts = path.split(u'/');
+    const QString module = parts.value(0) == QLatin1String("tests") ? parts.value(1) : QString();
+    QStringList faults;
+    auto it = include.globalMatch(text);
+    while (it.hasNext()) {
+        const QString target = it.next().captured(1);
+        const QString owner = WindowModuleOf(target);
+        if (!owner.isEmpty() && module != QLatin1String("app") && module != owner)
+            faults << path + QStringLiteral(": \"") + target
+                          + QStringLiteral("\" is a central window's header outside its module (use its view)");
+    }
+    return faults;
+}
+
 TEST(Layering, CatchesUpwardIncludesUiFromEngineAndWidgetsInEngine)
 {
     const QStringList order = ModuleOrder();
@@ -173,6 +198,50 @@ TEST(Layering, CatchesCentralWindowHeadersOutsideTheirModule)
     for (const Case& c : cases)
         EXPECT_EQ(Violations(QString::fromUtf8(c.file), QString::fromUtf8(c.text), order).size(), c.faults)
             << c.file << " | " << c.text;
+}
+
+TEST(Layering, CatchesCentralWindowHeadersInOtherModulesTestsAndInBenchmarks)
+{
+    struct Case { const char* file; const char* text; int faults; };
+    const Case cases[] = {
+        {"tests/foodbank/ui/RecipeFinderWindowTest.cpp", "#include \"diet/ui/UnitFrmMainABS.h\"", 1},
+        {"tests/reports/ui/DlgPersonalizarInformesTest.cpp", "  #  include \"filepage/ui/UnitChdScroll.h\"", 1},
+        {"tests/reports/ui/DietReportTest.cpp", "#include \"diet/ui/UnitFrmMainABS.h\"\n"
+                                              "#include \"filepage/ui/UnitChdScroll.h\"", 2},
+        {"bench/DietWindowBench.cpp", "#include \"diet/ui/UnitFrmMainABS.h\"", 1},
+        {"bench/FilePageBench.cpp", "#include \"filepage/ui/UnitChdScroll.h\"", 1},
+        {"tests/support/WindowDriver.h", "#include \"diet/ui/UnitFrmMainABS.h\"", 1},
+        // The views, the module's own tests and the program's tests.
+        {"bench/DietWindowBench.cpp", "#include \"diet/ui/DietWindowView.h\"\n"
+                                      "#include \"filepage/ui/FilePageView.h\"", 0},
+        {"tests/diet/ui/DietWindowFileTest.cpp", "#include \"diet/ui/UnitFrmMainABS.h\"", 0},
+        {"tests/filepage/ui/FilePageTest.cpp", "#include \"filepage/ui/UnitChdScroll.h\"", 0},
+        {"tests/app/ProgramWalkTest.cpp", "#include \"diet/ui/UnitFrmMainABS.h\"\n"
+                                          "#include \"filepage/ui/UnitChdScroll.h\"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowHeaderFaults(QString::fromUtf8(c.file), QString::fromUtf8(c.text)).size(), c.faults)
+            << c.file << " | " << c.text;
+}
+
+TEST(Layering, TestsAndBenchmarksReachTheCentralWindowsThroughTheirViews)
+{
+    const QDir top(SourceDir);
+    QStringList faults;
+    int files = 0;
+    for (const QString folder : {QStringLiteral("tests"), QStringLiteral("bench")}) {
+        QDirIterator it(top.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            faults << WindowHeaderFaults(top.relativeFilePath(path), QString::fromUtf8(file.readAll()));
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 TEST(Layering, EveryIncludeOfTheTreePointsDownward)

@@ -106,6 +106,9 @@ TEST_F(PatientSearchTest, FindsByNameTelephoneEmailAndIdNumber)
         {QString(), 1, {12000001, 12000003}},          // room filter alone
         {QStringLiteral("a"), 2, {12000002}},           // joined with AND
         {QStringLiteral("zzz"), 0, {}},
+        // The key's first letter earlier in a name without the rest after it.
+        {QStringLiteral("ez"), 0, {12000001}},
+        {QStringLiteral("ia"), 0, {12000002}},
     };
     for (const Case& c : cases) {
         s.Apply(c.typed, c.room);

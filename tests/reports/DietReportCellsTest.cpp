@@ -603,8 +603,8 @@ TEST(ReportThumbnailTest, EveryCaptionEndsBeforeTheSelectionMark)
             RecordingCanvas canvas(QSize(121, 177), metrics);
             const QString caption = QString::fromUtf8(Kinds()[size_t(kind)].hint);
             PintarMiniatura(canvas, canvas.size(), kind, true, caption, EstiloInforme(), TextosPortada(), font);
-            const CanvasRecord& drawn = canvas.recordsOf(CanvasRecord::Kind::Text).back();
-            const CanvasRecord& mark = canvas.recordsOf(CanvasRecord::Kind::Image).back();
+            const CanvasRecord drawn = canvas.recordsOf(CanvasRecord::Kind::Text).back();
+            const CanvasRecord mark = canvas.recordsOf(CanvasRecord::Kind::Image).back();
             EXPECT_LE(drawn.rect.left() + metrics->width(drawn.font, drawn.text), mark.rect.left())
                 << caption.toStdString() << " at " << font.pointSize() << " pt";
             if (font.pointSize() == 9)

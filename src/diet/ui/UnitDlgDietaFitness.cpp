@@ -1,6 +1,7 @@
 #include "diet/ui/UnitDlgDietaFitness.h"
 
 #include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
 #include "shell/RecordFacade.h"
@@ -322,12 +323,12 @@ void TDlgDietaFitness::FormShow()
     if (!m_context)
         return;
     RecordFacade& f = m_context->facade();
-    vPeso = int(std::lround(f.BuscaValor(QStringLiteral("PesoDeseado"), QString(), 0, 0)));
+    vPeso = int(RoundHalfEvenInt(f.BuscaValor(QStringLiteral("PesoDeseado"), QString(), 0, 0)));
     if (vPeso == 0)
-        vPeso = int(std::lround(f.BuscaValor(QStringLiteral("Peso"), QString(), 0, 0)));
+        vPeso = int(RoundHalfEvenInt(f.BuscaValor(QStringLiteral("Peso"), QString(), 0, 0)));
     if (vPeso == 0)
         throw AppError(Tra(QStringLiteral("Peso Desconocido")));
-    vPorFat = int(std::lround(f.BuscaValor(QStringLiteral("PorFAT"), QString(), 0, 0)));
+    vPorFat = int(RoundHalfEvenInt(f.BuscaValor(QStringLiteral("PorFAT"), QString(), 0, 0)));
     if (vPorFat == 0)
         throw AppError(Tra(QStringLiteral("Porcentaje de Grasa Desconocido")));
 }

@@ -19,6 +19,7 @@
 #include "diet/ui/TotalsStripFrame.h"
 #include "diet/ui/UnitDlgAutomata.h"
 #include "diet/ui/UnitDlgAvendra.h"
+#include "diet/ui/UnitDlgDieta3ABS.h"
 #include "uikit/ui/UnitDlgValor.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 
@@ -67,21 +68,6 @@ constexpr int DesignBottomHeight = 180;
 constexpr int DesignRightWidth = 300;
 
 } // namespace
-
-// ------------------------------------------------------------ recalculation
-
-void DietRecalculation::CalculaYRepinta(int Dia, bool PintaFbt, bool, bool PintaDias, bool PintaFgr)
-{
-    Recalcular(m_vm, m_dias, Dia, PintaDias, CalculaGrasaPMSxKcal);
-    ++m_calculos;
-    if (PintaFbt)
-        emit premisesChanged();
-    if (PintaDias)
-        emit daysChanged();
-    if (PintaFgr)
-        emit chartsChanged();
-    marcas.RecetaRepetida(m_vm.Dieta, -1, false);
-}
 
 // ------------------------------------------------------------ creation
 
@@ -879,4 +865,9 @@ int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, c
     else
         menu->ColocaSegunRaton();
     return menu->Execute(titulo, items.join(u'|'), enables, this);
+}
+
+std::unique_ptr<TDlgDieta3ABS> TFrmMainABS::NuevoAsistente(ShellContext* context)
+{
+    return std::make_unique<TDlgDieta3ABS>(*this, context);
 }

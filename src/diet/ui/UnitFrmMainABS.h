@@ -19,6 +19,7 @@
 #include "diet/InteractionAlerts.h"
 #include "diet/RepetitionRules.h"
 #include "diet/UndoStack.h"
+#include "diet/ui/DietRecalculation.h"
 #include "diet/ui/DietWindowView.h"
 #include "shell/ModuleHooks.h"
 #include "uikit/PatronDlgRules.h"
@@ -47,34 +48,6 @@ class SeparatorBar;
 class TVM_Q11;
 struct InteractionBankRows;
 
-// The one cycle "the diet changed -> recalculate -> repaint what shows it":
-// panels and charts connect to its signals and never call the evaluation
-// themselves.
-class DietRecalculation : public QObject
-{
-    Q_OBJECT
-public:
-    DietRecalculation(TVM_Q11& vm, QObject* parent = nullptr) : QObject(parent), m_vm(vm) {}
-
-    bool CalculaGrasaPMSxKcal = false;
-    // `CalculaYRepinta`: Dia 0 for the whole diet.
-    void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
-                         bool PintaFgr = true);
-    // The repeated-recipe marks, emptied by every recalculation.
-    RepeatedRecipeMarks marcas;
-    int calculos() const { return m_calculos; }
-
-signals:
-    void premisesChanged();   // the premises panel and the totals
-    void daysChanged();       // alerts and the grid's bars
-    void chartsChanged();     // the distribution chart
-
-private:
-    TVM_Q11& m_vm;
-    PremiseEvaluator m_dias;
-    int m_calculos = 0;
-};
-
 class TFrmMainABS : public QWidget, public DietWindowView
 {
     Q_OBJECT
@@ -100,6 +73,12 @@ public:
     DietCaches* Caches() override { return caches.get(); }
     const DietSettings& Ajustes() const override { return settings; }
     bool ModoDeportivo() const override { return EsModoDeportivo; }
+    const UndoStack& Deshacer() const override { return undo; }
+    void SetElegirEnMenu(ElegirEnMenuFn elegir) override { elegirEnMenu = std::move(elegir); }
+    GeneratorRun* Ejecucion() const override { return run.get(); }
+    void SetSemilla(std::function<quint64()> s) override { semilla = std::move(s); }
+    void SetMsSinMejora(int ms) override { msSinMejora = ms; }
+    std::unique_ptr<TDlgDieta3ABS> NuevoAsistente(ShellContext* context) override;
 
     bool EsModoDeportivo = true;
     bool EsPlantilla = false;
@@ -168,9 +147,9 @@ public:
     QHash<QString, PaintedImageButton*> botones;
     QHash<QString, QAction*> acciones;
     PaintedImageButton* boton(const QString& name) const { return botones.value(name); }
-    QAction* accion(const QString& name) const { return acciones.value(name); }
+    QAction* accion(const QString& name) const override { return acciones.value(name); }
     // The grid frame (TFrameGridDietaABS) in the centre.
-    TFrameGridDietaABS* Grid() const { return m_gridFrame; }
+    TFrameGridDietaABS* Grid() const override { return m_gridFrame; }
     // Puts a grid frame into the centre.
     void SetGridFrame(QWidget* frame);
     QWidget* gridFrame() const { return m_grid; }
@@ -184,7 +163,7 @@ public:
     ShellContext* context() const { return m_context; }
     const QString& programFolder() const { return m_programFolder; }
     void ActualizaCaption();
-    void ActivarBotones(bool ForzarRepintado, bool ForzarArriba);
+    void ActivarBotones(bool ForzarRepintado, bool ForzarArriba) override;
     void SetLayout(bool Guardar);
     // The settings of the page "Velmora", read at the moment of use (no
     // context: the fields stay as they are).
@@ -199,7 +178,7 @@ public:
     // Writes the INI keys of closing (`FormCloseQuery`).
     void GuardarAlCerrar();
 
-    void CargarBancoABS(const QString& fn);
+    void CargarBancoABS(const QString& fn) override;
     // Connects the module's bank, or the one `obtener` gives, when none is
     // connected, and remembers it in [Last] VM11B.
     void CargarBancoDefault_O_Pregunta(const std::function<QString()>& obtener);
@@ -254,10 +233,10 @@ public:
     QList<DietWindow::LowerView> VistasInferiores() const;
     // `BtnListaClick`: the view menu (bySender) or, without a sender, the
     // view saved in the INI file again.
-    void BtnListaClick(bool bySender);
+    void BtnListaClick(bool bySender) override;
     // The view shown (1..4; 5 the recipe card).
     int VistaInferior() const;
-    LowerPanelFrame* PanelInferior() const { return m_abajo; }
+    LowerPanelFrame* PanelInferior() const override { return m_abajo; }
 
     // ---- The lists, the card and the recipe actions (DietWindowViews.cpp)
     // The pending placement a list armed (`Selected`): the grid puts its
@@ -278,7 +257,7 @@ public:
     void BtnRecetasOptsClick(bool bySender);
     void MostrarRecetaActual();
     // The grid's active cell changed: lists and card follow it.
-    void CeldaSeleccionada(int dia, int comida);
+    void CeldaSeleccionada(int dia, int comida) override;
     // "Ver Receta..." (Ctrl+R) and "Ver Grupo..." (Ctrl+G): the bank editor
     // on the active cell's recipe or group.
     void ActVerRecetaExecute();
@@ -429,7 +408,7 @@ public:
     bool RecargarBancoSiCambio(bool guardado = false);
 
     void CalculaYRepinta(int Dia = 0, bool PintaFbt = true, bool PintaTotal = true, bool PintaDias = true,
-                         bool PintaFgr = true);
+                         bool PintaFgr = true) override;
 
     // `SeleccionaCelda`: presses the cell (day, meal; 0-based, limited to the
     // grid) and scrolls it into view in 7 half-way steps and a last exact
@@ -439,7 +418,7 @@ public:
 
     void DownUndo(const QString& s) override;
     void EditUndoExecute();
-    bool EditUndoUpdate() const { return undo.canUndo(); }
+    bool EditUndoUpdate() const override { return undo.canUndo(); }
 
     // The diet's loads through the file code, with the window's finish.
     void LoadDiet(const QString& path, bool clearClosingDate);
@@ -468,7 +447,7 @@ public:
     // Releases `BtnAutomata`: the run stops at once (the diet stays whole)
     // and the timer finishes the stop at its next tick.
     void ReleaseAutomata();
-    void PararAutomata();
+    void PararAutomata() override;
     void TimBrainTimer();
     // One slice of the run's work (TimPaso).
     void PasoAutomata();
@@ -507,7 +486,7 @@ public:
     // nothing for a template; otherwise the generator released and the diet
     // report dialog shown (output Dialog) or one output run at once, through
     // the report module's link (not available until it is registered).
-    void ActReportExecute(int output = 0);
+    void ActReportExecute(int output = 0) override;
     // The enabled action whose shortcut is this key, or null: the window's
     // own keys win over the main window's while it has the focus.
     QAction* AccionDeTecla(const QKeyEvent* key) const;

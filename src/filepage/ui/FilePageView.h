@@ -2,8 +2,9 @@
 // What the report windows (the patient report customiser, the diet report's
 // technical sheet) use of the patient file page (`TChdScroll`): its elements,
 // their pictures at a report's size, the text sheets' rows, the exercise plan
-// and the evolution chart's style. They build on this interface, never on
-// the page's class, so the page can change without rebuilding them. The
+// and the evolution chart's style; and the page's commands that their tests
+// and the benchmarks drive. They build on this interface, never on the
+// page's class, so the page can change without rebuilding them. The
 // file page module gives the page of the run (`CurrentFilePage`), null until
 // the page exists.
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 class PageSheets;
+class QWidget;
 class ShellContext;
 struct ExercisePlanRow;
 
@@ -39,6 +41,20 @@ public:
     virtual const std::vector<ExercisePlanRow>& exerciseRows() const = 0;
     // The evolution chart's style as text (`EstiloEnString`); empty without the chart.
     virtual QString evolutionChartStyle() const = 0;
+
+    // ---- The page's commands
+    // The page itself.
+    virtual QWidget* widget() = 0;
+    // Fills the page again from the patient (keeping the scroll offset when
+    // asked), lays its trays out again, and scrolls it to an offset.
+    virtual void Rellenar(bool MantenerOffset) = 0;
+    virtual void RecolocaBandejas(bool MantenerPosicion, bool Repintar) = 0;
+    virtual void SetOffset(int offset) = 0;
+    // A help or explanatory text kept apart from the page, painted with the
+    // patient's values (width 0: its own).
+    virtual QImage PintaElementoOculto(const QString& name, int width = 0, const QString& graficoEnInforme = QString()) = 0;
+    // The report button of that name on the page, as a click runs it.
+    virtual void BtnIcoRptClick(const QString& boton) = 0;
 };
 
 // The file page of the run, filled in by the file page module.

@@ -208,6 +208,18 @@ public:
     {
         return m_window->FrameGraficoEvolutivo1 ? m_window->FrameGraficoEvolutivo1->EstiloEnString : QString();
     }
+    QWidget* widget() override { return m_window; }
+    void Rellenar(bool MantenerOffset) override { m_window->Rellenar(MantenerOffset); }
+    void RecolocaBandejas(bool MantenerPosicion, bool Repintar) override
+    {
+        m_window->RecolocaBandejas(MantenerPosicion, Repintar);
+    }
+    void SetOffset(int offset) override { m_window->SetOffset(offset); }
+    QImage PintaElementoOculto(const QString& name, int width, const QString& graficoEnInforme) override
+    {
+        return m_window->PintaElementoOculto(name, width, graficoEnInforme);
+    }
+    void BtnIcoRptClick(const QString& boton) override { m_window->BtnIcoRptClick(boton); }
 
 private:
     ShellContext& m_context;

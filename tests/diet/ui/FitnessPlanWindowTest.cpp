@@ -1,5 +1,7 @@
 // The fitness plan window: the cell menus and the drag of a training kind.
 #include "diet/ui/UnitDlgDietaFitness.h"
+#include "shell/RecordFacade.h"
+#include "support/ProgramFixture.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -57,6 +59,38 @@ TEST_F(FitnessPlanWindow, DragShowsAPreviewAndTheDropMakesItReal)
     EXPECT_EQ(dlg.plan.dias[2].Tipo, 10);
     EXPECT_EQ(dlg.NombrePlantillaActual(), QStringLiteral("<Personalizada>"));
     EXPECT_EQ(dlg.diaPreview(), -1);
+}
+
+using FitnessPlanPatient = ProgramFixture;
+
+// Weight and body fat are read from the patient's newest values, rounded to
+// the nearest integer with halves to even; the weight falls back to "Peso".
+TEST_F(FitnessPlanPatient, WeightAndBodyFatRoundHalvesToEven)
+{
+    struct Case
+    {
+        const char* valores;
+        int peso, fat;
+    } cases[] = {
+        {"PesoDeseado:80,5|Peso:90|PorFAT:18,5", 80, 18},
+        {"PesoDeseado:81,5|Peso:90|PorFAT:19,5", 82, 20},
+        {"PesoDeseado:74,49|PorFAT:20,51", 74, 21},
+        {"Peso:70,5|PorFAT:22,5", 70, 22},
+    };
+    qint64 id = 12000001;
+    for (const Case& c : cases) {
+        const QString ref = QString::number(id);
+        ASSERT_TRUE(context->facade().PostReg(ref, QStringLiteral("|Tabla:Paciente|Nombre:Ana|Apellidos:Ruiz|")));
+        ASSERT_TRUE(context->facade().PostReg(QString::number(id + 1000000),
+                                              QStringLiteral("|Tabla:Antropometria|Ref:%1|Fecha:46000|%2|")
+                                                  .arg(ref, QString::fromUtf8(c.valores))));
+        ASSERT_TRUE(context->facade().CargarPacienteID(ref, false));
+        TDlgDietaFitness dlg(context.get());
+        dlg.FormShow();
+        EXPECT_EQ(dlg.vPeso, c.peso) << c.valores;
+        EXPECT_EQ(dlg.vPorFat, c.fat) << c.valores;
+        ++id;
+    }
 }
 
 } // namespace

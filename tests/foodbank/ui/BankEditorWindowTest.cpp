@@ -9,11 +9,13 @@
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/DietFile.h"
+#include "diet/ui/DietWindowView.h"
 #include "foodbank/RecipePhotosLink.h"
 #include "foodbank/ui/BankRowsModel.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
 #include "support/DemoBank.h"
@@ -324,11 +326,12 @@ TEST_F(BankEditorWindowTest, WholeNumberFieldsGoThroughTheNumberEntryAndTheMaint
 
 TEST_F(BankEditorWindowTest, TheDietWindowReloadsABankSavedInTheEditor)
 {
-    TFrmMainABS w(context.get(), root.path());
-    w.CargarBancoDefault_O_Pregunta([this] { return bankPath; });
-    w.LoadDiet(DemoData::DietPath, false);
-    w.show();
-    w.editorDeBanco = [this](const BankEditorRequest& r) { return context->moduleHooks().bankEditor->open(r); };
+    // The diet window of the run, as the shell opens it; it edits its bank through the editor's hook.
+    DietWindowHook* ventana = context->moduleHooks().dietWindow;
+    ventana->create();
+    ventana->loadDiet(DemoData::DietPath, false);
+    DietWindowView& w = *CurrentDietWindow(*context);
+    w.widget()->show();
     const auto [ingredient, recipe] = usedIngredient();
     WhenShown([&] {
         auto* dlg = qobject_cast<TDlgPersonalizarABS*>(QApplication::activeModalWidget());
@@ -339,10 +342,10 @@ TEST_F(BankEditorWindowTest, TheDietWindowReloadsABankSavedInTheEditor)
         ASSERT_TRUE(WaitFor([&] { return !dlg->motor().Modificado(); }));
         dlg->BtnOK->Click();
     });
-    EXPECT_FALSE(w.doc.saveEnabled);
-    w.ActPersonalizarExecute();
-    EXPECT_TRUE(w.doc.saveEnabled) << "the diet counts as modified";
-    db::Query q(w.VM_Q11->database(), "SELECT Protidos FROM Ing WHERE Id = ?", {ingredient});
+    EXPECT_FALSE(w.Documento().saveEnabled);
+    ventana->editBank();
+    EXPECT_TRUE(w.Documento().saveEnabled) << "the diet counts as modified";
+    db::Query q(w.Modulo()->database(), "SELECT Protidos FROM Ing WHERE Id = ?", {ingredient});
     ASSERT_TRUE(q.next());
     EXPECT_DOUBLE_EQ(q.real(0), 77) << "the diet window works on the saved bank";
     (void)recipe;
@@ -373,13 +376,14 @@ TEST_F(BankEditorWindowTest, SeeingARecipeOrAGroupOfTheDietLoadsTheDietsBankAfte
     };
     ASSERT_EQ(usarOtro(), QStringLiteral("Otro.VM11B"));
 
-    TFrmMainABS w(context.get(), root.path());
-    w.CargarBancoDefault_O_Pregunta([this] { return bankPath; });
-    w.LoadDiet(DemoData::DietPath, false);
-    w.show();
-    w.editorDeBanco = [hook](const BankEditorRequest& r) { return hook->open(r); };
+    // The diet window of the run, as the shell opens it; it edits its bank through the editor's hook.
+    DietWindowHook* ventana = context->moduleHooks().dietWindow;
+    ventana->create();
+    ventana->loadDiet(DemoData::DietPath, false);
+    DietWindowView& w = *CurrentDietWindow(*context);
+    w.widget()->show();
     // The active cell: the first one with a recipe.
-    TDieta_Q11& dieta = w.VM_Q11->Dieta;
+    TDieta_Q11& dieta = w.Modulo()->Dieta;
     int dia = -1, comida = -1;
     for (int d = 0; d < dieta.GetNumDias() && dia < 0; ++d)
         for (int c = 0; c < dieta.GetNumPlatos() && dia < 0; ++c)

@@ -8,10 +8,14 @@
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/ui/DietWindowView.h"
 #include "foodbank/ui/UnitFrmFFGrupos.h"
+#include "diet/DietFile.h"
 #include "diet/DietWorkspace.h"
+#include "diet/UndoStack.h"
 #include "platform/ini/IniFile.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
 #include "support/DemoBank.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
@@ -48,18 +52,23 @@ protected:
         ASSERT_TRUE(root.isValid());
         DemoData::seedDemoRoot(root.path(), DemoBankSource());
         ProgramFixture::SetUp();
-        window = std::make_unique<TFrmMainABS>(context.get(), root.path());
-        window->CargarBancoDefault_O_Pregunta(
-            [this] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
-        window->LoadDiet(DemoData::DietPath, false);
-        window->Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
-        window->resize(1200, 800);
-        window->show();
+        // The diet window of the run on the demo root's bank, as the shell opens it.
+        DietWindowHook* dieta = context->moduleHooks().dietWindow;
+        ASSERT_NE(dieta, nullptr);
+        dieta->create();
+        dieta->loadDiet(DemoData::DietPath, false);
+        dieta->present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+        window = CurrentDietWindow(*context);
+        ASSERT_NE(window, nullptr);
+        window->widget()->resize(1200, 800);
+        window->widget()->show();
         QApplication::processEvents();
     }
     void TearDown() override
     {
-        window.reset();
+        if (window)
+            delete window->widget();
+        window = nullptr;
         ProgramFixture::TearDown();
     }
 
@@ -82,7 +91,7 @@ protected:
     // A cell of the demo diet with a group and a recipe.
     std::pair<int, int> filledCell()
     {
-        const TDieta_Q11& dieta = window->VM_Q11->Dieta;
+        const TDieta_Q11& dieta = window->Modulo()->Dieta;
         for (int d = 0; d < dieta.GetNumDias(); ++d)
             for (int c = 0; c < int(dieta.Platos[size_t(d)].size()); ++c)
                 if (dieta.Platos[size_t(d)][size_t(c)].Grupo > 0 && dieta.Platos[size_t(d)][size_t(c)].Receta > 0)
@@ -90,14 +99,14 @@ protected:
         return {-1, -1};
     }
 
-    std::unique_ptr<TFrmMainABS> window;
+    DietWindowView* window = nullptr;
 };
 
 TEST_F(RecipeFinderWindowTest, ALetterOpensTheFinderFilteredAndOkPlacesTheRecipeInOneUndoStep)
 {
     const auto [d, c] = filledCell();
     ASSERT_GE(d, 0);
-    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    TDieta_Q11& dieta = window->Modulo()->Dieta;
     const int grupo = dieta.Platos[size_t(d)][size_t(c)].Grupo;
     int elegido = 0, gramos = 0;
     QString filtro;
@@ -133,14 +142,14 @@ TEST_F(RecipeFinderWindowTest, ALetterOpensTheFinderFilteredAndOkPlacesTheRecipe
     if (gramos > 0) {
         EXPECT_EQ(dieta.Platos[size_t(d)][size_t(c)].Gramos, gramos);
     }
-    EXPECT_EQ(window->undo.slot(9).Texto, QStringLiteral("Receta"));
+    EXPECT_EQ(window->Deshacer().slot(9).Texto, QStringLiteral("Receta"));
 }
 
 TEST_F(RecipeFinderWindowTest, CancelAndEscapeLeaveTheDietAsItWas)
 {
     const auto [d, c] = filledCell();
     ASSERT_GE(d, 0);
-    const TDieta_Q11 antes = window->VM_Q11->Dieta;
+    const TDieta_Q11 antes = window->Modulo()->Dieta;
     typeOnCell(d, c, QStringLiteral("\r"), Qt::Key_Return, [&] {
         auto* f = visible<TFrmFFRecetasABS_v2>();
         ASSERT_NE(f, nullptr);
@@ -164,10 +173,10 @@ TEST_F(RecipeFinderWindowTest, CancelAndEscapeLeaveTheDietAsItWas)
         ASSERT_TRUE(WaitFor([f] { return !f->finder.enCurso(); }, 30000));
         EXPECT_TRUE(f->isVisible());
         EXPECT_FALSE(f->finder.completa());
-        EXPECT_EQ(window->VM_Q11->Dieta, antes);
+        EXPECT_EQ(window->Modulo()->Dieta, antes);
         ClickPaintedButton(f, QStringLiteral("BtnCancelar"));
     });
-    EXPECT_EQ(window->VM_Q11->Dieta, antes);
+    EXPECT_EQ(window->Modulo()->Dieta, antes);
 }
 
 // The finder opens at the cell the first time; once the user has moved it,
@@ -199,7 +208,7 @@ TEST_F(RecipeFinderWindowTest, TheFinderOpensWhereTheUserLeftIt)
 
 TEST_F(RecipeFinderWindowTest, AKeyOnAnEmptyCellOpensTheGroupPickerAndPlacesTheGroup)
 {
-    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    TDieta_Q11& dieta = window->Modulo()->Dieta;
     const auto [d, c] = filledCell();
     ASSERT_GE(d, 0);
     dieta.Platos[size_t(d)][size_t(c)] = tPlato{};
@@ -214,7 +223,7 @@ TEST_F(RecipeFinderWindowTest, AKeyOnAnEmptyCellOpensTheGroupPickerAndPlacesTheG
         ASSERT_TRUE(ClickPaintedButton(g, QStringLiteral("BtnOK")) || !g->isVisible());
     });
     EXPECT_EQ(dieta.Platos[size_t(d)][size_t(c)].Grupo, elegido);
-    EXPECT_EQ(window->undo.slot(9).Texto, QStringLiteral("Grupo"));
+    EXPECT_EQ(window->Deshacer().slot(9).Texto, QStringLiteral("Grupo"));
 }
 
 } // namespace
@@ -243,7 +252,7 @@ TEST_F(RecipeFinderWindowTest, ASpaceForcesFitOrderOnceAndDroppedCachesCloseTheL
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("FrmFFRecetasABS_v2"), QStringLiteral("BtnOrden"), -1), 0);
     // The diet window drops its exclusion caches: the next pass refills the list.
     EXPECT_TRUE(finder->finder.abierta());
-    window->caches->CerrarExclusionesYBorrarCaches();
+    window->Caches()->CerrarExclusionesYBorrarCaches();
     EXPECT_FALSE(finder->finder.abierta());
 }
 

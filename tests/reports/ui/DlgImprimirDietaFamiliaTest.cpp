@@ -27,8 +27,11 @@
 #include <QFile>
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/DietFile.h"
+#include "diet/ui/DietWindowView.h"
 #include "platform/dataset/DataSet.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
 #include "reports/DietReportRun.h"
 #include "reports/FamilyDiet.h"
 #include "reports/ui/FamilyPanel.h"
@@ -56,20 +59,25 @@ protected:
         ASSERT_TRUE(root.isValid());
         DemoData::seedDemoRoot(root.path(), DemoBankSource());
         ProgramFixture::SetUp();
-        window = std::make_unique<TFrmMainABS>(context.get(), root.path());
-        window->CargarBancoDefault_O_Pregunta(
-            [this] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
-        window->LoadDiet(DemoData::DietPath, false);
-        window->Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+        // The diet window of the run on the demo root's bank, as the shell opens it.
+        DietWindowHook* dieta = context->moduleHooks().dietWindow;
+        ASSERT_NE(dieta, nullptr);
+        dieta->create();
+        dieta->loadDiet(DemoData::DietPath, false);
+        dieta->present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
+        window = CurrentDietWindow(*context);
+        ASSERT_NE(window, nullptr);
         dialog = std::make_unique<TDlgImprimirDieta>(*context);
-        dialog->SetVentana(window.get());
+        dialog->SetVentana(window);
         dialog->kCal = 1750;
         Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 1; };
     }
     void TearDown() override
     {
         dialog.reset();
-        window.reset();
+        if (window)
+            delete window->widget();
+        window = nullptr;
         ProgramFixture::TearDown();
     }
     // Adds a person with the given values through the list's zones.
@@ -109,7 +117,7 @@ protected:
         return total;
     }
 
-    std::unique_ptr<TFrmMainABS> window;
+    DietWindowView* window = nullptr;
     std::unique_ptr<TDlgImprimirDieta> dialog;
 };
 
@@ -120,29 +128,29 @@ protected:
 // patient is a change, with its undo step, stored once.
 TEST_F(DlgImprimirDietaFamiliaTest, OnlyPersonsBesideThePatientChangeTheDiet)
 {
-    ASSERT_TRUE(window->VM_Q11->Dieta.Familia.isEmpty());
+    ASSERT_TRUE(window->Modulo()->Dieta.Familia.isEmpty());
     dialog->FormShow();
     ASSERT_EQ(dialog->FpFam->Fam.size(), 1u);
     EXPECT_EQ(dialog->FpFam->Fam[0].nombre, "Titular");
     EXPECT_TRUE(dialog->FpFam->RectDeZona(ZonaFam(ZonaEliminar, 1)).isEmpty()) << "the patient cannot be deleted";
     EXPECT_FALSE(dialog->FpFam->RectDeZona(ZonaAnyadir).isEmpty());
-    window->doc.saveEnabled = false;
+    window->Documento().saveEnabled = false;
     dialog->GuardarOpciones();
-    EXPECT_TRUE(window->VM_Q11->Dieta.Familia.isEmpty());
-    EXPECT_FALSE(window->doc.saveEnabled);
+    EXPECT_TRUE(window->Modulo()->Dieta.Familia.isEmpty());
+    EXPECT_FALSE(window->Documento().saveEnabled);
     EXPECT_FALSE(window->EditUndoUpdate());
 
     addPerson(QStringLiteral("Ana"), 2, 55, 12, 150, 3);
     dialog->GuardarOpciones();
-    EXPECT_TRUE(window->VM_Q11->Dieta.Familia.startsWith("Titular,"));
-    EXPECT_TRUE(window->VM_Q11->Dieta.Familia.contains("Ana,M,12,150,3,55,"));
-    EXPECT_TRUE(window->doc.saveEnabled);
+    EXPECT_TRUE(window->Modulo()->Dieta.Familia.startsWith("Titular,"));
+    EXPECT_TRUE(window->Modulo()->Dieta.Familia.contains("Ana,M,12,150,3,55,"));
+    EXPECT_TRUE(window->Documento().saveEnabled);
     EXPECT_TRUE(window->EditUndoUpdate());
     // Reopened and closed unchanged: no further step.
-    window->doc.saveEnabled = false;
+    window->Documento().saveEnabled = false;
     dialog->FormShow();
     dialog->GuardarOpciones();
-    EXPECT_FALSE(window->doc.saveEnabled);
+    EXPECT_FALSE(window->Documento().saveEnabled);
 }
 
 TEST_F(DlgImprimirDietaFamiliaTest, PersonsEditedThroughTheZonesScaleTheShoppingList)
@@ -189,7 +197,7 @@ TEST_F(DlgImprimirDietaFamiliaTest, PersonsEditedThroughTheZonesScaleTheShopping
 
     // Stored with the comma escaped, read back the same at the next show.
     dialog->GuardarOpciones();
-    EXPECT_TRUE(window->VM_Q11->Dieta.Familia.contains("Pedro<44> hijo,H,40,178,2,70,"));
+    EXPECT_TRUE(window->Modulo()->Dieta.Familia.contains("Pedro<44> hijo,H,40,178,2,70,"));
     dialog->FormShow();
     ASSERT_EQ(dialog->FpFam->Fam.size(), 3u);
     EXPECT_EQ(dialog->FpFam->Fam[1].nombre, "Pedro, hijo");

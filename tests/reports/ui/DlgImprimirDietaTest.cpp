@@ -8,8 +8,11 @@
 #include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/DietLinks.h"
-#include "diet/ui/UnitFrmMainABS.h"
+#include "diet/DietFile.h"
+#include "diet/ui/DietWindowView.h"
 #include "platform/ini/IniFile.h"
+#include "shell/DietWindowHook.h"
+#include "shell/ModuleHooks.h"
 #include "platform/report/ReportEngine.h"
 #include "reports/AdviceSheets.h"
 #include "reports/ReportStyles.h"
@@ -82,13 +85,16 @@ protected:
         ASSERT_TRUE(root.isValid());
         DemoData::seedDemoRoot(root.path(), DemoBankSource());
         ProgramFixture::SetUp();
-        window = std::make_unique<TFrmMainABS>(context.get(), root.path());
-        window->CargarBancoDefault_O_Pregunta(
-            [this] { return QDir(root.path()).filePath(QStringLiteral("Bancos/") + DemoData::BankName); });
-        window->LoadDiet(DemoData::DietPath, false);
-        window->Present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía Martín Ortega"));
+        // The diet window of the run on the demo root's bank, as the shell opens it.
+        DietWindowHook* dieta = context->moduleHooks().dietWindow;
+        ASSERT_NE(dieta, nullptr);
+        dieta->create();
+        dieta->loadDiet(DemoData::DietPath, false);
+        dieta->present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía Martín Ortega"));
+        window = CurrentDietWindow(*context);
+        ASSERT_NE(window, nullptr);
         dialog = std::make_unique<TDlgImprimirDieta>(*context);
-        dialog->SetVentana(window.get());
+        dialog->SetVentana(window);
         dialog->ahora = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7)); };
         dialog->abrirFichero = [this](const QString& file) { opened << file; };
         Hooks().messageDlgChoice = [this](const QString& title, const QString& text, const QString&, int, bool) {
@@ -100,7 +106,9 @@ protected:
     {
         Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
         dialog.reset();
-        window.reset();
+        if (window)
+            delete window->widget();
+        window = nullptr;
         ProgramFixture::TearDown();
     }
     // The demo root's practice in the settings and the session, as the
@@ -128,7 +136,7 @@ protected:
         return file;
     }
 
-    std::unique_ptr<TFrmMainABS> window;
+    DietWindowView* window = nullptr;
     std::unique_ptr<TDlgImprimirDieta> dialog;
     QStringList messages;
     QStringList opened;
@@ -173,9 +181,9 @@ TEST_F(DlgImprimirDietaTest, DemoDietReportAsPdfWithHeadingsDishesAndPages)
                                  "Menú Diario Apaisado", "Ingredientes:", "Página 1", "Página 3", "Recetas Alternativas"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     // The first dish of the first day, titled without grams (option 8 is on by default).
-    const tPlato first = window->VM_Q11->Dieta.Platos[0][0];
+    const tPlato first = window->Modulo()->Dieta.Platos[0][0];
     ASSERT_GT(first.Receta, 0);
-    const QString name = window->VM_Q11->database().scalar(QStringLiteral("SELECT Nombre FROM Rec WHERE Id = ?"), {first.Receta}).toString();
+    const QString name = window->Modulo()->database().scalar(QStringLiteral("SELECT Nombre FROM Rec WHERE Id = ?"), {first.Receta}).toString();
     // Read in reading order, so that a name over two lines of its column
     // reads whole (the PDF's text gives "fl" and "fi" as their ligatures).
     const QString flowing = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
@@ -294,7 +302,7 @@ TEST_F(DlgImprimirDietaTest, RepeatedDishesComeFirstOnTheirOwnDay)
 {
     dialog->FormShow();
     // The breakfast's first dish is the same on every day.
-    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    TDieta_Q11& dieta = window->Modulo()->Dieta;
     for (auto& day : dieta.Platos)
         day[0] = dieta.Platos[0][0];
     DietReportInputs in = dialog->Entradas();
@@ -342,7 +350,7 @@ TEST_F(DlgImprimirDietaTest, ChecksBeforeAnOutput)
     EXPECT_EQ(writes, 1);
 
     // The collectivities grid without weekends on a diet without a start date asks first.
-    window->VM_Q11->Dieta.FechaInicio = 0;
+    window->Modulo()->Dieta.FechaInicio = 0;
     dialog->choices.kinds[KindColectividades].checked = true;
     dialog->choices.options[OptOcultarFinDeSemana].checked = true;
     answer = 2;
@@ -525,7 +533,7 @@ TEST_F(DlgImprimirDietaTest, PresetOutputRunsHiddenAndReadOnlyDietAsksAboutTheBa
 
     // A read-only diet with the shopping list selected asks first, even hidden; "Cancela" stops.
     QFile::remove(file);
-    window->doc.ModoReadOnly = true;
+    window->Documento().ModoReadOnly = true;
     answer = 3;
     window->ActReportExecute(int(DietReportLink::Output::Pdf));
     ASSERT_FALSE(messages.isEmpty());
@@ -538,7 +546,7 @@ TEST_F(DlgImprimirDietaTest, PresetOutputRunsHiddenAndReadOnlyDietAsksAboutTheBa
     EXPECT_FALSE(kept.choices.kinds[KindCompra].enabled);
     const QString text = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     EXPECT_FALSE(text.contains(QStringLiteral("Lista de la Compra")));
-    window->doc.ModoReadOnly = false;
+    window->Documento().ModoReadOnly = false;
 }
 
 TEST_F(DlgImprimirDietaTest, EveryKindPrintsWithEveryNameAnswered)
@@ -583,7 +591,7 @@ TEST_F(DlgImprimirDietaTest, CollectivitiesGridOnlyForCompaniesWithUpToFiveDishe
     PatientPageState patient;
     PatientPageState* before = context->moduleHooks().patientState;
     context->moduleHooks().patientState = &patient;
-    TDieta_Q11& dieta = window->VM_Q11->Dieta;
+    TDieta_Q11& dieta = window->Modulo()->Dieta;
     const TDieta_Q11 saved = dieta;
     struct Case
     {

@@ -7,7 +7,7 @@
 #include "core/DateText.h"
 #include "core/ProcessHooks.h"
 #include "diet/DemoData.h"
-#include "filepage/ui/UnitChdScroll.h"
+#include "filepage/ui/FilePageView.h"
 #include "patients/DemoPatients.h"
 #include "patients/MedicinesSelection.h"
 #include "reports/PatientReportValues.h"
@@ -75,7 +75,7 @@ protected:
             context->moduleHooks().filePageWindow->create();
         }
         ASSERT_TRUE(context->facade().CargarPacienteID(ids.value(patient), true));
-        page = window->ClientArea->findChild<TChdScroll*>();
+        page = CurrentFilePage(*context);
         ASSERT_NE(page, nullptr);
         window->show();
         QApplication::processEvents();
@@ -136,7 +136,7 @@ protected:
 
     QStringList ids;
     std::unique_ptr<TFrmMDI> window;
-    TChdScroll* page = nullptr;
+    FilePageView* page = nullptr;
     TDlgPersonalizarInformes* dlg = nullptr;
     QStringList mensajes;
     std::vector<report::PreparedReport> vistas;
@@ -561,8 +561,8 @@ TEST_F(PatientReportWindowTest, ReducedReportsWriteThePracticeUpTheLeftEdgeOfEac
         << text.left(600).toStdString();
     // The state chart drawn for the compact report's "Picture57" leaves its side cards out.
     const QSize size(469, 286);
-    EXPECT_NE(page->RenderZoom(QStringLiteral("PtEstado"), size, 1, QStringLiteral("Picture57")).image,
-              page->RenderZoom(QStringLiteral("PtEstado"), size, 1).image);
+    EXPECT_NE(page->RenderZoom(QStringLiteral("PtEstado"), size, 1, QStringLiteral("Picture57")),
+              page->RenderZoom(QStringLiteral("PtEstado"), size, 1, QString()));
     // The first page as a picture, for a look at the turned footer.
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
                                      QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
