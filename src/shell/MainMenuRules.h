@@ -147,7 +147,7 @@ struct AddMenuItem
     bool enabled = true;
     QString recordKind; // the record editor's kind; empty for 41 and 51-53
     // Greyed for the user's rights: why (the hint of the entry).
-    QString refusal;
+    QString refusal = {};
 };
 struct AddMenuContext
 {

@@ -268,8 +268,9 @@ TEST_F(AccessRightsTest, EveryEntryPointRunsOrIsRefusedWithItsReasonAndWritesNot
         logInAs(privileges);
         ASSERT_EQ(c.reasons.size(), qsizetype(std::size(entries)));
         // The restricted user's page shows no history to double-click.
-        if (privileges.contains(u'S'))
+        if (privileges.contains(u'S')) {
             EXPECT_FALSE(panels->historyPanelVisible());
+        }
         for (size_t i = 0; i < std::size(entries); ++i) {
             SCOPED_TRACE(std::string(c.privileges) + " / " + entries[i].name);
             const int recordsBefore = records();
@@ -279,8 +280,9 @@ TEST_F(AccessRightsTest, EveryEntryPointRunsOrIsRefusedWithItsReasonAndWritesNot
             if (reason.isEmpty()) {
                 EXPECT_TRUE(out.refusal.isEmpty()) << out.refusal.toStdString();
                 // F4 without a report printed before only beeps.
-                if (std::string_view(entries[i].name) != "F4")
+                if (std::string_view(entries[i].name) != "F4") {
                     EXPECT_TRUE(out.ran);
+                }
             } else {
                 EXPECT_FALSE(out.ran);
                 EXPECT_TRUE(out.refusal.contains(reason)) << out.refusal.toStdString();

@@ -287,8 +287,9 @@ TEST_F(InPlaceEditors, ATextACellRefusesIsToldAndNotStored)
         d.reject();
     }
     for (const UserExerciseRow& r : LeeEjerciciosDeUsuario(Facade())) {
-        if (r.Nombre == QStringLiteral("Bicicleta"))
+        if (r.Nombre == QStringLiteral("Bicicleta")) {
             EXPECT_EQ(r.Consumo, 6);
+        }
     }
 
     refusals.clear();

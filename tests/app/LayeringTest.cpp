@@ -229,7 +229,7 @@ TEST(Layering, TestsAndBenchmarksReachTheCentralWindowsThroughTheirViews)
     const QDir top(SourceDir);
     QStringList faults;
     int files = 0;
-    for (const QString folder : {QStringLiteral("tests"), QStringLiteral("bench")}) {
+    for (const QString& folder : {QStringLiteral("tests"), QStringLiteral("bench")}) {
         QDirIterator it(top.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {

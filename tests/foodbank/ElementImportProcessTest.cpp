@@ -208,8 +208,9 @@ TEST_P(ExcludedAllergenImport, KeepsItsIdentity)
     ASSERT_FALSE(fallo) << fallo->mensaje.toStdString();
     p.Copiar();
     const int gluten = valor(QStringLiteral("SELECT Id FROM Ale WHERE Nombre = 'Gluten'")).toInt();
-    if (c.destinationHasGluten)
+    if (c.destinationHasGluten) {
         EXPECT_EQ(gluten, 5);
+    }
     EXPECT_NE(gluten, 2);
     EXPECT_EQ(valor(QStringLiteral("SELECT Nombre FROM Ale WHERE Id = 2")).toString(), QStringLiteral("Huevo"));
     EXPECT_EQ(valor(QStringLiteral("SELECT count(*) FROM Ale")).toInt(), 3);

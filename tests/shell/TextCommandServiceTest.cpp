@@ -275,8 +275,9 @@ TEST(DataModuleCommands, GetLineAndTheRecordWalk)
                                      + QStringLiteral("|Su usuario no tiene el privilegio \"Administrador\"."));
             }
         }
-        if (QLatin1String(privileges) != QLatin1String("A"))
+        if (QLatin1String(privileges) != QLatin1String("A")) {
             EXPECT_EQ(QDir(backups).entryList(QDir::Files).size(), filesBefore) << privileges;
+        }
         EXPECT_TRUE(data.ProcesaComando(QStringLiteral("GetLine_OLD|7"), user, QString(), &cds).startsWith("Ok|"));
     }
     data.setSession(nullptr);

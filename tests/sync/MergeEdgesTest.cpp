@@ -153,8 +153,9 @@ TEST_F(MergeEdgesTest, AMergeWhoseSendingWasCutOffLeavesTheRightBaseForTheNextMe
             SyncEngine engine(local, remote, syncrules::PcId(QStringLiteral("A"), a->root.path()), {});
             EXPECT_EQ(engine.RunPass(engine.GetFRUbyPcID()), SyncEngine::PassEnd::Failed);
             EXPECT_EQ(engine.counters.mergedItems, 1);
-            if (stored)
+            if (stored) {
                 EXPECT_TRUE(remote.reply.startsWith(QStringLiteral("Ok"))) << remote.reply.toStdString();
+            }
         }
         // The agreed row is at the text before the pass, as a kill leaves it.
         EXPECT_EQ(agreedOn(*a, id), agreedBefore);
