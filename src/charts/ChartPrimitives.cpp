@@ -115,6 +115,9 @@ void PintarBarraZona(ChartContext& context, Canvas& canvas, double x1, double y1
         } else {
             font.setPointSize(context.EscalaPixeles(14));
             canvas.setFont(font);
+            // The value box: smaller steps until the value with its unit fits.
+            FitFontToRoom(canvas, {texto}, w - context.EscalaPixeles(4), context.EscalaPixeles(14),
+                          context.EscalaPixeles(8));
             const QString shown = RecortaTextoAlAnchoDelBitmap(canvas, texto, elementWidth - Round(w));
             const double tw = canvas.textWidth(shown);
             const double th = canvas.textHeight();

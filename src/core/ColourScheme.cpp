@@ -12,7 +12,9 @@ TPalette StartPalette()
     TPalette p = SchemePalette();
     p.ColorFondo = White;
     p.ColorBoton = White;
-    p.ColorBotonInactivo = QColor(192, 192, 192);
+    // Disabled buttons keep the scheme's button grey: their icons are drawn
+    // in silver, which on a silver fill would leave a blank box.
+    p.ColorBotonInactivo = QColor(229, 229, 229);
     p.ColorLinea = QColor(168, 203, 255);
     p.ColorRelleno = QColor(189, 216, 255);     // ColorFondo blended 75 % towards ColorLinea
     p.ColorFondoSombra = QColor(229, 229, 229); // ColorFondo blended 10 % towards black

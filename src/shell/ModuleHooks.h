@@ -214,6 +214,9 @@ struct NewRecordRequest
     bool company = false;       // `ElProximoSeráEmpresa`
     bool tanitaManual = false;  // body composition typed by hand
     int left = 0, top = 0;      // the editor's top-left corner on the screen
+    // The menu entry that asked for the record: a choice the editor asks
+    // before it shows (the analyser model) opens beside it.
+    QWidget* entry = nullptr;
 };
 class RecordEditorHook
 {

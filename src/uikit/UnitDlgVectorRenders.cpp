@@ -229,7 +229,10 @@ TColor32 TDlgVectorRenders::ItemColour(const QString& text, bool disabled, bool&
         colour = ColorMain1;
     if (ColorMain2 != 0 && colour == kLibraryMain2)
         colour = ColorMain2;
-    if (disabled)
+    // The disabled form draws in silver and keeps the white fills white, so
+    // that the greyed picture still shows its drawing instead of a flat
+    // silver shape.
+    if (disabled && colour != Colors::clWhite)
         colour = Colors::clSilver;
     TColor32 result = ColorToColor32(colour);
     if (result == kOpaqueWhite && SustituirBlancoPor != Colors::clNone)

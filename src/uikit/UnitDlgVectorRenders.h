@@ -35,7 +35,7 @@ public:
     TColor ColorMain2 = 0;
     // When not clNone, opaque white is drawn in this colour instead.
     TColor SustituirBlancoPor = Colors::clNone;
-    // Kept for the icon editor; disabled icons are drawn in silver.
+    // Kept for the icon editor; disabled icons are drawn in silver (their white parts kept).
     TColor ColorInactivo = Colors::clSilver;
 
     // Replaces the library with the texts separated by carriage returns.
@@ -58,7 +58,7 @@ public:
     bool HasIcon(const QString& name) const { return BuscaIcono(name) >= 0; }
 
     // Draws the icon (or "+" combination) at w x h pixels with its top-left
-    // corner at the offset, blended by alpha; disabled draws it in silver;
+    // corner at the offset, blended by alpha; disabled draws it in silver (white kept);
     // rePintar draws the cached entry again.
     void RenderIcon(Canvas& dest, const QString& nombre, int w, int h, int offsetX, int offsetY, bool disabled,
                     bool rePintar);

@@ -34,6 +34,7 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "app/ProgramContext.h"
 #include "support/ProgramFixture.h"
+#include "support/PaintedPixels.h"
 #include "support/Screenshot.h"
 #include "support/QStringPrinter.h"
 #include "support/StubDietWindow.h"
@@ -128,6 +129,15 @@ TEST_F(MainMenuDispatchTest, ButtonsWithoutTheirModuleSayItIsNotAvailable)
     // Nothing open: the reports button is disabled and does nothing.
     notices.clear();
     ASSERT_EQ(window->BarraMenu->BtnMenuInformes->BtnState, -1);
+    // Greyed, it still shows its drawing: about the extent of its enabled
+    // form, not one flat silver shape.
+    PaintedImageButton* informes = window->BarraMenu->BtnMenuInformes;
+    const int greyed = paintedpixels::DrawingPixels(informes);
+    informes->BtnState = 0;
+    const int enabled = paintedpixels::DrawingPixels(informes);
+    informes->BtnState = -1;
+    EXPECT_GT(greyed, 0);
+    EXPECT_LT(greyed, enabled * 3 / 2) << "greyed " << greyed << " pixels, enabled " << enabled;
     emit window->BarraMenu->BtnMenuInformes->clicked();
     QCoreApplication::processEvents(); // what the click queued
     EXPECT_TRUE(notices.isEmpty());

@@ -16,6 +16,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
+#include "shell/ui/MainMenuDispatch.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/ProgramWalk.h"
 #include "support/Screenshot.h"
@@ -105,15 +106,21 @@ TEST_F(RecordEditorEntry, AControlValueTypedThenAnotherRowClickedIsStoredUnderIt
 
 TEST_F(RecordEditorEntry, ABodyCompositionValueGoesToItsRowAndAWholeNumberRefusesADecimal)
 {
-    // The manual reading starts with the model menu, opened from the Add
+    // The manual reading starts with the model menu, opened beside the Add
     // menu's own choice: "Otros Segmental" is picked once it shows.
-    std::function<void()> pickModel = [&pickModel] {
-        QTimer::singleShot(10, qApp, [&pickModel] {
+    TDlgMenu& addMenu = *window->MenuDispatch->MainMenu;
+    QRect entry, models;
+    std::function<void()> pickModel = [&] {
+        QTimer::singleShot(10, qApp, [&] {
             TDlgMenu* menu = VisibleMenu(nullptr);
-            if (menu && MenuOpened(menu) && MenuItem(*menu, QStringLiteral("Otros Segmental")) > 0)
+            if (menu && MenuOpened(menu) && MenuItem(*menu, QStringLiteral("Otros Segmental")) > 0) {
+                if (QWidget* row = addMenu.EntryAnchor(addMenu.LastBtnClick))
+                    entry = QRect(row->mapToGlobal(QPoint(0, 0)), row->size());
+                models = menu->geometry();
                 menu->ClickItem(MenuItem(*menu, QStringLiteral("Otros Segmental")));
-            else
+            } else {
                 pickModel();
+            }
         });
     };
     pickModel();
@@ -163,6 +170,11 @@ TEST_F(RecordEditorEntry, ABodyCompositionValueGoesToItsRowAndAWholeNumberRefuse
         storedId = editor.sID;
     });
     ASSERT_TRUE(opened.modal);
+    EXPECT_EQ(addMenu.Entries().at(addMenu.LastBtnClick - 1).text,
+              QStringLiteral("Composición Corporal por BIA (Manual)"));
+    ASSERT_FALSE(entry.isNull());
+    EXPECT_EQ(models.top(), entry.top()) << "the model menu opens level with the entry that asked for it";
+    EXPECT_GE(models.left(), entry.right());
     const QString stored = context->facade().GetReg(storedId);
     EXPECT_EQ(GetRegStr(stored, QStringLiteral("Peso")), QStringLiteral("80"));
     EXPECT_NE(GetRegStr(stored, QStringLiteral("MG")), QStringLiteral("80"));

@@ -8,6 +8,8 @@
 #include "core/ColourValues.h"
 #include "platform/canvas/RecordingCanvas.h"
 
+#include "support/QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +81,13 @@ TEST(ChartPrimitivesTest, ZoneBarEndsLabelsAndHotZone)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->font.pointSize(), 14);
     EXPECT_NEAR(label->rect.center().x(), (368 + 469) / 2.0, 1);
+
+    // A value with its unit wider than the box at 14 points: smaller steps
+    // until it fits whole (75 px at 14 points, 64 at 12, in a 69 px box).
+    RecordingCanvas narrow(QSize(469, 92));
+    PintarBarraZona(c, narrow, 400, 0, 469, 92, 0x808080, QStringLiteral("92 mg/dl"), QString(), 5, 5, false);
+    ASSERT_EQ(narrow.texts(), QStringList{QStringLiteral("92 mg/dl")});
+    EXPECT_EQ(narrow.findText(QStringLiteral("92 mg/dl"))->font.pointSize(), 12);
 }
 
 TEST(ChartPrimitivesTest, TubeZoneLabelRoomTintsAndClosingCap)

@@ -6,6 +6,7 @@
 #include "platform/mail/SmtpClient.h"
 
 #include "support/MimeReader.h"
+#include "support/QStringPrinter.h"
 #include "support/SmtpTestServer.h"
 
 #include <QElapsedTimer>
@@ -115,6 +116,7 @@ TEST(SmtpClientTest, SilentServerTimesOutAndCancelStops)
     r = SmtpSend(o, QStringLiteral("c@example.com"), {QStringLiteral("p@example.com")}, "x\r\n", hooks);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.error, QStringLiteral("Cancelado por el usuario")) << "the sender's message shows it as it stands";
     EXPECT_LT(clock.elapsed(), 30000);
 }
 

@@ -11,6 +11,12 @@
 // its name in that folder (a name the folder lacks is new and compared with
 // nothing). For that a name is written once in a run: a test that writes a
 // name again fails (a name written by two programs this cannot see).
+//
+// Saving a screenshot also checks that every control it shows shows its text
+// whole (support/TextFit.h): a label, button or value box whose text is cut
+// fails the test that saved it, naming the control.
+
+#include "support/TextFit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +81,10 @@ inline void ExpectSameAsReference(const QImage& shot, const QString& name)
                             << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
 }
 
-inline void SaveScreenshot(QWidget* window, const QString& name)
+// checkTextFit false: a sheet of painted samples that shows the painter's
+// shortened captions on purpose, or a window whose cut texts are known and
+// still to be mended (each such call says so).
+inline void SaveScreenshot(QWidget* window, const QString& name, bool checkTextFit = true)
 {
     window->show();
     QCoreApplication::processEvents();
@@ -84,4 +93,9 @@ inline void SaveScreenshot(QWidget* window, const QString& name)
     EXPECT_EQ(shot.size(), window->size()) << name.toStdString();
     EXPECT_TRUE(shot.save(ScreenshotPath(name))) << name.toStdString();
     ExpectSameAsReference(shot.toImage(), name);
+    if (!checkTextFit)
+        return;
+    const QStringList cut = textfit::CutControls(window);
+    EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": texts cut on screen:\n"
+                               << cut.join(u'\n').toStdString();
 }

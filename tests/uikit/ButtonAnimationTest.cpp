@@ -250,7 +250,8 @@ TEST(ButtonScreenshots, EveryKindInEachState)
         }
         ++r;
     }
-    SaveScreenshot(&sheet, QStringLiteral("PaintedButtons-every-kind-and-state"));
+    // The sheet shows how the painter shortens captions too long for their button.
+    SaveScreenshot(&sheet, QStringLiteral("PaintedButtons-every-kind-and-state"), false);
     SetButtonIconSource(nullptr);
 }
 

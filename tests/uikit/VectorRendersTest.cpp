@@ -97,11 +97,14 @@ TEST_F(VectorRendersTest, MainColoursRecolourAndWhiteIsSubstituted)
     EXPECT_EQ(draw(QStringLiteral("Blanco")).front().colour, QColor(0, 128, 0));
 }
 
-TEST_F(VectorRendersTest, DisabledIconsAreSilverEverywhere)
+TEST_F(VectorRendersTest, DisabledIconsAreSilverButKeepTheirWhiteFills)
 {
     for (const QString& name : {QStringLiteral("Default"), QStringLiteral("Raya"), QStringLiteral("Poli")})
         for (const CanvasRecord& r : draw(name, 100, true))
             EXPECT_EQ(r.colour, QColor(0xC0, 0xC0, 0xC0)) << name.toStdString();
+    // White parts stay white: the greyed picture is not one flat silver shape.
+    for (const CanvasRecord& r : draw(QStringLiteral("Blanco"), 100, true))
+        EXPECT_EQ(r.colour, QColor(Qt::white));
 }
 
 TEST_F(VectorRendersTest, ParserSkipsWhatItDoesNotKnow)

@@ -12,7 +12,9 @@
 QString QtCatalogueLocale(const QString& idioma);
 
 // Installs the catalogue of the language in place of the one installed
-// before. False when none was found (Qt's texts then stay in English).
+// before. False when none was found (Qt's texts then stay in English). The
+// file dialogs shown from then on write the files' dates in the program's
+// regional formats.
 bool InstallQtTranslations(const QString& idioma);
 // Removes the installed catalogue (tests).
 void RemoveQtTranslations();

@@ -342,6 +342,24 @@ void TFrmMainABS::PnlMenuResize()
     }
     if (LblCaption)
         LblCaption->setGeometry(derecha + top, 0, std::max(0, PnlMenu->width() - derecha - 2 * top), PnlMenu->height());
+    FitCaption();
+}
+
+void TFrmMainABS::FitCaption()
+{
+    // The caption whole, on one line or on two ("Fichero: ..." over
+    // "- Banco: ..."); where the buttons leave too little room even for that
+    // it is not shown (the window's title carries it too).
+    auto* label = qobject_cast<QLabel*>(LblCaption);
+    if (!label)
+        return;
+    const QFontMetrics metrics(label->font());
+    const QRect room = label->contentsRect();
+    const bool oneLine = metrics.horizontalAdvance(label->text()) <= room.width();
+    label->setWordWrap(!oneLine);
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, room.width()), 100000), Qt::TextWordWrap, label->text());
+    const bool fits = oneLine || (wrapped.width() <= room.width() && wrapped.height() <= room.height());
+    label->setVisible(fits && !label->text().isEmpty());
 }
 
 QStringList TFrmMainABS::EntradasResto(QList<bool>* enabled, QStringList* iconos) const

@@ -446,7 +446,7 @@ void TFrmMainABS::buildToolbar()
         }
     }
     boton(QStringLiteral("BtnVrResto"))->hide();
-    // The caption takes the room the buttons leave (cut when it is short of it).
+    // The caption takes the room the buttons leave (FitCaption).
     auto* caption = new QLabel(PnlMenu);
     caption->setObjectName(QStringLiteral("LblCaption"));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -539,6 +539,7 @@ void TFrmMainABS::ActualizaCaption()
     setWindowTitle(DietWindow::Caption(in, [this](const QString& s) { return Tra(s); }));
     if (auto* label = qobject_cast<QLabel*>(LblCaption))
         label->setText(windowTitle());
+    FitCaption();
 }
 
 void TFrmMainABS::SetLayout(bool Guardar)
@@ -847,6 +848,7 @@ void TFrmMainABS::MostrarAnchoEnCaption()
     setWindowTitle(QString::number(PnlDerecha->width()));
     if (auto* label = qobject_cast<QLabel*>(LblCaption))
         label->setText(windowTitle());
+    FitCaption();
 }
 
 int TFrmMainABS::ElegirEnMenu(const QString& titulo, const QStringList& items, const QList<bool>& enabled,

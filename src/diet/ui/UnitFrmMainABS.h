@@ -284,6 +284,8 @@ public:
     // The toolbar buttons in the overflow menu, in menu order.
     QList<QWidget*> ListaMenuResto;
     void PnlMenuResize();
+    // Shows the caption label whole in the room the buttons leave, or hides it.
+    void FitCaption();
     // The overflow menu's entries: each moved button's short hint, enabled
     // unless the button is, and its icon.
     QStringList EntradasResto(QList<bool>* enabled = nullptr, QStringList* iconos = nullptr) const;

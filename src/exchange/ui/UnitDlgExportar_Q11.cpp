@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +35,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace exchange;
@@ -381,6 +384,8 @@ void TDlgExportar_Q11::SetFormato(int formato)
 {
     BtnFormato->HelpContext = qBound(0, formato, 2);
     BtnFormato->SetHint(Tra(u"Formato"_s) + u": "_s + FormatoEntrada(Formato()));
+    // As wide as the chosen format's caption wants.
+    BtnFormato->setMinimumWidth(std::max(220, BtnFormato->sizeHint().width()));
     const bool csv = Formato() == FormatoCSV;
     Pnl_Opciones_CSV->setEnabled(csv);
 }
@@ -611,4 +616,15 @@ void TDlgExportar_Q11::MostrarVistaPrevia()
                 text = QLocale(QLocale::Spanish).toString(m_table.rows.at(r).at(c).toDouble(), 'f', 2);
             Dbg->setItem(r, c, new QTableWidgetItem(text));
         }
+    // A column as wide as its source's, or as its widest text (within reason)
+    // so that the preview shows what will be exported.
+    const QFontMetrics metrics(Dbg->font());
+    for (int c = 0; c < m_table.columns.size(); ++c) {
+        int widest = 0;
+        for (int r = 0; r < m_table.rows.size(); ++r)
+            if (const QTableWidgetItem* item = Dbg->item(r, c))
+                widest = std::max(widest, metrics.horizontalAdvance(item->text()) + 12);
+        if (widest > Dbg->columnWidth(c))
+            Dbg->setColumnWidth(c, std::min(widest, 480));
+    }
 }

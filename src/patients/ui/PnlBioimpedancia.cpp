@@ -21,6 +21,7 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
@@ -120,7 +121,9 @@ TPnlBioimpedancia::TPnlBioimpedancia(TDlgEditComun& editor) : m_editor(editor)
         menu->ResetMenu();
         for (const QString& item : items)
             menu->AddMenu(item, true, QString(), QString());
-        if (QWidget* anchor = addMenuButton())
+        // Beside the menu entry that asked for the record, else beside the
+        // Add button.
+        if (QWidget* anchor = m_editor.MenuEntry ? m_editor.MenuEntry.data() : addMenuButton())
             menu->ColocaSegunControl(anchor, TAlign::alRight);
         menu->setWindowTitle(title);
         return menu->ExecuteListas(&m_editor);
@@ -167,10 +170,22 @@ int TPnlBioimpedancia::savedPosition(const QString& item) const
 
 void TPnlBioimpedancia::fitColumns()
 {
-    GrdBioImpedancia->setColumnWidth(1, 130);
-    GrdBioImpedancia->setColumnWidth(2, 135);
+    // The unit column holds its longest text whole ("0=Normal, 2=Atletico"),
+    // taking the room from the values' column as far as the values allow.
+    const QFontMetrics metrics(GrdBioImpedancia->font());
+    const auto widest = [&](int column) {
+        int w = 0;
+        for (int r = 0; r < GrdBioImpedancia->rowCount(); ++r)
+            if (const QTableWidgetItem* item = GrdBioImpedancia->item(r, column))
+                w = std::max(w, metrics.horizontalAdvance(item->text()));
+        return w + 12;
+    };
+    const int units = std::max(135, widest(2));
+    const int values = std::max(130 - (units - 135), std::min(130, widest(1)));
+    GrdBioImpedancia->setColumnWidth(1, values);
+    GrdBioImpedancia->setColumnWidth(2, units);
     const int scrollBar = GrdBioImpedancia->verticalScrollBar()->sizeHint().width();
-    GrdBioImpedancia->setColumnWidth(0, std::max(60, GrdBioImpedancia->width() - 130 - 135 - scrollBar - 4));
+    GrdBioImpedancia->setColumnWidth(0, std::max(60, GrdBioImpedancia->width() - values - units - scrollBar - 4));
 }
 
 void TPnlBioimpedancia::resizeEvent(QResizeEvent* event)

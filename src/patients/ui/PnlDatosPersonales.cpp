@@ -348,13 +348,15 @@ void TPnlDatosPersonales::setPassword(const QString& password)
 void TPnlDatosPersonales::BtnVrSexoClick(PaintedImageButton* sender)
 {
     // An exclusive pair: the chosen button stays pressed (also after its
-    // click's release), the other one is released.
+    // click's release) and its box is ticked, the other one is released.
     PaintedImageButton* other = sender == BtnVrSexoMasculino ? BtnVrSexoFemenino : BtnVrSexoMasculino;
     other->StaysPressed = false;
     other->BtnState = BtnTag::AtRest;
+    other->IconName = QStringLiteral("Off");
     other->RepaintButton();
     sender->StaysPressed = true;
     sender->BtnState = BtnTag::Pressed;
+    sender->IconName = QStringLiteral("On");
     sender->RepaintButton();
 }
 

@@ -36,7 +36,10 @@ int RecordEditorService::newRecord(const NewRecordRequest& request)
     editor.ElProximoSeraEmpresa = request.company;
     editor.TanitaManual = request.tanitaManual;
     editor.move(request.left, request.top);
-    return editor.Execute(request.kind, 0);
+    editor.MenuEntry = request.entry;
+    const int result = editor.Execute(request.kind, 0);
+    editor.MenuEntry = nullptr;
+    return result;
 }
 
 int RecordEditorService::openPatientSection(const QString& kind, qint64 patientId)

@@ -11,6 +11,7 @@
 #include "uikit/ui/UnitPatronDlg2.h"
 
 #include <QMap>
+#include <QPointer>
 
 #include <functional>
 
@@ -67,6 +68,8 @@ public:
     bool EditandoNotasPrivadas = false;
     bool ElProximoSeraEmpresa = false;
     bool TanitaManual = false;
+    // While a new record opened from a menu loads: that menu's entry.
+    QPointer<QWidget> MenuEntry;
     EditorSection* ActivePanel = nullptr;
 
     PaintedImageButton* BtnEliminar = nullptr;

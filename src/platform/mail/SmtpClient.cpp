@@ -208,7 +208,7 @@ SmtpResult Run(const SmtpOptions& o, const QString* from, const QStringList* rec
     if (!t.lastReply.startsWith(QLatin1String("334")))
         result.serverReply = Scrub(t.lastReply, o.password);
     if (t.cancelled) {
-        result.error = QStringLiteral("Cancelled by the user");
+        result.error = QStringLiteral("Cancelado por el usuario");
         return result;
     }
     QString text = QString::fromUtf8(errorBuffer).trimmed();

@@ -628,7 +628,7 @@ void TDlgAgendaAbs::CitMenuCommand(int zone, int entry)
             if (entry == 8)
                 AvisarPorWhatsApp(z.IdReg);
             else
-                AvisarPorEmail(z.IdReg);
+                AvisarPorEmail(z.IdReg, DlgMenu()->EntryAnchor(entry));
         }
         break;
     default:
@@ -706,7 +706,7 @@ void TDlgAgendaAbs::AvisarPorWhatsApp(const QString& id)
     OpenWhatsApp(m_context, GetRegStr(reg, QStringLiteral("Ref")), QString(), text);
 }
 
-void TDlgAgendaAbs::AvisarPorEmail(const QString& id)
+void TDlgAgendaAbs::AvisarPorEmail(const QString& id, QWidget* anchor)
 {
     TShellWindows* windows = ShellWindows(m_context);
     if (!windows) {
@@ -729,6 +729,11 @@ void TDlgAgendaAbs::AvisarPorEmail(const QString& id)
     dlg.TxtAsunto->setText(mail.asunto);
     dlg.TxtCuerpo->setPlainText(mail.cuerpo);
     dlg.TxtDestinatario->setText(GetRegStr(paciente, QStringLiteral("email")));
+    // Beside the menu entry that asked for it, else beside the mouse.
+    if (anchor)
+        dlg.ColocaSegunControl(anchor, TAlign::alRight);
+    else
+        dlg.ColocaSegunRaton();
     dlg.exec();
 }
 

@@ -113,7 +113,9 @@ public:
     TDlgEditCita2* EditorDeCitas();
     // The single reminders of an appointment from the reminder setting.
     void AvisarPorWhatsApp(const QString& id);
-    void AvisarPorEmail(const QString& id);
+    // Opens the e-mail composer on the appointment, beside `anchor` (the
+    // menu entry that asked for it) or, without one, beside the mouse.
+    void AvisarPorEmail(const QString& id, QWidget* anchor = nullptr);
     // "Lote eMails": the batch reminders, then the agenda reloads to show
     // the new marks.
     void BtnVrLoteEmailsClick();

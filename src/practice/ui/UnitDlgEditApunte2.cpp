@@ -391,7 +391,7 @@ void TDlgEditApunte2::recalculateBase()
 {
     if (EstaCargando)
         return;
-    TxtBase->setText(cash::MoneyRecordText(cash::SumLines(Lines())));
+    TxtBase->setText(Plain(cash::SumLines(Lines())));
 }
 
 QList<cash::ConceptLine> TDlgEditApunte2::Lines() const

@@ -154,6 +154,7 @@ TDlgEstadisticas::TDlgEstadisticas(ShellContext& context, QWidget* parent)
     setWindowTitle(Tra(QStringLiteral("Estadísticas")) + QStringLiteral("..."));
     BtnOK->SetHint(Tra(QStringLiteral("Cerrar")));
     BtnOK->IconName = QStringLiteral("Salir");
+    BtnVrAutoSize(BtnOK);
     BtnCancelar->hide();
 
     auto* row = new QHBoxLayout(Client);

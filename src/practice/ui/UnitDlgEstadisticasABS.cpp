@@ -567,6 +567,7 @@ void TDlgEstadisticasABS::TraducirSiCambioIdioma()
     setWindowTitle(Tra(QStringLiteral("Estadísticas")) + QStringLiteral("..."));
     BtnOK->SetHint(Tra(QStringLiteral("Cerrar")));
     BtnOK->IconName = QStringLiteral("Salir");
+    BtnVrAutoSize(BtnOK);
     findChild<QLabel*>(QStringLiteral("PnlTipoLabel"))->setText(Tra(QStringLiteral("Tipo de Estadística")));
     findChild<QLabel*>(QStringLiteral("PnlPeriodoLabel"))->setText(Tra(QStringLiteral("Periodo")));
     findChild<QLabel*>(QStringLiteral("PnlAgrupadoLabel"))->setText(Tra(QStringLiteral("Agrupado")));

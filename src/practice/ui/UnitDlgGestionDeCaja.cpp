@@ -86,6 +86,15 @@ TDlgGestionDeCaja::TDlgGestionDeCaja(ShellContext& context, QWidget* parent)
 
 TDlgGestionDeCaja::~TDlgGestionDeCaja() = default;
 
+int TDlgGestionDeCaja::DefaultWidth(const QString& field) const
+{
+    // The concept joins the entry's lines ("Consulta de seguimiento, Báscula"):
+    // wider than a name.
+    if (field == u"Concepto")
+        return 32;
+    return TDlgListaConfigurable::DefaultWidth(field);
+}
+
 QString TDlgGestionDeCaja::WindowTitle() const
 {
     return Tra(QStringLiteral("Gestión de Caja"));

@@ -50,6 +50,7 @@ protected:
     QString FieldTitle(const QString& field) const override;
     QStringList HiddenFields() const override;
     QString DefaultSort() const override { return QStringLiteral("Fecha"); }
+    int DefaultWidth(const QString& field) const override;
     QString WindowTitle() const override;
     QString RefField() const override { return QStringLiteral("Ref"); }
     void ReadLayoutExtras(const listwin::Layout& l) override;

@@ -426,6 +426,7 @@ void MainMenuDispatch::MostrarMenuAnadir()
         request.kind = item.recordKind;
         request.company = item.id == 91;
         request.tanitaManual = item.id == 22;
+        request.entry = MainMenu->EntryAnchor(chosen);
         const QPoint anchor = m_window.BarraMenu->BtnMenuAnadir->mapToGlobal(QPoint(
             m_window.BarraMenu->BtnMenuAnadir->width() - m_window.BarraMenu->BtnMenuInformes->height() / 2,
             -m_window.BarraMenu->BtnMenuAnadir->height() / 2));

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TDlgLogAccess::TDlgLogAccess(ShellContext& context, QWidget* parent) : TPatronDlg2(parent), m_context(context)
 {
     setObjectName(QStringLiteral("DlgLogAccess"));
@@ -22,7 +24,9 @@ TDlgLogAccess::TDlgLogAccess(ShellContext& context, QWidget* parent) : TPatronDl
     Dbg->setSelectionBehavior(QAbstractItemView::SelectRows);
     Dbg->verticalHeader()->hide();
     Dbg->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {134, 85, 118, 500};
+    // The date column holds a whole date and time in the grid's font.
+    const int dateWidth = std::max(134, Dbg->fontMetrics().horizontalAdvance(QStringLiteral("88/88/8888 88:88:88")) + 12);
+    const int widths[] = {dateWidth, 85, 118, 500};
     for (int i = 0; i < 4; ++i)
         Dbg->setColumnWidth(i, widths[i]);
     column->addWidget(Dbg);

@@ -1,13 +1,17 @@
 #include "uikit/ui/PaintedImageButton.h"
 
 #include "core/AppEvents.h"
+#include "core/ColourScheme.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "uikit/ui/ButtonAnimation.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+
+#include <algorithm>
 
 PaintedImageButton::PaintedImageButton(PaintedButtonKind kind, QWidget* parent) : QWidget(parent), Kind(kind)
 {
@@ -46,6 +50,7 @@ void PaintedImageButton::SetHint(const QString& hint)
     m_hint = hint;
     const int bar = hint.indexOf(QLatin1Char('|'));
     setToolTip(bar < 0 ? QString() : hint.mid(bar + 1));
+    updateGeometry();
     update();
 }
 
@@ -95,7 +100,42 @@ void PaintedImageButton::Click()
 
 QSize PaintedImageButton::sizeHint() const
 {
-    return QSize(54, 33);
+    // The design size, widened to the room the caption takes where the
+    // button paints one, so that a layout gives it its whole caption.
+    QSize hint(54, 33);
+    if (Caption().isEmpty() || CustomPainter)
+        return hint;
+    const int h = minimumHeight() > 0 && minimumHeight() == maximumHeight() ? minimumHeight() : hint.height();
+    QFont font(DesignFontFamily());
+    font.setPointSize(10);
+    const QFontMetrics metrics(font);
+    const auto textWidth = [&metrics](const QString& s) { return metrics.horizontalAdvance(s); };
+    const QString caption = NameCaption(objectName(), m_hint);
+    int needed = 0;
+    switch (Kind) {
+    case PaintedButtonKind::Generic:
+        needed = textWidth(TextOnlyCaption(objectName(), m_hint, Model().labelText)) + 18;
+        break;
+    case PaintedButtonKind::Ok:
+    case PaintedButtonKind::Cancel:
+    case PaintedButtonKind::Help:
+        needed = IconName.isEmpty() ? textWidth(TextOnlyCaption(objectName(), m_hint, Model().labelText)) + 18
+                                    : h + textWidth(caption) + 8;
+        break;
+    case PaintedButtonKind::IconBar:
+        needed = h + textWidth(caption) + 8;
+        break;
+    case PaintedButtonKind::Check:
+        needed = 33 + textWidth(caption) + 8;
+        break;
+    case PaintedButtonKind::Menu:
+        needed = h + 10 + textWidth(caption) + 6;
+        break;
+    default:
+        break;
+    }
+    hint.setWidth(std::max(hint.width(), needed));
+    return hint;
 }
 
 void PaintedImageButton::paintEvent(QPaintEvent*)

@@ -561,6 +561,11 @@ void TPatronDlg2::showEvent(QShowEvent* event)
         TraducirSiCambioIdioma();
         UltimoIdiomaEnEsteForm = DlgIdioma();
     }
+    // The bottom bar's buttons start at their design widths; one whose
+    // caption (given by the dialog or its translation) wants more grows to it.
+    for (PaintedImageButton* b : {BtnOK, BtnCancelar})
+        if (b && !b->Caption().isEmpty() && b->sizeHint().width() > b->width())
+            b->setFixedWidth(b->sizeHint().width());
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         FormShow();

@@ -5,11 +5,19 @@
 #include "core/ProcessHooks.h"
 #include "core/UnitModDic.h"
 #include "core/ui/QtTranslations.h"
+#include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QAbstractProxyModel>
+#include <QTest>
+#include <QFile>
+#include <QLocale>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -74,6 +82,49 @@ TEST_F(QtTranslationsDialog, AFileDialogSpeaksTheInterfaceLanguageAndFollowsItsC
     // Another language replaces the Spanish catalogue.
     ASSERT_TRUE(InstallQtTranslations(QStringLiteral("English")));
     EXPECT_EQ(DialogTexts({}), english);
+}
+
+// The type column of the dialog names folders and drives in Spanish too.
+TEST_F(QtTranslationsDialog, FoldersAndDrivesAreNamedInTheInterfaceLanguage)
+{
+    QTemporaryDir folder;
+    const QAbstractFileIconProvider types;
+    ASSERT_TRUE(InstallQtTranslations(QStringLiteral("Castellano")));
+    EXPECT_EQ(types.type(QFileInfo(folder.path())), QStringLiteral("Carpeta"));
+    EXPECT_EQ(types.type(QFileInfo(QStringLiteral("/"))), QStringLiteral("Unidad"));
+    RemoveQtTranslations();
+    EXPECT_EQ(types.type(QFileInfo(folder.path())), QStringLiteral("Folder"));
+}
+
+// The dates of the dialog's list follow the program's regional formats, not
+// the system's locale (which may name the month in English).
+TEST_F(QtTranslationsDialog, FileDatesFollowTheProgramsRegionalFormats)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("dieta.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(InstallQtTranslations(QStringLiteral("Castellano")));
+    QFileDialog dialog(nullptr, QStringLiteral("Abrir"), folder.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    QAbstractProxyModel* list = dialog.proxyModel();
+    ASSERT_NE(list, nullptr);
+    auto* files = qobject_cast<QFileSystemModel*>(list->sourceModel());
+    ASSERT_NE(files, nullptr);
+    QModelIndex date;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QModelIndex name = files->index(file.fileName());
+        date = name.isValid() ? list->mapFromSource(name.siblingAtColumn(3)) : QModelIndex();
+        return date.isValid() && !date.data().toString().isEmpty();
+    }, 10000));
+    const QDateTime modified = QFileInfo(file.fileName()).lastModified();
+    EXPECT_EQ(date.data().toString(), QLocale().toString(modified, QLocale::ShortFormat));
+    EXPECT_TRUE(date.data().toString().contains(u'/')) << date.data().toString().toStdString();
+    dialog.close();
+    QLocale::setDefault(before);
 }
 
 // The program's wiring: Qt's catalogue follows the language the dictionary

@@ -28,6 +28,7 @@
 #include "shell/ModuleHooks.h"
 #include "support/ProgramFixture.h"
 #include "support/QStringPrinter.h"
+#include "support/PaintedPixels.h"
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 #include "uikit/ui/PaintedImageButton.h"
@@ -143,6 +144,11 @@ TEST_F(FrmMainABSTest, DemoDietShowsWithItsScoreAndClosedDietIsGuarded)
         EXPECT_GE(w.VM_Q11->UltErrorDia[size_t(d)], 0.0);
     EXPECT_FALSE(w.accion(QStringLiteral("ActGuardar"))->isEnabled());
     SaveScreenshot(&w, QStringLiteral("FrmMainABS-demo"));
+    // Without interaction alerts the Tresmo button is disabled, its icon greyed, not gone.
+    if (PaintedImageButton* tresmo = w.boton(QStringLiteral("BtnVrTresmo")); tresmo && tresmo->isVisible()) {
+        EXPECT_EQ(tresmo->BtnState, BtnTag::Disabled);
+        EXPECT_TRUE(paintedpixels::IconShows(tresmo)) << "the Tresmo button is a blank box";
+    }
 
     // A closed diet: the message, and the command does nothing.
     QStringList titles;

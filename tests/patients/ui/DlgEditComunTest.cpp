@@ -21,6 +21,8 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/Screenshot.h"
 #include "support/TextFit.h"
+#include "uikit/PaintedButtonRules.h"
+#include "uikit/UnitDlgVectorRenders.h"
 #include "shell/PatientLinks.h"
 
 #include <QAbstractItemView>
@@ -78,6 +80,18 @@ TEST_F(DlgEditComunTest, NewPatientIsSavedWithItsDefaultsAndLoaded)
     EXPECT_FALSE(editor->BtnEliminar->isVisibleTo(editor.get()));
     EXPECT_EQ(pnl->BtnConsulta->BtnState, BtnTag::Disabled); // the user's own room
     EXPECT_EQ(pnl->BtnVrSexoFemenino->BtnState, BtnTag::Pressed);
+    // The chosen sex shows a ticked box, the other an empty one; a click on
+    // the other swaps them.
+    const auto drawnIcon = [](const PaintedImageButton* b) { return NameIcon(b->objectName(), b->IconName); };
+    ASSERT_TRUE(DlgVectorRenders()->HasIcon(QStringLiteral("On")) && DlgVectorRenders()->HasIcon(QStringLiteral("Off")));
+    EXPECT_EQ(drawnIcon(pnl->BtnVrSexoFemenino), QStringLiteral("On"));
+    EXPECT_EQ(drawnIcon(pnl->BtnVrSexoMasculino), QStringLiteral("Off"));
+    pnl->BtnVrSexoMasculino->Click();
+    EXPECT_EQ(drawnIcon(pnl->BtnVrSexoMasculino), QStringLiteral("On"));
+    EXPECT_EQ(drawnIcon(pnl->BtnVrSexoFemenino), QStringLiteral("Off"));
+    EXPECT_EQ(pnl->BtnVrSexoFemenino->BtnState, BtnTag::AtRest);
+    pnl->BtnVrSexoFemenino->Click();
+    EXPECT_EQ(drawnIcon(pnl->BtnVrSexoFemenino), QStringLiteral("On"));
     EXPECT_EQ(pnl->TxtAltura->text(), QStringLiteral("0"));
     pnl->TxtNombre->setText(QStringLiteral("Lucía"));
     pnl->TxtApellidos->setText(QStringLiteral("Fernández"));

@@ -31,6 +31,7 @@
 #include "support/PracticeGenerator.h"
 #include "support/ProgramFixture.h"
 #include "support/QStringPrinter.h"
+#include "support/PaintedPixels.h"
 #include "support/Screenshot.h"
 #include "support/SmtpTestServer.h"
 #include "support/WidgetDriver.h"
@@ -182,6 +183,7 @@ TEST_F(CashWindowsTest, ReceiptAndInvoiceThroughTheEditor)
         SetLine(dlg, 0, QStringLiteral("Plan nutricional"), QStringLiteral("100"));
         dlg.BtnCbxImpuesto2->setChecked(true);
         EXPECT_EQ(dlg.TxtPorIva2->text(), QStringLiteral("-15"));
+        EXPECT_EQ(dlg.TxtBase->text(), QStringLiteral("100,00")) << "the base shows as the amounts beside it";
         EXPECT_EQ(dlg.TxtImporteIva->text(), QStringLiteral("21,00"));
         EXPECT_EQ(dlg.TxtImporteIva2->text(), QStringLiteral("-15,00"));
         EXPECT_EQ(dlg.TxtDebe->text(), QStringLiteral("106,00"));
@@ -446,6 +448,9 @@ TEST_F(CashWindowsTest, CashBookPeriodsFiltersTotalsLayoutsAndListing)
     EXPECT_TRUE(book.Model->headerData(debeColumn, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     EXPECT_FALSE(book.Model->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     SaveScreenshot(&book, QStringLiteral("DlgGestionDeCaja"));
+    for (PaintedImageButton* arrow : {book.BtnVrPeriodoMenos, book.BtnVrPeriodoMas})
+        if (arrow->BtnState == BtnTag::Disabled)
+            EXPECT_TRUE(paintedpixels::IconShows(arrow)) << arrow->objectName().toStdString() << " is a blank box";
 
     // A named layout: saved, enabling the load button, and read back whole.
     book.FechaInicial = EncodeDate(2026, 2, 15);

@@ -14,17 +14,25 @@
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
 #include "shell/ui/BarraMenu.h"
+#include "shell/ui/UnitDlgEmail.h"
 #include "shell/ui/UnitFrmMDI.h"
+#include "core/ui/ScreenPlacement.h"
 #include "support/ProgramFixture.h"
+#include "uikit/PatronDlgRules.h"
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
+#include "uikit/ui/UnitDlgMenu.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -165,6 +173,47 @@ TEST_F(DlgAgendaAbsTest, AppointmentMenuCommandsAndReload)
     // Holidays from the calendar menu are written to the file.
     dlg->CalMenuCommand(today + 3, 4);
     EXPECT_TRUE(dlg->Holidays().ListaDeFestivos().contains(HolidayOneOffKey(today + 3)));
+}
+
+// "eMail" of an appointment's menu opens the composer beside that entry, not
+// in a corner of the screen over the agenda.
+TEST_F(DlgAgendaAbsTest, TheEmailComposerOpensBesideTheMenuEntry)
+{
+    showDialog();
+    const int zone = zoneOf(QStringLiteral("19000001"));
+    ASSERT_GE(zone, 0);
+    QRect entry, composer;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TDlgMenu* menu = DlgMenu();
+        if (entry.isNull()) {
+            if (!menu->isVisible() || menu->Opening())
+                return;
+            EXPECT_EQ(menu->Entries().at(8).text, QStringLiteral("eMail"));
+            if (QWidget* row = menu->EntryAnchor(9))
+                entry = QRect(row->mapToGlobal(QPoint(0, 0)), row->size());
+            menu->ClickItem(9);
+            return;
+        }
+        auto* email = qobject_cast<TDlgEmail*>(QApplication::activeModalWidget());
+        if (!email || !email->isVisible())
+            return;
+        poll.stop();
+        composer = email->frameGeometry();
+        email->reject();
+    });
+    poll.start();
+    const QPoint at = dlg->ColumnZones()[zone].Zona.center();
+    QTest::mousePress(dlg->Cit, Qt::RightButton, {}, at);
+    ASSERT_FALSE(entry.isNull());
+    ASSERT_FALSE(composer.isNull()) << "the composer did not open";
+    // Right of the entry, level with it, as far as the screen lets it.
+    const QRect beside(entry.topLeft() + PlacementPointInControl(entry.size(), composer.size(), TAlign::alRight),
+                       composer.size());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(composer.topLeft(), KeepRectOnScreen(beside, screen, true).topLeft());
+    EXPECT_NE(composer.topLeft(), screen.topLeft());
 }
 
 TEST_F(DlgAgendaAbsTest, TimeSearchModeOffersOnlyFreeSlots)

@@ -13,6 +13,7 @@
 #include "support/PracticeGenerator.h"
 #include "support/ProgramFixture.h"
 #include "support/QStringPrinter.h"
+#include "support/PaintedPixels.h"
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 #include "support/WindowDriver.h"
@@ -235,6 +236,11 @@ TEST_F(StatisticsWindowTest, ViewsOnScreen)
     EXPECT_TRUE(w->FrGrafico->isVisible());
     EXPECT_GT(w->FrGrafico->Focos.Count(), 5);
     SaveScreenshot(w.get(), QStringLiteral("DlgEstadisticasABS-bars"));
+    // "Todo" disables the period arrows: greyed, their arrows still show.
+    for (PaintedImageButton* arrow : {w->BtnVrPeriodoMenos, w->BtnVrPeriodoMas}) {
+        EXPECT_EQ(arrow->BtnState, BtnTag::Disabled) << arrow->objectName().toStdString();
+        EXPECT_TRUE(paintedpixels::IconShows(arrow)) << arrow->objectName().toStdString() << " is a blank box";
+    }
     w->ChooseView(w->BtnVrLineas);
     SaveScreenshot(w.get(), QStringLiteral("DlgEstadisticasABS-lines"));
     w->ChooseTipo(EstadoImc);

@@ -203,7 +203,7 @@ TEST_F(DlgEmailTest, EscapeCancelsASendInProgress)
     EXPECT_TRUE(dlg.ModoAutomaticoFinalizar);
     EXPECT_FALSE(dlg.aSidoEnviado);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("CANCELLED"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("CANCELADO POR EL USUARIO"))) << shown[0].toStdString();
 }
 
 TEST_F(DlgEmailTest, IncompleteSettingsAskAndACompletedSetupSendsThePendingMessage)

@@ -22,6 +22,7 @@
 #include "shell/UserAccounts.h"
 #include "shell/UserLogin.h"
 #include "support/ProgramFixture.h"
+#include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
 
 #include <QCheckBox>
@@ -169,6 +170,17 @@ TEST_F(UsersWindowsTest, WrongCredentialsGetThreeAttemptsWithGrowingDelays)
     EXPECT_FALSE(storedBytes().toUpper().contains("INTRUSO99"));
     for (const QString& m : messages)
         EXPECT_FALSE(m.contains(QStringLiteral("Intruso99"), Qt::CaseInsensitive));
+}
+
+// On a computer that joined a cloud account the login offers "Sincro Fast"
+// beside "Validar", both whole (the screenshot checks every caption).
+TEST_F(UsersWindowsTest, TheLoginOfAnAccountShowsItsSyncButtonWhole)
+{
+    TDlgUsuario dlg;
+    dlg.BtnSincro->setVisible(true);
+    dlg.show();
+    EXPECT_EQ(dlg.BtnSincro->Caption(), QStringLiteral("Sincro Fast"));
+    SaveScreenshot(&dlg, QStringLiteral("DlgUsuario-Login-cuenta"));
 }
 
 TEST_F(UsersWindowsTest, BlockedUserIsRefusedWithTheStartUpError)
