@@ -449,8 +449,9 @@ TEST_F(CashWindowsTest, CashBookPeriodsFiltersTotalsLayoutsAndListing)
     EXPECT_FALSE(book.Model->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
     SaveScreenshot(&book, QStringLiteral("DlgGestionDeCaja"));
     for (PaintedImageButton* arrow : {book.BtnVrPeriodoMenos, book.BtnVrPeriodoMas})
-        if (arrow->BtnState == BtnTag::Disabled)
+        if (arrow->BtnState == BtnTag::Disabled) {
             EXPECT_TRUE(paintedpixels::IconShows(arrow)) << arrow->objectName().toStdString() << " is a blank box";
+        }
 
     // A named layout: saved, enabling the load button, and read back whole.
     book.FechaInicial = EncodeDate(2026, 2, 15);
