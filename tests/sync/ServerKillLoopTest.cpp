@@ -13,6 +13,7 @@
 // on both computers. Q11_KILL_MERGE_RECORDS sets the records (30 in the
 // suite).
 
+#include "LoopbackRelay.h"
 #include "ServerProcess.h"
 #include "SyncComputers.h"
 #include "StoreKinds.h"
@@ -111,40 +112,12 @@ class AnswerCutter
 public:
     AnswerCutter(std::atomic<quint16>& target, qint64 largeMessage) : m_target(target), m_large(largeMessage)
     {
-        auto ready = std::make_shared<std::promise<quint16>>();
-        auto bound = ready->get_future();
-        m_accept = std::thread([this, ready] {
-            QTcpServer listener;
-            listener.listen(QHostAddress::LocalHost, 0);
-            ready->set_value(listener.serverPort());
-            while (!m_stop) {
-                if (!listener.waitForNewConnection(20))
-                    continue;
-                while (QTcpSocket* s = listener.nextPendingConnection()) {
-                    // The relay takes the descriptor over on its own thread.
-                    const qintptr own = qintptr(::dup(int(s->socketDescriptor())));
-                    delete s;
-                    std::lock_guard lock(m_lock);
-                    m_relays.emplace_back([this, own] { relay(own); });
-                }
-            }
-        });
-        port = bound.get();
     }
-    ~AnswerCutter()
-    {
-        m_stop = true;
-        m_accept.join();
-        std::lock_guard lock(m_lock);
-        for (std::thread& t : m_relays)
-            t.join();
-    }
-    quint16 port = 0;
     std::atomic<bool> armed{false};
     std::atomic<int> answersCut{0};
 
 private:
-    void relay(qintptr descriptor)
+    void relay(qintptr descriptor, const std::atomic<bool>& stop)
     {
         QTcpSocket client;
         client.setSocketDescriptor(descriptor);
@@ -154,7 +127,7 @@ private:
             return;
         qint64 sinceAnswer = 0; // bytes from the computer since the server last spoke
         bool cutting = false;
-        while (!m_stop && client.state() == QAbstractSocket::ConnectedState
+        while (!stop && client.state() == QAbstractSocket::ConnectedState
                && server.state() == QAbstractSocket::ConnectedState) {
             client.waitForReadyRead(2);
             if (client.bytesAvailable()) {
@@ -184,10 +157,12 @@ private:
 
     std::atomic<quint16>& m_target;
     qint64 m_large;
-    std::atomic<bool> m_stop{false};
-    std::thread m_accept;
-    std::mutex m_lock;
-    std::list<std::thread> m_relays;
+    // Last: its threads start once the members above are set, and end
+    // before they go.
+    LoopbackRelay m_listener{[this](qintptr d, const std::atomic<bool>& stop) { relay(d, stop); }};
+
+public:
+    const quint16 port = m_listener.port;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // through our server on loopback over TLS: the manual pass, the background
 // pass, conflicts, deletions, files, and passes cut off half-way.
 
+#include "LoopbackRelay.h"
 #include "SyncComputers.h"
 
 #include "core/DateText.h"
@@ -25,41 +26,11 @@ class CuttingProxy
 public:
     CuttingProxy(quint16 target, std::function<qint64()> budget) : m_target(target), m_budget(std::move(budget))
     {
-        auto ready = std::make_shared<std::promise<quint16>>();
-        auto bound = ready->get_future();
-        m_accept = std::thread([this, ready] {
-            QTcpServer listener;
-            listener.listen(QHostAddress::LocalHost, 0);
-            ready->set_value(listener.serverPort());
-            while (!m_stop) {
-                if (!listener.waitForNewConnection(50))
-                    continue;
-                while (QTcpSocket* s = listener.nextPendingConnection()) {
-                    const qintptr d = s->socketDescriptor();
-                    s->setParent(nullptr);
-                    // The relay takes the descriptor over on its own thread.
-                    const qintptr own = qintptr(::dup(int(d)));
-                    delete s;
-                    std::lock_guard lock(m_lock);
-                    m_relays.emplace_back([this, own] { relay(own); });
-                }
-            }
-        });
-        port = bound.get();
     }
-    ~CuttingProxy()
-    {
-        m_stop = true;
-        m_accept.join();
-        std::lock_guard lock(m_lock);
-        for (std::thread& t : m_relays)
-            t.join();
-    }
-    quint16 port = 0;
     std::atomic<int> cuts{0};
 
 private:
-    void relay(qintptr descriptor)
+    void relay(qintptr descriptor, const std::atomic<bool>& stop)
     {
         QTcpSocket client;
         client.setSocketDescriptor(descriptor);
@@ -68,7 +39,7 @@ private:
         if (!server.waitForConnected(2000))
             return;
         qint64 left = m_budget();
-        while (!m_stop && client.state() == QAbstractSocket::ConnectedState
+        while (!stop && client.state() == QAbstractSocket::ConnectedState
                && server.state() == QAbstractSocket::ConnectedState) {
             client.waitForReadyRead(2);
             if (client.bytesAvailable()) {
@@ -95,10 +66,12 @@ private:
 
     quint16 m_target;
     std::function<qint64()> m_budget;
-    std::atomic<bool> m_stop{false};
-    std::thread m_accept;
-    std::mutex m_lock;
-    std::list<std::thread> m_relays;
+    // Last: its threads start once the members above are set, and end
+    // before they go.
+    LoopbackRelay m_listener{[this](qintptr d, const std::atomic<bool>& stop) { relay(d, stop); }};
+
+public:
+    const quint16 port = m_listener.port;
 };
 
 QString Patient(const QString& nombre)
