@@ -47,14 +47,7 @@ protected:
     void ConfigureSmtp(int port)
     {
         settings::TEmail& e = context->settings().Live().Email;
-        e.TxtEmailHost = QStringLiteral("127.0.0.1");
-        e.TxtEmailPort = QString::number(port);
-        e.TxtEmailUser = QStringLiteral("user");
-        e.TxtEmailPassword = QStringLiteral("secret");
-        e.TxtEmailRemitente = QStringLiteral("consulta@example.com");
-        e.BtnChkTLS = false;
-        e.Opciones.MnuUseTLSAutomatic = false;
-        e.Opciones.MnuUseTLSNone = true;
+        UseTestSmtpServer(e, port);
         ShellWindows(*context)->SmtpPrueba.useTLS = 3;
     }
 

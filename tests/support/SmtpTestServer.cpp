@@ -1,5 +1,7 @@
 #include "SmtpTestServer.h"
 
+#include "shell/SettingsModel.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,4 +74,16 @@ QString SmtpTestServer::login(int n) const
 int SmtpTestServer::messageCount() const
 {
     return static_cast<int>(QDir(m_dir.path()).entryList({QStringLiteral("*.eml")}, QDir::Files).size());
+}
+
+void UseTestSmtpServer(settings::TEmail& e, int port, const QString& sender)
+{
+    e.TxtEmailHost = QStringLiteral("127.0.0.1");
+    e.TxtEmailPort = QString::number(port);
+    e.TxtEmailUser = QStringLiteral("user");
+    e.TxtEmailPassword = QStringLiteral("secret");
+    e.TxtEmailRemitente = sender;
+    e.BtnChkTLS = false;
+    e.Opciones.MnuUseTLSAutomatic = false;
+    e.Opciones.MnuUseTLSNone = true;
 }

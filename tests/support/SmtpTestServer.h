@@ -9,6 +9,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+namespace settings {
+struct TEmail;
+}
+
+// The e-mail settings pointed at a test server: 127.0.0.1 and `port`, the
+// server's login, the sender given, plain SMTP (no TLS).
+void UseTestSmtpServer(settings::TEmail& e, int port,
+                       const QString& sender = QStringLiteral("consulta@example.com"));
+
 class SmtpTestServer
 {
 public:

@@ -323,14 +323,7 @@ TEST_F(CashWindowsTest, PdfByEmailReachesTheServerAndLeavesNoFile)
     SmtpTestServer server;
     ASSERT_TRUE(server.started());
     settings::TEmail& e = context->settings().Live().Email;
-    e.TxtEmailHost = QStringLiteral("127.0.0.1");
-    e.TxtEmailPort = QString::number(server.port());
-    e.TxtEmailUser = QStringLiteral("user");
-    e.TxtEmailPassword = QStringLiteral("secret");
-    e.TxtEmailRemitente = QStringLiteral("consulta@example.com");
-    e.BtnChkTLS = false;
-    e.Opciones.MnuUseTLSAutomatic = false;
-    e.Opciones.MnuUseTLSNone = true;
+    UseTestSmtpServer(e, server.port());
     ShellWindows(*context)->SmtpPrueba.useTLS = 3;
 
     TDlgEditApunte2 dlg(*context);

@@ -91,16 +91,9 @@ protected:
     void Configure(int port)
     {
         settings::TEmail& e = context->settings().Live().Email;
-        e.TxtEmailHost = QStringLiteral("127.0.0.1");
-        e.TxtEmailPort = QString::number(port);
-        e.TxtEmailUser = QStringLiteral("user");
-        e.TxtEmailPassword = QStringLiteral("secret");
-        e.TxtEmailRemitente = QStringLiteral("consulta@example.com");
+        UseTestSmtpServer(e, port);
         e.TxtEmailConCopia.clear();
         e.TxtFinalDeTexto = QStringLiteral("Consulta Norte");
-        e.BtnChkTLS = false;
-        e.Opciones.MnuUseTLSAutomatic = false;
-        e.Opciones.MnuUseTLSNone = true;
         windows->SmtpPrueba.useTLS = 3;
     }
     // The reminded appointments, read from the data file with sqlite3.

@@ -426,15 +426,8 @@ TEST_F(DlgImprimirDietaTest, EmailSendsTheEncryptedPdfFromAPrivateFolderAndRemov
     SmtpTestServer server;
     ASSERT_TRUE(server.started());
     settings::TEmail& e = context->settings().Live().Email;
-    e.TxtEmailHost = QStringLiteral("127.0.0.1");
-    e.TxtEmailPort = QString::number(server.port());
-    e.TxtEmailUser = QStringLiteral("user");
-    e.TxtEmailPassword = QStringLiteral("secret");
-    e.TxtEmailRemitente = QStringLiteral("Consulta <consulta@example.com>");
+    UseTestSmtpServer(e, server.port(), QStringLiteral("Consulta <consulta@example.com>"));
     e.TxtFinalDeTexto = QStringLiteral("Un saludo");
-    e.BtnChkTLS = false;
-    e.Opciones.MnuUseTLSAutomatic = false;
-    e.Opciones.MnuUseTLSNone = true;
     ShellWindows(*context)->SmtpPrueba.useTLS = 3;
     // The installation's own key enciphers the configured owner password.
     Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, QByteArray(32, 'k'));

@@ -347,15 +347,8 @@ TEST_F(PatientReportWindowTest, EmailSendsThePdfFromAPrivateFolderAndRemovesIt)
     SmtpTestServer server;
     ASSERT_TRUE(server.started());
     settings::TEmail& e = context->settings().Live().Email;
-    e.TxtEmailHost = QStringLiteral("127.0.0.1");
-    e.TxtEmailPort = QString::number(server.port());
-    e.TxtEmailUser = QStringLiteral("user");
-    e.TxtEmailPassword = QStringLiteral("secret");
-    e.TxtEmailRemitente = QStringLiteral("Consulta <consulta@example.com>");
+    UseTestSmtpServer(e, server.port(), QStringLiteral("Consulta <consulta@example.com>"));
     e.TxtFinalDeTexto = QStringLiteral("Un saludo");
-    e.BtnChkTLS = false;
-    e.Opciones.MnuUseTLSAutomatic = false;
-    e.Opciones.MnuUseTLSNone = true;
     ShellWindows(*context)->SmtpPrueba.useTLS = 3;
     open();
     Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 1; };

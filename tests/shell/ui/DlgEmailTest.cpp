@@ -50,15 +50,8 @@ protected:
     void Configure(int port)
     {
         settings::TEmail& e = context->settings().Live().Email;
-        e.TxtEmailHost = QStringLiteral("127.0.0.1");
-        e.TxtEmailPort = QString::number(port);
-        e.TxtEmailUser = QStringLiteral("user");
-        e.TxtEmailPassword = QStringLiteral("secret");
-        e.TxtEmailRemitente = QStringLiteral("Consulta Norte <consulta@example.com>");
+        UseTestSmtpServer(e, port, QStringLiteral("Consulta Norte <consulta@example.com>"));
         e.TxtEmailConCopia = QStringLiteral("archivo@example.com");
-        e.BtnChkTLS = false;
-        e.Opciones.MnuUseTLSAutomatic = false;
-        e.Opciones.MnuUseTLSNone = true;
         windows->SmtpPrueba.useTLS = 3;
     }
 
