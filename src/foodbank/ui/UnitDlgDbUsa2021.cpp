@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -384,6 +385,11 @@ bool TDlgDbUsa2021::Abrir()
         t->recarga();
         if (t->total() > 0)
             g->setCurrentIndex(t->index(0, 0));
+        // Each column as wide as its texts (a long description to a limit,
+        // the grid scrolls sideways).
+        g->resizeColumnsToContents();
+        for (int c = 0; c < t->columnCount(); ++c)
+            g->setColumnWidth(c, std::min(g->columnWidth(c), 320));
     }
     muestra997();
     actualizaCuentas();

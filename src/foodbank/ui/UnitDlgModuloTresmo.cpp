@@ -327,8 +327,12 @@ void TDlgModuloTresmo::mostrarFilas()
     ponerMemo(MemoExclusiones, textoDe(banco.CdsA, "Exclusiones"));
     ponerMemo(MemoInteraccion, textoDe(banco.CdsI, "Interaccion"));
     ponerMemo(MemoRecomendacion, textoDe(banco.CdsI, "Recomendacion"));
-    for (DataSetGrid* d : {DbgF, DbgA, DbgI})
+    // The id columns as narrow as their numbers, so that the names beside
+    // them get the room.
+    for (DataSetGrid* d : {DbgF, DbgA, DbgI}) {
+        d->resizeColumnToContents(0);
         GenDbgAjustaColumnaAlAncho(d, -1);
+    }
     m_mostrando = false;
 }
 

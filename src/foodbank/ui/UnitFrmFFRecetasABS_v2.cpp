@@ -10,6 +10,8 @@
 #include "platform/ini/IniFile.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -318,6 +320,14 @@ void TFrmFFRecetasABS_v2::refrescarBoton(PaintedImageButton* b, const QString& t
     if (n < 0 || n >= opciones.size())
         n = 0;
     b->HelpContext = n;
+    // The button as wide as its longest option's caption, so that no option
+    // is cut and the row keeps its place as the mode changes.
+    int ancho = 150;
+    for (const QString& opcion : opciones) {
+        b->SetHint(Tra(titulo) + QStringLiteral(": ") + Tra(opcion) + tecla);
+        ancho = std::max(ancho, b->sizeHint().width());
+    }
+    b->setMinimumWidth(ancho);
     b->SetHint(Tra(titulo) + QStringLiteral(": ") + Tra(opciones[n]) + tecla);
 }
 
@@ -454,6 +464,7 @@ void TFrmFFRecetasABS_v2::showEvent(QShowEvent* event)
     BtnVrAutoSize(BtnCancelar);
     LblFiltro->setText(Tra(QStringLiteral("Filtro")) + u':');
     BtnChkRecetaRepetida->SetHint(Tra(QStringLiteral("Mostrar Repetidas")));
+    BtnChkRecetaRepetida->setMinimumWidth(std::max(150, BtnChkRecetaRepetida->sizeHint().width()));
     if (TVM_Q11* vm = m_window.Modulo(); vm && vm->estaAbierta())
         TxtNutriente->setText(vm->GetRtlName(QStringLiteral("Nut"), finder.modos.TxtNutriente));
     m_afterShow->start();
@@ -646,6 +657,8 @@ void TFrmFFRecetasABS_v2::MostrarDetalles(int modoDetalles)
                 GrdDiferencias->setItem(i, c, item);
             }
         }
+        // The nutrient column as wide as its longest name.
+        GrdDiferencias->resizeColumnToContents(0);
         break;
     }
     default: break;

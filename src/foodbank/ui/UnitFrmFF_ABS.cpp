@@ -3,6 +3,7 @@
 #include "core/CommandLine.h"
 #include "uikit/ui/DataSetGrid.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -24,6 +25,9 @@ TFrmFF_ABS::TFrmFF_ABS(QWidget* parent) : BankPickerDialog(parent), m_table(QStr
     Pbr->hide();
     m_column->addWidget(Pbr);
     SetUpGrid(m_table.Tb);
+    // The name column fills the grid whenever the grid's own width changes
+    // (also when it is first laid out, after the window's resize).
+    Dbg->horizontalHeader()->setStretchLastSection(true);
     m_table.progress = [this](int position, int maximum) { showProgress(position, maximum); };
     FormCreate();
 }

@@ -420,8 +420,7 @@ TEST_F(BankPanelsWindowTest, TheIngredientPickerIsTheGenericFinderOnTheBank)
         ASSERT_NE(finder, nullptr);
         filas = finder->NumRec();
         filtro = finder->TxtFiltro->text();
-        // Its lists and option buttons still cut long names: the text-fit check is left out.
-        SaveScreenshot(finder, QStringLiteral("DlgPersonalizarEditarABS-buscador"), false);
+        SaveScreenshot(finder, QStringLiteral("DlgPersonalizarEditarABS-buscador"));
         finder->accept();
     });
     PressKey(d.txtIng, Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));

@@ -96,8 +96,7 @@ TEST_F(InteractionBankWindowTest, TheDrugShowsItsRelationsFoodsAndInteractions)
     w->TxtFiltroA->setText(QStringLiteral("a"));
     EXPECT_EQ(bank.CdsA.recordCount(), 3); // Espinacas, Soja, Cafe
     w->TxtFiltroA->clear();
-    // Its lists and option buttons still cut long names: the text-fit check is left out.
-    SaveScreenshot(w.get(), QStringLiteral("DlgModuloTresmo"), false);
+    SaveScreenshot(w.get(), QStringLiteral("DlgModuloTresmo"));
 }
 
 TEST_F(InteractionBankWindowTest, EnterOnAFilledFoodAppendsARelationAndANewNameOffersTheNextId)

@@ -130,8 +130,7 @@ TEST_F(RecipeFinderWindowTest, ALetterOpensTheFinderFilteredAndOkPlacesTheRecipe
                 EXPECT_GT(f->GrdDiferencias->rowCount(), 0);
             else
                 EXPECT_FALSE(f->Rtf->toPlainText().isEmpty()) << modo;
-            // Its lists and option buttons still cut long names: the text-fit check is left out.
-            SaveScreenshot(f, QStringLiteral("FrmFFRecetasABS_v2-detalles%1").arg(modo), false);
+            SaveScreenshot(f, QStringLiteral("FrmFFRecetasABS_v2-detalles%1").arg(modo));
         }
         elegido = f->FilaActual()->Id;
         gramos = int(std::lround(f->FilaActual()->Gramos));
@@ -165,8 +164,7 @@ TEST_F(RecipeFinderWindowTest, CancelAndEscapeLeaveTheDietAsItWas)
         EXPECT_EQ(f->finder.modos.BtnOrden, 2);
         EXPECT_EQ(context->appIni().ReadInteger(QStringLiteral("FrmFFRecetasABS_v2"), QStringLiteral("BtnOrden"), -1), 2);
         ASSERT_TRUE(WaitFor([f] { return f->finder.completa(); }, 30000));
-        // Its lists and option buttons still cut long names: the text-fit check is left out.
-        SaveScreenshot(f, QStringLiteral("FrmFFRecetasABS_v2-nutriente"), false);
+        SaveScreenshot(f, QStringLiteral("FrmFFRecetasABS_v2-nutriente"));
         // A new pass (a mode changed), then Escape: the pass stops, the finder stays open.
         f->CboChange();
         ASSERT_TRUE(f->finder.enCurso());

@@ -148,8 +148,7 @@ TEST_F(UsdaWindowsTest, FoodDataCentralBrowsingAndNutrient997)
     w.OrdenaPor(w.GridIng, 0);
     w.Paginas->setCurrentIndex(0);
     w.TxtFiltroNut->clear();
-    // Its lists and option buttons still cut long names: the text-fit check is left out.
-    SaveScreenshot(&w, QStringLiteral("DlgDbUsa2021"), false);
+    SaveScreenshot(&w, QStringLiteral("DlgDbUsa2021"));
 
     // Only the explicit command changes 997.
     w.Corrige997();
