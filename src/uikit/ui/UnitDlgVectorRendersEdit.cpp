@@ -137,6 +137,9 @@ void TDlgVectorRendersEdit::buildWindow()
     for (int i = 0; i < libBar->count(); ++i)
         if (auto* b = qobject_cast<QPushButton*>(libBar->itemAt(i)->widget()))
             b->setMinimumWidth(24), b->setMaximumWidth(56);
+    // The one worded button keeps its whole caption.
+    BtnCalco->setMinimumWidth(BtnCalco->sizeHint().width());
+    BtnCalco->setMaximumWidth(QWIDGETSIZE_MAX);
     lib->addLayout(libBar);
     TxtFiltro = new QLineEdit(PnlLibrary);
     TxtFiltro->setObjectName(QStringLiteral("TxtFiltro"));
