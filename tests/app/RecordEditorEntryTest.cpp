@@ -6,6 +6,7 @@
 #include "core/DateText.h"
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
+#include "diet/DemoData.h"
 #include "diet/ui/UnitDlgExclusiones3ABS.h"
 #include "patients/DemoPatients.h"
 #include "patients/ui/PnlBioimpedancia.h"
@@ -14,6 +15,7 @@
 #include "patients/ui/PnlValoresdeControl.h"
 #include "patients/ui/UnitDlgEditComun.h"
 #include "platform/ini/IniFile.h"
+#include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/ui/MainMenuDispatch.h"
@@ -25,6 +27,9 @@
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -231,8 +236,15 @@ TEST_F(RecordEditorEntry, PersonalDataAfterAWeightCheckAndTheObjectivesPlanOpenA
 
 TEST_F(RecordEditorEntry, AnAllergenExcludedOnTheConditionsPageIsStoredWithTheBankNamed)
 {
-    // The diet window remembers its bank with the extension.
-    context->appIni().WriteString(QStringLiteral("Last"), QStringLiteral("VM11B"), QStringLiteral("Estandar2022.VM11B"));
+    // The demo diet opened through the shell's diet hook: the diet window
+    // remembers its bank, and the conditions page names the same bank.
+    DietWindowHook* diet = context->moduleHooks().dietWindow;
+    ASSERT_NE(diet, nullptr);
+    diet->create();
+    diet->loadDiet(DemoData::DietPath, false);
+    diet->present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía Martín Ortega"));
+    const auto closeDiet = qScopeGuard([diet] { diet->close(); });
+    ASSERT_EQ(QFileInfo(diet->currentBank()).fileName(), DemoData::BankName);
     QString excluded;
     WhenShown([&] {
         auto* editor = qobject_cast<TDlgEditComun*>(QApplication::activeModalWidget());

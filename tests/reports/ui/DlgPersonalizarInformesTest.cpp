@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -217,6 +218,46 @@ TEST_F(PatientReportWindowTest, EveryDemoPatientsFullReportIsAReadablePdf)
         const QString copy = kept.filePath(QStringLiteral("demo-patient-report-%1.pdf").arg(ids[i]));
         QFile::remove(copy);
         EXPECT_TRUE(QFile::copy(pdf, copy)) << copy.toStdString();
+        // The evolution page of the kept report, the only landscape one: its
+        // heading names the report and the patient, and its picture is the
+        // current record's chart drawn across the page, not an empty box.
+        const int pageCount = info.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed().toInt();
+        const QString sizes = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                               QString::number(pageCount), copy});
+        QList<int> landscape;
+        for (auto m = QRegularExpression(QStringLiteral("Page\\s+(\\d+) size:\\s+([\\d.]+) x ([\\d.]+)")).globalMatch(sizes); m.hasNext();) {
+            const QRegularExpressionMatch s = m.next();
+            if (s.captured(2).toDouble() > s.captured(3).toDouble())
+                landscape << s.captured(1).toInt();
+        }
+        ASSERT_EQ(landscape.size(), 1) << "patient " << i << ": " << sizes.toStdString();
+        const QString evo = QString::number(landscape[0]);
+        const QStringList heading = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), evo,
+                                                                       QStringLiteral("-l"), evo, copy, QStringLiteral("-")})
+                                        .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_GE(heading.size(), 3) << i;
+        EXPECT_EQ(heading[0].trimmed(), QStringLiteral("Informe")) << i;
+        EXPECT_TRUE(heading[2].contains(context->facade().NombrePaciente.toUpper())) << heading[2].toStdString();
+        const QString picture = folder.filePath(QStringLiteral("evo"));
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-png"), QStringLiteral("-f"), evo, QStringLiteral("-l"), evo, copy, picture});
+        const QImage chart(picture + QStringLiteral("-000.png"));
+        ASSERT_FALSE(chart.isNull()) << i;
+        EXPECT_GT(chart.width(), 2 * chart.height()) << "the chart across the landscape page";
+        EXPECT_FALSE(QFile::exists(picture + QStringLiteral("-001.png"))) << "the chart is the page's only picture";
+        // Columns that hold dark ink (axes, dates, the line and its points),
+        // sampled across the chart's inner width.
+        int inked = 0;
+        const int samples = 40;
+        for (int k = 1; k < samples; ++k) {
+            const int x = chart.width() * k / samples;
+            for (int y = chart.height() / 8; y < chart.height() * 7 / 8; ++y)
+                if (qGray(chart.pixel(x, y)) < 160) {
+                    ++inked;
+                    break;
+                }
+        }
+        EXPECT_GE(inked, samples / 2) << "patient " << i << ": the chart draws nothing (" << inked << ")";
+        QFile::remove(picture + QStringLiteral("-000.png"));
         const QString pages = QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("screenshots/PatientReport-%1").arg(ids[i]));
         QDir().mkpath(QFileInfo(pages).path());
