@@ -10,9 +10,9 @@
 #include <QTimer>
 
 InPlaceEditor::InPlaceEditor(QAbstractItemView& view, QLineEdit& edit, CommitFn commit)
-    : QObject(&view), m_view(view), m_edit(edit), m_commit(std::move(commit))
+    : QObject(&view), m_view(view), m_viewport(view.viewport()), m_edit(edit), m_commit(std::move(commit))
 {
-    m_view.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool InPlaceEditor::IsOpen() const
@@ -72,9 +72,10 @@ bool InPlaceEditor::eventFilter(QObject* watched, QEvent* event)
 {
     // A value being typed is taken into its own cell before the press moves
     // the grid; a refused one keeps the editor open and the press is dropped.
-    if (watched == m_view.viewport()
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && IsOpen()
-        && !Commit())
+    // Only a press looks at the view: the viewport's other events also come
+    // while the view is being destroyed.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && watched == m_viewport && IsOpen() && !Commit())
         return true;
     return QObject::eventFilter(watched, event);
 }

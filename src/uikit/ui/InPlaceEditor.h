@@ -57,6 +57,7 @@ protected:
 
 private:
     QAbstractItemView& m_view;
+    QObject* m_viewport; // the view's viewport, compared with, never called
     QLineEdit& m_edit;
     CommitFn m_commit;
     int m_row = -1;
