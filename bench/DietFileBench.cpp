@@ -244,37 +244,35 @@ private:
     bool m_held = false;
 };
 
-// The save beside plain SQLite writing the same rows, alternately.
-void BM_SaveDiet42x8BesidePlainSQLite(benchmark::State& state)
-{
-    Bench& b = bench();
-    const QString saved = QDir(b.dir.path()).filePath(QStringLiteral("DietasCarpeta/Ours.VM11D"));
-    CargarGuardarDietaABS(b.doc, *b.ctx, saved, cgGuardar);
-    const PlainSave plain(QDir(b.dir.path()).filePath(QStringLiteral("Bancos/Bench.VM11B")), saved);
-    const QString anchorFile = QDir(b.dir.path()).filePath(QStringLiteral("Plain.VM11D"));
-    bench::Figures figures;
-    for (auto _ : state)
-        figures.round([&] { CargarGuardarDietaABS(b.doc, *b.ctx, saved, cgGuardar); },
-                      [&] { plain.write(anchorFile); });
-    figures.report(state);
-}
-BENCHMARK(BM_SaveDiet42x8BesidePlainSQLite)->Iterations(20)->Unit(benchmark::kMillisecond);
-
-// The save beside plain SQLite writing the same rows held in memory, alternately.
-void BM_SaveDiet42x8BesidePlainSQLiteInMemory(benchmark::State& state)
+// The save beside plain SQLite writing the same rows, alternately: rows read
+// from the bank by the anchor as it writes, or held in memory beforehand.
+void SaveDietBesidePlainSQLite(benchmark::State& state, bool rowsInMemory)
 {
     Bench& b = bench();
     const QString saved = QDir(b.dir.path()).filePath(QStringLiteral("DietasCarpeta/Ours.VM11D"));
     CargarGuardarDietaABS(b.doc, *b.ctx, saved, cgGuardar);
     PlainSave plain(QDir(b.dir.path()).filePath(QStringLiteral("Bancos/Bench.VM11B")), saved);
-    plain.hold();
+    if (rowsInMemory)
+        plain.hold();
     const QString anchorFile = QDir(b.dir.path()).filePath(QStringLiteral("Plain.VM11D"));
     bench::Figures figures;
     for (auto _ : state)
         figures.round([&] { CargarGuardarDietaABS(b.doc, *b.ctx, saved, cgGuardar); },
                       [&] { plain.write(anchorFile); });
     figures.report(state);
-    state.counters["rows"] = plain.rows();
+    if (rowsInMemory)
+        state.counters["rows"] = plain.rows();
+}
+
+void BM_SaveDiet42x8BesidePlainSQLite(benchmark::State& state)
+{
+    SaveDietBesidePlainSQLite(state, false);
+}
+BENCHMARK(BM_SaveDiet42x8BesidePlainSQLite)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_SaveDiet42x8BesidePlainSQLiteInMemory(benchmark::State& state)
+{
+    SaveDietBesidePlainSQLite(state, true);
 }
 BENCHMARK(BM_SaveDiet42x8BesidePlainSQLiteInMemory)->Iterations(20)->Unit(benchmark::kMillisecond);
 
