@@ -5,6 +5,7 @@
 #include "core/ProcessHooks.h"
 #include "core/RecordText.h"
 #include "uikit/ui/UnitDlgMenu.h"
+#include "shell/AccessRights.h"
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
@@ -19,20 +20,11 @@
 
 namespace {
 
-struct BoxText
-{
-    const char* name;
-    const char* caption;
-};
-const BoxText Boxes[users::PrivilegeCount] = {
-    {"CbxAdministrador", "Administrador"},
-    {"CbxGestionDeContactos", "Gestión de Contactos"},
-    {"CbxEstadisticas", "Estadísticas"},
-    {"CbxSoloAgendayPacientes", "Solo Agenda y Pacientes"},
-    {"CbxPersonalizarBDA", "Permite Personalizar BDA"},
-    {"CbxAccesoALaAgendaWeb", "Acceso a la Agenda Web"},
-    {"CbxPermiteSincronizarDatos", "Permite Sincronizar Datos"},
-    {"CbxOcultarFacturacion", "Ocultar Facturación"},
+// The privileges' boxes in the order of `users::PrivilegeLetters`; each box
+// shows its letter's caption.
+const char* const BoxNames[users::PrivilegeCount] = {
+    "CbxAdministrador",      "CbxGestionDeContactos",  "CbxEstadisticas",           "CbxSoloAgendayPacientes",
+    "CbxPersonalizarBDA",    "CbxAccesoALaAgendaWeb",  "CbxPermiteSincronizarDatos", "CbxOcultarFacturacion",
 };
 
 } // namespace
@@ -75,8 +67,8 @@ TDlgEditUsuario::TDlgEditUsuario(ShellContext& context, QWidget* parent) : TPatr
     LbAviso2->hide();
     grid->addWidget(LbAviso2, row++, 1, 1, 2);
     for (int i = 0; i < users::PrivilegeCount; ++i) {
-        Cbx[i] = new QCheckBox(Tra(QString::fromUtf8(Boxes[i].caption)), Client);
-        Cbx[i]->setObjectName(QString::fromLatin1(Boxes[i].name));
+        Cbx[i] = new QCheckBox(Tra(PrivilegeCaption(QChar(users::PrivilegeLetters[i]))), Client);
+        Cbx[i]->setObjectName(QString::fromLatin1(BoxNames[i]));
         const QChar letter(users::PrivilegeLetters[i]);
         connect(Cbx[i], &QCheckBox::clicked, this, [this, letter] { CbxClick(letter); });
         grid->addWidget(Cbx[i], row, 1);
