@@ -28,7 +28,7 @@ constexpr Rule Rules[] = {
     {GuardedAction::Statistics, "E", ""},
     {GuardedAction::UpdateCheck, "A", ""},
     {GuardedAction::BankEditor, "PA", ""},
-    {GuardedAction::HomeMeasurements, "D", ""},
+    {GuardedAction::HomeMeasurements, "D", "S"},
     {GuardedAction::Administration, "A", ""},
 };
 

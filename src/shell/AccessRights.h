@@ -30,7 +30,7 @@ enum class GuardedAction
     Statistics,       // the practice statistics
     UpdateCheck,      // the search for program updates
     BankEditor,       // the food-bank editor and the interaction bank
-    HomeMeasurements, // the list of measurements taken at home
+    HomeMeasurements, // the list of measurements taken at home (their clinical records)
     Administration,   // users, consulting rooms, imports, exports, backups, purge
 };
 

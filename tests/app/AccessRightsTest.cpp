@@ -1,13 +1,15 @@
 // A user's rights hold on every way into an action: through the real main
 // window on the demo root, for each privilege string and each entry point
 // (the menus, the Add menu, the page's buttons, the shortcuts, the double
-// click on a record), the action runs, or it is refused with the privilege
-// that keeps it from the user (a greyed entry says it in its hint) and
-// nothing is written.
+// click on a record, and the report module's ways in as any caller reaches
+// them), the action runs, or it is refused with the privilege that keeps it
+// from the user (a greyed entry says it in its hint) and nothing is written.
 #include "core/ProcessHooks.h"
 #include "core/DateText.h"
 #include "core/RecordText.h"
 #include "diet/DemoData.h"
+#include "filepage/SectionReports.h"
+#include "patients/ui/PatientsLinks.h"
 #include "patients/ui/RecordEditorService.h"
 #include "patients/ui/UnitDlgEditComun.h"
 #include "platform/dataset/DataSet.h"
@@ -197,6 +199,7 @@ TEST_F(AccessRightsTest, EveryEntryPointRunsOrIsRefusedWithItsReasonAndWritesNot
     const QString noBilling = QStringLiteral("\"Ocultar Facturación\"");
     const QString contacts = QStringLiteral("\"Gestión de Contactos\"");
     const QString admin = QStringLiteral("\"Administrador\"");
+    const QString sync = QStringLiteral("\"Permite Sincronizar Datos\"");
 
     struct EntryPoint
     {
@@ -243,6 +246,16 @@ TEST_F(AccessRightsTest, EveryEntryPointRunsOrIsRefusedWithItsReasonAndWritesNot
                  o.ran = true;
              return o;
          }},
+        {"Utilidades > Ferlune", [&] { return menuEntry(bar.BtnMenuUtilidades, QStringLiteral("Ferlune"), true); }},
+        {"Informes > Personalizar Informes...",
+         [&] { return menuEntry(bar.BtnMenuInformes, QStringLiteral("Personalizar Informes..."), true); }},
+        {"report customiser, whoever opens it",
+         [&] { return run([&] { context->moduleHooks().patientReports->customise(nullptr); }); }},
+        {"section report, whoever asks for it", [&] {
+             return run([&] { context->moduleTable<SectionReportLink>().imprimirSeccion(QStringLiteral("|CbxMCC:3|")); });
+         }},
+        {"exclusions form, whoever asks for it",
+         [&] { return run([&] { PatientsLinksOf(*context).formularioExclusiones(); }); }},
     };
 
     // Per privilege string, the reason each entry point gives ("" runs), in
@@ -255,13 +268,22 @@ TEST_F(AccessRightsTest, EveryEntryPointRunsOrIsRefusedWithItsReasonAndWritesNot
     const QString ok;
     const Case cases[] = {
         {"S", {agendaOnly, agendaOnly, agendaOnly, agendaOnly, agendaOnly, contacts, admin, agendaOnly, agendaOnly,
-               agendaOnly, agendaOnly, agendaOnly, agendaOnly, admin}},
+               agendaOnly, agendaOnly, agendaOnly, agendaOnly, admin, sync, agendaOnly, agendaOnly, agendaOnly,
+               agendaOnly}},
         {"SF", {agendaOnly, agendaOnly, agendaOnly, agendaOnly, agendaOnly, contacts, admin, agendaOnly, agendaOnly,
-                agendaOnly, agendaOnly, agendaOnly, agendaOnly, admin}},
-        {"F", {ok, ok, ok, noBilling, ok, contacts, admin, noBilling, noBilling, ok, ok, ok, ok, admin}},
-        {"", {ok, ok, ok, ok, ok, contacts, admin, ok, ok, ok, ok, ok, ok, admin}},
-        {"A", {ok, ok, ok, ok, ok, contacts, ok, ok, ok, ok, ok, ok, ok, ok}},
-        {"GF", {ok, ok, ok, noBilling, ok, noBilling, admin, noBilling, noBilling, ok, ok, ok, ok, admin}},
+                agendaOnly, agendaOnly, agendaOnly, agendaOnly, admin, sync, agendaOnly, agendaOnly, agendaOnly,
+                agendaOnly}},
+        // Home measurements need "D", and "S" bars them as every clinical record.
+        {"SD", {agendaOnly, agendaOnly, agendaOnly, agendaOnly, agendaOnly, contacts, admin, agendaOnly, agendaOnly,
+                agendaOnly, agendaOnly, agendaOnly, agendaOnly, admin, agendaOnly, agendaOnly, agendaOnly, agendaOnly,
+                agendaOnly}},
+        {"F", {ok, ok, ok, noBilling, ok, contacts, admin, noBilling, noBilling, ok, ok, ok, ok, admin, sync, ok, ok, ok,
+               ok}},
+        {"", {ok, ok, ok, ok, ok, contacts, admin, ok, ok, ok, ok, ok, ok, admin, sync, ok, ok, ok, ok}},
+        {"A", {ok, ok, ok, ok, ok, contacts, ok, ok, ok, ok, ok, ok, ok, ok, sync, ok, ok, ok, ok}},
+        {"GF", {ok, ok, ok, noBilling, ok, noBilling, admin, noBilling, noBilling, ok, ok, ok, ok, admin, sync, ok, ok,
+                ok, ok}},
+        {"D", {ok, ok, ok, ok, ok, contacts, admin, ok, ok, ok, ok, ok, ok, admin, ok, ok, ok, ok, ok}},
     };
     for (const Case& c : cases) {
         const QString privileges = QString::fromLatin1(c.privileges);

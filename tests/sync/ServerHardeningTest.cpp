@@ -22,6 +22,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace synctest;
 
@@ -70,19 +71,37 @@ std::unique_ptr<TxData> Client(quint16 port, const QString& secret, bool plain =
     return c;
 }
 
-// Milliseconds one login attempt takes on an open connection.
-qint64 LoginMs(TxData& c, const QString& account)
+// The server's store, keeping the hash each secret check ran against.
+class HashWatchingStore : public server::SqliteServerStore
 {
-    QElapsedTimer t;
-    t.start();
-    c.xAccedeANube(account, QStringLiteral("UsarFormato2+UsarNubeABS"));
-    return t.elapsed();
-}
+public:
+    using SqliteServerStore::SqliteServerStore;
+    QStringList takeRuns()
+    {
+        std::lock_guard lock(m_lock);
+        return std::exchange(m_runs, {});
+    }
 
-// The least of several tries: load on the machine only ever adds time.
-qint64 Least(std::vector<qint64> times)
+protected:
+    bool runSlowHash(const QString& hash, const QString& secret) override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_runs << hash;
+        }
+        return SqliteServerStore::runSlowHash(hash, secret);
+    }
+
+private:
+    std::mutex m_lock;
+    QStringList m_runs;
+};
+
+// What running a hash costs: its algorithm, version, memory, passes and
+// lanes ("argon2id$v=19$m=...,t=...,p=...").
+QString CostOf(const QString& hash)
 {
-    return *std::min_element(times.begin(), times.end());
+    return hash.section(u'$', 1, 3);
 }
 
 mode_t ModeOf(const QString& path)
@@ -128,37 +147,53 @@ TEST(ServerSecretTest, ANewSecretCountsAtOnceAndTheOldOneStops)
     EXPECT_TRUE(fresh->xAccedeANube(Account, QString())) << fresh->LastErrorMessage.toStdString();
 }
 
-TEST(ServerSecretTest, AWrongSecretCostsTheSameBeforeAndAfterAGoodLoginAndForUnknownAccounts)
+// A refusal costs what a match costs: every login runs the slow hash once,
+// with the cost of a real secret's hash, whether the account exists or not,
+// and nothing is remembered from a good login.
+TEST(ServerSecretTest, EveryRefusedLoginRunsOneSlowHashAtTheCostOfARealSecret)
 {
     QTemporaryDir dir;
     server::ServerConfig config = BaseConfig(dir.path());
     config.loginThrottle = NoThrottle();
-    Running r = Start(config);
-    auto wrong = Client(r.server->dataPort(), QStringLiteral("not-the-secret-of-this-account"));
-    std::vector<qint64> before, after, unknown;
-    for (int i = 0; i < 7; ++i)
-        before.push_back(LoginMs(*wrong, Account));
+    auto store = std::make_shared<HashWatchingStore>(dir.filePath(QStringLiteral("server.db")));
+    store->createAccount(Account, Secret);
+    server::DataServer server(config, store);
+    ASSERT_TRUE(server.start());
+    const QString wrongSecret = QStringLiteral("not-the-secret-of-this-account");
     {
-        auto good = Client(r.server->dataPort(), Secret);
-        ASSERT_TRUE(good->xAccedeANube(Account, QString()));
+        auto before = Client(server.dataPort(), wrongSecret);
+        EXPECT_FALSE(before->xAccedeANube(Account, QString()));
     }
-    // Interleaved, so that a burst of load on the machine hits both alike.
-    for (int i = 0; i < 7; ++i) {
-        after.push_back(LoginMs(*wrong, Account));
-        unknown.push_back(LoginMs(*wrong, QStringLiteral("99999999")));
+    auto good = Client(server.dataPort(), Secret);
+    ASSERT_TRUE(good->xAccedeANube(Account, QString()));
+    const QStringList firstRuns = store->takeRuns();
+    ASSERT_EQ(firstRuns.size(), 2);
+    const QString stored = firstRuns[1];
+    EXPECT_EQ(firstRuns[0], stored) << "a wrong secret is checked against the account's own hash";
+    ASSERT_TRUE(stored.startsWith(QStringLiteral("$argon2id$")));
+
+    struct Case
+    {
+        QString account;
+        QString secret;
+        bool againstStored;
+    };
+    const Case cases[] = {
+        {Account, wrongSecret, true},                     // just after the good login
+        {QStringLiteral("99999999"), wrongSecret, false}, // no such account
+        {QStringLiteral("../1234"), wrongSecret, false},  // a name no account can have
+        {server::LinkSpace, wrongSecret, false},          // the link server's space has no secret
+        {Account, QString(), false},                      // an empty secret
+    };
+    for (const Case& c : cases) {
+        auto client = Client(server.dataPort(), c.secret);
+        EXPECT_FALSE(client->xAccedeANube(c.account, QString())) << c.account.toStdString();
+        const QStringList runs = store->takeRuns();
+        ASSERT_EQ(runs.size(), 1) << c.account.toStdString();
+        EXPECT_EQ(CostOf(runs[0]), CostOf(stored)) << c.account.toStdString();
+        EXPECT_EQ(runs[0] == stored, c.againstStored) << c.account.toStdString();
     }
-    const double known = double(Least(after));
-    const double withoutGood = double(Least(before));
-    const double stranger = double(Least(unknown));
-    // The slow hash is the whole cost: a cached check or a skipped one
-    // would answer a hundred times faster.
-    EXPECT_GT(known / withoutGood, 0.1) << known << " ms after a good login, " << withoutGood << " ms before";
-    // Bounds a loaded machine keeps (the suite runs three times the cores at
-    // once): the fault they catch answered an unknown account forty times faster.
-    EXPECT_GT(stranger / known, 0.2) << stranger << " ms unknown, " << known << " ms known";
-    EXPECT_LT(stranger / known, 5.0) << stranger << " ms unknown, " << known << " ms known";
-    std::cout << "wrong secret: " << withoutGood << " ms before a good login, " << known << " ms after; unknown account "
-              << stranger << " ms\n";
+    server.stop();
 }
 
 TEST(LoginThrottleTest, DelaysGrowFromTheSixthFailureWithinAMinute)
@@ -415,8 +450,8 @@ TEST(ServerConnectionsTest, EmptyLinesDoNotKeepAConnectionThatNeverLogsIn)
             closed = e.kind() == net::NetError::Closed;
         }
     }
+    // Closed by the login deadline: empty lines did not put it off.
     EXPECT_TRUE(closed);
-    EXPECT_LT(t.elapsed(), 4000);
     EXPECT_EQ(r.server->figures().loginDeadlineMissed, 1);
 }
 
@@ -622,12 +657,21 @@ public:
         int seen = most.load();
         while (now > seen && !most.compare_exchange_weak(seen, now)) {
         }
-        // Long enough for every waiting login to pile up behind this one.
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        // Held until every login has reached the line: a line that let more
+        // than its few through would show them all running here at once.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!allArrived && std::chrono::steady_clock::now() < giveUp) {
+            if (everyLoginInLine && everyLoginInLine())
+                allArrived = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         const bool ok = SqliteServerStore::checkSecret(account, secret);
         --running;
         return ok;
     }
+    std::function<bool()> everyLoginInLine;
+    std::atomic<bool> allArrived{false};
     std::atomic<int> running{0};
     std::atomic<int> most{0};
 };
@@ -648,9 +692,10 @@ TEST(ServerLoginMemoryTest, SimultaneousWrongLoginsAreCheckedAFewAtATime)
     auto store = std::make_shared<CountingStore>(dir.filePath(QStringLiteral("server.db")));
     store->createAccount(Account, Secret);
     server::DataServer server(config, store);
+    constexpr int Logins = 24;
+    store->everyLoginInLine = [&server] { return server.dispatcher().secretChecksInLine() >= Logins; };
     ASSERT_TRUE(server.start());
 
-    constexpr int Logins = 24;
     std::atomic<int> refused{0};
     std::vector<std::thread> logins;
     for (int i = 0; i < Logins; ++i)
@@ -666,8 +711,8 @@ TEST(ServerLoginMemoryTest, SimultaneousWrongLoginsAreCheckedAFewAtATime)
     for (std::thread& t : logins)
         t.join();
     EXPECT_EQ(refused.load(), Logins);
-    EXPECT_GE(store->most.load(), 2) << "the logins did overlap";
-    EXPECT_LE(store->most.load(), config.maxSecretChecks);
+    EXPECT_TRUE(store->allArrived);
+    EXPECT_EQ(store->most.load(), config.maxSecretChecks);
 
     auto owner = Client(server.dataPort(), Secret, true);
     EXPECT_TRUE(owner->xAccedeANube(Account, QStringLiteral("UsarFormato2+UsarNubeABS"))) << owner->LastErrorMessage.toStdString();

@@ -7,6 +7,7 @@
 #include "reports/ui/UnitDlgPersonalizarInformes.h"
 #include "filepage/SectionReports.h"
 #include "platform/ini/IniFile.h"
+#include "shell/AccessRights.h"
 #include "shell/ModuleHooks.h"
 #include "shell/ShellContext.h"
 #include "uikit/ui/UnitPatronDlg2.h"
@@ -19,6 +20,9 @@
 
 namespace {
 
+// Every way into a report below asks the rights table itself, whoever calls
+// it, as the diet window and the record editor do.
+
 // The diet window's report action: the kept dialog shown for the window's
 // diet, or one output run at once without showing it.
 class DietReportOpener : public DietReportLink
@@ -28,6 +32,8 @@ public:
 
     void run(DietWindowView& window, Output output, double kCal) override
     {
+        if (RefuseAction(m_context, GuardedAction::Report))
+            return;
         TDlgImprimirDieta& dialog = DlgImprimirDieta(m_context);
         dialog.SetVentana(&window);
         dialog.kCal = kCal;
@@ -88,16 +94,25 @@ public:
         names.removeAll(QString());
         return names;
     }
-    void printSaved(const QString& name) override { DlgPersonalizarInformes(m_context).ImprimirGuardado(name); }
+    void printSaved(const QString& name) override
+    {
+        if (!RefuseAction(m_context, GuardedAction::Report))
+            DlgPersonalizarInformes(m_context).ImprimirGuardado(name);
+    }
     void customise(QWidget* anchor) override
     {
+        if (RefuseAction(m_context, GuardedAction::Report))
+            return;
         TDlgPersonalizarInformes& dialog = DlgPersonalizarInformes(m_context);
         dialog.PrepararMostrar();
         if (anchor)
             dialog.ColocaSegunControl(anchor, TAlign::alRight);
         dialog.exec();
     }
-    bool printLast() override { return DlgPersonalizarInformes(m_context).ImprimirUltimo(); }
+    bool printLast() override
+    {
+        return !RefuseAction(m_context, GuardedAction::Report) && DlgPersonalizarInformes(m_context).ImprimirUltimo();
+    }
 
 private:
     ShellContext& m_context;
@@ -110,7 +125,8 @@ void SetupReports(ShellContext& context)
     DietLinksOf(context).report = &context.keep(std::make_unique<DietReportOpener>(context));
     // The file page's quick reports and the evolution panel's report.
     context.moduleTable<SectionReportLink>().imprimirSeccion = [&context](const QString& estilo) {
-        DlgPersonalizarInformes(context).ImprimirSeccion(estilo);
+        if (!RefuseAction(context, GuardedAction::Report))
+            DlgPersonalizarInformes(context).ImprimirSeccion(estilo);
     };
     // The menu bar's "Informes" and F4.
     context.moduleHooks().patientReports = &context.keep(std::make_unique<PatientReports>(context));
@@ -124,6 +140,8 @@ void SetupReports(ShellContext& context)
     // The record editor's exclusions form: the diet window created when
     // missing, given the current patient's name, and the form of its bank.
     PatientsLinksOf(context).formularioExclusiones = [&context] {
+        if (RefuseAction(context, GuardedAction::Report))
+            return;
         DietWindowHook* hook = context.moduleHooks().dietWindow;
         if (hook && !hook->exists())
             hook->create();

@@ -424,7 +424,8 @@ void TFrmMDI::ActualizaBotones()
     c.privilegeS = m_context.session().TienePrivilegios(QStringLiteral("S"));
     TModDic& dic = m_context.dictionary();
     BarraMenu->ActualizaBotones(c, [&dic](const QString& s) { return dic.Tra(s); });
-    BarraMenu->SetAlertaUtilidades(m_context.session().TienePrivilegios(QStringLiteral("D")) && hooks.homeMeasurements
+    // The mark invites into the list, so it shows only to whom may open it.
+    BarraMenu->SetAlertaUtilidades(MayDo(m_context.session(), GuardedAction::HomeMeasurements) && hooks.homeMeasurements
                                    && hooks.homeMeasurements->hasPending());
 }
 

@@ -130,9 +130,11 @@ bool Dispatcher::login(const Session& session, const QString& account, const QSt
         // A few checks at once; the others wait in line, so a flood of
         // logins costs time, not memory.
         std::unique_lock lock(m_checksLock);
+        ++m_checksWaiting;
         while (m_checksRunning >= std::max(1, m_options.maxSecretChecks)
                && !(m_options.stopping && m_options.stopping->load()))
             m_checkEnded.wait_for(lock, std::chrono::milliseconds(100));
+        --m_checksWaiting;
         ++m_checksRunning;
     }
     {
@@ -151,6 +153,12 @@ bool Dispatcher::login(const Session& session, const QString& account, const QSt
         return true;
     pause(m_throttle.delayAfterFailure(account.left(40), session.peer));
     return false;
+}
+
+int Dispatcher::secretChecksInLine()
+{
+    std::unique_lock lock(m_checksLock);
+    return m_checksWaiting + m_checksRunning;
 }
 
 bool Dispatcher::ValidAccountName(const QString& account)

@@ -79,6 +79,9 @@ public:
     // leave it (absolute paths, drive letters, "..", links pointing outside).
     static QString ConfinedPath(const QString& root, const QString& wirePath);
 
+    // Logins waiting in line for their secret check or running it now.
+    int secretChecksInLine();
+
 private:
     QString run(Session& session, const QString& word, const QStringList& args, const QByteArray& bytesIn,
                 QByteArray& bytesOut);
@@ -97,6 +100,7 @@ private:
     std::mutex m_checksLock;
     std::condition_variable m_checkEnded;
     int m_checksRunning = 0; // under m_checksLock
+    int m_checksWaiting = 0; // under m_checksLock
     std::shared_ptr<ServerStore> m_store;
     TransferHandles m_handles;
     LoginThrottle m_throttle;

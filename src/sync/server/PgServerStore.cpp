@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QUuid>
 
 #include <libpq-fe.h>
 
@@ -22,14 +21,6 @@
 namespace server {
 
 namespace {
-
-// A hash of a secret nobody knows: an unknown account, or one without a
-// secret, costs the same check as a known one.
-const QString& StandInHash()
-{
-    static const QString hash = TData_Q11::HashPassword(QUuid::createUuid().toString() + QUuid::createUuid().toString());
-    return hash;
-}
 
 // The key of the advisory lock under which a server brings the schema up to
 // date, so that two servers starting at once do not both do it.
@@ -337,10 +328,8 @@ bool PgServerStore::checkSecret(const QString& account, const QString& secret)
         if (found->rows())
             hash = found->text(0, 0);
     }
-    const bool known = !hash.isEmpty() && !secret.isEmpty();
-    // The slow hash runs with the connection given back, for every account alike.
-    const bool matches = TData_Q11::PasswordMatches(known ? hash : StandInHash(), secret);
-    return known && matches;
+    // The slow hash runs with the connection given back.
+    return secretMatches(hash, secret);
 }
 
 bool PgServerStore::getRecord(const QString& account, qint64 id, QString* campos)

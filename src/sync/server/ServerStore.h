@@ -99,6 +99,16 @@ public:
 
     // Tests only: called inside the transaction of putRecords after each record.
     std::function<void(int stored, int total)> afterBatchRecord;
+
+protected:
+    // The end of every secret check: the slow hash runs once, against the
+    // account's stored hash or, where there is none (an unknown account, the
+    // link space) or the secret is empty, against a stand-in hash of the same
+    // cost. So a refusal takes as long as any other and tells nothing about
+    // which accounts exist, and no check is ever skipped or remembered.
+    bool secretMatches(const QString& storedHash, const QString& secret);
+    // One run of the slow hash (Argon2id).
+    virtual bool runSlowHash(const QString& hash, const QString& secret);
 };
 
 } // namespace server

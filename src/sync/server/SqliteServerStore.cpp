@@ -6,24 +6,10 @@
 #include "platform/db/Query.h"
 #include "shell/UnitData_Q11.h"
 
-#include <QUuid>
 #include <QFile>
 #include <QMutexLocker>
 
 namespace server {
-
-namespace {
-
-// A hash of a secret nobody knows: an unknown account, or one without a
-// secret, costs the same check as a known one, so the time a refusal takes
-// does not tell which accounts exist.
-const QString& StandInHash()
-{
-    static const QString hash = TData_Q11::HashPassword(QUuid::createUuid().toString() + QUuid::createUuid().toString());
-    return hash;
-}
-
-} // namespace
 
 SqliteServerStore::SqliteServerStore(const QString& path)
 {
@@ -59,18 +45,15 @@ bool SqliteServerStore::accountExists(const QString& account)
 
 bool SqliteServerStore::checkSecret(const QString& account, const QString& secret)
 {
-    // Every check reads the stored hash and runs the slow hash, whatever the
-    // account: a secret set meanwhile counts at once, and no answer is quicker
-    // than another.
+    // Every check reads the stored hash, so a secret set meanwhile counts at
+    // once.
     QString hash;
     if (!account.isEmpty() && account != LinkSpace) {
         QMutexLocker lock(&m_lock);
         hash = m_db.scalar(QStringLiteral("SELECT SecretHash FROM Accounts WHERE Account = ?"), {account}).toString();
     }
-    const bool known = !hash.isEmpty() && !secret.isEmpty();
     // The slow hash runs outside the lock.
-    const bool matches = TData_Q11::PasswordMatches(known ? hash : StandInHash(), secret);
-    return known && matches;
+    return secretMatches(hash, secret);
 }
 
 bool SqliteServerStore::getRecord(const QString& account, qint64 id, QString* campos)

@@ -5,7 +5,6 @@
 
 #include "foodbank/ui/UnitFrmFFRecetasABS_v2.h"
 
-#include "diet/DemoData.h"
 #include "diet/UnitVelmora_Q11.h"
 #include "diet/ui/UnitFrameGridDietaABS.h"
 #include "diet/ui/DietWindowView.h"
@@ -14,16 +13,12 @@
 #include "diet/DietWorkspace.h"
 #include "diet/UndoStack.h"
 #include "platform/ini/IniFile.h"
-#include "shell/DietWindowHook.h"
-#include "shell/ModuleHooks.h"
-#include "support/DemoBank.h"
-#include "support/ProgramFixture.h"
+#include "support/DemoDietFixture.h"
 #include "support/Screenshot.h"
 #include "support/WidgetDriver.h"
 #include "support/WindowDriver.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -44,32 +39,15 @@ T* visible()
     return nullptr;
 }
 
-class RecipeFinderWindowTest : public ProgramFixture
+class RecipeFinderWindowTest : public DemoDietFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        DemoData::seedDemoRoot(root.path(), DemoBankSource());
-        ProgramFixture::SetUp();
-        // The diet window of the run on the demo root's bank, as the shell opens it.
-        DietWindowHook* dieta = context->moduleHooks().dietWindow;
-        ASSERT_NE(dieta, nullptr);
-        dieta->create();
-        dieta->loadDiet(DemoData::DietPath, false);
-        dieta->present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
-        window = CurrentDietWindow(*context);
-        ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(DemoDietFixture::SetUp());
         window->widget()->resize(1200, 800);
         window->widget()->show();
         QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        if (window)
-            delete window->widget();
-        window = nullptr;
-        ProgramFixture::TearDown();
     }
 
     // Selects cell (d, c) and types a key on the grid; `whileOpen` runs while
@@ -99,7 +77,6 @@ protected:
         return {-1, -1};
     }
 
-    DietWindowView* window = nullptr;
 };
 
 TEST_F(RecipeFinderWindowTest, ALetterOpensTheFinderFilteredAndOkPlacesTheRecipeInOneUndoStep)

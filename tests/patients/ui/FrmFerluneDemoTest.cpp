@@ -6,6 +6,7 @@
 #include "patients/ui/UnitFrmFerlune.h"
 #include "shell/RecordFacade.h"
 #include "shell/UnitData_Q11.h"
+#include "shell/UnitGlobal_SES.h"
 #include "shell/ui/BarraMenu.h"
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/Screenshot.h"
@@ -35,6 +36,13 @@ TEST_F(FrmFerluneDemo, OpensFromTheUtilitiesMenuAndMarkingClearsTheAlert)
     SetRegFloat(s, QStringLiteral("MG"), 24.1);
     context->data().PostRecord(15000001, s);
     context->moduleHooks().homeMeasurements->reset();
+    window->ActualizaBotones();
+    EXPECT_TRUE(window->BarraMenu->BtnMenuUtilidades->AlertMark);
+    // No mark invites an agenda-only user into a list barred to him.
+    context->session().EntrarComoUsuario(QStringLiteral("Recepción"), 11000002, QStringLiteral("SD"));
+    window->ActualizaBotones();
+    EXPECT_FALSE(window->BarraMenu->BtnMenuUtilidades->AlertMark);
+    context->session().EntrarComoUsuario(QStringLiteral("Demo"), 11000001, QStringLiteral("AGEDPW"));
     window->ActualizaBotones();
     EXPECT_TRUE(window->BarraMenu->BtnMenuUtilidades->AlertMark);
 

@@ -289,8 +289,9 @@ TEST_F(FrmFerluneTest, InvitationByWhatsAppAndEmail)
 }
 
 // The utilities menu's entry opens the list through the module's hook; the
-// count is taken again afterwards.
-TEST_F(FrmFerluneTest, HookOpensTheKeptWindow)
+// count is taken again afterwards. The hook asks the user's rights itself:
+// an agenda-only user is refused the list, whoever opens it.
+TEST_F(FrmFerluneTest, HookOpensTheKeptWindowForWhomMayReviewMeasurements)
 {
     Add(15000001, QString());
     auto* hook = dynamic_cast<HomeMeasurementsWindow*>(context->moduleHooks().homeMeasurements);
@@ -300,6 +301,14 @@ TEST_F(FrmFerluneTest, HookOpensTheKeptWindow)
         ++shown;
         w.show();
     };
+    context->session().EntrarComoUsuario(QStringLiteral("auxiliar"), 11000002, QStringLiteral("SD"));
+    EXPECT_TRUE(hook->openList(nullptr, nullptr));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(hook->window(), nullptr);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"Solo Agenda y Pacientes\""))) << messages[0].toStdString();
+
+    context->session().EntrarComoUsuario(QStringLiteral("auxiliar"), 11000002, QStringLiteral("D"));
     EXPECT_TRUE(hook->openList(nullptr, nullptr));
     TFrmFerlune* first = hook->window();
     EXPECT_TRUE(hook->openList(nullptr, nullptr));

@@ -17,7 +17,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/ShellContext.h"
 #include "shell/UnitGlobal_SES.h"
-#include "support/ProgramFixture.h"
+#include "support/DemoDietFixture.h"
 #include "support/ProgramWalk.h"
 #include "support/QStringPrinter.h"
 #include "uikit/ui/PaintedImageButton.h"
@@ -46,30 +46,23 @@ void Type(QLineEdit* edit, const QString& text)
     }
 }
 
-class DietReportStyleTabsTest : public ProgramFixture
+class DietReportStyleTabsTest : public DemoDietFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        DemoData::seedDemoRoot(root.path(), DemoBankSource());
-        ProgramFixture::SetUp();
-        // The demo diet in the diet window of the run, on the demo bank.
-        DietWindowHook* diet = context->moduleHooks().dietWindow;
-        ASSERT_NE(diet, nullptr);
-        diet->create();
-        diet->loadDiet(DemoData::DietPath, false);
-        diet->present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
-        ASSERT_EQ(QFileInfo(diet->currentBank()).fileName(), DemoData::BankName);
+        ASSERT_NO_FATAL_FAILURE(DemoDietFixture::SetUp());
+        // The demo diet on the demo bank.
+        ASSERT_EQ(QFileInfo(context->moduleHooks().dietWindow->currentBank()).fileName(), DemoData::BankName);
         dialog = std::make_unique<TDlgImprimirDieta>(*context);
-        dialog->SetVentana(CurrentDietWindow(*context));
+        dialog->SetVentana(window);
         dialog->abrirFichero = [](const QString&) {};
         Hooks().messageDlgChoice = [](const QString&, const QString&, const QString&, int, bool) { return 0; };
     }
     void TearDown() override
     {
         dialog.reset();
-        ProgramFixture::TearDown();
+        DemoDietFixture::TearDown();
     }
     QString recursos(const QString& name) const { return QDir(root.path()).filePath(QStringLiteral("Recursos/") + name); }
     // The menu a style button opens, once it shows.

@@ -30,15 +30,13 @@
 #include "diet/DietFile.h"
 #include "diet/ui/DietWindowView.h"
 #include "platform/dataset/DataSet.h"
-#include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "reports/DietReportRun.h"
 #include "reports/FamilyDiet.h"
 #include "reports/ui/FamilyPanel.h"
 #include "platform/report/PdfExport.h"
 #include "reports/ui/UnitDlgImprimirDieta.h"
-#include "support/DemoBank.h"
-#include "support/ProgramFixture.h"
+#include "support/DemoDietFixture.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
 
@@ -51,22 +49,12 @@ using namespace dietreport;
 
 namespace {
 
-class DlgImprimirDietaFamiliaTest : public ProgramFixture
+class DlgImprimirDietaFamiliaTest : public DemoDietFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        DemoData::seedDemoRoot(root.path(), DemoBankSource());
-        ProgramFixture::SetUp();
-        // The diet window of the run on the demo root's bank, as the shell opens it.
-        DietWindowHook* dieta = context->moduleHooks().dietWindow;
-        ASSERT_NE(dieta, nullptr);
-        dieta->create();
-        dieta->loadDiet(DemoData::DietPath, false);
-        dieta->present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía"));
-        window = CurrentDietWindow(*context);
-        ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(DemoDietFixture::SetUp());
         dialog = std::make_unique<TDlgImprimirDieta>(*context);
         dialog->SetVentana(window);
         dialog->kCal = 1750;
@@ -75,10 +63,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        if (window)
-            delete window->widget();
-        window = nullptr;
-        ProgramFixture::TearDown();
+        DemoDietFixture::TearDown();
     }
     // Adds a person with the given values through the list's zones.
     void addPerson(const QString& name, int sexItem, int peso, int edad, int altura, int actividad)
@@ -117,7 +102,6 @@ protected:
         return total;
     }
 
-    DietWindowView* window = nullptr;
     std::unique_ptr<TDlgImprimirDieta> dialog;
 };
 

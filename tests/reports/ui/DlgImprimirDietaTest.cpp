@@ -11,7 +11,6 @@
 #include "diet/DietFile.h"
 #include "diet/ui/DietWindowView.h"
 #include "platform/ini/IniFile.h"
-#include "shell/DietWindowHook.h"
 #include "shell/ModuleHooks.h"
 #include "platform/report/ReportEngine.h"
 #include "reports/AdviceSheets.h"
@@ -32,11 +31,10 @@
 #include "shell/SettingsStore.h"
 #include "shell/ui/FileOutputs.h"
 #include "shell/ui/ShellWindows.h"
-#include "support/DemoBank.h"
 #include "support/MimeReader.h"
 #include "support/SmtpTestServer.h"
 #include "support/WidgetDriver.h"
-#include "support/ProgramFixture.h"
+#include "support/DemoDietFixture.h"
 #include "support/QStringPrinter.h"
 #include "support/Screenshot.h"
 #include "shell/UnitGlobal_SES.h"
@@ -77,22 +75,13 @@ QString RunTool(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
 }
 
-class DlgImprimirDietaTest : public ProgramFixture
+class DlgImprimirDietaTest : public DemoDietFixture
 {
 protected:
+    DlgImprimirDietaTest() { demoPatient = QStringLiteral("Lucía Martín Ortega"); }
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        DemoData::seedDemoRoot(root.path(), DemoBankSource());
-        ProgramFixture::SetUp();
-        // The diet window of the run on the demo root's bank, as the shell opens it.
-        DietWindowHook* dieta = context->moduleHooks().dietWindow;
-        ASSERT_NE(dieta, nullptr);
-        dieta->create();
-        dieta->loadDiet(DemoData::DietPath, false);
-        dieta->present(QDir(root.path()).filePath(DemoData::DietPath), QStringLiteral("Lucía Martín Ortega"));
-        window = CurrentDietWindow(*context);
-        ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(DemoDietFixture::SetUp());
         dialog = std::make_unique<TDlgImprimirDieta>(*context);
         dialog->SetVentana(window);
         dialog->ahora = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7)); };
@@ -106,10 +95,7 @@ protected:
     {
         Keys::SetPasswordKey(Keys::PasswordKeyId::PdfOwnerPassword, {});
         dialog.reset();
-        if (window)
-            delete window->widget();
-        window = nullptr;
-        ProgramFixture::TearDown();
+        DemoDietFixture::TearDown();
     }
     // The demo root's practice in the settings and the session, as the
     // program's demo run starts with it.
@@ -136,7 +122,6 @@ protected:
         return file;
     }
 
-    DietWindowView* window = nullptr;
     std::unique_ptr<TDlgImprimirDieta> dialog;
     QStringList messages;
     QStringList opened;
