@@ -153,132 +153,168 @@ tArrayPlatos readPlates(const Reader& lee, int columnas, bool obligatoria, const
 
 // ---------------------------------------------------------------- copies
 
+// The working bank as the connection of the file being written sees it.
+const QString AttachedBank = QStringLiteral("banco");
+
+// A list of ids as an array of JSON text, for json_each().
+QString idArray(const QList<int>& ids)
+{
+    QString text(u'[');
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            text += u',';
+        text += QString::number(ids[i]);
+    }
+    return text + u']';
+}
+
 // Copies bank rows from the working bank into the file being written, each
-// row once, field by field between same-named fields. Each table's columns
-// are matched and its statements prepared once per save, then run for every
-// row with the values passed as they are stored.
+// row once, field by field between same-named fields. The bank is attached
+// to the new file's connection, and every read of it goes through that
+// connection, so the whole save sees one state of the bank in its own
+// transaction. The rows to copy are gathered first as lists of ids in the
+// order they are first named; then each table's rows go across inside
+// SQLite in one INSERT ... SELECT over its list (in that order, and for
+// each id in the order the bank gives them), with their values as they are
+// stored, instead of a statement run, read and bound column by column for
+// each id.
 class RowCopier
 {
 public:
-    RowCopier(db::Database& origen, db::Database& destino) : m_source(origen), m_target(destino) {}
-
-    // The rows of `tabla` whose `campo` equals id; false when none.
-    bool copy(const QString& tabla, const QString& campo, const QVariant& id)
-    {
-        Plan& plan = planFor(tabla, campo);
-        db::Query& select = *plan.select;
-        select.reset();
-        select.bind(1, id);
-        bool alguna = false;
-        while (select.next()) {
-            db::Query& insert = *plan.insert;
-            insert.reset();
-            for (int k = 0; k < plan.columnas.size(); ++k)
-                insert.bindColumnOf(k + 1, select, plan.columnas[k]);
-            insert.exec();
-            alguna = true;
-        }
-        return alguna;
-    }
+    explicit RowCopier(db::Database& destino) : m_target(destino) {}
 
     // A row of a keyed table, once.
     void once(const QString& tabla, int id)
     {
-        if (id <= 0 || m_done[tabla].contains(id))
+        if (id <= 0)
             return;
-        m_done[tabla].insert(id);
-        const Table& def = *tableByName(tabla);
-        copy(def.name, def.fields.front().name, id);
+        Ids& lista = m_once[tabla];
+        if (!lista.seen.contains(id)) {
+            lista.seen.insert(id);
+            lista.ids << id;
+        }
     }
 
-    void recipe(int id)
+    // The recipes, each with its ingredient lines, their ingredients and
+    // the equivalences of those.
+    void recipes(const QList<int>& ids)
     {
-        if (id <= 0 || m_done[QStringLiteral("Rec")].contains(id))
+        QList<int> nuevas;
+        for (int id : ids)
+            if (id > 0 && !m_once[QStringLiteral("Rec")].seen.contains(id)) {
+                once(QStringLiteral("Rec"), id);
+                nuevas << id;
+            }
+        if (nuevas.isEmpty())
             return;
-        once(QStringLiteral("Rec"), id);
-        copy(QStringLiteral("RecIng"), QStringLiteral("IdReceta"), id);
-        for (int ing : ids(QStringLiteral("SELECT \"IdIngrediente\" FROM \"RecIng\" WHERE \"IdReceta\" = ?"), id))
-            lineIngredient(ing);
-    }
-
-    void lineIngredient(int id)
-    {
-        if (id <= 0 || m_withEquivalences.contains(id))
+        m_lists.push_back({QStringLiteral("RecIng"), QStringLiteral("IdReceta"), nuevas});
+        QList<int> ingredientes;
+        for (int ing : linked(QStringLiteral("RecIng"), QStringLiteral("IdReceta"), QStringLiteral("IdIngrediente"), nuevas))
+            if (ing > 0 && !m_withEquivalences.contains(ing)) {
+                m_withEquivalences.insert(ing);
+                once(QStringLiteral("Ing"), ing);
+                ingredientes << ing;
+            }
+        if (ingredientes.isEmpty())
             return;
-        m_withEquivalences.insert(id);
-        once(QStringLiteral("Ing"), id);
-        copy(QStringLiteral("IngEqu"), QStringLiteral("IdIngrediente"), id);
-        for (int e : ids(QStringLiteral("SELECT \"IdEquivalencia\" FROM \"IngEqu\" WHERE \"IdIngrediente\" = ?"), id))
+        m_lists.push_back({QStringLiteral("IngEqu"), QStringLiteral("IdIngrediente"), ingredientes});
+        for (int e : linked(QStringLiteral("IngEqu"), QStringLiteral("IdIngrediente"), QStringLiteral("IdEquivalencia"), ingredientes))
             once(QStringLiteral("Equ"), e);
     }
 
-    void missingNutrients()
+    // Writes the rows gathered, then every nutrient definition of the bank
+    // that the file lacks.
+    void write()
     {
-        QSet<qint64> presentes;
-        {
-            db::Query q(m_target, QStringLiteral("SELECT \"Id\" FROM \"Nut\""));
-            while (q.next())
-                presentes.insert(q.integer(0));
+        for (const auto& [tabla, lista] : m_once) {
+            const Table& def = *tableByName(tabla);
+            copy(def.name, def.fields.front().name, lista.ids);
         }
-        QList<int> ids;
-        db::Query q(m_source, QStringLiteral("SELECT \"Id\" FROM \"Nut\" ORDER BY \"Id\""));
-        while (q.next())
-            if (!q.isNull(0) && !presentes.contains(q.integer(0)))
-                ids << int(q.integer(0));
-        for (int id : ids)
-            copy(QStringLiteral("Nut"), QStringLiteral("Id"), id);
+        for (const Lines& l : m_lists)
+            copy(l.table, l.field, l.ids);
+        missingNutrients();
     }
 
 private:
-    // The statements of one table copied by one field.
-    struct Plan
+    struct Ids
     {
-        std::unique_ptr<db::Query> select;
-        std::unique_ptr<db::Query> insert;
-        QList<int> columnas; // the select's columns that the table defines, in insert order
+        QList<int> ids;
+        QSet<int> seen;
+    };
+    // Rows of a table named by another field than its key: every row of
+    // each id.
+    struct Lines
+    {
+        QString table;
+        QString field;
+        QList<int> ids;
     };
 
-    Plan& planFor(const QString& tabla, const QString& campo)
+    // The rows of `tabla` whose `campo` equals each of the ids in turn.
+    void copy(const QString& tabla, const QString& campo, const QList<int>& ids)
     {
-        const QString key = tabla + u'.' + campo;
-        auto it = m_plans.find(key);
-        if (it != m_plans.end())
-            return it->second;
+        if (ids.isEmpty())
+            return;
         const Table& def = *tableByName(tabla);
-        Plan plan;
-        plan.select = std::make_unique<db::Query>(
-            m_source, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(db::quoteIdent(def.name), db::quoteIdent(campo)));
+        const QString origen = AttachedBank + u'.' + db::quoteIdent(def.name);
         QStringList nombres;
-        QStringList marcas;
-        for (int c = 0; c < plan.select->columnCount(); ++c) {
-            const int at = def.fieldIndex(plan.select->columnName(c));
-            if (at < 0)
-                continue;
-            plan.columnas << c;
-            nombres << db::quoteIdent(def.fields[at].name);
-            marcas << QStringLiteral("?");
+        QStringList columnas;
+        {
+            db::Query columns(m_target, QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(origen));
+            for (int c = 0; c < columns.columnCount(); ++c) {
+                const QString columna = columns.columnName(c);
+                const int at = def.fieldIndex(columna);
+                if (at < 0)
+                    continue;
+                nombres << db::quoteIdent(def.fields[at].name);
+                columnas << QStringLiteral("t.") + db::quoteIdent(columna);
+            }
         }
-        plan.insert = std::make_unique<db::Query>(
-            m_target, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(db::quoteIdent(def.name), nombres.join(u','), marcas.join(u',')));
-        return m_plans.emplace(key, std::move(plan)).first->second;
+        // CROSS JOIN keeps the list as the outer loop: the rows come in the
+        // order of the list.
+        db::Query insert(m_target, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM json_each(?) AS j "
+                                                  "CROSS JOIN %4 AS t WHERE t.%5 = j.value")
+                                       .arg(db::quoteIdent(def.name), nombres.join(u','), columnas.join(u','), origen,
+                                            db::quoteIdent(campo)));
+        insert.bindText(1, idArray(ids));
+        insert.exec();
     }
 
-    // The ids a query of the working bank gives for one id, read before any
-    // row is copied.
-    QList<int> ids(const QString& sql, int id)
+    // The values of `dato` of the rows of `tabla` whose `campo` equals each
+    // of the ids in turn.
+    QList<int> linked(const QString& tabla, const QString& campo, const QString& dato, const QList<int>& ids)
     {
         QList<int> result;
-        db::Query q(m_source, sql, {id});
+        db::Query q(m_target, QStringLiteral("SELECT t.%1 FROM json_each(?) AS j CROSS JOIN %2.%3 AS t WHERE t.%4 = j.value")
+                                  .arg(db::quoteIdent(dato), AttachedBank, db::quoteIdent(tabla), db::quoteIdent(campo)));
+        q.bindText(1, idArray(ids));
         while (q.next())
             result << int(q.integer(0));
         return result;
     }
 
-    db::Database& m_source;
+    // Every nutrient definition goes along (a few dozen rows): a diet opened
+    // read-only on its own rows needs them for its totals and premises, not
+    // only a patient with a medication list.
+    void missingNutrients()
+    {
+        QSet<qint64> presentes;
+        {
+            db::Query q(m_target, QStringLiteral("SELECT \"Id\" FROM main.\"Nut\""));
+            while (q.next())
+                presentes.insert(q.integer(0));
+        }
+        QList<int> ids;
+        db::Query q(m_target, QStringLiteral("SELECT \"Id\" FROM %1.\"Nut\" ORDER BY \"Id\"").arg(AttachedBank));
+        while (q.next())
+            if (!q.isNull(0) && !presentes.contains(q.integer(0)))
+                ids << int(q.integer(0));
+        copy(QStringLiteral("Nut"), QStringLiteral("Id"), ids);
+    }
+
     db::Database& m_target;
-    std::map<QString, Plan> m_plans;
-    QHash<QString, QSet<int>> m_done;
+    std::map<QString, Ids> m_once;
+    std::vector<Lines> m_lists;
     QSet<int> m_withEquivalences;
 };
 
@@ -439,7 +475,7 @@ QString newWorkingCopy(const QString& programFolder, const QString& ruta)
     return copia;
 }
 
-void writeDiet(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ctx, int semana)
+void writeDiet(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ctx, int semana, bool bancoAdjunto)
 {
     TVM_Q11& vm = ctx.vm;
     const TDieta_Q11& d = vm.Dieta;
@@ -478,23 +514,19 @@ void writeDiet(TVM_Q11& destino, const DietDocument& doc, DietFileContext& ctx, 
             pon(QStringLiteral("Plato%1:%2").arg(k).arg(j), DietFile::plateText(j < dia.size() ? dia[j] : tPlato{}));
     }
 
-    // The bank rows the written days and the exclusions name (none without a bank).
-    if (vm.estaAbierta()) {
-        // The bank is only read here: one read transaction for every row
-        // instead of a lock taken and dropped by each statement.
-        db::Database::ReadSnapshot snapshot(vm.database());
-        RowCopier copy(vm.database(), destino.database());
+    // The bank rows the written days and the exclusions name (none without a
+    // bank), read from the bank attached to the file's connection.
+    if (bancoAdjunto) {
+        RowCopier copy(destino.database());
+        QList<int> recetas;
         for (int k = 0; k < dias.count; ++k)
-            for (const tPlato& p : d.Platos[size_t(dias.first + k)])
+            for (const tPlato& p : d.Platos[size_t(dias.first + k)]) {
                 copy.once(QStringLiteral("Gru"), p.Grupo);
-        for (int k = 0; k < dias.count; ++k)
-            for (const tPlato& p : d.Platos[size_t(dias.first + k)])
-                copy.recipe(p.Receta);
+                recetas << p.Receta;
+            }
+        copy.recipes(recetas);
         copyExclusionRows(copy, d.Exclusiones);
-        // Every nutrient definition goes along (a few dozen rows): a diet opened
-        // read-only on its own rows needs them for its totals and premises, not
-        // only a patient with a medication list.
-        copy.missingNutrients();
+        copy.write();
     }
 
     pon(QStringLiteral("Formato"), CurrentFormat);
@@ -523,12 +555,20 @@ void save(DietDocument& doc, DietFileContext& ctx, const QString& fp, int semana
     try {
         TVM_Q11 destino(QStringLiteral("GuardarDieta"), ctx.programFolder);
         destino.OpenBDA(copia, false);
+        // The bank rows are copied from the working bank attached to the new
+        // file's connection, outside a transaction as SQLite asks, and detached
+        // before the file is written out.
+        const bool bancoAdjunto = vm.estaAbierta();
+        if (bancoAdjunto)
+            destino.database().exec(QStringLiteral("ATTACH DATABASE ? AS ") + AttachedBank, {vm.database().fileName()});
         {
             db::Database::Transaction tx(destino.database());
-            destino.database().exec(QStringLiteral("DELETE FROM \"Gru\""));
-            writeDiet(destino, doc, ctx, semana);
+            destino.database().exec(QStringLiteral("DELETE FROM main.\"Gru\""));
+            writeDiet(destino, doc, ctx, semana, bancoAdjunto);
             tx.commit();
         }
+        if (bancoAdjunto)
+            destino.database().exec(QStringLiteral("DETACH DATABASE ") + AttachedBank);
         destino.SaveBDATemporal(ruta);
     } catch (...) {
         removeWorkingCopy(copia);

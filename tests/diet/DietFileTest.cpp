@@ -2,6 +2,7 @@
 
 #include "diet/BankFiles.h"
 #include "core/Errors.h"
+#include "support/QStringPrinter.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -148,6 +149,67 @@ TEST_F(DietFileTest, BankRowsAreCopiedOncePerRecipeAndIngredient)
     EXPECT_EQ(count(file, QStringLiteral("Nut"), QStringLiteral("\"Id\" <= 4")), 4);
     EXPECT_EQ(linea(file, QStringLiteral("Formato")), QStringLiteral("VM11D"));
     EXPECT_EQ(linea(file, QStringLiteral("EsFitness")), QStringLiteral("False"));
+}
+
+// The copied rows are the bank's own, value for value and of the same storage
+// types (a text in a number field, a blob in a text field), matched by field
+// name whatever the order of the bank's columns and leaving out a column the
+// file does not define; each table holds them in the order the diet first
+// names them, and each id's rows in the bank's order.
+TEST_F(DietFileTest, CopiedRowsAreTheBanksOwnInTheOrderTheDietNamesThem)
+{
+    db::Database& bank = vm->database();
+    bank.exec(QStringLiteral("UPDATE \"Rec\" SET \"kcalorias\" = 'n/a', \"Nombre\" = X'00FF' WHERE \"Id\" = 100"));
+    bank.exec(QStringLiteral("ALTER TABLE \"RecIng\" RENAME TO \"Viejo\""));
+    bank.exec(QStringLiteral("CREATE TABLE \"RecIng\" (\"Extra\" TEXT, \"Gramos\" REAL, \"IdIngrediente\" INTEGER, "
+                             "\"IdReceta\" INTEGER)"));
+    bank.exec(QStringLiteral("INSERT INTO \"RecIng\" SELECT 'x', \"Gramos\", \"IdIngrediente\", \"IdReceta\" FROM \"Viejo\" "
+                             "ORDER BY \"IdReceta\" DESC, \"IdIngrediente\" DESC"));
+    bank.exec(QStringLiteral("DROP TABLE \"Viejo\""));
+
+    vm->Dieta = diet(3);
+    vm->Dieta.Platos[0][0].Receta = 101; // named first
+    vm->Dieta.Exclusiones = QStringLiteral(".R102.R100.I503.I500.");
+    const QString file = path(QStringLiteral("DietasCarpeta/Orden.VM11D"));
+    CargarGuardarDietaABS(doc, *ctx, file, cgGuardar);
+
+    // Each row as one text of its values with their storage types.
+    const auto rows = [](db::Database& db, const QString& sql, const QVariantList& params = {}) {
+        QStringList all;
+        db::Query q(db, sql, params);
+        while (q.next()) {
+            QStringList row;
+            for (int c = 0; c < q.columnCount(); ++c) {
+                const QVariant v = q.value(c);
+                row << (v.isNull() ? QStringLiteral("null")
+                        : v.typeId() == QMetaType::QByteArray
+                            ? QStringLiteral("blob ") + QString::fromLatin1(v.toByteArray().toHex())
+                            : QString::fromLatin1(v.typeName()) + u' ' + v.toString());
+            }
+            all << row.join(u'|');
+        }
+        return all;
+    };
+    db::Database saved;
+    saved.open(file, {.readOnly = true});
+
+    QStringList recetas;
+    for (int id : {101, 100, 102})
+        recetas += rows(bank, QStringLiteral("SELECT * FROM \"Rec\" WHERE \"Id\" = ?"), {id});
+    ASSERT_EQ(recetas.size(), 3);
+    ASSERT_TRUE(recetas[1].contains(QStringLiteral("|blob 00ff|")) && recetas[1].contains(QStringLiteral("|QString n/a|")));
+    EXPECT_EQ(rows(saved, QStringLiteral("SELECT * FROM \"Rec\" ORDER BY rowid")), recetas);
+
+    const QString lineas = QStringLiteral("SELECT \"IdReceta\", \"IdIngrediente\", \"Gramos\" FROM \"RecIng\"");
+    QStringList lineasBanco;
+    for (int id : {101, 100})
+        lineasBanco += rows(bank, lineas + QStringLiteral(" WHERE \"IdReceta\" = ? ORDER BY rowid"), {id});
+    ASSERT_EQ(lineasBanco.size(), 4);
+    EXPECT_EQ(rows(saved, lineas + QStringLiteral(" ORDER BY rowid")), lineasBanco);
+
+    EXPECT_EQ(rows(saved, QStringLiteral("SELECT \"Id\" FROM \"Ing\" ORDER BY rowid")),
+              (QStringList{QStringLiteral("qlonglong 502"), QStringLiteral("qlonglong 501"), QStringLiteral("qlonglong 500"),
+                           QStringLiteral("qlonglong 503")}));
 }
 
 // A saved file is a whole database of the bank's kind: the sqlite3 program
