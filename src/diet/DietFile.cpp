@@ -562,7 +562,10 @@ void save(DietDocument& doc, DietFileContext& ctx, const QString& fp, int semana
         if (bancoAdjunto)
             destino.database().exec(QStringLiteral("ATTACH DATABASE ? AS ") + AttachedBank, {vm.database().fileName()});
         {
-            db::Database::Transaction tx(destino.database());
+            // Deferred: the new file is this connection's alone, and the
+            // attached bank is only read, so it takes no write lock that a
+            // writer of the bank (the bank editor, a synchronisation) holds.
+            db::Database::Transaction tx(destino.database(), db::Database::Start::Deferred);
             destino.database().exec(QStringLiteral("DELETE FROM main.\"Gru\""));
             writeDiet(destino, doc, ctx, semana, bancoAdjunto);
             tx.commit();

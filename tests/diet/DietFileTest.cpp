@@ -212,6 +212,28 @@ TEST_F(DietFileTest, CopiedRowsAreTheBanksOwnInTheOrderTheDietNamesThem)
                            QStringLiteral("qlonglong 503")}));
 }
 
+// The save only reads the bank: a write under way on the bank from another
+// connection (the bank editor, a synchronisation) neither holds the save up
+// nor makes it fail, and the saved rows are the bank's committed ones.
+TEST_F(DietFileTest, ASaveWhileAnotherConnectionWritesTheBankReadsItsCommittedRows)
+{
+    vm->Dieta = diet(3);
+    const QVariant committed = vm->database().scalar(QStringLiteral("SELECT \"Nombre\" FROM \"Rec\" WHERE \"Id\" = 100"));
+    ASSERT_FALSE(committed.isNull());
+    db::Database writer;
+    writer.open(vm->database().fileName(), {.busyTimeoutMs = 0});
+    db::Database::Transaction tx(writer);
+    writer.exec(QStringLiteral("UPDATE \"Rec\" SET \"Nombre\" = 'sin guardar' WHERE \"Id\" = 100"));
+
+    const QString file = path(QStringLiteral("DietasCarpeta/MientrasSeEscribe.VM11D"));
+    ASSERT_NO_THROW(CargarGuardarDietaABS(doc, *ctx, file, cgGuardar));
+    tx.commit();
+
+    db::Database saved;
+    saved.open(file, {.readOnly = true});
+    EXPECT_EQ(saved.scalar(QStringLiteral("SELECT \"Nombre\" FROM \"Rec\" WHERE \"Id\" = 100")), committed);
+}
+
 // A saved file is a whole database of the bank's kind: the sqlite3 program
 // opens it and finds it sound, with the same tables and indexes as a diet
 // file created afresh and the rows that were written; a target left

@@ -250,10 +250,10 @@ int Database::changes() const { return sqlite3_changes(m_db); }
 
 // ----- transactions
 
-void Database::begin()
+void Database::begin(Start start)
 {
     if (m_txDepth == 0)
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        exec(start == Start::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN DEFERRED"));
     else
         exec(QStringLiteral("SAVEPOINT q11_sp%1").arg(m_txDepth));
     m_joinedLevels.resize(size_t(m_txDepth));

@@ -77,9 +77,15 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
 
+    // How the outer level starts: Immediate takes the write lock of every
+    // database of the connection at once (the attached ones too); Deferred
+    // takes each lock at its first read or write, so an attached database
+    // that is only read is never write-locked.
+    enum class Start { Immediate, Deferred };
+
     // Transactions nest: the outer level is a real transaction, inner levels
     // are savepoints that roll back on their own.
-    void begin();
+    void begin(Start start = Start::Immediate);
     // An inner level without a savepoint, for writes made many times inside a
     // batch (a savepoint journals every page it changes): its commit does
     // nothing, and its rollback leaves the enclosing transaction unable to
@@ -101,6 +107,10 @@ public:
                 m_db.beginJoined();
             else
                 m_db.begin();
+        }
+        Transaction(Database& db, Start start) : m_db(db)
+        {
+            m_db.begin(start);
         }
         ~Transaction();
         void commit();
