@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "core/RecordText.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/CutTexts.h"
 #include "uikit/UnitGlobal_GR32.h"
 
 #include <QStringList>
@@ -105,13 +106,14 @@ void PintarBarraZona(ChartContext& context, Canvas& canvas, double x1, double y1
         if (x2 <= elementWidth - 5) {
             font.setPointSize(context.EscalaPixeles(12));
             canvas.setFont(font);
-            // The room the shortening below leaves the label.
-            FitFontToRoom(canvas, {texto}, w - context.EscalaPixeles(10), context.EscalaPixeles(12),
-                          context.EscalaPixeles(8));
-            const QString shown =
-                RecortaTextoAlAnchoDelBitmap(canvas, texto, context.EscalaPixeles(10) + elementWidth - Round(w));
-            if (w > canvas.textWidth(shown))
-                canvas.drawText(QPointF(Round(x1 + context.EscalaPixeles(5)), Round(y1)), shown, textColour);
+            // The label starts 5 pixels into the zone and keeps 2 from its
+            // end. A zone too narrow for its label even at the smallest size
+            // shows none (its hint still names it) rather than a cut one.
+            const int left = context.EscalaPixeles(5);
+            const double room = w - left - context.EscalaPixeles(2);
+            FitFontToRoom(canvas, {texto}, room, context.EscalaPixeles(12), context.EscalaPixeles(8));
+            if (canvas.textWidth(texto) <= room)
+                canvas.drawText(QPointF(Round(x1 + left), Round(y1)), texto, textColour);
         } else {
             font.setPointSize(context.EscalaPixeles(14));
             canvas.setFont(font);
@@ -119,6 +121,8 @@ void PintarBarraZona(ChartContext& context, Canvas& canvas, double x1, double y1
             FitFontToRoom(canvas, {texto}, w - context.EscalaPixeles(4), context.EscalaPixeles(14),
                           context.EscalaPixeles(8));
             const QString shown = RecortaTextoAlAnchoDelBitmap(canvas, texto, elementWidth - Round(w));
+            if (shown != texto)
+                NoteCutText(texto, shown);
             const double tw = canvas.textWidth(shown);
             const double th = canvas.textHeight();
             canvas.drawText(QPointF(Round(x1 + (w - tw) / 2), Round(y1 + (y2 - y1 - 1.1 * th) / 2)), shown,

@@ -2,6 +2,7 @@
 
 #include "charts/ChartPainter.h"
 #include "core/ColourGeometry.h"
+#include "platform/canvas/CutTexts.h"
 #include "core/TextRoutines.h"
 #include "filepage/AssessmentVariables.h"
 #include "filepage/DataTable.h"
@@ -81,16 +82,22 @@ void TextCursor::setFontSize(int size)
 void TextCursor::NuevaLinea(double factor)
 {
     X = 5;
-    Y += int(std::lround(canvas.textHeight() * factor));
+    Y += int(std::lround(canvas.textHeight() * factor)) + m_lineasDeMas * int(std::lround(canvas.textHeight()));
+    m_lineasDeMas = 0;
 }
 
 QString TextCursor::cutToWidth(QString text, int room) const
 {
     if (width(text) <= room)
         return text;
+    const QString whole = text;
     while (!text.isEmpty() && width(text + QStringLiteral("...")) > room)
         text.chop(1);
-    return text + QStringLiteral("...");
+    text += QStringLiteral("...");
+    // Said once, by the pass that paints it.
+    if (pass == 0)
+        NoteCutText(whole, text);
+    return text;
 }
 
 void TextCursor::EscribeCampo(const QString& caption, const QString& valueIn, const QString& options)
@@ -159,16 +166,41 @@ void TextCursor::EscribeCelda(int n, const QString& textIn, const QString& optio
     for (int i = 1; i < n; ++i)
         x += columnas[size_t(i)] + 2;
     const int w = columnas[size_t(n)];
-    const QString text = cutToWidth(textIn, w - 2);
-    QColor colour = colorTexto;
-    if (options.contains(u'T', Qt::CaseInsensitive))
-        colour = text.startsWith(u'-') ? QColor(Qt::red) : QColor(Qt::black);
-    if (options.contains(u'C', Qt::CaseInsensitive))
-        x += (w - width(text) - 2) / 2;
-    else if (options.contains(u'D', Qt::CaseInsensitive))
-        x += w - width(text) - 2;
-    if (pass == 0)
-        canvas.drawText(QPointF(x, Y), text, colour);
+    const QStringList lines = wrapToWidth(textIn, w - 2);
+    const int lineHeight = int(std::lround(canvas.textHeight()));
+    m_lineasDeMas = std::max(m_lineasDeMas, int(lines.size()) - 1);
+    for (int k = 0; k < lines.size(); ++k) {
+        const QString text = cutToWidth(lines[k], w - 2);
+        QColor colour = colorTexto;
+        if (options.contains(u'T', Qt::CaseInsensitive))
+            colour = textIn.startsWith(u'-') ? QColor(Qt::red) : QColor(Qt::black);
+        int left = x;
+        if (options.contains(u'C', Qt::CaseInsensitive))
+            left += (w - width(text) - 2) / 2;
+        else if (options.contains(u'D', Qt::CaseInsensitive))
+            left += w - width(text) - 2;
+        if (pass == 0)
+            canvas.drawText(QPointF(left, Y + k * lineHeight), text, colour);
+    }
+}
+
+QStringList TextCursor::wrapToWidth(const QString& text, int room) const
+{
+    if (width(text) <= room || !text.contains(u' '))
+        return {text};
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && width(longer) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines << line;
+    return lines;
 }
 
 void TextCursor::EscribeParrafo(const QString& textIn, const QString&)

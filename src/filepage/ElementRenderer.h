@@ -59,8 +59,12 @@ public:
     void EscribeLinea(const QString& caption, const QString& value, const QString& options = QString());
     void AnchoColumna(int n, const QString& sample);
     // A text in column n ("C" centred, "D" right-aligned, "T" a title cell:
-    // black, or red when it starts with "-"), cut with "..." to the column.
+    // black, or red when it starts with "-"). A text wider than its column
+    // wraps at its spaces onto the lines below (the next row starts under
+    // the row's tallest cell); a word wider than the column is cut with "...".
     void EscribeCelda(int n, const QString& text, const QString& options = QString());
+    // The lines the current row's cells take so far (1 but for wrapped ones).
+    int LineasDeLaFila() const { return m_lineasDeMas + 1; }
     // A free text in at most four wrapped lines, then "(... y N carácteres
     // mas.)" in grey.
     void EscribeParrafo(const QString& text, const QString& options = QString());
@@ -75,6 +79,10 @@ private:
     void draw(const QString& text, const QColor& colour);
     int width(const QString& text) const;
     QString cutToWidth(QString text, int room) const;
+    QStringList wrapToWidth(const QString& text, int room) const;
+
+    // The lines the cells of the current row wrapped onto below its first.
+    int m_lineasDeMas = 0;
 };
 
 // What the page gives the renderer for one call.

@@ -99,8 +99,19 @@ void caja(TextCursor& c, int pass, const SheetEnv& env)
         return;
     if (!cash.rows.empty()) {
         c.AnchoColumna(1, QStringLiteral("88/88/8888  "));
-        c.AnchoColumna(3, QStringLiteral("88.888,88 €  "));
-        c.AnchoColumna(4, QStringLiteral("88.888,88 €  "));
+        // The amounts as wide as the widest of theirs (and their titles), so
+        // that the concept keeps the rest.
+        QString debe = tr(c, QStringLiteral("Debe")), paga = tr(c, QStringLiteral("Paga"));
+        const auto wider = [&c](const QString& a, const QString& b) {
+            return c.canvas.textWidth(b) > c.canvas.textWidth(a) ? b : a;
+        };
+        for (const CashRow& r : cash.rows) {
+            debe = wider(debe, CurrencyText(FromCurrency(r.Debe)));
+            paga = wider(paga, CurrencyText(FromCurrency(r.Paga)));
+        }
+        paga = wider(paga, CurrencyText(FromCurrency(cash.saldo)));
+        c.AnchoColumna(3, QStringLiteral("  ") + debe);
+        c.AnchoColumna(4, QStringLiteral("  ") + paga);
         c.columnas[2] = resto(c, {1, 3, 4}, 16);
         c.EscribeCelda(1, tr(c, QStringLiteral("Fecha")), QStringLiteral("T"));
         c.EscribeCelda(2, tr(c, QStringLiteral("Concepto")), QStringLiteral("T"));
@@ -139,7 +150,8 @@ void citas(TextCursor& c, int pass, const SheetEnv& env)
         vacio(c, env);
         return;
     }
-    c.AnchoColumna(1, QStringLiteral("88/88/8888 HH:MM"));
+    // The date with its time and the room a cell keeps beside its text.
+    c.AnchoColumna(1, QStringLiteral("88/88/8888 HH:MM  "));
     c.AnchoColumna(2, QStringLiteral("88/88/8888"));
     c.columnas[2] = resto(c, {1}, 16);
     c.EscribeCelda(1, tr(c, QStringLiteral("Fecha")), QStringLiteral("T"));
@@ -153,12 +165,17 @@ void citas(TextCursor& c, int pass, const SheetEnv& env)
         c.EscribeCelda(1, FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), r.Fecha));
         c.EscribeCelda(2, r.TextoMixto);
         if (r.Terminada && pass == 0) {
-            const int y = c.Y + int(std::lround(0.56 * c.canvas.textHeight()));
+            // Struck through, every line of its text.
             const QPen pen(QColor(0x7F, 0x7F, 0x7F, 128));
             const int w1 = c.columnas[1];
             const int w2 = c.columnas[2];
-            c.canvas.drawLine(QPointF(0, y + 0.5), QPointF(w1 - 2, y + 0.5), pen);
-            c.canvas.drawLine(QPointF(w1, y + 0.5), QPointF(w1 + w2, y + 0.5), pen);
+            const int line = int(std::lround(c.canvas.textHeight()));
+            for (int k = 0; k < c.LineasDeLaFila(); ++k) {
+                const int y = c.Y + k * line + int(std::lround(0.56 * c.canvas.textHeight()));
+                if (k == 0)
+                    c.canvas.drawLine(QPointF(0, y + 0.5), QPointF(w1 - 2, y + 0.5), pen);
+                c.canvas.drawLine(QPointF(w1, y + 0.5), QPointF(w1 + w2, y + 0.5), pen);
+            }
         }
         c.NuevaLinea(1);
         ++shown;

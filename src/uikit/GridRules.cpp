@@ -56,7 +56,7 @@ QString CutCellText(const QString& text, int width, const std::function<int(cons
         t = t.left(std::max(0, maxChars));
     const QString dots = QStringLiteral("...");
     bool cut = false;
-    while (textWidth(t + dots) > width - 12 && t.size() > 2) {
+    while (textWidth(t + dots) > width - kCellTextRoom && t.size() > 2) {
         t.chop(1);
         cut = true;
     }

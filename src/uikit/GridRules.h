@@ -34,8 +34,10 @@ QColor EstadoMarkColour(int value, const QColor& background);
 // half-way with white; the field "Bloqueado" has the colours swapped.
 QColor BooleanMarkColour(bool value, bool bloqueado);
 
+// The pixels a cell keeps beside its text.
+constexpr int kCellTextRoom = 12;
 // A cell text cut for a cell `width` pixels wide: first to width div 2
-// characters, then shortened until it fits in width - 12 with "...".
+// characters, then shortened until it fits in width - kCellTextRoom with "...".
 QString CutCellText(const QString& text, int width, const std::function<int(const QString&)>& textWidth);
 
 // The blend of `from` towards `to` by `percent`.

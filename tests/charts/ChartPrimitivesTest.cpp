@@ -1,4 +1,4 @@
-// The zone bar and the thermometer tube zone: rounded ends, labels cut to
+// The zone bar and the thermometer tube zone: rounded ends, labels fitted to
 // the room they have, the value box's centred label, hot zones and the
 // vivid-colours tints. Text is measured with the recording canvas's fixed
 // font (a 12-point character is 8 pixels wide).
@@ -6,6 +6,7 @@
 #include "FakeChartContext.h"
 #include "charts/ChartPrimitives.h"
 #include "core/ColourValues.h"
+#include "platform/canvas/CutTexts.h"
 #include "platform/canvas/RecordingCanvas.h"
 
 #include "support/QStringPrinter.h"
@@ -38,8 +39,8 @@ TEST(ChartPrimitivesTest, ZoneBarEndsLabelsAndHotZone)
     ASSERT_EQ(c.zones.size(), 1u);
     EXPECT_EQ(c.zones[0].rect, QRect(QPoint(0, 0), QPoint(100, 30)));
 
-    // A label that is too wide at 12 points steps down, to 8 at the least,
-    // before it is shortened.
+    // A label that is too wide at 12 points steps down, to 8 at the least;
+    // one that fits not even then is left out, never shown cut.
     struct LabelCase
     {
         double x1, x2;
@@ -51,9 +52,10 @@ TEST(ChartPrimitivesTest, ZoneBarEndsLabelsAndHotZone)
     const LabelCase cases[] = {
         {0, 100, "Saludable", "Saludable", 5, 12},     // 72 px within the 90 px room
         {0, 100, "Saludable y algo", "Saludable y algo", 5, 8}, // 128 px at 12 points, 85 at 8
-        {0, 100, "Saludable y algo más", "Saludable y a...", 5, 8},
-        {0, 30, "Saludable", "Sa...", 5, 8},
-        {0, 20, "Saludable", nullptr, 0, 0},          // even "Sa..." is wider than the bar
+        {0, 100, "Saludable y algo más", nullptr, 0, 0}, // 107 px at 8 points in a 93 px room
+        {0, 30, "Saludable", nullptr, 0, 0},
+        {0, 29, "Bajo", "Bajo", 5, 8},                // 21 px at 8 points: 5 from the left, 2 from the end
+        {0, 27, "Bajo", nullptr, 0, 0},
         {0, 200, "Normal", "Normal", 5, 12},
     };
     for (const LabelCase& k : cases) {
@@ -88,6 +90,18 @@ TEST(ChartPrimitivesTest, ZoneBarEndsLabelsAndHotZone)
     PintarBarraZona(c, narrow, 400, 0, 469, 92, 0x808080, QStringLiteral("92 mg/dl"), QString(), 5, 5, false);
     ASSERT_EQ(narrow.texts(), QStringList{QStringLiteral("92 mg/dl")});
     EXPECT_EQ(narrow.findText(QStringLiteral("92 mg/dl"))->font.pointSize(), 12);
+
+    // A value that fits not even at 8 points is painted cut, and said so to
+    // the watcher of cut texts.
+    QStringList heard;
+    const CutTextWatcher before =
+        SetCutTextWatcher([&heard](const QString& whole, const QString& shown) { heard << whole + u'>' + shown; });
+    RecordingCanvas tiny(QSize(469, 92));
+    PintarBarraZona(c, tiny, 440, 0, 469, 92, 0x808080, QStringLiteral("1234,5 mg/dl"), QString(), 5, 5, false);
+    SetCutTextWatcher(before);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard[0].startsWith(QStringLiteral("1234,5 mg/dl>"))) << heard[0].toStdString();
+    EXPECT_EQ(tiny.texts(), QStringList{heard[0].section(u'>', 1)});
 }
 
 TEST(ChartPrimitivesTest, TubeZoneLabelRoomTintsAndClosingCap)

@@ -256,7 +256,7 @@ TEST(TextCursor, Cells)
         {2, "+1,5", "T", 5.0 + w1 + 2, Qt::black, "+1,5"},
         {2, "70", "D", 5.0 + w1 + 2 + w2 - c.canvas.textWidth("70") - 2, texto, "70"},
         {2, "70", "C", 5.0 + w1 + 2 + int(w2 - std::ceil(c.canvas.textWidth("70")) - 2) / 2, texto, "70"},
-        {1, "muy largo", "", 5, texto, "m..."},
+        {1, "muylargo", "", 5, texto, "m..."}, // one word wider than the column
     };
     for (const Case& k : cases) {
         RecordingCanvas canvas(QSize(400, 40));
@@ -269,6 +269,25 @@ TEST(TextCursor, Cells)
         EXPECT_EQ(r.text, QString::fromUtf8(k.drawn)) << k.text << k.options;
         EXPECT_NEAR(r.rect.left(), k.left, 1) << k.text << k.options;
         EXPECT_EQ(r.colour, k.colour) << k.text << k.options;
+    }
+
+    // Words wider together than their column wrap onto the lines below, and
+    // the next row starts under them.
+    RecordingCanvas canvas(QSize(400, 80));
+    canvas.setFont(p.canvas.font());
+    TextCursor rows(canvas, 0);
+    rows.columnas = {0, int(std::ceil(canvas.textWidth(QStringLiteral("seguimiento")))) + 2};
+    rows.EscribeCelda(1, QStringLiteral("Consulta de seguimiento mensual"));
+    rows.NuevaLinea(1);
+    rows.EscribeCelda(1, QStringLiteral("Pago"));
+    const auto drawn = Texts(canvas);
+    const QStringList expected = {QStringLiteral("Consulta de"), QStringLiteral("seguimiento"),
+                                  QStringLiteral("mensual"), QStringLiteral("Pago")};
+    ASSERT_EQ(drawn.size(), size_t(expected.size()));
+    const qreal line = std::lround(canvas.textHeight());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].text, expected.at(qsizetype(i)));
+        EXPECT_NEAR(drawn[i].rect.top(), i * line, 1) << i;
     }
 }
 

@@ -14,8 +14,10 @@
 //
 // Saving a screenshot also checks that every control it shows shows its text
 // whole (support/TextFit.h): a label, button or value box whose text is cut
-// fails the test that saved it, naming the control.
+// fails the test that saved it, naming the control; so does a text a painter
+// painted cut (a chart's value box) while the test ran.
 
+#include "platform/canvas/CutTexts.h"
 #include "support/TextFit.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,44 @@
 #include <QRect>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+// The running test's full name ("" outside any test).
+inline QString RunningTestName()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? QString::fromUtf8(info->test_suite_name()) + u'.' + QString::fromUtf8(info->name()) : QString();
+}
+
+// The painted texts shown cut (platform/canvas/CutTexts.h) since the running
+// test began or saved its last screenshot: "whole" painted "shown" of each.
+inline QStringList& CutPaintedTexts()
+{
+    struct Heard
+    {
+        QStringList texts;
+        QString test;
+        QStringList& forTest(const QString& now)
+        {
+            if (now != test) {
+                texts.clear();
+                test = now;
+            }
+            return texts;
+        }
+    };
+    static Heard heard;
+    static const bool watching = [] {
+        SetCutTextWatcher([](const QString& whole, const QString& shown) {
+            heard.forTest(RunningTestName()) << u'"' + whole + QStringLiteral("\" painted \"") + shown + u'"';
+        });
+        return true;
+    }();
+    (void)watching;
+    return heard.forTest(RunningTestName());
+}
+
+// Heard from the start of the test program on.
+inline const bool kCutPaintedTextsHeard = (CutPaintedTexts(), true);
 
 // Claims the screenshot `name` for the running test: a name another test of
 // this run wrote already, or this test wrote already in this run of it, fails
@@ -95,7 +135,10 @@ inline void SaveScreenshot(QWidget* window, const QString& name, bool checkTextF
     ExpectSameAsReference(shot.toImage(), name);
     if (!checkTextFit)
         return;
-    const QStringList cut = textfit::CutControls(window);
+    QStringList cut = textfit::CutControls(window);
+    // What a painter shortened while this test ran shows in its pictures.
+    cut << CutPaintedTexts();
+    CutPaintedTexts().clear();
     EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ": texts cut on screen:\n"
                                << cut.join(u'\n').toStdString();
 }

@@ -10,6 +10,7 @@
 #include "platform/canvas/RecordingCanvas.h"
 #include "uikit/ButtonPainter.h"
 #include "support/QStringPrinter.h"
+#include "uikit/ui/GridCellDelegate.h"
 #include "uikit/ui/PaintedImageButton.h"
 
 #include <QAbstractButton>
@@ -80,6 +81,12 @@ inline QStringList CutCells(const QTableView& table)
             const QString text = index.data(Qt::DisplayRole).toString().section(u'|', 0, 0);
             if (text.isEmpty() || !index.data(Qt::DecorationRole).isNull())
                 continue;
+            // The dialogs' cell painter shortens a text its own way.
+            if (dynamic_cast<const GridCellDelegate*>(table.itemDelegate())) {
+                if (GridCellDelegate::ShownText(table, text, cell.width()) != text)
+                    cut << QStringLiteral("%1,%2 \"%3\" width %4").arg(r).arg(c).arg(text).arg(cell.width());
+                continue;
+            }
             const QVariant font = index.data(Qt::FontRole);
             const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : table.font());
             int widest = 0;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -111,8 +112,16 @@ void TDlgModuloTresmo::construir()
             mostrarFilas();
         });
     }
-    // Three short id columns share the relation list's width.
-    DbgR->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Three id columns as wide as their ids.
+    DbgR->horizontalHeader()->setStretchLastSection(false);
+    DbgR->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Food names and interaction texts run longer than their columns: their
+    // rows wrap the words and grow as tall as their texts need.
+    for (DataSetGrid* d : {DbgA, DbgI}) {
+        d->setWordWrap(true);
+        d->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
+    DbgI->viewport()->installEventFilter(this);
     g->addWidget(titulo(QStringLiteral("Fármacos")), 0, 0);
     g->addWidget(titulo(QStringLiteral("Relaciones")), 0, 1);
     g->addWidget(titulo(QStringLiteral("Alimentos")), 0, 2);
@@ -333,7 +342,19 @@ void TDlgModuloTresmo::mostrarFilas()
         d->resizeColumnToContents(0);
         GenDbgAjustaColumnaAlAncho(d, -1);
     }
+    // The relation list at least as wide as its id columns want.
+    DbgR->setMinimumWidth(DbgR->horizontalHeader()->length() + 2 * DbgR->frameWidth()
+                          + DbgR->verticalScrollBar()->sizeHint().width());
+    // The interaction and its recommendation share the room beside the id.
+    ajustarColumnasDeInteracciones();
     m_mostrando = false;
+}
+
+void TDlgModuloTresmo::ajustarColumnasDeInteracciones()
+{
+    const int resto = DbgI->viewport()->width() - DbgI->columnWidth(0);
+    if (resto > 0)
+        DbgI->setColumnWidth(1, resto / 2);
 }
 
 void TDlgModuloTresmo::FarmacoCambiado()
@@ -620,6 +641,8 @@ bool TDlgModuloTresmo::ControlKeyDown(QObject* receiver, QKeyEvent* key)
 
 bool TDlgModuloTresmo::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == DbgI->viewport() && event->type() == QEvent::Resize)
+        ajustarColumnasDeInteracciones();
     if (watched == MemoExclusiones->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         EditarExclusiones();
         return true;

@@ -95,6 +95,7 @@ private:
     // The show routine: filters emptied, drugs by name, the kept drug.
     void alMostrar();
     void mostrarFilas();
+    void ajustarColumnasDeInteracciones();
     void guardarCampo(dataset::DataSet& ds, const QString& campo, const QString& valor);
     // The texts of the name boxes and memos into the current rows.
     void confirmarEdiciones();

@@ -2,14 +2,26 @@
 
 #include "core/CommandLine.h"
 #include "uikit/ui/DataSetGrid.h"
+#include "uikit/ui/GridCellDelegate.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The room the window keeps beside the screen's edges.
+constexpr int kScreenRoom = 10;
+
+} // namespace
 
 TFrmFF_ABS::TFrmFF_ABS(QWidget* parent) : BankPickerDialog(parent), m_table(QStringLiteral("FrmFF_ABS_Tb"))
 {
@@ -67,6 +79,23 @@ void TFrmFF_ABS::fill(const std::function<void()>& filler)
     FitColumn();
 }
 
+void TFrmFF_ABS::widenToTheNames()
+{
+    // Wider than it is, within its screen, until the longest name fits the
+    // name column; it never narrows.
+    dataset::DataSet& rows = m_table.Tb;
+    const int nombre = rows.fieldByName(u"Nombre").index();
+    int column = 0;
+    for (int r = 0; r < rows.recordCount(); ++r)
+        column = std::max(column, GridCellDelegate::WidthFor(*Dbg, rows.rowAt(r).at(nombre).toString()));
+    const int chrome = width() - Dbg->width() + 2 * Dbg->frameWidth() + Dbg->verticalScrollBar()->sizeHint().width();
+    int wanted = column + chrome;
+    if (const QScreen* s = screen())
+        wanted = std::min(wanted, s->availableGeometry().width() - (frameGeometry().width() - width()) - 2 * kScreenRoom);
+    if (wanted > width())
+        resize(wanted, height());
+}
+
 void TFrmFF_ABS::LlenarTabla(db::Cursor& table)
 {
     fill([this, &table] { m_table.LlenarTabla(table); });
@@ -92,6 +121,8 @@ void TFrmFF_ABS::TxtFiltroChange()
 
 void TFrmFF_ABS::showEvent(QShowEvent* event)
 {
+    // Laid out by now: the grid's room beside the window's is known.
+    widenToTheNames();
     BankPickerDialog::showEvent(event);
     QTimer::singleShot(1, this, [this] {
         TxtFiltro->setFocus();

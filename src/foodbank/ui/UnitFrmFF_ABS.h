@@ -39,6 +39,7 @@ protected:
 private:
     void showProgress(int position, int maximum);
     void fill(const std::function<void()>& filler);
+    void widenToTheNames();
 
     FinderTable m_table;
 };

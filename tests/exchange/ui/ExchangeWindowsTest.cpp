@@ -174,7 +174,7 @@ TEST_F(ExchangeWindowsTest, EmbeddedModeKeepsTheGridsFilterAndOrder)
         const char* concepto;
         double importe;
         int day;
-    } rows[] = {{"Consulta", 40, 3}, {"Dieta", 25.5, 1}, {"Revisión", 0, 2}};
+    } rows[] = {{"Consulta de seguimiento, Báscula", 40, 3}, {"Dieta", 25.5, 1}, {"Revisión", 0, 2}};
     for (const auto& r : rows) {
         cash.append();
         cash.fieldByName(u"Concepto").setAsString(QString::fromUtf8(r.concepto));
@@ -197,7 +197,7 @@ TEST_F(ExchangeWindowsTest, EmbeddedModeKeepsTheGridsFilterAndOrder)
     EXPECT_EQ(table.columns[2].label, u"FormaDePago"_s);
     ASSERT_EQ(table.rows.size(), 2);
     EXPECT_EQ(table.rows[0][1].toString(), u"Dieta"_s);
-    EXPECT_EQ(table.rows[1][1].toString(), u"Consulta"_s);
+    EXPECT_EQ(table.rows[1][1].toString(), u"Consulta de seguimiento, Báscula"_s);
     dialog.show();
     QCoreApplication::processEvents();
     SaveScreenshot(&dialog, u"DlgExportar_Q11-embedded"_s);
@@ -212,7 +212,7 @@ TEST_F(ExchangeWindowsTest, EmbeddedModeKeepsTheGridsFilterAndOrder)
     dialog.BtnCrearFicheroClick();
     EXPECT_EQ(readFile(file), u"Fecha;Concepto;FormaDePago;Importe;\n"
                               u"01/05/2024;Dieta;Tarjeta;25,5;\n"
-                              u"03/05/2024;Consulta;Tarjeta;40;\n"_s);
+                              u"03/05/2024;Consulta de seguimiento, Báscula;Tarjeta;40;\n"_s);
 }
 
 TEST_F(ExchangeWindowsTest, PurgeConfirmsWithItsCountsAndReports)

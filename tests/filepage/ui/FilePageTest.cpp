@@ -19,6 +19,7 @@
 #include "shell/RecordFacade.h"
 #include "shell/StartupModules.h"
 #include "shell/ui/UnitFrmMDI.h"
+#include "support/PaintedPixels.h"
 #include "support/ProgramFixture.h"
 #include "support/Screenshot.h"
 #include "support/StubDietWindow.h"
@@ -472,6 +473,31 @@ TEST_F(FilePageTest, MainWindowShowsThePageOfTheLoadedPatient)
     QApplication::processEvents();
     EXPECT_TRUE(page->isVisible());
     hooks.dietWindow = before;
+}
+
+// Right after a patient's file opens in the main window, before any timer
+// or later event runs, every tab of the page's bar shows its picture, not a
+// blank box of one colour.
+TEST_F(FilePageTest, TheTabsShowTheirPicturesAsSoonAsAFileOpens)
+{
+    demoPatient();
+    TFrmMDI window(*context);
+    window.resize(1500, 1000);
+    context->moduleHooks().filePageWindow->create();
+    window.show();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(context->facade().CargarPacienteID(Patient, true));
+    auto* page = window.ClientArea->findChild<TChdScroll*>();
+    ASSERT_NE(page, nullptr);
+    int shown = 0;
+    for (auto* tab : page->PnlPestanas->findChildren<PaintedImageButton*>()) {
+        if (!tab->isVisibleTo(page->PnlPestanas))
+            continue;
+        ++shown;
+        EXPECT_TRUE(paintedpixels::IconShows(tab)) << tab->objectName().toStdString() << " is a blank box";
+    }
+    EXPECT_GE(shown, 5);
 }
 
 // The patient windows reach the page through the link the page fills in:

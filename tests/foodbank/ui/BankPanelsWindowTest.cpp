@@ -420,6 +420,16 @@ TEST_F(BankPanelsWindowTest, TheIngredientPickerIsTheGenericFinderOnTheBank)
         ASSERT_NE(finder, nullptr);
         filas = finder->NumRec();
         filtro = finder->TxtFiltro->text();
+        // The longest ingredient name of the bank shows whole.
+        QString longest;
+        dataset::DataSet& rows = finder->Tb();
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            const QString name = rows.rowAt(r).at(rows.fieldByName(u"Nombre").index()).toString();
+            if (name.size() > longest.size())
+                longest = name;
+        }
+        finder->TxtFiltro->setText(longest);
+        ASSERT_GE(finder->NumRec(), 1) << longest.toStdString();
         SaveScreenshot(finder, QStringLiteral("DlgPersonalizarEditarABS-buscador"));
         finder->accept();
     });

@@ -221,3 +221,32 @@ TEST_F(InteractionBankWindowTest, DestroyedWhileEditingTheNameWritesNothing)
     bank.CdsF.first();
     EXPECT_EQ(bank.CdsF.fieldByName(u"Nombre").asString(), QStringLiteral("Acenocumarol"));
 }
+
+// The demo root's interaction bank, drug by drug: its long food names and
+// interaction texts show whole in the window's narrow lists (their rows wrap).
+TEST(InteractionBankDemoWindowTest, EveryDrugOfTheDemoBankShowsItsTextsWhole)
+{
+    ResetHooks();
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(Tresmo::NombreFichero);
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(Q11_SOURCE_DIR)).filePath(QStringLiteral("data/demo/Bancos/")
+                                                                          + Tresmo::NombreFichero),
+                            path));
+    InteractionBank bank;
+    bank.Cargar(path);
+    ASSERT_GT(bank.CdsF.recordCount(), 5);
+    TDlgModuloTresmo w(bank, path, nullptr);
+    w.show();
+    QApplication::processEvents();
+    for (int r = 1; r <= bank.CdsF.recordCount(); ++r) {
+        bank.CdsF.setRecNo(r);
+        w.FarmacoCambiado();
+        QApplication::processEvents();
+        const QString drug = bank.CdsF.fieldByName(u"Nombre").asString();
+        const QStringList cut = textfit::CutControls(&w);
+        EXPECT_TRUE(cut.isEmpty()) << drug.toStdString() << ":\n" << cut.join(u'\n').toStdString();
+        if (drug == u"Tranilcipromina") // the longest food name of the bank
+            SaveScreenshot(&w, QStringLiteral("DlgModuloTresmo-demo"));
+    }
+    bank.HayCambios = false;
+}

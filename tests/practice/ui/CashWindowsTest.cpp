@@ -381,6 +381,12 @@ TEST_F(CashWindowsTest, CashBookPeriodsFiltersTotalsLayoutsAndListing)
     };
     entry(15000001, 31, 1, 2026, "", "10", "10", "12000001");
     entry(15000002, 1, 2, 2026, "1", "121", "100", "12000001");
+    // The longest concept of the visits: its column shows it whole.
+    {
+        QString r = data.GetRecord(15000002);
+        SetRegStr(r, QStringLiteral("Concepto"), QString::fromUtf8("Consulta de seguimiento^116~Báscula^5~"));
+        ASSERT_TRUE(data.PostRecord(15000002, r));
+    }
     entry(15000003, 15, 2, 2026, "", "0,1", "0,2", "12000002");
     entry(15000004, 28, 2, 2026, "2", "50", "0", "12000002");
     entry(15000005, 1, 3, 2026, "x", "7", "7", "12000002"); // an unreadable number
