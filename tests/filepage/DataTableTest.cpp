@@ -297,8 +297,9 @@ TEST(DataTable, FixedColumnAsWideAsItsLongestNameWithinHalfTheTable)
     DataTable t;
     t.open = true;
     t.columnas = {col(D2), col(D1)};
-    t.filas = {{QStringLiteral("Valores de Control"), longName + QStringLiteral("|17000003|%"), {QStringLiteral("5,6 %"), QStringLiteral("6,1 %")}},
-               {QStringLiteral("Valores de Control"), QStringLiteral("Glucosa|17000001|mg/dl"), {QStringLiteral("91"), QStringLiteral("98")}}};
+    const QString grupo = QStringLiteral("Valores de Control");
+    t.filas = {{grupo, longName + QStringLiteral("|17000003|%"), {QStringLiteral("5,6 %"), QStringLiteral("6,1 %")}},
+               {grupo, QStringLiteral("Glucosa|17000001|mg/dl"), {QStringLiteral("91"), QStringLiteral("98")}}};
     QStringList heard;
     const CutTextWatcher before =
         SetCutTextWatcher([&heard](const QString& whole, const QString& shown) { heard << whole + u'>' + shown; });
