@@ -12,6 +12,7 @@
 #include "patients/TanitaReader.h"
 #include "patients/UnitModBio.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/CutTexts.h"
 
 #include <QLinearGradient>
 #include <QPen>
@@ -438,6 +439,12 @@ bool mismoDia(TDateTime a, TDateTime b)
 
 } // namespace
 
+int AnchoColumnaFija(double anchoNombre, int anchoTabla)
+{
+    const int ancho = int(std::ceil(anchoNombre)) + 25;
+    return std::max(FixedXTDD, std::min(ancho, anchoTabla / 2));
+}
+
 void PintaTablaDeDatos(TextCursor& c, int pass, const DataTableEnv& env)
 {
     c.Y = 5;
@@ -458,6 +465,21 @@ void PintaTablaDeDatos(TextCursor& c, int pass, const DataTableEnv& env)
         return b;
     }();
     const auto visible = [width](int x) { return x >= 0 && x <= width + 40; };
+    // The fixed column as wide as its longest name (in the rows' size 10)
+    // within half the table; the value columns move right by what it adds.
+    int fija = FixedXTDD;
+    {
+        const QFont font = c.canvas.font();
+        c.setFontSize(10);
+        double nombre = 0;
+        for (const DataTableRow& row : t->filas)
+            nombre = std::max(nombre, c.canvas.textWidth(PipeItem(row.Campo, 1)));
+        c.canvas.setFont(font);
+        fija = AnchoColumnaFija(nombre, width);
+    }
+    if (env.columnaFija)
+        env.columnaFija(fija);
+    const int offsetX = env.offsetX - (fija - FixedXTDD);
     // A header text centred on its anchor; one wider than the 80 px between
     // two anchors is drawn in a smaller size, so neighbouring headers never overlap.
     const auto header = [&c](int x, const QString& text, const QColor& colour) {
@@ -475,7 +497,7 @@ void PintaTablaDeDatos(TextCursor& c, int pass, const DataTableEnv& env)
     // Header.
     if (pass == 0) {
         for (int j = 0; j < ncols; ++j) {
-            const int x = 215 + 80 * j - env.offsetX;
+            const int x = 215 + 80 * j - offsetX;
             if (x > width + 40)
                 break;
             if (!visible(x))
@@ -513,7 +535,7 @@ void PintaTablaDeDatos(TextCursor& c, int pass, const DataTableEnv& env)
         if (pass == 0) {
             const int alto = int(std::lround(c.canvas.textHeight()));
             for (int j = 0; j < ncols; ++j) {
-                const int x = AnclaDeColumna(j + 2, env.offsetX);
+                const int x = AnclaDeColumna(j + 2, offsetX);
                 if (x > width + 40)
                     break;
                 if (!visible(x))
@@ -549,8 +571,8 @@ void PintaTablaDeDatos(TextCursor& c, int pass, const DataTableEnv& env)
         };
         fade(width - 21, true);
         if (env.offsetX > 0) {
-            c.canvas.fillRect(QRectF(0, 0, FixedXTDD, alto), QBrush(env.colorFondo));
-            fade(FixedXTDD, false);
+            c.canvas.fillRect(QRectF(0, 0, fija, alto), QBrush(env.colorFondo));
+            fade(fija, false);
         }
     }
 
@@ -581,10 +603,12 @@ void PintaTablaDeDatos(TextCursor& c, int pass, const DataTableEnv& env)
         }
         const QString nombre = PipeItem(row.Campo, 1);
         QString shown = nombre;
-        if (c.canvas.textWidth(shown) > FixedXTDD - 25) {
-            while (shown.size() >= 4 && c.canvas.textWidth(shown + QStringLiteral("...")) > FixedXTDD - 25)
+        if (c.canvas.textWidth(shown) > fija - 25) {
+            while (shown.size() >= 4 && c.canvas.textWidth(shown + QStringLiteral("...")) > fija - 25)
                 shown.chop(1);
             shown += QStringLiteral("...");
+            if (pass == 0)
+                NoteCutText(nombre, shown);
         }
         const QString item = PipeItem(row.Campo, 2);
         const bool oculto = env.ocultoEnInformes && !item.isEmpty() && env.ocultoEnInformes(item);

@@ -98,9 +98,18 @@ struct DataTableEnv
     std::function<bool(const QString& item)> ocultoEnInformes;
     // Adds a hot zone: rectangle, the row's number (from 1) and the hint.
     std::function<void(const QRect&, int fila, const QString& hint)> agregaZona;
+    // Told the fixed column's width as drawn (the table is dragged right of it).
+    std::function<void(int ancho)> columnaFija;
 };
 
+// The fixed column's narrowest width; the value columns' anchors below stand
+// for a column of this width and move right by what a wider one adds.
 constexpr int FixedXTDD = 180;
+// The fixed column's width in a table `anchoTabla` wide whose longest name is
+// `anchoNombre` pixels wide: the name with its 5 pixels before and 20 after,
+// FixedXTDD at least, and at most half the table, so that the values keep
+// the other half.
+int AnchoColumnaFija(double anchoNombre, int anchoTabla);
 // The anchor of value column k (k = 2, 3, ... in field order) for the cells.
 inline int AnclaDeColumna(int k, int offsetX) { return 210 + 80 * (k - 2) - offsetX; }
 

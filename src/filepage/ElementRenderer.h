@@ -74,12 +74,16 @@ public:
     // The mark of a sheet without content: "<vacio>" (translated) on the
     // title line, right-aligned before the sheet's edit and "+" buttons.
     void EscribeVacio(int anchoBotonEditar, int anchoBotonMas);
+    // The text broken at its spaces into lines at most `room` pixels wide in
+    // the current font (a word wider than that alone on its line).
+    QStringList wrapToWidth(const QString& text, int room) const;
+    // The text as it fits `room`: whole, or cut with "..." (a cut one is told
+    // to the watcher of cut texts when painted).
+    QString cutToWidth(QString text, int room) const;
 
 private:
     void draw(const QString& text, const QColor& colour);
     int width(const QString& text) const;
-    QString cutToWidth(QString text, int room) const;
-    QStringList wrapToWidth(const QString& text, int room) const;
 
     // The lines the cells of the current row wrapped onto below its first.
     int m_lineasDeMas = 0;

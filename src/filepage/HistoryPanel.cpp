@@ -7,6 +7,7 @@
 #include "core/RecordTextLib.h"
 #include "core/TextRoutines.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/CutTexts.h"
 #include "platform/dataset/DataSet.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
@@ -128,6 +129,26 @@ QString CutToWidth(const QString& text, qreal width, const std::function<qreal(c
     return s + QStringLiteral("...");
 }
 
+QStringList WrapToWidth(const QString& text, qreal width, const std::function<qreal(const QString&)>& measure)
+{
+    if (measure(text) <= width || !text.contains(u' '))
+        return {text};
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && measure(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
+
 int Zonas_FindByXY(const std::vector<HistoryZone>& zonas, int& zonaBajoElRaton, int x, int y)
 {
     if (zonas.empty())
@@ -198,7 +219,13 @@ HistoryPaintResult PintarHistorico(Canvas& canvas, const HistoryPaintInput& in)
     QString heading;
     // Many rows share a caption and a day: their widths and headings are
     // worked out once per paint.
-    QHash<QString, std::pair<QString, int>> cortes; // caption -> (cut text, width)
+    struct Corte
+    {
+        QStringList lineas;  // as painted
+        QStringList enteras; // as wrapped, before a too wide word was cut
+        int ancho = 0;       // the widest painted line's width
+    };
+    QHash<QString, Corte> cortes; // by caption
     double diaAnterior = -1;
     QString headAnterior;
     const QString del = tra(QStringLiteral("del"));
@@ -217,18 +244,30 @@ HistoryPaintResult PintarHistorico(Canvas& canvas, const HistoryPaintInput& in)
         if (headAnterior != heading) {
             heading = headAnterior;
             y += lineH / 2;
-            const QString shown = UpperStr(CutToWidth(heading, w - 15, measure));
-            if (y > -2 * lineH && y < h + lineH)
+            const QString capitals = UpperStr(heading);
+            const QString shown = CutToWidth(capitals, w - 15, measure);
+            if (y > -2 * lineH && y < h + lineH) {
+                if (shown != capitals)
+                    NoteCutText(capitals, shown);
                 canvas.drawText(QPointF(5, y), shown, in.colorTitulo);
+            }
             out.headings << shown;
             y += RoundHalfEven(1.3 * lineH);
         }
+        // A caption wider than the panel wraps at its spaces onto the lines
+        // below; only a single word wider than the panel is cut.
         auto corte = cortes.constFind(row.texto);
         if (corte == cortes.constEnd()) {
-            const QString cut = CutToWidth(row.texto, w - s - 15, measure);
-            corte = cortes.insert(row.texto, {cut, int(canvas.textWidth(cut))});
+            Corte nuevo;
+            nuevo.enteras = WrapToWidth(row.texto, w - s - 15, measure);
+            for (const QString& line : nuevo.enteras) {
+                nuevo.lineas << CutToWidth(line, w - s - 15, measure);
+                nuevo.ancho = std::max(nuevo.ancho, int(canvas.textWidth(nuevo.lineas.back())));
+            }
+            corte = cortes.insert(row.texto, nuevo);
         }
-        const QString& texto = corte->first;
+        const QStringList& lineas = corte->lineas;
+        const int alto = (int(lineas.size()) - 1) * lineH;
         if (visible) {
             if (in.icon) {
                 const QString file = row.tabla == QStringLiteral("Fichero")
@@ -236,10 +275,14 @@ HistoryPaintResult PintarHistorico(Canvas& canvas, const HistoryPaintInput& in)
                                          : QString();
                 in.icon(canvas, HistoryIconName(row.tabla, file), QRect(5, y - 4, s + 8, s + 8));
             }
-            canvas.drawText(QPointF(s + 13, y + 1), texto, in.colorTexto);
+            for (int k = 0; k < lineas.size(); ++k) {
+                if (lineas[k] != corte->enteras[k])
+                    NoteCutText(corte->enteras[k], lineas[k]);
+                canvas.drawText(QPointF(s + 13, y + 1 + k * lineH), lineas[k], in.colorTexto);
+            }
         }
         HistoryZone z;
-        z.Rect = QRect(QPoint(7, y - 1), QPoint(corte->second + s + 16, y + lineH + 5)).normalized();
+        z.Rect = QRect(QPoint(7, y - 1), QPoint(corte->ancho + s + 16, y + lineH + 5 + alto)).normalized();
         z.RegId = row.lineId;
         z.Fecha = row.fecha;
         int yy = 0, mo = 0, dd = 0, hh = 0, mi = 0, ss = 0, ms = 0;
@@ -248,7 +291,7 @@ HistoryPaintResult PintarHistorico(Canvas& canvas, const HistoryPaintInput& in)
         z.Texto = row.texto + u'\n' + del + u' ' + two(dd) + u'/' + two(mo) + u'/' + QString::number(yy) + u' ' + aLas
                   + u' ' + two(hh) + u':' + two(mi);
         out.zonas.push_back(std::move(z));
-        y += RoundHalfEven(1.7 * lineH);
+        y += RoundHalfEven(1.7 * lineH) + alto;
     }
     out.maxOffsetVertical = y - in.offsetVertical - h + 35;
 

@@ -60,6 +60,9 @@ QString HistoryIconName(const QString& tabla, const QString& file);
 // The text cut to the width: characters dropped from its end until the text
 // followed by "..." fits; a text that fits is kept whole.
 QString CutToWidth(const QString& text, qreal width, const std::function<qreal(const QString&)>& measure);
+// The text broken at its spaces into lines at most `width` wide; a word wider
+// than that stands alone on its line.
+QStringList WrapToWidth(const QString& text, qreal width, const std::function<qreal(const QString&)>& measure);
 // The zone under the point, -1 for none; the hovered zone wins while the
 // point is inside it, else the last zone containing the point. A stale
 // hovered index beyond the zones is reset to -1.

@@ -237,15 +237,13 @@ void encuesta(TextCursor& c, int pass, const SheetEnv& env, bool fitness)
             padre = r.Padre;
             const int x = fitness ? 5 : 0;
             const int limit = fitness ? c.Right - 10 : c.Right;
-            QString name = r.Padre;
-            if (c.canvas.textWidth(name) > limit - x) {
-                while (!name.isEmpty() && c.canvas.textWidth(name + QStringLiteral("...")) > limit - x)
-                    name.chop(1);
-                name += QStringLiteral("...");
+            // A group heading wider than the sheet wraps onto the lines below.
+            for (const QString& line : c.wrapToWidth(r.Padre, limit - x)) {
+                const QString name = c.cutToWidth(line, limit - x);
+                if (pass == 0)
+                    c.canvas.drawText(QPointF(x, c.Y), name, Qt::black);
+                c.NuevaLinea(1);
             }
-            if (pass == 0)
-                c.canvas.drawText(QPointF(x, c.Y), name, Qt::black);
-            c.NuevaLinea(1);
         }
         c.EscribeCelda(1, QStringLiteral("   ") + r.Nombre);
         c.EscribeCelda(2, r.Valor);

@@ -2,7 +2,8 @@
 // real analyser catalogue (columns, rows, groups, cells, differences, the
 // height fallback, the body type, impedances and the control values), the
 // difference clean-up by format, the InBody positions, and the drawing on a
-// recording canvas (anchors, the selected date's band, the name zones).
+// recording canvas (anchors, the selected date's band, the name zones, the
+// fixed column as wide as its longest name).
 #include "filepage/DataTable.h"
 
 #include "core/DateText.h"
@@ -10,9 +11,11 @@
 #include "filepage/ElementRenderer.h"
 #include "filepage/PageModel.h"
 #include "patients/TanitaFields.h"
+#include "platform/canvas/CutTexts.h"
 #include "platform/canvas/RecordingCanvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -181,14 +184,15 @@ struct Drawn
     std::vector<std::pair<QRect, int>> zones;
     QStringList hints;
     int height = 0;
+    int fixedColumn = 0; // as the painter told it
 };
 
-Drawn Draw(const DataTable& t, int offset, TDateTime selected)
+Drawn Draw(const DataTable& t, int offset, TDateTime selected, int width = 500)
 {
     PageElement e;
     e.name = QStringLiteral("PtTablaDeDatos");
     e.label = {QStringLiteral("Título="), QStringLiteral("Tipo=TablaDeDatos")};
-    e.width = 500;
+    e.width = width;
     e.height = 48;
     Drawn d;
     DataTableEnv tenv;
@@ -200,6 +204,7 @@ Drawn Draw(const DataTable& t, int offset, TDateTime selected)
         d.zones.emplace_back(r, fila);
         d.hints << hint;
     };
+    tenv.columnaFija = [&d](int ancho) { d.fixedColumn = ancho; };
     RenderEnv env;
     env.tablaDeDatos = &tenv;
     RecordingCanvas measure(QSize(e.width, e.height));
@@ -226,11 +231,15 @@ TEST(DataTable, DrawnWithAnchorsBandAndZones)
     const DataTable t = LlenarTablaDeDatos(Fixture());
     const Drawn d = Draw(t, 0, D2 + 0.99999);
     EXPECT_GT(d.height, int(t.filas.size()) * 20);
+    // The anchors below stand for the narrowest fixed column; the
+    // catalogue's longest name widens it and moves them by what it adds.
+    const int shift = d.fixedColumn - FixedXTDD;
+    ASSERT_GE(shift, 0);
 
     // Header: the newest date centred on 215, the days between visits.
     const std::optional<CanvasRecord> first = TextAt(d.canvas(), FormatDateTime(QStringLiteral("ddddd"), D3));
     ASSERT_TRUE(first);
-    EXPECT_NEAR(first->rect.center().x(), 215, 1);
+    EXPECT_NEAR(first->rect.center().x(), 215 + shift, 1);
     EXPECT_TRUE(TextAt(d.canvas(), QStringLiteral("+100 días")));
     // The header texts ("dd/mm/yyyy" and "+N días") stand apart on their line.
     std::vector<QRectF> headers;
@@ -247,13 +256,13 @@ TEST(DataTable, DrawnWithAnchorsBandAndZones)
     ASSERT_TRUE(peso);
     const std::optional<CanvasRecord> pesoNuevo = TextAt(d.canvas(), QStringLiteral("77 kg"));
     ASSERT_TRUE(pesoNuevo);
-    EXPECT_LT(pesoNuevo->rect.left(), 210);
-    EXPECT_GT(peso->rect.right(), 370);
+    EXPECT_LT(pesoNuevo->rect.left(), 210 + shift);
+    EXPECT_GT(peso->rect.right(), 370 + shift);
 
     // The selected date's band: filled in the header and the rows.
     int bands = 0;
     for (const CanvasRecord& r : d.canvas().recordsOf(Kind::FillRect))
-        if (r.colour.alpha() == 32 && std::abs(r.rect.left() - (370 + 5 - 44)) <= 6)
+        if (r.colour.alpha() == 32 && std::abs(r.rect.left() - (370 + shift + 5 - 44)) <= 6)
             ++bands;
     EXPECT_GE(bands, int(t.filas.size()));
 
@@ -271,12 +280,59 @@ TEST(DataTable, DrawnWithAnchorsBandAndZones)
     const Drawn s = Draw(t, 160, 0);
     const std::optional<CanvasRecord> third = TextAt(s.canvas(), QStringLiteral("77,6 kg"));
     ASSERT_TRUE(third);
-    EXPECT_LT(third->rect.left(), 210);
-    EXPECT_GT(third->rect.right(), 210);
+    EXPECT_LT(third->rect.left(), 210 + shift);
+    EXPECT_GT(third->rect.right(), 210 + shift);
     bool covered = false;
     for (const CanvasRecord& r : s.canvas().recordsOf(Kind::FillRect))
-        covered = covered || (r.rect == QRectF(0, 0, FixedXTDD, s.height));
+        covered = covered || (r.rect == QRectF(0, 0, d.fixedColumn, s.height));
     EXPECT_TRUE(covered);
+}
+
+// A name longer than the narrowest fixed column widens it, and the value
+// columns move right with it; past half the table the name is cut, and the
+// cut is told to the watcher of cut texts.
+TEST(DataTable, FixedColumnAsWideAsItsLongestNameWithinHalfTheTable)
+{
+    const QString longName = QStringLiteral("Hemoglobina Glicosilada (HbA1c)");
+    DataTable t;
+    t.open = true;
+    t.columnas = {col(D2), col(D1)};
+    const QString grupo = QStringLiteral("Valores de Control");
+    t.filas = {{grupo, longName + QStringLiteral("|17000003|%"), {QStringLiteral("5,6 %"), QStringLiteral("6,1 %")}},
+               {grupo, QStringLiteral("Glucosa|17000001|mg/dl"), {QStringLiteral("91"), QStringLiteral("98")}}};
+    QStringList heard;
+    const CutTextWatcher before =
+        SetCutTextWatcher([&heard](const QString& whole, const QString& shown) { heard << whole + u'>' + shown; });
+
+    const Drawn d = Draw(t, 0, 0);
+    const std::optional<CanvasRecord> name = TextAt(d.canvas(), longName);
+    ASSERT_TRUE(name);
+    EXPECT_EQ(d.fixedColumn, int(std::ceil(name->rect.width())) + 25);
+    EXPECT_GT(d.fixedColumn, FixedXTDD);
+    // The first value stands on its comma at its anchor moved by what the
+    // column gained, clear of the name; the name's zone covers it whole.
+    const std::optional<CanvasRecord> value = TextAt(d.canvas(), QStringLiteral("5,6 %"));
+    ASSERT_TRUE(value);
+    EXPECT_GT(value->rect.left(), name->rect.right());
+    EXPECT_NEAR(value->rect.left() + d.canvas().textWidth(QStringLiteral("5")),
+                AnclaDeColumna(2, 0) + d.fixedColumn - FixedXTDD, 1);
+    ASSERT_FALSE(d.zones.empty());
+    EXPECT_GE(d.zones.front().first.right() + 1, name->rect.right());
+    EXPECT_TRUE(heard.isEmpty()) << heard.join(u'\n').toStdString();
+
+    // In a table 400 wide the column stops at 200 and the name is cut.
+    const Drawn narrow = Draw(t, 0, 0, 400);
+    EXPECT_EQ(narrow.fixedColumn, 200);
+    EXPECT_FALSE(TextAt(narrow.canvas(), longName));
+    SetCutTextWatcher(before);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard[0].startsWith(longName + QStringLiteral(">Hemoglobina"))) << heard[0].toStdString();
+    EXPECT_TRUE(heard[0].endsWith(QStringLiteral("..."))) << heard[0].toStdString();
+    EXPECT_TRUE(TextAt(narrow.canvas(), heard[0].section(u'>', 1)));
+
+    // Short names keep the narrowest column.
+    t.filas.erase(t.filas.begin());
+    EXPECT_EQ(Draw(t, 0, 0).fixedColumn, FixedXTDD);
 }
 
 TEST(DataTable, EmptyTableShowsTheEmptyMark)

@@ -1,12 +1,14 @@
 // The history panel's rules: headings by the record's age, the rows listed,
-// icons, cut captions, zones, the record menu, fades, and the rename of an
-// attached file on a real data root.
+// icons, cut and wrapped captions, zones, the record menu, fades, and the
+// rename of an attached file on a real data root.
 
 #include "core/DateText.h"
 #include "core/Errors.h"
 #include "core/RecordText.h"
 #include "filepage/HistoryPanel.h"
+#include "platform/canvas/CutTexts.h"
 #include "platform/canvas/ImageCanvas.h"
+#include "platform/canvas/RecordingCanvas.h"
 #include "shell/ModuleHooks.h"
 #include "shell/RecordFacade.h"
 #include "shell/RecordKinds.h"
@@ -144,6 +146,51 @@ TEST(HistoryPanelRules, PaintsHeadingsZonesAndFades)
     EXPECT_GT(s.maxOffsetVertical, 0);
     EXPECT_EQ(small.image().pixelColor(100, 2), QColor(Qt::white));
     EXPECT_EQ(small.image().pixelColor(100, 58), QColor(Qt::white));
+}
+
+// A caption wider than the panel wraps at its spaces onto the lines below,
+// its zone takes them all and the next row starts under them; only a single
+// word wider than the panel is cut, and told to the watcher of cut texts.
+TEST(HistoryPanelRules, LongCaptionsWrapOntoTheLinesBelow)
+{
+    const TDateTime today = EncodeDate(2026, 12, 18);
+    const QString caption = QString::fromUtf8("Informe de la analítica de control trimestral");
+    const QString word = QStringLiteral("Analitica_control_trimestral_diciembre_2026.pdf");
+    std::vector<HistoryRow> rows;
+    rows.push_back({13000000001, QStringLiteral("Valores"), caption, today + 0.4, {}});
+    rows.push_back({13000000002, QStringLiteral("Notas"), QStringLiteral("Notas"), today + 0.5, {}});
+    rows.push_back({13000000003, QStringLiteral("Fichero"), word, today + 0.6, {}});
+    HistoryPaintInput in;
+    in.rows = &rows;
+    in.today = today;
+    in.font = QFont(QStringLiteral("Sans"), 9);
+    QStringList heard;
+    const CutTextWatcher before =
+        SetCutTextWatcher([&heard](const QString& whole, const QString& shown) { heard << whole + u'>' + shown; });
+    RecordingCanvas canvas(QSize(200, 400));
+    const HistoryPaintResult r = PintarHistorico(canvas, in);
+    SetCutTextWatcher(before);
+
+    QStringList lines;
+    QRectF last, notas;
+    for (const CanvasRecord& t : canvas.recordsOf(CanvasRecord::Kind::Text)) {
+        if (caption.contains(t.text) && t.text.size() > 3) {
+            lines << t.text;
+            EXPECT_LE(t.rect.right(), 200) << t.text.toStdString();
+            last = t.rect;
+        }
+        if (t.text == QStringLiteral("Notas"))
+            notas = t.rect;
+    }
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.join(u' '), caption);
+    EXPECT_GE(notas.top(), last.bottom());
+    ASSERT_EQ(r.zonas.size(), 3u);
+    EXPECT_GE(r.zonas[0].Rect.bottom(), last.bottom());
+    EXPECT_GT(r.zonas[1].Rect.top(), r.zonas[0].Rect.bottom() - 2);
+    ASSERT_EQ(heard.size(), 1) << heard.join(u'\n').toStdString();
+    EXPECT_TRUE(heard[0].startsWith(word + QStringLiteral(">Analitica_"))) << heard[0].toStdString();
+    EXPECT_TRUE(heard[0].endsWith(QStringLiteral("...")));
 }
 
 TEST(HistoryPanelRules, MenuByKindAndClosingDate)

@@ -1,12 +1,14 @@
 // The text sheets of the file page drawn on a recording canvas: the row cut
 // of the table-like sheets, the personal data of a company, the diet
-// conditions' text, the objectives-plan sheets with "N.C.", the typology
-// code and tint, and the compact photo's circle.
+// conditions' text, the survey's wrapped group headings, the objectives-plan
+// sheets with "N.C.", the typology code and tint, and the compact photo's
+// circle.
 #include "filepage/Sheets.h"
 
 #include "core/RecordText.h"
 #include "filepage/ElementRenderer.h"
 #include "filepage/PageModel.h"
+#include "platform/canvas/CutTexts.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "platform/canvas/RecordingCanvas.h"
 #include "shell/PatientPageState.h"
@@ -156,6 +158,51 @@ TEST(Sheets, DietConditionsKeepTheirTextAndDrawNothing)
     Render(e, env);
     EXPECT_EQ(kept, QString());
     EXPECT_EQ(opened, 2);
+}
+
+// A survey group heading wider than its sheet wraps at its spaces onto the
+// lines below, its first answer under the last of them; only a single word
+// wider than the sheet is cut, and told to the watcher of cut texts.
+TEST(Sheets, SurveyHeadingWrapsInsteadOfCutting)
+{
+    PatientPageState state;
+    SheetEnv env;
+    env.state = &state;
+    const QString heading = QStringLiteral("Frecuencia semanal de consumo de frutas y verduras frescas");
+    const QString word = QStringLiteral("Autopercepciondelestadonutricionalgeneral");
+    std::vector<SurveyRow> rows(2);
+    rows[0].Padre = heading;
+    rows[0].Nombre = QStringLiteral("Fruta");
+    rows[0].Valor = QStringLiteral("3");
+    rows[1].Padre = word;
+    rows[1].Nombre = QStringLiteral("Estado");
+    rows[1].Valor = QStringLiteral("Bueno");
+    env.encuesta = [&rows](bool, bool) -> const std::vector<SurveyRow>& { return rows; };
+    QStringList heard;
+    const CutTextWatcher before =
+        SetCutTextWatcher([&heard](const QString& whole, const QString& shown) { heard << whole + u'>' + shown; });
+    PageElement e = Sheet(QStringLiteral("PtEncuestaHabitos"), QStringLiteral("Encuesta"), 250);
+    RecordingCanvas painted;
+    Render(e, env, &painted);
+    SetCutTextWatcher(before);
+
+    QStringList lines;
+    double lastBottom = 0, answerTop = -1;
+    for (const CanvasRecord& r : painted.recordsOf(Kind::Text)) {
+        if (heading.contains(r.text) && r.rect.left() < 1) {
+            lines << r.text;
+            EXPECT_LE(r.rect.right(), e.width) << r.text.toStdString();
+            lastBottom = r.rect.bottom();
+        }
+        if (r.text.endsWith(QStringLiteral("Fruta")))
+            answerTop = r.rect.top();
+    }
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.join(u' '), heading);
+    EXPECT_GE(answerTop, lastBottom - 1);
+    ASSERT_EQ(heard.size(), 1) << heard.join(u'\n').toStdString();
+    EXPECT_TRUE(heard[0].startsWith(word + QStringLiteral(">Autopercepcion"))) << heard[0].toStdString();
+    EXPECT_TRUE(TextsOf(painted).contains(heard[0].section(u'>', 1)));
 }
 
 TEST(Sheets, PlanSheets)

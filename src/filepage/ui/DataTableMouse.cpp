@@ -20,7 +20,7 @@ void TChdScroll::PtTablaDeDatosMouseDown(PageImage& im, Qt::MouseButton button, 
                                          const QPoint& p)
 {
     m_posxTDD = p.x();
-    if (p.x() > FixedXTDD) {
+    if (p.x() > m_hojas->AnchoFijoTDD) {
         // Right of the fixed column: a sideways drag begins.
         im.setCursor(Qt::SplitHCursor);
         m_arrastreTDD = true;

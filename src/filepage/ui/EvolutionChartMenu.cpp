@@ -151,12 +151,13 @@ void TChdScroll::FrameGraficoEvolutivo1ImaMouseDown(Qt::MouseButton button, int 
             return;
         }
         // The position among all the table's fields: the caption and the
-        // variable come first.
+        // variable come first; a fixed column wider than its narrowest moves
+        // the columns right by what it adds.
         const int X = 80 * (i + 2);
         int offset = kept;
         if (X - (FixedXTDD + 40) < offset)
             offset = X - (FixedXTDD + 40);
-        const int derecha = std::max(0, X + FixedXTDD - seccion->width);
+        const int derecha = std::max(0, X + m_hojas->AnchoFijoTDD - seccion->width);
         if (offset < derecha)
             offset = derecha;
         m_hojas->OffsetXTDD = std::max(0, offset);

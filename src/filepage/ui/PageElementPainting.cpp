@@ -55,6 +55,7 @@ RenderEnv TChdScroll::renderEnv(const PageElement& e)
         t.ocultoEnInformes = [this](const QString& item) {
             return m_context.appIni().ReadBool(QStringLiteral("TDD"), QStringLiteral("Ocultar_") + item, false);
         };
+        t.columnaFija = [this](int ancho) { m_hojas->AnchoFijoTDD = ancho; };
         if (m_registrarZonas) {
             const int tabOrder = m_page.tabOrderOf(e.name);
             t.agregaZona = [this, tabOrder](const QRect& r, int fila, const QString& hint) {

@@ -63,6 +63,8 @@ public:
     // The input the table is built from, read from the store.
     DataTableInput EntradaDeTabla();
     int OffsetXTDD = 0;
+    // The fixed column's width as last drawn (FixedXTDD or wider for a long name).
+    int AnchoFijoTDD = FixedXTDD;
     bool MostrarDiferenciasEnLaTabla = true;
 
 private:

@@ -256,7 +256,10 @@ TEST_F(DataTableMouseTest, ChartPressSelectsTheDayAndScrollsTheTable)
     ASSERT_GE(column, 0);
     const int X = 80 * (column + 2);
     const int width = page->page().find(QStringLiteral("TiTablaDeDatos"))->width;
-    EXPECT_EQ(page->hojas().OffsetXTDD, std::max(0, X + FixedXTDD - width));
+    // The demo's longest name widens the fixed column; the day's column is
+    // brought in by what the wider column takes.
+    EXPECT_GT(page->hojas().AnchoFijoTDD, FixedXTDD);
+    EXPECT_EQ(page->hojas().OffsetXTDD, std::max(0, X + page->hojas().AnchoFijoTDD - width));
     EXPECT_EQ(shown, 0); // the left button shows no menu
 
     // The right button on the same day: the pop-up.
