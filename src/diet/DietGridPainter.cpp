@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 int roundInt(double v) { return int(std::lround(v)); }
@@ -464,18 +465,27 @@ void PintarCeldas(Canvas& canvas, const DietGridPaintContext& ctx, tFocos& focos
 QString ClaveCelda(const DietGridPaintContext& ctx, int d, int c, const QString* fontKey)
 {
     const tPlato& p = ctx.dieta->Platos[size_t(d)][size_t(c)];
+    // The numbers and switches in one go: a repaint works this out for every cell in view.
+    char numeros[160];
+    const int n = std::snprintf(numeros, sizeof numeros, "%dx%d|%d|%d|%d|%d|%d|%d|%d|%d%d%d|%d%d%d|", ctx.geo.celdaAncho,
+                                ctx.geo.celdaAlto, int(ColorBase(ctx, p)), int(p.Grupo), int(p.Receta), int(p.Gramos),
+                                int(p.Bloqueado), int(p.Resaltar), int(p.DiaLibre), int(p.Nota.isEmpty()),
+                                int(p.Alerta.isEmpty()), int(p.AlertaTresmo.isEmpty()), int(ctx.opciones.ModoAbreviado),
+                                int(ctx.opciones.SoloNutrientes), int(tieneAvisoPremisas(ctx, p)));
     QString k;
     k.reserve(160);
-    k += QString::number(ctx.geo.celdaAncho) + u'x' + QString::number(ctx.geo.celdaAlto) + u'|'
-         + (fontKey ? *fontKey : ctx.font.key()) + u'|' + QString::number(ColorBase(ctx, p)) + u'|' + QString::number(p.Grupo) + u'|'
-         + QString::number(p.Receta) + u'|' + QString::number(p.Gramos) + u'|' + QString::number(p.Bloqueado) + u'|'
-         + QString::number(p.Resaltar) + u'|' + QString::number(p.DiaLibre) + u'|' + iconoNota(p.Nota)
-         + QString::number(p.Nota.isEmpty()) + QString::number(p.Alerta.isEmpty())
-         + QString::number(p.AlertaTresmo.isEmpty()) + u'|' + QString::number(ctx.opciones.ModoAbreviado)
-         + QString::number(ctx.opciones.SoloNutrientes) + QString::number(tieneAvisoPremisas(ctx, p)) + u'|'
-         + TextoGrupo(ctx, p) + u'|' + TextoReceta(ctx, p);
-    if (ctx.registrarZonas && ctx.opciones.MostrarRepeticiones && ctx.recetaRepetida && p.Receta > 0)
-        k += u'|' + ctx.recetaRepetida(p.Receta);
+    k += QLatin1StringView(numeros, std::clamp(n, 0, int(sizeof numeros) - 1));
+    k += fontKey ? *fontKey : ctx.font.key();
+    k += u'|';
+    k += iconoNota(p.Nota);
+    k += u'|';
+    k += TextoGrupo(ctx, p);
+    k += u'|';
+    k += TextoReceta(ctx, p);
+    if (ctx.registrarZonas && ctx.opciones.MostrarRepeticiones && ctx.recetaRepetida && p.Receta > 0) {
+        k += u'|';
+        k += ctx.recetaRepetida(p.Receta);
+    }
     return k;
 }
 

@@ -6,6 +6,7 @@
 #include "core/TextRoutines.h"
 #include "platform/canvas/ImageCanvas.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -417,16 +418,31 @@ void PintaIconoDeLineas(Canvas& canvas, const LineIconTarget& target, const QStr
 
 namespace {
 
+// The letters of each kind, as a table over Latin-1: Silabea asks of every
+// character several times.
+enum class LetterKind : char { None, Vowel, Consonant };
+
+LetterKind letterKind(QChar c)
+{
+    static const auto table = [] {
+        std::array<LetterKind, 256> t{};
+        for (const QChar v : QStringLiteral("AEIOUaeiouáéíóúÁÉÍÓÚ"))
+            t[v.unicode()] = LetterKind::Vowel;
+        for (const QChar k : QStringLiteral("qwrtypsdfghjklñzxcvbnmçQWRTYPSDFGHJKLÑZXCVBNMÇ"))
+            t[k.unicode()] = LetterKind::Consonant;
+        return t;
+    }();
+    return c.unicode() < 256 ? table[c.unicode()] : LetterKind::None;
+}
+
 bool isVowel(QChar c)
 {
-    static const QString vowels = QStringLiteral("AEIOUaeiouáéíóúÁÉÍÓÚ");
-    return vowels.contains(c);
+    return letterKind(c) == LetterKind::Vowel;
 }
 
 bool isConsonant(QChar c)
 {
-    static const QString consonants = QStringLiteral("qwrtypsdfghjklñzxcvbnmçQWRTYPSDFGHJKLÑZXCVBNMÇ");
-    return consonants.contains(c);
+    return letterKind(c) == LetterKind::Consonant;
 }
 
 bool isLetter(QChar c)
