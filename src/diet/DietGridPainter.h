@@ -195,7 +195,9 @@ class QPainter;
 
 // Pictures of cells kept by everything they show (ClaveCelda), so that a
 // repaint lays out and paints only the cells whose content or size changed
-// and copies the rest.
+// and copies the rest. A content without a picture is painted straight onto
+// the bitmap; its picture is taken when a paint shows it in a second cell
+// (or when PintarCelda paints it on its own), and copied from then on.
 class DietGridCellCache
 {
 public:
