@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 int roundInt(double v) { return int(std::lround(v)); }
@@ -164,6 +165,7 @@ const ParrafoSilabeado& DietTextLayouts::lineas(const FontMetricsSource& metrics
     if (m_fontKey.isEmpty() || !(font == m_font)) {
         m_font = font;
         m_fontKey = font.key();
+        m_anchos.clear();
     }
     // A bound on what is kept: a zoom or another bank makes most of it stale.
     if (m_lineas.size() > 20000)
@@ -173,8 +175,39 @@ const ParrafoSilabeado& DietTextLayouts::lineas(const FontMetricsSource& metrics
     key += QString::number(quintptr(&metrics), 16) + u'|' + m_fontKey + u'|' + QString::number(width) + u'x'
            + QString::number(height) + u'|' + text;
     auto it = m_lineas.find(key);
-    if (it == m_lineas.end())
-        it = m_lineas.insert(key, ComponeParrafoSilabeado(metrics, font, width, height, text));
+    if (it == m_lineas.end()) {
+        if (m_anchosMetrics != &metrics || m_anchos.size() > 20000) {
+            m_anchos.clear();
+            m_anchosMetrics = &metrics;
+        }
+        // The metrics with the widths kept; the rest as they are.
+        class Kept : public FontMetricsSource
+        {
+        public:
+            Kept(const FontMetricsSource& m, const QFont& f, QHash<QString, qreal>& w) : m_m(m), m_f(f), m_w(w) {}
+            qreal width(const QFont& font, const QString& text) const override
+            {
+                if (!(font == m_f))
+                    return m_m.width(font, text);
+                auto found = m_w.constFind(text);
+                if (found == m_w.cend())
+                    found = m_w.insert(text, m_m.width(font, text));
+                return *found;
+            }
+            qreal height(const QFont& font) const override { return m_m.height(font); }
+            qreal ascent(const QFont& font) const override { return m_m.ascent(font); }
+            std::vector<qreal> positions(const QFont& font, const QString& text) const override
+            {
+                return m_m.positions(font, text);
+            }
+
+        private:
+            const FontMetricsSource& m_m;
+            const QFont& m_f;
+            QHash<QString, qreal>& m_w;
+        };
+        it = m_lineas.insert(key, ComponeParrafoSilabeado(Kept(metrics, m_font, m_anchos), font, width, height, text));
+    }
     return *it;
 }
 
@@ -429,21 +462,30 @@ void PintarCeldas(Canvas& canvas, const DietGridPaintContext& ctx, tFocos& focos
             PintarCelda(canvas, ctx, d, c, focos);
 }
 
-QString ClaveCelda(const DietGridPaintContext& ctx, int d, int c)
+QString ClaveCelda(const DietGridPaintContext& ctx, int d, int c, const QString* fontKey)
 {
     const tPlato& p = ctx.dieta->Platos[size_t(d)][size_t(c)];
+    // The numbers and switches in one go: a repaint works this out for every cell in view.
+    char numeros[160];
+    const int n = std::snprintf(numeros, sizeof numeros, "%dx%d|%d|%d|%d|%d|%d|%d|%d|%d%d%d|%d%d%d|", ctx.geo.celdaAncho,
+                                ctx.geo.celdaAlto, int(ColorBase(ctx, p)), int(p.Grupo), int(p.Receta), int(p.Gramos),
+                                int(p.Bloqueado), int(p.Resaltar), int(p.DiaLibre), int(p.Nota.isEmpty()),
+                                int(p.Alerta.isEmpty()), int(p.AlertaTresmo.isEmpty()), int(ctx.opciones.ModoAbreviado),
+                                int(ctx.opciones.SoloNutrientes), int(tieneAvisoPremisas(ctx, p)));
     QString k;
     k.reserve(160);
-    k += QString::number(ctx.geo.celdaAncho) + u'x' + QString::number(ctx.geo.celdaAlto) + u'|'
-         + ctx.font.key() + u'|' + QString::number(ColorBase(ctx, p)) + u'|' + QString::number(p.Grupo) + u'|'
-         + QString::number(p.Receta) + u'|' + QString::number(p.Gramos) + u'|' + QString::number(p.Bloqueado) + u'|'
-         + QString::number(p.Resaltar) + u'|' + QString::number(p.DiaLibre) + u'|' + iconoNota(p.Nota)
-         + QString::number(p.Nota.isEmpty()) + QString::number(p.Alerta.isEmpty())
-         + QString::number(p.AlertaTresmo.isEmpty()) + u'|' + QString::number(ctx.opciones.ModoAbreviado)
-         + QString::number(ctx.opciones.SoloNutrientes) + QString::number(tieneAvisoPremisas(ctx, p)) + u'|'
-         + TextoGrupo(ctx, p) + u'|' + TextoReceta(ctx, p);
-    if (ctx.registrarZonas && ctx.opciones.MostrarRepeticiones && ctx.recetaRepetida && p.Receta > 0)
-        k += u'|' + ctx.recetaRepetida(p.Receta);
+    k += QLatin1StringView(numeros, std::clamp(n, 0, int(sizeof numeros) - 1));
+    k += fontKey ? *fontKey : ctx.font.key();
+    k += u'|';
+    k += iconoNota(p.Nota);
+    k += u'|';
+    k += TextoGrupo(ctx, p);
+    k += u'|';
+    k += TextoReceta(ctx, p);
+    if (ctx.registrarZonas && ctx.opciones.MostrarRepeticiones && ctx.recetaRepetida && p.Receta > 0) {
+        k += u'|';
+        k += ctx.recetaRepetida(p.Receta);
+    }
     return k;
 }
 
@@ -631,11 +673,16 @@ void DietGridCellCache::PintarCelda(QPainter& bitmap, const DietGridPaintContext
     DietGridPaint::ZonasCelda(own, m_metrics->height(own.font), d, c, focos);
 }
 
-void DietGridCellCache::pinta(QPainter& bitmap, const DietGridPaintContext& ctx, const QString& key, int d, int c)
+QHash<QString, QImage>::const_iterator DietGridCellCache::guarda(const QString& key, const QImage& picture)
 {
     // A bound on the pictures kept: a zoom or a new bank makes most of them stale.
     if (m_pictures.size() > 5000)
         m_pictures.clear();
+    return m_pictures.insert(key, picture);
+}
+
+void DietGridCellCache::pinta(QPainter& bitmap, const DietGridPaintContext& ctx, const QString& key, int d, int c)
+{
     auto it = m_pictures.constFind(key);
     if (it == m_pictures.cend()) {
         QImage img(ctx.geo.celdaAncho, ctx.geo.celdaAlto, QImage::Format_ARGB32_Premultiplied);
@@ -644,10 +691,11 @@ void DietGridCellCache::pinta(QPainter& bitmap, const DietGridPaintContext& ctx,
             ImageCanvas canvas(img, m_metrics);
             DietGridPaint::PintaContenidoCelda(canvas, ctx, d, c);
         }
-        it = m_pictures.insert(key, img);
+        it = guarda(key, img);
     }
     bitmap.setCompositionMode(QPainter::CompositionMode_Source);
     bitmap.drawImage(ctx.geo.origenCelda(d, c), *it);
+    bitmap.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void DietGridCellCache::PintarCeldas(QImage& bitmap, const DietGridPaintContext& ctx, tFocos& focos,
@@ -682,19 +730,52 @@ void DietGridCellCache::pintaDistintas(QImage& bitmap, const DietGridPaintContex
     own.textos = &m_textos;
     const DietGridGeometry& geo = ctx.geo;
     {
+        const QString fontKey = ctx.font.key();
         QPainter p(&bitmap);
+        // A cell whose content has no picture is painted straight onto the
+        // bitmap, and its lines share their glyphs for this paint; the picture
+        // is taken from there when another cell of this paint shows the same.
+        GlyphRunMemo glyphs;
+        PainterCanvas canvas(p, bitmap.size(), m_metrics);
+        canvas.setGlyphRunMemo(&glyphs);
+        QHash<QString, QRect> painted;
         for (int d = 0; d < geo.nDias; ++d)
             for (int c = 0; c < geo.nComidas; ++c) {
-                if (!visible.isNull()
-                    && !visible.intersects(QRect(geo.origenCelda(d, c), QSize(geo.celdaAncho, geo.celdaAlto))))
+                const QRect box(geo.origenCelda(d, c), QSize(geo.celdaAncho, geo.celdaAlto));
+                if (!visible.isNull() && !visible.intersects(box))
                     continue;
-                QString key = DietGridPaint::ClaveCelda(own, d, c);
+                QString key = DietGridPaint::ClaveCelda(own, d, c, &fontKey);
                 QString& shown = m_shown[size_t(d) * size_t(geo.nComidas) + size_t(c)];
-                if (shown != key) {
-                    pinta(p, own, key, d, c);
-                    shown = std::move(key);
+                if (shown == key)
+                    continue;
+                if (!m_pictures.contains(key)) {
+                    const auto first = painted.constFind(key);
+                    if (first == painted.cend()) {
+                        pintaDirecta(p, canvas, own, d, c);
+                        painted.insert(key, box);
+                        shown = std::move(key);
+                        continue;
+                    }
+                    guarda(key, bitmap.copy(*first));
                 }
+                pinta(p, own, key, d, c);
+                shown = std::move(key);
             }
     }
     m_shownBitmap = bitmap.cacheKey();
+}
+
+void DietGridCellCache::pintaDirecta(QPainter& bitmap, Canvas& canvas, const DietGridPaintContext& ctx, int d, int c)
+{
+    // What a picture holds, in place: the background, then the content
+    // clipped to the cell, from the cell's corner.
+    const QRect box(ctx.geo.origenCelda(d, c), QSize(ctx.geo.celdaAncho, ctx.geo.celdaAlto));
+    bitmap.setClipRect(box);
+    bitmap.setCompositionMode(QPainter::CompositionMode_Source);
+    bitmap.fillRect(box, Palette().ColorFondo);
+    bitmap.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    bitmap.translate(box.topLeft());
+    DietGridPaint::PintaContenidoCelda(canvas, ctx, d, c);
+    bitmap.resetTransform();
+    bitmap.setClipping(false);
 }

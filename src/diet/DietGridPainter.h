@@ -103,13 +103,21 @@ class DietTextLayouts
 public:
     const ParrafoSilabeado& lineas(const FontMetricsSource& metrics, const QFont& font, int width, int height,
                                    const QString& text);
-    void clear() { m_lineas.clear(); }
+    void clear()
+    {
+        m_lineas.clear();
+        m_anchos.clear();
+    }
     int size() const { return int(m_lineas.size()); }
 
 private:
     QHash<QString, ParrafoSilabeado> m_lineas;
     QFont m_font;
     QString m_fontKey;
+    // The widths measured for the lines tried, in m_font with the metrics
+    // last given: names that end alike try the same lines.
+    QHash<QString, qreal> m_anchos;
+    const FontMetricsSource* m_anchosMetrics = nullptr;
 };
 
 // Everything a painter of the grid reads.
@@ -165,8 +173,9 @@ void ZonasCelda(const DietGridPaintContext& ctx, qreal alturaAi, int d, int c, t
 void PintarCelda(Canvas& canvas, const DietGridPaintContext& ctx, int d, int c, tFocos& focos);
 // Every cell of the diet into a canvas of the bitmap size.
 void PintarCeldas(Canvas& canvas, const DietGridPaintContext& ctx, tFocos& focos);
-// A key of everything one cell's picture depends on, for caching.
-QString ClaveCelda(const DietGridPaintContext& ctx, int d, int c);
+// A key of everything one cell's picture depends on, for caching; fontKey,
+// when given, is ctx.font.key() (worked out once for many cells).
+QString ClaveCelda(const DietGridPaintContext& ctx, int d, int c, const QString* fontKey = nullptr);
 
 // Bars. The sizes come from the font; the painters clear the canvas and
 // register the bar's zones; hovered is the zone index under the pointer.
@@ -186,7 +195,9 @@ class QPainter;
 
 // Pictures of cells kept by everything they show (ClaveCelda), so that a
 // repaint lays out and paints only the cells whose content or size changed
-// and copies the rest.
+// and copies the rest. A content without a picture is painted straight onto
+// the bitmap; its picture is taken when a paint shows it in a second cell
+// (or when PintarCelda paints it on its own), and copied from then on.
 class DietGridCellCache
 {
 public:
@@ -214,6 +225,10 @@ public:
 
 private:
     void pinta(QPainter& bitmap, const DietGridPaintContext& ctx, const QString& key, int d, int c);
+    QHash<QString, QImage>::const_iterator guarda(const QString& key, const QImage& picture);
+    // Paints cell (d, c) straight onto the bitmap, keeping no picture; the
+    // canvas draws with the bitmap's painter.
+    void pintaDirecta(QPainter& bitmap, Canvas& canvas, const DietGridPaintContext& ctx, int d, int c);
     // Paints the cells in `visible` that differ; the bitmap must be the one shown.
     void pintaDistintas(QImage& bitmap, const DietGridPaintContext& ctx, const QRect& visible);
     std::shared_ptr<const FontMetricsSource> m_metrics;

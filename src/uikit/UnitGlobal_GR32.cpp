@@ -6,6 +6,7 @@
 #include "core/TextRoutines.h"
 #include "platform/canvas/ImageCanvas.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -417,16 +418,31 @@ void PintaIconoDeLineas(Canvas& canvas, const LineIconTarget& target, const QStr
 
 namespace {
 
+// The letters of each kind, as a table over Latin-1: Silabea asks of every
+// character several times.
+enum class LetterKind : char { None, Vowel, Consonant };
+
+LetterKind letterKind(QChar c)
+{
+    static const auto table = [] {
+        std::array<LetterKind, 256> t{};
+        for (const QChar v : QStringLiteral("AEIOUaeiouáéíóúÁÉÍÓÚ"))
+            t[v.unicode()] = LetterKind::Vowel;
+        for (const QChar k : QStringLiteral("qwrtypsdfghjklñzxcvbnmçQWRTYPSDFGHJKLÑZXCVBNMÇ"))
+            t[k.unicode()] = LetterKind::Consonant;
+        return t;
+    }();
+    return c.unicode() < 256 ? table[c.unicode()] : LetterKind::None;
+}
+
 bool isVowel(QChar c)
 {
-    static const QString vowels = QStringLiteral("AEIOUaeiouáéíóúÁÉÍÓÚ");
-    return vowels.contains(c);
+    return letterKind(c) == LetterKind::Vowel;
 }
 
 bool isConsonant(QChar c)
 {
-    static const QString consonants = QStringLiteral("qwrtypsdfghjklñzxcvbnmçQWRTYPSDFGHJKLÑZXCVBNMÇ");
-    return consonants.contains(c);
+    return letterKind(c) == LetterKind::Consonant;
 }
 
 bool isLetter(QChar c)
@@ -440,22 +456,24 @@ QString Silabea(const QString& text, QChar mark)
 {
     const QString w = QStringLiteral("##") + text.toLower() + QStringLiteral("##");
     auto at = [&](int k) { return k >= 0 && k < w.size() ? w.at(k) : QChar(u'#'); };
-    auto pairAt = [&](int k) { return QString(at(k)) + at(k + 1); };
+    // Whether the characters from k are a then b.
+    auto pairIs = [&](int k, char16_t a, char16_t b) { return at(k) == a && at(k + 1) == b; };
+    auto inseparable = [&](int k) {
+        return pairIs(k, u'c', u'h') || pairIs(k, u'c', u'r') || pairIs(k, u'r', u'r') || pairIs(k, u'l', u'l');
+    };
     QString out;
     out.reserve(text.size() * 2);
     for (int i = 0; i < text.size(); ++i) {
         const int k = i + 2;
-        const QString next = pairAt(k + 1);
         const bool breakAfter =
-            (isVowel(at(k)) && next == QLatin1String("ll") && isVowel(at(k + 3)))
-            || (isLetter(at(k)) && next == QLatin1String("ch") && isVowel(at(k + 3)))
-            || (isLetter(at(k)) && next == QLatin1String("cr") && isVowel(at(k + 3)))
-            || (isVowel(at(k)) && next == QLatin1String("rr") && isVowel(at(k + 3)))
+            (isVowel(at(k)) && pairIs(k + 1, u'l', u'l') && isVowel(at(k + 3)))
+            || (isLetter(at(k)) && pairIs(k + 1, u'c', u'h') && isVowel(at(k + 3)))
+            || (isLetter(at(k)) && pairIs(k + 1, u'c', u'r') && isVowel(at(k + 3)))
+            || (isVowel(at(k)) && pairIs(k + 1, u'r', u'r') && isVowel(at(k + 3)))
             || (at(k - 1) == u'n' && at(k) == u'd' && at(k + 1) == u'w')
             || (isVowel(at(k)) && isConsonant(at(k + 1)) && isVowel(at(k + 2)))
             || (isVowel(at(k - 1)) && isConsonant(at(k)) && isConsonant(at(k + 1)) && at(k + 1) != u'l'
-                && at(k + 1) != u'r' && isVowel(at(k + 2))
-                && !QStringList({"ch", "cr", "rr", "ll"}).contains(pairAt(k)));
+                && at(k + 1) != u'r' && isVowel(at(k + 2)) && !inseparable(k));
         out += text.at(i);
         if (breakAfter)
             out += mark;
@@ -472,11 +490,71 @@ ParrafoSilabeado ComponeParrafoSilabeado(const FontMetricsSource& metrics, const
     const QChar mark(kSyllableMark);
     auto plain = [&](QString s) { return s.remove(mark); };
     auto widthOfText = [&](const QString& t) { return int(std::ceil(metrics.width(font, t) - 1e-9)); };
-    QString rest = Silabea(text, mark);
+    // Most lines tried are far wider than the box: their estimated width
+    // (FontMetricsSource::positions) rules them out without shaping each of
+    // them. The estimate must pass the box by more than what shaping can
+    // change (half a line's height, and a 64th of one per character, several
+    // times what ligatures and kerning change in Latin text); the lines
+    // nearer are measured.
+    const qreal lineHeight = metrics.height(font);
+    qreal hyphenWidth = -1;
+    qreal ellipsisWidth = -1;
+    const QString marked = Silabea(text, mark);
+    const QString plainText = plain(marked);
+    std::vector<qreal> at = metrics.positions(font, plainText);
+    if (at.size() != size_t(plainText.size()) + 1)
+        at.clear();
+    // plainBefore[k]: the characters of the plain text before marked's k-th.
+    std::vector<int> plainBefore;
+    if (!at.empty()) {
+        plainBefore.resize(size_t(marked.size()) + 1);
+        int n = 0;
+        for (int k = 0; k < marked.size(); ++k) {
+            plainBefore[size_t(k)] = n;
+            if (marked.at(k) != mark)
+                ++n;
+        }
+        plainBefore[size_t(marked.size())] = n;
+    }
+    QString rest = marked;
+    int start = 0; // where rest begins in marked
     int used = 0;
     while (!rest.isEmpty()) {
+        const QString whole = rest;
+        const int wholeStart = start;
+        if (!at.empty()
+            && (wholeStart + whole.size() > marked.size()
+                || QStringView(marked).mid(wholeStart, whole.size()) != QStringView(whole)))
+            at.clear();
+        // Whether the line, the first characters of whole then `tail`, is
+        // wider than the box for certain (1), narrower for certain (-1), or
+        // must be measured (0).
+        const auto estimate = [&](QStringView line, const QString& tail, qreal& tailWidth) {
+            if (at.empty() || !QStringView(whole).startsWith(line))
+                return 0;
+            if (tailWidth < 0)
+                tailWidth = metrics.width(font, tail);
+            const int from = plainBefore[size_t(wholeStart)];
+            const int to = plainBefore[size_t(wholeStart + line.size())];
+            const qreal margin = lineHeight * (0.5 + (to - from + tail.size()) / 64.0);
+            const qreal x = at[size_t(to)] - at[size_t(from)] + tailWidth;
+            return x > width + margin ? 1 : x + margin < width ? -1 : 0;
+        };
+        const auto wider = [&](const QString& line) {
+            int e = 0;
+            if (line.endsWith(u'-'))
+                e = estimate(QStringView(line).chopped(1), QStringLiteral("-"), hyphenWidth);
+            qreal none = 0;
+            if (e == 0)
+                e = estimate(line, QString(), none);
+            return e != 0 ? e > 0 : widthOfText(plain(line)) > width;
+        };
+        const auto widerWithEllipsis = [&](const QString& line) {
+            const int e = estimate(line, kEllipsis, ellipsisWidth);
+            return e != 0 ? e > 0 : widthOfText(plain(line) + kEllipsis) > width;
+        };
         QString line = rest;
-        while (line.size() > 1 && widthOfText(plain(line)) > width) {
+        while (line.size() > 1 && wider(line)) {
             const int lastMark = line.lastIndexOf(mark);
             const int lastBlank = line.lastIndexOf(u' ');
             if (lastMark > lastBlank && lastMark > 0)
@@ -486,14 +564,19 @@ ParrafoSilabeado ComponeParrafoSilabeado(const FontMetricsSource& metrics, const
             else
                 line.chop(1);
         }
-        rest = rest.mid(line.size()).trimmed();
+        rest = rest.mid(line.size());
+        int blanks = 0;
+        while (blanks < rest.size() && rest.at(blanks).isSpace())
+            ++blanks;
+        start += line.size() + blanks;
+        rest = rest.trimmed();
         // The last line that fits: the same test that ends the loop below,
         // so that a text too long always ends with "...".
         const bool lastLine = height < used + 2 * step;
         if (lastLine && !rest.isEmpty()) {
             if (line.endsWith(u'-'))
                 line.chop(1);
-            while (!line.isEmpty() && widthOfText(plain(line) + kEllipsis) > width)
+            while (!line.isEmpty() && widerWithEllipsis(line))
                 line.chop(1);
             line += kEllipsis;
             rest.clear();

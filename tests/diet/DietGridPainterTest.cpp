@@ -4,6 +4,7 @@
 #include "diet/DietGridPainter.h"
 
 #include "core/ColourScheme.h"
+#include "platform/canvas/ImageCanvas.h"
 #include "platform/canvas/RecordingCanvas.h"
 #include "uikit/UnitDlgVectorRenders.h"
 
@@ -245,6 +246,141 @@ TEST_F(CellFixture, EmptyDietPaintsNothing)
     DietGridPaint::PintarCeldas(c, ctx, focos);
     EXPECT_EQ(c.records().size(), 0u);
     EXPECT_EQ(focos.Count(), 0);
+}
+
+// The cell pictures' painter against the plain one, with the real fonts on
+// images: a first paint of a view that cuts cells (cells painted straight,
+// repeated ones copied), repaints after selecting, locking and changing
+// cells and after undoing that (pictures kept), a scroll, the abbreviated
+// cells and the whole bitmap. Repetition marks reach above their cells and
+// must stay clipped to them.
+struct CellCacheFixture : ::testing::Test
+{
+    TDieta_Q11 dieta;
+    DietGridBank bank;
+    DietGridPaintContext ctx;
+    std::shared_ptr<const FontMetricsSource> metrics = std::make_shared<QtFontMetrics>();
+    DietGridCellCache cache{metrics};
+    tFocos focos;
+
+    CellCacheFixture()
+    {
+        CargaIconosVectoriales();
+        const char* names[] = {"Garbanzos estofados con espinacas", "Arroz blanco", "Pechuga de pavo con judías verdes",
+                               "Yogur natural"};
+        for (int i = 0; i < 4; ++i) {
+            DietGridRecipe r;
+            r.Nombre = QString::fromUtf8(names[i]);
+            r.Color = 0x00A0FF + i * 0x203000;
+            bank.addRecipe(100 + i, r);
+            bank.addGroup(10 + i, QStringLiteral("Grupo de platos %1").arg(i));
+        }
+        for (int c = 0; c < 6; ++c)
+            dieta.Comidas.push_back(tComidaQ11(c / 2));
+        dieta.Platos.assign(8, std::vector<tPlato>(6));
+        for (int d = 0; d < 8; ++d)
+            for (int c = 0; c < 6; ++c) {
+                tPlato& p = dieta.Platos[size_t(d)][size_t(c)];
+                p.Grupo = 10 + (d + c) % 4;
+                p.Receta = 100 + (d + c) % 4;
+                p.Gramos = 100 + 10 * ((d + c) % 3);
+                p.Bloqueado = (d + c) % 2;
+                p.Nota = (d + c) % 5 == 0 ? QStringLiteral("Sin sal") : QString();
+                p.Selected = d == 2;
+            }
+        dieta.Platos[1][1].Nota = QStringLiteral("<NotaAlPie>Tomar templado");
+        dieta.Platos[1][2].Alerta = QStringLiteral("Gluten");
+        dieta.Platos[2][3].Resaltar = 1;
+        dieta.Platos[3][0].Receta = 0;
+        dieta.Platos[3][1] = tPlato{};
+        dieta.Platos[4][2].PremisasPlato[0].Objetivo = 300;
+        for (tPlato& p : dieta.Platos[5]) {
+            p = tPlato{};
+            p.DiaLibre = true;
+        }
+        ctx.dieta = &dieta;
+        ctx.bank = &bank;
+        ctx.geo.nDias = 8;
+        ctx.geo.nComidas = 6;
+        ctx.font.setPointSize(10);
+        ctx.opciones.MostrarRepeticiones = true;
+        ctx.opciones.EsModoDeportivo = true;
+        ctx.recetaRepetida = [](int receta) { return receta == 101 ? QStringLiteral("2") : QString(); };
+        tamano();
+    }
+    void tamano()
+    {
+        const QSize cell = TamanoCelda(int(metrics->width(ctx.font, QStringLiteral("M"))),
+                                       int(metrics->height(ctx.font)), ctx.opciones.ModoAbreviado);
+        ctx.geo.celdaAncho = cell.width();
+        ctx.geo.celdaAlto = cell.height();
+    }
+    QImage plain()
+    {
+        QImage image(ctx.geo.bitmapSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Palette().ColorFondo);
+        ImageCanvas canvas(image, metrics);
+        tFocos z;
+        DietGridPaint::PintarCeldas(canvas, ctx, z);
+        return canvas.takeImage();
+    }
+    // Every cell that meets the view shows what the plain painter paints.
+    void expectCellsInView(const QImage& bitmap, const QRect& view, const char* step)
+    {
+        const QImage reference = plain();
+        ASSERT_EQ(bitmap.size(), reference.size()) << step;
+        int seen = 0;
+        for (int d = 0; d < ctx.geo.nDias; ++d)
+            for (int c = 0; c < ctx.geo.nComidas; ++c) {
+                const QRect box(ctx.geo.origenCelda(d, c), QSize(ctx.geo.celdaAncho, ctx.geo.celdaAlto));
+                if (!view.isNull() && !view.intersects(box))
+                    continue;
+                ++seen;
+                EXPECT_EQ(bitmap.copy(box), reference.copy(box)) << step << ": cell " << d << ", " << c;
+            }
+        EXPECT_GT(seen, 1) << step;
+    }
+};
+
+TEST_F(CellCacheFixture, PaintsWhatThePlainPainterPaints)
+{
+    QImage bitmap(ctx.geo.bitmapSize(), QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::magenta); // whatever a cell does not paint stays magenta
+    const QRect view(ctx.geo.celdaAncho / 2, ctx.geo.celdaAlto / 3, 5 * ctx.geo.celdaAncho, 4 * ctx.geo.celdaAlto);
+    cache.PintarCeldas(bitmap, ctx, focos, view);
+    expectCellsInView(bitmap, view, "first paint");
+    EXPECT_GT(cache.size(), 0) << "cells shown twice keep a picture";
+
+    dieta.Platos[2][1].Selected = false;
+    dieta.Platos[3][2].Selected = true;
+    dieta.Platos[1][3].Bloqueado = 1 - dieta.Platos[1][3].Bloqueado;
+    dieta.Platos[4][4].Gramos += 5;
+    focos.Empty();
+    cache.PintarCeldas(bitmap, ctx, focos, view);
+    expectCellsInView(bitmap, view, "after changes");
+
+    dieta.Platos[2][1].Selected = true;
+    dieta.Platos[3][2].Selected = false;
+    dieta.Platos[1][3].Bloqueado = 1 - dieta.Platos[1][3].Bloqueado;
+    focos.Empty();
+    cache.PintarCeldas(bitmap, ctx, focos, view);
+    expectCellsInView(bitmap, view, "changes undone");
+
+    const QRect scrolled = view.translated(2 * ctx.geo.celdaAncho + 7, ctx.geo.celdaAlto + 5);
+    cache.PintarVisibles(bitmap, ctx, scrolled);
+    expectCellsInView(bitmap, scrolled, "scrolled");
+
+    focos.Empty();
+    cache.PintarCeldas(bitmap, ctx, focos);
+    expectCellsInView(bitmap, QRect(), "whole bitmap");
+
+    ctx.opciones.ModoAbreviado = true;
+    tamano();
+    bitmap = QImage(ctx.geo.bitmapSize(), QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(Qt::magenta);
+    focos.Empty();
+    cache.PintarCeldas(bitmap, ctx, focos, view);
+    expectCellsInView(bitmap, view, "abbreviated");
 }
 
 } // namespace

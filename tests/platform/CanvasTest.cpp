@@ -294,3 +294,35 @@ TEST(RecordingCanvas, FlattensPathsAndKeepsImages)
     canvas.reset();
     EXPECT_TRUE(canvas.records().empty());
 }
+
+// Lines drawn from kept glyph runs give the pixels drawText gives: at
+// fractional places, drawn again from the memo, in two fonts, and for text
+// the memo hands back to drawText (other scripts, a tab, letters from a
+// fallback font).
+TEST(GlyphRunMemo, DrawsThePixelsOfDrawText)
+{
+    QFont small;
+    small.setPointSize(10);
+    QFont big = small;
+    big.setBold(true);
+    big.setPointSize(22);
+    const QStringList lines = {QStringLiteral("112 g. de Garban-"), QStringLiteral("zos estofados"),
+                               QStringLiteral("Pechuga de pavo con judías..."), QStringLiteral("AVAToffi fl Wa ¿Ñu?"),
+                               QStringLiteral("κρέας"), QStringLiteral("لحم"), QStringLiteral("a\tb"),
+                               QStringLiteral("鸡肉 y arroz"), QString()};
+    const auto paint = [&](bool memo) {
+        ImageCanvas canvas(QSize(420, 90 * 2));
+        canvas.clear(QColor(250, 240, 225));
+        GlyphRunMemo runs;
+        if (memo)
+            canvas.setGlyphRunMemo(&runs);
+        for (int round = 0; round < 2; ++round)
+            for (int k = 0; k < lines.size(); ++k) {
+                canvas.setFont(k % 2 ? big : small);
+                canvas.drawText(QPointF(3 + 0.37 * k + 200 * round, 17 * k + 0.5 * round), lines[k],
+                                QColor(60, 40, 20, k % 3 ? 255 : 170));
+            }
+        return canvas.takeImage();
+    };
+    EXPECT_EQ(paint(true), paint(false));
+}

@@ -263,3 +263,40 @@ TEST(DrawingHelpers, SyllableParagraphBreaksWithDashesAndEndsWithDots)
     for (const CanvasRecord& r : f.canvas.records())
         EXPECT_LE(r.rect.right(), 40.0) << r.text.toStdString();
 }
+
+// The real fonts' estimated widths only spare measuring: the lines are those
+// found measuring every line tried, for names of the kinds a diet shows,
+// ligatures and kerned pairs, a word longer than the box, and boxes from
+// narrower than a word to wider than the text, one line high or several.
+TEST(DrawingHelpers, SyllableParagraphWithEstimatesBreaksAsMeasuringEachLine)
+{
+    struct MeasuredOnly : FontMetricsSource
+    {
+        QtFontMetrics real;
+        qreal width(const QFont& f, const QString& t) const override { return real.width(f, t); }
+        qreal height(const QFont& f) const override { return real.height(f); }
+        qreal ascent(const QFont& f) const override { return real.ascent(f); }
+    };
+    const QtFontMetrics estimating;
+    const MeasuredOnly measuring;
+    const QStringList texts = {QStringLiteral("112 g. de Garbanzos estofados con espinacas"),
+                               QStringLiteral("Pechuga de pavo con judías verdes y arroz integral"),
+                               QStringLiteral("Grupo de platos 3"),
+                               QStringLiteral("Ffiffl effluvio ofuscado AVATAR Tía Yolanda, Ty, Vo, LT"),
+                               QStringLiteral("Desoxirribonucleicoxilófono"),
+                               QStringLiteral("180 g. de Café con leche (0,5%) y azúcar - 1/2 taza"),
+                               QStringLiteral("Κρέας με ρύζι"), QStringLiteral("ffffffffffffffffffffffffffffff")};
+    QFont font;
+    for (int points : {8, 10, 14}) {
+        font.setPointSize(points);
+        for (const QString& text : texts)
+            for (int width = 12; width <= 420; width += 7)
+                for (int height : {10, 40, 200}) {
+                    const ParrafoSilabeado a = ComponeParrafoSilabeado(estimating, font, width, height, text);
+                    const ParrafoSilabeado b = ComponeParrafoSilabeado(measuring, font, width, height, text);
+                    ASSERT_EQ(a.lineas, b.lineas) << text.toStdString() << " in " << width << " x " << height
+                                                  << " at " << points << " points";
+                    EXPECT_EQ(a.paso, b.paso);
+                }
+    }
+}

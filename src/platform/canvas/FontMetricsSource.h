@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+#include <vector>
+
 class QPaintDevice;
 
 class FontMetricsSource
@@ -19,7 +21,23 @@ public:
     virtual qreal height(const QFont& font) const = 0;
     // Distance from the top of a line to its base line.
     virtual qreal ascent(const QFont& font) const = 0;
+    // Quick estimates of the advance from the start of the text to each
+    // place between its characters (one more value than characters), or
+    // nothing where the source has none. A part of the text measured with
+    // width() may differ from its estimate by what shaping does that the
+    // estimate leaves out (ligatures, kerning across the part's ends): a
+    // small part of a line's height.
+    virtual std::vector<qreal> positions(const QFont& font, const QString& text) const
+    {
+        Q_UNUSED(font);
+        Q_UNUSED(text);
+        return {};
+    }
 };
+
+// Latin text without control characters, on one line: what shaping a line
+// on its own gives the same way everywhere.
+bool isPlainLatinLine(const QString& text);
 
 // The font's size in pixels, from its pixel size or from its point size at
 // 96 dots per inch (the resolution of the images the system paints).
@@ -35,6 +53,9 @@ public:
     qreal width(const QFont& font, const QString& text) const override;
     qreal height(const QFont& font) const override;
     qreal ascent(const QFont& font) const override;
+    // For plain Latin text (isPlainLatinLine) in glyphs of the font itself:
+    // the font's kerned advances, without shaping; nothing for other text.
+    std::vector<qreal> positions(const QFont& font, const QString& text) const override;
 
 private:
     const QPaintDevice* m_device;

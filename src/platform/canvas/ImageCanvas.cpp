@@ -1,5 +1,9 @@
 #include "platform/canvas/ImageCanvas.h"
 
+#include <QTextLayout>
+
+#include <algorithm>
+
 namespace {
 
 std::shared_ptr<const FontMetricsSource> metricsOrReal(std::shared_ptr<const FontMetricsSource> metrics,
@@ -133,7 +137,11 @@ void PainterCanvas::strokePath(const QPainterPath& path, const QPen& pen)
 void PainterCanvas::drawText(const QPointF& topLeft, const QString& text, const QColor& colour)
 {
     m_painter->setPen(colour);
-    m_painter->drawText(QPointF(topLeft.x(), topLeft.y() + m_metrics->ascent(font())), text);
+    const QPointF baseline(topLeft.x(), topLeft.y() + m_metrics->ascent(font()));
+    if (m_glyphRuns)
+        m_glyphRuns->draw(*m_painter, baseline, text);
+    else
+        m_painter->drawText(baseline, text);
 }
 
 void PainterCanvas::drawTextRotated(const QPointF& topLeft, const QString& text, qreal degrees, const QColor& colour)
@@ -149,6 +157,48 @@ void PainterCanvas::drawTextRotated(const QPointF& topLeft, const QString& text,
 void PainterCanvas::drawImage(const QRectF& target, const QImage& image, const QRectF& source)
 {
     m_painter->drawImage(target, image, source.isNull() ? QRectF(image.rect()) : source);
+}
+
+void GlyphRunMemo::draw(QPainter& painter, const QPointF& baseline, const QString& text)
+{
+    const QFont& font = painter.font();
+    auto perFont = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const PerFont& f) { return f.font == font; });
+    if (perFont == m_fonts.end()) {
+        m_fonts.push_back(PerFont{font, {}});
+        perFont = m_fonts.end() - 1;
+    }
+    auto it = perFont->lines.find(text);
+    if (it == perFont->lines.end()) {
+        it = perFont->lines.insert(text, Line{});
+        Line& line = *it;
+        line.plain = isPlainLatinLine(text);
+        if (line.plain) {
+            QTextLayout layout(text, font, painter.device());
+            layout.beginLayout();
+            QTextLine l = layout.createLine();
+            if (l.isValid()) {
+                l.setLineWidth(1e7);
+                l.setPosition(QPointF(0, 0));
+            }
+            layout.endLayout();
+            if (l.isValid()) {
+                // The runs' positions are from the top of the line: moved to its base line.
+                for (QGlyphRun run : l.glyphRuns()) {
+                    QList<QPointF> positions = run.positions();
+                    for (QPointF& p : positions)
+                        p.ry() -= l.ascent();
+                    run.setPositions(positions);
+                    line.runs.append(run);
+                }
+            }
+        }
+    }
+    if (!it->plain) {
+        painter.drawText(baseline, text);
+        return;
+    }
+    for (const QGlyphRun& run : std::as_const(it->runs))
+        painter.drawGlyphRun(baseline, run);
 }
 
 namespace canvas_detail {

@@ -5,9 +5,39 @@
 
 #include "platform/canvas/Canvas.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 
 #include <memory>
+#include <vector>
+
+// The shaped glyphs of the lines a painter draws, kept by font and text for
+// the length of one paint: a grid draws the same few names in many places,
+// and drawing kept glyphs gives the pixels drawText gives without shaping the
+// line again. Texts it cannot draw that way (control characters, scripts
+// other than Latin) are drawn with drawText.
+class GlyphRunMemo
+{
+public:
+    // Draws the line with its base line starting at the point, in the
+    // painter's font and pen.
+    void draw(QPainter& painter, const QPointF& baseline, const QString& text);
+    void clear() { m_fonts.clear(); }
+
+private:
+    struct Line
+    {
+        QList<QGlyphRun> runs; // positions from the start of the base line
+        bool plain = true;     // false: drawn with drawText
+    };
+    struct PerFont
+    {
+        QFont font;
+        QHash<QString, Line> lines;
+    };
+    std::vector<PerFont> m_fonts;
+};
 
 class PainterCanvas : public Canvas
 {
@@ -43,6 +73,9 @@ public:
     using Canvas::drawImage;
 
     QPainter& painter() { return *m_painter; }
+    // Lines of text drawn from then on take their glyphs from the memo (none:
+    // each is shaped as it is drawn). The memo must outlive the canvas.
+    void setGlyphRunMemo(GlyphRunMemo* memo) { m_glyphRuns = memo; }
 
 protected:
     // For derived canvases that begin their own painter.
@@ -52,6 +85,7 @@ private:
     QPainter* m_painter;
     QSize m_size;
     std::shared_ptr<const FontMetricsSource> m_metrics;
+    GlyphRunMemo* m_glyphRuns = nullptr;
 };
 
 namespace canvas_detail {
