@@ -67,6 +67,30 @@ bool ClickPaintedButton(QWidget* within, const QString& name)
     return true;
 }
 
+QString OpenFromPaintedButton(QWidget* within, const QString& name, const std::function<void(QWidget*)>& whileOpen)
+{
+    QString opened;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == within || !w->isVisible() || qobject_cast<TDlgMenu*>(w))
+            return;
+        poll.stop();
+        opened = w->objectName();
+        QPointer<QWidget> alive(w);
+        if (whileOpen)
+            whileOpen(w);
+        if (alive && alive->isVisible())
+            alive->close();
+    });
+    poll.start();
+    if (ClickPaintedButton(within, name))
+        WaitFor([&] { return !opened.isEmpty(); });
+    poll.stop();
+    return opened;
+}
+
 TDlgMenu* ShownDlgMenu(int milliseconds)
 {
     TDlgMenu* shown = nullptr;
