@@ -29,6 +29,11 @@ bool ClickPaintedButton(QWidget* within, const QString& name);
 QString OpenFromPaintedButton(QWidget* within, const QString& name,
                               const std::function<void(QWidget* window)>& whileOpen);
 
+// The buttons shown in `window` whose icon name the icon library lacks (they
+// would draw its blank box), as "button: icon" joined by "; "; empty when
+// every one is known.
+QString IconsOutsideTheLibrary(QWidget* window);
+
 // The pop-up menu on screen, waiting up to `milliseconds` for one to show;
 // null when none showed.
 TDlgMenu* ShownDlgMenu(int milliseconds = 30000);

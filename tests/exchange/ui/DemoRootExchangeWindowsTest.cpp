@@ -28,7 +28,10 @@ TEST_F(DemoRootExchangeWindows, FromTheSettingsProgramPage)
                 SCOPED_TRACE(c.button);
                 const QString shot = QStringLiteral("DemoRoot-") + QString::fromLatin1(c.window);
                 EXPECT_EQ(OpenFromPaintedButton(w, QString::fromLatin1(c.button),
-                                                [&shot](QWidget* opened) { SaveScreenshot(opened, shot); }),
+                                                [&shot](QWidget* opened) {
+                                                    SaveScreenshot(opened, shot);
+                                                    EXPECT_EQ(IconsOutsideTheLibrary(opened), QString());
+                                                }),
                           QString::fromLatin1(c.window));
             }
         });

@@ -50,6 +50,7 @@ TEST_F(DemoRootPatientWindows, EveryKindOfRecordOfTheDemoPatientsInTheEditor)
         if (editor->Prepare(section, k->record) != -1)
             continue; // a kind the editor does not open (a diet file)
         SaveScreenshot(editor.get(), QStringLiteral("DemoRoot-DlgEditComun-") + k.key());
+        EXPECT_EQ(IconsOutsideTheLibrary(editor.get()), QString());
         // A date box the user types in is no read-only value box, yet it
         // shows the record's moment whole, its digits not scrolled away.
         for (QLineEdit* date : editor->findChildren<QLineEdit*>())
@@ -67,8 +68,12 @@ TEST_F(DemoRootPatientWindows, PatientListAndPhotoLibraryFromTheMenuBar)
     ASSERT_TRUE(ClickPaintedButton(window.get(), QStringLiteral("BtnMenuPacientes")));
     ASSERT_TRUE(WaitFor([this] { return window->BarraPacientes->isVisible(); }));
     SaveScreenshot(window.get(), QStringLiteral("DemoRoot-FrmMDI-patient-list"));
+    EXPECT_EQ(IconsOutsideTheLibrary(window.get()), QString());
     const OpenedWindow photos = OpenModuleWindow(QStringLiteral("BtnMenuUtilidades"), {QStringLiteral("Corvista")},
-                                                 [](QWidget* w) { SaveScreenshot(w, QStringLiteral("DemoRoot-FrmCorvista")); });
+                                                 [](QWidget* w) {
+                                                     SaveScreenshot(w, QStringLiteral("DemoRoot-FrmCorvista"));
+                                                     EXPECT_EQ(IconsOutsideTheLibrary(w), QString());
+                                                 });
     EXPECT_TRUE(photos.notice.isEmpty()) << photos.notice.toStdString();
     EXPECT_FALSE(photos.name.isEmpty());
 }

@@ -2,6 +2,7 @@
 // window's menu bar on the seeded demo root, each shot with the demo
 // patients' names and values.
 #include "practice/ui/ListWindow.h"
+#include "practice/ui/UnitDlgEstadisticasABS.h"
 #include "shell/RecordFacade.h"
 #include "support/Screenshot.h"
 #include "support/ProgramWalk.h"
@@ -31,6 +32,7 @@ protected:
             if (ready)
                 EXPECT_TRUE(WaitFor([&] { return ready(w); })) << shot.toStdString();
             SaveScreenshot(w, shot);
+            EXPECT_EQ(IconsOutsideTheLibrary(w), QString());
         });
         EXPECT_TRUE(opened.notice.isEmpty()) << opened.notice.toStdString();
         return opened.name;
@@ -84,6 +86,7 @@ TEST_F(DemoRootFrontDeskWindows, CashBookAndContacts)
     // Every demo patient is a contact, its diagnosis whole however long
     // (the screenshot's check sees the cells, not what the table kept).
     QStringList diagnoses;
+    QString composer;
     const OpenedWindow contacts = OpenModuleWindow(
         QStringLiteral("BtnMenuUtilidades"), {QString::fromUtf8("Gestión de Contactos")}, [&](QWidget* w) {
             ASSERT_TRUE(WaitFor([&] { return loaded(5)(w); }));
@@ -91,7 +94,13 @@ TEST_F(DemoRootFrontDeskWindows, CashBookAndContacts)
             for (int r = 0; r < list->Cds.recordCount(); ++r)
                 diagnoses << list->Cds.rowAt(r).at(list->Cds.fieldByName(u"Diagnostico").index()).toString();
             SaveScreenshot(w, QStringLiteral("DemoRoot-DlgGestionDeContactos"));
+            // The e-mail composer for the patient of the row.
+            composer = OpenFromPaintedButton(w, QStringLiteral("BtnVrEmail"), [](QWidget* email) {
+                SaveScreenshot(email, QStringLiteral("DemoRoot-DlgEmail-contact"));
+                EXPECT_EQ(IconsOutsideTheLibrary(email), QString());
+            });
         });
+    EXPECT_EQ(composer, QStringLiteral("DlgEmail"));
     EXPECT_EQ(contacts.name, QStringLiteral("DlgGestionDeContactos"));
     EXPECT_TRUE(diagnoses.contains(QStringLiteral("Ganancia de masa muscular"))) << diagnoses.join(u'|').toStdString();
     EXPECT_TRUE(diagnoses.contains(QString::fromUtf8("Obesidad grado I, hipertensión")))
@@ -101,7 +110,11 @@ TEST_F(DemoRootFrontDeskWindows, CashBookAndContacts)
 TEST_F(DemoRootFrontDeskWindows, Statistics)
 {
     EXPECT_EQ(Shoot(QStringLiteral("BtnMenuUtilidades"), {QString::fromUtf8("Estadísticas")},
-                    QStringLiteral("DemoRoot-DlgEstadisticasABS")),
+                    QStringLiteral("DemoRoot-DlgEstadisticasABS"),
+                    [](QWidget* w) {
+                        auto* statistics = qobject_cast<TDlgEstadisticasABS*>(w);
+                        return statistics && statistics->Cds.active();
+                    }),
               QStringLiteral("DlgEstadisticasABS"));
 }
 

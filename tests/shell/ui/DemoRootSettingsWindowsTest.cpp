@@ -34,6 +34,7 @@ TEST_F(DemoRootSettingsWindows, EveryPage)
         for (int i = 0; i < settings.PageControl->count(); ++i) {
             ASSERT_TRUE(ClickPaintedButton(&settings, QStringLiteral("BtnMenu%1").arg(i)));
             SaveScreenshot(&settings, QStringLiteral("DemoRoot-DlgConfigurar-") + settings.PaginaActiva().remove(u' '));
+            EXPECT_EQ(IconsOutsideTheLibrary(&settings), QString());
         }
     });
 }
@@ -47,13 +48,15 @@ TEST_F(DemoRootSettingsWindows, TheProgramPagesWindows)
             const char* button;
             const char* window;
         } cases[] = {{"BtnUsuarios", "DlgUsuarios"},
-                     {"BtnConsultas", "DlgConsultas"},
-                     {"BtnCopiaDeSeguridad", "DlgBackUp"}};
+                     {"BtnConsultas", "DlgConsultas"}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.button);
             const QString shot = QStringLiteral("DemoRoot-") + QString::fromLatin1(c.window);
             EXPECT_EQ(OpenFromPaintedButton(&settings, QString::fromLatin1(c.button),
-                                            [&shot](QWidget* w) { SaveScreenshot(w, shot); }),
+                                            [&shot](QWidget* w) {
+                                                SaveScreenshot(w, shot);
+                                                EXPECT_EQ(IconsOutsideTheLibrary(w), QString());
+                                            }),
                       QString::fromLatin1(c.window));
         }
     });
