@@ -25,7 +25,9 @@ void DefineContactFields(dataset::DataSet& cds)
     cds.addFieldDef(QStringLiteral("Aniv"), FieldType::Date);
     cds.addFieldDef(QStringLiteral("Saldo"), FieldType::Currency);
     cds.addFieldDef(QStringLiteral("Email"), FieldType::String, 99);
-    cds.addFieldDef(QStringLiteral("Diagnostico"), FieldType::String, 19);
+    // The diagnosis is a free text of the patient's card ("Ganancia de masa
+    // muscular"): kept whole, as the name and the e-mail address are.
+    cds.addFieldDef(QStringLiteral("Diagnostico"), FieldType::String, 99);
     cds.addFieldDef(QStringLiteral("Telefono"), FieldType::String, 19);
     cds.addFieldDef(QStringLiteral("CP"), FieldType::String, 25);
     cds.addFieldDef(QStringLiteral("DiaUV"), FieldType::Date);
@@ -96,7 +98,7 @@ void AppendContact(dataset::DataSet& cds, const ContactRow& r, const ContactComp
     if (shown.saldo)
         cds.field(4).setAsFloat(MoneyToDouble(r.saldo));
     cds.field(5).setAsString(r.email.left(99));
-    cds.field(6).setAsString(r.diagnostico.left(19));
+    cds.field(6).setAsString(r.diagnostico.left(99));
     cds.field(7).setAsString(r.telefono.left(19));
     cds.field(8).setAsString(r.cp.left(25));
     if (shown.diaUV && r.diaUV != 0)

@@ -12,6 +12,7 @@
 #include "support/Screenshot.h"
 #include "support/Sqlite3.h"
 #include "support/WidgetDriver.h"
+#include "support/WindowDriver.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
 #include <QApplication>
@@ -36,6 +37,20 @@ inline void SeedDemoRoot(const QString& root)
     DemoData::writePracticeDetails(QDir(root).filePath(
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".INI")));
 }
+
+// The whole program on a data root seeded as scripts/demo-root.sh seeds it
+// (every demo patient and the practice's details in the settings file), the
+// main window shown as DemoRootWindowTest shows it.
+class SeededDemoRootWindowTest : public DemoRootWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        SeedDemoRoot(root.path());
+        DemoRootWindowTest::SetUp();
+    }
+};
 
 // The visible pop-up menu other than `except`, or null.
 inline TDlgMenu* VisibleMenu(const TDlgMenu* except = nullptr)

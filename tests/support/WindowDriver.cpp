@@ -7,6 +7,8 @@
 #include "shell/ui/UnitFrmMDI.h"
 #include "support/DemoBank.h"
 #include "support/WidgetDriver.h"
+#include "uikit/ButtonPainter.h"
+#include "uikit/PaintedButtonRules.h"
 #include "uikit/ui/PaintedImageButton.h"
 #include "uikit/ui/UnitDlgMenu.h"
 
@@ -65,6 +67,43 @@ bool ClickPaintedButton(QWidget* within, const QString& name)
     }
     sendClick(button, button->rect().center());
     return true;
+}
+
+QString OpenFromPaintedButton(QWidget* within, const QString& name, const std::function<void(QWidget*)>& whileOpen)
+{
+    QString opened;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == within || !w->isVisible() || qobject_cast<TDlgMenu*>(w))
+            return;
+        poll.stop();
+        opened = w->objectName();
+        QPointer<QWidget> alive(w);
+        if (whileOpen)
+            whileOpen(w);
+        if (alive && alive->isVisible())
+            alive->close();
+    });
+    poll.start();
+    if (ClickPaintedButton(within, name))
+        WaitFor([&] { return !opened.isEmpty(); });
+    poll.stop();
+    return opened;
+}
+
+QString IconsOutsideTheLibrary(QWidget* window)
+{
+    QStringList missing;
+    ButtonIconSource* icons = VectorIconButtonSource();
+    for (PaintedImageButton* b : window->findChildren<PaintedImageButton*>()) {
+        // The library draws a name's blanks as "_" ("Control de Peso").
+        const QString icon = NameIcon(b->objectName(), b->IconName).replace(u' ', u'_');
+        if (b->isVisibleTo(window) && !b->IconName.isEmpty() && !(icons && icons->hasIcon(icon)))
+            missing << b->objectName() + QStringLiteral(": ") + b->IconName;
+    }
+    return missing.join(QStringLiteral("; "));
 }
 
 TDlgMenu* ShownDlgMenu(int milliseconds)

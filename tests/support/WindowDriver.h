@@ -22,6 +22,18 @@ class QWidget;
 // such button is visible there or when it is disabled.
 bool ClickPaintedButton(QWidget* within, const QString& name);
 
+// Clicks the painted button of that object name inside `within` and hands the
+// modal window the click opens to `whileOpen` while it is up, closing it
+// afterwards unless `whileOpen` closed it; the window's object name, empty
+// when none opened.
+QString OpenFromPaintedButton(QWidget* within, const QString& name,
+                              const std::function<void(QWidget* window)>& whileOpen);
+
+// The buttons shown in `window` whose icon name the icon library lacks (they
+// would draw its blank box), as "button: icon" joined by "; "; empty when
+// every one is known.
+QString IconsOutsideTheLibrary(QWidget* window);
+
 // The pop-up menu on screen, waiting up to `milliseconds` for one to show;
 // null when none showed.
 TDlgMenu* ShownDlgMenu(int milliseconds = 30000);

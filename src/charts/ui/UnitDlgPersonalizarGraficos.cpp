@@ -167,7 +167,7 @@ TDlgPersonalizarGraficos::TDlgPersonalizarGraficos(ShellContext& context, QWidge
     BtnGuardar->IconName = QStringLiteral("_Grabar");
     BtnGuardar->SetHint(QStringLiteral("Guardar|"));
     BtnBorrar = new PaintedImageButton(QStringLiteral("BtnBorrar"), ImaBottom);
-    BtnBorrar->IconName = QStringLiteral("Papelera");
+    BtnBorrar->IconName = QStringLiteral("_Eliminar");
     BtnBorrar->SetHint(QStringLiteral("Eliminar|"));
     BottomLayout()->insertWidget(0, BtnBorrar);
     BottomLayout()->insertWidget(0, BtnGuardar);

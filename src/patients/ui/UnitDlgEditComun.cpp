@@ -50,6 +50,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int MinPanelWidth = 297;
 
@@ -269,13 +271,18 @@ int TDlgEditComun::Prepare(const QString& s, qint64 id)
     panel->show();
     panel->setFocus();
     // As the user types, a point in a number field becomes the decimal
-    // separator and date fields take the date separator.
+    // separator and date fields take the date separator. A date field is
+    // wide enough for a date with its time, so that the record's moment
+    // shows whole and not scrolled off its first digits.
     for (QLineEdit* edit : panel->findChildren<QLineEdit*>()) {
         const FieldBinding binding = FieldBinding::Parse(edit->property("binding").toString());
-        if (binding.type == FieldBinding::Number)
+        if (binding.type == FieldBinding::Number) {
             Point2DecimalSeparatorKeyPress(edit);
-        else if (binding.type == FieldBinding::Date)
+        } else if (binding.type == FieldBinding::Date) {
             Many2DateSeparatorKeyPress(edit);
+            edit->setMinimumWidth(std::max(
+                edit->minimumWidth(), edit->fontMetrics().horizontalAdvance(QStringLiteral("88/88/8888 88:88:88")) + 16));
+        }
     }
     setResult(0);
     section->Load(*this);

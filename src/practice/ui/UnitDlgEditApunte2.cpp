@@ -104,7 +104,7 @@ TDlgEditApunte2::TDlgEditApunte2(ShellContext& context, QWidget* parent) : TPatr
     BtnCbxImpuesto2->setObjectName(QStringLiteral("BtnCbxImpuesto2"));
     BtnBuscarNumero = new PaintedImageButton(PaintedButtonKind::Generic, Client);
     BtnBuscarNumero->setObjectName(QStringLiteral("BtnBuscarNumero"));
-    BtnBuscarNumero->IconName = QStringLiteral("Buscar");
+    BtnBuscarNumero->IconName = QStringLiteral("Lupa");
     BtnFormaDePago = new PaintedImageButton(PaintedButtonKind::Generic, Client);
     BtnFormaDePago->setObjectName(QStringLiteral("BtnFormaDePago"));
     BtnFormaDePago->IconName = QStringLiteral("Euro");
@@ -193,7 +193,7 @@ TDlgEditApunte2::TDlgEditApunte2(ShellContext& context, QWidget* parent) : TPatr
 
     BtnVistaPrevia = new PaintedImageButton(PaintedButtonKind::Generic, ImaBottom);
     BtnVistaPrevia->setObjectName(QStringLiteral("BtnVistaPrevia"));
-    BtnVistaPrevia->IconName = QStringLiteral("VistaPrevia");
+    BtnVistaPrevia->IconName = QStringLiteral("Pantalla");
     BtnImpresora = new PaintedImageButton(PaintedButtonKind::Generic, ImaBottom);
     BtnImpresora->setObjectName(QStringLiteral("BtnImpresora"));
     BtnImpresora->IconName = QStringLiteral("Impresora");

@@ -138,7 +138,7 @@ TDlgEstadisticasABS::TDlgEstadisticasABS(ShellContext& context, QWidget* parent)
     BtnVrPastel = barButton(QStringLiteral("BtnVrPastel"), QStringLiteral("GrPastel"));
     BtnExportarCSV = barButton(QStringLiteral("BtnExportarCSV"), QStringLiteral("Exportar"));
     BtnCopiar = barButton(QStringLiteral("BtnCopiar"), QStringLiteral("Copiar"));
-    BtnInforme = barButton(QStringLiteral("BtnInforme"), QStringLiteral("Imprimir"));
+    BtnInforme = barButton(QStringLiteral("BtnInforme"), QStringLiteral("Informes"));
     int at = 0;
     for (PaintedImageButton* b : {BtnVrTabla, BtnVrLineas, BtnVrBarras, BtnVrPastel, BtnExportarCSV, BtnCopiar, BtnInforme})
         BottomLayout()->insertWidget(at++, b);

@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 const QString Section = QStringLiteral("DlgGestionDeContactos");
 }
@@ -162,6 +164,25 @@ void TDlgGestionDeContactos::Reload()
     BtnListado->RepaintButton();
     Cds.first();
     AplicarFiltro();
+    fitColumnsToValues();
+}
+
+void TDlgGestionDeContactos::fitColumnsToValues()
+{
+    // A column without a width kept from an earlier showing grows to hold its
+    // longest value (an e-mail address, a diagnosis), within half the grid.
+    const int room = std::max(Dbg->viewport()->width() / 2, 1);
+    const QFontMetrics metrics(Dbg->font());
+    for (int c = 0; c < Model->columnCount(); ++c) {
+        if (Dbg->isColumnHidden(c) || m_widths.contains(Model->columns().at(c)))
+            continue;
+        int widest = 0;
+        for (int r = 0; r < Model->rowCount(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(Model->index(r, c).data(Qt::DisplayRole).toString()));
+        const int wanted = std::min(widest + 12, room);
+        if (wanted > Dbg->columnWidth(c))
+            Dbg->setColumnWidth(c, wanted);
+    }
 }
 
 void TDlgGestionDeContactos::ColumnsChosen(const QStringList& fields)

@@ -45,5 +45,6 @@ protected:
 private:
     void updateButtons();
     void saveWidths();
+    void fitColumnsToValues();
     QHash<QString, int> m_widths; // characters, from the INI
 };

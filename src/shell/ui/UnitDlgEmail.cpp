@@ -93,7 +93,7 @@ TDlgEmail::TDlgEmail(ShellContext& context, QWidget* parent) : TPatronDlg2(paren
     BtnVrConfigurar->IconName = QStringLiteral("Configurar");
     BtnVrAdjuntos = new PaintedImageButton(QStringLiteral("BtnVrAdjuntos"), ImaBottom);
     BtnVrAdjuntos->SetHint(QStringLiteral("Adjuntar ficheros adicionales..."));
-    BtnVrAdjuntos->IconName = QStringLiteral("Abrir");
+    BtnVrAdjuntos->IconName = QStringLiteral("Adjuntos");
     BottomLayout()->insertWidget(0, BtnVrConfigurar);
     BottomLayout()->insertWidget(1, BtnVrAdjuntos);
     BtnOK->SetHint(QStringLiteral("Enviar..."));
