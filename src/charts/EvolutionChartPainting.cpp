@@ -412,9 +412,14 @@ void EvolutionChart::Painting::lines(bool differences, bool visits)
         if (x < F) {
             const QString t = dayText(QStringLiteral("d mmm"), d.Dia, differences);
             const int width = textWidth(t);
-            text(x - 5 * s - width, MST, t, ColorToQColor(Navy));
-            line(x, MST, x, H - MI, withAlpha(Navy, 64));
-            F = x - width - 10 * s;
+            // A label that would start left of the chart would show cut: a
+            // day near the edge gets none, as a day too close to the
+            // previous label.
+            if (x - 5 * s - width >= 0) {
+                text(x - 5 * s - width, MST, t, ColorToQColor(Navy));
+                line(x, MST, x, H - MI, withAlpha(Navy, 64));
+                F = x - width - 10 * s;
+            }
         }
         for (int i = 0; i < seriesCount; ++i) {
             const double v = value(c, i);
@@ -478,10 +483,10 @@ void EvolutionChart::Painting::panelLines()
             if (isSelectedDay(d.Dia))
                 band(x - 15, MST, x + 15, H - MI);
             if (x < F) {
-                QString t = dayText(QStringLiteral("d mmm"), d.Dia, false);
-                while (!t.isEmpty() && x - 5 * s - textWidth(t) < left)
-                    t.remove(0, 1);
-                if (!t.isEmpty()) {
+                // A label without room left of its line in the panel gets
+                // none rather than showing cut.
+                const QString t = dayText(QStringLiteral("d mmm"), d.Dia, false);
+                if (x - 5 * s - textWidth(t) >= left) {
                     const int width = textWidth(t);
                     text(x - 5 * s - width, MST, t, ColorToQColor(Navy));
                     line(x, MST, x, H - MI, withAlpha(Navy, 32));

@@ -360,6 +360,33 @@ TEST(EvolutionChartPaintTest, DayLabelsNeverOverlap)
         EXPECT_LE(labels[i].right(), labels[i - 1].left()) << i;
 }
 
+// The oldest day sits at the chart's left edge: its label would start left
+// of the chart and show cut ("ul." for "28 jul."). Every label shown is
+// whole ("d mmm") and inside its chart or panel; one without room is left out.
+TEST(EvolutionChartPaintTest, DayLabelsAreWholeInsideTheChart)
+{
+    std::vector<DayValues> days;
+    for (int k = 0; k < 6; ++k)
+        days.push_back({Day(2025, 12, 15) - 28 * k, {80.0 - k, 30.0 - k}});
+    const QRegularExpression whole(QStringLiteral("^\\d{1,2} \\S+$"));
+    for (int type : {0, 3, 4, 7}) {
+        EvolutionChart g = Chart(type, days, 2);
+        // The scale of a narrower chart: the oldest day 20 pixels from the left.
+        g.DiasPorPixel = (g.DiaEnUltimoPixel - days.back().day) / (g.ImageSize.width() - 20);
+        RecordingCanvas canvas(g.ImageSize);
+        g.Repintar(canvas);
+        int shown = 0;
+        for (const CanvasRecord& r : canvas.recordsOf(K::Text)) {
+            if (r.rect.top() != g.MargenSuperiorTitulo)
+                continue;
+            ++shown;
+            EXPECT_TRUE(whole.match(r.text).hasMatch()) << type << " " << r.text.toStdString();
+            EXPECT_GE(r.rect.left(), 0) << type << " " << r.text.toStdString();
+        }
+        EXPECT_GT(shown, 2) << type;
+    }
+}
+
 TEST(EvolutionChartPaintTest, LegendStopsAtALongTitle)
 {
     EvolutionChart g = Chart(0, {{Day(2025, 3, 1), {80, 90, 20}}}, 3);
