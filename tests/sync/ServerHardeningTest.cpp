@@ -387,7 +387,10 @@ TEST(ServerConnectionsTest, FloodsThatNeverLogInKeepNoClientOut)
 {
     QTemporaryDir dir;
     server::ServerConfig config = BaseConfig(dir.path());
-    config.loginDeadlineMs = 1500;
+    // The connections are pushed out by the limit per address, not by the
+    // login deadline: a deadline far above a login's time on a loaded
+    // machine keeps the two logins below from missing it.
+    config.loginDeadlineMs = 60000;
     Running r = Start(config);
     const quint16 port = r.server->dataPort();
 
