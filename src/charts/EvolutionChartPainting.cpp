@@ -412,10 +412,10 @@ void EvolutionChart::Painting::lines(bool differences, bool visits)
         if (x < F) {
             const QString t = dayText(QStringLiteral("d mmm"), d.Dia, differences);
             const int width = textWidth(t);
-            // A label that would start left of the chart would show cut: a
-            // day near the edge gets none, as a day too close to the
-            // previous label.
-            if (x - 5 * s - width >= 0) {
+            // A label that would start in the left margin or its fading
+            // edge would show cut or faded: a day near the edge gets none,
+            // as a day too close to the previous label.
+            if (x - 5 * s - width >= g.MargenIzquierdoEnPixels + g.PixelsDegradado) {
                 text(x - 5 * s - width, MST, t, ColorToQColor(Navy));
                 line(x, MST, x, H - MI, withAlpha(Navy, 64));
                 F = x - width - 10 * s;
@@ -483,10 +483,10 @@ void EvolutionChart::Painting::panelLines()
             if (isSelectedDay(d.Dia))
                 band(x - 15, MST, x + 15, H - MI);
             if (x < F) {
-                // A label without room left of its line in the panel gets
-                // none rather than showing cut.
+                // A label without room left of its line, clear of the panel's
+                // margin and fading edge, gets none rather than showing cut.
                 const QString t = dayText(QStringLiteral("d mmm"), d.Dia, false);
-                if (x - 5 * s - textWidth(t) >= left) {
+                if (x - 5 * s - textWidth(t) >= left + g.MargenIzquierdoEnPixels + g.PixelsDegradado) {
                     const int width = textWidth(t);
                     text(x - 5 * s - width, MST, t, ColorToQColor(Navy));
                     line(x, MST, x, H - MI, withAlpha(Navy, 32));

@@ -360,9 +360,10 @@ TEST(EvolutionChartPaintTest, DayLabelsNeverOverlap)
         EXPECT_LE(labels[i].right(), labels[i - 1].left()) << i;
 }
 
-// The oldest day sits at the chart's left edge: its label would start left
-// of the chart and show cut ("ul." for "28 jul."). Every label shown is
-// whole ("d mmm") and inside its chart or panel; one without room is left out.
+// The oldest day sits near the chart's left edge: its label would start
+// under the left margin and its fading edge and show cut ("ul." for
+// "28 jul."). Every label shown is whole ("d mmm") and clear of the margin;
+// one without room is left out.
 TEST(EvolutionChartPaintTest, DayLabelsAreWholeInsideTheChart)
 {
     std::vector<DayValues> days;
@@ -381,7 +382,8 @@ TEST(EvolutionChartPaintTest, DayLabelsAreWholeInsideTheChart)
                 continue;
             ++shown;
             EXPECT_TRUE(whole.match(r.text).hasMatch()) << type << " " << r.text.toStdString();
-            EXPECT_GE(r.rect.left(), 0) << type << " " << r.text.toStdString();
+            EXPECT_GE(r.rect.left(), g.MargenIzquierdoEnPixels + g.PixelsDegradado)
+                << type << " " << r.text.toStdString();
         }
         EXPECT_GT(shown, 2) << type;
     }
