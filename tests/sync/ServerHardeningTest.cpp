@@ -388,8 +388,8 @@ TEST(ServerConnectionsTest, FloodsThatNeverLogInKeepNoClientOut)
     QTemporaryDir dir;
     server::ServerConfig config = BaseConfig(dir.path());
     // The connections are pushed out by the limit per address, not by the
-    // login deadline: a deadline far above a login's time on a loaded
-    // machine keeps the two logins below from missing it.
+    // login deadline: a deadline far above a login's time keeps the test's
+    // own logins from depending on the machine's speed.
     config.loginDeadlineMs = 60000;
     Running r = Start(config);
     const quint16 port = r.server->dataPort();
@@ -403,8 +403,19 @@ TEST(ServerConnectionsTest, FloodsThatNeverLogInKeepNoClientOut)
             idle.push_back(std::move(s));
     }
     EXPECT_EQ(idle.size(), 300u);
+    // A connection counts as made once the system has it, before the server
+    // took it: the client below waits until the server has taken all 300, so
+    // that none of them comes in after it and pushes it out as the oldest
+    // from the same address.
+    for (int wait = 0; wait < 3000 && r.server->figures().accepted + r.server->figures().refused < 300; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     auto first = Client(port, Secret);
-    ASSERT_TRUE(first->xAccedeANube(Account, QString())) << first->LastErrorMessage.toStdString();
+    const auto figures = [&r] {
+        const server::ServerFigures f = r.server->figures();
+        return " (server: " + std::to_string(f.accepted) + " accepted, " + std::to_string(f.pushedOut) + " pushed out, "
+               + std::to_string(f.refused) + " refused, " + std::to_string(f.loginDeadlineMissed) + " past the deadline)";
+    };
+    ASSERT_TRUE(first->xAccedeANube(Account, QString())) << first->LastErrorMessage.toStdString() << figures();
 
     // 300 TLS connections that never log in.
     std::vector<std::unique_ptr<net::BlockingSocket>> silent;
