@@ -49,6 +49,15 @@ void icono(Canvas& canvas, const QString& name, const QRect& box, bool disabled)
     DlgVectorRenders()->RenderIcon(canvas, name, box.width(), box.height(), box.x(), box.y(), disabled, false);
 }
 
+void icono(Canvas& canvas, const DietGridPaintContext& ctx, const QString& name, const QRect& box, bool disabled)
+{
+    if (!ctx.iconos)
+        return icono(canvas, name, box, disabled);
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    canvas.drawImage(QPointF(box.x(), box.y()), ctx.iconos->imagen(name, box.width(), box.height(), disabled));
+}
+
 const QColor kPlacaIcono = QColor(0x7F, 0x00, 0x00, 0x1E); // $1E00007F: dark blue at alpha 30
 const QColor kMarcaFoco = QColor(0x7F, 0x00, 0x00, 0x60);  // $6000007F
 
@@ -211,6 +220,17 @@ const ParrafoSilabeado& DietTextLayouts::lineas(const FontMetricsSource& metrics
     return *it;
 }
 
+const QImage& DietGridIcons::imagen(const QString& name, int w, int h, bool disabled)
+{
+    for (const Entry& e : m_entries)
+        if (e.w == w && e.h == h && e.disabled == disabled && e.name == name)
+            return e.image;
+    if (!DlgVectorRenders())
+        CargaIconosVectoriales();
+    m_entries.push_back(Entry{name, w, h, disabled, DlgVectorRenders()->Icon(name, w, h, disabled)});
+    return m_entries.back().image;
+}
+
 // ---- One cell ---------------------------------------------------------------
 
 namespace DietGridPaint {
@@ -341,14 +361,14 @@ void PintaContenidoCelda(Canvas& canvas, const DietGridPaintContext& ctx, int d,
     const QColor fontColour = qc(ColorWithLightnessOf(s, 0x606060));
 
     canvas.fillRoundedRect(QRectF(QPointF(1, 1), QPointF(W - 1, H - 1)), 3, qc(s));
-    icono(canvas, iconoNota(p.Nota), ib.icono(0, 0), p.Nota.isEmpty());
+    icono(canvas, ctx, iconoNota(p.Nota), ib.icono(0, 0), p.Nota.isEmpty());
     if (p.DiaLibre) {
         canvas.drawText(QPointF(7, 7), ctx.Tra(QStringLiteral("Libre")), fontColour);
         return;
     }
-    icono(canvas, QStringLiteral("Dieta_Candado"), ib.icono(0, 1), p.Bloqueado != 1);
-    icono(canvas, QStringLiteral("Dieta_Alerta"), ib.icono(0, 2), p.Alerta.isEmpty());
-    icono(canvas, QStringLiteral("Dieta_AlertaTresmo"), ib.icono(0, 3), p.AlertaTresmo.isEmpty());
+    icono(canvas, ctx, QStringLiteral("Dieta_Candado"), ib.icono(0, 1), p.Bloqueado != 1);
+    icono(canvas, ctx, QStringLiteral("Dieta_Alerta"), ib.icono(0, 2), p.Alerta.isEmpty());
+    icono(canvas, ctx, QStringLiteral("Dieta_AlertaTresmo"), ib.icono(0, 3), p.AlertaTresmo.isEmpty());
     if (p.Resaltar & 1) {
         const int alphas[3] = {90, 60, 30};
         for (int k = 0; k < 3; ++k)
@@ -728,6 +748,8 @@ void DietGridCellCache::pintaDistintas(QImage& bitmap, const DietGridPaintContex
 {
     DietGridPaintContext own = ctx;
     own.textos = &m_textos;
+    DietGridIcons iconos;
+    own.iconos = &iconos;
     const DietGridGeometry& geo = ctx.geo;
     {
         const QString fontKey = ctx.font.key();

@@ -120,6 +120,26 @@ private:
     const FontMetricsSource* m_anchosMetrics = nullptr;
 };
 
+// The icon images one paint of the cells draws, looked up in the icon
+// library's cache once per name, size and state: a paint draws the same few
+// icons four times a cell.
+class DietGridIcons
+{
+public:
+    const QImage& imagen(const QString& name, int w, int h, bool disabled);
+
+private:
+    struct Entry
+    {
+        QString name;
+        int w = 0;
+        int h = 0;
+        bool disabled = false;
+        QImage image;
+    };
+    std::vector<Entry> m_entries;
+};
+
 // Everything a painter of the grid reads.
 struct DietGridPaintContext
 {
@@ -132,6 +152,8 @@ struct DietGridPaintContext
     bool registrarZonas = true;
     // Where the lines of names are kept; none: each is broken anew.
     DietTextLayouts* textos = nullptr;
+    // Where the icon images of one paint are kept; none: each is looked up.
+    DietGridIcons* iconos = nullptr;
     std::function<QString(const QString&)> tra;
     std::function<QString(int idReceta)> recetaRepetida;
     // Per-day score (0..100) for the day headers.

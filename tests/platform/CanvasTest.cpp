@@ -326,3 +326,43 @@ TEST(GlyphRunMemo, DrawsThePixelsOfDrawText)
     };
     EXPECT_EQ(paint(true), paint(false));
 }
+
+// The image canvas fills a rounded rectangle with the painter's own call: its
+// pixels must stay those of the outline filled as a path, for boxes with
+// corners wider than half a side, at half-pixel places, under a clip, in a
+// gradient, and for boxes turned inside out or without corners.
+TEST(ImageCanvas, RoundedRectanglesKeepThePixelsOfTheirPath)
+{
+    struct Case
+    {
+        QRectF rect;
+        qreal radius;
+    };
+    const Case cases[] = {{QRectF(QPointF(1, 1), QPointF(173, 77)), 3},  {QRectF(3.5, 2.5, 40.25, 18), 4},
+                          {QRectF(5, 5, 3, 2), 3},                        {QRectF(60, 40, -30, -20), 3},
+                          {QRectF(10, 10, 50, 30), 0},                     {QRectF(20, 20, 0, 10), 2}};
+    QLinearGradient gradient(0, 0, 180, 80);
+    gradient.setColorAt(0, QColor(20, 120, 220, 200));
+    gradient.setColorAt(1, QColor(220, 60, 20));
+    const QBrush brushes[] = {QColor(0x30, 0x80, 0xC0), QColor(0x7F, 0, 0, 0x60), QBrush(gradient)};
+    const auto paint = [&](bool direct) {
+        ImageCanvas canvas(QSize(200, 100 * 3));
+        canvas.clear(QColor(250, 240, 225));
+        for (int b = 0; b < 3; ++b)
+            for (const Case& c : cases) {
+                CanvasStateSaver keep(canvas);
+                canvas.translate(QPointF(0.5 * (b == 1), 100 * b));
+                if (b == 2)
+                    canvas.clipRect(QRectF(0, 0, 120, 60));
+                if (direct) {
+                    canvas.fillRoundedRect(c.rect, c.radius, brushes[b]);
+                } else {
+                    QPainterPath path;
+                    path.addRoundedRect(c.rect, c.radius, c.radius);
+                    canvas.fillPath(path, brushes[b]);
+                }
+            }
+        return canvas.takeImage();
+    };
+    EXPECT_EQ(paint(true), paint(false));
+}

@@ -86,7 +86,9 @@ public:
     void drawImage(const QPointF& topLeft, const QImage& image);
     void fillEllipse(const QRectF& rect, const QBrush& brush);
     void strokeEllipse(const QRectF& rect, const QPen& pen);
-    void fillRoundedRect(const QRectF& rect, qreal radius, const QBrush& brush);
+    // A rounded rectangle filled as the path of its outline; a canvas may
+    // draw the same shape more directly.
+    virtual void fillRoundedRect(const QRectF& rect, qreal radius, const QBrush& brush);
     void strokeRoundedRect(const QRectF& rect, qreal radius, const QPen& pen);
 };
 

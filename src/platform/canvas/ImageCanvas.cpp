@@ -134,6 +134,21 @@ void PainterCanvas::strokePath(const QPainterPath& path, const QPen& pen)
     m_painter->strokePath(path, pen);
 }
 
+void PainterCanvas::fillRoundedRect(const QRectF& rect, qreal radius, const QBrush& brush)
+{
+    // The painter's own rounded rectangle: the same outline, and the same
+    // pixels, as the path's, without building the path. A rectangle turned
+    // inside out or without corners goes the path's way, which draws it
+    // otherwise.
+    if (!(rect.width() > 0 && rect.height() > 0 && radius > 0)) {
+        Canvas::fillRoundedRect(rect, radius, brush);
+        return;
+    }
+    m_painter->setPen(Qt::NoPen);
+    m_painter->setBrush(brush);
+    m_painter->drawRoundedRect(rect, radius, radius);
+}
+
 void PainterCanvas::drawText(const QPointF& topLeft, const QString& text, const QColor& colour)
 {
     m_painter->setPen(colour);

@@ -67,6 +67,7 @@ public:
     void strokePolyline(const QPolygonF& points, const QPen& pen, bool closed) override;
     void fillPath(const QPainterPath& path, const QBrush& brush) override;
     void strokePath(const QPainterPath& path, const QPen& pen) override;
+    void fillRoundedRect(const QRectF& rect, qreal radius, const QBrush& brush) override;
     void drawText(const QPointF& topLeft, const QString& text, const QColor& colour) override;
     void drawTextRotated(const QPointF& topLeft, const QString& text, qreal degrees, const QColor& colour) override;
     void drawImage(const QRectF& target, const QImage& image, const QRectF& source = QRectF()) override;
