@@ -53,10 +53,12 @@ TEST_F(DemoRootPatientWindows, EveryKindOfRecordOfTheDemoPatientsInTheEditor)
         EXPECT_EQ(IconsOutsideTheLibrary(editor.get()), QString());
         // A date box the user types in is no read-only value box, yet it
         // shows the record's moment whole, its digits not scrolled away.
-        for (QLineEdit* date : editor->findChildren<QLineEdit*>())
-            if (date->isVisibleTo(editor.get()) && date->property("binding").toString().endsWith(QStringLiteral("|D")))
+        for (QLineEdit* date : editor->findChildren<QLineEdit*>()) {
+            if (date->isVisibleTo(editor.get()) && date->property("binding").toString().endsWith(QStringLiteral("|D"))) {
                 EXPECT_LE(date->fontMetrics().horizontalAdvance(date->text()) + 8, date->contentsRect().width())
                     << date->objectName().toStdString() << " \"" << date->text().toStdString() << "\"";
+            }
+        }
     }
 }
 

@@ -29,8 +29,9 @@ protected:
                   const std::function<bool(QWidget*)>& ready = {})
     {
         const OpenedWindow opened = OpenModuleWindow(bar, entries, [&](QWidget* w) {
-            if (ready)
+            if (ready) {
                 EXPECT_TRUE(WaitFor([&] { return ready(w); })) << shot.toStdString();
+            }
             SaveScreenshot(w, shot);
             EXPECT_EQ(IconsOutsideTheLibrary(w), QString());
         });
