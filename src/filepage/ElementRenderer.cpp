@@ -6,6 +6,7 @@
 #include "core/TextRoutines.h"
 #include "filepage/AssessmentVariables.h"
 #include "filepage/DataTable.h"
+#include "filepage/HistoryPanel.h"
 #include "filepage/PageModel.h"
 #include "filepage/PagePainter.h"
 #include "filepage/Sheets.h"
@@ -91,9 +92,7 @@ QString TextCursor::cutToWidth(QString text, int room) const
     if (width(text) <= room)
         return text;
     const QString whole = text;
-    while (!text.isEmpty() && width(text + QStringLiteral("...")) > room)
-        text.chop(1);
-    text += QStringLiteral("...");
+    text = CutToWidth(whole, room, [this](const QString& t) { return qreal(width(t)); });
     // Said once, by the pass that paints it.
     if (pass == 0)
         NoteCutText(whole, text);
@@ -186,21 +185,7 @@ void TextCursor::EscribeCelda(int n, const QString& textIn, const QString& optio
 
 QStringList TextCursor::wrapToWidth(const QString& text, int room) const
 {
-    if (width(text) <= room || !text.contains(u' '))
-        return {text};
-    QStringList lines;
-    QString line;
-    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString longer = line.isEmpty() ? word : line + u' ' + word;
-        if (!line.isEmpty() && width(longer) > room) {
-            lines << line;
-            line = word;
-        } else {
-            line = longer;
-        }
-    }
-    lines << line;
-    return lines;
+    return WrapToWidth(text, room, [this](const QString& t) { return qreal(width(t)); });
 }
 
 void TextCursor::EscribeParrafo(const QString& textIn, const QString&)
