@@ -117,6 +117,22 @@ struct EditorCase
     std::function<std::pair<QString, QString>(InPlaceEditors&, const std::function<void(OpenGrid&)>&)> run;
 };
 
+// Hands the grid over with its two rows found by their names, `save`
+// accepting the window; nothing is typed when a row is missing.
+void UseNamedRows(QTableWidget* grid, const QString& nameA, const QString& nameB, std::function<void()> save,
+                  const std::function<void(OpenGrid&)>& use)
+{
+    OpenGrid g;
+    g.grid = grid;
+    g.rowA = InPlaceEditors::RowOf(grid, nameA);
+    g.rowB = InPlaceEditors::RowOf(grid, nameB);
+    EXPECT_GE(g.rowA, 0);
+    EXPECT_GE(g.rowB, 0);
+    g.save = std::move(save);
+    if (g.rowA >= 0 && g.rowB >= 0)
+        use(g);
+}
+
 std::pair<QString, QString> ControlValues(InPlaceEditors& t, const std::function<void(OpenGrid&)>& use)
 {
     QString keyA, keyB, storedId;
@@ -153,15 +169,8 @@ std::pair<QString, QString> NutrientValues(InPlaceEditors& t, const std::functio
         TDlgNutrientesABS d(motor);
         d.Prepara(BankEditor::Tabla::Ing, ingrediente);
         d.show();
-        OpenGrid g;
-        g.grid = d.Grd;
-        g.rowA = InPlaceEditors::RowOf(d.Grd, QStringLiteral("Grasas"));
-        g.rowB = InPlaceEditors::RowOf(d.Grd, QStringLiteral("Hidratos de carbono"));
-        EXPECT_GE(g.rowA, 0);
-        EXPECT_GE(g.rowB, 0);
-        g.save = [&d] { d.BtnOKClick(); };
-        if (g.rowA >= 0 && g.rowB >= 0)
-            use(g);
+        UseNamedRows(d.Grd, QStringLiteral("Grasas"), QStringLiteral("Hidratos de carbono"), [&d] { d.BtnOKClick(); },
+                     use);
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
     }
     const auto value = [&](const char* field) {
@@ -177,15 +186,7 @@ std::pair<QString, QString> ExerciseCatalogue(InPlaceEditors& t, const std::func
     {
         TDlgEditEjercicios d(t.Facade());
         d.show();
-        OpenGrid g;
-        g.grid = d.Grd;
-        g.rowA = InPlaceEditors::RowOf(d.Grd, QStringLiteral("Bicicleta"));
-        g.rowB = InPlaceEditors::RowOf(d.Grd, QStringLiteral("Remo"));
-        EXPECT_GE(g.rowA, 0);
-        EXPECT_GE(g.rowB, 0);
-        g.save = [&d] { d.BtnOKClick(); };
-        if (g.rowA >= 0 && g.rowB >= 0)
-            use(g);
+        UseNamedRows(d.Grd, QStringLiteral("Bicicleta"), QStringLiteral("Remo"), [&d] { d.BtnOKClick(); }, use);
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
     }
     QString a, b;

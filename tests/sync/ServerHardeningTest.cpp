@@ -407,7 +407,11 @@ TEST(ServerConnectionsTest, FloodsThatNeverLogInKeepNoClientOut)
     // took it: the client below waits until the server has taken all 300, so
     // that none of them comes in after it and pushes it out as the oldest
     // from the same address.
-    for (int wait = 0; wait < 3000 && r.server->figures().accepted + r.server->figures().refused < 300; ++wait)
+    const auto taken = [&r] {
+        const server::ServerFigures f = r.server->figures();
+        return f.accepted + f.refused;
+    };
+    for (int wait = 0; wait < 3000 && taken() < 300; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     auto first = Client(port, Secret);
     const auto figures = [&r] {
