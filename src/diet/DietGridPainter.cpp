@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 int roundInt(double v) { return int(std::lround(v)); }
@@ -727,7 +728,7 @@ void DietGridCellCache::PintarCeldas(QImage& bitmap, const DietGridPaintContext&
     // The cell pictures cover the whole bitmap: nothing needs clearing, and
     // a cell nobody has painted yet shows nothing until it is painted.
     if (!same)
-        m_shown.assign(n, QString());
+        olvidaMostradas(n);
     const qreal ai = m_metrics->height(ctx.font);
     for (int d = 0; d < ctx.geo.nDias; ++d)
         for (int c = 0; c < ctx.geo.nComidas; ++c)
@@ -740,7 +741,7 @@ void DietGridCellCache::PintarVisibles(QImage& bitmap, const DietGridPaintContex
     const size_t n = size_t(ctx.geo.nDias) * size_t(ctx.geo.nComidas);
     if (m_shownBitmap == 0 || bitmap.cacheKey() != m_shownBitmap || m_shown.size() != n
         || bitmap.size() != ctx.geo.bitmapSize())
-        m_shown.assign(n, QString());
+        olvidaMostradas(n);
     pintaDistintas(bitmap, ctx, visible);
 }
 
@@ -755,36 +756,58 @@ void DietGridCellCache::pintaDistintas(QImage& bitmap, const DietGridPaintContex
         const QString fontKey = ctx.font.key();
         QPainter p(&bitmap);
         // A cell whose content has no picture is painted straight onto the
-        // bitmap, and its lines share their glyphs for this paint; the picture
-        // is taken from there when another cell of this paint shows the same.
+        // bitmap, and its lines share their glyphs for this paint; another
+        // cell that shows the same is copied from there.
         GlyphRunMemo glyphs;
         PainterCanvas canvas(p, bitmap.size(), m_metrics);
         canvas.setGlyphRunMemo(&glyphs);
-        QHash<QString, QRect> painted;
         for (int d = 0; d < geo.nDias; ++d)
             for (int c = 0; c < geo.nComidas; ++c) {
                 const QRect box(geo.origenCelda(d, c), QSize(geo.celdaAncho, geo.celdaAlto));
                 if (!visible.isNull() && !visible.intersects(box))
                     continue;
                 QString key = DietGridPaint::ClaveCelda(own, d, c, &fontKey);
-                QString& shown = m_shown[size_t(d) * size_t(geo.nComidas) + size_t(c)];
+                const size_t index = size_t(d) * size_t(geo.nComidas) + size_t(c);
+                QString& shown = m_shown[index];
                 if (shown == key)
                     continue;
-                if (!m_pictures.contains(key)) {
-                    const auto first = painted.constFind(key);
-                    if (first == painted.cend()) {
-                        pintaDirecta(p, canvas, own, d, c);
-                        painted.insert(key, box);
-                        shown = std::move(key);
-                        continue;
-                    }
-                    guarda(key, bitmap.copy(*first));
+                if (m_pictures.contains(key)) {
+                    pinta(p, own, key, d, c);
+                } else if (const auto source = m_fuentes.constFind(key);
+                           source != m_fuentes.cend() && m_shown[*source] == key) {
+                    copiaCelda(bitmap, *source, index, geo);
+                } else {
+                    pintaDirecta(p, canvas, own, d, c);
+                    m_fuentes.insert(key, index);
                 }
-                pinta(p, own, key, d, c);
                 shown = std::move(key);
             }
     }
     m_shownBitmap = bitmap.cacheKey();
+}
+
+void DietGridCellCache::olvidaMostradas(size_t cells)
+{
+    m_shown.assign(cells, QString());
+    m_fuentes.clear();
+}
+
+void DietGridCellCache::copiaCelda(QImage& bitmap, size_t from, size_t to, const DietGridGeometry& geo)
+{
+    const auto boxOf = [&](size_t k) {
+        return QRect(geo.origenCelda(int(k / size_t(geo.nComidas)), int(k % size_t(geo.nComidas))),
+                     QSize(geo.celdaAncho, geo.celdaAlto))
+            .intersected(bitmap.rect());
+    };
+    const QRect a = boxOf(from), b = boxOf(to);
+    if (a.size() != b.size() || a.isEmpty())
+        return;
+    // Row by row within the bitmap: cells never overlap.
+    uchar* bits = bitmap.bits();
+    const qsizetype line = bitmap.bytesPerLine();
+    const size_t bytes = size_t(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y)
+        std::memcpy(bits + (b.top() + y) * line + b.left() * 4, bits + (a.top() + y) * line + a.left() * 4, bytes);
 }
 
 void DietGridCellCache::pintaDirecta(QPainter& bitmap, Canvas& canvas, const DietGridPaintContext& ctx, int d, int c)

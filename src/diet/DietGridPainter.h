@@ -241,6 +241,7 @@ public:
     {
         m_pictures.clear();
         m_shown.clear();
+        m_fuentes.clear();
         m_textos.clear();
     }
     int size() const { return int(m_pictures.size()); }
@@ -253,10 +254,18 @@ private:
     void pintaDirecta(QPainter& bitmap, Canvas& canvas, const DietGridPaintContext& ctx, int d, int c);
     // Paints the cells in `visible` that differ; the bitmap must be the one shown.
     void pintaDistintas(QImage& bitmap, const DietGridPaintContext& ctx, const QRect& visible);
+    // Forgets what the bitmap's cells show (another bitmap, or one changed
+    // from outside).
+    void olvidaMostradas(size_t cells);
+    // Copies what cell `from` shows onto cell `to` (indexes day by meal).
+    static void copiaCelda(QImage& bitmap, size_t from, size_t to, const DietGridGeometry& geo);
     std::shared_ptr<const FontMetricsSource> m_metrics;
     DietTextLayouts m_textos;
     QHash<QString, QImage> m_pictures;
     // The key of the picture at each cell of the bitmap painted last.
     std::vector<QString> m_shown;
+    // A cell of that bitmap painted with each content: copied from while it
+    // still shows it.
+    QHash<QString, size_t> m_fuentes;
     qint64 m_shownBitmap = 0;
 };

@@ -250,10 +250,10 @@ TEST_F(CellFixture, EmptyDietPaintsNothing)
 
 // The cell pictures' painter against the plain one, with the real fonts on
 // images: a first paint of a view that cuts cells (cells painted straight,
-// repeated ones copied), repaints after selecting, locking and changing
-// cells and after undoing that (pictures kept), a scroll, the abbreviated
-// cells and the whole bitmap. Repetition marks reach above their cells and
-// must stay clipped to them.
+// repeated ones copied from the first), repaints after selecting, locking
+// and changing cells and after undoing that (copied from a cell that still
+// shows the same), a scroll, the abbreviated cells and the whole bitmap.
+// Repetition marks reach above their cells and must stay clipped to them.
 struct CellCacheFixture : ::testing::Test
 {
     TDieta_Q11 dieta;
@@ -349,7 +349,7 @@ TEST_F(CellCacheFixture, PaintsWhatThePlainPainterPaints)
     const QRect view(ctx.geo.celdaAncho / 2, ctx.geo.celdaAlto / 3, 5 * ctx.geo.celdaAncho, 4 * ctx.geo.celdaAlto);
     cache.PintarCeldas(bitmap, ctx, focos, view);
     expectCellsInView(bitmap, view, "first paint");
-    EXPECT_GT(cache.size(), 0) << "cells shown twice keep a picture";
+    EXPECT_EQ(cache.size(), 0) << "cells shown twice are copied within the bitmap, keeping no picture";
 
     dieta.Platos[2][1].Selected = false;
     dieta.Platos[3][2].Selected = true;

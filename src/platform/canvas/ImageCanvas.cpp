@@ -174,46 +174,42 @@ void PainterCanvas::drawImage(const QRectF& target, const QImage& image, const Q
     m_painter->drawImage(target, image, source.isNull() ? QRectF(image.rect()) : source);
 }
 
+GlyphRunMemo::GlyphRunMemo() = default;
+GlyphRunMemo::~GlyphRunMemo() = default;
+
 void GlyphRunMemo::draw(QPainter& painter, const QPointF& baseline, const QString& text)
 {
     const QFont& font = painter.font();
-    auto perFont = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const PerFont& f) { return f.font == font; });
+    auto perFont = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const auto& f) { return f->font == font; });
     if (perFont == m_fonts.end()) {
-        m_fonts.push_back(PerFont{font, {}});
+        m_fonts.push_back(std::make_unique<PerFont>(PerFont{font, {}}));
         perFont = m_fonts.end() - 1;
     }
-    auto it = perFont->lines.find(text);
-    if (it == perFont->lines.end()) {
-        it = perFont->lines.insert(text, Line{});
-        Line& line = *it;
-        line.plain = isPlainLatinLine(text);
-        if (line.plain) {
-            QTextLayout layout(text, font, painter.device());
-            layout.beginLayout();
-            QTextLine l = layout.createLine();
-            if (l.isValid()) {
-                l.setLineWidth(1e7);
-                l.setPosition(QPointF(0, 0));
-            }
-            layout.endLayout();
-            if (l.isValid()) {
-                // The runs' positions are from the top of the line: moved to its base line.
-                for (QGlyphRun run : l.glyphRuns()) {
-                    QList<QPointF> positions = run.positions();
-                    for (QPointF& p : positions)
-                        p.ry() -= l.ascent();
-                    run.setPositions(positions);
-                    line.runs.append(run);
-                }
-            }
+    auto [it, added] = (*perFont)->lines.try_emplace(text);
+    Line& line = it->second;
+    if (added && isPlainLatinLine(text)) {
+        // Shaped once and kept: drawing the kept line costs only its glyphs.
+        auto layout = std::make_unique<QTextLayout>(text, font, painter.device());
+        // Kept whole: without it the layout drops its glyphs at endLayout()
+        // and shapes the line again when first drawn.
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine l = layout->createLine();
+        if (l.isValid()) {
+            l.setLineWidth(1e7);
+            l.setPosition(QPointF(0, 0));
+        }
+        layout->endLayout();
+        if (l.isValid()) {
+            line.ascent = l.ascent();
+            line.layout = std::move(layout);
         }
     }
-    if (!it->plain) {
+    if (!line.layout) {
         painter.drawText(baseline, text);
         return;
     }
-    for (const QGlyphRun& run : std::as_const(it->runs))
-        painter.drawGlyphRun(baseline, run);
+    line.layout->lineAt(0).draw(&painter, QPointF(baseline.x(), baseline.y() - line.ascent));
 }
 
 namespace canvas_detail {

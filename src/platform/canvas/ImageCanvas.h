@@ -5,21 +5,27 @@
 
 #include "platform/canvas/Canvas.h"
 
-#include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
-// The shaped glyphs of the lines a painter draws, kept by font and text for
-// the length of one paint: a grid draws the same few names in many places,
-// and drawing kept glyphs gives the pixels drawText gives without shaping the
-// line again. Texts it cannot draw that way (control characters, scripts
-// other than Latin) are drawn with drawText.
+// The shaped lines a painter draws, kept by font and text for the length of
+// one paint: a grid draws the same few names in many places, and drawing a
+// kept line gives the pixels drawText gives without shaping it again. Texts
+// it cannot draw that way (control characters, scripts other than Latin) are
+// drawn with drawText.
 class GlyphRunMemo
 {
 public:
+    GlyphRunMemo();
+    ~GlyphRunMemo();
+    GlyphRunMemo(const GlyphRunMemo&) = delete;
+    GlyphRunMemo& operator=(const GlyphRunMemo&) = delete;
+
     // Draws the line with its base line starting at the point, in the
     // painter's font and pen.
     void draw(QPainter& painter, const QPointF& baseline, const QString& text);
@@ -28,15 +34,16 @@ public:
 private:
     struct Line
     {
-        QList<QGlyphRun> runs; // positions from the start of the base line
-        bool plain = true;     // false: drawn with drawText
+        // Laid out as one line from (0, 0); none: drawn with drawText.
+        std::unique_ptr<QTextLayout> layout;
+        qreal ascent = 0;
     };
     struct PerFont
     {
         QFont font;
-        QHash<QString, Line> lines;
+        std::unordered_map<QString, Line> lines;
     };
-    std::vector<PerFont> m_fonts;
+    std::vector<std::unique_ptr<PerFont>> m_fonts;
 };
 
 class PainterCanvas : public Canvas
