@@ -232,6 +232,63 @@ const QImage& DietGridIcons::imagen(const QString& name, int w, int h, bool disa
     return m_entries.back().image;
 }
 
+const QImage& DietGridPlates::filas(int width, const QRect& p, int r, const QColor& colour, const QColor& fondo)
+{
+    for (const Entry& e : m_entries)
+        if (e.colour == colour.rgba() && e.fondo == fondo.rgba() && e.radius == r && e.width == width && e.plate == p)
+            return e.rows;
+    // The rows through the corners, from the plate itself drawn as the
+    // canvas draws plates (its corners' pixels depend on its size).
+    const auto band = [&](int top) {
+        QImage rows(width, r, QImage::Format_ARGB32_Premultiplied);
+        rows.fill(fondo);
+        ImageCanvas canvas(rows);
+        canvas.translate(QPointF(0, -top));
+        canvas.fillRoundedRect(QRectF(p), r, colour);
+        return canvas.takeImage();
+    };
+    const QImage top = band(p.top()), bottom = band(p.bottom() + 1 - r);
+    // Rows 2.. are the top corners' rows, then the bottom corners'.
+    QImage rows(width, 2 + 2 * r, QImage::Format_ARGB32_Premultiplied);
+    rows.fill(fondo);
+    // Both colours are opaque: premultiplied, they are the colours themselves.
+    std::fill_n(reinterpret_cast<QRgb*>(rows.scanLine(1)) + p.left(), p.width(), colour.rgba());
+    const size_t bytes = size_t(width) * 4;
+    for (int k = 0; k < r; ++k) {
+        std::memcpy(rows.scanLine(2 + k), top.constScanLine(k), bytes);
+        std::memcpy(rows.scanLine(2 + r + k), bottom.constScanLine(k), bytes);
+    }
+    m_entries.push_back(Entry{colour.rgba(), fondo.rgba(), r, width, p, rows});
+    return m_entries.back().rows;
+}
+
+bool DietGridPlates::pinta(QImage& bitmap, const QRect& cell, const QRectF& plate, qreal radius, const QColor& colour,
+                           const QColor& fondo)
+{
+    const int r = int(radius);
+    const QRect p = plate.toRect();
+    if (r != radius || r <= 0 || QRectF(p) != plate || p.width() < 2 * r + 2 || p.height() < 2 * r + 2
+        || !QRect(QPoint(0, 0), cell.size()).contains(p) || !bitmap.rect().contains(cell)
+        || bitmap.format() != QImage::Format_ARGB32_Premultiplied || colour.alpha() != 255 || fondo.alpha() != 255)
+        return false;
+    const QImage& rows = filas(cell.width(), p, r, colour, fondo);
+    const auto fila = [&](int y) {
+        if (y < p.top() || y > p.bottom())
+            return 0;
+        if (y < p.top() + r)
+            return 2 + (y - p.top());
+        if (y > p.bottom() - r)
+            return 2 + r + (y - (p.bottom() + 1 - r));
+        return 1;
+    };
+    uchar* bits = bitmap.bits();
+    const qsizetype line = bitmap.bytesPerLine();
+    const size_t bytes = size_t(cell.width()) * 4;
+    for (int y = 0; y < cell.height(); ++y)
+        std::memcpy(bits + (cell.top() + y) * line + cell.left() * 4, rows.constScanLine(fila(y)), bytes);
+    return true;
+}
+
 // ---- One cell ---------------------------------------------------------------
 
 namespace DietGridPaint {
@@ -350,7 +407,12 @@ void pintaAviso(Canvas& canvas, int left, int top, int right, int bottom)
 }
 } // namespace
 
-void PintaContenidoCelda(Canvas& canvas, const DietGridPaintContext& ctx, int d, int c)
+QRectF Placa(const DietGridGeometry& geo)
+{
+    return QRectF(QPointF(1, 1), QPointF(geo.celdaAncho - 7, geo.celdaAlto - 7));
+}
+
+void PintaContenidoCelda(Canvas& canvas, const DietGridPaintContext& ctx, int d, int c, bool conPlaca)
 {
     const tPlato& p = ctx.dieta->Platos[size_t(d)][size_t(c)];
     canvas.setFont(ctx.font);
@@ -361,7 +423,8 @@ void PintaContenidoCelda(Canvas& canvas, const DietGridPaintContext& ctx, int d,
     const TColor s = ColorBase(ctx, p);
     const QColor fontColour = qc(ColorWithLightnessOf(s, 0x606060));
 
-    canvas.fillRoundedRect(QRectF(QPointF(1, 1), QPointF(W - 1, H - 1)), 3, qc(s));
+    if (conPlaca)
+        canvas.fillRoundedRect(Placa(ctx.geo), kRadioPlaca, qc(s));
     icono(canvas, ctx, iconoNota(p.Nota), ib.icono(0, 0), p.Nota.isEmpty());
     if (p.DiaLibre) {
         canvas.drawText(QPointF(7, 7), ctx.Tra(QStringLiteral("Libre")), fontColour);
@@ -751,6 +814,7 @@ void DietGridCellCache::pintaDistintas(QImage& bitmap, const DietGridPaintContex
     own.textos = &m_textos;
     DietGridIcons iconos;
     own.iconos = &iconos;
+    DietGridPlates placas;
     const DietGridGeometry& geo = ctx.geo;
     {
         const QString fontKey = ctx.font.key();
@@ -777,7 +841,7 @@ void DietGridCellCache::pintaDistintas(QImage& bitmap, const DietGridPaintContex
                            source != m_fuentes.cend() && m_shown[*source] == key) {
                     copiaCelda(bitmap, *source, index, geo);
                 } else {
-                    pintaDirecta(p, canvas, own, d, c);
+                    pintaDirecta(bitmap, p, canvas, placas, own, d, c);
                     m_fuentes.insert(key, index);
                 }
                 shown = std::move(key);
@@ -810,17 +874,23 @@ void DietGridCellCache::copiaCelda(QImage& bitmap, size_t from, size_t to, const
         std::memcpy(bits + (b.top() + y) * line + b.left() * 4, bits + (a.top() + y) * line + a.left() * 4, bytes);
 }
 
-void DietGridCellCache::pintaDirecta(QPainter& bitmap, Canvas& canvas, const DietGridPaintContext& ctx, int d, int c)
+void DietGridCellCache::pintaDirecta(QImage& image, QPainter& bitmap, Canvas& canvas, DietGridPlates& placas,
+                                     const DietGridPaintContext& ctx, int d, int c)
 {
-    // What a picture holds, in place: the background, then the content
-    // clipped to the cell, from the cell's corner.
+    // What a picture holds, in place: the background and the plate, then
+    // the content clipped to the cell, from the cell's corner.
     const QRect box(ctx.geo.origenCelda(d, c), QSize(ctx.geo.celdaAncho, ctx.geo.celdaAlto));
+    const QColor fondo = Palette().ColorFondo;
+    const QColor placa = ColorToQColor(DietGridPaint::ColorBase(ctx, ctx.dieta->Platos[size_t(d)][size_t(c)]));
+    const bool hecha = placas.pinta(image, box, DietGridPaint::Placa(ctx.geo), DietGridPaint::kRadioPlaca, placa, fondo);
     bitmap.setClipRect(box);
-    bitmap.setCompositionMode(QPainter::CompositionMode_Source);
-    bitmap.fillRect(box, Palette().ColorFondo);
-    bitmap.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!hecha) {
+        bitmap.setCompositionMode(QPainter::CompositionMode_Source);
+        bitmap.fillRect(box, fondo);
+        bitmap.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     bitmap.translate(box.topLeft());
-    DietGridPaint::PintaContenidoCelda(canvas, ctx, d, c);
+    DietGridPaint::PintaContenidoCelda(canvas, ctx, d, c, !hecha);
     bitmap.resetTransform();
     bitmap.setClipping(false);
 }

@@ -140,6 +140,39 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// The backgrounds and plates of the cells one paint draws, copied straight
+// into the bitmap row by row. A plate whose edges lie on whole pixels is its
+// colour inside them and the background outside, so only the rows through
+// its rounded corners need the rasterizer: they are drawn with
+// Canvas::fillRoundedRect once per colour and size, and a cell keeps the
+// pixels of painting its background and then its plate.
+class DietGridPlates
+{
+public:
+    // Fills `cell` with `fondo` and paints on it the rounded rectangle
+    // `plate` (in the cell's coordinates) in the opaque `colour`; false,
+    // painting nothing, when the plate or the colours are not of that kind
+    // or the cell is not wholly in the bitmap.
+    bool pinta(QImage& bitmap, const QRect& cell, const QRectF& plate, qreal radius, const QColor& colour,
+               const QColor& fondo);
+
+private:
+    struct Entry
+    {
+        QRgb colour = 0;
+        QRgb fondo = 0;
+        int radius = 0;
+        int width = 0;
+        QRect plate;
+        // The kinds of row of such a cell: the background, a row through the
+        // plate's straight sides, then the rows through its top corners and
+        // those through its bottom corners.
+        QImage rows;
+    };
+    const QImage& filas(int width, const QRect& plate, int radius, const QColor& colour, const QColor& fondo);
+    std::vector<Entry> m_entries;
+};
+
 // Everything a painter of the grid reads.
 struct DietGridPaintContext
 {
@@ -186,9 +219,13 @@ QString TextoReceta(const DietGridPaintContext& ctx, const tPlato& p);
 // Text of the premises warning hint.
 QString TextoAvisoPremisas(const DietGridPaintContext& ctx, const tPlato& p);
 
+// The plate a cell is painted on, in the cell's coordinates, and its corners' radius.
+QRectF Placa(const DietGridGeometry& geo);
+constexpr qreal kRadioPlaca = 3;
+
 // Paints cell (d, c) with its box at (0, 0) (the caller translates) and
-// registers nothing.
-void PintaContenidoCelda(Canvas& canvas, const DietGridPaintContext& ctx, int d, int c);
+// registers nothing; without the plate when the caller has painted it.
+void PintaContenidoCelda(Canvas& canvas, const DietGridPaintContext& ctx, int d, int c, bool conPlaca = true);
 // Registers the zones of cell (d, c) with its real position in the bitmap.
 void ZonasCelda(const DietGridPaintContext& ctx, qreal alturaAi, int d, int c, tFocos& focos);
 // Paints cell (d, c) at its place and registers its zones (PintarCelda).
@@ -251,7 +288,8 @@ private:
     QHash<QString, QImage>::const_iterator guarda(const QString& key, const QImage& picture);
     // Paints cell (d, c) straight onto the bitmap, keeping no picture; the
     // canvas draws with the bitmap's painter.
-    void pintaDirecta(QPainter& bitmap, Canvas& canvas, const DietGridPaintContext& ctx, int d, int c);
+    void pintaDirecta(QImage& image, QPainter& bitmap, Canvas& canvas, DietGridPlates& placas,
+                      const DietGridPaintContext& ctx, int d, int c);
     // Paints the cells in `visible` that differ; the bitmap must be the one shown.
     void pintaDistintas(QImage& bitmap, const DietGridPaintContext& ctx, const QRect& visible);
     // Forgets what the bitmap's cells show (another bitmap, or one changed

@@ -342,6 +342,49 @@ struct CellCacheFixture : ::testing::Test
     }
 };
 
+// A cell's background and plate copied from the plate rows keep the pixels of
+// filling the cell and painting the plate with the canvas: cells of the
+// sizes the fonts give and odd ones, at places across the bitmap, in pale
+// and dark colours, with the radius the grid uses and others. Plates the
+// rows cannot give are left to the canvas.
+TEST(DietGridPlates, KeepThePixelsOfPaintingTheBackgroundThenThePlate)
+{
+    const QSize cells[] = {{127, 117}, {113, 65}, {40, 30}, {9, 11}, {201, 61}, {91, 150}, {148, 137}, {105, 97}};
+    const QPoint places[] = {{0, 0}, {13, 7}, {387, 301}, {254, 1}};
+    const QColor colours[] = {QColor(255, 230, 206), QColor(30, 60, 140), QColor(200, 255, 200), Qt::black};
+    const QColor fondo(250, 248, 240);
+    DietGridPlates plates;
+    for (const QSize& size : cells)
+        for (int radius : {3, 1, 5})
+            for (const QPoint& at : places)
+                for (const QColor& colour : colours) {
+                    const QRect cell(at, size);
+                    const QRectF plate(QPointF(1, 1), QPointF(size.width() - 7, size.height() - 7));
+                    QImage expected(600, 500, QImage::Format_ARGB32_Premultiplied);
+                    expected.fill(Qt::magenta);
+                    {
+                        ImageCanvas canvas(expected);
+                        canvas.translate(at);
+                        canvas.clipRect(QRectF(QPointF(0, 0), size));
+                        canvas.clear(fondo);
+                        canvas.fillRoundedRect(plate, radius, colour);
+                    }
+                    QImage copied(600, 500, QImage::Format_ARGB32_Premultiplied);
+                    copied.fill(Qt::magenta);
+                    if (!plates.pinta(copied, cell, plate, radius, colour, fondo)) {
+                        EXPECT_LT(plate.width(), 2 * radius + 2) << size.width() << "x" << size.height();
+                        continue;
+                    }
+                    EXPECT_EQ(copied, expected) << size.width() << "x" << size.height() << " at " << at.x() << ","
+                                                << at.y() << " radius " << radius << " " << colour.name().toStdString();
+                }
+    QImage bitmap(300, 300, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_FALSE(plates.pinta(bitmap, QRect(0, 0, 100, 80), QRectF(1.5, 1, 90, 70), 3, Qt::white, fondo));
+    EXPECT_FALSE(plates.pinta(bitmap, QRect(0, 0, 100, 80), QRectF(1, 1, 90, 70), 2.5, Qt::white, fondo));
+    EXPECT_FALSE(plates.pinta(bitmap, QRect(0, 0, 100, 80), QRectF(1, 1, 90, 70), 3, QColor(0, 0, 0, 128), fondo));
+    EXPECT_FALSE(plates.pinta(bitmap, QRect(250, 250, 100, 80), QRectF(1, 1, 90, 70), 3, Qt::white, fondo));
+}
+
 TEST_F(CellCacheFixture, PaintsWhatThePlainPainterPaints)
 {
     QImage bitmap(ctx.geo.bitmapSize(), QImage::Format_ARGB32_Premultiplied);
