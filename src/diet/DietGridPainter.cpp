@@ -549,16 +549,37 @@ void PintarCeldas(Canvas& canvas, const DietGridPaintContext& ctx, tFocos& focos
 QString ClaveCelda(const DietGridPaintContext& ctx, int d, int c, const QString* fontKey)
 {
     const tPlato& p = ctx.dieta->Platos[size_t(d)][size_t(c)];
-    // The numbers and switches in one go: a repaint works this out for every cell in view.
+    // The numbers and switches written by hand: a repaint works this out for
+    // every cell in view, and formatting them was most of its cost.
     char numeros[160];
-    const int n = std::snprintf(numeros, sizeof numeros, "%dx%d|%d|%d|%d|%d|%d|%d|%d|%d%d%d|%d%d%d|", ctx.geo.celdaAncho,
-                                ctx.geo.celdaAlto, int(ColorBase(ctx, p)), int(p.Grupo), int(p.Receta), int(p.Gramos),
-                                int(p.Bloqueado), int(p.Resaltar), int(p.DiaLibre), int(p.Nota.isEmpty()),
-                                int(p.Alerta.isEmpty()), int(p.AlertaTresmo.isEmpty()), int(ctx.opciones.ModoAbreviado),
-                                int(ctx.opciones.SoloNutrientes), int(tieneAvisoPremisas(ctx, p)));
+    char* at = numeros;
+    const auto numero = [&](long long v, char after) {
+        char digits[24];
+        int n = 0;
+        unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        do {
+            digits[n++] = char('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (v < 0)
+            *at++ = '-';
+        while (n > 0)
+            *at++ = digits[--n];
+        if (after)
+            *at++ = after;
+    };
+    numero(ctx.geo.celdaAncho, 'x');
+    numero(ctx.geo.celdaAlto, '|');
+    for (const long long v : {(long long)ColorBase(ctx, p), (long long)p.Grupo, (long long)p.Receta,
+                              (long long)int(p.Gramos), (long long)p.Bloqueado, (long long)p.Resaltar})
+        numero(v, '|');
+    for (const bool b : {p.DiaLibre, p.Nota.isEmpty(), p.Alerta.isEmpty(), p.AlertaTresmo.isEmpty(),
+                         ctx.opciones.ModoAbreviado, ctx.opciones.SoloNutrientes, tieneAvisoPremisas(ctx, p)})
+        *at++ = b ? '1' : '0';
+    *at++ = '|';
     QString k;
     k.reserve(160);
-    k += QLatin1StringView(numeros, std::clamp(n, 0, int(sizeof numeros) - 1));
+    k += QLatin1StringView(numeros, at - numeros);
     k += fontKey ? *fontKey : ctx.font.key();
     k += u'|';
     k += iconoNota(p.Nota);

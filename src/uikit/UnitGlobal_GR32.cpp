@@ -6,6 +6,8 @@
 #include "core/TextRoutines.h"
 #include "platform/canvas/ImageCanvas.h"
 
+#include <QVarLengthArray>
+
 #include <array>
 #include <cmath>
 
@@ -435,45 +437,44 @@ LetterKind letterKind(QChar c)
     return c.unicode() < 256 ? table[c.unicode()] : LetterKind::None;
 }
 
-bool isVowel(QChar c)
-{
-    return letterKind(c) == LetterKind::Vowel;
-}
-
-bool isConsonant(QChar c)
-{
-    return letterKind(c) == LetterKind::Consonant;
-}
-
-bool isLetter(QChar c)
-{
-    return isVowel(c) || isConsonant(c);
-}
-
 } // namespace
 
 QString Silabea(const QString& text, QChar mark)
 {
-    const QString w = QStringLiteral("##") + text.toLower() + QStringLiteral("##");
-    auto at = [&](int k) { return k >= 0 && k < w.size() ? w.at(k) : QChar(u'#'); };
+    // The lower-case text with '#' on both sides, and the kind of each of its
+    // letters, looked up once: the rules below ask of each character several
+    // times. Index k of the text is kAhead + k here.
+    constexpr qsizetype kAhead = 3;
+    const QString lower = text.toLower();
+    const qsizetype size = std::max(text.size(), lower.size()) + 2 * kAhead + 3;
+    QVarLengthArray<char16_t, 128> w(size, u'#');
+    QVarLengthArray<LetterKind, 128> kinds(size, LetterKind::None);
+    for (qsizetype k = 0; k < lower.size(); ++k) {
+        w[kAhead + 2 + k] = lower.at(k).unicode();
+        kinds[kAhead + 2 + k] = letterKind(lower.at(k));
+    }
+    const auto at = [&](qsizetype k) { return w[kAhead + k]; };
+    const auto vowel = [&](qsizetype k) { return kinds[kAhead + k] == LetterKind::Vowel; };
+    const auto consonant = [&](qsizetype k) { return kinds[kAhead + k] == LetterKind::Consonant; };
+    const auto letter = [&](qsizetype k) { return kinds[kAhead + k] != LetterKind::None; };
     // Whether the characters from k are a then b.
-    auto pairIs = [&](int k, char16_t a, char16_t b) { return at(k) == a && at(k + 1) == b; };
-    auto inseparable = [&](int k) {
+    const auto pairIs = [&](qsizetype k, char16_t a, char16_t b) { return at(k) == a && at(k + 1) == b; };
+    const auto inseparable = [&](qsizetype k) {
         return pairIs(k, u'c', u'h') || pairIs(k, u'c', u'r') || pairIs(k, u'r', u'r') || pairIs(k, u'l', u'l');
     };
     QString out;
     out.reserve(text.size() * 2);
-    for (int i = 0; i < text.size(); ++i) {
-        const int k = i + 2;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype k = i + 2;
         const bool breakAfter =
-            (isVowel(at(k)) && pairIs(k + 1, u'l', u'l') && isVowel(at(k + 3)))
-            || (isLetter(at(k)) && pairIs(k + 1, u'c', u'h') && isVowel(at(k + 3)))
-            || (isLetter(at(k)) && pairIs(k + 1, u'c', u'r') && isVowel(at(k + 3)))
-            || (isVowel(at(k)) && pairIs(k + 1, u'r', u'r') && isVowel(at(k + 3)))
+            (vowel(k) && pairIs(k + 1, u'l', u'l') && vowel(k + 3))
+            || (letter(k) && pairIs(k + 1, u'c', u'h') && vowel(k + 3))
+            || (letter(k) && pairIs(k + 1, u'c', u'r') && vowel(k + 3))
+            || (vowel(k) && pairIs(k + 1, u'r', u'r') && vowel(k + 3))
             || (at(k - 1) == u'n' && at(k) == u'd' && at(k + 1) == u'w')
-            || (isVowel(at(k)) && isConsonant(at(k + 1)) && isVowel(at(k + 2)))
-            || (isVowel(at(k - 1)) && isConsonant(at(k)) && isConsonant(at(k + 1)) && at(k + 1) != u'l'
-                && at(k + 1) != u'r' && isVowel(at(k + 2)) && !inseparable(k));
+            || (vowel(k) && consonant(k + 1) && vowel(k + 2))
+            || (vowel(k - 1) && consonant(k) && consonant(k + 1) && at(k + 1) != u'l' && at(k + 1) != u'r'
+                && vowel(k + 2) && !inseparable(k));
         out += text.at(i);
         if (breakAfter)
             out += mark;
