@@ -252,11 +252,12 @@ void PintaEsquina(Canvas& canvas, const DietGridPaintContext& ctx, bool contraid
 class FontMetricsSource;
 class QPainter;
 
-// Pictures of cells kept by everything they show (ClaveCelda), so that a
-// repaint lays out and paints only the cells whose content or size changed
-// and copies the rest. A content without a picture is painted straight onto
-// the bitmap; its picture is taken when a paint shows it in a second cell
-// (or when PintarCelda paints it on its own), and copied from then on.
+// What each cell of the bitmap shows, kept by everything it shows
+// (ClaveCelda), so that a repaint lays out and paints only the cells whose
+// content or size changed. A content is painted straight onto the bitmap
+// once and copied from that cell to every other cell that shows it while
+// that cell still does; only PintarCelda, which paints one cell on its own,
+// keeps a picture of it.
 class DietGridCellCache
 {
 public:
