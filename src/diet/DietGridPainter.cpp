@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -553,10 +552,10 @@ QString ClaveCelda(const DietGridPaintContext& ctx, int d, int c, const QString*
     // every cell in view, and formatting them was most of its cost.
     char numeros[160];
     char* at = numeros;
-    const auto numero = [&](long long v, char after) {
+    const auto numero = [&](qint64 v, char after) {
         char digits[24];
         int n = 0;
-        unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        quint64 u = v < 0 ? 0ULL - quint64(v) : quint64(v);
         do {
             digits[n++] = char('0' + u % 10);
             u /= 10;
@@ -570,8 +569,8 @@ QString ClaveCelda(const DietGridPaintContext& ctx, int d, int c, const QString*
     };
     numero(ctx.geo.celdaAncho, 'x');
     numero(ctx.geo.celdaAlto, '|');
-    for (const long long v : {(long long)ColorBase(ctx, p), (long long)p.Grupo, (long long)p.Receta,
-                              (long long)int(p.Gramos), (long long)p.Bloqueado, (long long)p.Resaltar})
+    for (const qint64 v : {qint64(ColorBase(ctx, p)), qint64(p.Grupo), qint64(p.Receta), qint64(int(p.Gramos)),
+                           qint64(p.Bloqueado), qint64(p.Resaltar)})
         numero(v, '|');
     for (const bool b : {p.DiaLibre, p.Nota.isEmpty(), p.Alerta.isEmpty(), p.AlertaTresmo.isEmpty(),
                          ctx.opciones.ModoAbreviado, ctx.opciones.SoloNutrientes, tieneAvisoPremisas(ctx, p)})
