@@ -1,9 +1,9 @@
 // A full repaint of a 31-day grid of 30 meal columns into an image: the goal
 // is one frame (16 ms). Measured without any cache, every cell laid out and
 // painted anew, with names long enough to be hyphenated over several lines;
-// through the cell pictures the grid frame keeps; and the first paint of
-// what a 1600 x 1000 window shows of it with nothing kept from before (no
-// cell pictures, no lines of names), beside QPainter drawing the same cells.
+// through the cell cache the grid frame keeps; and the first paint of what a
+// 1600 x 1000 window shows of it with nothing kept from before (an empty
+// cache, no lines of names), beside QPainter drawing the same cells.
 #include "diet/DietGridPainter.h"
 #include "platform/canvas/ImageCanvas.h"
 #include "support/GuiBenchmarkMain.h"
@@ -79,7 +79,7 @@ void FullRepaint(benchmark::State& state)
 BENCHMARK(FullRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Every cell of the 31 x 30 grid with nothing kept from before, through the
-// grid frame's painter (new cell pictures, new lines of names each time):
+// grid frame's painter (a new cache, new lines of names each time):
 // what reading the whole bitmap costs (ImagenCeldas), against FullRepaint.
 void FullPaintNothingKept(benchmark::State& state)
 {
@@ -96,8 +96,9 @@ void FullPaintNothingKept(benchmark::State& state)
 }
 BENCHMARK(FullPaintNothingKept)->Unit(benchmark::kMillisecond);
 
-// The grid frame's repaint: cell pictures kept by content, so a repaint with
-// nothing changed copies them; one changed cell per repaint is laid out anew.
+// The grid frame's repaint: what each cell shows is kept by content, so a
+// repaint with nothing changed leaves the cells as they are; one changed cell
+// per repaint is laid out anew.
 void CachedRepaint(benchmark::State& state)
 {
     CargaIconosVectoriales();
@@ -120,7 +121,7 @@ BENCHMARK(CachedRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The first paint of the cells a 1600 x 1000 diet window shows (the window
 // less its bars and panels: 1400 x 820 of cells), with nothing kept from
-// before: new cell pictures and new lines of names each time. The anchor is
+// before: a new cache and new lines of names each time. The anchor is
 // QPainter drawing the same cells' content (plate, four icons, the lines of
 // the two names, already laid out) straight into the image.
 void FirstPaintInView1600x1000(benchmark::State& state)
