@@ -36,6 +36,28 @@ void sendClick(QWidget* target, const QPoint& at)
         QApplication::sendEvent(target, &release);
 }
 
+// While the timer runs, hands the first modal window other than `owner` (a
+// pop-up menu is not one) to whileOpen and then closes it; `onOpened` hears
+// its name first. Both callbacks must outlive the timer.
+void HandOverModal(QTimer& poll, QWidget* owner, const std::function<void(QWidget*)>& whileOpen,
+                   const std::function<void(const QString&)>& onOpened)
+{
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, owner, &whileOpen, &onOpened] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == owner || !w->isVisible() || qobject_cast<TDlgMenu*>(w))
+            return;
+        poll.stop();
+        onOpened(w->objectName());
+        QPointer<QWidget> alive(w);
+        if (whileOpen)
+            whileOpen(w);
+        if (alive && alive->isVisible())
+            alive->close();
+    });
+    poll.start();
+}
+
 // The module window in front of the main window's module area: the last
 // visible one of its children (the background and notices left out).
 QWidget* frontModuleWindow(TFrmMDI& window)
@@ -73,20 +95,8 @@ QString OpenFromPaintedButton(QWidget* within, const QString& name, const std::f
 {
     QString opened;
     QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == within || !w->isVisible() || qobject_cast<TDlgMenu*>(w))
-            return;
-        poll.stop();
-        opened = w->objectName();
-        QPointer<QWidget> alive(w);
-        if (whileOpen)
-            whileOpen(w);
-        if (alive && alive->isVisible())
-            alive->close();
-    });
-    poll.start();
+    const std::function<void(const QString&)> seen = [&](const QString& name) { opened = name; };
+    HandOverModal(poll, within, whileOpen, seen);
     if (ClickPaintedButton(within, name))
         WaitFor([&] { return !opened.isEmpty(); });
     poll.stop();
@@ -211,21 +221,11 @@ OpenedWindow DemoRootWindowTest::OpenModuleWindow(const QString& barButton, cons
     QWidget* frontBefore = frontModuleWindow(*window);
     // A modal window that the clicks open is handed over while it is up.
     QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == window.get() || !w->isVisible() || qobject_cast<TDlgMenu*>(w) || !opened.name.isEmpty())
-            return;
-        poll.stop();
-        opened.name = w->objectName();
+    const std::function<void(const QString&)> seen = [&](const QString& name) {
+        opened.name = name;
         opened.modal = true;
-        QPointer<QWidget> alive(w);
-        if (whileOpen)
-            whileOpen(w);
-        if (alive && alive->isVisible())
-            alive->close();
-    });
-    poll.start();
+    };
+    HandOverModal(poll, window.get(), whileOpen, seen);
     if (!ClickPaintedButton(window.get(), barButton))
         return opened;
     for (const QString& entry : entries)
